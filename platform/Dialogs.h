@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The one seam through which every message box, input box and file dialog of
+// the program passes. Styles, icons and results keep the numeric codes of the
+// classic message-box call, so a caller writes
+//   Dialogs::MsgBox(text, Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, title)
+// A test installs a responder that reads the exact request and answers it.
+namespace Dialogs {
+
+enum Buttons { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum Icon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum DefaultButton { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512 };
+enum Result { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct Request
+{
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder };
+    Kind kind = Message;
+    QString text;        // prompt of a message or input box
+    QString title;       // the title shown (the program title when none was given)
+    int buttons = OkOnly;
+    int icon = NoIcon;
+    int defaultButton = DefaultButton1;
+    QString defaultText; // input box default, or initial file name / folder
+    QString filter;      // file dialog filter
+};
+
+struct Answer
+{
+    int result = Ok;     // a Result for message boxes; Ok or Cancel for the others
+    QString text;        // input text or chosen path
+};
+
+using Responder = std::function<Answer(const Request &)>;
+
+// Installs the test responder (an empty function restores the real dialogs).
+void setResponder(Responder responder);
+
+// The title a box shows when its caller gives none.
+void setDefaultTitle(const QString &title);
+QString defaultTitle();
+
+// The button of a style that a box gives when it is dismissed with Escape or
+// answered by default (used when no window can be shown).
+int defaultResult(int style);
+
+int MsgBox(const QString &prompt, int style = OkOnly, const QString &title = {});
+// Returns the typed text; *cancelled (when given) tells Cancel from an empty entry.
+QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {},
+                 bool *cancelled = nullptr);
+// Return the chosen path, or an empty text when cancelled.
+QString GetOpenFileName(const QString &title, const QString &filter, const QString &initial = {});
+QString GetSaveFileName(const QString &title, const QString &filter, const QString &initial = {});
+QString GetFolder(const QString &title, const QString &initial = {});
+
+}

@@ -1,0 +1,56 @@
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString executableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+}
+
+namespace ProgramFolder {
+
+QString path()
+{
+    const QString overridden = qEnvironmentVariable("TRO_PROGRAM_DIR");
+    if (!overridden.isEmpty()) {
+        QDir().mkpath(overridden);
+        return QDir::cleanPath(overridden);
+    }
+    const QString exeDir = executableDir();
+    if (QFileInfo(exeDir).isWritable())
+        return exeDir;
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/Tarvik Reredodid Orozev");
+    QDir().mkpath(data);
+    return data;
+}
+
+QString file(const QString &name)
+{
+    return path() + QLatin1Char('/') + name;
+}
+
+QString shippedFile(const QString &name)
+{
+    QStringList dirs{path()};
+    const QString ship = qEnvironmentVariable("TRO_SHIP_DIR");
+    if (!ship.isEmpty())
+        dirs << ship;
+    dirs << executableDir();
+    for (const QString &dir : dirs) {
+        const QString candidate = dir + QLatin1Char('/') + name;
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The program folder holds the settings files and the default database file.
+// It is the folder of the executable when that folder is writable, otherwise
+// the user's data folder; TRO_PROGRAM_DIR overrides both.
+namespace ProgramFolder {
+
+QString path();
+// path() + "/" + name
+QString file(const QString &name);
+// A file shipped beside the program (template and demo database files, the
+// server table script, font metrics): looked up in the program folder, then in
+// TRO_SHIP_DIR, then beside the executable. Empty when none holds it.
+QString shippedFile(const QString &name);
+
+}

@@ -1,0 +1,42 @@
+#include "platform/UserStore.h"
+
+#include <QSettings>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QSettings> open()
+{
+    const QString file = qEnvironmentVariable("TRO_USER_STORE");
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Tarvik Reredodid Orozev"),
+                                       QStringLiteral("Tarvik Reredodid Orozev"));
+}
+
+QString path(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+}
+
+namespace UserStore {
+
+QString GetSetting(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return open()->value(path(section, key), defaultValue).toString();
+}
+
+void SaveSetting(const QString &section, const QString &key, const QString &value)
+{
+    open()->setValue(path(section, key), value);
+}
+
+void DeleteSetting(const QString &section, const QString &key)
+{
+    open()->remove(path(section, key));
+}
+
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store (window positions, panel state): one store under
+// the program title, with named sections ("Settings"). TRO_USER_STORE names the
+// file to use instead (tests give each run a fresh one).
+namespace UserStore {
+
+QString GetSetting(const QString &section, const QString &key, const QString &defaultValue = {});
+void SaveSetting(const QString &section, const QString &key, const QString &value);
+void DeleteSetting(const QString &section, const QString &key);
+
+}
