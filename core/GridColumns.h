@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+// Column widths of the data grids, remembered per grid in VerezaVi.ini in the
+// program folder: section "GridColumn" + grid id, one key "Column" + index per
+// visible column (index over all columns, hidden ones included), value the
+// width in twips as a whole number. A window saves them when it closes or
+// saves and restores them when it loads.
+namespace Module1 {
+
+QString GridSettingsFile();
+
+// Writes the width of every visible column, in index order.
+void SaveGridColumnWidths(const QTableView *grid, const QString &gridId);
+// Sets every visible column to its stored width; a column without a key, or
+// whose value is not a whole number of zero or more, keeps its current width.
+// Hidden columns are left alone.
+void LoadGridColumnWidths(QTableView *grid, const QString &gridId);
+
+}
