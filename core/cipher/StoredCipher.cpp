@@ -1,6 +1,7 @@
 #include "core/cipher/StoredCipher.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <array>
 
