@@ -83,6 +83,7 @@ void ApplyFontSettings(QWidget *window)
 {
     if (!window)
         return;
+    // The window's own face is not touched: only its controls take the user font.
     if (FontSize > 30)
         FontSize = 8;
 
