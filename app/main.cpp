@@ -1,6 +1,20 @@
+#include "core/AppState.h"
 #include "core/Startup.h"
 
+#include <QApplication>
+#include <QMainWindow>
+
+// Start-up: the user font, then the main window, the title, and the window is
+// shown without waiting; from then on the program runs on window events.
 int main(int argc, char *argv[])
 {
-    return Startup::run(argc, argv);
+    QApplication app(argc, argv);
+    Module1::ReadUserFont();
+    auto *mainWindow = new QMainWindow;
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    Module1::IsAdmin = true;
+    Module1::SettleTitle();
+    mainWindow->setWindowTitle(Module1::AppTitle);
+    mainWindow->show();
+    return app.exec();
 }

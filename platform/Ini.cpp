@@ -102,15 +102,22 @@ QString cleanValue(QString value)
     return value.left(kValueLimit);
 }
 
+// Settings files can hold enciphered passwords: a file the program creates is
+// readable by its owner only; an existing file keeps its permissions.
 bool save(const QString &path, const IniText &text)
 {
+    const bool existed = QFile::exists(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     QString out = text.lines.join(text.eol);
     out += text.eol;
     f.write(out.toUtf8());
-    return f.commit();
+    if (!f.commit())
+        return false;
+    if (!existed)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 }
