@@ -3,15 +3,20 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 // Pieces shared by the symbology families of the barcode encoder. Every family
-// writes its symbol without quiet zones into an Encoding; clsBarCode adds the
-// quiet zones and publishes the human-readable text.
+// writes its pattern, quiet zones included, into an Encoding; clsBarCode
+// publishes it with the human-readable text.
 namespace BarcodeDetail {
+
+// Light modules before and after every symbol but POSTNET's.
+constexpr int QuietZone = 5;
 
 // What one symbology makes of the data.
 struct Encoding
 {
-    QString symbol;           // "1" bar module, "0" space module; empty when refused
+    QString symbol;           // "1" bar, "0" space, with quiet zones; empty when refused
     QString dataCode;         // human-readable text, valid when dataCodeSet
     bool dataCodeSet = false;
     QString supplement;       // EAN/UPC add-on digits, valid when supplementSet
@@ -40,17 +45,20 @@ QString asciiUpper(QStringView text);
 
 inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-// Appends characters of "0"/"1" patterns to a pre-sized buffer. The caller
-// counts the modules first so the string is allocated once.
+// Writes "0"/"1" modules into a pre-sized buffer framed by quiet zones. The
+// caller counts the modules of the symbol first so the string is allocated once.
 class ModuleWriter
 {
 public:
-    explicit ModuleWriter(QString &target, qsizetype modules)
+    ModuleWriter(QString &target, qsizetype modules, int quietZone = QuietZone)
         : m_target(target)
     {
-        m_target.resize(modules);
+        m_target.resize(modules + 2 * quietZone);
         m_pos = reinterpret_cast<char16_t *>(m_target.data());
-        m_end = m_pos + modules;
+        m_end = m_pos + m_target.size();
+        std::fill(m_end - quietZone, m_end, u'0');
+        m_end -= quietZone;
+        run(u'0', quietZone);
     }
     // The low `width` bits of `bits`, most significant first.
     void bits(unsigned bits, int width)
@@ -75,6 +83,14 @@ private:
     char16_t *m_pos = nullptr;
     char16_t *m_end = nullptr;
 };
+
+// Starts and ends a symbol built by appending: the quiet zones.
+inline void beginSymbol(QString &out, qsizetype modules)
+{
+    out.reserve(modules + 2 * QuietZone);
+    out.fill(QLatin1Char('0'), QuietZone);
+}
+inline void endSymbol(QString &out) { out.append(QLatin1StringView("00000")); }
 
 // Writes a table entry given as wide ("1") and narrow ("0") elements, starting
 // with a bar and alternating with spaces; a wide element is `wide` modules.

@@ -27,7 +27,7 @@ bool isStartStop(QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'D'; }
 
 } // namespace
 
-bool encodeCodabar(QStringView data, Encoding &out)
+bool encodeCodabar(const QString &data, Encoding &out)
 {
     const QString text = asciiUpper(data);
     if (text.isEmpty() || !isStartStop(text.front()) || !isStartStop(text.back())) {
@@ -40,7 +40,7 @@ bool encodeCodabar(QStringView data, Encoding &out)
     }
     out.setDataCode(text);
 
-    out.symbol.reserve(text.size() * 11);
+    beginSymbol(out.symbol, text.size() * 11);
     bool first = true;
     for (QChar c : text) {
         if (!first)
@@ -48,6 +48,7 @@ bool encodeCodabar(QStringView data, Encoding &out)
         first = false;
         appendElements(out.symbol, CodabarElements[codabarIndex(c.unicode())], 2);
     }
+    endSymbol(out.symbol);
     return true;
 }
 

@@ -5,5 +5,5 @@
 namespace BarcodeDetail {
 // Codabar: the data in capitals, its first and last character the start and
 // stop letters A to D; no check character.
-bool encodeCodabar(QStringView data, Encoding &out);
+bool encodeCodabar(const QString &data, Encoding &out);
 }

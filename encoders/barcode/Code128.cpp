@@ -36,14 +36,14 @@ constexpr quint16 Stop = 0b1100011101011;
 
 } // namespace
 
-bool encodeCode128(QStringView data, Encoding &out)
+bool encodeCode128(const QString &data, Encoding &out)
 {
     // Code set B holds the characters 32 to 127 as the values 0 to 95.
     for (QChar c : data) {
         if (c.unicode() < 32 || c.unicode() > 127)
             return out.refuse(QStringLiteral("Invalid Character Specified"));
     }
-    out.setDataCode(data.toString());
+    out.setDataCode(data);
 
     ModuleWriter w(out.symbol, 11 * (data.size() + 2) + 13);
     w.bits(Patterns[StartB], 11);

@@ -87,11 +87,11 @@ int code93Check(const QVarLengthArray<quint8, 128> &values, int maxWeight)
 
 } // namespace
 
-bool encodeCode39(QStringView data, bool fullAscii, Encoding &out)
+bool encodeCode39(const QString &data, bool fullAscii, Encoding &out)
 {
     if (data.size() > 32)
         return out.refuse(QStringLiteral("3 of 9 barcodes are limited to 32 characters."));
-    out.setDataCode(data.toString());
+    out.setDataCode(data);
 
     QString text;
     if (fullAscii) {
@@ -121,7 +121,7 @@ bool encodeCode39(QStringView data, bool fullAscii, Encoding &out)
     }
 
     // Each character: 5 bars and 4 spaces (3 wide of 3 modules), then a narrow gap.
-    out.symbol.reserve((indexes.size() + 2) * 16);
+    beginSymbol(out.symbol, (indexes.size() + 2) * 16);
     appendElements(out.symbol, Code39Elements[Code39StartStop], 3);
     out.symbol.append(QLatin1Char('0'));
     for (qint8 index : indexes) {
@@ -130,10 +130,11 @@ bool encodeCode39(QStringView data, bool fullAscii, Encoding &out)
     }
     appendElements(out.symbol, Code39Elements[Code39StartStop], 3);
     out.symbol.append(QLatin1Char('0'));
+    endSymbol(out.symbol);
     return true;
 }
 
-bool encodeCode93(QStringView data, Encoding &out)
+bool encodeCode93(const QString &data, Encoding &out)
 {
     QVarLengthArray<quint8, 128> values;
     for (QChar c : data) {
@@ -156,7 +157,7 @@ bool encodeCode93(QStringView data, Encoding &out)
         values.append(quint8(shift));
         values.append(quint8(code93Value(char16_t(pair[1]))));
     }
-    out.setDataCode(data.toString());
+    out.setDataCode(data);
 
     const int c = code93Check(values, 20);
     values.append(quint8(c));

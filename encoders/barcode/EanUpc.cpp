@@ -80,24 +80,21 @@ Layout layoutOf(EanUpcKind kind)
 // The add-on symbol: the gap after the main symbol, the add-on start, then the
 // digits in set A or B by the add-on parity, with a separator between digits
 // (ISO/IEC 15420, annex B).
-void writeAddOn(QStringView addOn, ModuleWriter &w)
+void writeAddOn(const int *addOn, int n, ModuleWriter &w)
 {
     unsigned parity = 0; // bit set for set B, most significant for the first digit
-    if (addOn.size() == 2) {
-        const int value = digitAt(addOn, 0) * 10 + digitAt(addOn, 1);
-        parity = unsigned(value % 4);
+    if (n == 2) {
+        parity = unsigned((addOn[0] * 10 + addOn[1]) % 4);
     } else {
-        const int sum = 3 * (digitAt(addOn, 0) + digitAt(addOn, 2) + digitAt(addOn, 4))
-                        + 9 * (digitAt(addOn, 1) + digitAt(addOn, 3));
+        const int sum = 3 * (addOn[0] + addOn[2] + addOn[4]) + 9 * (addOn[1] + addOn[3]);
         parity = AddOn5Parity[sum % 10];
     }
     w.run(u'0', AddOnGap);
     w.bits(0b1011, 4);
-    const int n = int(addOn.size());
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             w.bits(0b01, 2);
-        const int d = digitAt(addOn, i);
+        const int d = addOn[i];
         w.bits((parity >> (n - 1 - i)) & 1u ? patternG(d) : patternL(d), 7);
     }
 }
@@ -106,49 +103,68 @@ void writeAddOn(QStringView addOn, ModuleWriter &w)
 
 int gs1CheckDigit(QStringView digits)
 {
+    int values[32];
+    const int n = int(std::min<qsizetype>(digits.size(), 32));
+    for (int i = 0; i < n; ++i)
+        values[i] = digitAt(digits, digits.size() - n + i);
+    return gs1CheckDigit(values, n);
+}
+
+int gs1CheckDigit(const int *digits, int count)
+{
     int sum = 0;
     int weight = 3;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        sum += weight * digitAt(digits, i);
+    for (int i = count - 1; i >= 0; --i) {
+        sum += weight * digits[i];
         weight = 4 - weight;
     }
     return (10 - sum % 10) % 10;
 }
 
-QString upcEExpand(QStringView s)
+void upcEExpand(const int *s, int *e)
 {
-    // s: number system, X1 .. X6
-    const QChar ns = s[0];
-    const QStringView x = s.mid(1, 6);
-    QString e;
-    e.reserve(11);
-    e.append(ns);
-    switch (x[5].unicode()) {
-    case '0': case '1': case '2':
-        e.append(x.mid(0, 2)).append(x[5]).append(QLatin1StringView("0000")).append(x.mid(2, 3));
+    // s: number system, X1 .. X6; e: the eleven digits of the UPC-A number
+    const int *x = s + 1;
+    const int zeros[] = {0, 0, 0, 0, 0};
+    auto put = [&e](const int *from, int count) {
+        std::copy(from, from + count, e);
+        e += count;
+    };
+    put(s, 1);
+    switch (x[5]) {
+    case 0: case 1: case 2:
+        put(x, 2), put(x + 5, 1), put(zeros, 4), put(x + 2, 3);
         break;
-    case '3':
-        e.append(x.mid(0, 3)).append(QLatin1StringView("00000")).append(x.mid(3, 2));
+    case 3:
+        put(x, 3), put(zeros, 5), put(x + 3, 2);
         break;
-    case '4':
-        e.append(x.mid(0, 4)).append(QLatin1StringView("00000")).append(x[4]);
+    case 4:
+        put(x, 4), put(zeros, 5), put(x + 4, 1);
         break;
     default:
-        e.append(x.mid(0, 5)).append(QLatin1StringView("0000")).append(x[5]);
+        put(x, 5), put(zeros, 4), put(x + 5, 1);
         break;
     }
-    return e;
 }
 
-bool encodeEanUpc(EanUpcKind kind, QStringView data, Encoding &out)
+bool encodeEanUpc(EanUpcKind kind, const QString &data, Encoding &out)
 {
-    const QString digits = digitsOnly(data);
+    // The digits of the data; more than the longest form are only counted.
+    constexpr int MaxDigits = 18;
+    int digits[MaxDigits];
+    int n = 0;
+    for (QChar c : data) {
+        if (isDigit(c)) {
+            if (n < MaxDigits)
+                digits[n] = c.unicode() - '0';
+            ++n;
+        }
+    }
     const Layout layout = layoutOf(kind);
-    const int n = int(digits.size());
 
     // UPC-E holds number systems 0 and 1 only: the parity of its digits tells
     // them apart and no other number system has one.
-    if (kind == EanUpcKind::UpcE && n > 0 && digitAt(digits, 0) > 1)
+    if (kind == EanUpcKind::UpcE && n > 0 && digits[0] > 1)
         return out.refuse(QStringLiteral("UPC E may only encode number system zero (0) data."));
 
     // The count decides the split: main number with or without its check
@@ -166,28 +182,43 @@ bool encodeEanUpc(EanUpcKind kind, QStringView data, Encoding &out)
     }
     if (addOnLength < 0)
         return out.refuse(layout.lengthMessage);
+    const int mainLength = n - addOnLength;
+    int addOn[5];
+    std::copy(digits + mainLength, digits + n, addOn);
 
-    const QStringView main = QStringView(digits).left(n - addOnLength);
-    const QStringView addOn = QStringView(digits).right(addOnLength);
-    const QStringView body = main.left(m);
-
-    // UPC-E is checked as the UPC-A number it stands for.
-    const QString checked = kind == EanUpcKind::UpcE ? upcEExpand(body) : body.toString();
-    const int check = gs1CheckDigit(checked);
-    if (hasCheck && digitAt(main, m) != check) {
-        // A wrong check digit makes a symbol that scanners refuse to read.
-        return out.refuse(QStringLiteral("The check digit of %1 is wrong: it should be %2.")
-                              .arg(main)
-                              .arg(check));
+    int check = 0;
+    if (kind == EanUpcKind::UpcE) {
+        // UPC-E is checked as the UPC-A number it stands for.
+        int expanded[11];
+        upcEExpand(digits, expanded);
+        check = gs1CheckDigit(expanded, 11);
+    } else {
+        check = gs1CheckDigit(digits, m);
     }
+    if (hasCheck && digits[m] != check) {
+        // A wrong check digit makes a symbol that scanners refuse to read.
+        QString given;
+        for (int i = 0; i < mainLength; ++i)
+            given.append(QChar(u'0' + digits[i]));
+        return out.refuse(
+            QStringLiteral("The check digit of %1 is wrong: it should be %2.").arg(given).arg(check));
+    }
+    digits[m] = check;
 
-    QString number = body.toString();
-    number.append(QChar(u'0' + check));
-    out.supplement = addOn.toString();
+    // Human-readable text: the main number, its check digit, the add-on.
+    QString dataCode(m + 1 + addOnLength, Qt::Uninitialized);
+    char16_t *t = reinterpret_cast<char16_t *>(dataCode.data());
+    for (int i = 0; i < m + 1; ++i)
+        *t++ = char16_t(u'0' + digits[i]);
+    QString supplement(addOnLength, Qt::Uninitialized);
+    char16_t *a = reinterpret_cast<char16_t *>(supplement.data());
+    for (int i = 0; i < addOnLength; ++i)
+        *t++ = *a++ = char16_t(u'0' + addOn[i]);
+    out.setDataCode(dataCode);
+    out.supplement = supplement;
     out.supplementSet = true;
-    out.setDataCode(number + addOn.toString());
 
-    const QStringView d(number);
+    const int *d = digits;
     int mainModules = 0;
     switch (kind) {
     case EanUpcKind::Ean13: case EanUpcKind::UpcA: mainModules = 95; break;
@@ -200,42 +231,42 @@ bool encodeEanUpc(EanUpcKind kind, QStringView data, Encoding &out)
     switch (kind) {
     case EanUpcKind::Ean13: {
         // The first digit is carried by the parity of digits 2 to 7.
-        const unsigned parity = Ean13Parity[digitAt(d, 0)];
+        const unsigned parity = Ean13Parity[d[0]];
         w.bits(0b101, 3);
         for (int i = 1; i <= 6; ++i)
-            w.bits((parity >> (6 - i)) & 1u ? patternG(digitAt(d, i)) : patternL(digitAt(d, i)), 7);
+            w.bits((parity >> (6 - i)) & 1u ? patternG(d[i]) : patternL(d[i]), 7);
         w.bits(0b01010, 5);
         for (int i = 7; i <= 12; ++i)
-            w.bits(patternR(digitAt(d, i)), 7);
+            w.bits(patternR(d[i]), 7);
         w.bits(0b101, 3);
         break;
     }
     case EanUpcKind::Ean8:
     case EanUpcKind::UpcA: {
-        const int half = int(d.size()) / 2;
+        const int half = (m + 1) / 2;
         w.bits(0b101, 3);
         for (int i = 0; i < half; ++i)
-            w.bits(patternL(digitAt(d, i)), 7);
+            w.bits(patternL(d[i]), 7);
         w.bits(0b01010, 5);
         for (int i = half; i < 2 * half; ++i)
-            w.bits(patternR(digitAt(d, i)), 7);
+            w.bits(patternR(d[i]), 7);
         w.bits(0b101, 3);
         break;
     }
     case EanUpcKind::UpcE: {
         // Number system and check digit are carried by the parity of the six digits.
         unsigned parity = UpcEParity[check];
-        if (digitAt(d, 0) == 1)
+        if (d[0] == 1)
             parity = ~parity & 0x3Fu;
         w.bits(0b101, 3);
         for (int i = 1; i <= 6; ++i)
-            w.bits((parity >> (6 - i)) & 1u ? patternG(digitAt(d, i)) : patternL(digitAt(d, i)), 7);
+            w.bits((parity >> (6 - i)) & 1u ? patternG(d[i]) : patternL(d[i]), 7);
         w.bits(0b010101, 6);
         break;
     }
     }
     if (addOnLength > 0)
-        writeAddOn(addOn, w);
+        writeAddOn(addOn, addOnLength, w);
     Q_ASSERT(w.full());
     return true;
 }

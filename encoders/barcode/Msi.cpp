@@ -23,10 +23,10 @@ int msiCheckDigit(QStringView digits)
     return (10 - sum % 10) % 10;
 }
 
-bool encodeMsi(QStringView data, Encoding &out)
+bool encodeMsi(const QString &data, Encoding &out)
 {
     // Spaces around the number are allowed; inside it only digits.
-    const QStringView number = data.trimmed();
+    const QString number = data.trimmed();
     for (QChar c : number) {
         if (!isDigit(c))
             return out.refuse(QStringLiteral("MSI data limited to numeric data only"));
@@ -36,7 +36,7 @@ bool encodeMsi(QStringView data, Encoding &out)
             "MSI data must be at least 3 characters long and no more than 14 characters total"));
     }
 
-    QString digits = number.toString();
+    QString digits = number;
     digits.append(QChar(u'0' + msiCheckDigit(digits)));
     digits.append(QChar(u'0' + msiCheckDigit(digits)));
     out.setDataCode(digits);

@@ -11,14 +11,15 @@ constexpr quint8 PostnetBars[10] = {0b11000, 0b00011, 0b00101, 0b00110, 0b01001,
 
 } // namespace
 
-bool encodePostnet(QStringView data, bool includeCheckDigit, Encoding &out)
+bool encodePostnet(const QString &data, bool includeCheckDigit, Encoding &out)
 {
     const QString digits = digitsOnly(data);
     if (digits.isEmpty())
         return out.refuse(QStringLiteral("The data holds no digits to encode."));
     out.setDataCode(digits);
 
-    ModuleWriter w(out.symbol, 2 + 5 * (digits.size() + (includeCheckDigit ? 1 : 0)));
+    // POSTNET has no quiet zone.
+    ModuleWriter w(out.symbol, 2 + 5 * (digits.size() + (includeCheckDigit ? 1 : 0)), 0);
     w.bits(1, 1);
     int sum = 0;
     for (QChar c : digits) {

@@ -5,5 +5,5 @@
 namespace BarcodeDetail {
 // POSTNET: one character per bar, "1" full height and "0" half height, with
 // frame bars and the modulo-10 check digit.
-bool encodePostnet(QStringView data, bool includeCheckDigit, Encoding &out);
+bool encodePostnet(const QString &data, bool includeCheckDigit, Encoding &out);
 }

@@ -20,7 +20,7 @@ void appendRun(QString &out, QChar module, int count)
 
 } // namespace
 
-bool encodeInterleaved25(QStringView data, Encoding &out)
+bool encodeInterleaved25(const QString &data, Encoding &out)
 {
     QString digits = digitsOnly(data);
     if (digits.isEmpty())
@@ -31,7 +31,7 @@ bool encodeInterleaved25(QStringView data, Encoding &out)
 
     // Start, then pairs: the first digit in the bars, the second in the spaces
     // between them, a wide element two modules; then the stop.
-    out.symbol.reserve(8 + digits.size() * 7);
+    beginSymbol(out.symbol, 8 + digits.size() * 7);
     out.symbol.append(QLatin1StringView("1010"));
     for (qsizetype i = 0; i + 1 < digits.size(); i += 2) {
         const char *bars = elementsOf(digits[i]);
@@ -42,10 +42,11 @@ bool encodeInterleaved25(QStringView data, Encoding &out)
         }
     }
     out.symbol.append(QLatin1StringView("1101"));
+    endSymbol(out.symbol);
     return true;
 }
 
-bool encodeCode25(QStringView data, bool includeCheckDigit, Encoding &out)
+bool encodeCode25(const QString &data, bool includeCheckDigit, Encoding &out)
 {
     const QString digits = digitsOnly(data);
     if (digits.isEmpty())
@@ -60,7 +61,7 @@ bool encodeCode25(QStringView data, bool includeCheckDigit, Encoding &out)
     }
 
     // Wide bar three modules, narrow bar one, every bar followed by a narrow space.
-    out.symbol.reserve(19 + symbolDigits.size() * 14);
+    beginSymbol(out.symbol, 19 + symbolDigits.size() * 14);
     out.symbol.append(QLatin1StringView("1110111010"));
     for (QChar d : std::as_const(symbolDigits)) {
         for (const char *e = elementsOf(d); *e; ++e) {
@@ -69,6 +70,7 @@ bool encodeCode25(QStringView data, bool includeCheckDigit, Encoding &out)
         }
     }
     out.symbol.append(QLatin1StringView("111010111"));
+    endSymbol(out.symbol);
     return true;
 }
 

@@ -13,8 +13,6 @@ using namespace BarcodeDetail;
 
 namespace {
 
-constexpr int QuietZone = 5;
-
 struct NamedSymbology
 {
     const char *name;
@@ -72,22 +70,10 @@ QString clsBarCode::BarEncode(const QString &DataToEncode, qint32 TypeOfBarCode,
     if (enc.supplementSet)
         pbSupplement = enc.supplement;
     m_error = enc.error;
-    if (!m_error.isEmpty())
-        enc.symbol.clear();
-
-    if (TypeOfBarCode == PostNet) {
-        // POSTNET has no quiet zones: a refusal gives the empty text.
+    if (m_error.isEmpty())
         m_pattern = enc.symbol;
-    } else {
-        // Quiet zone, symbol, quiet zone, written into one allocation.
-        QString pattern;
-        ModuleWriter out(pattern, enc.symbol.size() + 2 * QuietZone);
-        out.run(u'0', QuietZone);
-        for (QChar c : std::as_const(enc.symbol))
-            out.run(c.unicode(), 1);
-        out.run(u'0', QuietZone);
-        m_pattern = pattern;
-    }
+    else // no symbol: the quiet zones alone (POSTNET has none)
+        m_pattern = TypeOfBarCode == PostNet ? QString() : emptyPattern();
     return m_pattern;
 }
 
