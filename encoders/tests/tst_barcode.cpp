@@ -95,12 +95,12 @@ class TestBarcode : public QObject
 private slots:
     void checkDigits_data();
     void checkDigits();
-    void code93CheckCharacters_data();
-    void code93CheckCharacters();
     void sameSymbol_data();
     void sameSymbol();
     void patterns_data();
     void patterns();
+    void guardBars_data();
+    void guardBars();
     void refusals_data();
     void refusals();
     void refusalKeepsLastDataCode();
@@ -112,38 +112,54 @@ private slots:
     void zintAgrees();
 };
 
-// The human-readable text carries the check digits the encoder computed.
+// The check digits and characters the encoder computes, and the human-readable
+// text. "check" is what the symbology adds:
+//  - EAN/UPC: the check digit, shown after the main number;
+//  - MSI: the two check digits, shown at the end;
+//  - Code 2 of 5, POSTNET: the check digit, in the bars only: the symbol is
+//    that of the data followed by it, without check digit;
+//  - Code 128, Code 93: the check values, whose symbol characters stand
+//    before the stop character.
 void TestBarcode::checkDigits_data()
 {
     QTest::addColumn<qint32>("type");
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("dataCode");
+    QTest::addColumn<QString>("check");
 
-    QTest::newRow("EAN-13") << Ean13 << "400638133393" << "4006381333931";
-    QTest::newRow("EAN-13 grouped with hyphens") << Ean13 << "400-6381-33393" << "4006381333931";
-    QTest::newRow("EAN-13 two-digit add-on") << Ean13 << "40063813339312" << "400638133393112";
+    QTest::newRow("EAN-13") << Ean13 << "400638133393" << "4006381333931" << "1";
+    QTest::newRow("EAN-13 grouped with hyphens") << Ean13 << "400-6381-33393" << "4006381333931" << "1";
+    QTest::newRow("EAN-13 two-digit add-on") << Ean13 << "40063813339312" << "400638133393112" << "1";
     QTest::newRow("EAN-13 with check and five-digit add-on")
-        << Ean13 << "4006381333931 52495" << "400638133393152495";
-    QTest::newRow("EAN-8") << Ean8 << "9638507" << "96385074";
-    QTest::newRow("UPC-A") << UpcA << "03600029145" << "036000291452";
-    QTest::newRow("UPC-E last digit 1") << UpcE << "0425261" << "04252614";
-    QTest::newRow("UPC-E last digit 3") << UpcE << "0123453" << "01234531";
-    QTest::newRow("UPC-E last digit 4") << UpcE << "0123444" << "01234446";
-    QTest::newRow("UPC-E last digit 7") << UpcE << "0654327" << "06543273";
-    QTest::newRow("UPC-E number system 1") << UpcE << "1234565" << "12345656";
+        << Ean13 << "4006381333931 52495" << "400638133393152495" << "1";
+    QTest::newRow("EAN-8") << Ean8 << "9638507" << "96385074" << "4";
+    QTest::newRow("UPC-A") << UpcA << "03600029145" << "036000291452" << "2";
+    QTest::newRow("UPC-E last digit 1") << UpcE << "0425261" << "04252614" << "4";
+    QTest::newRow("UPC-E last digit 3") << UpcE << "0123453" << "01234531" << "1";
+    QTest::newRow("UPC-E last digit 4") << UpcE << "0123444" << "01234446" << "6";
+    QTest::newRow("UPC-E last digit 7") << UpcE << "0654327" << "06543273" << "3";
+    QTest::newRow("UPC-E number system 1") << UpcE << "1234565" << "12345656" << "6";
     // MSI modulo 10 counts positions from the right: odd and even lengths.
-    QTest::newRow("MSI odd length") << Msi << "123" << "12302";
-    QTest::newRow("MSI even length") << Msi << "1234" << "123448";
-    QTest::newRow("MSI spaces around") << Msi << " 80523 " << "8052342";
-    QTest::newRow("ITF odd count gets a leading 0") << Itf << "123" << "0123";
-    QTest::newRow("Code 2 of 5: check digit not shown") << Code25 << "12-3" << "123";
-    QTest::newRow("POSTNET: check digit not shown") << PostNet << "55555" << "55555";
-    QTest::newRow("Codabar in capitals") << Codabar << "a123b" << "A123B";
-    QTest::newRow("Code 39 plain: capitals, space as _") << Code39 << "Ab 1" << "AB_1";
+    QTest::newRow("MSI odd length") << Msi << "123" << "12302" << "02";
+    QTest::newRow("MSI even length") << Msi << "1234" << "123448" << "48";
+    QTest::newRow("MSI spaces around") << Msi << " 80523 " << "8052342" << "42";
+    // Weights 3 and 1 from the right.
+    QTest::newRow("Code 2 of 5 123") << Code25 << "12-3" << "123" << "6";
+    QTest::newRow("Code 2 of 5 55") << Code25 << "55" << "55" << "0";
+    QTest::newRow("POSTNET 55555") << PostNet << "55555" << "55555" << "5";
+    QTest::newRow("POSTNET 12345") << PostNet << "1234-5" << "12345" << "5";
+    QTest::newRow("Code 128 A") << Code128 << "A" << "A" << "34";
+    QTest::newRow("Code 128 1234") << Code128 << "1234" << "1234" << "88";
+    QTest::newRow("Code 128 lower case") << Code128 << "abc 12" << "abc 12" << "77";
+    QTest::newRow("Code 93 TEST93") << Code93 << "TEST93" << "TEST93" << "41 6";
+    QTest::newRow("Code 93 C is ($)") << Code93 << "ZK" << "ZK" << "43 0";
+    QTest::newRow("Code 93 full ASCII") << Code93 << "a|" << "a|" << "46 30";
+    // No check characters; the text as the symbology shows it.
+    QTest::newRow("ITF odd count gets a leading 0") << Itf << "123" << "0123" << "";
+    QTest::newRow("Codabar in capitals") << Codabar << "a123b" << "A123B" << "";
+    QTest::newRow("Code 39 plain: capitals, space as _") << Code39 << "Ab 1" << "AB_1" << "";
     QTest::newRow("Code 39 of 32 characters")
-        << Code39 << QString(32, QLatin1Char('Z')) << QString(32, QLatin1Char('Z'));
-    QTest::newRow("Code 128 unchanged") << Code128 << "abc 12" << "abc 12";
-    QTest::newRow("Code 93 unchanged") << Code93 << "a|" << "a|";
+        << Code39 << QString(32, QLatin1Char('Z')) << QString(32, QLatin1Char('Z')) << "";
 }
 
 void TestBarcode::checkDigits()
@@ -151,35 +167,51 @@ void TestBarcode::checkDigits()
     QFETCH(qint32, type);
     QFETCH(QString, data);
     QFETCH(QString, dataCode);
+    QFETCH(QString, check);
     clsBarCode bc;
     const QString pattern = bc.BarEncode(data, type, true, false);
     QVERIFY2(!bc.failed(), qPrintable(bc.errorText()));
     QCOMPARE(bc.pbDataCode, dataCode);
     QCOMPARE(bc.mbtBarCodeType, type);
-    QVERIFY(pattern.contains(QLatin1Char('1')));
-}
 
-// Code 93's check characters C and K sit just before the stop character.
-void TestBarcode::code93CheckCharacters_data()
-{
-    QTest::addColumn<QString>("data");
-    QTest::addColumn<QString>("c");
-    QTest::addColumn<QString>("k");
-    QTest::newRow("TEST93: C 41 (+), K 6") << "TEST93" << "101110110" << "100100010";
-    QTest::newRow("ZK: C 43 is ($), K 0") << "ZK" << "100100110" << "100010100";
-    QTest::newRow("a|: C 46 (+), K 30 (U)") << "a|" << "100110010" << "110010110";
-}
-
-void TestBarcode::code93CheckCharacters()
-{
-    QFETCH(QString, data);
-    QFETCH(QString, c);
-    QFETCH(QString, k);
-    clsBarCode bc;
-    const QString symbol = symbolOf(bc.BarEncode(data, Code93, true, false));
-    // ... C, K, stop (9 modules), termination bar (1 module)
-    QCOMPARE(symbol.right(28).left(9), c);
-    QCOMPARE(symbol.right(19).left(9), k);
+    auto encode = [](const QString &text, qint32 type, bool check) {
+        clsBarCode other;
+        return other.BarEncode(text, type, check, false);
+    };
+    const QStringList values = check.split(QLatin1Char(' '));
+    switch (type) {
+    case Ean13: QCOMPARE(dataCode.mid(12, 1), check); break;
+    case Ean8: case UpcE: QCOMPARE(dataCode.mid(7, 1), check); break;
+    case UpcA: QCOMPARE(dataCode.mid(11, 1), check); break;
+    case Msi: QCOMPARE(dataCode.right(2), check); break;
+    case Code25:
+    case PostNet:
+        QCOMPARE(pattern, encode(dataCode + check, type, false));
+        break;
+    case Code128: {
+        // value v is the symbol character of the character v + 32
+        const QString symbol = symbolOf(pattern);
+        const QString expected = symbolOf(encode(QChar(values[0].toInt() + 32), Code128, true)).mid(11, 11);
+        QCOMPARE(symbol.mid(symbol.size() - 24, 11), expected);
+        break;
+    }
+    case Code93: {
+        // values 0 to 42 are the characters below; 43 to 46 the shifts ($) (%) (/) (+)
+        const QString set = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+        const QStringList shifts{QStringLiteral("100100110"), QStringLiteral("111011010"),
+                                 QStringLiteral("111010110"), QStringLiteral("100110010")};
+        auto modulesOf = [&](int v) {
+            return v < 43 ? symbolOf(encode(set.mid(v, 1), Code93, true)).mid(9, 9) : shifts[v - 43];
+        };
+        const QString symbol = symbolOf(pattern);
+        // ... C, K, stop (9 modules), termination bar (1 module)
+        QCOMPARE(symbol.right(28).left(9), modulesOf(values[0].toInt()));
+        QCOMPARE(symbol.right(19).left(9), modulesOf(values[1].toInt()));
+        break;
+    }
+    default:
+        QVERIFY(check.isEmpty());
+    }
 }
 
 // Data that must give the very same pattern as other data.
@@ -301,6 +333,48 @@ void TestBarcode::patterns()
         QCOMPARE(pattern, symbol);
     else
         QCOMPARE(symbolOf(pattern), symbol);
+}
+
+// Renderers lengthen the guard bars by their numbers counted from the left:
+// the count of bars and where the guard bars stand must hold for any data.
+void TestBarcode::guardBars_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<QList<int>>("guards");  // bar numbers
+    QTest::addColumn<QList<int>>("modules"); // the module each starts at
+
+    const QList<int> ean13{1, 2, 15, 16, 29, 30}, ean13At{0, 2, 46, 48, 92, 94};
+    QTest::newRow("EAN-13") << Ean13 << "400638133393" << 30 << ean13 << ean13At;
+    QTest::newRow("EAN-13 all 8") << Ean13 << "888888888888" << 30 << ean13 << ean13At;
+    QTest::newRow("EAN-13 + 2") << Ean13 << "40063813339312" << 30 + 7 << ean13 << ean13At;
+    QTest::newRow("EAN-8") << Ean8 << "9638507" << 22 << QList<int>{1, 2, 11, 12, 21, 22}
+                           << QList<int>{0, 2, 32, 34, 64, 66};
+    QTest::newRow("UPC-A") << UpcA << "03600029145" << 30 << ean13 << ean13At;
+    QTest::newRow("UPC-E") << UpcE << "0425261" << 17 << QList<int>{1, 2, 15, 16, 17}
+                           << QList<int>{0, 2, 46, 48, 50};
+    QTest::newRow("UPC-E + 5") << UpcE << "0425261 52495" << 17 + 16 << QList<int>{1, 2, 15, 16, 17}
+                               << QList<int>{0, 2, 46, 48, 50};
+}
+
+void TestBarcode::guardBars()
+{
+    QFETCH(qint32, type);
+    QFETCH(QString, data);
+    QFETCH(int, bars);
+    QFETCH(QList<int>, guards);
+    QFETCH(QList<int>, modules);
+    clsBarCode bc;
+    const QString symbol = symbolOf(bc.BarEncode(data, type, true, false));
+    QList<int> starts; // module at which each bar begins
+    for (int i = 0; i < symbol.size(); ++i) {
+        if (symbol[i] == QLatin1Char('1') && (i == 0 || symbol[i - 1] == QLatin1Char('0')))
+            starts.append(i);
+    }
+    QCOMPARE(starts.size(), bars);
+    for (int g = 0; g < guards.size(); ++g)
+        QCOMPARE(starts[guards[g] - 1], modules[g]);
 }
 
 // Data a symbology cannot hold: a clear message, no symbol.
