@@ -230,7 +230,13 @@ void TestBarcode::sameSymbol_data()
     QTest::newRow("Code 39 full ASCII !;$") << Code39 << false << "!;$" << "/A%F/D" << true;
     QTest::newRow("Code 39 plain _ is a space") << Code39 << true << "A_B" << "A B" << true;
     QTest::newRow("Code 39 plain small letters") << Code39 << true << "abc" << "ABC" << true;
-    QTest::newRow("ITF ignores the check flag") << Itf << true << "1234" << "1234" << false;
+    // The check-digit flag matters to Code 2 of 5, Code 39 and POSTNET only.
+    const QList<QPair<qint32, QString>> flagIgnored{
+        {Codabar, "A12B"},     {Code128, "Ab1"},        {Ean8, "9638507"}, {Ean13, "400638133393"},
+        {Itf, "1234"},         {Msi, "1234"},           {UpcA, "03600029145"}, {UpcE, "0425261"},
+        {Code93, "TEST93"}};
+    for (const auto &[type, text] : flagIgnored)
+        QTest::addRow("check flag ignored by type %d", type) << type << true << text << text << false;
     QTest::newRow("ITF digits only") << Itf << true << "ab-123" << "0123" << true;
     QTest::newRow("Code 2 of 5 digits only") << Code25 << true << "ab-123" << "123" << true;
     QTest::newRow("POSTNET digits only") << PostNet << true << "ab-123" << "123" << true;
