@@ -7,7 +7,7 @@ namespace {
 constexpr char CodabarSet[] = "0123456789-$:/.+ABCD";
 
 // Four bars and three spaces per character, "1" wide and "0" narrow, in the
-// order of CodabarSet (AIM USS Codabar, table 1).
+// order of CodabarSet (AIM USS Codabar).
 constexpr const char *CodabarElements[20] = {
     "0000011", "0000110", "0001001", "1100000", "0010010", "1000010", "0100001",
     "0100100", "0110000", "1001000", "0001100", "0011000", "1000101", "1010001",

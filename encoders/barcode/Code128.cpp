@@ -4,7 +4,7 @@ namespace BarcodeDetail {
 
 namespace {
 
-// Symbol characters 0 to 105 of Code 128 (ISO/IEC 15417, table 1), each as
+// Symbol characters 0 to 105 of Code 128 (ISO/IEC 15417), each as
 // its 11 modules, most significant bit first: three bars and three spaces.
 constexpr quint16 Patterns[106] = {
     0b11011001100, 0b11001101100, 0b11001100110, 0b10010011000, 0b10010001100,

@@ -9,7 +9,7 @@ namespace {
 constexpr char Code39Set[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
 
 // Code 39 characters in the order of Code39Set, then the start/stop character:
-// five bars and four spaces, "1" wide and "0" narrow (ISO/IEC 16388, table 1).
+// five bars and four spaces, "1" wide and "0" narrow (ISO/IEC 16388).
 constexpr const char *Code39Elements[44] = {
     "000110100", "100100001", "001100001", "101100000", "000110001", "100110000",
     "001110000", "000100101", "100100100", "001100100", "100001001", "001001001",
@@ -22,7 +22,7 @@ constexpr const char *Code39Elements[44] = {
 };
 constexpr int Code39StartStop = 43;
 
-// Full-ASCII pairs for the characters 32 to 126 (ISO/IEC 16388, annex F);
+// Full-ASCII pairs for the characters 32 to 126 (ISO/IEC 16388, full ASCII table);
 // a single character stands for itself. Code 93 uses the same letters after
 // its own shift characters, except that "$", "%", "/" and "+" stand for
 // themselves there.
@@ -48,7 +48,7 @@ int code39Index(char16_t c)
 
 // Code 93 values 0 to 46 (0-9, A-Z, "-", ".", space, "$", "/", "+", "%", then
 // the shifts ($), (%), (/), (+)) as nine modules each, and the start/stop
-// character (AIM USS Code 93, table 1).
+// character (AIM USS Code 93).
 constexpr quint16 Code93Patterns[48] = {
     0b100010100, 0b101001000, 0b101000100, 0b101000010, 0b100101000, 0b100100100,
     0b100100010, 0b101010000, 0b100010010, 0b100001010, 0b110101000, 0b110100100,

@@ -5,12 +5,12 @@ namespace BarcodeDetail {
 namespace {
 
 // Light modules between the main symbol and its add-on: 7 to 12 for EAN and 9
-// to 12 for UPC (GS1 General Specifications 5.2.3.4.3), so 9 suits all four.
+// to 12 for UPC (GS1 add-on symbols), so 9 suits all four.
 // Further apart, scanners take the add-on for a separate symbol or miss it.
 constexpr int AddOnGap = 9;
 
 // Digit patterns of number set A (L, odd parity); set C (R) is their
-// complement and set B (G) the mirror image of set C (ISO/IEC 15420, 5.1.1).
+// complement and set B (G) the mirror image of set C (ISO/IEC 15420).
 constexpr quint8 SetL[10] = {0b0001101, 0b0011001, 0b0010011, 0b0111101, 0b0100011,
                              0b0110001, 0b0101111, 0b0111011, 0b0110111, 0b0001011};
 
@@ -79,7 +79,7 @@ Layout layoutOf(EanUpcKind kind)
 
 // The add-on symbol: the gap after the main symbol, the add-on start, then the
 // digits in set A or B by the add-on parity, with a separator between digits
-// (ISO/IEC 15420, annex B).
+// (ISO/IEC 15420).
 void writeAddOn(const int *addOn, int n, ModuleWriter &w)
 {
     unsigned parity = 0; // bit set for set B, most significant for the first digit

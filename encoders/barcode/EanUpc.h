@@ -11,13 +11,13 @@ enum class EanUpcKind { Ean13, Ean8, UpcA, UpcE };
 bool encodeEanUpc(EanUpcKind kind, const QString &data, Encoding &out);
 
 // Modulo-10 check digit of a digit text whose last digit has weight 3 and the
-// others alternately 1 and 3 leftwards (GS1 General Specifications 7.9.1).
+// others alternately 1 and 3 leftwards (the GS1 modulo-10 check digit).
 int gs1CheckDigit(QStringView digits);
 int gs1CheckDigit(const int *digits, int count);
 
 // The eleven digits of the UPC-A number (without check digit) that a UPC-E
 // number system digit and six digits stand for: the zero-suppression rule of
-// the UPC-E symbol (GS1 General Specifications 5.2.2.4.2).
+// the UPC-E symbol (ISO/IEC 15420).
 void upcEExpand(const int *numberSystemAndSixDigits, int *elevenDigits);
 
 }
