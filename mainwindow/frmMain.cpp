@@ -6,6 +6,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/Navigation.h"
+#include "mainwindow/TabStrip.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -30,92 +31,6 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
-
-// The navigation column: a two-tab strip ("Actions", "Lists") drawn at its top
-// over the two navigation lists.
-class TabStrip : public QWidget
-{
-public:
-    explicit TabStrip(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("Tabbed"));
-    }
-    int selected = 0;
-    std::function<void(int x, int y)> onPress;
-    QListWidget *lists[2] = {nullptr, nullptr};
-
-    static int tabHeight() { return 400 / MainState::TwipsPerPixel - 6; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        const QColor fill = Navigation::fromBgr(0xC0FFFF);
-        const QColor shadow = Navigation::fromBgr(0x808080);
-        const int w = width();
-        const int h = height();
-        const int th = tabHeight();
-        // Area below the tabs.
-        p.fillRect(0, th, w, h - th, fill);
-        p.setPen(Qt::black);
-        p.drawRect(0, th, w - 1, h - th - 1);
-        p.setPen(shadow);
-        p.drawLine(w - 2, th + 1, w - 2, h - 2);
-        p.drawLine(1, h - 2, w - 2, h - 2);
-        p.setPen(Qt::white);
-        p.drawLine(1, th + 1, 1, h - 2);
-        const int half = w / 2;
-        for (int tab = 0; tab < 2; ++tab) {
-            const int left = tab * half;
-            const int right = tab == 0 ? half - 1 : w - 1;
-            const bool sel = tab == selected;
-            const int top = sel ? 0 : 3;
-            QPainterPath path;
-            path.moveTo(left, th);
-            path.lineTo(left, top + 10);
-            path.lineTo(left + 10, top);
-            path.lineTo(right - 10, top);
-            path.lineTo(right, top + 10);
-            path.lineTo(right, th);
-            p.fillPath(path, fill);
-            p.setPen(Qt::black);
-            p.drawPath(path);
-            p.setPen(QPen(Qt::white, sel ? 2 : 1));
-            p.drawLine(left + 1, th, left + 1, top + 10);
-            p.drawLine(left + 1, top + 10, left + 10, top + 1);
-            p.setPen(shadow);
-            p.drawLine(right - 1, top + 10, right - 1, th);
-            if (sel) {
-                p.setPen(fill);
-                p.drawLine(left + 2, th, right - 1, th);
-            }
-            QFont f = font();
-            f.setPointSize(8);
-            f.setBold(sel);
-            p.setFont(f);
-            p.setPen(sel ? QColor(Qt::black) : Navigation::fromBgr(0x404040));
-            p.drawText(QPoint(left + 20, top + 6 + QFontMetrics(f).ascent()),
-                       tab == 0 ? QStringLiteral("Actions") : QStringLiteral("Lists"));
-        }
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (onPress)
-            onPress(int(e->position().x()) * MainState::TwipsPerPixel, int(e->position().y()) * MainState::TwipsPerPixel);
-    }
-    void resizeEvent(QResizeEvent *) override
-    {
-        // Lists: left 70 twips, the strip's width less 140 twips, 10 twips
-        // shorter than the space below their top.
-        const int top = tabHeight() + 4;
-        for (QListWidget *l : lists)
-            if (l)
-                l->setGeometry(70 / MainState::TwipsPerPixel, top, width() - 140 / MainState::TwipsPerPixel,
-                               height() - top - 10 / MainState::TwipsPerPixel - 3);
-    }
-};
 
 namespace {
 const QString iniFile() { return MainState::settingsFile(); }
@@ -174,6 +89,16 @@ bool panelAvailable(int kind)
 }
 
 int px(int twips) { return twips / MainState::TwipsPerPixel; }
+
+// Runs a public routine of a panel of another subsystem when it has one.
+void callPanel(QObject *panel, const QString &routine)
+{
+    if (!panel)
+        return;
+    const QByteArray name = routine.toUtf8();
+    if (panel->metaObject()->indexOfMethod(name + "()") >= 0)
+        QMetaObject::invokeMethod(panel, name.constData());
+}
 
 void startFirstOf(std::initializer_list<const char *> programs)
 {
@@ -299,6 +224,13 @@ frmMain::frmMain(QWidget *parent)
 }
 
 frmMain::~frmMain() = default;
+
+QAction *frmMain::action(const QString &name) const
+{
+    if (QMenu *m = m_menus.value(name))
+        return m->menuAction();
+    return m_actions.value(name);
+}
 
 QAction *frmMain::addItem(QMenu *menu, const QString &name, const QString &caption)
 {
@@ -654,7 +586,7 @@ void frmMain::ChangeTab(int kind)
                 setWindowTitle(k.captionPrefix + suffix);
                 ref->show();
                 ref->raise();
-                QMetaObject::invokeMethod(ref, "Form_Show");
+                callPanel(ref, QStringLiteral("Form_Show"));
             }
             break;
         }
@@ -702,7 +634,7 @@ void frmMain::ChangeTab(int kind)
                 }
             }
             if (m_overviewContent)
-                QMetaObject::invokeMethod(m_overviewContent, "ShowOverview");
+                callPanel(m_overviewContent, QStringLiteral("ShowOverview"));
             break;
         case Navigation::PanelKind::Home:
             setStatusText(k.status);
@@ -931,7 +863,7 @@ void frmMain::functionKey(int key)
 void frmMain::refreshPanel(int kind)
 {
     if (QWidget *p = m_panels.value(kind))
-        QMetaObject::invokeMethod(p, "cmdRefresh_Click");
+        callPanel(p, QStringLiteral("cmdRefresh_Click"));
 }
 
 void frmMain::runPanelCommand(const QString &item)
@@ -940,7 +872,7 @@ void frmMain::runPanelCommand(const QString &item)
     QWidget *p = m_panels.value(PrevTabNumber);
     if (command.isEmpty() || !p)
         return;
-    QMetaObject::invokeMethod(p, command.toUtf8().constData());
+    callPanel(p, command);
 }
 
 void frmMain::homeArea(const QString &menuItem)
@@ -1008,7 +940,7 @@ void frmMain::runCommand(const QString &name)
     };
     if (reportCommands.contains(name)) {
         if (QWidget *p = m_panels.value(11))
-            QMetaObject::invokeMethod(p, reportCommands.value(name).toUtf8().constData());
+            callPanel(p, reportCommands.value(name));
         return;
     }
     if (name == QLatin1String("mnuSortingAsc")) {
@@ -1016,7 +948,7 @@ void frmMain::runCommand(const QString &name)
         a->setChecked(!a->isChecked());
         if (PrevTabNumber >= 2 && PrevTabNumber <= 10)
             if (QWidget *p = m_panels.value(PrevTabNumber))
-                QMetaObject::invokeMethod(p, "mnuSorting_Click");
+                callPanel(p, QStringLiteral("mnuSorting_Click"));
         return;
     }
     auto checkedCommand = [&](const char *command, const char *title) {
@@ -1136,7 +1068,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     Picture2->hide();
     MainState::ExitWindow w;
     w.minimized = isMinimized();
-    w.maximized = isMaximized();
+    // A window minimized from maximized is minimized, not maximized.
+    w.maximized = isMaximized() && !isMinimized();
     w.twips = MainState::toTwips(geometry());
     w.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
     MainState::runExit(w, QDate::currentDate());

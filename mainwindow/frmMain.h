@@ -75,7 +75,8 @@ public:
     void functionKey(int key);
 
     QWidget *panel(int kind) const { return m_panels.value(kind); }
-    QAction *action(const QString &name) const { return m_actions.value(name); }
+    // A menu item, or the item of a menu in the bar, by its control name.
+    QAction *action(const QString &name) const;
     const MenuState &menuState() const { return m_menu; }
     // Re-reads which commands the registry offers and enables them.
     void refreshEnabled();
