@@ -353,10 +353,11 @@ void frmMain::buildMenus()
     QMenu *help = addMenu(nullptr, "mnuHelp", "&Help");
     addItem(help, "mnuContents", "&Contents");
     addItem(help, "mnuAbout", "&About");
-    QMenu *logout = addMenu(nullptr, "mnuLogout", "Logout");
-    logout->menuAction()->setVisible(false);
-    // A menu that is itself a command.
-    connect(logout->menuAction(), &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuLogout")); });
+    auto *logout = bar->addAction(QStringLiteral("Logout"));
+    logout->setObjectName(QStringLiteral("mnuLogout"));
+    logout->setVisible(false);
+    m_actions.insert(logout->objectName(), logout);
+    connect(logout, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuLogout")); });
 }
 
 void frmMain::buildCreateNew(QWidget *strip)
@@ -433,9 +434,11 @@ void frmMain::buildHome()
         l->setMinimumSize(110, 44);
         l->setCursor(Qt::PointingHandCursor);
         const QColor c = Navigation::fromBgr(a.colour);
+        // A pale tint of the list's caption-bar colour behind its name.
+        const QColor tint((c.red() + 6 * 255) / 7, (c.green() + 6 * 255) / 7, (c.blue() + 6 * 255) / 7);
         l->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 8px; background: %2; color: %1;"
                                         " font-weight: bold; }")
-                             .arg(c.name(), c.lighter(190).name()));
+                             .arg(c.name(), tint.name()));
         const QString menu = QString::fromUtf8(a.menu);
         l->setProperty("homeCommand", menu);
         l->installEventFilter(this);

@@ -138,7 +138,8 @@ void tst_frmMain::firstRunBounds()
 {
     frmMain w;
     QVERIFY(!w.isMaximized());
-    QCOMPARE(MainState::toTwips(w.geometry()), QRect(1005, 1005, 10500, 6495));
+    // 1000, 1000 twips with 10500 by 6500 twips, at 15 twips a pixel.
+    QCOMPARE(w.geometry(), QRect(67, 67, 700, 433));
 }
 
 void tst_frmMain::maximizedRoundTrip()
@@ -384,6 +385,16 @@ void tst_frmMain::tabStrip()
     QVERIFY(w.List1[0]->isVisibleTo(&w));
     QCOMPARE(w.PrevTabNumber, 8);
     QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "Action", ""), QString("7"));
+    // A Home panel area opens its list through its menu item.
+    w.ChangeTab(303);
+    QTest::mouseClick(w.findChild<QLabel *>("lblCustomer"), Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, 6);
+    QVERIFY(w.List1[1]->isVisibleTo(&w));
+    // ... but not when the login hid that menu item.
+    w.ChangeTab(303);
+    w.setCommandVisible("mnuListInvoices", false);
+    QTest::mouseClick(w.findChild<QLabel *>("lblInvoice"), Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, 303);
     // Items connect on the way; a failed connection stores nothing.
     MainServices::instance().OpenConnection = [] { return false; };
     w.runCommand("mnuListProduct");
