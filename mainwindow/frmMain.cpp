@@ -88,6 +88,8 @@ bool panelAvailable(int kind)
     return !window.isEmpty() && CommandRegistry::instance().hasPanel(window);
 }
 
+QPointer<frmMain> theMainWindow;
+
 int px(int twips) { return twips / MainState::TwipsPerPixel; }
 
 // Runs a public routine of a panel of another subsystem when it has one.
@@ -114,6 +116,7 @@ frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    theMainWindow = this;
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     setCentralWidget(central);
@@ -221,6 +224,11 @@ frmMain::frmMain(QWidget *parent)
     }
 
     loadWindow();
+}
+
+frmMain *frmMain::instance()
+{
+    return theMainWindow;
 }
 
 frmMain::~frmMain() = default;

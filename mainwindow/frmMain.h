@@ -27,6 +27,10 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
+    // The main window of the run (the one created last), for the windows of
+    // other subsystems that call its public routines; null when there is none.
+    static frmMain *instance();
+
     // The list kind shown now; 0 when none. Callers set it to 0 to make the
     // next switch rebuild the panel of the same kind.
     int PrevTabNumber = 0;
