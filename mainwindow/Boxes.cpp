@@ -1,5 +1,6 @@
 #include "mainwindow/Boxes.h"
 
+#include "core/Startup.h"
 #include "mainwindow/Navigation.h"
 #include "platform/Dialogs.h"
 
@@ -50,6 +51,13 @@ frmAbout::frmAbout(QWidget *parent)
     Label1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     Label1->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(webAddress)));
     connect(Label1, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+
+    // A branded program shows its own disclaimer and may hide the web address.
+    if (Module1::Branding.branded) {
+        lblDisclaimer->setText(Module1::Branding.part(1));
+        if (Module1::Branding.flag(6))
+            Label1->setVisible(false);
+    }
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));

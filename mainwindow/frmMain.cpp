@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "core/Startup.h"
 #include "mainwindow/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
@@ -1087,4 +1088,26 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
     if (MainServices::instance().endProgram)
         MainServices::instance().endProgram();
+}
+
+void frmMain::ApplyBranding()
+{
+    const Module1::BrandingInfo &brand = Module1::Branding;
+    if (!brand.branded)
+        return;
+    if (brand.flag(6))
+        Label10->setVisible(false);
+    if (!brand.part(2).isEmpty())
+        Label2->setText(brand.part(2));
+    if (brand.flag(7))
+        Label2->setVisible(false);
+    const QString logo = brand.part(3).trimmed();
+    if (!logo.isEmpty()) {
+        const QString path = ProgramFolder::path() + QLatin1Char('/') + logo;
+        QPixmap picture;
+        if (QFileInfo::exists(path) && picture.load(path)) {
+            imgLogo->setPixmap(picture);
+            imgLogo->show();
+        }
+    }
 }

@@ -66,6 +66,9 @@ public:
 
     // The status line; start-up may redirect it to the shared status control.
     void setStatusText(const QString &text);
+    // Applies the branding file's values to the Home panel (web address,
+    // support address, logo); start-up calls it before showing the window.
+    void ApplyBranding();
     QString statusText() const;
 
     // Shows or hides a button or menu item by its control name (the login
