@@ -46,18 +46,18 @@ QByteArray ref(int object)
 
 void line(QByteArray &out, QByteArrayView text)
 {
-    out.append(text.data(), text.size()).append("\r\n", 2);
+    out.append(text).append("\r\n", 2);
 }
 
 QByteArray colorComponents(int r, int g, int b)
 {
-    QByteArray out;
+    std::string out;
     PdfFormat::appendFixed(out, r / 255.0, 3);
-    out.append(' ');
+    out.push_back(' ');
     PdfFormat::appendFixed(out, g / 255.0, 3);
-    out.append(' ');
+    out.push_back(' ');
     PdfFormat::appendFixed(out, b / 255.0, 3);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ void PDFPrinter::PDFBeginDoc()
 // closed: its number is the next one, its length the object after it.
 void PDFPrinter::openContentObject()
 {
-    m_content.bytes().resize(0);
+    m_content.clear();
 }
 
 void PDFPrinter::closeContentObject(bool markers)
@@ -328,16 +328,19 @@ void PDFPrinter::closeContentObject(bool markers)
     const qsizetype length = m_content.size();
     const int number = m_file.beginObject();
     QByteArray &t = m_file.text();
-    t.append("<< /Length ").append(ref(number + 1)).append(" >>\r\nstream\r\n");
-    t.append(m_content.bytes());
+    t.append("<< /Length ");
+    PdfFormat::appendInt(t, number + 1);
+    t.append(" 0 R >>\r\nstream\r\n");
+    m_file.appendBlock(m_content.bytes().data(), m_content.size());
     t.append("endstream\r\nendobj\r\n");
     if (markers)
         t.append("%FIN_OBJ/%\r\n");
-    m_content.bytes().resize(0);
+    m_content.clear();
 
     // Its length object (7.3.10: an indirect /Length).
     m_file.beginObject(markers ? QByteArrayView("%DEBUT_OBJ/%") : QByteArrayView());
-    t.append(QByteArray::number(length)).append("\r\nendobj\r\n");
+    PdfFormat::appendInt(t, length);
+    t.append("\r\nendobj\r\n");
     if (markers)
         t.append("%FIN_OBJ/%\r\n");
 }
@@ -408,7 +411,8 @@ bool PDFPrinter::PDFEndDoc(const QString &mPDFfile, bool ShowInReader)
 
     // Page tree (7.7.3.2).
     m_file.beginObject("%DEBUT_OBJ/%");
-    t.reserve(t.size() + qsizetype(n) * 300 + 4096);
+    if (t.capacity() < t.size() + qsizetype(n) * 300 + 4096)
+        t.reserve(t.size() + qsizetype(n) * 300 + 4096);
     line(t, "<< /Type /Pages");
     line(t, "/Kids [");
     for (int k = 1; k <= n; ++k)
@@ -446,7 +450,7 @@ bool PDFPrinter::PDFEndDoc(const QString &mPDFfile, bool ShowInReader)
         line(t, "/Length " + QByteArray::number(pic.data.size()));
         line(t, "/Name /ImgJPEG" + QByteArray::number(i + 1) + ">>");
         line(t, "stream");
-        t.append(pic.data);
+        m_file.appendBlock(pic.data.constData(), pic.data.size());
         t.append("\r\n");
         line(t, "endstream");
         line(t, "endobj");
@@ -466,12 +470,11 @@ bool PDFPrinter::PDFEndDoc(const QString &mPDFfile, bool ShowInReader)
         m_file.beginObject();
         line(t, "<< /Type /Page");
         line(t, "/Parent " + ref(tree));
-        QByteArray box("/MediaBox [ 0 0 ");
-        PdfFormat::appendShortest(box, f.width);
-        box.append(' ');
-        PdfFormat::appendShortest(box, f.height);
-        box.append(']');
-        line(t, box);
+        t.append("/MediaBox [ 0 0 ");
+        PdfFormat::appendShortest(t, f.width);
+        t.append(' ');
+        PdfFormat::appendShortest(t, f.height);
+        t.append("]\r\n");
         line(t, "/Resources " + ref(resources));
         const std::vector<LinkRecord> &links = m_pages[size_t(k)].links;
         if (!links.empty()) {

@@ -151,6 +151,7 @@ public:
 
     // The file text assembled so far (the whole file after PDFEndDoc).
     const QByteArray &fileText() const { return m_file.text(); }
+    qsizetype fileSize() const { return qsizetype(m_file.text().size()); }
     QString lastError() const { return m_lastError; }
     // The font list: the fonts of the font folder, then any font used that the
     // folder does not hold.

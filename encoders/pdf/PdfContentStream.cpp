@@ -4,20 +4,20 @@
 
 PdfContentStream &PdfContentStream::line(QByteArrayView text)
 {
-    m_bytes.append(text.data(), text.size());
+    m_bytes.append(text.data(), size_t(text.size()));
     m_bytes.append("\r\n", 2);
     return *this;
 }
 
 PdfContentStream &PdfContentStream::add(QByteArrayView text)
 {
-    m_bytes.append(text.data(), text.size());
+    m_bytes.append(text.data(), size_t(text.size()));
     return *this;
 }
 
 PdfContentStream &PdfContentStream::add(char c)
 {
-    m_bytes.append(c);
+    m_bytes.push_back(c);
     return *this;
 }
 
@@ -29,7 +29,7 @@ PdfContentStream &PdfContentStream::num(double value, int decimals)
 
 PdfContentStream &PdfContentStream::integer(long long value)
 {
-    m_bytes.append(QByteArray::number(value));
+    PdfFormat::appendInt(m_bytes, value);
     return *this;
 }
 

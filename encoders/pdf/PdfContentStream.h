@@ -2,17 +2,20 @@
 
 #include <QByteArray>
 
+#include <string>
+
 // The content stream of one page (ISO 32000-1, 7.8.2), built line by line:
 // every line ends with CR LF. Numbers are written with a fixed number of
 // decimals (coordinates and sizes with 2).
 class PdfContentStream
 {
 public:
-    QByteArray &bytes() { return m_bytes; }
-    const QByteArray &bytes() const { return m_bytes; }
-    qsizetype size() const { return m_bytes.size(); }
+    std::string &bytes() { return m_bytes; }
+    const std::string &bytes() const { return m_bytes; }
+    qsizetype size() const { return qsizetype(m_bytes.size()); }
+    // Empties the stream, keeping its memory for the next page.
     void clear() { m_bytes.clear(); }
-    void reserve(qsizetype n) { m_bytes.reserve(n); }
+    void reserve(qsizetype n) { m_bytes.reserve(size_t(n)); }
 
     // A whole line as given.
     PdfContentStream &line(QByteArrayView text);
@@ -29,5 +32,5 @@ public:
     void curveTo(double x1, double y1, double x2, double y2, double x3, double y3);
 
 private:
-    QByteArray m_bytes;
+    std::string m_bytes;
 };

@@ -1,31 +1,42 @@
 #include "encoders/pdf/PdfFileWriter.h"
 
+#include "encoders/pdf/PdfFormat.h"
+
 #include <cstdio>
 
 void PdfFileWriter::begin(QByteArrayView version)
 {
     m_text.clear();
     m_offsets.assign(1, 0);
-    m_text.append("%PDF-").append(version.data(), version.size());
+    m_text.append("%PDF-").append(version);
 }
 
 int PdfFileWriter::beginObject(QByteArrayView markerLine)
 {
     m_text.append("\r\n", 2);
     if (!markerLine.isEmpty())
-        m_text.append(markerLine.data(), markerLine.size()).append("\r\n", 2);
+        m_text.append(markerLine).append("\r\n", 2);
     const int number = int(m_offsets.size());
-    m_offsets.push_back(m_text.size());
-    m_text.append(QByteArray::number(number)).append(" 0 obj\r\n");
+    m_offsets.push_back(qint64(m_text.size()));
+    PdfFormat::appendInt(m_text, number);
+    m_text.append(" 0 obj\r\n");
     return number;
+}
+
+void PdfFileWriter::appendBlock(const char *data, qsizetype size)
+{
+    if (m_text.capacity() - m_text.size() < size)
+        m_text.reserve(qMax(m_text.capacity() * 2, m_text.size() + size + 4096));
+    m_text.append(data, size);
 }
 
 void PdfFileWriter::finish(int catalogObject, int infoObject)
 {
     const int size = int(m_offsets.size());
     m_text.append("\r\n", 2);
-    const qint64 xrefOffset = m_text.size();
-    m_text.reserve(m_text.size() + qsizetype(size) * 20 + 200);
+    const qint64 xrefOffset = qint64(m_text.size());
+    if (m_text.capacity() < m_text.size() + qsizetype(size) * 20 + 200)
+        m_text.reserve(m_text.size() + qsizetype(size) * 20 + 200);
     m_text.append("xref\r\n0 ").append(QByteArray::number(size)).append("\r\n");
     // Each entry is exactly 20 bytes: 10-digit offset, 5-digit generation,
     // "n" or "f", CR LF (7.5.4).

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 #include <vector>
 
 // The file text of a PDF document and its cross-reference table (ISO 32000-1,
@@ -16,6 +18,9 @@ public:
     void begin(QByteArrayView version);
     const QByteArray &text() const { return m_text; }
     QByteArray &text() { return m_text; }
+    // Appends a block of bytes, growing the file text geometrically so that
+    // appending page after page stays linear.
+    void appendBlock(const char *data, qsizetype size);
     int lastObjectNumber() const { return int(m_offsets.size()) - 1; }
 
     // Starts the next object: CR LF, an optional marker line, then the object

@@ -77,10 +77,16 @@ PdfFontMetrics::Widths PdfFontMetrics::parseAfm(const QByteArray &afmText)
 
 const PdfFontMetrics::Widths &PdfFontMetrics::widths(const QString &folder, const QString &fontName)
 {
+    if (m_last && fontName == m_lastName && folder == m_lastFolder)
+        return *m_last;
+    m_lastFolder = folder;
+    m_lastName = fontName;
     const QString key = folder + QChar(0) + fontName;
     auto it = m_cache.constFind(key);
-    if (it != m_cache.constEnd())
+    if (it != m_cache.constEnd()) {
+        m_last = &*it;
         return *it;
+    }
     Widths table{};
     QFile file(QDir(folder).filePath(fontName + QLatin1String(".afm")));
     if (!folder.isEmpty() && !fontName.isEmpty() && file.open(QIODevice::ReadOnly)) {
@@ -91,7 +97,8 @@ const PdfFontMetrics::Widths &PdfFontMetrics::widths(const QString &folder, cons
             builtIn = PdfStandardFonts::widths("Times-Roman");
         std::copy(builtIn, builtIn + 256, table.begin());
     }
-    return *m_cache.insert(key, table);
+    m_last = &*m_cache.insert(key, table);
+    return *m_last;
 }
 
 double PdfFontMetrics::textWidth(const QString &folder, const QString &fontName, QByteArrayView bytes, double size)

@@ -34,4 +34,7 @@ public:
 
 private:
     QHash<QString, Widths> m_cache;
+    // The table used last: texts mostly come in runs of one font.
+    const Widths *m_last = nullptr;
+    QString m_lastFolder, m_lastName;
 };

@@ -5,14 +5,54 @@
 
 namespace PdfFormat {
 
-void appendFixed(QByteArray &out, double value, int decimals)
+void appendInt(std::string &out, long long value)
 {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(res.ptr - buf));
+}
+
+void appendFixed(std::string &out, double value, int decimals)
+{
+    static const double scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     if (!std::isfinite(value))
         value = 0;
+    // The common case, a few decimals of a moderate number: scaled to a whole
+    // number and written with integer arithmetic.
+    if (decimals >= 0 && decimals <= 6 && std::fabs(value) < 1e12) {
+        const long long scaled = std::llround(value * scale[decimals]);
+        if (scaled == 0) {
+            out.append("0");
+        } else {
+            if (scaled < 0)
+                out.push_back('-');
+            const unsigned long long magnitude = scaled < 0 ? 0ULL - (unsigned long long)scaled : (unsigned long long)scaled;
+            const unsigned long long unit = (unsigned long long)scale[decimals];
+            char buf[24];
+            auto res = std::to_chars(buf, buf + sizeof buf, magnitude / unit);
+            out.append(buf, size_t(res.ptr - buf));
+            if (decimals == 0)
+                return;
+            out.push_back('.');
+            unsigned long long fraction = magnitude % unit;
+            char digits[8];
+            for (int i = decimals - 1; i >= 0; --i) {
+                digits[i] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            out.append(digits, size_t(decimals));
+            return;
+        }
+        if (decimals > 0) {
+            out.push_back('.');
+            out.append(size_t(decimals), '0');
+        }
+        return;
+    }
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc()) {
-        out.append('0');
+        out.append("0");
         return;
     }
     const char *begin = buf;
@@ -27,17 +67,24 @@ void appendFixed(QByteArray &out, double value, int decimals)
         if (allZero)
             ++begin;
     }
-    out.append(begin, res.ptr - begin);
+    out.append(begin, size_t(res.ptr - begin));
+}
+
+void appendInt(QByteArray &out, long long value)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, qsizetype(res.ptr - buf));
 }
 
 QByteArray fixed(double value, int decimals)
 {
-    QByteArray out;
+    std::string out;
     appendFixed(out, value, decimals);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-void appendShortest(QByteArray &out, double value)
+void appendShortest(std::string &out, double value)
 {
     if (!std::isfinite(value))
         value = 0;
@@ -46,17 +93,24 @@ void appendShortest(QByteArray &out, double value)
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc()) {
-        out.append('0');
+        out.append("0");
         return;
     }
-    out.append(buf, res.ptr - buf);
+    out.append(buf, size_t(res.ptr - buf));
+}
+
+void appendShortest(QByteArray &out, double value)
+{
+    std::string text;
+    appendShortest(text, value);
+    out.append(text.data(), qsizetype(text.size()));
 }
 
 QByteArray shortest(double value)
 {
-    QByteArray out;
+    std::string out;
     appendShortest(out, value);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 unsigned char winAnsiCode(char16_t c)
@@ -109,21 +163,27 @@ QByteArray toWinAnsi(QStringView text)
     return out;
 }
 
-void appendEscaped(QByteArray &out, QByteArrayView bytes)
+void appendEscaped(std::string &out, QByteArrayView bytes)
 {
     for (char ch : bytes) {
         if (ch == '\\' || ch == '(' || ch == ')')
-            out.append('\\');
-        out.append(ch);
+            out.push_back('\\');
+        out.push_back(ch);
     }
+}
+
+void appendEscaped(QByteArray &out, QByteArrayView bytes)
+{
+    std::string text;
+    appendEscaped(text, bytes);
+    out.append(text.data(), qsizetype(text.size()));
 }
 
 QByteArray escaped(QByteArrayView bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size() + 8);
+    std::string out;
     appendEscaped(out, bytes);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QByteArray textString(QStringView text)
@@ -135,10 +195,10 @@ QByteArray textString(QStringView text)
             break;
         }
     if (plain) {
-        QByteArray out("(");
+        std::string out("(");
         appendEscaped(out, text.toLatin1());
-        out.append(')');
-        return out;
+        out.push_back(')');
+        return QByteArray(out.data(), qsizetype(out.size()));
     }
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out("<FEFF");

@@ -148,7 +148,7 @@ private slots:
         w.pdf.PDFBeginDoc();
         w.pdf.PDFTextOut(QStringLiteral("Ω漢😀"), 10, 10);
         QVERIFY(w.pdf.PDFEndDoc());
-        QVERIFY(PdfTest::pageContent(w.pdf.fileText(), 1).contains("(???) Tj"));
+        QVERIFY(PdfTest::pageContent(w.pdf.fileText(), 1).contains("(\?\?\?) Tj"));
     }
 
     void rotation()
