@@ -105,7 +105,8 @@ PDFPrinter::Format &PDFPrinter::slot(int index)
 
 void PDFPrinter::PDFInit()
 {
-    m_fontFolder = defaultFontFolder();
+    if (m_fontFolder.isEmpty())
+        m_fontFolder = defaultFontFolder();
     const QStringList fonts = PdfFontMetrics::listFolder(m_fontFolder);
     if (!fonts.isEmpty())
         m_fonts = fonts;

@@ -255,6 +255,80 @@ private slots:
         QCOMPARE(int(PdfFontMetrics::parseAfm(afm)[code]), width);
     }
 
+    // The watermark is drawn on every page and leaves the caller's font and
+    // text colour as they were.
+    void watermark()
+    {
+        Writer w;
+        const QString file = path("watermark.pdf");
+        w.pdf.PDFFileName(file);
+        w.pdf.PDFFiligran(QStringLiteral("COPY"));
+        w.pdf.PDFBeginDoc();
+        w.pdf.PDFSetFont(1, 10, 0);
+        w.pdf.PDFSetTextColor(QStringLiteral("#0000FF"));
+        w.pdf.PDFTextOut(QStringLiteral("first"), 50, 100);
+        w.pdf.PDFEndPage();
+        w.pdf.PDFNewPage();
+        w.pdf.PDFTextOut(QStringLiteral("second"), 50, 100);
+        QVERIFY(w.pdf.PDFEndDoc());
+        QCOMPARE(w.pdf.currentFontName(), QStringLiteral("Courier"));
+        const QByteArray courier = "/F" + QByteArray::number(w.pdf.fontList().indexOf(QStringLiteral("Courier")) + 1) + " 10.00 Tf";
+        const QByteArray page2 = PdfTest::pageContent(w.pdf.fileText(), 2);
+        QVERIFY(page2.contains("q 1.000 0.753 0.796 rg \r\n"));
+        QVERIFY(page2.contains(" Tm\r\n"));
+        QVERIFY(page2.contains("50.00 Tf\r\n(COPY) Tj"));
+        const qsizetype second = page2.indexOf("(second) Tj");
+        QVERIFY(second > 0);
+        QVERIFY(page2.lastIndexOf("q 0.000 0.000 1.000 rg \r\n", second) > page2.lastIndexOf("(COPY) Tj", second));
+        QVERIFY(page2.lastIndexOf(courier, second) > page2.lastIndexOf("(COPY) Tj", second));
+        PDF_QPDF_CHECK(file);
+        bool found = false;
+        const QString text = PdfTest::pdfToText(file, &found);
+        if (found) {
+            QVERIFY(text.contains(QStringLiteral("second")));
+            // The reader splits the slanted letters apart.
+            QVERIFY(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).count(QStringLiteral("COPY")) >= 2);
+        }
+    }
+
+    // A cell wraps its text at blanks to its width and frames it.
+    void cellWrapsAndFrames()
+    {
+        Writer w;
+        const QString file = path("cell.pdf");
+        w.pdf.PDFFileName(file);
+        w.pdf.PDFBeginDoc();
+        w.pdf.PDFSetFont(0, 10, 0);
+        w.pdf.PDFSetBorder(1);
+        w.pdf.PDFSetAlignement(1);
+        QCOMPARE(w.pdf.PDFGetAlignement(), QStringLiteral("Left"));
+        w.pdf.PDFCell(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"), 50, 100, 100, 14);
+        QVERIFY(w.pdf.PDFEndDoc());
+        const QByteArray content = PdfTest::pageContent(w.pdf.fileText(), 1);
+        const int lines = int(content.count("%DEBUT_CELL/%"));
+        QVERIFY2(lines >= 3, content.constData());
+        QCOMPARE(w.pdf.currentY(), 100.0 + 14 * lines);
+        PDF_QPDF_CHECK(file);
+        bool found = false;
+        const QString text = PdfTest::pdfToText(file, &found);
+        if (found)
+            QCOMPARE(text.simplified(), QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"));
+    }
+
+    void cellCodes()
+    {
+        Writer w;
+        w.pdf.PDFSetAlignement(0);
+        QCOMPARE(w.pdf.PDFGetAlignement(), QStringLiteral("Center"));
+        w.pdf.PDFSetAlignement(2);
+        QCOMPARE(w.pdf.PDFGetAlignement(), QStringLiteral("Right"));
+        w.pdf.PDFSetAlignement(8);
+        QCOMPARE(w.pdf.PDFGetAlignement(), QStringLiteral("Left"));
+        QCOMPARE(w.messages.size(), 1);
+        QCOMPARE(w.messages[0].text, QStringLiteral("Code alignement incorrect : 8.\r\nL'alignement utilisé sera l'alignement à gauche."));
+        QCOMPARE(w.messages[0].title, QStringLiteral("Code Alignement de Cellule - PDFPrinter"));
+    }
+
     void afmWithoutEndMeasuresZero()
     {
         QTemporaryDir folder;
