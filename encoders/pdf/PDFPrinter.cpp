@@ -271,6 +271,7 @@ void PDFPrinter::PDFBeginDoc()
     m_pages.assign(2, PageRecord{});
     m_objectBuffer.clear();
     m_lastError.clear();
+    m_open = true;
     m_file.begin("1.3");
 
     // Object 1: the document information dictionary (14.3.3).
@@ -333,6 +334,8 @@ void PDFPrinter::PDFEndPage()
 
 void PDFPrinter::PDFNewPage()
 {
+    if (!m_open)
+        return;  // no document to add a page to
     m_x = m_leftMargin;
     m_y = m_topMargin;
     ++m_pageNumber;
@@ -354,6 +357,12 @@ void PDFPrinter::PDFNewPage()
 
 bool PDFPrinter::PDFEndDoc(const QString &mPDFfile, bool ShowInReader)
 {
+    // Finishing twice, or without a beginning, would write a broken file.
+    if (!m_open) {
+        m_lastError = QStringLiteral("PDFEndDoc without PDFBeginDoc");
+        return false;
+    }
+    m_open = false;
     drawWatermark();
     closeContentObject(false);
 

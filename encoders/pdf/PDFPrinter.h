@@ -215,6 +215,7 @@ private:
     bool m_viewerPrefsSet = false;
     int m_viewerPrefs = 0, m_zoom = 0, m_layout = 0;
     QString m_lastError;
+    bool m_open = false;  // between PDFBeginDoc and PDFEndDoc
 
     // Fonts and text
     QString m_fontFolder;

@@ -261,6 +261,21 @@ private slots:
         QCOMPARE(w.messages[0].title, QStringLiteral("PDF creator- PDFPrinter"));
     }
 
+    void endWithoutBeginWritesNothing()
+    {
+        Writer w;
+        w.pdf.PDFFileName(path("never.pdf"));
+        w.pdf.PDFNewPage();
+        QVERIFY(!w.pdf.PDFEndDoc());
+        QVERIFY(!QFile::exists(path("never.pdf")));
+        w.pdf.PDFBeginDoc();
+        QVERIFY(w.pdf.PDFEndDoc());
+        const QByteArray first = w.pdf.fileText();
+        QVERIFY(!w.pdf.PDFEndDoc());  // a second end changes nothing
+        QCOMPARE(w.pdf.fileText(), first);
+        QCOMPARE(PdfTest::checkXref(first), QString());
+    }
+
     void informationTextsAreEscaped()
     {
         Writer w;
