@@ -229,6 +229,7 @@ private slots:
         QVERIFY(w.pdf.PDFEndDoc(path("Defaut.pdf"), false));
         QVERIFY(!readAll(path("first.pdf")).isEmpty());
         QCOMPARE(readAll(path("Defaut.pdf")), readAll(path("first.pdf")));
+        PDF_QPDF_CHECK(path("Defaut.pdf"));
         // Writing again replaces the file.
         Writer again;
         again.pdf.PDFFileName(path("first.pdf"));
@@ -246,6 +247,7 @@ private slots:
         QVERIFY(w.pdf.PDFEndDoc(QString(), true));
         QVERIFY(w.messages.isEmpty());
         QVERIFY(w.pdf.lastError().isEmpty());
+        PDF_QPDF_CHECK(path("ok.pdf"));
     }
 
     void writeFailureReachesTheCaller()
