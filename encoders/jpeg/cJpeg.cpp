@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TRO_JPEG_AVX2 1
+#endif
 
 namespace {
 
@@ -73,7 +77,7 @@ inline double roundEven(double x) { return std::nearbyint(x); }
 // Colour conversion of JFIF 1.02 in single precision; kind 0 gives Y - 128,
 // 1 gives Cb, 2 gives Cr.
 template <typename T>
-inline T colourSample(int kind, T r, T g, T b, T c0299, T c0587, T c0114, T c128, T c016874,
+[[gnu::always_inline]] inline T colourSample(int kind, T r, T g, T b, T c0299, T c0587, T c0114, T c128, T c016874,
                       T c033126, T c05, T c041869, T c008131)
 {
     if (kind == 0)
@@ -86,8 +90,8 @@ inline T colourSample(int kind, T r, T g, T b, T c0299, T c0587, T c0114, T c128
 // One line of the Arai-Agui-Nakajima forward DCT, in place; the outputs are
 // the DCT coefficients times 1 / fk (see kScale).
 template <typename T>
-inline void aanLine(T &d0, T &d1, T &d2, T &d3, T &d4, T &d5, T &d6, T &d7, T c0707, T c0382,
-                    T c0541, T c1306)
+[[gnu::always_inline]] inline void aanLine(T &d0, T &d1, T &d2, T &d3, T &d4, T &d5, T &d6, T &d7, const T &c0707, const T &c0382,
+                    const T &c0541, const T &c1306)
 {
     const T t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
     const T t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
@@ -111,6 +115,26 @@ inline void aanLine(T &d0, T &d1, T &d2, T &d3, T &d4, T &d5, T &d6, T &d7, T c0
     d7 = z11 - z4;
 }
 
+#if defined(__SSE2__)
+// Puts the quantized coefficients (transform output order) into zigzag
+// order and returns the mask of the non-zero ones.
+[[gnu::always_inline]] inline std::uint64_t toZigzag(const std::int16_t *q, std::int16_t *out)
+{
+    const Tables &t = tables();
+    for (int k = 0; k < 64; ++k)
+        out[k] = q[t.outputIndex[k]];
+    std::uint64_t zeroMask = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i * 16));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i * 16 + 8));
+        const __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(x, zero), _mm_cmpeq_epi16(y, zero));
+        zeroMask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(z))) << (i * 16);
+    }
+    return ~zeroMask;
+}
+#endif
+
 constexpr float kC0707 = 0.707106781186548f, kC0382 = 0.382683432365091f,
                 kC0541 = 0.541196100146196f, kC1306 = 1.30656296487638f;
 
@@ -121,7 +145,6 @@ template <int kind>
 inline std::uint64_t codeBlock(const std::uint32_t *const *rows, int x0, const float *divisors,
                                std::int16_t *out)
 {
-    const Tables &t = tables();
 #if defined(__SSE2__)
     const __m128i byteMask = _mm_set1_epi32(0xFF);
     const __m128 k0299 = _mm_set1_ps(0.299f), k0587 = _mm_set1_ps(0.587f),
@@ -169,18 +192,9 @@ inline std::uint64_t codeBlock(const std::uint32_t *const *rows, int x0, const f
         const __m128i qb = _mm_cvtps_epi32(_mm_mul_ps(b[v], _mm_load_ps(divisors + v * 8 + 4)));
         _mm_store_si128(reinterpret_cast<__m128i *>(q + v * 8), _mm_packs_epi32(qa, qb));
     }
-    for (int k = 0; k < 64; ++k)
-        out[k] = q[t.outputIndex[k]];
-    std::uint64_t zeroMask = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 4; ++i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i * 16));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i * 16 + 8));
-        const __m128i z = _mm_packs_epi16(_mm_cmpeq_epi16(x, zero), _mm_cmpeq_epi16(y, zero));
-        zeroMask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(z))) << (i * 16);
-    }
-    return ~zeroMask;
+    return toZigzag(q, out);
 #else
+    const Tables &t = tables();
     float block[64];
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -212,7 +226,72 @@ inline std::uint64_t codeBlock(const std::uint32_t *const *rows, int x0, const f
 #endif
 }
 
+#if defined(TRO_JPEG_AVX2)
+// The same as codeBlock with eight lanes: one vector per row of the block.
+// Every lane does the same single-precision operations in the same order as
+// colourSample and codeBlock (no fused multiply-add), so the coefficients are
+// identical.
+template <int kind>
+__attribute__((target("avx2"))) std::uint64_t codeBlockAvx2(const std::uint32_t *const *rows, int x0,
+                                                           const float *divisors, std::int16_t *out)
+{
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256 k0299 = _mm256_set1_ps(0.299f), k0587 = _mm256_set1_ps(0.587f),
+                 k0114 = _mm256_set1_ps(0.114f), k128 = _mm256_set1_ps(128.0f),
+                 k016874 = _mm256_set1_ps(-0.16874f), k033126 = _mm256_set1_ps(0.33126f),
+                 k05 = _mm256_set1_ps(0.5f), k041869 = _mm256_set1_ps(0.41869f),
+                 k008131 = _mm256_set1_ps(0.08131f);
+    __m256 r[8];
+    for (int y = 0; y < 8; ++y) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[y] + x0));
+        const __m256 bl = _mm256_cvtepi32_ps(_mm256_and_si256(v, byteMask));
+        const __m256 gr = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), byteMask));
+        const __m256 rd = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byteMask));
+        if constexpr (kind == 0)
+            r[y] = rd * k0299 + gr * k0587 + bl * k0114 - k128;
+        else if constexpr (kind == 1)
+            r[y] = rd * k016874 - gr * k033126 + bl * k05;
+        else
+            r[y] = rd * k05 - gr * k041869 - bl * k008131;
+    }
+    const __m256 c0707 = _mm256_set1_ps(kC0707), c0382 = _mm256_set1_ps(kC0382),
+                 c0541 = _mm256_set1_ps(kC0541), c1306 = _mm256_set1_ps(kC1306);
+    aanLine(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], c0707, c0382, c0541, c1306);
+    // 8x8 transpose: pairs of rows, then pairs of pairs, then the 128-bit halves.
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+    aanLine(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], c0707, c0382, c0541, c1306);
+    alignas(16) std::int16_t q[64];
+    for (int v = 0; v < 8; ++v) {
+        const __m256i qi = _mm256_cvtps_epi32(_mm256_mul_ps(r[v], _mm256_loadu_ps(divisors + v * 8)));
+        _mm_store_si128(reinterpret_cast<__m128i *>(q + v * 8),
+                        _mm_packs_epi32(_mm256_castsi256_si128(qi), _mm256_extracti128_si256(qi, 1)));
+    }
+    return toZigzag(q, out);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 int roundUp8(int n) { return (n + 7) & ~7; }
+
+// The largest width and height written: libjpeg and the viewers built on it
+// refuse larger frames, although the header could hold 65,535.
+constexpr int kMaxDimension = 65500;
 
 } // namespace
 
@@ -310,7 +389,7 @@ int cJpeg::coefficient(int componentIndex, int block, int zigzagPosition) const
 
 int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop)
 {
-    if (lWidth < 1 || lHeight < 1 || lWidth > 65535 || lHeight > 65535)
+    if (lWidth < 1 || lHeight < 1 || lWidth > kMaxDimension || lHeight > kMaxDimension)
         throw cJpegError(1, QStringLiteral("Invalid Image Size"));
     m_sampled = false;
     if (!lHDC)
@@ -549,6 +628,16 @@ void cJpeg::transformStrip(Component &c, int stripRow, const std::uint32_t *cons
     for (int bx = 0; bx < c.blocksPerRow; ++bx, ++blockIndex) {
         const std::int16_t *block = c.coefficients.get() + blockIndex * 64;
         std::uint64_t m;
+#if defined(TRO_JPEG_AVX2)
+        if (haveAvx2) {
+            if (kind == 0)
+                m = codeBlockAvx2<0>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+            else if (kind == 1)
+                m = codeBlockAvx2<1>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+            else
+                m = codeBlockAvx2<2>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+        } else
+#endif
         if (kind == 0)
             m = codeBlock<0>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
         else if (kind == 1)

@@ -53,7 +53,8 @@ public:
     // surface. Pixels of the rectangle outside the surface read as black.
     // Returns 0 when done and 1 when the off-screen drawing cannot be made
     // (no surface, or not enough memory); raises "Invalid Image Size" for a
-    // width or height outside 1..65535, the range of the frame header.
+    // width or height outside 1..65500: the frame header holds up to 65,535,
+    // but common decoders refuse anything above 65,500.
     int SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop);
 
     // Text of a comment segment; at most 65,533 characters ("Illegal Comment Length").
@@ -79,6 +80,17 @@ public:
     // Coefficient of a sampled component: block in raster order, zigzag position.
     int coefficient(int componentIndex, int block, int zigzagPosition) const;
 
+    // A Huffman table fitted to symbol frequencies (ITU-T T.81 K.2) with its
+    // canonical codes; public so that its limits can be checked directly.
+    struct HuffmanTable {
+        std::array<std::uint8_t, 16> counts{};   // codes of each length 1..16
+        std::array<std::uint8_t, 256> symbols{}; // in code order
+        int symbolCount = 0;
+        std::array<std::uint16_t, 256> code{};
+        std::array<std::uint8_t, 256> length{}; // 0: the symbol has no code
+    };
+    static void buildHuffman(HuffmanTable &t, const std::uint32_t *frequencies, int symbolCount);
+
 private:
     struct Component {
         ComponentInfo info;
@@ -87,13 +99,6 @@ private:
         std::unique_ptr<std::int16_t[]> coefficients; // 64 per block, zigzag order
         std::unique_ptr<std::uint64_t[]> nonZero;     // per block: bit k set when zigzag entry k is not 0
         std::array<std::uint32_t, 256> acCounts{}; // AC symbols of the blocks, counted while sampling
-    };
-    struct HuffmanTable {
-        std::array<std::uint8_t, 16> counts{};   // codes of each length 1..16
-        std::array<std::uint8_t, 256> symbols{}; // in code order
-        int symbolCount = 0;
-        std::array<std::uint16_t, 256> code{};
-        std::array<std::uint8_t, 256> length{}; // 0: the symbol has no code
     };
     struct Scan {
         std::vector<int> components;
@@ -105,7 +110,6 @@ private:
     void transformStrip(Component &c, int stripRow, const std::uint32_t *const *rows);
     std::vector<Scan> planScans() const;
     template <typename F> void forEachBlock(const Scan &scan, F &&f) const;
-    static void buildHuffman(HuffmanTable &t, const std::uint32_t *frequencies, int symbolCount);
     void writeScan(const Scan &scan, std::uint8_t *&out) const;
 
     int m_quality = 75;
