@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::size_t kDummy = ~std::size_t(0);
+
 // The text of the comment segment every file carries.
 constexpr char kEncoderComment[] = "Tarvik Reredodid Orozev JPEG encoder";
 
@@ -130,8 +132,8 @@ std::vector<cJpeg::Scan> cJpeg::planScans() const
     return scans;
 }
 
-// Calls f(component index, block or nullptr for a dummy block, non-zero mask)
-// for every block of the scan in coding order (T.81 A.2).
+// Calls f(component index, block number, or kDummy for a dummy block) for
+// every block of the scan in coding order (T.81 A.2).
 template <typename F> void cJpeg::forEachBlock(const Scan &scan, F &&f) const
 {
     if (scan.components.size() == 1) {
@@ -139,7 +141,7 @@ template <typename F> void cJpeg::forEachBlock(const Scan &scan, F &&f) const
         const Component &c = m_components[std::size_t(ci)];
         const std::size_t blocks = c.blockCount;
         for (std::size_t b = 0; b < blocks; ++b)
-            f(ci, c.coefficients.get() + b * 64, c.nonZero[b]);
+            f(ci, b);
         return;
     }
     const int mcusPerRow = (m_width + 8 * m_hmax - 1) / (8 * m_hmax);
@@ -155,9 +157,9 @@ template <typename F> void cJpeg::forEachBlock(const Scan &scan, F &&f) const
                         const int gx = col * H + h;
                         if (gx < c.blocksPerRow && gy < c.blockRows) {
                             const std::size_t b = std::size_t(gy) * std::size_t(c.blocksPerRow) + std::size_t(gx);
-                            f(ci, c.coefficients.get() + b * 64, c.nonZero[b]);
+                            f(ci, b);
                         } else {
-                            f(ci, nullptr, std::uint64_t(0));
+                            f(ci, kDummy);
                         }
                     }
                 }
@@ -262,18 +264,20 @@ void cJpeg::writeScan(const Scan &scan, std::uint8_t *&out) const
 {
     BitWriter w{out};
     int prediction[3] = {0, 0, 0};
-    forEachBlock(scan, [&](int ci, const std::int16_t *block, std::uint64_t mask) {
-        const int table = m_components[std::size_t(ci)].info.table;
-        const HuffmanTable &dc = m_dc[table];
-        const HuffmanTable &ac = m_ac[table];
-        if (!block) {
+    forEachBlock(scan, [&](int ci, std::size_t b) {
+        const Component &c = m_components[std::size_t(ci)];
+        const HuffmanTable &dc = m_dc[c.info.table];
+        const HuffmanTable &ac = m_ac[c.info.table];
+        if (b == kDummy) {
             // Dummy block: no DC change and an end of block.
             w.put(dc.code[0], dc.length[0]);
             w.put(ac.code[0], ac.length[0]);
             return;
         }
-        const int diff = block[0] - prediction[ci];
-        prediction[ci] = block[0];
+        const std::int16_t *values = c.acValues.get() + c.acStart[b];
+        const std::uint64_t mask = c.nonZero[b];
+        const int diff = c.dc[b] - prediction[ci];
+        prediction[ci] = c.dc[b];
         int size = category(diff);
         int extra = diff < 0 ? diff - 1 : diff;
         w.put((std::uint32_t(dc.code[std::size_t(size)]) << size) | (std::uint32_t(extra) & ((1u << size) - 1)),
@@ -289,7 +293,7 @@ void cJpeg::writeScan(const Scan &scan, std::uint8_t *&out) const
                 w.put(ac.code[0xF0], ac.length[0xF0]);
                 run -= 16;
             }
-            const int v = block[k];
+            const int v = *values++;
             size = category(v);
             extra = v < 0 ? v - 1 : v;
             const int symbol = (run << 4) | size;
@@ -329,15 +333,16 @@ QByteArray cJpeg::FileBytes()
             acFreq[c.info.table][s] += c.acCounts[std::size_t(s)];
     for (const Scan &scan : scans) {
         int prediction[3] = {0, 0, 0};
-        forEachBlock(scan, [&](int ci, const std::int16_t *block, std::uint64_t) {
-            const int table = m_components[std::size_t(ci)].info.table;
-            if (!block) {
+        forEachBlock(scan, [&](int ci, std::size_t b) {
+            const Component &c = m_components[std::size_t(ci)];
+            const int table = c.info.table;
+            if (b == kDummy) {
                 ++dcFreq[table][0];
                 ++acFreq[table][0];
                 return;
             }
-            ++dcFreq[table][category(block[0] - prediction[ci])];
-            prediction[ci] = block[0];
+            ++dcFreq[table][category(c.dc[b] - prediction[ci])];
+            prediction[ci] = c.dc[b];
         });
     }
     const int tableCount = m_components.size() == 1 ? 1 : 2;

@@ -42,34 +42,29 @@ constexpr double kScale[8] = {0.353553390593273, 0.25489778955208,  0.2705980500
                               0.300672443467523, 0.353553390593273, 0.449988111568207,
                               0.653281482438186, 1.28145772387074};
 
-struct Tables {
-    // zigzag[row * 8 + column]: position in the zigzag sequence (T.81 Figure A.6).
-    int zigzag[64];
-    // The transform leaves the coefficient of row u, column v at index v * 8 + u;
-    // outputIndex[k] is that index for zigzag position k.
-    int outputIndex[64];
-
-    Tables()
-    {
-        int k = 0;
-        for (int s = 0; s < 15; ++s) {
-            const int lo = std::max(0, s - 7), hi = std::min(s, 7);
-            for (int i = 0; i <= hi - lo; ++i) {
-                const int row = (s % 2 == 0) ? hi - i : lo + i;
-                zigzag[row * 8 + (s - row)] = k++;
-            }
+// zigzag[row * 8 + column]: position in the zigzag sequence (T.81 Figure A.6).
+constexpr std::array<int, 64> kZigzag = [] {
+    std::array<int, 64> z{};
+    int k = 0;
+    for (int s = 0; s < 15; ++s) {
+        const int lo = s > 7 ? s - 7 : 0, hi = s < 7 ? s : 7;
+        for (int i = 0; i <= hi - lo; ++i) {
+            const int row = (s % 2 == 0) ? hi - i : lo + i;
+            z[std::size_t(row * 8 + (s - row))] = k++;
         }
-        for (int u = 0; u < 8; ++u)
-            for (int v = 0; v < 8; ++v)
-                outputIndex[zigzag[u * 8 + v]] = v * 8 + u;
     }
-};
+    return z;
+}();
 
-const Tables &tables()
-{
-    static const Tables t;
-    return t;
-}
+// The transform leaves the coefficient of row u, column v at index v * 8 + u;
+// kOutputIndex[k] is that index for zigzag position k.
+constexpr std::array<int, 64> kOutputIndex = [] {
+    std::array<int, 64> o{};
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v)
+            o[std::size_t(kZigzag[std::size_t(u * 8 + v)])] = v * 8 + u;
+    return o;
+}();
 
 // Round to nearest, halves to the even neighbour.
 inline double roundEven(double x) { return std::nearbyint(x); }
@@ -120,9 +115,11 @@ template <typename T>
 // order and returns the mask of the non-zero ones.
 [[gnu::always_inline]] inline std::uint64_t toZigzag(const std::int16_t *q, std::int16_t *out)
 {
-    const Tables &t = tables();
+#if defined(__GNUC__)
+#pragma GCC unroll 64
+#endif
     for (int k = 0; k < 64; ++k)
-        out[k] = q[t.outputIndex[k]];
+        out[k] = q[kOutputIndex[std::size_t(k)]];
     std::uint64_t zeroMask = 0;
     const __m128i zero = _mm_setzero_si128();
     for (int i = 0; i < 4; ++i) {
@@ -194,7 +191,6 @@ inline std::uint64_t codeBlock(const std::uint32_t *const *rows, int x0, const f
     }
     return toZigzag(q, out);
 #else
-    const Tables &t = tables();
     float block[64];
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -215,7 +211,7 @@ inline std::uint64_t codeBlock(const std::uint32_t *const *rows, int x0, const f
     // block[u * 8 + v] now holds row u, column v; divisors are in output order v * 8 + u.
     std::uint64_t mask = 0;
     for (int k = 0; k < 64; ++k) {
-        const int o = t.outputIndex[k];
+        const int o = kOutputIndex[std::size_t(k)];
         const int u = o % 8, v = o / 8;
         const long c = std::lrint(block[u * 8 + v] * divisors[o]);
         out[k] = std::int16_t(c);
@@ -316,12 +312,11 @@ void cJpeg::setQuality(int vData)
 // and derives the divisors that also remove the transform's output scale.
 void cJpeg::buildQuantTables()
 {
-    const Tables &t = tables();
     const int scale = m_quality >= 50 ? 200 - 2 * m_quality : int(roundEven(5000.0 / m_quality));
     for (int u = 0; u < 8; ++u) {
         for (int v = 0; v < 8; ++v) {
             const int natural = u * 8 + v;
-            const int zz = t.zigzag[natural];
+            const int zz = kZigzag[std::size_t(natural)];
             for (int table = 0; table < 2; ++table) {
                 const int base = table == 0 ? kBaseLuminance[natural] : kBaseChrominance[natural];
                 const double q = roundEven((double(scale) * base + 50.0) / 100.0);
@@ -384,7 +379,14 @@ int cJpeg::coefficient(int componentIndex, int block, int zigzagPosition) const
     if (!m_sampled || block < 0 || std::size_t(block) >= c.blockCount || zigzagPosition < 0
         || zigzagPosition > 63)
         throw std::out_of_range("cJpeg::coefficient");
-    return c.coefficients[std::size_t(block) * 64 + std::size_t(zigzagPosition)];
+    const std::uint64_t mask = c.nonZero[block];
+    if (zigzagPosition == 0)
+        return c.dc[block];
+    if (!(mask >> zigzagPosition & 1))
+        return 0;
+    // The values before it in the block are the non-zero AC ones below it.
+    const std::uint64_t below = mask & ((std::uint64_t(1) << zigzagPosition) - 1) & ~std::uint64_t(1);
+    return c.acValues[c.acStart[block] + std::size_t(std::popcount(below))];
 }
 
 int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrcLeft, int lSrcTop)
@@ -408,12 +410,17 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
             c.blockRows = i.paddedHeight / 8;
             const std::size_t blocks = std::size_t(c.blocksPerRow) * std::size_t(c.blockRows);
             // Every entry is written by the transform: no need to clear them first.
-            c.coefficients.reset();
+            c.dc.reset();
             c.nonZero.reset();
+            c.acStart.reset();
+            c.acValues.reset();
             c.blockCount = 0;
+            c.acUsed = 0;
             c.acCounts.fill(0);
-            c.coefficients.reset(new std::int16_t[blocks * 64]);
+            c.dc.reset(new std::int16_t[blocks]);
             c.nonZero.reset(new std::uint64_t[blocks]);
+            c.acStart.reset(new std::size_t[blocks]);
+            c.acValues.reset(new std::int16_t[blocks * 63]);
             c.blockCount = blocks;
         }
         // Components of the same sampled size read the same drawing.
@@ -430,8 +437,10 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
         }
     } catch (const std::bad_alloc &) {
         for (Component &c : m_components) {
-            c.coefficients.reset();
+            c.dc.reset();
             c.nonZero.reset();
+            c.acStart.reset();
+            c.acValues.reset();
             c.blockCount = 0;
         }
         return 1;
@@ -624,27 +633,30 @@ void cJpeg::transformStrip(Component &c, int stripRow, const std::uint32_t *cons
     const int kind = c.info.id - 1;
     const float *divisors = m_transformDivisors[c.info.table];
     std::uint32_t *counts = c.acCounts.data();
+    std::int16_t *values = c.acValues.get() + c.acUsed;
+    alignas(16) std::int16_t block[64];
     std::size_t blockIndex = std::size_t(stripRow) * std::size_t(c.blocksPerRow);
     for (int bx = 0; bx < c.blocksPerRow; ++bx, ++blockIndex) {
-        const std::int16_t *block = c.coefficients.get() + blockIndex * 64;
         std::uint64_t m;
 #if defined(TRO_JPEG_AVX2)
         if (haveAvx2) {
             if (kind == 0)
-                m = codeBlockAvx2<0>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+                m = codeBlockAvx2<0>(rows, bx * 8, divisors, block);
             else if (kind == 1)
-                m = codeBlockAvx2<1>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+                m = codeBlockAvx2<1>(rows, bx * 8, divisors, block);
             else
-                m = codeBlockAvx2<2>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+                m = codeBlockAvx2<2>(rows, bx * 8, divisors, block);
         } else
 #endif
         if (kind == 0)
-            m = codeBlock<0>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+            m = codeBlock<0>(rows, bx * 8, divisors, block);
         else if (kind == 1)
-            m = codeBlock<1>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+            m = codeBlock<1>(rows, bx * 8, divisors, block);
         else
-            m = codeBlock<2>(rows, bx * 8, divisors, c.coefficients.get() + blockIndex * 64);
+            m = codeBlock<2>(rows, bx * 8, divisors, block);
         c.nonZero[blockIndex] = m;
+        c.dc[blockIndex] = block[0];
+        c.acStart[blockIndex] = std::size_t(values - c.acValues.get());
         m &= ~std::uint64_t(1);
         int last = 0;
         while (m) {
@@ -657,9 +669,11 @@ void cJpeg::transformStrip(Component &c, int stripRow, const std::uint32_t *cons
                 run -= 16;
             }
             const int v = block[k];
+            *values++ = std::int16_t(v);
             ++counts[(run << 4) | std::bit_width(unsigned(v < 0 ? -v : v))];
         }
         if (last != 63)
             ++counts[0];
     }
+    c.acUsed = std::size_t(values - c.acValues.get());
 }

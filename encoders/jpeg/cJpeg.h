@@ -96,8 +96,15 @@ private:
         ComponentInfo info;
         int blocksPerRow = 0, blockRows = 0;
         std::size_t blockCount = 0;
-        std::unique_ptr<std::int16_t[]> coefficients; // 64 per block, zigzag order
-        std::unique_ptr<std::uint64_t[]> nonZero;     // per block: bit k set when zigzag entry k is not 0
+        // The coefficient array, held compactly: per block its DC value, the
+        // mask of its non-zero coefficients (bit k for zigzag position k) and
+        // where its non-zero AC values start in acValues, which holds them in
+        // zigzag order. Only the memory of non-zero values is ever touched.
+        std::unique_ptr<std::int16_t[]> dc;
+        std::unique_ptr<std::uint64_t[]> nonZero;
+        std::unique_ptr<std::size_t[]> acStart;
+        std::unique_ptr<std::int16_t[]> acValues; // room for 63 per block
+        std::size_t acUsed = 0;
         std::array<std::uint32_t, 256> acCounts{}; // AC symbols of the blocks, counted while sampling
     };
     struct Scan {
