@@ -424,6 +424,7 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
             c.blockCount = blocks;
         }
         // Components of the same sampled size read the same drawing.
+        std::vector<Group> groups;
         std::size_t first = 0;
         while (first < m_components.size()) {
             std::size_t last = first;
@@ -432,8 +433,17 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
                    && m_components[last + 1].info.sampledWidth == f.sampledWidth
                    && m_components[last + 1].info.sampledHeight == f.sampledHeight)
                 ++last;
-            sampleGroup(*lHDC, int(first), int(last), lWidth, lHeight, lSrcLeft, lSrcTop);
+            groups.push_back({int(first), int(last)});
             first = last + 1;
+        }
+        bool bands = true;
+        for (const Group &g : groups)
+            bands = bands && isPlainOrHalved(g, lWidth, lHeight);
+        if (bands) {
+            sampleBands(*lHDC, groups, lWidth, lHeight, lSrcLeft, lSrcTop);
+        } else {
+            for (const Group &g : groups)
+                sampleGroup(*lHDC, g.first, g.last, lWidth, lHeight, lSrcLeft, lSrcTop);
         }
     } catch (const std::bad_alloc &) {
         for (Component &c : m_components) {
@@ -539,6 +549,79 @@ inline std::uint32_t toByte(float v)
 }
 
 } // namespace
+
+// True when the group's drawing is the rectangle itself or exactly half of it
+// both ways.
+bool cJpeg::isPlainOrHalved(const Group &g, int width, int height) const
+{
+    const ComponentInfo &i = m_components[std::size_t(g.first)].info;
+    return (i.sampledWidth == width && i.sampledHeight == height)
+           || (i.sampledWidth * 2 == width && i.sampledHeight * 2 == height);
+}
+
+// Samples every group in one walk down the rectangle, sixteen rows at a time,
+// so that each row of the surface is read once: the plain groups take the
+// rows as they are, the halved ones the means of 2x2 squares.
+void cJpeg::sampleBands(const cJpegSurface &surface, const std::vector<Group> &groups, int width,
+                        int height, int left, int top)
+{
+    const int paddedWidth = roundUp8(width);
+    std::vector<std::uint32_t> band(std::size_t(paddedWidth) * 16);
+    int bands = 0;
+    int halvedWidth = 8;
+    for (const Group &g : groups) {
+        const Component &c = m_components[std::size_t(g.first)];
+        const bool halved = c.info.sampledWidth != width;
+        bands = std::max(bands, halved ? c.blockRows : (c.blockRows + 1) / 2);
+        if (halved)
+            halvedWidth = c.info.paddedWidth;
+    }
+    std::vector<std::uint32_t> halvedStrip(std::size_t(halvedWidth) * 8);
+    const std::uint32_t *bandRows[16];
+    const std::uint32_t *rows[8];
+    for (int b = 0; b < bands; ++b) {
+        for (int i = 0; i < 16; ++i) {
+            const int y = b * 16 + i;
+            if (y >= height) {
+                bandRows[i] = bandRows[i - 1]; // rows below the image repeat the last one
+                continue;
+            }
+            std::uint32_t *row = band.data() + std::size_t(paddedWidth) * std::size_t(i);
+            readSourceRow(surface, left, top, width, y, row);
+            replicateColumns(row, width, paddedWidth);
+            bandRows[i] = row;
+        }
+        for (const Group &g : groups) {
+            const Component &c = m_components[std::size_t(g.first)];
+            if (c.info.sampledWidth == width) {
+                for (int half = 0; half < 2; ++half) {
+                    const int strip = 2 * b + half;
+                    if (strip >= c.blockRows)
+                        break;
+                    for (int i = 0; i < 8; ++i)
+                        rows[i] = bandRows[half * 8 + i];
+                    for (int ci = g.first; ci <= g.last; ++ci)
+                        transformStrip(m_components[std::size_t(ci)], strip, rows);
+                }
+            } else if (b < c.blockRows) {
+                const int sw = c.info.sampledWidth, sh = c.info.sampledHeight;
+                for (int i = 0; i < 8; ++i) {
+                    const int y = b * 8 + i;
+                    if (y >= sh) {
+                        rows[i] = rows[i - 1];
+                        continue;
+                    }
+                    std::uint32_t *row = halvedStrip.data() + std::size_t(halvedWidth) * std::size_t(i);
+                    halveRows(bandRows[2 * i], bandRows[2 * i + 1], sw, row);
+                    replicateColumns(row, sw, c.info.paddedWidth);
+                    rows[i] = row;
+                }
+                for (int ci = g.first; ci <= g.last; ++ci)
+                    transformStrip(m_components[std::size_t(ci)], b, rows);
+            }
+        }
+    }
+}
 
 void cJpeg::sampleGroup(const cJpegSurface &surface, int first, int last, int width, int height,
                         int left, int top)

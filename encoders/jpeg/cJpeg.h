@@ -114,6 +114,12 @@ private:
     void buildQuantTables();
     void sampleGroup(const cJpegSurface &surface, int first, int last, int width, int height,
                      int left, int top);
+    struct Group {
+        int first, last;
+    };
+    bool isPlainOrHalved(const Group &g, int width, int height) const;
+    void sampleBands(const cJpegSurface &surface, const std::vector<Group> &groups, int width,
+                     int height, int left, int top);
     void transformStrip(Component &c, int stripRow, const std::uint32_t *const *rows);
     std::vector<Scan> planScans() const;
     template <typename F> void forEachBlock(const Scan &scan, F &&f) const;
