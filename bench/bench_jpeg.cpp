@@ -17,9 +17,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#if __has_include(<jpeglib.h>)
 #include <dlfcn.h>
 #include <jpeglib.h>
-#include <vector>
+#define HAVE_JPEGLIB 1
+#endif
 
 namespace {
 
@@ -118,7 +122,9 @@ void BM_StbImageWrite(benchmark::State &state)
 }
 BENCHMARK(BM_StbImageWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// libjpeg-turbo's library, loaded at run time so that nothing else links it.
+#if defined(HAVE_JPEGLIB)
+// libjpeg-turbo's library (headers from libjpeg62-turbo-dev), loaded at run
+// time so that nothing else links it.
 struct LibJpeg {
     void *handle = nullptr;
     decltype(&jpeg_std_error) stdError = nullptr;
@@ -198,6 +204,7 @@ void BM_LibJpegTurbo(benchmark::State &state) { libjpegEncode(state, false); }
 void BM_LibJpegTurboOptimized(benchmark::State &state) { libjpegEncode(state, true); }
 BENCHMARK(BM_LibJpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LibJpegTurboOptimized)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // The cjpeg command on a PPM of the page; includes starting the process and
 // reading the file.
