@@ -137,7 +137,7 @@ struct Segment {
 struct Parsed {
     QList<Segment> segments;
     QString error;
-    int scanBytes = 0;
+    QList<QByteArray> scanData; // entropy-coded data of each scan, as written
 };
 
 Parsed parse(const QByteArray &file)
@@ -177,6 +177,7 @@ Parsed parse(const QByteArray &file)
         p.segments.append(s);
         if (marker == 0xDA) {
             // Entropy-coded data: every 0xFF is followed by 0x00 until the next marker.
+            const qsizetype start = i;
             while (i < n) {
                 if (d[i] == 0xFF) {
                     if (i + 1 >= n) {
@@ -186,12 +187,11 @@ Parsed parse(const QByteArray &file)
                     if (d[i + 1] != 0x00)
                         break;
                     i += 2;
-                    p.scanBytes += 2;
                 } else {
                     ++i;
-                    ++p.scanBytes;
                 }
             }
+            p.scanData.append(file.mid(start, i - start));
         }
     }
     p.error = QStringLiteral("no end of image");
@@ -679,10 +679,10 @@ private slots:
     void huffmanTableLimits_data()
     {
         QTest::addColumn<QList<quint32>>("frequencies");
-        QList<quint32> fibonacci{1, 1};
-        while (fibonacci.size() < 30)
-            fibonacci.append(fibonacci[fibonacci.size() - 1] + fibonacci[fibonacci.size() - 2]);
-        QTest::newRow("fibonacci: unlimited lengths up to 29") << fibonacci;
+        QList<quint32> powers;
+        for (int i = 0; i < 30; ++i)
+            powers.append(quint32(1) << i);
+        QTest::newRow("powers of two: unlimited lengths up to 30") << powers;
         QTest::newRow("one symbol") << QList<quint32>{5};
         QTest::newRow("two equal") << QList<quint32>{3, 3};
         QList<quint32> all(256, 1);
@@ -729,6 +729,32 @@ private slots:
                 QVERIFY(t.code[std::size_t(b)] >> shift != t.code[std::size_t(a)]);
             }
         }
+    }
+
+    // A mid-grey pixel: every block is DC category 0 and an end of block,
+    // each a one-symbol table whose code is the single bit 0; the last byte
+    // is completed with 1 bits.
+    void smallestScan_data()
+    {
+        QTest::addColumn<QList<int>>("factors");
+        QTest::addColumn<QByteArray>("scan");
+        // 1 bit + 1 bit, then six 1 bits
+        QTest::newRow("grey") << QList<int>{2, 2, 0, 0, 0, 0} << QByteArray::fromHex("3f");
+        // four luminance blocks (three of them dummies) and two chroma blocks: 12 bits
+        QTest::newRow("colour 2x2") << QList<int>{2, 2, 1, 1, 1, 1} << QByteArray::fromHex("000f");
+    }
+    void smallestScan()
+    {
+        QFETCH(QList<int>, factors);
+        QFETCH(QByteArray, scan);
+        cJpeg jpeg;
+        jpeg.SetSamplingFrequencies(factors[0], factors[1], factors[2], factors[3], factors[4], factors[5]);
+        sample(jpeg, flat(1, 1, 128, 128, 128));
+        const Parsed p = parse(jpeg.FileBytes());
+        QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+        QCOMPARE(p.scanData, QList<QByteArray>{scan});
+        for (const Segment &s : segmentsOf(p, 0xC4))
+            QCOMPARE(s.body.mid(1), QByteArray::fromHex("01000000000000000000000000000000 00"));
     }
 
     void comment()
