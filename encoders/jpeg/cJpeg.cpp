@@ -322,9 +322,7 @@ void cJpeg::buildQuantTables()
                 const double q = roundEven((double(scale) * base + 50.0) / 100.0);
                 const int quantizer = int(std::clamp(q, 1.0, 255.0));
                 m_quant[table][zz] = std::uint16_t(quantizer);
-                const float divisor = float(kScale[u] * kScale[v] / quantizer);
-                m_divisors[table][zz] = divisor;
-                m_transformDivisors[table][v * 8 + u] = divisor;
+                m_transformDivisors[table][v * 8 + u] = float(kScale[u] * kScale[v] / quantizer);
             }
         }
     }
@@ -393,9 +391,9 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
 {
     if (lWidth < 1 || lHeight < 1 || lWidth > kMaxDimension || lHeight > kMaxDimension)
         throw cJpegError(1, QStringLiteral("Invalid Image Size"));
-    m_sampled = false;
     if (!lHDC)
         return 1;
+    m_sampled = false;
     m_precision = 8;
     m_width = lWidth;
     m_height = lHeight;
@@ -409,7 +407,8 @@ int cJpeg::SampleHDC(const cJpegSurface *lHDC, int lWidth, int lHeight, int lSrc
             c.blocksPerRow = i.paddedWidth / 8;
             c.blockRows = i.paddedHeight / 8;
             const std::size_t blocks = std::size_t(c.blocksPerRow) * std::size_t(c.blockRows);
-            // Every entry is written by the transform: no need to clear them first.
+            // Nothing is cleared: the transform writes every entry it uses, and
+            // memory of AC values that stay unused is never touched.
             c.dc.reset();
             c.nonZero.reset();
             c.acStart.reset();
@@ -465,7 +464,7 @@ namespace {
 // Reads row y of the source rectangle; pixels off the surface are black.
 void readSourceRow(const cJpegSurface &s, int left, int top, int width, int y, std::uint32_t *px)
 {
-    const int sy = top + y;
+    const std::int64_t sy = std::int64_t(top) + y;
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(left) + width, s.width());
     if (sy < 0 || sy >= s.height() || x1 <= x0) {
@@ -474,7 +473,7 @@ void readSourceRow(const cJpegSurface &s, int left, int top, int width, int y, s
     }
     const int before = int(x0 - left), inside = int(x1 - x0);
     std::fill(px, px + before, 0u);
-    s.readRow(sy, int(x0), inside, px + before);
+    s.readRow(int(sy), int(x0), inside, px + before);
     std::fill(px + before + inside, px + width, 0u);
 }
 

@@ -134,9 +134,10 @@ private:
     std::vector<Component> m_components;
 
     std::uint16_t m_quant[2][64]{};     // zigzag order
-    float m_divisors[2][64]{};          // zigzag order
     std::uint16_t m_usedQuant[2][64]{}; // the quantizers the sampled coefficients were made with
-    alignas(16) float m_transformDivisors[2][64]{}; // the divisors in the transform's output order
+    // Divisors fu * fv / quantizer of the coefficient at row u, column v,
+    // held at v * 8 + u, the order in which the transform leaves its output.
+    alignas(16) float m_transformDivisors[2][64]{};
 
     HuffmanTable m_dc[2], m_ac[2];
 };
