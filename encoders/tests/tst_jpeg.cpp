@@ -546,6 +546,10 @@ private slots:
                                           .arg(c + 1).arg(h).arg(v).arg(c == 0 ? 0 : 1)),
                      qPrintable(verbose));
         }
+        QCOMPARE(verbose.count(QLatin1String("Define Quantization Table")), components == 1 ? 1 : 2);
+        QCOMPARE(verbose.count(QLatin1String("Define Huffman Table")), components == 1 ? 2 : 4);
+        QCOMPARE(verbose.count(QLatin1String("Start Of Scan")), int(scans.count(u'|')) + 1);
+        QVERIFY(verbose.contains(QLatin1String("JFIF APP0 marker: version 1.01, density 1x1  0")));
         QCOMPARE(d.width, width);
         QCOMPARE(d.height, height);
         QCOMPARE(d.channels, components);
