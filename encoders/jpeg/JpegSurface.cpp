@@ -25,7 +25,7 @@ __attribute__((target("ssse3"))) int rgbToWordsSsse3(const std::uint8_t *src, in
     return i;
 }
 
-const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+const bool haveSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #endif
 
 } // namespace

@@ -280,7 +280,7 @@ __attribute__((target("avx2"))) std::uint64_t codeBlockAvx2(const std::uint32_t 
     return toZigzag(q, out);
 }
 
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 int roundUp8(int n) { return (n + 7) & ~7; }
