@@ -4,11 +4,11 @@
 // every kind, and result sets read back as comparable text. Header-only so
 // that each test executable and the benchmark include it.
 
+#include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,118 +21,6 @@
 #include <memory>
 
 namespace ViewTestDb {
-
-// Tables as the views read them: "Table: Column Type, ..." with the types
-// K key, I whole number, N number, T text, D date, F flag.
-inline QStringList tableSpecs()
-{
-    const QString party = QStringLiteral(
-        "FullName T, CompanyName T, FirstName T, LastName T, Contact T, AltContact T, Phone1 T, Phone2 T, Fax T, "
-        "Email T, Web T, BillingAddress1 T, BillingAddress2 T, BillingAddress3 T, BillingAddress4 T, BillingCity T, "
-        "BillingState T, BillingCountry T, CreditLimit N, CustomerType I, PaymentTerm T, KeyCode T, Hold F, "
-        "JobStartDate D, JobProjectedEndDate D, JobEndDate D, JobStatus I, JobType I, CurrKey I, UserKey I, DateEdit D");
-    const QString salesHeader = QStringLiteral(
-        "InvKey K, InvNomer T, TxnType I, Date D, Customer I, BillAddress1 T, BillAddress2 T, BillAddress3 T, "
-        "BillAddress4 T, BillAddress5 T, ShipTo1 T, ShipTo2 T, ShipTo3 T, ShipTo4 T, ShipTo5 T, OrdNomer T, OrdKey I, "
-        "POrder T, ShipMethod I, DateShip D, DateRequired D, TermPkey I, Terms T, Salesperson T, KeyCode T, "
-        "Statement T, Notes T, SubTotal N, Discount N, Shipping N, Fee N, TaxRate N, TaxRate2 N, Tax N, Tax2 N, "
-        "Total N, CurrKey I, ExchangeRate N, Warehouse I, Status I, UserKey I, DateEdit D");
-    const QString salesLine = QStringLiteral(
-        "InvDetKey K, InvNomer T, ProductKey I, ProductCode T, Description T, ItemType I, Quantity N, UnitPrice N, "
-        "Extention N, Taxable T, Serial T, Warranty D, Warehouse I, VendorK I, Status I, OrdDetKey I, "
-        "AllocStatus T, InvKey I");
-    const QString payment = QStringLiteral(
-        "PaymentKey K, PaymentNomer T, Date D, Customer I, PaidAmount N, PaymentMethod I, DatePaid D, Deposit T, "
-        "KeyCode T, Total N, CurrKey I, ExchangeRate N, Status I, UserKey I, DateEdit D");
-    const QString paymentLine = QStringLiteral("PayDetKey K, PaymentNomer T, InvKey I, Payment T, PaidAmount N, Status I");
-    return {
-        QStringLiteral("Product: ProductKey K, ProductCode T, ProductName T, FullName T, ProdType I, InvDescription T, "
-                       "PODescription T, KeyCode T, BarCode T, Serial T, Adjust T, StorageLoc T, YourCost N, "
-                       "ListPrice N, SalesPrice N, SalesPrice2 N, SalesPrice3 N, SalesPrice4 N, MinQuantity N, "
-                       "MaxQuantity N, TargetQuantity N, PrefVendorKey I, Weight N, Comments T, NonStock F, "
-                       "NonDepleting F, PrintItemsGroup F, TaxInv F, TaxPo F, ListID T, UserKey I, DateEdit D"),
-        QStringLiteral("ItemType: PKey K, iType T"),
-        QStringLiteral("Customer: CustomerKey K, CustomNomer T, ") + party,
-        QStringLiteral("Vendor: VendorKey K, VendorNomer T, ") + party,
-        QStringLiteral("Users: UserKey K, UserName T"),
-        QStringLiteral("Warehouse: PKey K, WarehouseName T, FullName T"),
-        QStringLiteral("Status: StatusCode I, StatusName T"),
-        QStringLiteral("Currencies: PKey K, CurrCode T, ExchangeRate N"),
-        QStringLiteral("PaymentMethod: PKey K, PaymentMethod T"),
-        QStringLiteral("ShipMethod: PKey K, ShippingMethod T"),
-        QStringLiteral("PaymentTerms: PKey K, PaymentTerm T"),
-        QStringLiteral("CustomerType: PKey K, FullName T"),
-        QStringLiteral("VendorType: PKey K, FullName T"),
-        QStringLiteral("JobType: PKey K, JobType T"),
-        QStringLiteral("JobStatus: PKey K, JobStatus T"),
-        QStringLiteral("Invoice: ") + salesHeader,
-        QStringLiteral("SOrder: ") + salesHeader,
-        QStringLiteral("InvoiceDetail: ") + salesLine,
-        QStringLiteral("OrderDetail: ") + salesLine,
-        QStringLiteral("POrder: POrdKey K, POrdNomer T, Date D, DateRequired D, Vendor I, ShipMethod I, TermPkey I, "
-                       "KeyCode T, SubTotal N, Discount N, Shipping N, Tax N, Tax2 N, Total N, CurrKey I, "
-                       "ExchangeRate N, Status I, UserKey I, DateEdit D"),
-        QStringLiteral("POrderDetail: POrdDetKey K, POrdNomer T, POrdKey I, ProductKey I, ProductCode T, Description T, "
-                       "ItemType I, Quantity N, UnitPrice N, Extention N, Taxable T, Serial T, Warranty D, "
-                       "Warehouse I, Customer I, Status I"),
-        QStringLiteral("Receiver: ReceiverKey K, ReceiverNomer T, TxnType I, Date D, DateReceived D, Vendor I, "
-                       "VendorInv T, POrdKey I, POrdNomer T, TermsKey I, Salesperson T, KeyCode T, SubTotal N, "
-                       "Discount N, Shipping N, Tax N, Total N, CurrKey I, ExchangeRate N, Status I, UserKey I, "
-                       "DateEdit D"),
-        QStringLiteral("ReceiverDetail: RecDetKey K, ReceiverNomer T, ProductKey I, ProductCode T, Description T, "
-                       "ItemType I, Quantity N, Received N, ToDayReceiv N, UnitPrice N, ReceivPrice N, Costs N, "
-                       "Extention N, Taxable T, Serial T, Warranty D, Warehouse I, PrintItemsGroup F, Status I, "
-                       "TxnLineID T, POrdDetKey I, Transfer I, Customer I"),
-        QStringLiteral("Payment: ") + payment,
-        QStringLiteral("PaymentVen: ") + payment + QStringLiteral(", PaymentKind T"),
-        QStringLiteral("PaymentDetail: ") + paymentLine,
-        QStringLiteral("PaymentDetailVen: ") + paymentLine,
-    };
-}
-
-// Indexes on the join-by-number and item columns of the line tables.
-inline QStringList indexSpecs()
-{
-    return {"InvoiceDetail(ProductKey)", "InvoiceDetail(InvNomer)", "InvoiceDetail(OrdDetKey)",
-            "OrderDetail(ProductKey)", "OrderDetail(InvNomer)", "ReceiverDetail(ProductKey)",
-            "ReceiverDetail(ReceiverNomer)", "ReceiverDetail(POrdDetKey)", "POrderDetail(ProductKey)",
-            "POrderDetail(POrdNomer)", "Invoice(InvNomer)", "Invoice(OrdKey)", "SOrder(InvNomer)",
-            "Receiver(ReceiverNomer)", "Receiver(POrdKey)", "Payment(PaymentNomer)", "PaymentVen(PaymentNomer)",
-            "PaymentDetail(PaymentNomer)", "PaymentDetail(InvKey)", "PaymentDetailVen(PaymentNomer)",
-            "PaymentDetailVen(InvKey)", "POrder(POrdNomer)"};
-}
-
-inline QString ddl(bool server)
-{
-    QStringList out;
-    if (server)
-        out << QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext");
-    for (const QString &spec : tableSpecs()) {
-        const QString table = spec.section(QLatin1Char(':'), 0, 0);
-        QStringList cols;
-        for (const QString &c : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
-            const QString name = c.trimmed().section(QLatin1Char(' '), 0, 0);
-            const QChar t = c.trimmed().section(QLatin1Char(' '), 1, 1).at(0);
-            QString type;
-            switch (t.toLatin1()) {
-            case 'K': type = server ? "integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"; break;
-            case 'I': type = server ? "integer" : "INTEGER"; break;
-            case 'N': type = server ? "double precision" : "REAL"; break;
-            case 'T': type = server ? "citext" : "VARCHAR(250) COLLATE NOCASE"; break;
-            case 'D': type = server ? "timestamp" : "DATETIME"; break;
-            case 'F': type = server ? "smallint" : "SMALLINT"; break;
-            }
-            cols << name + QLatin1Char(' ') + type;
-        }
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(QStringLiteral(", ")));
-    }
-    for (const QString &ix : indexSpecs()) {
-        QString name = ix;
-        name.replace(QRegularExpression(QStringLiteral("[()]")), QStringLiteral("_"));
-        out << QStringLiteral("CREATE INDEX Ind_%1 ON %2").arg(name, ix);
-    }
-    return out.join(QStringLiteral(";\n")) + QLatin1Char(';');
-}
 
 // One database of either engine.
 class Db
@@ -317,9 +205,10 @@ private:
     std::unique_ptr<ViewInstaller::PostgresTarget> m_target;
 };
 
+// The base tables and indexes of the program's schema.
 inline void createTables(Db &db)
 {
-    db.exec(ddl(db.server()));
+    db.exec(Schema::ddlScript(db.server() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
 }
 
 // Reference rows and documents of every kind: receipts (one in a foreign
@@ -375,7 +264,7 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, OrdKey, OrdNomer
  (4,'SR-1',1,'2024-03-04 00:00:00',1,1,'SO-1',30,30,30,0,0,0,0,0,0,1,1,0,1,NULL,NULL,NULL,NULL,NULL,NULL,NULL),
  (5,'WO-1',2,'2024-03-05 00:00:00',-6,6,NULL,40,40,0,0,0,0,0,0,0,1,1,0,1,'Build',NULL,NULL,NULL,NULL,'two kits',1),
  (9,'TR-1',3,'2024-03-06 00:00:00',NULL,-1,NULL,0,0,0,0,0,0,0,0,0,1,1,0,1,'Move',NULL,NULL,3,NULL,NULL,NULL),
- (10,'INV-4',0,'2024-03-07 00:00:00',3,-1,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,0,1,NULL,0,1,NULL,NULL,NULL,NULL,NULL,NULL,NULL);
+ (10,'INV-4',0,'2024-03-07 00:00:00',3,-1,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,0,1,0,0,1,NULL,NULL,NULL,NULL,NULL,NULL,NULL);
 INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, ItemType, Quantity, UnitPrice, Extention, Taxable, Serial, Warranty, Warehouse, VendorK, Status, OrdDetKey, InvKey) VALUES
  (1,'INV-1',1,'100001','Widget',2,3,20,60,'Y','S1','2025-01-01 00:00:00',1,1,0,1,1),
  (2,'INV-1',5,'','Subtotal',6,0,0,60,'N',NULL,NULL,1,NULL,0,0,1),
@@ -393,7 +282,7 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Descrip
 INSERT INTO POrder (POrdKey, POrdNomer, Date, DateRequired, Vendor, ShipMethod, TermPkey, KeyCode, Total, SubTotal, Discount, Shipping, Tax, Tax2, CurrKey, ExchangeRate, Status, UserKey) VALUES
  (1,'PO-1','2024-01-10 00:00:00','2024-01-20 00:00:00',1,1,1,'Stock',215,215,0,0,0,0,1,1,0,1),
  (2,'PO-2','2024-01-11 00:00:00',NULL,2,NULL,NULL,NULL,80,80,0,0,0,0,2,2,0,NULL),
- (3,'PO-3','2024-01-12 00:00:00',NULL,9,NULL,NULL,NULL,10,10,0,0,0,0,1,NULL,2,NULL);
+ (3,'PO-3','2024-01-12 00:00:00',NULL,9,NULL,NULL,NULL,10,10,0,0,0,0,1,0,2,NULL);
 INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, ProductKey, ProductCode, Description, ItemType, Quantity, UnitPrice, Extention, Taxable, Serial, Warehouse, Customer, Status) VALUES
  (1,'PO-1',1,1,'100001','Widget',2,10,4,40,'Y','S1',1,1,0),
  (2,'PO-1',1,2,'100002','Gadget',2,25,7,175,'N',NULL,2,NULL,0),
@@ -420,7 +309,7 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, D
  (10,'R-6',5,'','Subtotal',6,0,0,0,0,0,0,'N',NULL,NULL,1,0,NULL,0,NULL),
  (11,'R-1',7,'100007','Download',2,10,10,1,1,1,10,'Y',NULL,NULL,1,0,NULL,0,NULL);
 INSERT INTO Payment (PaymentKey, PaymentNomer, Date, Customer, PaidAmount, PaymentMethod, DatePaid, Deposit, KeyCode, Total, CurrKey, ExchangeRate, Status, UserKey) VALUES
- (1,'PAY-1','2024-03-10 00:00:00',1,100,1,'2024-03-10 00:00:00','Bank',NULL,100,1,1,0,1),
+ (1,'PAY-1','2024-03-10 00:00:00',1,100,1,'2024-03-10 00:00:00',5,NULL,100,1,1,0,1),
  (2,'PAY-2','2024-03-11 00:00:00',1,30,1,'2024-03-11 00:00:00',NULL,NULL,30,1,1,0,NULL),
  (3,'PAY-3','2024-03-12 00:00:00',1,25,1,'2024-03-12 00:00:00',NULL,NULL,25,1,1,2,NULL),
  (4,'PAY-4','2024-03-13 00:00:00',2,40,NULL,'2024-03-13 00:00:00',NULL,'X',40,2,2,NULL,NULL),
@@ -435,7 +324,7 @@ INSERT INTO PaymentDetail (PayDetKey, PaymentNomer, InvKey, Payment, PaidAmount,
  (7,'PAY-4',1,'Invoice',3,2),
  (8,'PAY-3',1,'Order',7,0);
 INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Date, Customer, PaidAmount, PaymentMethod, DatePaid, Deposit, KeyCode, Total, CurrKey, ExchangeRate, Status, UserKey) VALUES
- (1,'VP-1','2024-02-01 00:00:00',1,60,1,'2024-02-01 00:00:00','Bank',NULL,60,1,1,0,1),
+ (1,'VP-1','2024-02-01 00:00:00',1,60,1,'2024-02-01 00:00:00',5,NULL,60,1,1,0,1),
  (2,'VP-2','2024-02-02 00:00:00',1,40,1,'2024-02-02 00:00:00',NULL,NULL,40,2,1.5,0,NULL),
  (3,'VP-3','2024-02-03 00:00:00',1,50,NULL,NULL,NULL,NULL,50,1,1,0,NULL),
  (4,'VP-4','2024-02-04 00:00:00',1,20,NULL,NULL,NULL,NULL,20,1,1,NULL,NULL),

@@ -1,5 +1,7 @@
 #include "database/views/ViewCatalogue.h"
 
+#include "database/schema/Schema.h"
+
 #include <QHash>
 
 namespace ModuleSQL {
@@ -11,20 +13,11 @@ namespace {
 // in the table's order.
 QStringList starColumns(const QString &table)
 {
-    if (table.compare(QLatin1String("PaymentDetail"), Qt::CaseInsensitive) == 0
-        || table.compare(QLatin1String("PaymentDetailVen"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("PayDetKey"), QStringLiteral("PaymentNomer"), QStringLiteral("InvKey"),
-                QStringLiteral("Payment"), QStringLiteral("PaidAmount"), QStringLiteral("Status")};
-    if (table.compare(QLatin1String("ReceiverDetail"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("RecDetKey"), QStringLiteral("ReceiverNomer"), QStringLiteral("ProductKey"),
-                QStringLiteral("ProductCode"), QStringLiteral("Description"), QStringLiteral("ItemType"),
-                QStringLiteral("Quantity"), QStringLiteral("Received"), QStringLiteral("ToDayReceiv"),
-                QStringLiteral("UnitPrice"), QStringLiteral("ReceivPrice"), QStringLiteral("Costs"),
-                QStringLiteral("Extention"), QStringLiteral("Taxable"), QStringLiteral("Serial"),
-                QStringLiteral("Warranty"), QStringLiteral("Warehouse"), QStringLiteral("PrintItemsGroup"),
-                QStringLiteral("Status"), QStringLiteral("TxnLineID"), QStringLiteral("POrdDetKey"),
-                QStringLiteral("Transfer"), QStringLiteral("Customer")};
-    return {};
+    QStringList columns;
+    if (const Schema::Table *t = Schema::table(table))
+        for (const Schema::Column &c : t->columns)
+            columns << c.name;
+    return columns;
 }
 
 // Splits a text at the commas that stand outside parentheses and quotes.

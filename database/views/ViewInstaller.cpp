@@ -1,5 +1,6 @@
 #include "database/views/ViewInstaller.h"
 
+#include "database/schema/SqlRunner.h"
 #include "database/views/ViewCatalogue.h"
 
 #include <libpq-fe.h>
@@ -53,6 +54,21 @@ bool PostgresTarget::hasView(const QString &name)
     const bool found = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0;
     PQclear(res);
     return found;
+}
+
+bool RunnerTarget::execute(const QString &sql, QString *error)
+{
+    if (m_runner.exec(sql))
+        return true;
+    if (error)
+        *error = m_runner.lastError();
+    return false;
+}
+
+bool RunnerTarget::hasView(const QString &name)
+{
+    // Present when it can be read, as the upgrade's presence probe has it.
+    return m_runner.count(name) >= 0;
 }
 
 namespace {

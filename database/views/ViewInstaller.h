@@ -5,6 +5,7 @@
 
 struct sqlite3;
 struct pg_conn;
+struct SqlRunner;
 
 // Creates, drops and replaces the saved views of the catalogue on a database
 // of either engine. A database file (SQLite) lets a view be dropped while
@@ -53,6 +54,20 @@ public:
 
 private:
     pg_conn *m_conn;
+};
+
+// Target over the schema's statement runner of a database file (not owned),
+// as the template and demo builders use it.
+class RunnerTarget : public Target
+{
+public:
+    explicit RunnerTarget(SqlRunner &runner) : m_runner(runner) {}
+    bool isServer() const override { return false; }
+    bool execute(const QString &sql, QString *error) override;
+    bool hasView(const QString &name) override;
+
+private:
+    SqlRunner &m_runner;
 };
 
 // Creates one view of the catalogue with the text of the target's engine.
