@@ -131,7 +131,10 @@ Table salesHeader(const QString &name)
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Customer"))
         .index(QStringLiteral("OrdNomer"))
-        .index(QStringLiteral("KeyCode"));
+        .index(QStringLiteral("KeyCode"))
+        .index(QStringLiteral("Status"))
+        .index(QStringLiteral("CurrKey"))
+        .index(QStringLiteral("OrdKey"));
 }
 
 // InvoiceDetail, OrderDetail and EstimateDetail share one layout. The one-step
@@ -275,7 +278,8 @@ Table paymentLines(const QString &name)
         .money(QStringLiteral("BalanceDue"))
         .text(QStringLiteral("Notes"), kName)
         .index(QStringLiteral("PaymentNomer"))
-        .index(QStringLiteral("InvKey"));
+        .index(QStringLiteral("InvKey"))
+        .index(QStringLiteral("Payment"));
 }
 
 // A reference list with an own name column, Inactive and ListID.
@@ -496,7 +500,8 @@ QList<Table> build()
 
     all << reference(QStringLiteral("Status"))
         .integer(QStringLiteral("StatusCode"))
-        .text(QStringLiteral("StatusName"), kNumber);
+        .text(QStringLiteral("StatusName"), kNumber)
+        .index(QStringLiteral("StatusCode"));
 
     all << reference(QStringLiteral("StatusRMA"))
         .integer(QStringLiteral("StatusCode")).notNull()

@@ -221,6 +221,8 @@ private slots:
     void inventoryMatchesDescription();
     void templateHasEveryColumn();
     void sharedPositionsOfOneStepInvoice();
+    void joinIndexes_data();
+    void joinIndexes();
     void keysAndCaseOnTemplateCopy_data();
     void keysAndCaseOnTemplateCopy();
     void seedItemTypes();
@@ -300,6 +302,40 @@ void tst_Schema::sharedPositionsOfOneStepInvoice()
         QVERIFY2(!lineCopied.contains(QString::fromLatin1(kept)), kept);
     for (const char *taken : {"ProductKey", "Quantity", "UnitPrice", "Extention", "Warehouse", "ItemType", "Serial"})
         QVERIFY2(lineCopied.contains(QString::fromLatin1(taken)), taken);
+}
+
+void tst_Schema::joinIndexes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    const char *pairs[][2] = {
+        {"InvoiceDetail", "InvNomer"}, {"OrderDetail", "InvNomer"}, {"EstimateDetail", "InvNomer"},
+        {"POrderDetail", "POrdNomer"}, {"ReceiverDetail", "ReceiverNomer"}, {"PaymentDetail", "PaymentNomer"},
+        {"PaymentDetailVen", "PaymentNomer"}, {"InvoiceDetail", "ProductKey"}, {"InvoiceDetail", "Warehouse"},
+        {"InvoiceDetail", "OrdDetKey"}, {"OrderDetail", "ProductKey"}, {"POrderDetail", "ProductKey"},
+        {"POrderDetail", "Warehouse"}, {"ReceiverDetail", "ProductKey"}, {"ReceiverDetail", "Warehouse"},
+        {"ReceiverDetail", "POrdDetKey"}, {"Invoice", "InvNomer"}, {"SOrder", "InvNomer"}, {"POrder", "POrdNomer"},
+        {"Receiver", "ReceiverNomer"}, {"Payment", "PaymentNomer"}, {"PaymentVen", "PaymentNomer"},
+    };
+    for (const auto &p : pairs)
+        QTest::addRow("%s.%s", p[0], p[1]) << QString::fromLatin1(p[0]) << QString::fromLatin1(p[1]);
+}
+
+// Lines join their headers by number, and stock sums read lines by item and
+// location: each such column leads an index in the template file and in the
+// server script.
+void tst_Schema::joinIndexes()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    Db db(templatePath());
+    SqliteRunner run(db.handle());
+    QCOMPARE(run.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l, pragma_index_info(l.name) i"
+                                       " WHERE i.seqno = 0 AND i.name = ? COLLATE NOCASE"), {table, column}).toLongLong(), 1);
+    const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral(" ON %1 (%2)").arg(table, column)));
 }
 
 void tst_Schema::keysAndCaseOnTemplateCopy_data()
@@ -586,9 +622,11 @@ void tst_Schema::serverScript()
     QCOMPARE(pg.count(QStringLiteral("Comments")), 1);
     QCOMPARE(pg.count(QStringLiteral("StatusRMA")), 7);
     QCOMPARE(pg.rows(QStringLiteral("SELECT FullName FROM Warehouse WHERE PKey = 1")).value(0).value(0), QStringLiteral("_Company"));
-    // Running the seeds again changes nothing.
-    QVERIFY(Seeds::seedReferenceTables(pg));
-    QCOMPARE(pg.count(QStringLiteral("ItemType")), 12);
+    // Running the seeds again restores edited kind names and adds nothing.
+    QVERIFY(pg.exec(QStringLiteral("UPDATE ItemType SET iType = 'Labour' WHERE PKey = 1")));
+    QVERIFY2(Seeds::seedReferenceTables(pg), qPrintable(pg.lastError()));
+    QCOMPARE(pg.rows(QStringLiteral("SELECT string_agg(PKey || '=' || iType, '|' ORDER BY PKey) FROM ItemType")).value(0).value(0),
+             kinds.join(QLatin1Char('|')));
     QCOMPARE(pg.count(QStringLiteral("PaymentTerms")), 6);
 }
 
