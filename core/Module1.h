@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppState.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
@@ -19,7 +20,6 @@ inline QString ConnString;            // the configured connection string ("" = 
 inline QString ConfigConnString;      // the string as configured, kept at each open
 inline int DbKind = 0;                // 2 server, anything else database file
 
-inline QString AppTitle = QStringLiteral("Tarvik Reredodid Orozev");
 inline bool AdminLoggedIn = false;
 inline int CurrentUserKey = 0;
 
