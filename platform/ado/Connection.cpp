@@ -292,6 +292,8 @@ void Connection::pollServer()
 
 void Connection::finishServerOpen()
 {
+    // Server notices ("already exists, skipping") are not errors; keep them off stderr.
+    PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
     m_engine = Engine::PostgreSQL;
     m_errors.clear();
     setState(adStateOpen);
