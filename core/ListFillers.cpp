@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStandardItemModel>
 
 namespace Module1 {
 
@@ -62,27 +61,17 @@ private:
     ado::QueryResult m_r;
 };
 
-// Fills a combo box in one model operation, so that long lists stay quick.
+// Fills a combo box with one insertion of all rows, so that long lists stay quick.
 void fill(QComboBox *combo, const Entries &entries)
 {
     combo->clear();
-    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
-    if (!model) {
-        for (const Entry &e : entries)
-            combo->addItem(e.text, e.key);
-        return;
-    }
-    QList<QStandardItem *> items;
-    items.reserve(entries.size());
-    for (const Entry &e : entries) {
-        auto *item = new QStandardItem(e.text);
-        item->setData(e.key, Qt::UserRole);
-        items.append(item);
-    }
-    model->appendColumn(items);
-    // A combo box that is not editable shows its first entry, as after addItem.
-    if (!combo->isEditable() && combo->count() > 0 && combo->currentIndex() < 0)
-        combo->setCurrentIndex(0);
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const Entry &e : entries)
+        texts.append(e.text);
+    combo->insertItems(0, texts);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        combo->setItemData(int(i), entries[i].key, Qt::UserRole);
 }
 
 void fill(QListWidget *list, const Entries &entries)
