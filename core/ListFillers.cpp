@@ -52,7 +52,7 @@ public:
         throw ado::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
                                         "or ordinal."));
     }
-    QVariant raw(qsizetype row, int col) const { return m_r.values[size_t(row * qsizetype(m_r.columns.size()) + col)]; }
+    QVariant raw(qsizetype row, int col) const { return m_r.value(row, col); }
     QString text(qsizetype row, int col) const { return NzText(raw(row, col)).toString(); }
     int key(qsizetype row, int col) const { return NzNumber(raw(row, col)).toInt(); }
     double number(qsizetype row, int col) const { return NzNumber(raw(row, col)).toDouble(); }

@@ -67,7 +67,7 @@ QString nextNumber(const QString &table, const QString &key, const QString &colu
                                  .arg(column, table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where,
                                       key);
     const ado::QueryResult r = c.query(newest);
-    const QString last = r.rows > 0 ? textOf(r.values.at(0)) : QStringLiteral("000000");
+    const QString last = r.rows > 0 ? textOf(r.value(0, 0)) : QStringLiteral("000000");
 
     QString candidate = IncrementNumber(last);
     if (cut == Cut::EveryCandidate15)
@@ -91,7 +91,7 @@ QString nextSuffixedNumber(int txnType, const QString &suffix)
     const ado::QueryResult r = c.query(
         QStringLiteral("select InvKey,InvNomer from Invoice where TxnType=? order by InvKey desc limit 1"),
         {txnType});
-    QString number = r.rows > 0 ? textOf(r.values.at(1)) : QString();
+    QString number = r.rows > 0 ? textOf(r.value(0, 1)) : QString();
 
     for (;;) {
         QString base;
@@ -217,7 +217,7 @@ QString ReserveWorkOrderNumber()
     int k = 0;
     if (r.rows > 0) {
         bool ok = false;
-        const int n = textOf(r.values.at(0)).right(5).toInt(&ok);
+        const int n = textOf(r.value(0, 0)).right(5).toInt(&ok);
         k = ok ? n : 0;
     }
 

@@ -32,8 +32,8 @@ LogRow lastRow(const SharedConnectionFixture &fx)
         "select DocType,DocNumber,UserAction,UserName,UserKey,DateEdit from LogEvent order by PKey desc limit 1"));
     if (r.rows == 0)
         return {};
-    return {r.values[0].toString(), r.values[1].toString(), r.values[2].toString(), r.values[3].toString(),
-            r.values[4].toInt(), r.values[5].toDateTime()};
+    return {r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(), r.value(0, 3).toString(),
+            r.value(0, 4).toInt(), r.value(0, 5).toDateTime()};
 }
 
 }
