@@ -61,17 +61,13 @@ private:
     ado::QueryResult m_r;
 };
 
-// Fills a combo box with one insertion of all rows, so that long lists stay quick.
+// Plain addItem calls: measured faster than one bulk insertion followed by
+// setting each entry's key (bench_listfillers).
 void fill(QComboBox *combo, const Entries &entries)
 {
     combo->clear();
-    QStringList texts;
-    texts.reserve(entries.size());
     for (const Entry &e : entries)
-        texts.append(e.text);
-    combo->insertItems(0, texts);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        combo->setItemData(int(i), entries[i].key, Qt::UserRole);
+        combo->addItem(e.text, e.key);
 }
 
 void fill(QListWidget *list, const Entries &entries)
