@@ -1,0 +1,160 @@
+#include "SharedConnectionFixture.h"
+#include "core/EventLog.h"
+#include "testsupport/TestSupport.h"
+
+#include <QtTest>
+
+class tst_EventLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void writesRow_data();
+    void writesRow();
+    void failureShowsBoxAndCallerGoesOn_data();
+    void failureShowsBoxAndCallerGoesOn();
+    void failureInsideSaveKeepsTheSave_data();
+    void failureInsideSaveKeepsTheSave();
+};
+
+namespace {
+
+struct LogRow
+{
+    QString docType, docNumber, userAction, userName;
+    int userKey = -1;
+    QDateTime dateEdit;
+};
+
+LogRow lastRow(const SharedConnectionFixture &fx)
+{
+    const ado::QueryResult r = fx.db.connection()->query(QStringLiteral(
+        "select DocType,DocNumber,UserAction,UserName,UserKey,DateEdit from LogEvent order by PKey desc limit 1"));
+    if (r.rows == 0)
+        return {};
+    return {r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(), r.value(0, 3).toString(),
+            r.value(0, 4).toInt(), r.value(0, 5).toDateTime()};
+}
+
+}
+
+void tst_EventLog::writesRow_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("loggedInName");
+    QTest::addColumn<int>("loggedInKey");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedNumber");
+
+    const QString longNumber = QString(290, u'7') + QStringLiteral("'abcdefghi");
+    for (const QString &e : TestSupport::engines()) {
+        QTest::newRow(qPrintable(e + ":nobody logged in"))
+            << e << QString() << 0 << "Invoice" << "000123" << "created " << "admin" << "000123";
+        QTest::newRow(qPrintable(e + ":logged-in user"))
+            << e << "Mary O'Hara" << 7 << "POrder" << "PO-1" << "Deleted" << "Mary O'Hara" << "PO-1";
+        QTest::newRow(qPrintable(e + ":apostrophes survive"))
+            << e << QString() << 0 << "Cust'Inv" << "O'Brien's #1" << "updated \r\n line 'x'"
+            << "admin" << "O'Brien's #1";
+        QTest::newRow(qPrintable(e + ":300 characters cut to 250"))
+            << e << QString() << 0 << "Invoice" << QString(300, u'9') << "created " << "admin" << QString(250, u'9');
+        QTest::newRow(qPrintable(e + ":apostrophe near the cut"))
+            << e << QString() << 0 << "Invoice" << longNumber << "created " << "admin" << longNumber.left(250);
+    }
+}
+
+void tst_EventLog::writesRow()
+{
+    TRO_FETCH_ENGINE(engine);
+    QFETCH(QString, loggedInName);
+    QFETCH(int, loggedInKey);
+    QFETCH(QString, kind);
+    QFETCH(QString, number);
+    QFETCH(QString, action);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedNumber);
+
+    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent")});
+    TestSupport::DialogRecorder boxes;
+    Module1::CurrentUserName = loggedInName;
+    Module1::CurrentUserKey = loggedInKey;
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    Module1::Writelog(kind, number, action);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(fx.count(QStringLiteral("LogEvent")), 1);
+    const LogRow row = lastRow(fx);
+    QCOMPARE(row.docType, kind);
+    QCOMPARE(row.docNumber, storedNumber);
+    QCOMPARE(row.userAction, action);
+    QCOMPARE(row.userName, storedName);
+    QCOMPARE(row.userKey, loggedInKey);
+    QVERIFY2(row.dateEdit >= before && row.dateEdit <= after, qPrintable(row.dateEdit.toString(Qt::ISODate)));
+    // The shared name itself became "admin" for the rest of the run.
+    QCOMPARE(Module1::CurrentUserName, storedName);
+}
+
+void tst_EventLog::failureShowsBoxAndCallerGoesOn_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+void tst_EventLog::failureShowsBoxAndCallerGoesOn()
+{
+    TRO_FETCH_ENGINE(engine);
+    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent")});
+    TestSupport::DialogRecorder boxes;
+    fx.exec(QStringLiteral("ALTER TABLE LogEvent RENAME TO LogEventAway"));
+    Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("1"), QStringLiteral("created "));
+    fx.exec(QStringLiteral("ALTER TABLE LogEventAway RENAME TO LogEvent"));
+
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+    QCOMPARE(boxes.requests().first().icon, int(Dialogs::Information));
+    QVERIFY(!boxes.requests().first().text.isEmpty());
+
+    // Without a connection the caller goes on as well.
+    boxes.clear();
+    Module1::mConn.reset();
+    Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("1"), QStringLiteral("created "));
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+}
+
+void tst_EventLog::failureInsideSaveKeepsTheSave_data() { failureShowsBoxAndCallerGoesOn_data(); }
+
+void tst_EventLog::failureInsideSaveKeepsTheSave()
+{
+    TRO_FETCH_ENGINE(engine);
+    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent"), QStringLiteral("Invoice")});
+    TestSupport::DialogRecorder boxes;
+    ado::ConnectionPtr c = fx.db.connection();
+
+    fx.exec(QStringLiteral("ALTER TABLE LogEvent RENAME TO LogEventAway"));
+    c->BeginTrans();
+    c->Execute(QStringLiteral("insert into Invoice (InvNomer) values ('before')"));
+    Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("before"), QStringLiteral("created "));
+    // The save goes on after the failed log row; the server would refuse every
+    // further statement of an aborted transaction.
+    c->Execute(QStringLiteral("insert into Invoice (InvNomer) values ('after')"));
+    c->CommitTrans();
+    fx.exec(QStringLiteral("ALTER TABLE LogEventAway RENAME TO LogEvent"));
+
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(fx.count(QStringLiteral("Invoice")), 2);
+
+    // A successful row inside the transaction is kept with it.
+    c->BeginTrans();
+    Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("in"), QStringLiteral("created "));
+    c->CommitTrans();
+    QCOMPARE(fx.count(QStringLiteral("LogEvent")), 1);
+}
+
+QTEST_MAIN(tst_EventLog)
+#include "tst_eventlog.moc"
