@@ -26,6 +26,8 @@ Schema::Engine schemaEngine(const TestSupport::TestDatabase &db)
 void makeCurrent(TestSupport::TestDatabase &db)
 {
     ado::ConnectionPtr c = db.connection();
+    if (!db.isServer()) // a throw-away file: no need to wait for the disk
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(schemaEngine(db)));
     AdoViewTarget views(c);
     QString error;
