@@ -49,6 +49,11 @@ qint64 AdoRunner::count(const QString &table)
     return n;
 }
 
+AdoViewTarget::AdoViewTarget(ado::ConnectionPtr conn) : m_conn(std::move(conn))
+{
+    ViewInstaller::registerViewNames();
+}
+
 bool AdoViewTarget::isServer() const
 {
     return m_conn->engine() == ado::Engine::PostgreSQL;

@@ -24,10 +24,13 @@ private:
 
 // ViewInstaller target over an open ado::Connection: PostgreSQL texts and
 // dependants dropped with a view on a server database, SQLite texts on a file.
+// Unlike ViewInstaller::ConnectionTarget it may run inside a transaction: each
+// statement gets a savepoint there, so a failed probe does not abort the
+// server's transaction.
 class AdoViewTarget : public ViewInstaller::Target
 {
 public:
-    explicit AdoViewTarget(ado::ConnectionPtr conn) : m_conn(std::move(conn)) {}
+    explicit AdoViewTarget(ado::ConnectionPtr conn);
     bool isServer() const override;
     bool execute(const QString &sql, QString *error) override;
     bool hasView(const QString &name) override;
