@@ -83,7 +83,7 @@ QStringList snapshot(const ado::ConnectionPtr &c, const QString &table, const QS
             const QString name = r.columns[i].name.toLower();
             if (!only.isEmpty() && !only.contains(name))
                 continue;
-            const QVariant v = r.values[size_t(row) * n + i];
+            const QVariant v = r.value(row, int(i));
             out << QStringLiteral("%1[%2].%3=%4").arg(table).arg(row).arg(name,
                                                                           v.isNull() ? QStringLiteral("NULL") : v.toString());
         }
@@ -276,15 +276,15 @@ void tst_SchemaUpgrade::emptyCompany()
     const ado::QueryResult r = c->query(QStringLiteral(
         "SELECT CompanyNomer, BarCode, DataProvider, DecimalQty, TaxHead, ListID, Smtp, Email FROM Company"));
     QCOMPARE(r.rows, 1);
-    QCOMPARE(r.values[0].toString(), QStringLiteral("01"));
-    QCOMPARE(r.values[1].toInt(), 2);
-    QCOMPARE(r.values[2].toInt(), 2);
-    QCOMPARE(r.values[3].toInt(), 0);
-    QCOMPARE(r.values[4].toString(), QStringLiteral("4.1.80"));
-    const QString listId = r.values[5].toString();
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("01"));
+    QCOMPARE(r.value(0, 1).toInt(), 2);
+    QCOMPARE(r.value(0, 2).toInt(), 2);
+    QCOMPARE(r.value(0, 3).toInt(), 0);
+    QCOMPARE(r.value(0, 4).toString(), QStringLiteral("4.1.80"));
+    const QString listId = r.value(0, 5).toString();
     QVERIFY2(QRegularExpression(QStringLiteral("^4\\d{12}\\d{1,2}$")).match(listId).hasMatch(), qPrintable(listId));
     QCOMPARE(ModuleSQL::CompanyListID, listId);
-    QCOMPARE(r.values[6].toString(), QString());
+    QCOMPARE(r.value(0, 6).toString(), QString());
     QCOMPARE(c->scalar(QStringLiteral("SELECT FullName FROM Warehouse ORDER BY PKey LIMIT 1")).toString(),
              QStringLiteral("_Company"));
 }
@@ -410,12 +410,12 @@ void tst_SchemaUpgrade::gatedReplacements()
     addDocuments(db);
     ado::ConnectionPtr c = db.connection();
     c->Execute(QStringLiteral("UPDATE Company SET TaxHead=?"), {taxHead});
-    const QString stockBefore = c->query(QStringLiteral("SELECT * FROM Stock")).values.size() > 0
+    const QString stockBefore = c->query(QStringLiteral("SELECT * FROM Stock")).rows > 0
                                     ? QStringLiteral("rows") : QStringLiteral("none");
     ModuleSQL::UpgradeSchemaOn(c);
     verifyCurrent(c);
     QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("4.1.80"));
-    QCOMPARE(c->query(QStringLiteral("SELECT * FROM Stock")).values.size() > 0 ? QStringLiteral("rows")
+    QCOMPARE(c->query(QStringLiteral("SELECT * FROM Stock")).rows > 0 ? QStringLiteral("rows")
                                                                                : QStringLiteral("none"),
              stockBefore);
 }

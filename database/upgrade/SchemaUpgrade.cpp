@@ -274,8 +274,8 @@ void Upgrader::openingSteps()
     m_code = m_stored.code();
 
     // Transfer destination lines that belong to no transfer.
-    if (!m_conn->query(QStringLiteral("select RecDetKey from ReceiverDetail where ReceiverNomer='t' and Transfer<1 "
-                                      "LIMIT 1")).values.empty())
+    if (m_conn->query(QStringLiteral("select RecDetKey from ReceiverDetail where ReceiverNomer='t' and Transfer<1 "
+                                      "LIMIT 1")).rows > 0)
         change([&] { exec(QStringLiteral("Delete from ReceiverDetail where (ReceiverNomer='t' and Transfer < 1)")); });
 
     if (!canOpen(QStringLiteral("LogEvent")))
@@ -296,7 +296,7 @@ void Upgrader::openingSteps()
             createTable(QStringLiteral("Currencies"));
             insertHome(); // the first row of a new table gets key 1: the home currency
         });
-    } else if (m_conn->query(QStringLiteral("select PKey from Currencies LIMIT 1")).values.empty()) {
+    } else if (m_conn->query(QStringLiteral("select PKey from Currencies LIMIT 1")).rows == 0) {
         change(insertHome);
     }
 
@@ -369,8 +369,8 @@ void Upgrader::serverIndexes()
     QSet<QString> have;
     const ado::QueryResult r = m_conn->query(QStringLiteral(
         "SELECT tablename || '.' || indexname FROM pg_indexes WHERE schemaname = current_schema()"));
-    for (const QVariant &v : r.values)
-        have.insert(v.toString().toLower());
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower());
     for (const Idx &i : list) {
         const QString table = QString::fromLatin1(i.table);
         for (const QString &column : words(i.columns)) {
@@ -646,8 +646,8 @@ void Upgrader::closingSteps()
         const ado::QueryResult r = m_conn->query(
             m_server ? QStringLiteral("SELECT viewname FROM pg_catalog.pg_views WHERE schemaname=current_schema()")
                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type='view'"));
-        for (const QVariant &v : r.values)
-            present.insert(v.toString().toLower());
+        for (qsizetype i = 0; i < r.rows; ++i)
+            present.insert(r.value(i, 0).toString().toLower());
         for (const QString &v : ModuleSQL::viewNames())
             if (!present.contains(v.toLower()))
                 guarded([&] { change([&] { createView(v); }); });
