@@ -34,6 +34,8 @@ TestSupport::TestDatabase *database(const QString &engine, int invoices)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer()) // a throw-away file: no need to wait for the disk
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
     AdoViewTarget views(c);
     ViewInstaller::installAllViews(views);
@@ -88,9 +90,9 @@ void BM_Yardstick(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_Yardstick, sqlite, "sqlite")->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpToDateUpgrade, sqlite, "sqlite")->Arg(10)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpToDateUpgrade, sqlite, "sqlite")->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Yardstick, postgres, "postgres")->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_UpToDateUpgrade, postgres, "postgres")->Arg(10)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpToDateUpgrade, postgres, "postgres")->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }
 
