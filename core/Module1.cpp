@@ -196,6 +196,8 @@ void setAfterConnectHooks(std::function<void()> upgrade, std::function<void(cons
     hooks().login = std::move(login);
 }
 
+std::function<void(const QString &, const QString &)> afterConnectLogin() { return hooks().login; }
+
 void setConnectLimitMs(int ms) { hooks().connectLimitMs = ms; }
 int connectLimitMs() { return hooks().connectLimitMs; }
 

@@ -52,6 +52,9 @@ void setCaptionSink(std::function<void(const QString &)> sink);
 // and password. Both may throw; the error ends the open like any other.
 void setAfterConnectHooks(std::function<void()> upgrade,
                           std::function<void(const QString &adminName, const QString &adminPwd)> login);
+// The login hook now set (empty when none), so that one hook can be replaced
+// while the other is kept.
+std::function<void(const QString &adminName, const QString &adminPwd)> afterConnectLogin();
 // Milliseconds the connection routine waits for a server (29999 by default).
 void setConnectLimitMs(int ms);
 int connectLimitMs();

@@ -368,6 +368,8 @@ void Connection::raisePg(pg_result *res)
 
 sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &params)
 {
+    if (m_statementLog)
+        m_statementLog(sql);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -387,6 +389,8 @@ sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &
 
 pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
 {
+    if (m_statementLog)
+        m_statementLog(sql);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
@@ -488,6 +492,8 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 void Connection::executeScript(const QString &sql)
 {
     ensureOpen();
+    if (m_statementLog)
+        m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
         char *err = nullptr;
         if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {

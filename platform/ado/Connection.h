@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,12 @@ public:
     // The first column of the first row, or Null.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 
+    // A log of every statement text sent to the engine (queries, commands,
+    // scripts and transaction control), as given before any rewriting. Off
+    // (empty) by default; tests and benchmarks use it to count statements.
+    using StatementLog = std::function<void(const QString &sql)>;
+    void setStatementLog(StatementLog log) { m_statementLog = std::move(log); }
+
     // Errors of the last failed statement or open; cleared by a success.
     const QList<ErrorItem> &Errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
@@ -164,6 +171,7 @@ private:
     int m_commandTimeout = 30;
     int m_transDepth = 0;
     QList<ErrorItem> m_errors;
+    StatementLog m_statementLog;
     ErrorItem m_openError;
     sqlite3 *m_db = nullptr;
     pg_conn *m_pg = nullptr;

@@ -1,0 +1,424 @@
+// The schema upgrade on both engines: the version parse, an up-to-date
+// database (nothing changed, no DDL), an empty Company table, an old database
+// brought to the current schema with its rows kept, failures in guarded and
+// unguarded steps, and the version-gated view replacements.
+
+#include "database/schema/Schema.h"
+#include "database/schema/Seeds.h"
+#include "database/upgrade/AdoAdapters.h"
+#include "database/upgrade/SchemaUpgrade.h"
+#include "database/views/ViewCatalogue.h"
+#include "database/views/ViewInstaller.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+Schema::Engine schemaEngine(const TestSupport::TestDatabase &db)
+{
+    return db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+}
+
+// A database as the template and the table script make it: every table,
+// every view, the reference rows, the company row and location 1.
+void makeCurrent(TestSupport::TestDatabase &db)
+{
+    ado::ConnectionPtr c = db.connection();
+    if (!db.isServer()) // a throw-away file: no need to wait for the disk
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(schemaEngine(db)));
+    AdoViewTarget views(c);
+    QString error;
+    QVERIFY2(ViewInstaller::installAllViews(views, &error), qPrintable(error));
+    AdoRunner runner(c);
+    QVERIFY2(Seeds::seedReferenceTables(runner), qPrintable(runner.lastError()));
+    QVERIFY2(Seeds::writeUpgradeRows(runner), qPrintable(runner.lastError()));
+}
+
+// A few documents: an item, a customer, an invoice with two lines, a sales
+// order with a line, a receipt with a line.
+void addDocuments(TestSupport::TestDatabase &db)
+{
+    db.exec(QStringLiteral(
+        "INSERT INTO Product (ProductName, FullName, YourCost, SalesPrice) VALUES ('W-1', 'Widget', 2.5, 4.75);"
+        "INSERT INTO Customer (CompanyName, FullName) VALUES ('Acme', 'Acme Ltd');"
+        "INSERT INTO Invoice (InvNomer, Customer, Total, Notes) VALUES ('1001', 1, 14.25, 'first');"
+        "INSERT INTO InvoiceDetail (InvNomer, ProductKey, Quantity, UnitPrice, Warehouse) VALUES ('1001', 1, 2, 4.75, 1);"
+        "INSERT INTO InvoiceDetail (InvNomer, ProductKey, Quantity, UnitPrice, Warehouse) VALUES ('1001', 1, 1, 4.75, 1);"
+        "INSERT INTO SOrder (InvNomer, Customer, Total) VALUES ('S1', 1, 9.5);"
+        "INSERT INTO OrderDetail (InvNomer, ProductKey, Quantity, UnitPrice) VALUES ('S1', 1, 2, 4.75);"
+        "INSERT INTO Receiver (ReceiverNomer, Total) VALUES ('R1', 25);"
+        "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, Quantity, UnitPrice, Warehouse) VALUES ('R1', 1, 10, 2.5, 1)"));
+}
+
+QStringList columnsOf(const ado::ConnectionPtr &c, const QString &name)
+{
+    QStringList out;
+    for (const ado::ColumnInfo &col : c->query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(name)).columns)
+        out << col.name.toLower();
+    return out;
+}
+
+bool opens(const ado::ConnectionPtr &c, const QString &name)
+{
+    try {
+        c->query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(name));
+        return true;
+    } catch (const ado::Error &) {
+        return false;
+    }
+}
+
+// Every value of the table's rows in key order, as "column=value" texts.
+QStringList snapshot(const ado::ConnectionPtr &c, const QString &table, const QStringList &only = {})
+{
+    const Schema::Table *t = Schema::table(table);
+    const ado::QueryResult r = c->query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, t->keyColumn()));
+    QStringList out;
+    const size_t n = r.columns.size();
+    for (qsizetype row = 0; row < r.rows; ++row)
+        for (size_t i = 0; i < n; ++i) {
+            const QString name = r.columns[i].name.toLower();
+            if (!only.isEmpty() && !only.contains(name))
+                continue;
+            const QVariant v = r.value(row, int(i));
+            out << QStringLiteral("%1[%2].%3=%4").arg(table).arg(row).arg(name,
+                                                                          v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+    return out;
+}
+
+// Drops every view (on the server with CASCADE, last first).
+void dropAllViews(TestSupport::TestDatabase &db)
+{
+    QStringList names = ModuleSQL::viewNames();
+    std::reverse(names.begin(), names.end());
+    for (const QString &v : names)
+        db.exec(db.isServer() ? QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(v)
+                              : QStringLiteral("DROP VIEW IF EXISTS %1").arg(v));
+}
+
+// Creates those views of the catalogue that the schema as it stands allows.
+void createPossibleViews(TestSupport::TestDatabase &db, const QStringList &except)
+{
+    ado::ConnectionPtr c = db.connection();
+    AdoViewTarget views(c);
+    for (const QString &v : ModuleSQL::viewNames()) {
+        if (except.contains(v))
+            continue;
+        if (ViewInstaller::createView(views, v) && !opens(c, v))
+            ViewInstaller::dropView(views, v);
+    }
+}
+
+void dropColumn(TestSupport::TestDatabase &db, const QString &table, const QString &column)
+{
+    for (const Schema::Index &i : Schema::table(table)->indexes)
+        if (i.columns.contains(column, Qt::CaseInsensitive))
+            db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(i.name));
+    db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+}
+
+// An older database: the current one without the columns, tables and views
+// later versions added, holding a few documents, stored version 2.3.10.
+void makeOld(TestSupport::TestDatabase &db)
+{
+    makeCurrent(db);
+    addDocuments(db);
+    dropAllViews(db);
+    for (const QString &t : {QStringLiteral("Invoice"), QStringLiteral("SOrder"), QStringLiteral("Estimate")})
+        for (const QString &col : {QStringLiteral("Fee"), QStringLiteral("Note2"), QStringLiteral("CurrKey"),
+                                   QStringLiteral("ExchangeRate"), QStringLiteral("ShippingIncTax")})
+            dropColumn(db, t, col);
+    for (int n = 2; n <= 4; ++n)
+        for (const char *col : {"SalesPrice", "PercentSales", "MethodSales"})
+            dropColumn(db, QStringLiteral("Product"), QString::fromLatin1(col) + QString::number(n));
+    for (const char *col : {"Tax", "PriceWithTax", "AmountWithTax"})
+        dropColumn(db, QStringLiteral("InvoiceDetail"), QString::fromLatin1(col));
+    dropColumn(db, QStringLiteral("OrderDetail"), QStringLiteral("AllocStatus"));
+    for (const char *col : {"RMAEdit", "RMAList", "RMANew"})
+        dropColumn(db, QStringLiteral("Users"), QString::fromLatin1(col));
+    for (const char *t : {"CustomerRMAdocs", "CustomerRMA", "StatusRMA", "LogEvent", "Currencies"})
+        db.exec(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
+    createPossibleViews(db, {QStringLiteral("InvPay2"), QStringLiteral("SerialShipping"),
+                             QStringLiteral("SOrderReport2"), QStringLiteral("AllocatedReport")});
+    db.exec(QStringLiteral("UPDATE Company SET TaxHead='2.3.10', ListID='OLD-ID'"));
+}
+
+// The database holds every table, column and view of the current schema.
+void verifyCurrent(const ado::ConnectionPtr &c)
+{
+    for (const Schema::Table &t : Schema::tables()) {
+        QVERIFY2(opens(c, t.name), qPrintable(t.name));
+        const QStringList have = columnsOf(c, t.name);
+        for (const Schema::Column &col : t.columns)
+            QVERIFY2(have.contains(col.name.toLower()), qPrintable(t.name + u'.' + col.name));
+        for (const Schema::Index &i : t.indexes)
+            QVERIFY2(ModuleSQL::IndexExists(c, t.name, i.name), qPrintable(t.name + u' ' + i.name));
+    }
+    for (const QString &v : ModuleSQL::viewNames())
+        QVERIFY2(opens(c, v), qPrintable(QStringLiteral("view ") + v));
+}
+
+void failOnUpdate(TestSupport::TestDatabase &db, const QString &table)
+{
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE FUNCTION refuse_update() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH STATEMENT "
+                               "EXECUTE FUNCTION refuse_update()").arg(table));
+    } else {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(table));
+    }
+}
+
+void allowUpdate(TestSupport::TestDatabase &db, const QString &table)
+{
+    db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
+}
+
+void engineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+} // namespace
+
+class tst_SchemaUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ModuleSQL::ClearSchemaUpgraded(); }
+
+    void versionParse_data();
+    void versionParse();
+    void upToDate_data() { engineRows(); }
+    void upToDate();
+    void emptyCompany_data() { engineRows(); }
+    void emptyCompany();
+    void oldDatabase_data() { engineRows(); }
+    void oldDatabase();
+    void unguardedFailure_data() { engineRows(); }
+    void unguardedFailure();
+    void guardedFailure_data() { engineRows(); }
+    void guardedFailure();
+    void gatedReplacements_data();
+    void gatedReplacements();
+};
+
+void tst_SchemaUpgrade::versionParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::newRow("current") << "4.1.80" << 401080;
+    QTest::newRow("2.3.10") << "2.3.10" << 203010;
+    QTest::newRow("revision not padded") << "4.1.8" << 401008;
+    QTest::newRow("two characters of revision") << "4.1.800" << 401080;
+    QTest::newRow("no second dot") << "4.1" << 400000;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("blanks around") << "  4.1.80 " << 401080;
+    QTest::newRow("part not a number") << "x.1.5" << 1005;
+    QTest::newRow("major only") << "4" << 400000;
+}
+
+void tst_SchemaUpgrade::versionParse()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QCOMPARE(ModuleSQL::ParseVersion(text).code(), code);
+}
+
+void tst_SchemaUpgrade::upToDate()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    ModuleSQL::UpgradeSchemaOn(c); // the first run gives the database its identity
+    const QStringList company = snapshot(c, QStringLiteral("Company"));
+    const QStringList invoices = snapshot(c, QStringLiteral("Invoice"));
+
+    ModuleSQL::ClearSchemaUpgraded();
+    QStringList log;
+    c->setStatementLog([&](const QString &sql) { log << sql; });
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &s : log)
+        QVERIFY2(!ddl.match(s).hasMatch(), qPrintable(s));
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(snapshot(c, QStringLiteral("Company")), company);
+    QCOMPARE(snapshot(c, QStringLiteral("Invoice")), invoices);
+
+    // A second call in the same run does nothing at all.
+    log.clear();
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+    c->setStatementLog({});
+}
+
+void tst_SchemaUpgrade::emptyCompany()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    db.exec(QStringLiteral("DELETE FROM Company; UPDATE Warehouse SET FullName='Main store'"));
+    ado::ConnectionPtr c = db.connection();
+    ModuleSQL::UpgradeSchemaOn(c);
+
+    const ado::QueryResult r = c->query(QStringLiteral(
+        "SELECT CompanyNomer, BarCode, DataProvider, DecimalQty, TaxHead, ListID, Smtp, Email FROM Company"));
+    QCOMPARE(r.rows, 1);
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("01"));
+    QCOMPARE(r.value(0, 1).toInt(), 2);
+    QCOMPARE(r.value(0, 2).toInt(), 2);
+    QCOMPARE(r.value(0, 3).toInt(), 0);
+    QCOMPARE(r.value(0, 4).toString(), QStringLiteral("4.1.80"));
+    const QString listId = r.value(0, 5).toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^4\\d{12}\\d{1,2}$")).match(listId).hasMatch(), qPrintable(listId));
+    QCOMPARE(ModuleSQL::CompanyListID, listId);
+    QCOMPARE(r.value(0, 6).toString(), QString());
+    QCOMPARE(c->scalar(QStringLiteral("SELECT FullName FROM Warehouse ORDER BY PKey LIMIT 1")).toString(),
+             QStringLiteral("_Company"));
+}
+
+void tst_SchemaUpgrade::oldDatabase()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeOld(db);
+    if (QTest::currentTestFailed())
+        return;
+    ado::ConnectionPtr c = db.connection();
+    QVERIFY(!opens(c, QStringLiteral("LogEvent")));
+    QVERIFY(!columnsOf(c, QStringLiteral("Product")).contains(QStringLiteral("salesprice2")));
+
+    // Everything the old database holds, in the columns it has.
+    QStringList before;
+    QHash<QString, QStringList> oldColumns;
+    for (const Schema::Table &t : Schema::tables())
+        if (t.name != QLatin1String("Company") && opens(c, t.name)) {
+            oldColumns.insert(t.name, columnsOf(c, t.name));
+            before << snapshot(c, t.name, oldColumns.value(t.name));
+        }
+
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    verifyCurrent(c);
+
+    // Every row and value is kept (the Company row gets its new version below).
+    QStringList after;
+    for (const Schema::Table &t : Schema::tables())
+        if (oldColumns.contains(t.name))
+            after << snapshot(c, t.name, oldColumns.value(t.name));
+    QCOMPARE(after, before);
+
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("4.1.80"));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT ListID FROM Company")).toString(), QStringLiteral("OLD-ID"));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT CurrKey FROM Invoice")).toInt(), 1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT ExchangeRate FROM Invoice")).toDouble(), 1.0);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT SalesPrice2 FROM Product")).toDouble(), 0.0);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT MethodSales3 FROM Product")).toString(), QStringLiteral("Manual"));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM StatusRMA")).toInt(), 7);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT CurrCode FROM Currencies WHERE PKey=1")).toString(), QStringLiteral("USD"));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT SUM(Quantity) FROM InvoiceDetail")).toDouble(), 3.0);
+
+    // Now up to date: a new run changes nothing.
+    ModuleSQL::ClearSchemaUpgraded();
+    QStringList log;
+    c->setStatementLog([&](const QString &sql) { log << sql; });
+    ModuleSQL::UpgradeSchemaOn(c);
+    c->setStatementLog({});
+    for (const QString &s : log)
+        QVERIFY2(!s.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
+                     && !s.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+                     && !s.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive),
+                 qPrintable(s));
+}
+
+void tst_SchemaUpgrade::unguardedFailure()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeOld(db);
+    if (QTest::currentTestFailed())
+        return;
+    ado::ConnectionPtr c = db.connection();
+    // The line tax step adds two columns and then sets them on every line:
+    // refusing that update fails the step after its ALTERs ran.
+    failOnUpdate(db, QStringLiteral("InvoiceDetail"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, ModuleSQL::UpgradeSchemaOn(c));
+    QVERIFY(!ModuleSQL::SchemaUpgraded());
+    // Nothing half-made: neither column of the failed step is there.
+    const QStringList lines = columnsOf(c, QStringLiteral("InvoiceDetail"));
+    QVERIFY(!lines.contains(QStringLiteral("tax")));
+    QVERIFY(!lines.contains(QStringLiteral("pricewithtax")));
+    // Steps before it stay done; the version is not written.
+    QVERIFY(columnsOf(c, QStringLiteral("Invoice")).contains(QStringLiteral("fee")));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("2.3.10"));
+
+    // The next connection runs the whole upgrade again.
+    allowUpdate(db, QStringLiteral("InvoiceDetail"));
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    verifyCurrent(c);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("4.1.80"));
+}
+
+void tst_SchemaUpgrade::guardedFailure()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeOld(db);
+    if (QTest::currentTestFailed())
+        return;
+    ado::ConnectionPtr c = db.connection();
+    // The price-level repairs are guarded: refusing them is passed over.
+    failOnUpdate(db, QStringLiteral("Product"));
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("4.1.80"));
+    // The failed repair step left nothing of itself.
+    QVERIFY(c->scalar(QStringLiteral("SELECT MethodSales2 FROM Product")).isNull());
+    verifyCurrent(c);
+}
+
+void tst_SchemaUpgrade::gatedReplacements_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("taxHead");
+    for (const QString &e : TestSupport::engines())
+        for (const char *v : {"", "2.3.10"})
+            QTest::newRow(qPrintable(e + u':' + QString::fromLatin1(v))) << e << QString::fromLatin1(v);
+}
+
+// Every version-gated replacement, on the server also of views that other
+// views read (dropped with them and made again).
+void tst_SchemaUpgrade::gatedReplacements()
+{
+    TRO_FETCH_ENGINE(engine);
+    QFETCH(QString, taxHead);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("UPDATE Company SET TaxHead=?"), {taxHead});
+    const QString stockBefore = c->query(QStringLiteral("SELECT * FROM Stock")).rows > 0
+                                    ? QStringLiteral("rows") : QStringLiteral("none");
+    ModuleSQL::UpgradeSchemaOn(c);
+    verifyCurrent(c);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), QStringLiteral("4.1.80"));
+    QCOMPARE(c->query(QStringLiteral("SELECT * FROM Stock")).rows > 0 ? QStringLiteral("rows")
+                                                                               : QStringLiteral("none"),
+             stockBefore);
+}
+
+QTEST_GUILESS_MAIN(tst_SchemaUpgrade)
+#include "tst_schema_upgrade.moc"

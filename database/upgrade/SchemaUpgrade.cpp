@@ -1,0 +1,812 @@
+#include "database/upgrade/SchemaUpgrade.h"
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/schema/Seeds.h"
+#include "database/upgrade/AdoAdapters.h"
+#include "database/views/ViewCatalogue.h"
+#include "database/views/ViewInstaller.h"
+#include "platform/ado/Recordset.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace {
+
+bool s_upgraded = false; // the run flag
+
+using ado::ConnectionPtr;
+
+QString S(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QStringList words(const char *list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The column list of a probe: "select * from" the name, no row read.
+QStringList probeColumns(const ConnectionPtr &conn, const QString &name)
+{
+    // Names come from the program's own lists, never from outside input.
+    const ado::QueryResult r = conn->query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(name));
+    QStringList out;
+    out.reserve(qsizetype(r.columns.size()));
+    for (const ado::ColumnInfo &c : r.columns)
+        out << c.name;
+    return out;
+}
+
+int indexIn(const QStringList &columns, const QString &column)
+{
+    const QString want = column.trimmed().toUpper();
+    if (want.isEmpty())
+        return -1;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).trimmed().toUpper() == want)
+            return i;
+    return -1;
+}
+
+// One pass of the upgrade over one connection.
+class Upgrader
+{
+public:
+    explicit Upgrader(ConnectionPtr conn)
+        : m_conn(std::move(conn)), m_server(m_conn->engine() == ado::Engine::PostgreSQL),
+          m_runner(m_conn), m_views(m_conn)
+    {}
+
+    void run();
+
+private:
+    // ---- probes (results kept until the object they describe changes) ----
+    bool canOpen(const QString &name)
+    {
+        if (m_columns.contains(name.toLower()))
+            return true;
+        try {
+            m_columns.insert(name.toLower(), probeColumns(m_conn, name));
+            return true;
+        } catch (const ado::Error &) {
+            return false;
+        }
+    }
+    // Present when found at position 1 or later (0 is always a key column).
+    // Throws when the table or view cannot be opened.
+    bool hasColumn(const QString &name, const QString &column)
+    {
+        auto it = m_columns.constFind(name.toLower());
+        if (it == m_columns.constEnd())
+            it = m_columns.insert(name.toLower(), probeColumns(m_conn, name));
+        return indexIn(*it, column) >= 1;
+    }
+    bool lacksAny(const QString &name, const QStringList &columns)
+    {
+        for (const QString &c : columns)
+            if (!hasColumn(name, c))
+                return true;
+        return false;
+    }
+    void forget(const QString &name) { m_columns.remove(name.toLower()); }
+
+    // ---- changes -----------------------------------------------------
+    // Runs the body in a transaction: all of it or nothing.
+    template<typename F>
+    void change(F &&body)
+    {
+        m_conn->BeginTrans();
+        try {
+            body();
+            m_conn->CommitTrans();
+        } catch (...) {
+            try {
+                m_conn->RollbackTrans();
+            } catch (const ado::Error &) {
+            }
+            // A rolled-back step may have changed what the probes saw.
+            m_columns.clear();
+            throw;
+        }
+    }
+    // A guarded step: any failure of it is passed over.
+    template<typename F>
+    void guarded(F &&body)
+    {
+        try {
+            body();
+        } catch (const ado::Error &) {
+        }
+    }
+
+    void exec(const QString &sql) { m_conn->Execute(sql); }
+    void script(const QString &sql) { m_conn->executeScript(sql); }
+
+    void addColumns(const QString &table, const QStringList &columns);
+    void createTable(const QString &table);
+    void createView(const QString &name);
+    void replaceView(const QString &name);
+    void createViewIfMissing(const QString &name) // needs change() around it
+    {
+        if (!canOpen(name))
+            change([&] { createView(name); });
+    }
+    // A view that cannot be opened is created (unguarded); one that lacks a
+    // marker column is replaced (guarded).
+    void createOrRefresh(const QString &name, const QStringList &markers)
+    {
+        if (!canOpen(name)) {
+            change([&] { createView(name); });
+            return;
+        }
+        guarded([&] {
+            if (lacksAny(name, markers))
+                change([&] { replaceView(name); });
+        });
+    }
+    void replaceGuarded(const QString &name)
+    {
+        guarded([&] { change([&] { replaceView(name); }); });
+    }
+
+    void openingSteps();
+    void middleSteps();
+    void viewSteps();
+    void closingSteps();
+    void priceLevelRepairs();
+    void serverIndexes();
+
+    ConnectionPtr m_conn;
+    bool m_server;
+    AdoRunner m_runner;
+    AdoViewTarget m_views;
+    QHash<QString, QStringList> m_columns; // lower-case name → columns
+    ado::RecordsetPtr m_company;
+    ModuleSQL::SchemaVersion m_stored;
+    int m_code = 0;
+    int m_programCode = 0;
+};
+
+void Upgrader::addColumns(const QString &table, const QStringList &columns)
+{
+    const Schema::Table *t = Schema::table(table);
+    const Schema::Engine engine = m_server ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    for (const QString &name : columns) {
+        const Schema::Column *c = t ? t->column(name) : nullptr;
+        if (!c)
+            throw ado::Error(QStringLiteral("Column %1.%2 is not part of the schema.").arg(table, name),
+                             QStringLiteral("ModuleSQL"));
+        // The column as the template has it, so that an upgraded database and
+        // a new one are alike. One column per statement: SQLite adds one at a time.
+        QString def = c->name + QLatin1Char(' ') + Schema::typeText(*c, engine);
+        if (!c->defaultValue.isEmpty())
+            def += QStringLiteral(" DEFAULT ") + c->defaultValue;
+        if (c->notNull)
+            def += QStringLiteral(" NOT NULL");
+        script(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t->name, def));
+    }
+    // The indexes the schema keeps on the new columns.
+    for (const Schema::Index &i : t->indexes) {
+        bool touches = false;
+        for (const QString &c : i.columns)
+            touches = touches || columns.contains(c, Qt::CaseInsensitive);
+        if (touches)
+            script(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t->name,
+                            i.columns.join(QLatin1Char(','))));
+    }
+    forget(table);
+}
+
+void Upgrader::createTable(const QString &table)
+{
+    const Schema::Engine engine = m_server ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const QString create = QStringLiteral("CREATE TABLE %1 (").arg(table);
+    const QString on = QStringLiteral(" ON %1 (").arg(table);
+    bool found = false;
+    for (const QString &st : Schema::createStatements(engine)) {
+        if (st.startsWith(create) || (st.startsWith(QLatin1String("CREATE ")) && st.contains(QLatin1String(" INDEX "))
+                                      && st.contains(on))) {
+            script(st);
+            found = true;
+        }
+    }
+    if (!found)
+        throw ado::Error(QStringLiteral("Table %1 is not part of the schema.").arg(table), QStringLiteral("ModuleSQL"));
+    forget(table);
+}
+
+void Upgrader::createView(const QString &name)
+{
+    QString error;
+    if (!ModuleSQL::view(name))
+        throw ado::Error(QStringLiteral("%1 is not a view of the catalogue").arg(name), QStringLiteral("ModuleSQL"));
+    if (!ViewInstaller::createView(m_views, name, &error))
+        throw ado::Error(error, QStringLiteral("ModuleSQL"));
+    forget(name);
+}
+
+void Upgrader::replaceView(const QString &name)
+{
+    QString error;
+    if (!ViewInstaller::replaceView(m_views, name, &error))
+        throw ado::Error(error, QStringLiteral("ModuleSQL"));
+    // On a server database the views that read it were dropped and made again.
+    m_columns.clear();
+}
+
+// Steps 1 to 12.
+void Upgrader::openingSteps()
+{
+    if (!hasColumn(QStringLiteral("Company"), QStringLiteral("ListID")))
+        change([&] { addColumns(QStringLiteral("Company"), {QStringLiteral("ListID")}); });
+    if (!hasColumn(QStringLiteral("Company"), QStringLiteral("DecimalQty")))
+        change([&] { addColumns(QStringLiteral("Company"), {QStringLiteral("DecimalQty")}); });
+
+    // The Company row under edit; written by one batch update at the end.
+    m_company = ado::Recordset::create();
+    m_company->Open(QStringLiteral("select * from Company order by CompanyKey"), m_conn, ado::adOpenKeyset,
+                    ado::adLockBatchOptimistic);
+    if (m_company->EOF_()) {
+        m_company->AddNew();
+        m_company->setValue(u"CompanyNomer", QStringLiteral("01"));
+        m_company->setValue(u"BarCode", 2);
+        m_company->setValue(u"DataProvider", 2);
+        m_company->setValue(u"DecimalQty", 0);
+        // The mail account of the system's mail program: there is none to
+        // read on this platform, so both start empty.
+        m_company->setValue(u"Smtp", QString());
+        m_company->setValue(u"Email", QString());
+        m_stored = ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion());
+    } else {
+        m_stored = ModuleSQL::ParseVersion(m_company->value(u"TaxHead").toString());
+    }
+    if (m_company->value(u"DecimalQty").isNull())
+        m_company->setValue(u"DecimalQty", 0);
+    if (m_company->value(u"ListID").toString().trimmed().isEmpty())
+        m_company->setValue(u"ListID", modFunctions::NewTimeStampId(QString::number(
+                                           ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion()).major)));
+    ModuleSQL::CompanyListID = m_company->value(u"ListID").toString();
+    m_code = m_stored.code();
+
+    // Transfer destination lines that belong to no transfer.
+    if (m_conn->query(QStringLiteral("select RecDetKey from ReceiverDetail where ReceiverNomer='t' and Transfer<1 "
+                                      "LIMIT 1")).rows > 0)
+        change([&] { exec(QStringLiteral("Delete from ReceiverDetail where (ReceiverNomer='t' and Transfer < 1)")); });
+
+    if (!canOpen(QStringLiteral("LogEvent")))
+        change([&] { createTable(QStringLiteral("LogEvent")); });
+    if (!canOpen(QStringLiteral("Account")))
+        change([&] { createTable(QStringLiteral("Account")); });
+
+    const Seeds::TableSeed *home = nullptr;
+    for (const Seeds::TableSeed &s : Seeds::upgradeRows())
+        if (s.table == QLatin1String("Currencies"))
+            home = &s;
+    const auto insertHome = [&] {
+        for (const QVariantList &row : home->rows)
+            m_conn->Execute(Seeds::insertText(*home), row);
+    };
+    if (!canOpen(QStringLiteral("Currencies"))) {
+        change([&] {
+            createTable(QStringLiteral("Currencies"));
+            insertHome(); // the first row of a new table gets key 1: the home currency
+        });
+    } else if (m_conn->query(QStringLiteral("select PKey from Currencies LIMIT 1")).rows == 0) {
+        change(insertHome);
+    }
+
+    // Step 11: columns of later versions, in order.
+    struct Add { const char *table; const char *probe; const char *columns; };
+    static const Add adds[] = {
+        {"ShipMethod", "TemplateKey", "TemplateKey"},
+        {"Invoice", "ShippingIncTax", "ShippingIncTax"},
+        {"SOrder", "ShippingIncTax", "ShippingIncTax"},
+        {"Estimate", "ShippingIncTax", "ShippingIncTax"},
+        {"Invoice", "Fee", "Fee"},
+        {"SOrder", "Fee", "Fee"},
+        {"Estimate", "Fee", "Fee"},
+        {"Company", "AutoNote", "AutoNote"},
+        {"Company", "Keywords", "Keywords"},
+        {"Invoice", "Note2", "Note2"},
+        {"SOrder", "Note2", "Note2"},
+        {"Estimate", "Note2", "Note2"},
+        {"Invoice", "CurrKey", "CurrKey ExchangeRate"},
+        {"POrder", "CurrKey", "CurrKey ExchangeRate"},
+        {"SOrder", "CurrKey", "CurrKey ExchangeRate"},
+        {"Receiver", "CurrKey", "CurrKey ExchangeRate"},
+        {"Estimate", "CurrKey", "CurrKey ExchangeRate"},
+        {"Customer", "CurrKey", "CurrKey"},
+        {"Vendor", "CurrKey", "CurrKey"},
+        {"Payment", "CurrKey", "CurrKey ExchangeRate"},
+        {"PaymentVen", "CurrKey", "CurrKey ExchangeRate"},
+    };
+    for (const Add &a : adds) {
+        const QString table = QString::fromLatin1(a.table);
+        if (!hasColumn(table, QString::fromLatin1(a.probe)))
+            change([&] { addColumns(table, words(a.columns)); });
+    }
+
+    // Step 12: currency repairs. They scan whole tables, so they run only
+    // while the database is below this program's version (the columns carry
+    // defaults of 1 from then on).
+    if (m_code < m_programCode) {
+        const auto repair = [&](const QString &table, bool rate) {
+            if (hasColumn(table, QStringLiteral("CurrKey")))
+                change([&] { exec(QStringLiteral("Update %1 set CurrKey=1 Where CurrKey=0 or CurrKey is NULL ").arg(table)); });
+            if (rate && hasColumn(table, QStringLiteral("ExchangeRate")))
+                change([&] {
+                    exec(QStringLiteral("Update %1 set ExchangeRate=1 Where ExchangeRate=0 or ExchangeRate is NULL ").arg(table));
+                });
+        };
+        for (const QString &t : words("Invoice POrder SOrder Receiver Estimate"))
+            repair(t, true);
+        for (const QString &t : words("Customer Vendor"))
+            repair(t, false);
+        for (const QString &t : words("Payment PaymentVen"))
+            repair(t, true);
+    }
+}
+
+void Upgrader::serverIndexes()
+{
+    if (!m_server)
+        return;
+    struct Idx { const char *table; const char *columns; };
+    static const Idx list[] = {
+        {"Invoice", "Date KeyCode Customer OrdNomer Statement ShipTo1 ShipTo2 ShipTo3 ShipTo4 ShipTo5 "
+                    "BillAddress1 BillAddress2 BillAddress3 BillAddress4 BillAddress5"},
+        {"SOrder", "Date KeyCode Customer OrdNomer Statement ShipTo4"},
+        {"InvoiceDetail", "InvNomer"},
+        {"OrderDetail", "InvNomer"},
+        {"Customer", "FullName CompanyName ShippPostalCode BillingPostalCode Contact Email"},
+    };
+    // Every index of the schema in one query rather than one query per pair.
+    QSet<QString> have;
+    const ado::QueryResult r = m_conn->query(QStringLiteral(
+        "SELECT tablename || '.' || indexname FROM pg_indexes WHERE schemaname = current_schema()"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower());
+    for (const Idx &i : list) {
+        const QString table = QString::fromLatin1(i.table);
+        for (const QString &column : words(i.columns)) {
+            const QString name = table + QLatin1Char('_') + column;
+            if (!have.contains((table + QLatin1Char('.') + name).toLower()))
+                change([&] { ModuleSQL::CreateIndex(m_conn, table, name, column); });
+        }
+    }
+}
+
+void Upgrader::priceLevelRepairs()
+{
+    change([&] {
+        for (const QString &c : words("SalesPrice2 SalesPrice3 SalesPrice4"))
+            exec(QStringLiteral("Update Product set %1=0 Where %1 is NULL").arg(c));
+        for (const QString &c : words("PercentSales2 PercentSales3 PercentSales4"))
+            exec(QStringLiteral("Update Product set %1=0 Where %1 is NULL").arg(c));
+        for (const QString &c : words("MethodSales2 MethodSales3 MethodSales4"))
+            exec(QStringLiteral("Update Product set %1='Manual' Where %1='' or %1 is NULL").arg(c));
+    });
+}
+
+// Steps 13 to 17.
+void Upgrader::middleSteps()
+{
+    for (const QString &v : words("ExpInvoice ExpReceiving Expiration"))
+        guarded([&] { createViewIfMissing(v); });
+
+    serverIndexes();
+
+    // Step 15: line tax and allocation columns. New columns get their
+    // defaults from the ALTER itself on both engines.
+    struct Add { const char *table; const char *probe; const char *columns; };
+    static const Add lineAdds[] = {
+        {"InvoiceDetail", "Tax", "Tax PriceWithTax"},
+        {"InvoiceDetail", "AmountWithTax", "AmountWithTax"},
+        {"Invoice", "PricesIncTax", "PricesIncTax"},
+        {"EstimateDetail", "Tax", "Tax PriceWithTax"},
+        {"EstimateDetail", "AmountWithTax", "AmountWithTax"},
+        {"Estimate", "PricesIncTax", "PricesIncTax"},
+        {"OrderDetail", "Tax", "Tax PriceWithTax"},
+        {"OrderDetail", "AmountWithTax", "AmountWithTax"},
+        {"OrderDetail", "AllocStatus", "AllocStatus"},
+        {"SOrder", "PricesIncTax", "PricesIncTax"},
+    };
+    for (const Add &a : lineAdds) {
+        const QString table = QString::fromLatin1(a.table);
+        const QString probe = QString::fromLatin1(a.probe);
+        if (hasColumn(table, probe))
+            continue;
+        change([&] {
+            const QStringList cols = words(a.columns);
+            addColumns(table, cols);
+            if (probe == QLatin1String("AllocStatus")) {
+                replaceView(QStringLiteral("pAllocated"));
+                exec(QStringLiteral("Update OrderDetail Set AllocStatus=''"));
+            } else if (probe != QLatin1String("PricesIncTax")) {
+                QStringList sets;
+                for (const QString &c : cols)
+                    sets << c + QStringLiteral("=0");
+                exec(QStringLiteral("Update %1 Set %2").arg(table, sets.join(QLatin1Char(','))));
+            }
+        });
+    }
+
+    // Step 16: return tickets.
+    guarded([&] {
+        if (!canOpen(QStringLiteral("CustomerRMA")))
+            change([&] { createTable(QStringLiteral("CustomerRMA")); });
+    });
+    guarded([&] {
+        if (canOpen(QStringLiteral("StatusRMA")))
+            return;
+        change([&] {
+            createTable(QStringLiteral("StatusRMA"));
+            for (const Seeds::TableSeed &s : Seeds::upgradeRows())
+                if (s.table == QLatin1String("StatusRMA"))
+                    for (const QVariantList &row : s.rows)
+                        m_conn->Execute(Seeds::insertText(s), row);
+        });
+    });
+    guarded([&] {
+        if (!canOpen(QStringLiteral("CustomerRMAdocs")))
+            change([&] { createTable(QStringLiteral("CustomerRMAdocs")); });
+    });
+
+    // Step 17: price levels, rights and accounts; each guarded on its own.
+    static const Add laterAdds[] = {
+        {"Product", "SalesPrice2", "SalesPrice2"},
+        {"Product", "SalesPrice3", "SalesPrice3"},
+        {"Product", "SalesPrice4", "SalesPrice4"},
+        {"Product", "PercentSales2", "PercentSales2"},
+        {"Product", "PercentSales3", "PercentSales3"},
+        {"Product", "PercentSales4", "PercentSales4"},
+        {"Product", "MethodSales2", "MethodSales2"},
+        {"Product", "MethodSales3", "MethodSales3"},
+        {"Product", "MethodSales4", "MethodSales4"},
+        {"Users", "VendorEdit", "VendorEdit POrderEdit"},
+        {"Users", "ReceivingEdit", "ReceivingEdit PayEdit CustomerEdit"},
+        {"Users", "SOrderEdit", "SOrderEdit InvoiceEdit"},
+        {"Users", "PaymentEdit", "PaymentEdit ProductEdit"},
+        {"Users", "SalesReceiptEdit", "SalesReceiptEdit WorkOrderEdit"},
+        {"Users", "TransferEdit", "TransferEdit AdjustingEdit"},
+        {"Users", "LocationEdit", "LocationEdit LocationNew"},
+        {"Users", "EstimateEdit", "EstimateEdit"},
+        {"Users", "RMAEdit", "RMAEdit"},
+        {"Users", "RMAList", "RMAList"},
+        {"Users", "RMANew", "RMANew"},
+        {"Users", "Cost", "Cost VendorPrice"},
+        {"Users", "SalesPrice", "SalesPrice PrefVendor"},
+        {"Users", "OnHand", "OnHand MinMaxqty"},
+        {"Users", "AllowNew", "AllowNew AllowOpen"},
+        {"Users", "AllowImport", "AllowImport AllowExport"},
+        {"Users", "ReceivedSold", "ReceivedSold"},
+        {"Users", "AssignSalesPerson", "AssignSalesPerson SalesPerson"},
+        {"POrder", "TxnId", "TxnId"},
+        {"Product", "KeyCode", nullptr},
+        {"Product", "COGSAccount", "COGSAccount"},
+        {"Product", "IncomeAccount", "IncomeAccount"},
+        {"Product", "AssetAccount", "AssetAccount"},
+    };
+    for (const Add &a : laterAdds) {
+        const QString table = QString::fromLatin1(a.table);
+        if (!a.columns) {
+            // The department path was widened to 250 characters. A database
+            // file does not enforce sizes and cannot alter a column; a server
+            // column of a smaller declared size is changed to the schema's type.
+            if (!m_server)
+                continue;
+            guarded([&] {
+                const int size = modFunctions::GetFieldSize(m_conn, table, QString::fromLatin1(a.probe));
+                if (size > 0 && size < 250)
+                    change([&] {
+                        const Schema::Column *c = Schema::table(table)->column(QString::fromLatin1(a.probe));
+                        script(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                                   .arg(table, c->name, Schema::typeText(*c, Schema::Engine::Postgres)));
+                        forget(table);
+                    });
+            });
+            continue;
+        }
+        guarded([&] {
+            if (!hasColumn(table, QString::fromLatin1(a.probe)))
+                change([&] { addColumns(table, words(a.columns)); });
+        });
+    }
+}
+
+// Step 18 and the view steps that follow the data repairs.
+void Upgrader::viewSteps()
+{
+    const auto gateFile = [&](int revisionBelow) {
+        return !m_server && ((m_stored.minor == 0 && m_stored.revision < revisionBelow) || m_stored.major < 2);
+    };
+
+    for (const char *v : {"PaymentDetailO2", "ShippedOrder2", "ShippedOrder", "OrderSale0"})
+        createViewIfMissing(S(v));
+    for (const char *v : {"SerialShipping", "SerialAll", "SerialReceivAll", "SerialReport"})
+        guarded([&] { createViewIfMissing(S(v)); });
+    guarded([&] {
+        if (lacksAny(S("WorkOrderReport"), {S("Notes")}))
+            change([&] { replaceView(S("WorkOrderReport")); });
+    });
+    createOrRefresh(S("WorkOrderItems"), {S("Notes")});
+    createOrRefresh(S("InvPay"), words("AltContact Contact Fee"));
+    guarded([&] { createViewIfMissing(S("OrderSale1")); });
+    guarded([&] {
+        if (!canOpen(S("OrderSale0")) || lacksAny(S("OrderSale0"), words("Ship_Date Customer Shipped0")))
+            change([&] { replaceView(S("OrderSale0")); });
+    });
+    guarded([&] {
+        createViewIfMissing(S("LastSalePrice2"));
+        createViewIfMissing(S("LastCustomerSalePrice2"));
+    });
+    createOrRefresh(S("SrecPay"), words("Salesperson Terms"));
+    guarded([&] {
+        if (canOpen(S("InvReport")) && lacksAny(S("InvReport"), words("VendorNomer BarCode")))
+            change([&] { replaceView(S("InvReport")); });
+    });
+    createOrRefresh(S("PaymentDetaili2"), {S("DatePaid")});
+    createOrRefresh(S("PaymentApply0"), {S("Deposit")});
+    createOrRefresh(S("PaymentAppVen0"), {S("Deposit")});
+    if (m_code <= 401065)
+        replaceGuarded(S("ShippedOrder2"));
+    createViewIfMissing(S("ShippedOrder2"));
+    createViewIfMissing(S("SOrderReport2"));
+    createOrRefresh(S("InvPay2"), words("Statement Email Contact DatePaid Phone1"));
+    guarded([&] {
+        if (canOpen(S("OrderSale0")) && lacksAny(S("OrderSale0"), words("Statement Salesperson Contact")))
+            change([&] { replaceView(S("OrderSale0")); });
+    });
+    guarded([&] { createViewIfMissing(S("AllocatedReport")); });
+    guarded([&] {
+        if (canOpen(S("SOrderReport")) && lacksAny(S("SOrderReport"), words("POrder Notes DateShip Fee")))
+            change([&] { replaceView(S("SOrderReport")); });
+    });
+    if (m_code <= 401074)
+        replaceGuarded(S("ShippedOrder"));
+    if (m_code < 400017)
+        replaceGuarded(S("OnOrdered1"));
+    if (m_code < 400049) {
+        replaceGuarded(S("SalePr"));
+        replaceGuarded(S("PurchasePr"));
+    }
+    if (gateFile(2))
+        for (const QString &v : words("ReceivReport Stock CustomerBalance1 VendorBalance1 WorkOrderReport"))
+            replaceGuarded(v);
+    if (gateFile(3))
+        replaceGuarded(S("TransferReport"));
+    if (gateFile(4))
+        replaceGuarded(S("OnOrder"));
+}
+
+// Steps 19 to 34.
+void Upgrader::closingSteps()
+{
+    // Step 19: lines whose document is gone, left by versions before 2.1.2.
+    if (m_code < 201002) {
+        struct Orphans { const char *line; const char *key; const char *lineNo; const char *header; const char *headerNo; const char *extra; };
+        static const Orphans list[] = {
+            {"ReceiverDetail", "RecDetKey", "ReceiverNomer", "Receiver", "ReceiverNomer",
+             " and ReceiverDetail.ReceiverNomer<>'m' and ReceiverDetail.ReceiverNomer<>'t'"},
+            {"InvoiceDetail", "InvDetKey", "InvNomer", "Invoice", "InvNomer", ""},
+            {"POrderDetail", "POrdDetKey", "POrdNomer", "POrder", "POrdNomer", ""},
+            {"OrderDetail", "InvDetKey", "InvNomer", "SOrder", "InvNomer", ""},
+            {"EstimateDetail", "InvDetKey", "InvNomer", "Estimate", "InvNomer", ""},
+        };
+        for (const Orphans &o : list) {
+            const QString missing = m_server ? QStringLiteral("coalesce(%1.%2,'')=''") : QStringLiteral("%1.%2 IS NULL");
+            const QString sql = QStringLiteral("Delete from %1 Where %2 IN (SELECT %1.%2 FROM %1 LEFT JOIN %3 ON "
+                                               "%1.%4 = %3.%5 WHERE %6%7)")
+                                    .arg(S(o.line), S(o.key), S(o.header), S(o.lineNo), S(o.headerNo),
+                                         missing.arg(S(o.header), S(o.headerNo)), S(o.extra));
+            change([&] { exec(sql); });
+        }
+    }
+
+    const bool behind = m_code < m_programCode;
+    // Step 20: location 1 for lines without one (whole-table scans, so only
+    // while the database is below this program's version).
+    if (behind) {
+        guarded([&] { change([&] { exec(QStringLiteral("Update ReceiverDetail set Warehouse=1 Where Warehouse is NULL or Warehouse=0")); }); });
+        guarded([&] { change([&] { exec(QStringLiteral("Update InvoiceDetail set Warehouse=1 Where Warehouse is NULL or Warehouse=0")); }); });
+    }
+    if (m_code < 203009)
+        replaceGuarded(S("TransferWarehouse"));
+    guarded([&] {
+        if (behind && hasColumn(S("Product"), S("SalesPrice2")))
+            priceLevelRepairs();
+    });
+    if (m_code < 203010) {
+        replaceGuarded(S("Stock"));
+        replaceGuarded(S("InvReport"));
+    }
+    guarded([&] {
+        if (canOpen(S("InvReport")) && lacksAny(S("InvReport"), {S("Comments")}))
+            change([&] { replaceView(S("InvReport")); });
+    });
+    guarded([&] {
+        if (m_code < 205001 && hasColumn(S("Product"), S("SalesPrice2")))
+            priceLevelRepairs();
+    });
+    if (m_code < 205005)
+        for (const QString &v : ModuleSQL::upgradeRecreateBelow255Views())
+            replaceGuarded(v);
+    for (const QString &v : ModuleSQL::upgradeCreateWhenMissingViews(m_server))
+        createViewIfMissing(v);
+
+    // Every other view of the catalogue that is missing (an old database, or
+    // one a failed step left without a view), in creation order, each on its own.
+    guarded([&] {
+        QSet<QString> present;
+        const ado::QueryResult r = m_conn->query(
+            m_server ? QStringLiteral("SELECT viewname FROM pg_catalog.pg_views WHERE schemaname=current_schema()")
+                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type='view'"));
+        for (qsizetype i = 0; i < r.rows; ++i)
+            present.insert(r.value(i, 0).toString().toLower());
+        for (const QString &v : ModuleSQL::viewNames())
+            if (!present.contains(v.toLower()))
+                guarded([&] { change([&] { createView(v); }); });
+    });
+
+    // Step 28: seed rows.
+    change([&] {
+        if (!Seeds::seedReferenceTables(m_runner))
+            throw ado::Error(m_runner.lastError(), QStringLiteral("ModuleSQL"));
+    });
+
+    guarded([&] {
+        if (lacksAny(S("SalesReport"), words("YourCost BarCode Model Terms")))
+            change([&] { replaceView(S("SalesReport")); });
+    });
+    guarded([&] {
+        if (lacksAny(S("Stock"), words("SalesPrice2 SalesPrice3 SalesPrice4")))
+            change([&] { replaceView(S("Stock")); });
+    });
+
+    // Step 31: location 1 is the company's own.
+    {
+        auto rs = ado::Recordset::create();
+        rs->Open(QStringLiteral("select * from Warehouse order by PKey"), m_conn, ado::adOpenKeyset,
+                 ado::adLockOptimistic);
+        if (rs->EOF_()) {
+            rs->AddNew();
+            rs->setValue(u"FullName", QStringLiteral("_Company"));
+            rs->Update();
+        } else if (rs->value(u"FullName").toString() != QLatin1String("_Company")) {
+            rs->setValue(u"FullName", QStringLiteral("_Company"));
+            rs->Update();
+        }
+        rs->Close();
+    }
+
+    // Step 32: the version, only once the price levels are there; otherwise
+    // the version-gated steps run again at the next start.
+    if (hasColumn(S("Product"), S("SalesPrice2"))
+        && m_company->value(u"TaxHead").toString() != ModuleSQL::ProgramVersion())
+        m_company->setValue(u"TaxHead", ModuleSQL::ProgramVersion());
+    // Step 33: the Company row in one batch.
+    if (m_company->hasPendingChanges())
+        m_company->UpdateBatch();
+    m_company->Close();
+}
+
+void Upgrader::run()
+{
+    m_programCode = ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion()).code();
+    openingSteps();
+    middleSteps();
+    viewSteps();
+    closingSteps();
+}
+
+} // namespace
+
+namespace ModuleSQL {
+
+QString ProgramVersion()
+{
+    return Schema::version();
+}
+
+SchemaVersion ParseVersion(const QString &text)
+{
+    const QString s = text.trimmed();
+    const auto number = [](const QString &part) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        return ok ? n : 0;
+    };
+    SchemaVersion v;
+    const qsizetype dot1 = s.indexOf(QLatin1Char('.'));
+    if (dot1 < 0) {
+        v.major = number(s);
+        return v;
+    }
+    v.major = number(s.left(dot1));
+    const qsizetype dot2 = s.indexOf(QLatin1Char('.'), dot1 + 1);
+    if (dot2 < 0)
+        return v;
+    v.minor = number(s.mid(dot1 + 1, dot2 - dot1 - 1));
+    v.revision = number(s.mid(dot2 + 1, 2));
+    return v;
+}
+
+void UpgradeSchemaOn(const ado::ConnectionPtr &conn)
+{
+    if (s_upgraded)
+        return;
+    if (!conn || conn->State() != ado::adStateOpen)
+        throw ado::Error(QStringLiteral("The database connection is not open."), QStringLiteral("ModuleSQL"));
+    Upgrader(conn).run();
+    s_upgraded = true;
+}
+
+void UpgradeSchema()
+{
+    UpgradeSchemaOn(Module1::mConn);
+}
+
+bool SchemaUpgraded() { return s_upgraded; }
+void ClearSchemaUpgraded() { s_upgraded = false; }
+
+bool IndexExists(const ado::ConnectionPtr &conn, const QString &table, const QString &indexName)
+{
+    if (conn->engine() == ado::Engine::PostgreSQL)
+        return !conn->scalar(QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname=current_schema() "
+                                            "AND tablename=? AND indexname=?"),
+                             {table.toLower(), indexName.toLower()}).isNull();
+    return !conn->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE "
+                                        "AND name=? COLLATE NOCASE"),
+                         {table, indexName}).isNull();
+}
+
+void CreateIndex(const ado::ConnectionPtr &conn, const QString &table, const QString &indexName, const QString &columns)
+{
+    conn->executeScript(QStringLiteral("Create Index %1 ON %2 (%3)").arg(indexName, table, columns));
+}
+
+}
+
+void installSchemaUpgradeHook()
+{
+    Module1::setAfterConnectHooks([] { ModuleSQL::UpgradeSchema(); }, Module1::afterConnectLogin());
+}
+
+namespace modFunctions {
+
+int GetTableFieldIndex(const ado::ConnectionPtr &conn, const QString &table, const QString &column)
+{
+    return indexIn(probeColumns(conn, table), column);
+}
+
+bool CanOpenTable(const ado::ConnectionPtr &conn, const QString &table)
+{
+    try {
+        probeColumns(conn, table);
+        return true;
+    } catch (const ado::Error &) {
+        return false;
+    }
+}
+
+int GetFieldSize(const ado::ConnectionPtr &conn, const QString &table, const QString &column)
+{
+    const ado::QueryResult r = conn->query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table));
+    for (const ado::ColumnInfo &c : r.columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.definedSize;
+    return -1;
+}
+
+QString NewTimeStampId(const QString &prefix)
+{
+    return prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss"))
+           + QString::number(QRandomGenerator::global()->bounded(100));
+}
+
+}
