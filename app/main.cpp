@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "mainwindow/MainWiring.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Module1::ReadUserFont();
+    MainWiring::connectServices();
     auto *mainWindow = new frmMain;
     Module1::IsAdmin = true;
     Module1::SettleTitle();

@@ -1,0 +1,97 @@
+#include "mainwindow/MainWiring.h"
+
+#include "core/Encryption.h"
+#include "core/Module1.h"
+#include "database/DatabaseSettings.h"
+#include "database/frmLoginSQL.h"
+#include "database/upgrade/SchemaUpgrade.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/frmMain.h"
+
+#include <QAction>
+#include <QListWidget>
+
+namespace {
+
+DatabaseSettings::Host databaseHost()
+{
+    DatabaseSettings::Host host;
+    host.setChecks = [](bool file, bool server) {
+        if (frmMain *w = frmMain::instance()) {
+            if (QAction *a = w->action(QStringLiteral("mnuAccess7")))
+                a->setChecked(file);
+            if (QAction *a = w->action(QStringLiteral("mnuSQL7")))
+                a->setChecked(server);
+        }
+    };
+    host.resetPrevTab = [] {
+        if (frmMain *w = frmMain::instance())
+            w->PrevTabNumber = 0;
+    };
+    host.showOverview = [] {
+        frmMain *w = frmMain::instance();
+        if (!w)
+            return;
+        w->Tabbed_MouseDown(1, 0, 1, 1);
+        for (int i = 0; i < w->List1[0]->count(); ++i)
+            if (w->List1[0]->item(i)->text().contains(QLatin1String("Overview"))) {
+                w->List1[0]->setCurrentRow(i);
+                break;
+            }
+    };
+    host.showMainForm = [] {
+        if (frmMain *w = frmMain::instance()) {
+            w->cmdMainForm_Click();
+            w->Tabbed_MouseDown(1, 0, 1, 1);
+        }
+    };
+    host.showLoginSql = [] {
+        frmLoginSQL login(frmMain::instance());
+        return login.showModal();
+    };
+    return host;
+}
+
+}
+
+namespace MainWiring {
+
+void connectServices()
+{
+    Module1::setSettingCipher(
+        [](const QString &text, const QString &key) { return Encryption::EncipherSetting(text, key); },
+        [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });
+    ModuleSQL::installSchemaUpgradeHook();
+    Module1::setStatusSink(
+        [](const QString &text, int, bool) {
+            if (frmMain *w = frmMain::instance())
+                w->setStatusText(text);
+        },
+        [] {
+            frmMain *w = frmMain::instance();
+            return w ? w->statusText() : QString();
+        });
+    Module1::setCaptionSink([](const QString &caption) {
+        if (frmMain *w = frmMain::instance())
+            w->setWindowTitle(caption);
+    });
+
+    MainServices &services = MainServices::instance();
+    services.OpenConnection = [] { return Module1::OpenConnection(); };
+    services.CheckmConn = [] { return Module1::CheckmConn(); };
+    services.connectionExists = [] { return Module1::mConn != nullptr; };
+    services.closeConnection = [] {
+        if (Module1::mConn)
+            Module1::mConn->Close();
+        Module1::mConn.reset();
+    };
+    services.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
+    services.databaseIsFile = [] { return Module1::DbKind != 2; };
+
+    CommandRegistry &registry = CommandRegistry::instance();
+    registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
+    registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
+}
+
+}
