@@ -34,7 +34,8 @@ public:
     explicit Db(const QString &engine) : m_db(engine)
     {
         const auto kind = m_db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
-        m_db.exec(Schema::ddlScript(kind));
+        // The test database has the case-insensitive text type already.
+        m_db.exec(Schema::ddlScript(kind).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
         std::unique_ptr<ViewInstaller::Target> target;
         if (m_db.isServer())
             target = std::make_unique<ViewInstaller::PostgresTarget>(m_db.connection()->pgHandle());
