@@ -222,6 +222,16 @@ void BM_LocationQuantities(benchmark::State &state)
     }
 }
 
+// The item with a fixed number of lines (5,000 receipt and 3,000 issue
+// lines) whatever the size of the database.
+void BM_LocationQuantities_FixedItem(benchmark::State &state)
+{
+    const ado::ConnectionPtr conn = connectionFor(int(state.range(0)));
+    Module1::mConn = conn;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module1::LocationQuantities(kFifoItem));
+}
+
 void BM_FifoCostOfQuantity(benchmark::State &state)
 {
     const ado::ConnectionPtr conn = connectionFor(int(state.range(0)));
@@ -251,6 +261,7 @@ void BM_Yardstick_ScanLineTables(benchmark::State &state)
 }
 
 BENCHMARK(BM_LocationQuantities)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocationQuantities_FixedItem)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FifoCostOfQuantity)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FifoCostOnHand)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Yardstick_ScanLineTables)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
