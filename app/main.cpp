@@ -1,8 +1,8 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "mainwindow/frmMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 // Start-up: the user font, then the main window, the title, and the window is
 // shown without waiting; from then on the program runs on window events.
@@ -10,11 +10,13 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Module1::ReadUserFont();
-    auto *mainWindow = new QMainWindow;
-    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    auto *mainWindow = new frmMain;
     Module1::IsAdmin = true;
     Module1::SettleTitle();
     mainWindow->setWindowTitle(Module1::AppTitle);
+    mainWindow->ApplyBranding();
     mainWindow->show();
-    return app.exec();
+    const int code = app.exec();
+    delete mainWindow;
+    return code;
 }

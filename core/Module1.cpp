@@ -674,7 +674,7 @@ int ComboSelectedKey(const QComboBox *combo)
 
 bool AskYesNo(const QString &prompt, const QString &title)
 {
-    return Dialogs::MsgBox(prompt, Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2,
+    return Dialogs::MsgBox(prompt, int(Dialogs::YesNo) | int(Dialogs::Question) | int(Dialogs::DefaultButton2),
                            title.isEmpty() ? QStringLiteral("Yes or not") : title)
         == Dialogs::Yes;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +38,13 @@ T toNumber(const QString &text, T fallback)
 }
 
 namespace Module1 {
+
+bool BrandingInfo::flag(int index) const
+{
+    bool ok = false;
+    const double n = part(index).trimmed().toDouble(&ok);
+    return ok && std::nearbyint(n) == 1;
+}
 
 QString CutAtNul(const QString &text)
 {

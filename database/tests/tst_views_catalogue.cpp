@@ -22,6 +22,8 @@ private slots:
     void stockColumnsInOrder();
     void sqliteReplaceKeepsReaders();
     void columnSpellings();
+    void shippedFilesHoldEveryView_data();
+    void shippedFilesHoldEveryView();
 };
 
 void tst_ViewsCatalogue::catalogueShape()
@@ -147,6 +149,39 @@ void tst_ViewsCatalogue::columnSpellings()
     QCOMPARE(s.value(QStringLiteral("salesallocated")), QString());
     QCOMPARE(s.value(QStringLiteral("invpay2")), QStringLiteral("InvPay2"));
     QCOMPARE(view(QStringLiteral("Expiration"))->columns.at(10), QStringLiteral("onHand"));
+}
+
+void tst_ViewsCatalogue::shippedFilesHoldEveryView_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("template") << QStringLiteral("Tinvent.ddb");
+    QTest::newRow("demo") << QStringLiteral("Dinvent.ddb");
+}
+
+// The template and demo database files hold every view, each as the
+// catalogue's database-file text, and every one of them runs.
+void tst_ViewsCatalogue::shippedFilesHoldEveryView()
+{
+    QFETCH(QString, file);
+    const QString dir = qEnvironmentVariable("TRO_SHIP_DIR");
+    if (dir.isEmpty())
+        QSKIP("TRO_SHIP_DIR is not set");
+    const QString path = QDir(dir).filePath(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QTemporaryDir tmp;
+    const QString copy = tmp.filePath(file);
+    QVERIFY(QFile::copy(path, copy));
+    ViewTestDb::SqliteDb db(copy);
+    for (const ViewInfo &v : views()) {
+        QCOMPARE(db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='%1'").arg(v.name)),
+                 v.sqliteText);
+        QStringList columns;
+        QList<QStringList> rows;
+        QString error;
+        QVERIFY2(db.query(QStringLiteral("SELECT * FROM ") + v.name, &columns, &rows, &error),
+                 qPrintable(v.name + ": " + error));
+        QCOMPARE(columns, v.columns);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ViewsCatalogue)

@@ -56,6 +56,52 @@ bool PostgresTarget::hasView(const QString &name)
     return found;
 }
 
+ConnectionTarget::ConnectionTarget(ado::ConnectionPtr connection) : m_conn(std::move(connection))
+{
+    registerViewNames();
+}
+
+bool ConnectionTarget::isServer() const
+{
+    return m_conn->engine() == ado::Engine::PostgreSQL;
+}
+
+bool ConnectionTarget::execute(const QString &sql, QString *error)
+{
+    try {
+        m_conn->executeScript(sql);
+        return true;
+    } catch (const ado::Error &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool ConnectionTarget::hasView(const QString &name)
+{
+    try {
+        const QString sql = isServer()
+            ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_views WHERE schemaname=current_schema() AND viewname=?")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='view' AND name=? COLLATE NOCASE");
+        return !m_conn->scalar(sql, {isServer() ? name.toLower() : name}).isNull();
+    } catch (const ado::Error &) {
+        return false;
+    }
+}
+
+void registerViewNames()
+{
+    static const bool done = [] {
+        QStringList names;
+        for (const ModuleSQL::ViewInfo &v : ModuleSQL::views())
+            names << v.name << v.columns;
+        ado::Connection::registerCanonicalNames(names);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 bool RunnerTarget::execute(const QString &sql, QString *error)
 {
     if (m_runner.exec(sql))
@@ -160,6 +206,8 @@ bool installAllViews(Target &target, QString *error)
     const QStringList names = ModuleSQL::viewNames();
     QString message;
     for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        if (!target.hasView(*it))
+            continue;
         const QString sql = target.isServer() ? QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(*it)
                                               : QStringLiteral("DROP VIEW IF EXISTS %1").arg(*it);
         if (!target.execute(sql, &message))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/Connection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,25 @@ public:
 private:
     pg_conn *m_conn;
 };
+
+// Target over the program's connection. Registers the spelling of every
+// view and view column with the connection layer, so that a server database
+// gives them back in their canonical spelling.
+class ConnectionTarget : public Target
+{
+public:
+    explicit ConnectionTarget(ado::ConnectionPtr connection);
+    bool isServer() const override;
+    bool execute(const QString &sql, QString *error) override;
+    bool hasView(const QString &name) override;
+
+private:
+    ado::ConnectionPtr m_conn;
+};
+
+// Registers the names of the views and their columns with the connection
+// layer (canonical spelling of names the server folds to lower case).
+void registerViewNames();
 
 // Target over the schema's statement runner of a database file (not owned),
 // as the template and demo builders use it.

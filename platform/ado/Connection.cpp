@@ -292,6 +292,8 @@ void Connection::pollServer()
 
 void Connection::finishServerOpen()
 {
+    // Server notices ("already exists, skipping") are not errors; keep them off stderr.
+    PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
     m_engine = Engine::PostgreSQL;
     m_errors.clear();
     setState(adStateOpen);
@@ -455,7 +457,7 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
     const QueryResult r = query(sql, params);
-    return r.rows > 0 && !r.columns.empty() ? r.values[0] : QVariant();
+    return r.rows > 0 && !r.columns.empty() ? r.value(0, 0) : QVariant();
 }
 
 void Connection::executeScript(const QString &sql)
@@ -535,13 +537,13 @@ QString Connection::primaryKey(const QString &table)
     if (m_engine == Engine::SQLite) {
         const QueryResult r = query(QStringLiteral("SELECT name, pk, type FROM pragma_table_info(?) WHERE pk = 1"), {table});
         if (r.rows == 1)
-            key = r.values[0].toString();
+            key = r.value(0, 0).toString();
     } else if (m_engine == Engine::PostgreSQL) {
         const QueryResult r = query(QStringLiteral(
             "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
             "WHERE i.indrelid = quote_ident(?)::regclass AND i.indisprimary AND i.indnatts = 1"), {table});
         if (r.rows == 1)
-            key = r.values[0].toString();
+            key = r.value(0, 0).toString();
     }
     m_keyCache.insert(lower, key);
     return key;
@@ -561,8 +563,8 @@ void Connection::resolveBaseColumns(std::vector<ColumnInfo> &columns)
                 "SELECT a.attnum, c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                 "WHERE a.attrelid = CAST(? AS oid) AND a.attnum > 0"), {QString::number(c.pgTable)});
             for (qsizetype row = 0; row < r.rows; ++row) {
-                const quint64 k = (quint64(c.pgTable) << 32) | quint32(r.values[row * 3].toInt());
-                m_pgColumnCache.insert(k, {r.values[row * 3 + 1].toString(), r.values[row * 3 + 2].toString()});
+                const quint64 k = (quint64(c.pgTable) << 32) | quint32(r.value(row, 0).toInt());
+                m_pgColumnCache.insert(k, {r.value(row, 1).toString(), r.value(row, 2).toString()});
             }
             it = m_pgColumnCache.constFind(id);
             if (it == m_pgColumnCache.constEnd())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/CellStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,8 +35,9 @@ struct ColumnInfo
 struct QueryResult
 {
     std::vector<ColumnInfo> columns;
-    std::vector<QVariant> values; // row-major, columns.size() per row
+    CellStore cells;
     qsizetype rows = 0;
+    QVariant value(qsizetype row, int col) const { return cells.get(row, col); }
 };
 
 // One database connection: a database file (SQLite) or a server database

@@ -114,15 +114,28 @@ struct RecordsetData
 {
     std::vector<ColumnInfo> columns;
     std::unordered_multimap<size_t, int> byName;
-    std::vector<QVariant> values;
+    CellStore cells;
     std::vector<quint8> status;
     std::unordered_map<int, std::vector<QVariant>> originals;
     quint64 version = 1;
 
     qsizetype width() const { return qsizetype(columns.size()); }
     qsizetype rows() const { return qsizetype(status.size()); }
-    QVariant &at(int row, int col) { return values[size_t(row) * columns.size() + size_t(col)]; }
-    const QVariant &at(int row, int col) const { return values[size_t(row) * columns.size() + size_t(col)]; }
+    QVariant at(int row, int col) const { return cells.get(row, col); }
+    void set(int row, int col, const QVariant &v) { cells.set(row, col, v); }
+    std::vector<QVariant> rowValues(int row) const
+    {
+        std::vector<QVariant> out;
+        out.reserve(columns.size());
+        for (int c = 0; c < int(columns.size()); ++c)
+            out.push_back(cells.get(row, c));
+        return out;
+    }
+    void setRowValues(int row, const std::vector<QVariant> &v)
+    {
+        for (int c = 0; c < int(v.size()); ++c)
+            cells.set(row, c, v[size_t(c)]);
+    }
 
     void index()
     {
@@ -142,7 +155,9 @@ struct RecordsetData
     }
     int appendRow()
     {
-        values.resize(values.size() + columns.size());
+        if (cells.columnCount() != int(columns.size()))
+            cells.reset(int(columns.size()));
+        cells.appendRow();
         status.push_back(New);
         return int(status.size() - 1);
     }
@@ -216,7 +231,7 @@ void Recordset::Open()
     m_state = adStateOpen;
     if (m_lock == adLockReadOnly)
         m_lock = adLockBatchOptimistic;
-    m_data->values.clear();
+    m_data->cells.reset(int(m_data->columns.size()));
     m_data->status.clear();
     m_data->originals.clear();
     ++m_data->version;
@@ -229,7 +244,7 @@ void Recordset::applyOpen(QueryResult &&result)
 {
     auto data = std::make_shared<RecordsetData>();
     data->columns = std::move(result.columns);
-    data->values = std::move(result.values);
+    data->cells = std::move(result.cells);
     data->status.assign(size_t(result.rows), Unchanged);
     data->index();
     m_data = std::move(data);
@@ -275,7 +290,7 @@ void Recordset::Requery()
     // Clones share the rows: refill the shared data in place.
     RecordsetData &d = *m_data;
     d.columns = std::move(result.columns);
-    d.values = std::move(result.values);
+    d.cells = std::move(result.cells);
     d.status.assign(size_t(result.rows), Unchanged);
     d.originals.clear();
     d.index();
@@ -639,7 +654,8 @@ void Recordset::beginEdit(int row)
     m_editRow = row;
     RecordsetData &d = *m_data;
     const size_t w = d.columns.size();
-    m_editBackup.assign(d.values.begin() + qsizetype(size_t(row) * w), d.values.begin() + qsizetype(size_t(row) * w + w));
+    Q_UNUSED(w);
+    m_editBackup = d.rowValues(row);
     m_editWasUnchanged = d.status[size_t(row)] == Unchanged;
     m_chunkStarted.clear();
 }
@@ -659,12 +675,10 @@ void Recordset::writeValue(int row, int col, QVariant value)
 {
     RecordsetData &d = *m_data;
     if (d.status[size_t(row)] == Unchanged) {
-        const size_t w = d.columns.size();
-        d.originals.emplace(row, std::vector<QVariant>(d.values.begin() + qsizetype(size_t(row) * w),
-                                                        d.values.begin() + qsizetype(size_t(row) * w + w)));
+        d.originals.emplace(row, d.rowValues(row));
         d.status[size_t(row)] = Modified;
     }
-    d.at(row, col) = std::move(value);
+    d.set(row, col, value);
 }
 
 bool Recordset::hasPendingChanges() const
@@ -733,8 +747,7 @@ void Recordset::CancelUpdate()
         sync();
         m_pos = qsizetype(m_view.size());
     } else {
-        const size_t w = d.columns.size();
-        std::copy(m_editBackup.begin(), m_editBackup.end(), d.values.begin() + qsizetype(size_t(row) * w));
+        d.setRowValues(row, m_editBackup);
         if (m_editWasUnchanged) {
             d.originals.erase(row);
             d.status[size_t(row)] = Unchanged;
@@ -771,11 +784,8 @@ void Recordset::Delete()
     } else if (st == New) {
         d.status[size_t(row)] = Gone;
     } else {
-        if (st == Unchanged) {
-            const size_t w = d.columns.size();
-            d.originals.emplace(row, std::vector<QVariant>(d.values.begin() + qsizetype(size_t(row) * w),
-                                                            d.values.begin() + qsizetype(size_t(row) * w + w)));
-        }
+        if (st == Unchanged)
+            d.originals.emplace(row, d.rowValues(row));
         d.status[size_t(row)] = Deleted;
     }
     // Leave every view at once; this cursor keeps its place on the deleted row.
@@ -793,7 +803,7 @@ void Recordset::CancelBatch()
         CancelUpdate();
     RecordsetData &d = *m_data;
     for (auto &[row, original] : d.originals) {
-        std::copy(original.begin(), original.end(), d.values.begin() + qsizetype(size_t(row) * d.columns.size()));
+        d.setRowValues(row, original);
         d.status[size_t(row)] = Unchanged;
     }
     d.originals.clear();
@@ -840,7 +850,7 @@ void Recordset::writeRows(const std::vector<int> &rows)
         }
         // Keys handed out inside the failed transaction are void again.
         for (auto &[row, col, old] : assignedKeys)
-            m_data->at(row, col) = old;
+            m_data->set(row, col, old);
         throw;
     }
     markWritten(rows);
@@ -926,13 +936,13 @@ void Recordset::writeRow(int row, std::vector<std::tuple<int, int, QVariant>> &a
             sql += QStringLiteral(" RETURNING ") + m_conn->quoteName(key);
             const QVariant k = m_conn->scalar(sql, params);
             assignedKeys.emplace_back(row, kc, d.at(row, kc));
-            d.at(row, kc) = k;
+            d.set(row, kc, k);
         } else {
             m_conn->Execute(sql, params);
             if (kc >= 0 && !d.at(row, kc).isValid()) {
                 assignedKeys.emplace_back(row, kc, d.at(row, kc));
                 const qint64 id = m_conn->lastInsertRowId();
-                d.at(row, kc) = id <= std::numeric_limits<int>::max() ? QVariant(int(id)) : QVariant(qlonglong(id));
+                d.set(row, kc, id <= std::numeric_limits<int>::max() ? QVariant(int(id)) : QVariant(qlonglong(id)));
             }
         }
         return;

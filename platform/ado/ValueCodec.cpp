@@ -20,13 +20,6 @@ inline int digits(const char *p, int n)
     return v;
 }
 
-QVariant integerValue(qint64 v)
-{
-    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-        return QVariant(int(v));
-    return QVariant(qlonglong(v));
-}
-
 // Expression columns carry no declared type: take it from the first value.
 void inferTypes(QueryResult &out, const std::vector<bool> &undeclared)
 {
@@ -36,9 +29,10 @@ void inferTypes(QueryResult &out, const std::vector<bool> &undeclared)
             continue;
         ColumnInfo &col = out.columns[c];
         for (qsizetype r = 0; r < out.rows && r < 1000; ++r) {
-            const QVariant &v = out.values[r * cols + c];
-            if (!v.isValid())
+            const CellStore::Kind k = out.cells.kind(r, int(c));
+            if (k == CellStore::Null)
                 continue;
+            const QVariant v = out.cells.get(r, int(c));
             switch (v.typeId()) {
             case QMetaType::Int: case QMetaType::LongLong: col.type = adInteger; break;
             case QMetaType::Double: col.type = adDouble; break;
@@ -183,43 +177,42 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
         if (const char *o = sqlite3_column_origin_name(stmt, c))
             col.baseColumn = QString::fromUtf8(o);
     }
-    std::vector<QVariant> &values = out.values;
-    qsizetype rows = 0;
+    CellStore &cells = out.cells;
+    cells.reset(cols);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const qsizetype row = cells.appendRow();
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                values.emplace_back(integerValue(sqlite3_column_int64(stmt, c)));
+                cells.setInt(row, c, sqlite3_column_int64(stmt, c));
                 break;
             case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(stmt, c));
+                cells.setDouble(row, c, sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT: {
                 const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
                 const int n = sqlite3_column_bytes(stmt, c);
                 if (isDate[c]) {
-                    QDateTime dt = parseIsoDateTime(p, n);
+                    const QDateTime dt = parseIsoDateTime(p, n);
                     if (dt.isValid()) {
-                        values.emplace_back(std::move(dt));
+                        cells.setDate(row, c, dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
                         break;
                     }
                 }
-                values.emplace_back(QString::fromUtf8(p, n));
+                cells.setText(row, c, p, n);
                 break;
             }
             case SQLITE_BLOB: {
                 const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                values.emplace_back(QByteArray(p, sqlite3_column_bytes(stmt, c)));
+                cells.setBoxed(row, c, QByteArray(p, sqlite3_column_bytes(stmt, c)));
                 break;
             }
             default:
-                values.emplace_back();
-                break;
+                break; // appendRow left it Null
             }
         }
-        ++rows;
     }
-    out.rows = rows;
+    out.rows = cells.rowCount();
     inferTypes(out, undeclared);
 }
 
@@ -264,41 +257,41 @@ void readPg(pg_result *res, QueryResult &out, const std::function<QString(const 
         col.pgTable = PQftable(res, c);
         col.pgColumn = PQftablecol(res, c);
     }
-    out.values.reserve(size_t(rows) * size_t(cols));
+    CellStore &cells = out.cells;
+    cells.reset(cols);
     for (int r = 0; r < rows; ++r) {
+        const qsizetype row = cells.appendRow();
         for (int c = 0; c < cols; ++c) {
-            if (PQgetisnull(res, r, c)) {
-                out.values.emplace_back();
+            if (PQgetisnull(res, r, c))
                 continue;
-            }
             const char *p = PQgetvalue(res, r, c);
             const int n = PQgetlength(res, r, c);
             switch (oids[c]) {
-            case 16: out.values.emplace_back(p[0] == 't'); break;
+            case 16: cells.setBoxed(row, c, p[0] == 't'); break;
             case 17: {
                 const QByteArray hex = QByteArray::fromRawData(p, n);
-                out.values.emplace_back(hex.startsWith("\\x") ? QByteArray::fromHex(hex.mid(2)) : QByteArray(p, n));
+                cells.setBoxed(row, c, hex.startsWith("\\x") ? QByteArray::fromHex(hex.mid(2)) : QByteArray(p, n));
                 break;
             }
             case 20: case 21: case 23: case 26:
-                out.values.emplace_back(integerValue(QByteArray::fromRawData(p, n).toLongLong()));
+                cells.setInt(row, c, QByteArray::fromRawData(p, n).toLongLong());
                 break;
             case 700: case 701: case 790: case 1700:
-                out.values.emplace_back(QByteArray::fromRawData(p, n).toDouble());
+                cells.setDouble(row, c, QByteArray::fromRawData(p, n).toDouble());
                 break;
             case 1082: case 1114: case 1184: {
-                QDateTime dt = parseIsoDateTime(p, n);
-                if (dt.isValid()) out.values.emplace_back(std::move(dt));
-                else out.values.emplace_back(QString::fromUtf8(p, n));
+                const QDateTime dt = parseIsoDateTime(p, n);
+                if (dt.isValid()) cells.setDate(row, c, dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
+                else cells.setText(row, c, p, n);
                 break;
             }
             default:
-                out.values.emplace_back(QString::fromUtf8(p, n));
+                cells.setText(row, c, p, n);
                 break;
             }
         }
     }
-    out.rows = rows;
+    out.rows = cells.rowCount();
 }
 
 }

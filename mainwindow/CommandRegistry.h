@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// The one place where the main window finds the windows and commands of the
+// other subsystems. Every name the main window uses is listed with the
+// subsystem that provides it; a command is enabled only once its subsystem
+// has registered a handler, so nothing offers what does not exist yet.
+//
+// Three kinds of handler:
+//  - editors, opened modally for a new record or document (Create New);
+//  - panels, list windows embedded into the main window's client area;
+//  - plain commands of menu items.
+class CommandRegistry
+{
+public:
+    // What a Create New command hands to an editor before showing it modally.
+    struct EditorRequest
+    {
+        QString editor;          // "Invoice", "POrder", "Receiver", "Payment", "InvoiceO", "CustomerRMA", "CustDet", "ProduDet"
+        QString pbRegim;
+        int key = -1;            // pbInvKey, pbPOrdKey or pbReceiverKey
+        QString keyText;         // pbPaymentKey (a text)
+        bool pbNew = true;
+        bool pbManufacture = false;
+        int party = -1;          // pbCustomer or pbVendor
+        QWidget *owner = nullptr;
+        // Where the command keeps the editor while it is open (may be null).
+        QPointer<QWidget> *reference = nullptr;
+    };
+    // Creates the editor, stores it in *request.reference when given, sets
+    // its members, shows it modally and returns its pbNeedSave.
+    using EditorOpener = std::function<bool(const EditorRequest &)>;
+
+    // What the main window sets on a list panel before loading it.
+    struct PanelRequest
+    {
+        QString window;          // "InvoiceList1", "CustomerList1", "ReportListDin", "Overview", "Company"
+        QString regim;
+        bool setCustomer = false; // pbCustomer set to -1
+        bool noBorder = false;
+        QSize size;
+        QColor background;
+        QWidget *parent = nullptr;
+    };
+    // Creates the panel as a child of request.parent, not yet shown. The
+    // panel's public commands (cmdNew_Click, cmdRefresh_Click …) are
+    // invokable methods that the main window calls by name.
+    using PanelFactory = std::function<QWidget *(const PanelRequest &)>;
+
+    struct Known
+    {
+        QString name;
+        int subsystem;
+        QString what;
+    };
+
+    static CommandRegistry &instance();
+
+    // Every name the main window uses, with the providing subsystem.
+    static const QList<Known> &known();
+    static int subsystemOf(const QString &name);
+
+    void registerEditor(const QString &name, EditorOpener opener) { m_editors.insert(name, std::move(opener)); }
+    void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
+    void registerCommand(const QString &name, std::function<void()> command) { m_commands.insert(name, std::move(command)); }
+
+    bool hasEditor(const QString &name) const { return m_editors.contains(name); }
+    bool hasPanel(const QString &name) const { return m_panels.contains(name); }
+    bool hasCommand(const QString &name) const { return m_commands.contains(name); }
+    bool isEnabled(const QString &name) const { return hasEditor(name) || hasPanel(name) || hasCommand(name); }
+
+    EditorOpener editor(const QString &name) const { return m_editors.value(name); }
+    PanelFactory panel(const QString &name) const { return m_panels.value(name); }
+    std::function<void()> command(const QString &name) const { return m_commands.value(name); }
+
+    // Forgets every handler (tests).
+    void clear();
+
+private:
+    QHash<QString, EditorOpener> m_editors;
+    QHash<QString, PanelFactory> m_panels;
+    QHash<QString, std::function<void()>> m_commands;
+};

@@ -1,0 +1,1113 @@
+#include "mainwindow/frmMain.h"
+
+#include "core/Startup.h"
+#include "mainwindow/Boxes.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/CreateNew.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/MainState.h"
+#include "mainwindow/Navigation.h"
+#include "mainwindow/TabStrip.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString iniFile() { return MainState::settingsFile(); }
+const QString inventoryMain = QStringLiteral("InventoryMain");
+
+constexpr const char *supportAddress = "support@tarvik.example";
+constexpr const char *webAddress = "https://www.tarvik.example";
+
+// Kinds of the "&Actions" and "&Lists" menu items.
+struct NavItem { const char *name; const char *caption; int list; int kind; };
+const NavItem actionItems[] = {
+    {"mnuListPOrders", "&Purchase Order", 0, 3}, {"mnuListReceiving", "&Receiving", 0, 4},
+    {"mnuListPayVendors", "Payments to &Vendors", 0, 5}, {"mnuListEstimates", "&Estimates", 0, 25},
+    {"mnuListSalesOrders", "&Sales Orders", 0, 7}, {"mnuListInvoices", "&Invoices", 0, 8},
+    {"mnuListCustPayments", "&Customer Payments", 0, 9}, {"mnuListSalesReceipts", "Sales Receipts", 0, 21},
+    {"mnuRMA", "RMA tickets", 0, 40}, {"mnuListWorkOrders", "&Work Orders", 0, 22},
+    {"mnuListTransfers", "Trans&fers", 0, 23}, {"mnuListAdjusting", "&Adjusting Inventory", 0, 24},
+    {"mnuListReports", "Repor&ts", 0, 11},
+};
+const NavItem listItems[] = {
+    {"mnuListCompany", "&Company Location", 1, 1}, {"mnuListProduct", "It&ems", 1, 10},
+    {"mnuListVendor", "&Vendors", 1, 2}, {"mnuListVendorTypes", "Vendor Types", 1, 20},
+    {"mnuListCustomer", "&Customers", 1, 6}, {"mnuListCustomerTypes", "Customer Types", 1, 15},
+    {"mnuListJobTypes", "Job Types", 1, 16}, {"mnuListPaymentTerms", "Payment Terms", 1, 12},
+    {"mnuListPaymentMethods", "Payment Methods", 1, 19}, {"mnuListCustomerMessages", "Customer Messages", 1, 13},
+    {"mnuListTaxCodes", "Tax Code list", 1, 17}, {"mnuListShipVia", "Ship Via list", 1, 18},
+};
+const NavItem *navItem(const QString &name)
+{
+    for (const NavItem &i : actionItems)
+        if (name == QLatin1String(i.name))
+            return &i;
+    for (const NavItem &i : listItems)
+        if (name == QLatin1String(i.name))
+            return &i;
+    return nullptr;
+}
+
+// Function keys shown beside the menu items that carry them.
+const QHash<QString, QString> &keyTexts()
+{
+    static const QHash<QString, QString> t = {
+        {"mnuLNew", "F2"}, {"mnuLEdit", "F4"}, {"mnuPrintInvoice", "F3"}, {"mnuNewInvoice", "F12"},
+        {"mnuNewOrder", "F11"}, {"mnuNewPOrder", "F9"}, {"mnuNewReceiver", "F6"},
+    };
+    return t;
+}
+
+bool panelAvailable(int kind)
+{
+    const Navigation::Kind k = Navigation::kind(kind);
+    if (k.panel == Navigation::PanelKind::Home)
+        return true;
+    const QString window = Navigation::panelWindow(k.panel);
+    return !window.isEmpty() && CommandRegistry::instance().hasPanel(window);
+}
+
+QPointer<frmMain> theMainWindow;
+
+int px(int twips) { return twips / MainState::TwipsPerPixel; }
+
+// Runs a public routine of a panel of another subsystem when it has one.
+void callPanel(QObject *panel, const QString &routine)
+{
+    if (!panel)
+        return;
+    const QByteArray name = routine.toUtf8();
+    if (panel->metaObject()->indexOfMethod(name + "()") >= 0)
+        QMetaObject::invokeMethod(panel, name.constData());
+}
+
+void startFirstOf(std::initializer_list<const char *> programs)
+{
+    for (const char *program : programs) {
+        const QString path = QStandardPaths::findExecutable(QString::fromUtf8(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+}
+}
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    theMainWindow = this;
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    setCentralWidget(central);
+
+    Picture3 = new QFrame(central);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setAutoFillBackground(true);
+    Picture3->setFixedHeight(34);
+    Label5 = new QLabel(Picture3);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    {
+        QFont f = Label5->font();
+        f.setBold(true);
+        f.setPointSize(14);
+        Label5->setFont(f);
+        QPalette p = Label5->palette();
+        p.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+        Label5->setPalette(p);
+        auto *l = new QHBoxLayout(Picture3);
+        l->setContentsMargins(8, 2, 8, 2);
+        l->addWidget(Label5);
+        imgLogo = new QLabel(central);
+        imgLogo->setObjectName(QStringLiteral("imgLogo"));
+        imgLogo->hide();
+    }
+    QPalette bar = Picture3->palette();
+    bar.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
+    Picture3->setPalette(bar);
+
+    Tabbed = new TabStrip(central);
+    Tabbed->setFixedWidth(190);
+    for (int i = 0; i < 2; ++i) {
+        List1[i] = new QListWidget(Tabbed);
+        List1[i]->setObjectName(QStringLiteral("List1_%1").arg(i));
+        Tabbed->lists[i] = List1[i];
+        connect(List1[i], &QListWidget::currentRowChanged, this, [this, i](int) { List1_Click(i); });
+    }
+    Tabbed->onPress = [this](int x, int y) { Tabbed_MouseDown(1, 0, x, y); };
+
+    Picture1 = new QFrame(central);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedWidth(190);
+    buildCreateNew(Picture1);
+
+    Picture2 = new QWidget(central);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    {
+        QSizePolicy sp = Picture2->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        sp.setHorizontalPolicy(QSizePolicy::Expanding);
+        sp.setVerticalPolicy(QSizePolicy::Expanding);
+        Picture2->setSizePolicy(sp);
+    }
+    Picture2->installEventFilter(this);
+
+    auto *grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(Picture3, 0, 0, 1, 2);
+    grid->addWidget(Tabbed, 1, 0);
+    grid->addWidget(Picture1, 2, 0);
+    grid->addWidget(Picture2, 1, 1, 2, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    Picture4 = new QWidget(central);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->setAutoFillBackground(true);
+    Picture4->hide();
+    buildHome();
+
+    Frame1 = new QFrame(central);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    for (const char *b : {"cmdCompany", "cmdVendor", "cmdOrder", "cmdReceivers", "cmdPaymentVen", "cmdCustomer",
+                          "cmdSaleOrder", "cmdInvoice", "cmdPayment", "cmdProduct", "cmdReports", "cmdMainForm",
+                          "cmdExit"}) {
+        auto *button = new QPushButton(Frame1);
+        button->setObjectName(QString::fromUtf8(b));
+        button->setAutoFillBackground(true);
+    }
+    connect(Frame1->findChild<QPushButton *>(QStringLiteral("cmdMainForm")), &QPushButton::clicked, this,
+            &frmMain::cmdMainForm_Click);
+    connect(Frame1->findChild<QPushButton *>(QStringLiteral("cmdExit")), &QPushButton::clicked, this,
+            &frmMain::cmdExit_Click);
+    Frame1->hide();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_status = new QLabel(StatusBar1);
+    m_status->setObjectName(QStringLiteral("Stext"));
+    StatusBar1->addWidget(m_status, 1);
+    setStatusBar(StatusBar1);
+
+    buildMenus();
+
+    // Function keys of the window: one command per press (no auto-repeat),
+    // and none while a modal window is open, because the shortcuts only fire
+    // while this window is the active one.
+    for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F9, Qt::Key_F11, Qt::Key_F12}) {
+        auto *s = new QShortcut(QKeySequence(key), this);
+        s->setObjectName(QStringLiteral("key_%1").arg(QKeySequence(key).toString()));
+        s->setAutoRepeat(false);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, key] { functionKey(key); });
+    }
+
+    loadWindow();
+}
+
+frmMain *frmMain::instance()
+{
+    return theMainWindow;
+}
+
+frmMain::~frmMain() = default;
+
+QAction *frmMain::action(const QString &name) const
+{
+    if (QMenu *m = m_menus.value(name))
+        return m->menuAction();
+    return m_actions.value(name);
+}
+
+QAction *frmMain::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    menu->addAction(a);
+    m_actions.insert(name, a);
+    if (keyTexts().contains(name) && !MenuState::governedItems().contains(name))
+        a->setText(caption + QLatin1Char('\t') + keyTexts().value(name));
+    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    return a;
+}
+
+QMenu *frmMain::addMenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    m_menus.insert(name, m);
+    return m;
+}
+
+void frmMain::buildMenus()
+{
+    QMenuBar *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    setMenuBar(bar);
+
+    QMenu *file = addMenu(nullptr, "mnuFile", "&File");
+    addItem(file, "mnuFileNew", "&New Database File");
+    addItem(file, "mnuNewSQL", "New MS S&QL database ");
+    QMenu *open = addMenu(file, "mnuFileOpen", "&Open Database");
+    addItem(open, "mnuAccess7", "&Database File")->setCheckable(true);
+    addItem(open, "mnuSQL7", "MS S&QL database")->setCheckable(true);
+    addItem(file, "mnuCompanyOptions", "Company options");
+    QMenu *backup = addMenu(file, "mnuBackup", "&Backup");
+    addItem(backup, "mnuBackupFile", "&Database file");
+    addItem(backup, "mnuBackupSQL", "MS S&QL ");
+    QMenu *restore = addMenu(file, "mnuRestore", "&Restore");
+    addItem(restore, "mnuRestoreFile", "&Database file");
+    addItem(restore, "mnuRestoreSQL", "MS S&QL ");
+    addItem(file, "mnuPageSetup", "Page Set&up...")->setVisible(false);
+    addItem(file, "mnuFormsFont", "Forms Font");
+    addItem(file, "mnuMainOptions", "Main form Options");
+    addItem(file, "mnuPOSOptions", "POS options");
+    addItem(file, "mnuSend", "Sen&d...");
+    addItem(file, "mnuSecurity", "Securit&y");
+    QMenu *morlen = addMenu(file, "mnuImportMorlen", "Import from Morlen, Dravenhol");
+    addItem(morlen, "mnuImportMorva", "Import to database file ");
+    addItem(morlen, "mnuImportMorlenMSSQL", "Import to MS SQL database");
+    QMenu *pelkin = addMenu(file, "mnuImportPelkin", "Import from Pelkin");
+    addItem(pelkin, "mnuImportPelkinFile", "Import to database file");
+    addItem(pelkin, "mnuImportPelkinSQL", "Import to MS SQL database");
+    QMenu *tarvik = addMenu(file, "mnuImportFromTarvik", "Import from Tarvik");
+    addItem(tarvik, "mnuImportTarvikToSqlDb", "Import to MS SQL database");
+    addItem(file, "mnuUpgrade", "Update old Database ")->setVisible(false);
+    addItem(file, "mnuCorrect", "Correct Datadase");
+    addItem(file, "mnuGetRate", "Get rate");
+    addItem(file, "mnuExit", "E&xit");
+
+    QMenu *actions = addMenu(nullptr, "mnuActions", "&Actions");
+    for (const NavItem &i : actionItems)
+        addItem(actions, i.name, i.caption);
+    QMenu *lists = addMenu(nullptr, "mnuLists", "&Lists");
+    for (const NavItem &i : listItems)
+        addItem(lists, i.name, i.caption);
+    addItem(lists, "mnuTemplates", "Templates");
+
+    QMenu *newMenu = addMenu(nullptr, "mnuNew", "&New");
+    addItem(newMenu, "mnuOurCompany", "Our Company");
+    const QList<QPair<const char *, const char *>> newItems = {
+        {"mnuNewInvoice", "&Invoice "}, {"mnuNewSalesReceipt", "Sales Receipt"}, {"mnuNewOrder", "&Sales Order"},
+        {"mnuNewEstimate", "&Estimate"}, {"mnuNewPOrder", "&Purchase Order"}, {"mnuNewReceiver", "&Receiving"},
+        {"mnuNewPayment", "Customer Pa&yment"}, {"mnuNewPay", "P&ayment to Vendor"},
+        {"mnuNewWorkOrder", "&Work Order"}, {"mnuNewTransfer", "Transfer"}, {"mnuNewRMA", "RMA ticket"},
+        {"mnuNewCustomer", "&Customer"}, {"mnuNewVendor", "&Vendor"}, {"mnuNewProduct", "Pro&duct "},
+    };
+    for (const auto &i : newItems)
+        addItem(newMenu, i.first, i.second);
+
+    addMenu(nullptr, "mnuOverview", "Overvie&w");
+
+    QMenu *perList = addMenu(nullptr, "mnuListMenu", "&Invoices");
+    for (const char *n : {"mnuLNew", "mnuLEdit", "mnuLDelete", "mnuLFind", "mnuReplicateItem", "mnuMergeItems",
+                          "mnuMergeCustomers", "mnuRangeEntry", "mnuCustomerData", "mnuCopy", "mnuCopyAddress",
+                          "mnuViewInvoice", "mnuPrintInvoice", "mnuPrintList", "mnuPrintSetup"})
+        addItem(perList, n, m_menu.caption(n));
+    QAction *sep = perList->addSeparator();
+    sep->setObjectName(QStringLiteral("mnuSep"));
+    m_actions.insert(QStringLiteral("mnuSep"), sep);
+    for (const char *n : {"mnuExportCsv", "mnuImportCsv", "mnuUpdateProductCodes", "mnuImportIAI", "mnuExportXML",
+                          "mnuImportXML", "mnuExportAssemblyXML", "mnuImportAssemblyXML", "mnuImportExcel",
+                          "mnuExportQB", "mnuImportQB", "mnuImportOsCommerce", "mnuExportUPS", "mnuBulkAssemblies"})
+        addItem(perList, n, m_menu.caption(n));
+
+    QMenu *report = addMenu(nullptr, "mnuReport", "Report");
+    addItem(report, "mnuSaveAs", "Save as csv.");
+    addItem(report, "mnuRHeader", "Report Header");
+    addItem(report, "mnuComments", "Report Comments");
+    QMenu *fonts = addMenu(nullptr, "mnuFonts", "Fonts");
+    addItem(fonts, "mnuRHFont", "Report Header Font");
+    addItem(fonts, "mnuRFfont", "Report Filter and Comments font");
+    addItem(fonts, "mnuCHFont", "Column Header Font");
+    addItem(fonts, "mnuGFont", "Group Font");
+    addItem(fonts, "mnuDFont", "Data Font");
+    addItem(fonts, "mnuTOFont", "Total Font");
+    QMenu *sorting = addMenu(nullptr, "mnuSorting", "Sorting");
+    addItem(sorting, "mnuSortingAsc", "Sorting Asc")->setCheckable(true);
+    sorting->menuAction()->setVisible(false);
+
+    auto *notepad = bar->addAction(QStringLiteral("Notepad"));
+    notepad->setObjectName(QStringLiteral("mnuNotepad"));
+    m_actions.insert(notepad->objectName(), notepad);
+    connect(notepad, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuNotepad")); });
+    auto *calc = bar->addAction(QStringLiteral("Calculator"));
+    calc->setObjectName(QStringLiteral("mnuCalculator"));
+    m_actions.insert(calc->objectName(), calc);
+    connect(calc, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuCalculator")); });
+
+    QMenu *help = addMenu(nullptr, "mnuHelp", "&Help");
+    addItem(help, "mnuContents", "&Contents");
+    addItem(help, "mnuAbout", "&About");
+    auto *logout = bar->addAction(QStringLiteral("Logout"));
+    logout->setObjectName(QStringLiteral("mnuLogout"));
+    logout->setVisible(false);
+    m_actions.insert(logout->objectName(), logout);
+    connect(logout, &QAction::triggered, this, [this] { runCommand(QStringLiteral("mnuLogout")); });
+}
+
+void frmMain::buildCreateNew(QWidget *strip)
+{
+    auto *layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(2);
+    auto *label = new QLabel(QStringLiteral("Create New:"), strip);
+    label->setObjectName(QStringLiteral("lblCreateNew"));
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    layout->addWidget(label);
+    const QList<QPair<const char *, const char *>> buttons = {
+        {"cmdnewInvoice", "Invoice, F12"}, {"cmdNewOrder", "Sales Order, F11"}, {"cmdSaleReceipt", "&Sales Receipt"},
+        {"cmdNewPorder", "Purchase Order, F9"}, {"cmdnewReceive", "Receiving, F6"},
+        {"cmdNewManufacture", "&Work Order"}, {"cmdNewPayment", "Customer Pay&ment"}, {"cmdPOS", "Point o&f Sale"},
+        {"cmdNewProduct", "&Item"}, {"cmdNewVendor", "&Vendor"}, {"cmdNewCustomer", "C&ustomer"},
+    };
+    for (const auto &b : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.second), strip);
+        const QString name = QString::fromUtf8(b.first);
+        button->setObjectName(name);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_buttons.insert(name, button);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, name] { runCommand(name); });
+    }
+}
+
+void frmMain::buildHome()
+{
+    Picture5 = new QFrame(centralWidget());
+    Picture5->setObjectName(QStringLiteral("Picture5"));
+    Picture5->setAutoFillBackground(true);
+    Picture5->setFrameShape(QFrame::StyledPanel);
+    QPalette p = Picture5->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    Picture5->setPalette(p);
+    Picture5->installEventFilter(this);
+
+    // The workflow: purchasing on the top row, sales below, stock and the
+    // master records between them; each area opens its list.
+    auto *grid = new QGridLayout(Picture5);
+    grid->setContentsMargins(24, 20, 24, 20);
+    grid->setHorizontalSpacing(28);
+    grid->setVerticalSpacing(18);
+    struct Area { const char *name; const char *text; const char *menu; int row; int col; unsigned colour; };
+    const Area areas[] = {
+        {"lblVendors", "Vendors", "mnuListVendor", 0, 0, 0x008000},
+        {"lblPOrder", "Purchase Orders", "mnuListPOrders", 0, 1, 0xC00000},
+        {"lblReceiving", "Receiving", "mnuListReceiving", 0, 2, 0x889D6A},
+        {"lblVendPayment", "Pay Vendors", "mnuListPayVendors", 0, 3, 0xC000C0},
+        {"lblCompany", "Company", "mnuListCompany", 1, 0, 0x000080},
+        {"lblItem", "Items", "mnuListProduct", 1, 1, 0x800000},
+        {"lblBarCode", "Bar Codes", "mnuListProduct", 1, 2, 0x800000},
+        {"lblLocation", "Locations", "mnuListCompany", 1, 3, 0x000080},
+        {"lblWorkOrder", "Work Orders", "mnuListWorkOrders", 2, 0, 0x404040},
+        {"lblManufacture", "Assemblies", "mnuListWorkOrders", 2, 1, 0x404040},
+        {"lblTransfer", "Transfers", "mnuListTransfers", 2, 2, 0x404040},
+        {"lblStory", "Stock", "mnuListCompany", 2, 3, 0x000080},
+        {"lblCustomer", "Customers", "mnuListCustomer", 3, 0, 0xC00000},
+        {"lblEstimate", "Estimates", "mnuListEstimates", 3, 1, 0x808080},
+        {"lblSaleOrder", "Sales Orders", "mnuListSalesOrders", 3, 2, 0x808080},
+        {"lblInvoice", "Invoices", "mnuListInvoices", 3, 3, 0x000080},
+        {"lblSalereceipt", "Sales Receipts", "mnuListSalesReceipts", 4, 1, 0x000080},
+        {"lblPayment", "Customer Payments", "mnuListCustPayments", 4, 2, 0x008080},
+        {"lblReports", "Reports", "mnuListReports", 4, 3, 0x800080},
+    };
+    for (const Area &a : areas) {
+        auto *l = new QLabel(QString::fromUtf8(a.text), Picture5);
+        l->setObjectName(QString::fromUtf8(a.name));
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumSize(110, 44);
+        l->setCursor(Qt::PointingHandCursor);
+        const QColor c = Navigation::fromBgr(a.colour);
+        // A pale tint of the list's caption-bar colour behind its name.
+        const QColor tint((c.red() + 6 * 255) / 7, (c.green() + 6 * 255) / 7, (c.blue() + 6 * 255) / 7);
+        l->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 8px; background: %2; color: %1;"
+                                        " font-weight: bold; }")
+                             .arg(c.name(), tint.name()));
+        const QString menu = QString::fromUtf8(a.menu);
+        l->setProperty("homeCommand", menu);
+        l->installEventFilter(this);
+        grid->addWidget(l, a.row, a.col);
+    }
+    Label10 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(webAddress)), Picture5);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setCursor(Qt::PointingHandCursor);
+    connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+    Label2 = new QLabel(QString::fromUtf8(supportAddress), Picture5);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(Label10);
+    foot->addStretch();
+    foot->addWidget(new QLabel(QStringLiteral("E-mail:"), Picture5));
+    foot->addWidget(Label2);
+    grid->setRowStretch(5, 1);
+    grid->addLayout(foot, 6, 0, 1, 4);
+}
+
+void frmMain::loadWindow()
+{
+    try {
+        // 1. First-run demo copy.
+        MainState::CopyDemoDatabase();
+        // 2. Position.
+        const MainState::Bounds b = MainState::restore();
+        if (b.maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        else
+            setGeometry(MainState::toPixels(b.twips));
+        // 4. Caption.
+        setWindowTitle(Navigation::appTitle());
+        // 5. Page size.
+        bool ok = false;
+        int pageSize = modINI::ReadIniValue(iniFile(), QStringLiteral("CompanyForm"), QStringLiteral("PageSize"),
+                                            QStringLiteral("200")).toInt(&ok);
+        if (!ok || pageSize < 5)
+            pageSize = 200;
+        MainShared::PageSize = pageSize;
+        // 6. Connection string, without connecting.
+        const QString type = modINI::ReadIniValue(iniFile(), inventoryMain, QStringLiteral("Type"), QStringLiteral("0"));
+        MainServices::instance().ConfigureConnection(type);
+        // 8. Navigation lists and the Create New captions.
+        fillNavigation();
+        // 9. Show "Actions", select Home.
+        List1[0]->show();
+        List1[1]->hide();
+        m_visibleList = 0;
+        List1[0]->setCurrentRow(-1);
+        List1[0]->setCurrentRow(0);
+        // 10. Rounding rule.
+        MainShared::RoundSales = modINI::ReadIniValue(iniFile(), QStringLiteral("CompanyForm"), QStringLiteral("RoundSales"), {});
+        // 13, 14.
+        setStatusText(QStringLiteral("Main form of Reredodid Orozev"));
+        DrawTabStrip(0);
+        refreshEnabled();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmMain::fillNavigation()
+{
+    const QString captionFile = ProgramFolder::file(QStringLiteral("InvCaption.ini"));
+    const bool hasFile = QFileInfo::exists(captionFile);
+    for (int list = 0; list < 2; ++list) {
+        const QSignalBlocker block(List1[list]);
+        List1[list]->clear();
+        for (const Navigation::Entry &e : Navigation::entries(list, hasFile ? captionFile : QString())) {
+            auto *item = new QListWidgetItem(e.caption, List1[list]);
+            item->setData(Qt::UserRole, e.kind);
+        }
+    }
+    if (hasFile) {
+        for (const Navigation::ButtonCaption &c : Navigation::createNewCaptionKeys())
+            if (QPushButton *b = m_buttons.value(QString::fromUtf8(c.button)))
+                b->setText(modINI::ReadIniValue(captionFile, QStringLiteral("MainForm"), QString::fromUtf8(c.key),
+                                                QString::fromUtf8(c.defaultCaption)));
+    }
+}
+
+void frmMain::setStatusText(const QString &text)
+{
+    m_status->setText(text);
+}
+
+QString frmMain::statusText() const
+{
+    return m_status->text();
+}
+
+void frmMain::DrawTabStrip(int selected)
+{
+    Tabbed->selected = selected;
+    Tabbed->update();
+}
+
+void frmMain::ChangeTab(int kind)
+{
+    if (kind == PrevTabNumber)
+        return;
+    Picture4->hide();
+    Picture5->hide();
+    setStatusText(QString());
+
+    MainServices &services = MainServices::instance();
+    if (kind != 303 && !services.CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("POrder Update"));
+        return;
+    }
+
+    if (kind > 0) {
+        Picture2->show();
+        services.resetFilter();
+        const QString suffix = Navigation::captionSuffix();
+        const Navigation::Kind k = Navigation::kind(kind);
+        switch (k.panel) {
+        case Navigation::PanelKind::DocumentList:
+        case Navigation::PanelKind::MasterList:
+        case Navigation::PanelKind::ReportWizard: {
+            QPointer<QWidget> &ref = m_panels[kind];
+            bool created = false;
+            if (!ref) {
+                const auto factory = CommandRegistry::instance().panel(Navigation::panelWindow(k.panel));
+                if (factory) {
+                    CommandRegistry::PanelRequest request;
+                    request.window = Navigation::panelWindow(k.panel);
+                    request.regim = k.mode;
+                    request.setCustomer = k.customerMinus1;
+                    request.noBorder = k.noBorder;
+                    request.size = QSize(Picture2->width(), Picture2->height() - px(30));
+                    request.background = palette().color(QPalette::Window);
+                    request.parent = Picture2;
+                    ref = factory(request);
+                    if (ref) {
+                        ref->setParent(Picture2);
+                        ref->setGeometry(0, 0, request.size.width(), request.size.height());
+                        created = true;
+                    }
+                }
+            }
+            if (ref) {
+                setStatusText(k.statusFirstOnly && !created ? QString() : k.status);
+                setWindowTitle(k.captionPrefix + suffix);
+                ref->show();
+                ref->raise();
+                callPanel(ref, QStringLiteral("Form_Show"));
+            }
+            break;
+        }
+        case Navigation::PanelKind::CompanyEditor: {
+            const auto factory = CommandRegistry::instance().panel(QStringLiteral("Company"));
+            if (factory) {
+                if (m_panels.value(kind))
+                    m_panels.value(kind)->deleteLater();
+                CommandRegistry::PanelRequest request;
+                request.window = QStringLiteral("Company");
+                request.size = QSize(Picture2->width(), Picture2->height() - px(30));
+                request.background = palette().color(QPalette::Window);
+                request.parent = Picture2;
+                QWidget *w = factory(request);
+                m_panels[kind] = w;
+                if (w) {
+                    w->setParent(Picture2);
+                    w->setGeometry(0, 0, request.size.width(), request.size.height());
+                    setStatusText(k.status);
+                    setWindowTitle(suffix + QStringLiteral(": Company"));
+                    w->show();
+                    w->raise();
+                }
+            }
+            break;
+        }
+        case Navigation::PanelKind::Overview:
+            Picture4->setGeometry(Picture2->geometry());
+            Picture4->show();
+            Picture4->raise();
+            setStatusText(k.status);
+            setWindowTitle(k.captionPrefix + suffix);
+            if (!m_overviewContent) {
+                if (const auto factory = CommandRegistry::instance().panel(QStringLiteral("Overview"))) {
+                    CommandRegistry::PanelRequest request;
+                    request.window = QStringLiteral("Overview");
+                    request.parent = Picture4;
+                    request.size = Picture4->size();
+                    m_overviewContent = factory(request);
+                    if (m_overviewContent) {
+                        auto *l = new QVBoxLayout(Picture4);
+                        l->setContentsMargins(0, 0, 0, 0);
+                        l->addWidget(m_overviewContent);
+                    }
+                }
+            }
+            if (m_overviewContent)
+                callPanel(m_overviewContent, QStringLiteral("ShowOverview"));
+            break;
+        case Navigation::PanelKind::Home:
+            setStatusText(k.status);
+            setWindowTitle(k.captionPrefix + suffix);
+            showHome();
+            break;
+        default:
+            break;
+        }
+    }
+    SetMenusForList(kind);
+    PrevTabNumber = kind;
+}
+
+void frmMain::showHome()
+{
+    placeOverlays();
+    Picture5->show();
+    Picture5->raise();
+    Picture2->hide();
+}
+
+void frmMain::placeOverlays()
+{
+    const QRect client = Picture2->geometry();
+    Picture4->setGeometry(client);
+    Picture5->setGeometry(client.x() + px(50), client.y() + px(20), client.width() - px(100),
+                          client.height() - px(100));
+}
+
+void frmMain::List1_Click(int index)
+{
+    QListWidget *list = List1[index];
+    QListWidgetItem *item = list->currentItem();
+    const int kind = item ? item->data(Qt::UserRole).toInt() : 0;
+    Label5->setText(item ? item->text() : QString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ChangeTab(kind);
+    QApplication::restoreOverrideCursor();
+    const QColor colour = Navigation::barColour(kind);
+    if (kind == 10 && !MainServices::instance().OpenConnection())
+        return;
+    modINI::WriteIniValue(iniFile(), inventoryMain, QStringLiteral("Panel"), QString::number(index));
+    modINI::WriteIniValue(iniFile(), inventoryMain, index == 0 ? QStringLiteral("Action") : QStringLiteral("List"),
+                          QString::number(list->currentRow()));
+    if (colour.isValid()) {
+        QPalette p = Picture3->palette();
+        p.setColor(QPalette::Window, colour);
+        Picture3->setPalette(p);
+    }
+}
+
+void frmMain::Tabbed_MouseDown(int, int, int x, int y)
+{
+    if (y >= 500)
+        return;
+    const int widthTwips = Tabbed->width() * MainState::TwipsPerPixel;
+    const int half = widthTwips / 2;
+    if (x > 0 && x < half) {
+        DrawTabStrip(0);
+        List1[0]->show();
+        List1[1]->hide();
+        m_visibleList = 0;
+        bool ok = false;
+        const int pos = modINI::ReadIniValue(iniFile(), inventoryMain, QStringLiteral("Action"), QStringLiteral("1")).toInt(&ok);
+        if (ok && pos >= 0 && pos < List1[0]->count()) {
+            const QSignalBlocker block(List1[0]);
+            List1[0]->setCurrentRow(pos);
+        }
+        List1_Click(0);
+    } else if (x > half && x < widthTwips) {
+        DrawTabStrip(1);
+        List1[1]->show();
+        List1[0]->hide();
+        m_visibleList = 1;
+        bool ok = false;
+        int pos = modINI::ReadIniValue(iniFile(), inventoryMain, QStringLiteral("List"), QStringLiteral("1")).toInt(&ok);
+        if (!ok)
+            pos = 0;
+        if (pos < 0 && List1[1]->count() >= 2)
+            pos = 1;
+        if (pos >= 0 && pos < List1[1]->count()) {
+            const QSignalBlocker block(List1[1]);
+            List1[1]->setCurrentRow(pos);
+        }
+        List1_Click(1);
+    }
+}
+
+void frmMain::selectListByKind(int list, int kind)
+{
+    DrawTabStrip(list);
+    List1[list]->show();
+    List1[1 - list]->hide();
+    m_visibleList = list;
+    int row = 0;
+    for (int i = 0; i < List1[list]->count(); ++i)
+        if (List1[list]->item(i)->data(Qt::UserRole).toInt() == kind) {
+            row = i;
+            break;
+        }
+    // Selecting a different entry opens it; the entry already selected stays as it is.
+    List1[list]->setCurrentRow(row);
+}
+
+void frmMain::cmdMainForm_Click()
+{
+    try {
+        ChangeTab(12);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmMain::cmdExit_Click()
+{
+    close();
+}
+
+void frmMain::SetMenusForList(int kind)
+{
+    for (QPushButton *b : Frame1->findChildren<QPushButton *>())
+        b->setPalette(QPalette());
+    m_menu.SetMenusForList(kind, MainRights::instance());
+    if (!m_menu.markedButton().isEmpty())
+        if (auto *b = Frame1->findChild<QPushButton *>(m_menu.markedButton())) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::Button, QColor(0, 255, 0));
+            b->setPalette(p);
+        }
+    syncMenus();
+}
+
+void frmMain::syncMenus()
+{
+    for (const QString &name : MenuState::governedItems()) {
+        QAction *a = m_menus.contains(name) ? m_menus.value(name)->menuAction() : m_actions.value(name);
+        if (!a)
+            continue;
+        a->setVisible(m_menu.isVisible(name));
+        QString caption = m_menu.caption(name);
+        if (!caption.isEmpty()) {
+            if (keyTexts().contains(name))
+                caption += QLatin1Char('\t') + keyTexts().value(name);
+            if (m_menus.contains(name))
+                m_menus.value(name)->setTitle(caption);
+            else
+                a->setText(caption);
+        }
+    }
+    refreshEnabled();
+}
+
+void frmMain::refreshEnabled()
+{
+    const CommandRegistry &reg = CommandRegistry::instance();
+    auto enable = [this](const QString &name, bool on) {
+        if (QAction *a = m_actions.value(name))
+            a->setEnabled(on);
+        if (QPushButton *b = m_buttons.value(name))
+            b->setEnabled(on);
+    };
+    for (const NavItem &i : actionItems)
+        enable(QString::fromUtf8(i.name), panelAvailable(i.kind));
+    for (const NavItem &i : listItems)
+        enable(QString::fromUtf8(i.name), panelAvailable(i.kind));
+    for (const CreateNew::Command &c : CreateNew::commands())
+        for (const QString &n : c.names)
+            enable(n, reg.hasEditor(c.editor));
+    enable(QStringLiteral("cmdPOS"), reg.hasCommand(QStringLiteral("frmPOS")));
+    for (const CommandRegistry::Known &k : CommandRegistry::known())
+        if (m_actions.contains(k.name))
+            enable(k.name, reg.hasCommand(k.name));
+    enable(QStringLiteral("mnuTemplates"), reg.hasCommand(QStringLiteral("frmTemplateList")));
+    enable(QStringLiteral("mnuCompanyOptions"), reg.hasCommand(QStringLiteral("Company")));
+    enable(QStringLiteral("mnuOurCompany"), reg.hasCommand(QStringLiteral("Company")));
+    enable(QStringLiteral("mnuPOSOptions"), reg.hasCommand(QStringLiteral("frmPOSOption")));
+    enable(QStringLiteral("mnuMainOptions"), reg.hasCommand(QStringLiteral("frmMainOptions")));
+    enable(QStringLiteral("mnuPrintSetup"), reg.hasCommand(QStringLiteral("mnuPageSetup")));
+    enable(QStringLiteral("mnuRangeEntry"), reg.hasCommand(QStringLiteral("frmRangeEntry")));
+    // Per-list items act on the panel shown; without one they do nothing.
+    const bool hasPanel = !m_panels.value(PrevTabNumber).isNull();
+    for (const QString &name : MenuState::governedItems())
+        if (m_actions.contains(name) && name != QLatin1String("mnuRangeEntry") && name != QLatin1String("mnuPrintSetup")
+            && name != QLatin1String("mnuImportOsCommerce") && name != QLatin1String("mnuExportUPS"))
+            m_actions.value(name)->setEnabled(hasPanel);
+    const bool report = !m_panels.value(11).isNull();
+    for (const char *n : {"mnuSaveAs", "mnuRHeader", "mnuComments", "mnuRHFont", "mnuRFfont", "mnuCHFont", "mnuGFont",
+                          "mnuDFont", "mnuTOFont"})
+        enable(QString::fromUtf8(n), report);
+    // Navigation entries of lists that do not exist yet are shown greyed.
+    for (QListWidget *list : List1)
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const bool on = panelAvailable(item->data(Qt::UserRole).toInt());
+            item->setFlags(on ? (item->flags() | Qt::ItemIsEnabled) : (item->flags() & ~Qt::ItemIsEnabled));
+        }
+}
+
+void frmMain::setCommandVisible(const QString &name, bool visible)
+{
+    m_menu.setVisible(name, visible);
+    if (QPushButton *b = m_buttons.value(name))
+        b->setVisible(visible);
+    if (QMenu *m = m_menus.value(name))
+        m->menuAction()->setVisible(visible);
+    else if (QAction *a = m_actions.value(name))
+        a->setVisible(visible);
+}
+
+bool frmMain::isCommandVisible(const QString &name) const
+{
+    return m_menu.isVisible(name);
+}
+
+void frmMain::functionKey(int key)
+{
+    if (QApplication::activeModalWidget() || m_inCommand)
+        return;
+    const QString command = CreateNew::functionKeyCommand(key, [this](const QString &n) { return isCommandVisible(n); });
+    if (!command.isEmpty())
+        runCommand(command);
+}
+
+void frmMain::refreshPanel(int kind)
+{
+    if (QWidget *p = m_panels.value(kind))
+        callPanel(p, QStringLiteral("cmdRefresh_Click"));
+}
+
+void frmMain::runPanelCommand(const QString &item)
+{
+    const QString command = MenuState::panelCommand(item, PrevTabNumber);
+    QWidget *p = m_panels.value(PrevTabNumber);
+    if (command.isEmpty() || !p)
+        return;
+    callPanel(p, command);
+}
+
+void frmMain::homeArea(const QString &menuItem)
+{
+    const NavItem *n = navItem(menuItem);
+    if (!n || !isCommandVisible(menuItem) || !panelAvailable(n->kind))
+        return;
+    runCommand(menuItem);
+    List1_Click(n->list);
+}
+
+void frmMain::runCommand(const QString &name)
+{
+    // One command at a time: a function key pressed while a command's window
+    // is open starts nothing.
+    if (m_inCommand)
+        return;
+    struct Busy { bool &b; Busy(bool &x) : b(x) { b = true; } ~Busy() { b = false; } } busy(m_inCommand);
+    CommandRegistry &reg = CommandRegistry::instance();
+
+    CreateNew::Context context;
+    context.isVisible = [this](const QString &n) { return isCommandVisible(n); };
+    context.currentKind = [this] { return PrevTabNumber; };
+    context.refresh = [this](int kind) { refreshPanel(kind); };
+    context.owner = this;
+
+    if (CreateNew::find(name)) {
+        CreateNew::run(name, context);
+        return;
+    }
+    if (name == QLatin1String("cmdPOS")) {
+        CreateNew::runPOS(context);
+        return;
+    }
+    if (const NavItem *n = navItem(name)) {
+        if (panelAvailable(n->kind))
+            selectListByKind(n->list, n->kind);
+        return;
+    }
+    if (MenuState::governedItems().contains(name)) {
+        if (name == QLatin1String("mnuRangeEntry")) {
+            if (const auto c = reg.command(QStringLiteral("frmRangeEntry"))) {
+                c();
+                refreshPanel(10);
+            }
+        } else if (name == QLatin1String("mnuImportOsCommerce") || name == QLatin1String("mnuExportUPS")) {
+            const QString program = ProgramFolder::file(QStringLiteral("TarvikShop"));
+            if (QFileInfo(program).isExecutable())
+                QProcess::startDetached(program, {});
+            else
+                Dialogs::MsgBox(QStringLiteral("To use this function you have to get and install the e-commerce "
+                                               "extension of the program."));
+        } else if (name == QLatin1String("mnuPrintSetup")) {
+            if (const auto c = reg.command(QStringLiteral("mnuPageSetup")))
+                try { c(); } catch (...) {}
+        } else {
+            runPanelCommand(name);
+        }
+        return;
+    }
+    static const QHash<QString, QString> reportCommands = {
+        {"mnuSaveAs", "mnuSaveAs_Click"}, {"mnuRHeader", "mnuRHeader_Click"}, {"mnuComments", "mnuComments_Click"},
+        {"mnuRHFont", "mnuRHFont_Click"}, {"mnuRFfont", "mnuRFfont_Click"}, {"mnuCHFont", "mnuCHFont_Click"},
+        {"mnuGFont", "mnuGFont_Click"}, {"mnuDFont", "mnuDFont_Click"}, {"mnuTOFont", "mnuTOFont_Click"},
+    };
+    if (reportCommands.contains(name)) {
+        if (QWidget *p = m_panels.value(11))
+            callPanel(p, reportCommands.value(name));
+        return;
+    }
+    if (name == QLatin1String("mnuSortingAsc")) {
+        QAction *a = m_actions.value(name);
+        a->setChecked(!a->isChecked());
+        if (PrevTabNumber >= 2 && PrevTabNumber <= 10)
+            if (QWidget *p = m_panels.value(PrevTabNumber))
+                callPanel(p, QStringLiteral("mnuSorting_Click"));
+        return;
+    }
+    auto checkedCommand = [&](const char *command, const char *title) {
+        const auto c = reg.command(QString::fromUtf8(command));
+        if (!c)
+            return;
+        if (!MainServices::instance().CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QString::fromUtf8(title));
+            return;
+        }
+        c();
+    };
+    if (name == QLatin1String("mnuCompanyOptions")) return checkedCommand("Company", "CompanyOptions");
+    if (name == QLatin1String("mnuPOSOptions")) return checkedCommand("frmPOSOption", "POSoptions");
+    if (name == QLatin1String("mnuOurCompany")) {
+        if (const auto c = reg.command(QStringLiteral("Company"))) c();
+        return;
+    }
+    if (name == QLatin1String("mnuTemplates")) {
+        if (const auto c = reg.command(QStringLiteral("frmTemplateList")))
+            if (MainServices::instance().OpenConnection())
+                c();
+        return;
+    }
+    if (name == QLatin1String("mnuMainOptions")) {
+        if (const auto c = reg.command(QStringLiteral("frmMainOptions"))) c();
+        return;
+    }
+    if (name == QLatin1String("mnuPageSetup")) {
+        if (const auto c = reg.command(name))
+            try { c(); } catch (...) {}
+        return;
+    }
+    if (name == QLatin1String("mnuExit")) {
+        cmdExit_Click();
+        return;
+    }
+    if (name == QLatin1String("mnuAbout")) {
+        frmAbout about(this);
+        about.exec();
+        return;
+    }
+    if (name == QLatin1String("mnuSend")) {
+        if (MainServices::instance().OpenMailtoLink)
+            MainServices::instance().OpenMailtoLink(Label2->text(), QStringLiteral("From ") + Navigation::appTitle()
+                                                        + frmAbout::versionLabel(), {});
+        return;
+    }
+    if (name == QLatin1String("mnuNotepad")) {
+        startFirstOf({"gnome-text-editor", "gedit", "kate", "mousepad", "xed", "pluma", "kwrite", "leafpad"});
+        return;
+    }
+    if (name == QLatin1String("mnuCalculator")) {
+        startFirstOf({"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
+        return;
+    }
+    if (name == QLatin1String("mnuContents")) {
+        const QString helpFile = ProgramFolder::file(QStringLiteral("pelura.chm"));
+        if (!QFileInfo::exists(helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+            Dialogs::MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
+                            Dialogs::Information, windowTitle());
+        return;
+    }
+    if (const auto c = reg.command(name))
+        c();
+}
+
+void frmMain::cmdSaleReceipt_Click() { runCommand(QStringLiteral("cmdSaleReceipt")); }
+void frmMain::cmdNewManufacture_Click() { runCommand(QStringLiteral("cmdNewManufacture")); }
+void frmMain::cmdNewPayment_Click() { runCommand(QStringLiteral("cmdNewPayment")); }
+void frmMain::cmdPOS_Click() { runCommand(QStringLiteral("cmdPOS")); }
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Picture2 && event->type() == QEvent::Resize) {
+        // The panel shown follows the client area; kinds 31, 40 and 60 keep their size.
+        if (PrevTabNumber >= 1 && PrevTabNumber <= 25)
+            if (QWidget *p = m_panels.value(PrevTabNumber))
+                p->setGeometry(0, 0, Picture2->width(), Picture2->height() - px(30));
+        placeOverlays();
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (watched == Picture5) {
+            setStatusText(QStringLiteral("X: %1 Y:%2").arg(int(me->position().x()) * MainState::TwipsPerPixel)
+                              .arg(int(me->position().y()) * MainState::TwipsPerPixel));
+        } else if (watched == Label2) {
+            runCommand(QStringLiteral("mnuSend"));
+            return true;
+        } else if (auto *w = qobject_cast<QWidget *>(watched); w && w->property("homeCommand").isValid()) {
+            homeArea(w->property("homeCommand").toString());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeOverlays();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        DrawTabStrip(m_visibleList);
+    QMainWindow::changeEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    Picture2->hide();
+    MainState::ExitWindow w;
+    w.minimized = isMinimized();
+    // A window minimized from maximized is minimized, not maximized.
+    w.maximized = isMaximized() && !isMinimized();
+    w.twips = MainState::toTwips(geometry());
+    w.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
+    MainState::runExit(w, QDate::currentDate());
+    event->accept();
+    if (MainServices::instance().endProgram)
+        MainServices::instance().endProgram();
+}
+
+void frmMain::ApplyBranding()
+{
+    const Module1::BrandingInfo &brand = Module1::Branding;
+    if (!brand.branded)
+        return;
+    if (brand.flag(6))
+        Label10->setVisible(false);
+    if (!brand.part(2).isEmpty())
+        Label2->setText(brand.part(2));
+    if (brand.flag(7))
+        Label2->setVisible(false);
+    const QString logo = brand.part(3).trimmed();
+    if (!logo.isEmpty()) {
+        const QString path = ProgramFolder::path() + QLatin1Char('/') + logo;
+        QPixmap picture;
+        if (QFileInfo::exists(path) && picture.load(path)) {
+            imgLogo->setPixmap(picture);
+            imgLogo->show();
+        }
+    }
+}

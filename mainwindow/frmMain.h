@@ -1,0 +1,124 @@
+#pragma once
+
+#include "mainwindow/MenuState.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class TabStrip;
+
+// The main window: navigation lists, the client area hosting the list panels
+// of the other subsystems, the menu bar, the Create New strip and the function
+// keys. The rules live in Navigation, MenuState, CreateNew and MainState; the
+// window maps them to its controls.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The main window of the run (the one created last), for the windows of
+    // other subsystems that call its public routines; null when there is none.
+    static frmMain *instance();
+
+    // The list kind shown now; 0 when none. Callers set it to 0 to make the
+    // next switch rebuild the panel of the same kind.
+    int PrevTabNumber = 0;
+
+    QFrame *Picture3;   // caption bar
+    QLabel *Label5;     // caption of the chosen entry
+    TabStrip *Tabbed;   // navigation column with the tab strip
+    QListWidget *List1[2];
+    QFrame *Picture1;   // Create New strip
+    QWidget *Picture2;  // client area
+    QWidget *Picture4;  // Overview panel
+    QFrame *Picture5;   // Home panel
+    QLabel *Label10;    // web address on the Home panel
+    QLabel *Label2;     // support address
+    QLabel *imgLogo;
+    QStatusBar *StatusBar1;
+    QFrame *Frame1;     // hidden row of buttons
+
+    void ChangeTab(int kind);
+    void List1_Click(int index);
+    // x and y in twips from the strip's top left corner.
+    void Tabbed_MouseDown(int button, int shift, int x, int y);
+    void DrawTabStrip(int selected);
+    void SetMenusForList(int kind);
+    void cmdMainForm_Click();
+    void cmdExit_Click();
+
+    // Create New commands that list panels call from their own buttons.
+    void cmdSaleReceipt_Click();
+    void cmdNewManufacture_Click();
+    void cmdNewPayment_Click();
+    void cmdPOS_Click();
+
+    // The status line; start-up may redirect it to the shared status control.
+    void setStatusText(const QString &text);
+    // Applies the branding file's values to the Home panel (web address,
+    // support address, logo); start-up calls it before showing the window.
+    void ApplyBranding();
+    QString statusText() const;
+
+    // Shows or hides a button or menu item by its control name (the login
+    // hides the commands a user may not use).
+    void setCommandVisible(const QString &name, bool visible);
+    // The item's or button's own visibility, whatever its parent menu shows.
+    bool isCommandVisible(const QString &name) const;
+    // Runs a button or menu item by its control name, as a click would.
+    void runCommand(const QString &name);
+    // Runs the function key's command (Qt::Key_F2 …) when its target is visible.
+    void functionKey(int key);
+
+    QWidget *panel(int kind) const { return m_panels.value(kind); }
+    // A menu item, or the item of a menu in the bar, by its control name.
+    QAction *action(const QString &name) const;
+    const MenuState &menuState() const { return m_menu; }
+    // Re-reads which commands the registry offers and enables them.
+    void refreshEnabled();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void loadWindow();
+    void buildMenus();
+    void buildCreateNew(QWidget *strip);
+    void buildHome();
+    void fillNavigation();
+    void placeOverlays();
+    void syncMenus();
+    void selectListByKind(int list, int kind);
+    void runPanelCommand(const QString &item);
+    void refreshPanel(int kind);
+    void showHome();
+    void homeArea(const QString &menuItem);
+    void fontsAndHelp(const QString &name);
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+
+    MenuState m_menu;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QPushButton *> m_buttons;
+    QHash<int, QPointer<QWidget>> m_panels;
+    QPointer<QWidget> m_overviewContent;
+    QLabel *m_status = nullptr;
+    int m_visibleList = 0;
+    bool m_closing = false;
+    bool m_inCommand = false;
+};

@@ -1,0 +1,471 @@
+#include "mainwindow/Boxes.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/CreateNew.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/MainState.h"
+#include "mainwindow/TabStrip.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Ini.h"
+#include "platform/UserStore.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+// A list panel standing in for the document and master lists.
+class FakePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QString regim;
+    int refreshes = 0;
+    QStringList calls;
+public slots:
+    void cmdRefresh_Click() { ++refreshes; }
+    void cmdNew_Click() { calls << "cmdNew_Click"; }
+    void cmdEdit_Click() { calls << "cmdEdit_Click"; }
+    void cmdBatchPrint_Click() { calls << "cmdBatchPrint_Click"; }
+};
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadsWithoutDatabase();
+    void firstRunBounds();
+    void maximizedRoundTrip();
+    void minimizedKeepsBounds();
+    void connectionLost();
+    void panelsCreatedOnce();
+    void createNewRefresh_data();
+    void createNewRefresh();
+    void functionKeys();
+    void hiddenButtonBlocksCommand();
+    void keyPressOpensOneEditor();
+    void disabledUntilRegistered();
+    void captionFile();
+    void tabStrip();
+    void render();
+    void waitBoxes();
+
+private:
+    void registerLists();
+    QList<CommandRegistry::EditorRequest> m_opened;
+    QHash<QString, FakePanel *> m_created;
+    bool m_needSave = true;
+    QWidget m_editorWidget;
+    int m_checks = 0;
+    int m_connects = 0;
+    std::unique_ptr<TestSupport::ProgramDir> m_dir;
+    std::unique_ptr<TestSupport::DialogRecorder> m_boxes;
+};
+
+void tst_frmMain::init()
+{
+    m_dir = std::make_unique<TestSupport::ProgramDir>();
+    m_boxes = std::make_unique<TestSupport::DialogRecorder>();
+    MainServices::reset();
+    MainServices::instance().endProgram = [] {};
+    MainServices::instance().CheckmConn = [this] { ++m_checks; return true; };
+    MainServices::instance().OpenConnection = [this] { ++m_connects; return true; };
+    CommandRegistry::instance().clear();
+    MainRights::instance() = MainRights{};
+    m_opened.clear();
+    m_created.clear();
+    m_needSave = true;
+    m_checks = m_connects = 0;
+    qunsetenv("TRO_SHIP_DIR_SAVED");
+}
+
+void tst_frmMain::cleanup()
+{
+    CommandRegistry::instance().clear();
+    MainServices::reset();
+    m_boxes.reset();
+    m_dir.reset();
+}
+
+void tst_frmMain::registerLists()
+{
+    auto factory = [this](const CommandRegistry::PanelRequest &r) -> QWidget * {
+        auto *p = new FakePanel(r.parent);
+        p->regim = r.regim;
+        m_created.insert(r.regim, p);
+        return p;
+    };
+    CommandRegistry::instance().registerPanel("InvoiceList1", factory);
+    CommandRegistry::instance().registerPanel("CustomerList1", factory);
+    auto editor = [this](const CommandRegistry::EditorRequest &r) {
+        m_opened << r;
+        if (r.reference)
+            *r.reference = &m_editorWidget;
+        return m_needSave;
+    };
+    for (const char *e : {"Invoice", "POrder", "Receiver", "Payment", "InvoiceO", "CustomerRMA", "CustDet", "ProduDet"})
+        CommandRegistry::instance().registerEditor(e, editor);
+}
+
+void tst_frmMain::loadsWithoutDatabase()
+{
+    MainServices::instance().CheckmConn = [this] { ++m_checks; return false; };
+    MainServices::instance().OpenConnection = [this] { ++m_connects; return false; };
+    QString configured;
+    MainServices::instance().ConfigureConnection = [&](const QString &t) { configured = t; };
+    modINI::WriteIniValue(m_dir->file("Kestrova.ini"), "InventoryMain", "Type", "2");
+    modINI::WriteIniValue(m_dir->file("Kestrova.ini"), "CompanyForm", "PageSize", "3");
+    frmMain w;
+    QCOMPARE(m_checks + m_connects, 0);
+    QCOMPARE(configured, QString("2"));
+    QCOMPARE(MainShared::PageSize, 200);
+    QCOMPARE(w.PrevTabNumber, 303);
+    QCOMPARE(w.statusText(), QString("Main form of Reredodid Orozev"));
+    QCOMPARE(w.windowTitle(), QString("Home - Tarvik Reredodid Orozev 4.1"));
+    QVERIFY(w.Picture5->isVisibleTo(&w));
+    QVERIFY(!w.Picture2->isVisibleTo(&w));
+    QVERIFY(w.List1[0]->isVisibleTo(&w));
+    QVERIFY(!w.List1[1]->isVisibleTo(&w));
+    QVERIFY(!w.action("mnuListMenu")->isVisible());
+    QVERIFY(m_boxes->requests().isEmpty());
+}
+
+void tst_frmMain::firstRunBounds()
+{
+    frmMain w;
+    QVERIFY(!w.isMaximized());
+    // 1000, 1000 twips with 10500 by 6500 twips, at 15 twips a pixel.
+    QCOMPARE(w.geometry(), QRect(67, 67, 700, 433));
+}
+
+void tst_frmMain::maximizedRoundTrip()
+{
+    {
+        frmMain w;
+        w.showMaximized();
+        QVERIFY(w.isMaximized());
+        w.close();
+    }
+    QCOMPARE(UserStore::GetSetting("Settings", "Maximized"), QString("1"));
+    frmMain again;
+    QVERIFY(again.windowState() & Qt::WindowMaximized);
+}
+
+void tst_frmMain::minimizedKeepsBounds()
+{
+    UserStore::SaveSetting("Settings", "MainLeft", "3000");
+    UserStore::SaveSetting("Settings", "MainTop", "1500");
+    UserStore::SaveSetting("Settings", "MainWidth", "9000");
+    UserStore::SaveSetting("Settings", "MainHeight", "6000");
+    UserStore::SaveSetting("Settings", "Maximized", "1");
+    frmMain w;
+    w.showMinimized();
+    QVERIFY(w.isMinimized());
+    w.close();
+    QCOMPARE(UserStore::GetSetting("Settings", "Maximized"), QString("0"));
+    QCOMPARE(UserStore::GetSetting("Settings", "MainLeft"), QString("3000"));
+    QCOMPARE(UserStore::GetSetting("Settings", "MainWidth"), QString("9000"));
+}
+
+void tst_frmMain::connectionLost()
+{
+    registerLists();
+    MainServices::instance().CheckmConn = [] { return false; };
+    frmMain w;
+    w.ChangeTab(8);
+    QCOMPARE(m_boxes->requests().size(), 1);
+    const Dialogs::Request r = m_boxes->requests().first();
+    QCOMPARE(r.text, QString("Database connection is lost"));
+    QCOMPARE(r.title, QString("POrder Update"));
+    QCOMPARE(r.icon, int(Dialogs::Critical));
+    QCOMPARE(w.PrevTabNumber, 303);
+    QVERIFY(m_created.isEmpty());
+    QVERIFY(!w.Picture5->isVisibleTo(&w));
+    // Home needs no connection.
+    m_boxes->clear();
+    w.PrevTabNumber = 0;
+    w.ChangeTab(303);
+    QVERIFY(m_boxes->requests().isEmpty());
+    QVERIFY(w.Picture5->isVisibleTo(&w));
+}
+
+void tst_frmMain::panelsCreatedOnce()
+{
+    registerLists();
+    frmMain w;
+    w.ChangeTab(8);
+    QCOMPARE(w.statusText(), QString("Invoice List"));
+    QVERIFY(w.windowTitle().startsWith("Invoices - "));
+    QCOMPARE(m_created.value("Invoice")->regim, QString("Invoice"));
+    FakePanel *invoices = m_created.value("Invoice");
+    QVERIFY(w.action("mnuListMenu")->isVisible());
+    w.ChangeTab(10);
+    w.ChangeTab(8);
+    QCOMPARE(w.panel(8), invoices);
+    QCOMPARE(w.statusText(), QString());  // shown only when the list is created
+    // The per-list menu runs the panel's own command.
+    w.runCommand("mnuLEdit");
+    QCOMPARE(invoices->calls, QStringList{"cmdEdit_Click"});
+    // The same kind again does nothing, not even a connection check.
+    const int checks = m_checks;
+    w.ChangeTab(8);
+    QCOMPARE(m_checks, checks);
+}
+
+void tst_frmMain::createNewRefresh_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("invoice on invoices") << "cmdnewInvoice" << 8 << true << "Invoice" << true;
+    QTest::newRow("invoice on items") << "mnuNewInvoice" << 10 << true << "Invoice" << true;
+    QTest::newRow("invoice on orders") << "cmdnewInvoice" << 7 << true << "Invoice" << false;
+    QTest::newRow("invoice not saved") << "cmdnewInvoice" << 8 << false << "Invoice" << false;
+    QTest::newRow("menu sales receipt on items") << "mnuNewSalesReceipt" << 10 << true << "SaleReceipt" << false;
+    QTest::newRow("button sales receipt on items") << "cmdSaleReceipt" << 10 << true << "SaleReceipt" << true;
+    QTest::newRow("vendor payment") << "mnuNewPay" << 5 << true << "PaymentVen" << true;
+    QTest::newRow("work order button on invoices") << "cmdNewManufacture" << 8 << true << "WorkOrder" << true;
+    QTest::newRow("transfer") << "mnuNewTransfer" << 23 << true << "Transfer" << true;
+}
+
+void tst_frmMain::createNewRefresh()
+{
+    QFETCH(QString, command);
+    QFETCH(int, shown);
+    QFETCH(bool, saved);
+    QFETCH(QString, regim);
+    QFETCH(bool, refreshed);
+    registerLists();
+    m_needSave = saved;
+    frmMain w;
+    w.ChangeTab(shown);
+    auto *panel = qobject_cast<FakePanel *>(w.panel(shown));
+    QVERIFY(panel);
+    w.runCommand(command);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().pbRegim, regim);
+    QCOMPARE(m_opened.first().key, -1);
+    QVERIFY(m_opened.first().pbNew);
+    QCOMPARE(panel->refreshes, refreshed ? 1 : 0);
+}
+
+void tst_frmMain::functionKeys()
+{
+    registerLists();
+    frmMain w;
+    w.ChangeTab(8);
+    auto *invoices = qobject_cast<FakePanel *>(w.panel(8));
+    w.functionKey(Qt::Key_F12);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().editor, QString("Invoice"));
+    QCOMPARE(m_opened.first().pbRegim, QString("Invoice"));
+    QCOMPARE(OpenEditors::instance().ActiveInvoiceEditor.data(), &m_editorWidget);
+    QCOMPARE(invoices->refreshes, 1);
+    w.functionKey(Qt::Key_F9);
+    QCOMPARE(m_opened.last().editor, QString("POrder"));
+    w.functionKey(Qt::Key_F2);
+    w.functionKey(Qt::Key_F3);
+    QCOMPARE(invoices->calls, (QStringList{"cmdNew_Click", "cmdBatchPrint_Click"}));
+    // After the payment terms list, "Print Invoice" stays hidden on the invoices: F3 does nothing.
+    w.ChangeTab(12);
+    w.ChangeTab(8);
+    w.functionKey(Qt::Key_F3);
+    QCOMPARE(invoices->calls.size(), 2);
+}
+
+void tst_frmMain::hiddenButtonBlocksCommand()
+{
+    registerLists();
+    frmMain w;
+    w.ChangeTab(8);
+    w.setCommandVisible("cmdnewInvoice", false);
+    w.functionKey(Qt::Key_F12);
+    w.runCommand("mnuNewInvoice");
+    w.cmdSaleReceipt_Click();
+    QCOMPARE(m_opened.size(), 1);  // only the sales receipt
+    QCOMPARE(m_opened.first().pbRegim, QString("SaleReceipt"));
+    w.setCommandVisible("cmdSaleReceipt", false);
+    w.cmdSaleReceipt_Click();
+    // The menu items without a button work whatever the buttons show.
+    w.runCommand("mnuNewEstimate");
+    QCOMPARE(m_opened.size(), 2);
+    QCOMPARE(m_opened.last().pbRegim, QString("Estimate"));
+    // A failed connection stops the command.
+    MainServices::instance().OpenConnection = [] { return false; };
+    w.runCommand("mnuNewEstimate");
+    QCOMPARE(m_opened.size(), 2);
+}
+
+void tst_frmMain::keyPressOpensOneEditor()
+{
+    registerLists();
+    frmMain w;
+    int nested = 0;
+    CommandRegistry::instance().registerEditor("Invoice", [&](const CommandRegistry::EditorRequest &r) {
+        m_opened << r;
+        QDialog editor(&w);
+        editor.setModal(true);
+        editor.show();
+        // F12 held or pressed again while the editor is open starts nothing.
+        QTest::keyClick(&editor, Qt::Key_F12);
+        w.functionKey(Qt::Key_F12);
+        ++nested;
+        editor.close();
+        return false;
+    });
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F12);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(nested, 1);
+}
+
+void tst_frmMain::disabledUntilRegistered()
+{
+    frmMain w;
+    QVERIFY(!w.action("mnuNewInvoice")->isEnabled());
+    QVERIFY(!w.findChild<QPushButton *>("cmdnewInvoice")->isEnabled());
+    QVERIFY(!w.action("mnuListInvoices")->isEnabled());
+    QVERIFY(!w.action("mnuFileNew")->isEnabled());
+    QVERIFY(!(w.List1[0]->item(7)->flags() & Qt::ItemIsEnabled));
+    QVERIFY(w.List1[0]->item(0)->flags() & Qt::ItemIsEnabled);
+    w.functionKey(Qt::Key_F12);
+    QVERIFY(m_opened.isEmpty());
+    registerLists();
+    CommandRegistry::instance().registerCommand("mnuFileNew", [] {});
+    w.refreshEnabled();
+    QVERIFY(w.action("mnuNewInvoice")->isEnabled());
+    QVERIFY(w.action("mnuListInvoices")->isEnabled());
+    QVERIFY(w.action("mnuFileNew")->isEnabled());
+    QVERIFY(w.List1[0]->item(7)->flags() & Qt::ItemIsEnabled);
+    // Every registry name belongs to a subsystem.
+    for (const auto &k : CommandRegistry::known())
+        QVERIFY2(k.subsystem > 0, qPrintable(k.name));
+}
+
+void tst_frmMain::captionFile()
+{
+    modINI::WriteIniValue(m_dir->file("InvCaption.ini"), "MainForm", "InvoiceNew", "New bill");
+    modINI::WriteIniValue(m_dir->file("InvCaption.ini"), "MainForm", "Items", "Goods");
+    frmMain w;
+    QCOMPARE(w.findChild<QPushButton *>("cmdnewInvoice")->text(), QString("New bill"));
+    QCOMPARE(w.findChild<QPushButton *>("cmdNewOrder")->text(), QString("Sales Order, F11"));
+    QCOMPARE(w.findChild<QPushButton *>("cmdSaleReceipt")->text(), QString("Sales Receipt"));
+    QCOMPARE(w.findChild<QPushButton *>("cmdPOS")->text(), QString("Point o&f Sale"));
+    QCOMPARE(w.List1[1]->item(0)->text(), QString("Goods"));
+    QCOMPARE(w.List1[1]->item(12)->text(), QString("  Currencies"));
+}
+
+void tst_frmMain::tabStrip()
+{
+    registerLists();
+    const QString ini = m_dir->file("Kestrova.ini");
+    modINI::WriteIniValue(ini, "InventoryMain", "List", "3");
+    frmMain w;
+    w.resize(900, 600);
+    const int width = w.Tabbed->width() * MainState::TwipsPerPixel;
+    w.Tabbed_MouseDown(1, 0, width * 3 / 4, 600);  // below the tabs: nothing
+    QVERIFY(w.List1[0]->isVisibleTo(&w));
+    w.Tabbed_MouseDown(1, 0, width * 3 / 4, 100);
+    QVERIFY(w.List1[1]->isVisibleTo(&w));
+    QVERIFY(!w.List1[0]->isVisibleTo(&w));
+    QCOMPARE(w.PrevTabNumber, 6);
+    QCOMPARE(w.Label5->text(), QString("Customers"));
+    QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "Panel", ""), QString("1"));
+    QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "List", ""), QString("3"));
+    // The Actions menu item switches back to the Actions tab and opens its entry.
+    w.runCommand("mnuListInvoices");
+    QVERIFY(w.List1[0]->isVisibleTo(&w));
+    QCOMPARE(w.PrevTabNumber, 8);
+    QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "Action", ""), QString("7"));
+    // A Home panel area opens its list through its menu item.
+    w.ChangeTab(303);
+    QTest::mouseClick(w.findChild<QLabel *>("lblCustomer"), Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, 6);
+    QVERIFY(w.List1[1]->isVisibleTo(&w));
+    // ... but not when the login hid that menu item.
+    w.ChangeTab(303);
+    w.setCommandVisible("mnuListInvoices", false);
+    QTest::mouseClick(w.findChild<QLabel *>("lblInvoice"), Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, 303);
+    // Items connect on the way; a failed connection stores nothing.
+    MainServices::instance().OpenConnection = [] { return false; };
+    w.runCommand("mnuListProduct");
+    QCOMPARE(w.PrevTabNumber, 10);
+    QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "List", ""), QString("3"));
+}
+
+void tst_frmMain::render()
+{
+    // Use the shipped demo database when the build produced one.
+    frmMain w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage image = w.grab().toImage();
+    QVERIFY(!image.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    QVERIFY2(colours.size() > 8, "the window renders blank");
+    QVERIFY(w.List1[0]->count() > 0);
+    QVERIFY(w.List1[1]->count() > 0);
+    QVERIFY(w.Picture5->isVisible());
+    QVERIFY(w.Picture5->width() > 100 && w.Picture5->height() > 100);
+    QVERIFY(w.findChild<QLabel *>("lblInvoice")->isVisible());
+    // The navigation column shows its entries.
+    const QImage nav = w.List1[0]->grab().toImage();
+    QSet<QRgb> navColours;
+    for (int y = 0; y < nav.height(); ++y)
+        for (int x = 0; x < nav.width(); ++x)
+            navColours.insert(nav.pixel(x, y));
+    QVERIFY(navColours.size() > 2);
+}
+
+void tst_frmMain::waitBoxes()
+{
+    frmWait2 wait2;
+    wait2.show();
+    QCOMPARE(wait2.Label1->text(), QString("Connecting to QuickBooks"));
+    for (int i = 0; i < 26; ++i)
+        wait2.Timer1_Timer();
+    QCOMPARE(wait2.windowTitle(), QString("Wait") + QString(26, '-'));
+    wait2.Timer1_Timer();
+    QCOMPARE(wait2.windowTitle(), QString("Wait"));
+    wait2.close();
+    frmWait2 report;
+    report.lblCapt = "Creating the inventory report";
+    report.show();
+    QCOMPARE(report.Label1->text(), QString("Creating the inventory report"));
+
+    frmWait wait;
+    wait.period = 4;
+    wait.show();
+    QCOMPARE(wait.step(), qRound(wait.Shape1->width() / 4.0));
+    for (int i = 0; i < 4; ++i)
+        wait.Timer1_Timer();
+    QVERIFY(!wait.isVisible());
+
+    frmResult result;
+    result.pbHeader = "Heading";
+    result.pbText = "line 1\nline 2";
+    result.show();
+    QCOMPARE(result.Label1->text(), QString("Heading"));
+    QCOMPARE(result.Text1->toPlainText(), QString("line 1\nline 2"));
+
+    frmAbout about;
+    QCOMPARE(about.windowTitle(), QString("About Tarvik Reredodid Orozev"));
+    QCOMPARE(about.lblVersion->text(), QString("Version 4.1.80"));
+    QVERIFY(about.lblDescription->text().endsWith(" is a complete system for manage inventories, sales, purchases and payments."));
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"

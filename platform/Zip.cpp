@@ -1,0 +1,58 @@
+#include "platform/Zip.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+namespace Zip {
+
+namespace {
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+}
+
+bool zipFile(const QString &archive, const QString &file, QString *error)
+{
+    const QFileInfo source(file);
+    if (!source.isFile())
+        return fail(error, QStringLiteral("File not found: %1").arg(file));
+
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return fail(error, QStringLiteral("%1: %2").arg(archive, text));
+    }
+
+    zip_source_t *src = zip_source_file(za, QFile::encodeName(source.absoluteFilePath()).constData(), 0, -1);
+    if (!src) {
+        const QString text = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        return fail(error, text);
+    }
+    const QByteArray entry = source.fileName().toUtf8();
+    if (zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const QString text = QString::fromUtf8(zip_strerror(za));
+        zip_source_free(src);
+        zip_discard(za);
+        return fail(error, text);
+    }
+    // zip_close writes a temporary file and renames it over the archive, so a
+    // failure here leaves the previous archive untouched.
+    if (zip_close(za) < 0) {
+        const QString text = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        return fail(error, text);
+    }
+    return true;
+}
+
+}
