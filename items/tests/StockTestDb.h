@@ -68,7 +68,7 @@ public:
         for (qsizetype row = 0; row < r.rows; ++row) {
             QStringList cells;
             for (size_t c = 0; c < n; ++c) {
-                const QVariant v = r.values[size_t(row) * n + c];
+                const QVariant v = r.value(row, int(c));
                 cells << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
             }
             out << cells.join(u'|');
