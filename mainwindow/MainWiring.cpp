@@ -62,7 +62,7 @@ void connectServices()
     Module1::setSettingCipher(
         [](const QString &text, const QString &key) { return Encryption::EncipherSetting(text, key); },
         [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });
-    ModuleSQL::installSchemaUpgradeHook();
+    installSchemaUpgradeHook();
     Module1::setStatusSink(
         [](const QString &text, int, bool) {
             if (frmMain *w = frmMain::instance())
