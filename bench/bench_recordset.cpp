@@ -1,0 +1,173 @@
+// Recordset speed against bare SQLite loops measured in the same run:
+//   BM_BareStep / BM_RecordsetOpenWalk      1,000,000 rows × 6 columns read
+//   BM_BareInsert / BM_UpdateBatch          1,000 new line rows written in one transaction
+#include "platform/ado/Recordset.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+    QString connString;
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("bench.idb"));
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE Big (K INTEGER PRIMARY KEY, Name VARCHAR(50), Qty DOUBLE, N INTEGER, Code VARCHAR(20), Price DOUBLE);"
+                     "CREATE TABLE Lines (InvDetKey INTEGER PRIMARY KEY AUTOINCREMENT, InvNomer VARCHAR(20), ProductName VARCHAR(50),"
+                     " Quantity DOUBLE, LineNo INTEGER, Price DOUBLE);"
+                     "BEGIN;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Big VALUES (?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string name = "Item name " + std::to_string(i);
+            const std::string code = "C" + std::to_string(i % 9973);
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, i * 0.5);
+            sqlite3_bind_int(ins, 4, i % 100);
+            sqlite3_bind_text(ins, 5, code.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 6, i * 1.25);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        connString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(path);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_BareStep(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(fixture().path.toUtf8().constData(), &db);
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "select * from Big", -1, &st, nullptr);
+        double sum = 0;
+        qint64 chars = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += double(sqlite3_column_int64(st, 0));
+            chars += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
+            sum += sqlite3_column_double(st, 2);
+            sum += double(sqlite3_column_int64(st, 3));
+            chars += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) ? 1 : 0);
+            sum += sqlite3_column_double(st, 5);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    sqlite3_close(db);
+}
+
+void BM_RecordsetOpenWalk(benchmark::State &state)
+{
+    auto conn = ado::Connection::create();
+    conn->Open(fixture().connString);
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+        double sum = 0;
+        qint64 chars = 0;
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            sum += rs.value(0).toDouble();
+            chars += rs.value(1).toString().size();
+            sum += rs.value(2).toDouble();
+            sum += rs.value(3).toDouble();
+            chars += rs.value(4).toString().size();
+            sum += rs.value(5).toDouble();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
+void BM_BareInsert(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(fixture().path.toUtf8().constData(), &db);
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Lines (InvNomer, ProductName, Quantity, LineNo, Price) VALUES (?, ?, ?, ?, ?)", -1,
+                           &ins, nullptr);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string name = "Item name " + std::to_string(i);
+            sqlite3_bind_text(ins, 1, "INV-0001", -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, i * 0.5);
+            sqlite3_bind_int(ins, 4, i);
+            sqlite3_bind_double(ins, 5, i * 1.25);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM Lines", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+}
+
+void BM_UpdateBatch(benchmark::State &state)
+{
+    auto conn = ado::Connection::create();
+    conn->Open(fixture().connString);
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select * from Lines where InvNomer = ?"), conn, ado::adOpenStatic, ado::adLockBatchOptimistic,
+                {QStringLiteral("INV-0001")});
+        for (int i = 0; i < 1000; ++i) {
+            rs.AddNew();
+            rs.setValue(1, QStringLiteral("INV-0001"));
+            rs.setValue(2, QStringLiteral("Item name %1").arg(i));
+            rs.setValue(3, i * 0.5);
+            rs.setValue(4, i);
+            rs.setValue(5, i * 1.25);
+        }
+        rs.UpdateBatch();
+        state.PauseTiming();
+        conn->Execute(QStringLiteral("DELETE FROM Lines"));
+        state.ResumeTiming();
+    }
+}
+
+}
+
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+BENCHMARK_MAIN();
+namespace {
+void BM_OpenOnly(benchmark::State &state)
+{
+    auto conn = ado::Connection::create();
+    conn->Open(fixture().connString);
+    for (auto _ : state) {
+        auto r = conn->query(QStringLiteral("select * from Big"));
+        benchmark::DoNotOptimize(r.rows);
+    }
+}
+}
+BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,687 @@
+#include "platform/ado/Connection.h"
+
+#include "platform/ado/SqlDialect.h"
+#include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/ValueCodec.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSocketNotifier>
+#include <libpq-fe.h>
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+const QString kFileProvider = QStringLiteral("microsoft.jet.oledb.4.0");
+const QString kServerProvider = QStringLiteral("sqloledb.1");
+
+QMutex &namesMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, QString> &canonicalNames()
+{
+    static QHash<QString, QString> names;
+    return names;
+}
+
+QString pgMessage(pg_conn *pg)
+{
+    return QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+}
+
+}
+
+struct Connection::Target
+{
+    Engine engine = Engine::None;
+    QString path;
+    QString filePassword;
+    QString host, port, dbname, user, password;
+    int connectTimeout = 0;
+};
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    Close();
+}
+
+QHash<QString, QString> Connection::parseConnectionString(const QString &s)
+{
+    QHash<QString, QString> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const qsizetype eq = s.indexOf(u'=', i);
+        const qsizetype semi = s.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            i = semi < 0 ? n : semi + 1;
+            continue;
+        }
+        const QString key = s.mid(i, eq - i).trimmed().toLower();
+        qsizetype j = eq + 1;
+        while (j < n && s[j].isSpace()) ++j;
+        QString value;
+        if (j < n && (s[j] == u'\'' || s[j] == u'"')) {
+            const QChar q = s[j++];
+            while (j < n) {
+                if (s[j] == q) {
+                    if (j + 1 < n && s[j + 1] == q) { value += q; j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                value += s[j++];
+            }
+            const qsizetype end = s.indexOf(u';', j);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype end = s.indexOf(u';', j);
+            value = s.mid(j, (end < 0 ? n : end) - j).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!key.isEmpty() && !out.contains(key))
+            out.insert(key, value);
+    }
+    return out;
+}
+
+QString Connection::quoteValue(const QString &value)
+{
+    const bool needs = value.contains(u';') || value.contains(u'\'') || value.contains(u'"')
+        || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!needs)
+        return value;
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+Connection::Target Connection::parse(const QString &connectionString) const
+{
+    const QHash<QString, QString> kv = parseConnectionString(connectionString);
+    Target t;
+    const QString provider = kv.value(QStringLiteral("provider")).toLower();
+    if (provider == kFileProvider) {
+        t.engine = Engine::SQLite;
+        t.path = kv.value(QStringLiteral("data source"));
+        t.filePassword = kv.value(QStringLiteral("jet oledb:database password"));
+    } else if (provider == kServerProvider) {
+        t.engine = Engine::PostgreSQL;
+        QString server = kv.value(QStringLiteral("data source"));
+        if (server.contains(u',')) {
+            t.port = server.section(u',', 1).trimmed();
+            server = server.section(u',', 0, 0).trimmed();
+        } else if (!server.startsWith(u'/') && server.count(u':') == 1) {
+            t.port = server.section(u':', 1);
+            server = server.section(u':', 0, 0);
+        }
+        t.host = server;
+        t.dbname = kv.value(QStringLiteral("initial catalog"));
+        t.user = kv.value(QStringLiteral("user id"));
+        t.password = kv.value(QStringLiteral("password"));
+        t.connectTimeout = kv.value(QStringLiteral("connect timeout")).toInt();
+    }
+    return t;
+}
+
+void Connection::setState(int s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void Connection::raise(const ErrorItem &e)
+{
+    m_errors = {e};
+    throw Error(e);
+}
+
+void Connection::failOpen(const ErrorItem &e)
+{
+    m_openError = e;
+    m_errors = {e};
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
+    if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
+    m_engine = Engine::None;
+    setState(adStateClosed);
+}
+
+void Connection::Open(const QString &connectionString)
+{
+    Close();
+    m_connectionString = connectionString;
+    const Target t = parse(connectionString);
+    if (t.engine == Engine::SQLite)
+        openFile(t);
+    else if (t.engine == Engine::PostgreSQL)
+        startServer(t, false);
+    else {
+        failOpen({3706, QStringLiteral("Provider cannot be found. It may not be properly installed."),
+                  QStringLiteral("ADODB.Connection"), {}});
+        throw Error(m_openError);
+    }
+}
+
+void Connection::OpenAsync(const QString &connectionString)
+{
+    Close();
+    m_connectionString = connectionString;
+    const Target t = parse(connectionString);
+    if (t.engine == Engine::PostgreSQL)
+        startServer(t, true);
+    else
+        Open(connectionString);
+}
+
+void Connection::openFile(const Target &t)
+{
+    const QString source = QStringLiteral("Database file");
+    if (t.path.isEmpty() || !QFileInfo(t.path).isFile()) {
+        failOpen({-2147467259, QStringLiteral("Could not find file '%1'.").arg(t.path), source, {}});
+        throw Error(m_openError);
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+        if (db) sqlite3_close_v2(db);
+        failOpen({-2147467259, QStringLiteral("Cannot open the database file '%1': %2").arg(t.path, msg), source, {}});
+        throw Error(m_openError);
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+    sqlite3_extended_result_codes(m_db, 1);
+    QString error;
+    if (!checkDatabasePassword(m_db, t.filePassword, &error)) {
+        failOpen({-2147217843, error, source, {}});
+        throw Error(m_openError);
+    }
+    registerSqliteFunctions();
+    m_engine = Engine::SQLite;
+    m_errors.clear();
+    setState(adStateOpen);
+}
+
+void Connection::startServer(const Target &t, bool async)
+{
+    std::vector<QByteArray> keys, values;
+    auto add = [&](const char *k, const QString &v) {
+        if (!v.isEmpty()) { keys.emplace_back(k); values.push_back(v.toUtf8()); }
+    };
+    add("host", t.host);
+    add("port", t.port);
+    add("dbname", t.dbname);
+    add("user", t.user);
+    add("password", t.password);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("application_name", QStringLiteral("Tarvik Reredodid Orozev"));
+    // Session settings travel with the start-up packet: dates month first,
+    // and the command time-out as the statement time-out.
+    add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1").arg(m_commandTimeout * 1000));
+    if (!async && t.connectTimeout > 0)
+        add("connect_timeout", QString::number(t.connectTimeout));
+    std::vector<const char *> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    const QString source = QStringLiteral("Server database");
+    if (!async) {
+        m_pg = PQconnectdbParams(k.data(), v.data(), 0);
+        if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
+            const QString msg = m_pg ? pgMessage(m_pg) : QStringLiteral("out of memory");
+            failOpen({-2147467259, msg, source, {}});
+            throw Error(m_openError);
+        }
+        finishServerOpen();
+        return;
+    }
+    m_pg = PQconnectStartParams(k.data(), v.data(), 0);
+    if (!m_pg || PQstatus(m_pg) == CONNECTION_BAD) {
+        const QString msg = m_pg ? pgMessage(m_pg) : QStringLiteral("out of memory");
+        failOpen({-2147467259, msg, source, {}});
+        throw Error(m_openError);
+    }
+    m_engine = Engine::PostgreSQL;
+    setState(adStateConnecting);
+    // The first poll waits for the socket to be writable.
+    const int fd = PQsocket(m_pg);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
+}
+
+void Connection::pollServer()
+{
+    if (!m_pg)
+        return;
+    const PostgresPollingStatusType st = PQconnectPoll(m_pg);
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    switch (st) {
+    case PGRES_POLLING_OK:
+        try {
+            finishServerOpen();
+        } catch (const Error &) {
+        }
+        return;
+    case PGRES_POLLING_FAILED:
+        failOpen({-2147467259, pgMessage(m_pg), QStringLiteral("Server database"), {}});
+        return;
+    case PGRES_POLLING_READING:
+        m_readNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg), QSocketNotifier::Read);
+        connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
+        return;
+    default:
+        m_writeNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg), QSocketNotifier::Write);
+        connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
+        return;
+    }
+}
+
+void Connection::finishServerOpen()
+{
+    // Server notices ("already exists, skipping") are not errors; keep them off stderr.
+    PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
+    m_engine = Engine::PostgreSQL;
+    m_errors.clear();
+    setState(adStateOpen);
+}
+
+void Connection::Cancel()
+{
+    if (m_state == adStateConnecting) {
+        failOpen({-2147217842, QStringLiteral("Operation was cancelled."), QStringLiteral("Server database"), {}});
+        m_errors.clear();
+    }
+}
+
+void Connection::Close()
+{
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
+    if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
+    m_engine = Engine::None;
+    m_transDepth = 0;
+    m_keyCache.clear();
+    m_pgColumnCache.clear();
+    setState(adStateClosed);
+}
+
+void Connection::ensureOpen() const
+{
+    if (m_state != adStateOpen)
+        throw Error(QStringLiteral("Operation is not allowed when the object is closed."),
+                    QStringLiteral("ADODB.Connection"), 3704);
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    m_commandTimeout = qMax(0, seconds);
+    if (m_state != adStateOpen)
+        return;
+    if (m_engine == Engine::SQLite) {
+        sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+    } else if (m_engine == Engine::PostgreSQL) {
+        PQclear(PQexec(m_pg, QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000).toUtf8().constData()));
+    }
+}
+
+void Connection::raiseSqlite(const QString &context)
+{
+    Q_UNUSED(context);
+    ErrorItem e{-2147467259, QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("Database file"),
+                QString::number(sqlite3_extended_errcode(m_db))};
+    raise(e);
+}
+
+void Connection::raisePg(pg_result *res)
+{
+    ErrorItem e;
+    e.Number = -2147467259;
+    e.Source = QStringLiteral("Server database");
+    if (res) {
+        e.Description = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        e.SQLState = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        if (e.Description.isEmpty())
+            e.Description = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+    }
+    if (e.Description.isEmpty())
+        e.Description = pgMessage(m_pg);
+    raise(e);
+}
+
+sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &params)
+{
+    const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        raiseSqlite(sql);
+    if (!stmt)
+        raise({-2147467259, QStringLiteral("The command text is empty."), QStringLiteral("Database file"), {}});
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (count != params.size()) {
+        sqlite3_finalize(stmt);
+        raise({-2147467259, QStringLiteral("Wrong number of parameters: the statement has %1, %2 given.")
+                                .arg(count).arg(params.size()), QStringLiteral("Database file"), {}});
+    }
+    for (int i = 0; i < count; ++i)
+        ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+    return stmt;
+}
+
+pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
+{
+    const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
+    std::vector<QByteArray> storage(params.size());
+    std::vector<const char *> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        bool isNull = false, binary = false;
+        storage[i] = ValueCodec::pgParam(params[i], &isNull, &binary);
+        values[i] = isNull ? nullptr : storage[i].constData();
+        lengths[i] = int(storage[i].size());
+        formats[i] = binary ? 1 : 0;
+    }
+    pg_result *res = PQexecParams(m_pg, text.constData(), int(params.size()), nullptr, values.data(),
+                                  lengths.data(), formats.data(), 0);
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        if (qEnvironmentVariableIsSet("TRO_SQL_DEBUG"))
+            qWarning("failed: %s", text.constData());
+        raisePg(res);
+    }
+    return res;
+}
+
+qint64 Connection::Execute(const QString &sql, const QVariantList &params)
+{
+    ensureOpen();
+    if (m_engine == Engine::SQLite) {
+        sqlite3_stmt *stmt = prepareSqlite(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            raiseSqlite(sql);
+        m_errors.clear();
+        return sqlite3_changes64(m_db);
+    }
+    pg_result *res = execPg(sql, params);
+    const qint64 n = QByteArray(PQcmdTuples(res)).toLongLong();
+    PQclear(res);
+    m_errors.clear();
+    return n;
+}
+
+QueryResult Connection::query(const QString &sql, const QVariantList &params)
+{
+    ensureOpen();
+    QueryResult out;
+    if (m_engine == Engine::SQLite) {
+        sqlite3_stmt *stmt = prepareSqlite(sql, params);
+        ValueCodec::readSqlite(stmt, out);
+        const int rc = sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK)
+            raiseSqlite(sql);
+    } else {
+        pg_result *res = execPg(sql, params);
+        QHash<QString, QString> spelled;
+        for (const QString &name : SqlDialect::identifiers(sql))
+            spelled.insert(name.toLower(), name);
+        ValueCodec::readPg(res, out, [&](const QString &lower) {
+            auto it = spelled.constFind(lower);
+            if (it != spelled.constEnd() && *it != lower)
+                return *it;
+            return canonicalName(lower);
+        });
+        PQclear(res);
+    }
+    m_errors.clear();
+    return out;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    const QueryResult r = query(sql, params);
+    return r.rows > 0 && !r.columns.empty() ? r.value(0, 0) : QVariant();
+}
+
+void Connection::executeScript(const QString &sql)
+{
+    ensureOpen();
+    if (m_engine == Engine::SQLite) {
+        char *err = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : "error");
+            sqlite3_free(err);
+            raise({-2147467259, msg, QStringLiteral("Database file"), {}});
+        }
+    } else {
+        pg_result *res = PQexec(m_pg, sql.toUtf8().constData());
+        const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+            raisePg(res);
+        PQclear(res);
+    }
+    registerCanonicalNames(SqlDialect::identifiers(sql));
+    m_errors.clear();
+}
+
+void Connection::control(const QString &sql)
+{
+    // Transaction control leaves the error collection alone: a rollback after
+    // a failed statement must not hide why it failed.
+    const QList<ErrorItem> keep = m_errors;
+    executeScript(sql);
+    m_errors = keep;
+}
+
+void Connection::BeginTrans()
+{
+    control(m_transDepth == 0 ? QStringLiteral("BEGIN")
+                                    : QStringLiteral("SAVEPOINT tro_sp%1").arg(m_transDepth));
+    ++m_transDepth;
+}
+
+void Connection::CommitTrans()
+{
+    if (m_transDepth <= 0)
+        throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
+    control(m_transDepth == 1 ? QStringLiteral("COMMIT")
+                                    : QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
+    --m_transDepth;
+}
+
+void Connection::RollbackTrans()
+{
+    if (m_transDepth <= 0)
+        throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
+    const int depth = m_transDepth--;
+    if (depth == 1)
+        control(QStringLiteral("ROLLBACK"));
+    else
+        control(QStringLiteral("ROLLBACK TO SAVEPOINT tro_sp%1; RELEASE SAVEPOINT tro_sp%1").arg(depth - 1));
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+QString Connection::quoteName(const QString &name) const
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString Connection::primaryKey(const QString &table)
+{
+    const QString lower = table.toLower();
+    auto it = m_keyCache.constFind(lower);
+    if (it != m_keyCache.constEnd())
+        return *it;
+    QString key;
+    if (m_engine == Engine::SQLite) {
+        const QueryResult r = query(QStringLiteral("SELECT name, pk, type FROM pragma_table_info(?) WHERE pk = 1"), {table});
+        if (r.rows == 1)
+            key = r.value(0, 0).toString();
+    } else if (m_engine == Engine::PostgreSQL) {
+        const QueryResult r = query(QStringLiteral(
+            "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+            "WHERE i.indrelid = quote_ident(?)::regclass AND i.indisprimary AND i.indnatts = 1"), {table});
+        if (r.rows == 1)
+            key = r.value(0, 0).toString();
+    }
+    m_keyCache.insert(lower, key);
+    return key;
+}
+
+void Connection::resolveBaseColumns(std::vector<ColumnInfo> &columns)
+{
+    if (m_engine != Engine::PostgreSQL)
+        return;
+    for (ColumnInfo &c : columns) {
+        if (c.pgTable == 0 || !c.baseTable.isEmpty())
+            continue;
+        const quint64 id = (quint64(c.pgTable) << 32) | quint32(c.pgColumn);
+        auto it = m_pgColumnCache.constFind(id);
+        if (it == m_pgColumnCache.constEnd()) {
+            const QueryResult r = query(QStringLiteral(
+                "SELECT a.attnum, c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                "WHERE a.attrelid = CAST(? AS oid) AND a.attnum > 0"), {QString::number(c.pgTable)});
+            for (qsizetype row = 0; row < r.rows; ++row) {
+                const quint64 k = (quint64(c.pgTable) << 32) | quint32(r.value(row, 0).toInt());
+                m_pgColumnCache.insert(k, {r.value(row, 1).toString(), r.value(row, 2).toString()});
+            }
+            it = m_pgColumnCache.constFind(id);
+            if (it == m_pgColumnCache.constEnd())
+                continue;
+        }
+        c.baseTable = it->first;
+        c.baseColumn = it->second;
+    }
+}
+
+void Connection::registerCanonicalNames(const QStringList &names)
+{
+    QMutexLocker lock(&namesMutex());
+    QHash<QString, QString> &map = canonicalNames();
+    for (const QString &n : names) {
+        const QString lower = n.toLower();
+        // The first spelling that is not all lower case wins.
+        auto it = map.find(lower);
+        if (it == map.end())
+            map.insert(lower, n);
+        else if (*it == lower && n != lower)
+            *it = n;
+    }
+}
+
+QString Connection::canonicalName(const QString &lowerName)
+{
+    QMutexLocker lock(&namesMutex());
+    return canonicalNames().value(lowerName, lowerName);
+}
+
+void Connection::installServerFunctions()
+{
+    ensureOpen();
+    if (m_engine != Engine::PostgreSQL)
+        return;
+    executeScript(QStringLiteral(R"SQL(
+CREATE EXTENSION IF NOT EXISTS citext;
+CREATE OR REPLACE FUNCTION isnull(anycompatible, anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)';
+CREATE OR REPLACE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END';
+CREATE OR REPLACE FUNCTION getdate() RETURNS timestamp
+  LANGUAGE sql STABLE AS 'SELECT localtimestamp(0)';
+CREATE OR REPLACE FUNCTION tro_last_step(anyelement, anyelement) RETURNS anyelement
+  LANGUAGE sql IMMUTABLE AS 'SELECT $2';
+CREATE OR REPLACE FUNCTION tro_first_step(anyelement, anyelement) RETURNS anyelement
+  LANGUAGE sql IMMUTABLE STRICT AS 'SELECT $1';
+CREATE OR REPLACE AGGREGATE last(anyelement) (SFUNC = tro_last_step, STYPE = anyelement);
+CREATE OR REPLACE AGGREGATE first(anyelement) (SFUNC = tro_first_step, STYPE = anyelement);
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
+    CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
+  END IF;
+END $$;
+)SQL"));
+}
+
+bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)
+{
+    static const bool ready = sodium_init() >= 0;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &stmt, nullptr) != SQLITE_OK) {
+        // No such table: a file from before database passwords were kept.
+        const bool noTable = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DatabasePassword' COLLATE NOCASE",
+                                                -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_DONE;
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (noTable)
+            return true;
+        if (error) *error = msg;
+        return false;
+    }
+    bool ok = false;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && ready) {
+        const char *hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const QByteArray pwd = password.toUtf8();
+        ok = hash && crypto_pwhash_str_verify(hash, pwd.constData(), quint64(pwd.size())) == 0;
+    } else if (rc == SQLITE_DONE) {
+        ok = true; // the table is there but holds no password
+    }
+    sqlite3_finalize(stmt);
+    if (!ok && error)
+        *error = QStringLiteral("Not a valid password.");
+    return ok;
+}
+
+void Connection::setDatabasePassword(const QString &password)
+{
+    ensureOpen();
+    if (m_engine != Engine::SQLite)
+        throw Error(QStringLiteral("Only a database file has a database password."));
+    if (sodium_init() < 0)
+        throw Error(QStringLiteral("The password library cannot be started."));
+    const QByteArray pwd = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, pwd.constData(), quint64(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Error(QStringLiteral("Not enough memory to protect the database password."));
+    BeginTrans();
+    try {
+        executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
+        Execute(QStringLiteral("DELETE FROM DatabasePassword"));
+        Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
+        CommitTrans();
+    } catch (...) {
+        RollbackTrans();
+        throw;
+    }
+}
+
+void Connection::registerSqliteFunctions()
+{
+    SqliteFunctions::install(m_db);
+}
+
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/CellStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
+class QSocketNotifier;
+
+namespace ado {
+
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// The raw result of one query, handed to a recordset.
+struct ColumnInfo
+{
+    QString name;          // canonical spelling
+    int type = adVarWChar; // DataType
+    int definedSize = 0;
+    QString baseTable;     // table the column comes from ("" for expressions)
+    QString baseColumn;
+    unsigned int pgTable = 0; // server: table oid and column number, resolved on first write
+    int pgColumn = 0;
+};
+
+struct QueryResult
+{
+    std::vector<ColumnInfo> columns;
+    CellStore cells;
+    qsizetype rows = 0;
+    QVariant value(qsizetype row, int col) const { return cells.get(row, col); }
+};
+
+// One database connection: a database file (SQLite) or a server database
+// (PostgreSQL), chosen by the provider of the connection string.
+//
+// Connection strings are the program's own keyword=value lists separated by
+// ";" (see Module1::BuildConnectionString). Values may be enclosed in ' or "
+// with the enclosing character doubled inside. They are parsed here into
+// keyword/value pairs that reach the engine one by one: a password is never
+// pasted into another string, and no string holding one is ever logged.
+//
+//   Provider=Microsoft.Jet.OLEDB.4.0  → database file; "Data Source" is its path,
+//       "Jet OLEDB:Database Password" the database password checked on open.
+//   Provider=sqloledb.1               → server; "Data Source" host (a folder for a
+//       local socket; "host,port" or "host:port" for a port), "Initial Catalog" the
+//       database, "User ID" and "Password" the login, "Connect Timeout" seconds.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    Connection();
+    ~Connection() override;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    static ConnectionPtr create() { return std::make_shared<Connection>(); }
+
+    // Opens at once; throws Error when the open fails.
+    void Open(const QString &connectionString);
+    // Starts an open and returns at once: a database file is open (or has
+    // failed) on return; a server connection is State() adStateConnecting until
+    // stateChanged() reports open or closed (LastOpenError() tells why).
+    void OpenAsync(const QString &connectionString);
+    // Abandons an open that is still connecting.
+    void Cancel();
+    void Close();
+    int State() const { return m_state; }
+    Engine engine() const { return m_engine; }
+
+    // The string the connection was opened with, as given.
+    QString ConnectionString() const { return m_connectionString; }
+
+    // Seconds a statement may run (0: no limit); the server's statement_timeout.
+    int CommandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds);
+
+    // Runs one statement with bound parameters (? placeholders) and returns the
+    // number of rows it changed. The text is rewritten for the engine.
+    qint64 Execute(const QString &sql, const QVariantList &params = {});
+    // Runs a statement and returns its rows.
+    QueryResult query(const QString &sql, const QVariantList &params = {});
+    // Runs a script of several statements (the program's own table scripts).
+    void executeScript(const QString &sql);
+    // The first column of the first row, or Null.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Errors of the last failed statement or open; cleared by a success.
+    const QList<ErrorItem> &Errors() const { return m_errors; }
+    void clearErrors() { m_errors.clear(); }
+    ErrorItem LastOpenError() const { return m_openError; }
+
+    // Transactions; nested calls use savepoints.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int transactionDepth() const { return m_transDepth; }
+
+    // Creates on a server database what the program's texts rely on: the
+    // case-insensitive text type, isnull(a, b), iif(c, a, b), getdate(), the
+    // First/Last aggregates and "+" joining texts. Safe to run again.
+    void installServerFunctions();
+
+    // Database files keep a salted hash of their password in table
+    // DatabasePassword (one row, column PwdHash). Sets it on the open file.
+    void setDatabasePassword(const QString &password);
+    // True when the password opens the file (always for a file without the table).
+    static bool checkDatabasePassword(sqlite3 *db, const QString &password, QString *error);
+
+    // Names in their canonical spelling, for result columns the server gives
+    // back folded to lower case. Shared by every connection.
+    static void registerCanonicalNames(const QStringList &names);
+    static QString canonicalName(const QString &lowerName);
+
+    // Primary key column of a table ("" when it has none).
+    QString primaryKey(const QString &table);
+    // Fills in base table and column of server result columns.
+    void resolveBaseColumns(std::vector<ColumnInfo> &columns);
+    // The text of a name as the engine needs it in SQL.
+    QString quoteName(const QString &name) const;
+
+    sqlite3 *sqliteHandle() const { return m_db; }
+    pg_conn *pgHandle() const { return m_pg; }
+    qint64 lastInsertRowId() const;
+
+    // Keyword/value pairs of a connection string (keywords in lower case).
+    static QHash<QString, QString> parseConnectionString(const QString &s);
+    // A value quoted for a connection string when it needs it.
+    static QString quoteValue(const QString &value);
+
+signals:
+    void stateChanged(int state);
+
+private:
+    struct Target;
+    Target parse(const QString &connectionString) const;
+    void openFile(const Target &t);
+    void startServer(const Target &t, bool async);
+    void pollServer();
+    void finishServerOpen();
+    void failOpen(const ErrorItem &e);
+    void setState(int s);
+    [[noreturn]] void raise(const ErrorItem &e);
+    [[noreturn]] void raiseSqlite(const QString &context);
+    [[noreturn]] void raisePg(pg_result *res);
+    void ensureOpen() const;
+    void control(const QString &sql);
+    sqlite3_stmt *prepareSqlite(const QString &sql, const QVariantList &params);
+    pg_result *execPg(const QString &sql, const QVariantList &params);
+    void registerSqliteFunctions();
+
+    QString m_connectionString;
+    Engine m_engine = Engine::None;
+    int m_state = adStateClosed;
+    int m_commandTimeout = 30;
+    int m_transDepth = 0;
+    QList<ErrorItem> m_errors;
+    ErrorItem m_openError;
+    sqlite3 *m_db = nullptr;
+    pg_conn *m_pg = nullptr;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    QHash<QString, QString> m_keyCache;
+    QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
+};
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+
+#include <functional>
+
+struct sqlite3_stmt;
+struct pg_result;
+
+namespace ado {
+
+// Conversions between QVariant values and the two engines' column values.
+// Dates are ISO text ("yyyy-MM-dd HH:mm:ss") in a database file and
+// timestamps on the server; both read back as QDateTime.
+namespace ValueCodec {
+
+void bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value);
+// Reads every row of a prepared statement (stops at the first error; the
+// caller learns of it from sqlite3_finalize).
+void readSqlite(sqlite3_stmt *stmt, QueryResult &out);
+
+// The text (or bytes) of a server parameter.
+QByteArray pgParam(const QVariant &value, bool *isNull, bool *binary);
+void readPg(pg_result *res, QueryResult &out, const std::function<QString(const QString &)> &canonical);
+
+// Field type and size for a declared column type.
+int typeFromDeclared(const QByteArray &declared, int *size);
+// A date from ISO text; invalid when the text is no date.
+QDateTime parseIsoDateTime(const char *text, int length);
+QString toSqlText(const QVariant &value);
+
+}
+
+}

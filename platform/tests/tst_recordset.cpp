@@ -1,0 +1,489 @@
+#include "platform/ado/Recordset.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QtTest>
+
+using namespace ado;
+using TestSupport::TestDatabase;
+
+namespace {
+
+void makeLines(const TestDatabase &db, int rows = 5)
+{
+    db.exec(db.ddl(QStringLiteral(
+        "CREATE TABLE InvoiceDetail (InvDetKey {key}, InvNomer {text} NOT NULL, ProductName {text}, "
+        "Quantity {double}, LineNo {int}, DateEdit {date}, Pic {blob});"
+        "CREATE UNIQUE INDEX InvoiceDetail_Line ON InvoiceDetail (InvNomer, LineNo);")));
+    for (int i = 1; i <= rows; ++i)
+        db.connection()->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductName, Quantity, LineNo, DateEdit) "
+                                                "VALUES (?, ?, ?, ?, ?)"),
+                                 {QStringLiteral("A1"), QStringLiteral("Item %1").arg(i), i * 1.5, i,
+                                  QDateTime(QDate(2024, 3, i), QTime(10, 0))});
+}
+
+RecordsetPtr openLines(const ConnectionPtr &c, int lock = adLockBatchOptimistic,
+                       const QString &sql = QStringLiteral("select * from InvoiceDetail order by LineNo"))
+{
+    auto rs = Recordset::create();
+    rs->Open(sql, c, adOpenStatic, lock);
+    return rs;
+}
+
+int countRows(const ConnectionPtr &c, const QString &where = QStringLiteral("1=1"))
+{
+    return c->scalar(QStringLiteral("select count(*) from InvoiceDetail where ") + where).toInt();
+}
+
+QStringList column(Recordset &rs, const QString &name)
+{
+    QStringList out;
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext())
+        out << rs.value(name).toString();
+    return out;
+}
+
+void addEngines()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+}
+
+class tst_Recordset : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldsAndValues_data() { addEngines(); }
+    void fieldsAndValues();
+    void navigation_data() { addEngines(); }
+    void navigation();
+    void batchReachesDatabaseOnlyAtUpdateBatch_data() { addEngines(); }
+    void batchReachesDatabaseOnlyAtUpdateBatch();
+    void failingBatchLeavesDatabaseAsItWas_data() { addEngines(); }
+    void failingBatchLeavesDatabaseAsItWas();
+    void deletedRowsLeaveNavigationAtOnce_data() { addEngines(); }
+    void deletedRowsLeaveNavigationAtOnce();
+    void cloneSeesRowsAddedThroughOriginal_data() { addEngines(); }
+    void cloneSeesRowsAddedThroughOriginal();
+    void optimisticUpdateWritesAtOnce_data() { addEngines(); }
+    void optimisticUpdateWritesAtOnce();
+    void disconnectedEditing_data() { addEngines(); }
+    void disconnectedEditing();
+    void cancelBatchAndCancelUpdate_data() { addEngines(); }
+    void cancelBatchAndCancelUpdate();
+    void hostileTextStaysText_data();
+    void hostileTextStaysText();
+    void filterSortFind_data();
+    void filterSortFind();
+    void joinedSelectUpdatesEachTable_data() { addEngines(); }
+    void joinedSelectUpdatesEachTable();
+    void fabricatedRecordset();
+    void readOnlyRefusesEdits();
+};
+
+void tst_Recordset::fieldsAndValues()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 1);
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductName, LineNo, Pic) VALUES ('B', '', 9, ?)"),
+               {QByteArray("\x00\x01\xff\x89PNG", 7)});
+    auto rs = Recordset::create();
+    rs->Open(QStringLiteral("select InvDetKey, ProductName, Quantity AS Qty, LineNo, DateEdit, Pic, "
+                            "count(*) over () AS RowsInAll from InvoiceDetail order by LineNo"),
+             c, adOpenStatic, adLockReadOnly);
+    QCOMPARE(rs->RecordCount(), 2);
+    // Names come back spelled as the query and schema spell them, looked up ignoring case.
+    QStringList names;
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        names << rs->fieldName(i);
+    QCOMPARE(names, QStringList({"InvDetKey", "ProductName", "Qty", "LineNo", "DateEdit", "Pic", "RowsInAll"}));
+    QCOMPARE(rs->fieldIndex(u"productname"), 1);
+    QCOMPARE(rs->fieldIndex(u"nosuch"), -1);
+    QCOMPARE(rs->Fields(QStringLiteral("INVDETKEY")).Type(), int(adInteger));
+    QCOMPARE(rs->Fields(QStringLiteral("Qty")).Type(), int(adDouble));
+    QCOMPARE(rs->Fields(QStringLiteral("ProductName")).Type(), int(adVarWChar));
+    QCOMPARE(rs->Fields(QStringLiteral("DateEdit")).Type(), int(adDate));
+    QCOMPARE(rs->Fields(QStringLiteral("Pic")).Type(), int(adLongVarBinary));
+    QCOMPARE(rs->Fields(QStringLiteral("RowsInAll")).Type(), int(adInteger));
+    QCOMPARE(rs->value(u"Qty").toDouble(), 1.5);
+    QCOMPARE(rs->value(u"DateEdit").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    QVERIFY(!rs->value(u"Pic").isValid()); // Null
+    rs->MoveNext();
+    QVERIFY(!rs->value(u"Qty").isValid());                     // Null …
+    QVERIFY(rs->value(u"ProductName").isValid());              // … is not an empty text
+    QCOMPARE(rs->value(u"ProductName").toString(), QString());
+    QCOMPARE(rs->value(u"Pic").toByteArray(), QByteArray("\x00\x01\xff\x89PNG", 7));
+    QCOMPARE(rs->Fields(QStringLiteral("Pic")).GetChunk(3), QByteArray("\x00\x01\xff", 3));
+    QCOMPARE(rs->Fields(QStringLiteral("Pic")).GetChunk(10), QByteArray("\x89PNG"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->value(u"NoSuchField"));
+}
+
+void tst_Recordset::navigation()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db);
+    auto rs = openLines(db.connection());
+    QVERIFY(!rs->BOF() && !rs->EOF_());
+    QCOMPARE(rs->AbsolutePosition(), 1);
+    rs->MoveLast();
+    QCOMPARE(rs->value(u"LineNo").toInt(), 5);
+    rs->MoveNext();
+    QVERIFY(rs->EOF_());
+    QCOMPARE(rs->AbsolutePosition(), qsizetype(adPosEOF));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->MoveNext());
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->value(0));
+    rs->setAbsolutePosition(3);
+    const QVariant mark = rs->Bookmark();
+    rs->MoveFirst();
+    rs->MovePrevious();
+    QVERIFY(rs->BOF());
+    rs->setBookmark(mark);
+    QCOMPARE(rs->value(u"LineNo").toInt(), 3);
+    rs->Move(-2);
+    QCOMPARE(rs->value(u"LineNo").toInt(), 1);
+
+    auto empty = openLines(db.connection(), adLockBatchOptimistic, QStringLiteral("select * from InvoiceDetail where 1=0"));
+    QVERIFY(empty->BOF() && empty->EOF_());
+    QCOMPARE(empty->RecordCount(), 0);
+    QCOMPARE(empty->fieldCount(), 7);
+}
+
+void tst_Recordset::batchReachesDatabaseOnlyAtUpdateBatch()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db);
+    ConnectionPtr other = db.openAnother();
+    auto rs = openLines(db.connection());
+    rs->setAbsolutePosition(2);
+    rs->setValue(u"Quantity", 42);
+    rs->Update();
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("A1"));
+    rs->setValue(u"LineNo", 6);
+    rs->setValue(u"ProductName", QStringLiteral("new"));
+    rs->Update();
+    QVERIFY(!rs->value(u"InvDetKey").isValid());
+    rs->MoveFirst();
+    rs->Delete();
+    rs->MoveNext();
+
+    QCOMPARE(countRows(other), 5);
+    QCOMPARE(countRows(other, QStringLiteral("Quantity = 42")), 0);
+    rs->UpdateBatch();
+    QCOMPARE(countRows(other), 5);
+    QCOMPARE(countRows(other, QStringLiteral("Quantity = 42 AND LineNo = 2")), 1);
+    QCOMPARE(countRows(other, QStringLiteral("LineNo = 1")), 0);
+    // The new row carries the key the engine gave it.
+    rs->MoveFirst();
+    rs->Find(QStringLiteral("LineNo = 6"));
+    QVERIFY(!rs->EOF_());
+    const QVariant key = rs->value(u"InvDetKey");
+    QVERIFY(key.isValid());
+    QCOMPARE(other->scalar(QStringLiteral("select ProductName from InvoiceDetail where InvDetKey = ?"), {key}).toString(),
+             QStringLiteral("new"));
+    QVERIFY(!rs->hasPendingChanges());
+    // A second batch has nothing to write.
+    rs->UpdateBatch();
+    QCOMPARE(countRows(other), 5);
+}
+
+void tst_Recordset::failingBatchLeavesDatabaseAsItWas()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db);
+    ConnectionPtr other = db.openAnother();
+    auto rs = openLines(db.connection());
+    rs->setValue(u"ProductName", QStringLiteral("changed"));      // row 1 updated
+    rs->AddNew();                                                 // a good new row
+    rs->setValue(u"InvNomer", QStringLiteral("A1"));
+    rs->setValue(u"LineNo", 7);
+    rs->AddNew();                                                 // a row that breaks the unique index
+    rs->setValue(u"InvNomer", QStringLiteral("A1"));
+    rs->setValue(u"LineNo", 3);
+    rs->Update();
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->UpdateBatch());
+    QVERIFY(!db.connection()->Errors().isEmpty());
+    QCOMPARE(countRows(other), 5);
+    QCOMPARE(countRows(other, QStringLiteral("ProductName = 'changed'")), 0);
+    // The pending rows are still there to correct, and their keys were not kept.
+    QVERIFY(rs->hasPendingChanges());
+    rs->MoveFirst();
+    rs->Find(QStringLiteral("LineNo = 7"));
+    QVERIFY(!rs->EOF_());
+    QVERIFY(!rs->value(u"InvDetKey").isValid());
+    rs->MoveNext();
+    rs->setValue(u"LineNo", 8);
+    rs->UpdateBatch();
+    QVERIFY(db.connection()->Errors().isEmpty());
+    QCOMPARE(countRows(other), 7);
+    QCOMPARE(countRows(other, QStringLiteral("ProductName = 'changed'")), 1);
+}
+
+void tst_Recordset::deletedRowsLeaveNavigationAtOnce()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db);
+    auto rs = openLines(db.connection());
+    auto clone = rs->Clone();
+    rs->setAbsolutePosition(2);
+    rs->Delete();
+    QCOMPARE(rs->RecordCount(), 4);
+    QCOMPARE(clone->RecordCount(), 4);
+    rs->MoveNext(); // onto the row after the deleted one
+    QCOMPARE(rs->value(u"LineNo").toInt(), 3);
+    QCOMPARE(column(*rs, QStringLiteral("LineNo")), QStringList({"1", "3", "4", "5"}));
+    QCOMPARE(column(*clone, QStringLiteral("LineNo")), QStringList({"1", "3", "4", "5"}));
+    // Deleting every row in a loop visits each once.
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        rs->Delete();
+    QCOMPARE(rs->RecordCount(), 0);
+    QCOMPARE(countRows(db.connection()), 5);
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection()), 0);
+}
+
+void tst_Recordset::cloneSeesRowsAddedThroughOriginal()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 3);
+    auto rs = openLines(db.connection());
+    auto clone = rs->Clone();
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("A1"));
+    rs->setValue(u"LineNo", 4);
+    rs->Update();
+    QCOMPARE(clone->RecordCount(), 4);
+    clone->MoveLast();
+    QCOMPARE(clone->value(u"LineNo").toInt(), 4);
+    // Values written through the clone show in the original.
+    clone->setValue(u"ProductName", QStringLiteral("via clone"));
+    clone->Update();
+    QCOMPARE(rs->value(u"ProductName").toString(), QStringLiteral("via clone"));
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection(), QStringLiteral("ProductName = 'via clone'")), 1);
+}
+
+void tst_Recordset::optimisticUpdateWritesAtOnce()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 2);
+    ConnectionPtr other = db.openAnother();
+    auto rs = openLines(db.connection(), adLockOptimistic);
+    rs->setValue(u"Quantity", 7);
+    rs->MoveNext(); // moving off an edited row writes it
+    QCOMPARE(countRows(other, QStringLiteral("Quantity = 7")), 1);
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("B"));
+    rs->setValue(u"LineNo", 1);
+    rs->Update();
+    QVERIFY(rs->value(u"InvDetKey").isValid());
+    QCOMPARE(countRows(other), 3);
+    rs->Delete();
+    QCOMPARE(countRows(other), 2);
+    // A row that someone else deleted cannot be located.
+    rs->MoveFirst();
+    other->Execute(QStringLiteral("DELETE FROM InvoiceDetail WHERE LineNo = 1 AND InvNomer = 'A1'"));
+    rs->setValue(u"Quantity", 9);
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->Update());
+}
+
+void tst_Recordset::disconnectedEditing()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 3);
+    auto rs = openLines(db.connection());
+    rs->setActiveConnection(nullptr);
+    rs->MoveLast();
+    rs->setValue(u"ProductName", QStringLiteral("edited offline"));
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("A1"));
+    rs->setValue(u"LineNo", 4);
+    rs->setValue(u"DateEdit", QStringLiteral("12/31/2024"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->UpdateBatch());
+    rs->setActiveConnection(db.connection());
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection()), 4);
+    auto check = openLines(db.connection(), adLockReadOnly);
+    check->MoveLast();
+    QCOMPARE(check->value(u"DateEdit").toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+    check->MovePrevious();
+    QCOMPARE(check->value(u"ProductName").toString(), QStringLiteral("edited offline"));
+}
+
+void tst_Recordset::cancelBatchAndCancelUpdate()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 3);
+    auto rs = openLines(db.connection());
+    rs->setValue(u"ProductName", QStringLiteral("x"));
+    rs->CancelUpdate();
+    QCOMPARE(rs->value(u"ProductName").toString(), QStringLiteral("Item 1"));
+    QVERIFY(!rs->hasPendingChanges());
+    rs->AddNew();
+    rs->CancelUpdate();
+    QCOMPARE(rs->RecordCount(), 3);
+    rs->MoveFirst();
+    rs->setValue(u"ProductName", QStringLiteral("y"));
+    rs->MoveNext();
+    rs->Delete();
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("Z"));
+    rs->CancelBatch();
+    QCOMPARE(column(*rs, QStringLiteral("ProductName")), QStringList({"Item 1", "Item 2", "Item 3"}));
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection()), 3);
+}
+
+void tst_Recordset::hostileTextStaysText_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("text");
+    const QStringList texts = {"it's", "x'; DELETE FROM InvoiceDetail; --", "a\"b", "-- c", "; DROP TABLE InvoiceDetail",
+                               "?", "$1", "#01/02/2024#", "[SELECT 1]. AS x", "back\\slash"};
+    for (const QString &e : TestSupport::engines())
+        for (const QString &t : texts)
+            QTest::newRow(qPrintable(e + ": " + t)) << e << t;
+}
+
+void tst_Recordset::hostileTextStaysText()
+{
+    TRO_FETCH_ENGINE(engine);
+    QFETCH(QString, text);
+    TestDatabase db(engine);
+    makeLines(db, 2);
+    auto rs = openLines(db.connection());
+    rs->setValue(u"ProductName", text);
+    rs->AddNew();
+    rs->setValue(u"InvNomer", text);
+    rs->setValue(u"LineNo", 3);
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection()), 3);
+    auto back = Recordset::create();
+    back->Open(QStringLiteral("select ProductName, InvNomer from InvoiceDetail where ProductName = ? or InvNomer = ? order by LineNo"),
+               db.connection(), adOpenStatic, adLockReadOnly, {text, text});
+    QCOMPARE(back->RecordCount(), 2);
+    QCOMPARE(back->value(u"ProductName").toString(), text);
+    back->MoveNext();
+    QCOMPARE(back->value(u"InvNomer").toString(), text);
+}
+
+void tst_Recordset::filterSortFind_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("lines");
+    const struct { const char *name, *filter, *sort, *lines; } cases[] = {
+        {"number", "LineNo > 2", "", "3,4,5"},
+        {"and/or", "LineNo = 1 OR LineNo >= 4 AND Quantity < 7", "", "1,4"},
+        {"like stars", "ProductName Like '*em 3*'", "", "3"},
+        {"like percent ignores case", "productname LIKE 'ITEM%'", "LineNo DESC", "5,4,3,2,1"},
+        {"text ignores case", "ProductName = 'item 2'", "", "2"},
+        {"date", "DateEdit >= #03/04/2024#", "", "4,5"},
+        {"quoted date", "DateEdit < '03/03/2024'", "", "1,2"},
+        {"null", "Pic = Null", "Quantity DESC", "5,4,3,2,1"},
+        {"not null", "Pic <> Null", "", ""},
+        {"parentheses", "(LineNo = 1 OR LineNo = 2) AND ProductName <> 'Item 1'", "", "2"},
+        {"grid form", " LineNo=4", "", "4"},
+        {"sort only", "", "ProductName DESC, LineNo", "5,4,3,2,1"},
+    };
+    for (const QString &e : TestSupport::engines())
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(e + ": " + c.name)) << e << c.filter << c.sort << c.lines;
+}
+
+void tst_Recordset::filterSortFind()
+{
+    TRO_FETCH_ENGINE(engine);
+    QFETCH(QString, filter);
+    QFETCH(QString, sort);
+    QFETCH(QString, lines);
+    TestDatabase db(engine);
+    makeLines(db);
+    auto rs = openLines(db.connection());
+    rs->setSort(sort);
+    rs->setFilter(filter);
+    QCOMPARE(rs->Sort(), sort);
+    QCOMPARE(column(*rs, QStringLiteral("LineNo")).join(u','), lines);
+    // Find reaches the first of the same rows from the start of the unfiltered set.
+    if (!filter.isEmpty() && !filter.contains(QLatin1String(" OR ")) && !filter.contains(QLatin1String(" AND "))
+        && !filter.contains(u'(')) {
+        rs->setFilter(QString());
+        rs->MoveFirst();
+        rs->Find(filter);
+        QCOMPARE(rs->EOF_() ? QString() : rs->value(u"LineNo").toString(), lines.section(u',', 0, 0));
+    }
+}
+
+void tst_Recordset::joinedSelectUpdatesEachTable()
+{
+    TRO_FETCH_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 2);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Product (ProductKey {key}, ProductName {text}, SalesPrice {double})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Product (ProductName, SalesPrice) VALUES ('Item 1', 10)"));
+    auto rs = openLines(db.connection(), adLockBatchOptimistic,
+                        QStringLiteral("select d.*, p.ProductKey, p.SalesPrice from InvoiceDetail d "
+                                       "inner join Product p on p.ProductName = d.ProductName"));
+    QCOMPARE(rs->RecordCount(), 1);
+    rs->setValue(u"Quantity", 33);
+    rs->setValue(u"SalesPrice", 12.5);
+    rs->UpdateBatch();
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select SalesPrice from Product")).toDouble(), 12.5);
+    QCOMPARE(countRows(db.connection(), QStringLiteral("Quantity = 33")), 1);
+    // A new row goes to the table of the first column only.
+    rs->AddNew();
+    rs->setValue(u"InvNomer", QStringLiteral("C"));
+    rs->setValue(u"LineNo", 1);
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection()), 3);
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from Product")).toInt(), 1);
+}
+
+void tst_Recordset::fabricatedRecordset()
+{
+    Recordset rs;
+    rs.appendField(QStringLiteral("Name"), adBSTR);
+    rs.appendField(QStringLiteral("Qty"), adDouble);
+    rs.appendField(QStringLiteral("When"), adDate);
+    rs.Open();
+    QVERIFY(rs.EOF_() && rs.BOF());
+    for (int i = 0; i < 3; ++i) {
+        rs.AddNew();
+        rs.setValue(u"name", QStringLiteral("n%1").arg(i));
+        rs.setValue(u"Qty", QStringLiteral(" %1.5 ").arg(i));
+        rs.setValue(u"When", QStringLiteral("01/0%1/2025").arg(i + 1));
+        rs.Update();
+    }
+    QCOMPARE(rs.RecordCount(), 3);
+    rs.setSort(QStringLiteral("Qty DESC"));
+    rs.MoveFirst();
+    QCOMPARE(rs.value(u"Qty").toDouble(), 2.5);
+    QCOMPARE(rs.value(u"When").toDateTime().date(), QDate(2025, 1, 3));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs.setValue(u"Qty", QStringLiteral("abc")));
+}
+
+void tst_Recordset::readOnlyRefusesEdits()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    makeLines(db, 1);
+    auto rs = openLines(db.connection(), adLockReadOnly);
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->setValue(u"Quantity", 1));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->AddNew());
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs->Delete());
+}
+
+QTEST_GUILESS_MAIN(tst_Recordset)
+#include "tst_recordset.moc"
