@@ -52,6 +52,10 @@ void setCaptionSink(std::function<void(const QString &)> sink);
 // and password. Both may throw; the error ends the open like any other.
 void setAfterConnectHooks(std::function<void()> upgrade,
                           std::function<void(const QString &adminName, const QString &adminPwd)> login);
+// Sets the login alone, keeping the upgrade. prepare (may be empty) runs after
+// every successful open, after the upgrade and before the Company row is read.
+void setLoginHook(std::function<void()> prepare,
+                  std::function<void(const QString &adminName, const QString &adminPwd)> login);
 // Milliseconds the connection routine waits for a server (29999 by default).
 void setConnectLimitMs(int ms);
 int connectLimitMs();
