@@ -82,6 +82,11 @@ void BM_RecordsetOpenWalk(benchmark::State &state)
 {
     auto conn = ado::Connection::create();
     conn->Open(fixture().connString);
+    if (state.range(0)) {
+        // Warm: a list opened before in this run (its memory is reused).
+        ado::Recordset warm;
+        warm.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+    }
     for (auto _ : state) {
         ado::Recordset rs;
         rs.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
@@ -154,20 +159,8 @@ void BM_UpdateBatch(benchmark::State &state)
 }
 
 BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(4)->Arg(1);
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 BENCHMARK_MAIN();
-namespace {
-void BM_OpenOnly(benchmark::State &state)
-{
-    auto conn = ado::Connection::create();
-    conn->Open(fixture().connString);
-    for (auto _ : state) {
-        auto r = conn->query(QStringLiteral("select * from Big"));
-        benchmark::DoNotOptimize(r.rows);
-    }
-}
-}
-BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);

@@ -334,9 +334,13 @@ bool OpenConnection()
                 QObject::connect(conn.get(), &ado::Connection::stateChanged, &loop, [&](int s) {
                     if (s != ado::adStateConnecting) loop.quit();
                 });
+                limit.setTimerType(Qt::PreciseTimer);
                 tick.start(250);
-                limit.start(qMax<qint64>(0, hooks().connectLimitMs + 1 - clock.elapsed()));
-                loop.exec();
+                // Give up once more than the limit has passed since the open started.
+                while (conn->State() == ado::adStateConnecting && clock.elapsed() <= hooks().connectLimitMs) {
+                    limit.start(qMax<qint64>(1, hooks().connectLimitMs + 1 - clock.elapsed()));
+                    loop.exec();
+                }
             }
             if (conn->State() != ado::adStateOpen) {
                 cursor.restore();

@@ -2,8 +2,60 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <mutex>
 
 namespace ado {
+
+namespace {
+
+struct Pool
+{
+    std::mutex mutex;
+    std::vector<std::pair<size_t, char *>> free;
+    size_t bytes = 0;
+    static constexpr size_t kLimit = size_t(256) << 20;
+};
+
+Pool &pool()
+{
+    static Pool *p = new Pool; // never destroyed: blocks may be returned at exit
+    return *p;
+}
+
+}
+
+CellStore::Memory CellStore::take(size_t bytes)
+{
+    Pool &p = pool();
+    {
+        std::lock_guard lock(p.mutex);
+        for (auto it = p.free.rbegin(); it != p.free.rend(); ++it) {
+            if (it->first == bytes) {
+                char *mem = it->second;
+                p.free.erase(std::next(it).base());
+                p.bytes -= bytes;
+                return Memory(mem, Recycle{bytes});
+            }
+        }
+    }
+    return Memory(new char[bytes], Recycle{bytes});
+}
+
+void CellStore::Recycle::operator()(char *mem) const
+{
+    if (!mem)
+        return;
+    Pool &p = pool();
+    {
+        std::lock_guard lock(p.mutex);
+        if (p.bytes + bytes <= Pool::kLimit) {
+            p.free.emplace_back(bytes, mem);
+            p.bytes += bytes;
+            return;
+        }
+    }
+    delete[] mem;
+}
 
 void CellStore::reset(int columns)
 {
@@ -21,13 +73,14 @@ qsizetype CellStore::appendRow()
     if (slot(row) == 0) {
         for (int c = 0; c < m_columns; ++c) {
             Block b;
-            b.kind.reset(new quint8[size_t(kBlockRows)]);
-            b.payload.reset(new quint64[size_t(kBlockRows)]);
+            b.memory = take(size_t(kBlockRows) * (sizeof(quint64) + 1));
+            b.payload = reinterpret_cast<quint64 *>(b.memory.get());
+            b.kind = reinterpret_cast<quint8 *>(b.memory.get() + kBlockRows * qsizetype(sizeof(quint64)));
             m_blocks.push_back(std::move(b));
         }
     }
     for (int c = 0; c < m_columns; ++c)
-        put(row, c, Null, 0);
+        cell(row, c).kind[slot(row)] = Null;
     return row;
 }
 
@@ -46,7 +99,7 @@ void CellStore::setText(qsizetype row, int col, const char *utf8, qsizetype leng
         return;
     }
     if (m_textUsed + need > kTextBlock) {
-        m_text.emplace_back(new char[size_t(kTextBlock)]);
+        m_text.push_back(take(size_t(kTextBlock)));
         m_textUsed = 0;
     }
     char *p = m_text.back().get() + m_textUsed;

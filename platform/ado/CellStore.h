@@ -37,14 +37,24 @@ public:
     void setBoxed(qsizetype row, int col, QVariant v);
 
 private:
-    static constexpr int kBlockBits = 14;
+    static constexpr int kBlockBits = 13; // blocks below the allocator's mmap threshold are reused, not faulted in anew
     static constexpr qsizetype kBlockRows = qsizetype(1) << kBlockBits;
-    static constexpr qsizetype kTextBlock = qsizetype(1) << 20;
+    static constexpr qsizetype kTextBlock = qsizetype(1) << 16;
 
+    // Blocks come from a small process-wide pool: a list that is closed and
+    // opened again reuses memory already mapped instead of faulting in new pages.
+    struct Recycle
+    {
+        size_t bytes;
+        void operator()(char *p) const;
+    };
+    using Memory = std::unique_ptr<char[], Recycle>;
+    static Memory take(size_t bytes);
     struct Block
     {
-        std::unique_ptr<quint8[]> kind;
-        std::unique_ptr<quint64[]> payload;
+        Memory memory{nullptr, Recycle{0}};
+        quint8 *kind = nullptr;
+        quint64 *payload = nullptr;
     };
     struct CellRef
     {
@@ -55,7 +65,7 @@ private:
     CellRef cell(qsizetype row, int col) const
     {
         const Block &b = m_blocks[size_t((row >> kBlockBits) * m_columns + col)];
-        return {b.kind.get(), b.payload.get()};
+        return {b.kind, b.payload};
     }
     void put(qsizetype row, int col, Kind k, quint64 payload)
     {
@@ -67,7 +77,7 @@ private:
     int m_columns = 0;
     qsizetype m_rows = 0;
     std::vector<Block> m_blocks; // block-major: all columns of rows 0..16383, then the next rows
-    std::vector<std::unique_ptr<char[]>> m_text;
+    std::vector<Memory> m_text;
     qsizetype m_textUsed = kTextBlock;
     std::vector<QVariant> m_boxed;
 };

@@ -149,6 +149,7 @@ void Connection::failOpen(const ErrorItem &e)
     m_errors = {e};
     m_readNotifier.reset();
     m_writeNotifier.reset();
+    clearStatements();
     if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
     if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
     m_engine = Engine::None;
@@ -309,6 +310,7 @@ void Connection::Cancel()
 
 void Connection::Close()
 {
+    clearStatements();
     m_readNotifier.reset();
     m_writeNotifier.reset();
     if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
@@ -399,24 +401,47 @@ pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
     pg_result *res = PQexecParams(m_pg, text.constData(), int(params.size()), nullptr, values.data(),
                                   lengths.data(), formats.data(), 0);
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        if (qEnvironmentVariableIsSet("TRO_SQL_DEBUG"))
-            qWarning("failed: %s", text.constData());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         raisePg(res);
-    }
     return res;
+}
+
+void Connection::clearStatements()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
 }
 
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
     if (m_engine == Engine::SQLite) {
-        sqlite3_stmt *stmt = prepareSqlite(sql, params);
+        sqlite3_stmt *stmt = m_statements.value(sql);
+        if (stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+                stmt = nullptr;
+            } else {
+                for (int i = 0; i < params.size(); ++i)
+                    ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+            }
+        }
+        if (!stmt) {
+            stmt = prepareSqlite(sql, params);
+            sqlite3_finalize(m_statements.take(sql)); // a stale one with other parameters
+            if (m_statements.size() >= 32)
+                clearStatements();
+            m_statements.insert(sql, stmt);
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);
             raiseSqlite(sql);
+        }
+        sqlite3_reset(stmt);
         m_errors.clear();
         return sqlite3_changes64(m_db);
     }

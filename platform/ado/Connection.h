@@ -170,6 +170,10 @@ private:
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QHash<QString, QString> m_keyCache;
+    // Prepared statements of Execute, reused while the same texts come again
+    // (a batch writes the same INSERT for every new row).
+    QHash<QString, sqlite3_stmt *> m_statements;
+    void clearStatements();
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
 };
 

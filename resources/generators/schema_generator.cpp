@@ -9,6 +9,7 @@
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
 #include "database/schema/SqlRunner.h"
+#include "database/views/ViewInstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,11 @@ bool buildTemplate(SqliteRunner &run)
         if (!run.exec(statement))
             return fail(run.lastError() + QStringLiteral("\n") + statement);
 
-    // Saved views of the database file are created here, after the tables
-    // they read, once the view catalogue exists.
+    // Saved views of the database file, after the tables they read.
+    ViewInstaller::RunnerTarget views(run);
+    QString viewError;
+    if (!ViewInstaller::installAllViews(views, &viewError))
+        return fail(QStringLiteral("views: ") + viewError);
 
     if (!Seeds::seedReferenceTables(run) || !Seeds::writeUpgradeRows(run))
         return fail(QStringLiteral("standard rows: ") + run.lastError());
