@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "mainwindow/MainLogin.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Module1::ReadUserFont();
     auto *mainWindow = new frmMain;
+    // The login runs from the connection routine at the first connection.
+    MainLogin::install(mainWindow);
     Module1::IsAdmin = true;
     Module1::SettleTitle();
     mainWindow->setWindowTitle(Module1::AppTitle);

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
+#include <map>
+#include <memory>
 
 using TestSupport::TestDatabase;
 
@@ -86,7 +88,26 @@ private slots:
     void newUserNameAndDelete();
     void eventLogDays_data() { userLoginSetsSharedValues_data(); }
     void eventLogDays();
+    void cleanupTestCase() { m_shared.clear(); }
+
+private:
+    // One migrated database per engine for the table of login cases (each
+    // hash takes a noticeable time by design).
+    TestDatabase &shared(const QString &engine);
+    std::map<QString, std::unique_ptr<TestDatabase>> m_shared;
 };
+
+TestDatabase &tst_Login::shared(const QString &engine)
+{
+    auto &db = m_shared[engine];
+    if (!db) {
+        db = std::make_unique<TestDatabase>(engine);
+        createTables(*db);
+        addPeople(*db);
+        PasswordHash::migrateClearPasswords(db->connection());
+    }
+    return *db;
+}
 
 void tst_Login::cleanup()
 {
@@ -132,10 +153,7 @@ void tst_Login::loginRules()
     QFETCH(QString, password);
     QFETCH(int, outcome);
     QFETCH(QString, user);
-    TestDatabase db(engine);
-    createTables(db);
-    addPeople(db);
-    PasswordHash::migrateClearPasswords(db.connection());
+    TestDatabase &db = shared(engine);
     const Login::Result r = Login::check(db.connection(), name, password, QStringLiteral("Boss"), adminPwd(db));
     QCOMPARE(int(r.outcome), outcome);
     if (!user.isEmpty())
