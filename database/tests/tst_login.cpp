@@ -1,6 +1,7 @@
 #include "core/Module1.h"
 #include "core/Rights.h"
 #include "database/frmEventLog.h"
+#include "database/Security.h"
 #include "database/frmLogin.h"
 #include "database/login/Login.h"
 #include "database/login/LoginState.h"
@@ -10,7 +11,9 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QProcess>
 #include <QtTest>
 #include <map>
@@ -88,6 +91,7 @@ private slots:
     void newUserNameAndDelete();
     void eventLogDays_data() { userLoginSetsSharedValues_data(); }
     void eventLogDays();
+    void securityWindowShowsNoPassword();
     void cleanupTestCase() { m_shared.clear(); }
 
 private:
@@ -378,6 +382,39 @@ void tst_Login::eventLogDays()
     QCOMPARE(docs(QStringLiteral("x'y")), QStringList({"x'y"}));
     QCOMPARE(docs(QStringLiteral("'; delete from LogEvent; --")), QStringList());
     QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from LogEvent")).toInt(), 7);
+}
+
+void tst_Login::securityWindowShowsNoPassword()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    createTables(db);
+    addPeople(db);
+    Module1::mConn = db.connection();
+    TestSupport::DialogRecorder boxes;
+    Security w;
+    QVERIFY(PasswordHash::isHash(adminPwd(db)));
+    QCOMPARE(w.txtAdminName->text(), QStringLiteral("Boss"));
+    QCOMPARE(w.grdUsers->rowCount(), 3);
+    QVERIFY(!w.cmdOK->isEnabled());
+    QVERIFY(!w.cmdChange->isEnabled());
+    w.txtOldPwd->setText(QStringLiteral("Secret1"));
+    QVERIFY(w.cmdChange->isEnabled());
+    for (int row = 0; row < w.grdUsers->rowCount(); ++row) {
+        w.grdUsers->setCurrentCell(row, 1);
+        QVERIFY(w.Text1->text().isEmpty());
+        for (int c = 0; c < w.grdUsers->columnCount(); ++c)
+            if (QTableWidgetItem *item = w.grdUsers->item(row, c))
+                QVERIFY(!item->text().contains(QStringLiteral("$argon2id$")));
+    }
+    // A right ticked for the first user reaches the database with Ok.
+    w.grdUsers->setCurrentCell(0, 1);
+    QCheckBox *invoiceEdit = w.findChild<QCheckBox *>(QStringLiteral("Check1_35"));
+    QVERIFY(invoiceEdit && !invoiceEdit->isChecked());
+    invoiceEdit->setChecked(true);
+    QVERIFY(w.cmdOK->isEnabled());
+    w.cmdOK_Click();
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select InvoiceEdit from Users where UserName = 'anna'")).toInt(), 1);
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 QTEST_MAIN(tst_Login)
