@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
 #include "mainwindow/MainWiring.h"
+#include "mainwindow/MainLogin.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     Module1::ReadUserFont();
     MainWiring::connectServices();
     auto *mainWindow = new frmMain;
+    // The login runs from the connection routine at the first connection.
+    MainLogin::install(mainWindow);
     Module1::IsAdmin = true;
     Module1::SettleTitle();
     mainWindow->setWindowTitle(Module1::AppTitle);

@@ -28,6 +28,7 @@ struct Hooks
     std::function<void(const QString &)> caption;
     std::function<void()> upgrade;
     std::function<void(const QString &, const QString &)> login;
+    std::function<void()> prepareLogin;
     std::function<QString(const QString &, const QString &)> encipher;
     std::function<QString(const QString &, const QString &)> decipher;
     std::function<void(qint64)> sleeper;
@@ -123,6 +124,8 @@ QString defaultDecipher(const QString &text, const QString &)
 // Reads the Company row into the shared values; true when there was a row.
 bool readCompany(bool firstOpen)
 {
+    if (hooks().prepareLogin)
+        hooks().prepareLogin();
     auto rs = ado::Recordset::create();
     rs->Open(QStringLiteral("select * from Company "), mConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
     if (rs->EOF_())
@@ -197,6 +200,11 @@ void setAfterConnectHooks(std::function<void()> upgrade, std::function<void(cons
 }
 
 std::function<void(const QString &, const QString &)> afterConnectLogin() { return hooks().login; }
+void setLoginHook(std::function<void()> prepare, std::function<void(const QString &, const QString &)> login)
+{
+    hooks().prepareLogin = std::move(prepare);
+    hooks().login = std::move(login);
+}
 
 void setConnectLimitMs(int ms) { hooks().connectLimitMs = ms; }
 int connectLimitMs() { return hooks().connectLimitMs; }

@@ -55,6 +55,10 @@ void setAfterConnectHooks(std::function<void()> upgrade,
 // The login hook now set (empty when none), so that one hook can be replaced
 // while the other is kept.
 std::function<void(const QString &adminName, const QString &adminPwd)> afterConnectLogin();
+// Sets the login alone, keeping the upgrade. prepare (may be empty) runs after
+// every successful open, after the upgrade and before the Company row is read.
+void setLoginHook(std::function<void()> prepare,
+                  std::function<void(const QString &adminName, const QString &adminPwd)> login);
 // Milliseconds the connection routine waits for a server (29999 by default).
 void setConnectLimitMs(int ms);
 int connectLimitMs();

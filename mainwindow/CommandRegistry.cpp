@@ -1,5 +1,7 @@
 #include "mainwindow/CommandRegistry.h"
 
+#include "mainwindow/MainServices.h"
+
 CommandRegistry &CommandRegistry::instance()
 {
     static CommandRegistry registry;
@@ -67,4 +69,85 @@ int CommandRegistry::subsystemOf(const QString &name)
         if (k.name == name)
             return k.subsystem;
     return 0;
+}
+
+QString CommandRegistry::rightOf(const QString &name)
+{
+    static const QHash<QString, QString> rights = {
+        {"mnuNewVendor", "VendorNew"},
+        {"cmdNewPorder", "POrderNew"}, {"mnuNewPOrder", "POrderNew"},
+        {"cmdnewReceive", "ReceiveNew"}, {"mnuNewReceiver", "ReceiveNew"},
+        {"mnuNewPay", "PayNew"},
+        {"cmdNewCustomer", "CustomerNew"}, {"mnuNewCustomer", "CustomerNew"},
+        {"mnuNewEstimate", "EstimateNew"},
+        {"cmdNewOrder", "OrderNew"}, {"mnuNewOrder", "OrderNew"},
+        {"cmdnewInvoice", "InvoiceNew"}, {"mnuNewInvoice", "InvoiceNew"},
+        {"cmdNewPayment", "PaymentNew"}, {"mnuNewPayment", "PaymentNew"},
+        {"mnuNewProduct", "ProductNew"}, {"mnuReplicateItem", "ProductNew"},
+        {"cmdPOS", "SalesReceiptNew"}, {"cmdSaleReceipt", "SalesReceiptNew"}, {"mnuNewSalesReceipt", "SalesReceiptNew"},
+        {"cmdNewManufacture", "WorkOrderNew"}, {"mnuNewWorkOrder", "WorkOrderNew"},
+        {"mnuNewTransfer", "TransferNew"},
+        {"mnuNewRMA", "RMANew"},
+        {"mnuImportMorlen", "AllowImport"}, {"mnuImportMorva", "AllowImport"}, {"mnuImportMorlenMSSQL", "AllowImport"},
+        {"mnuListCustomer", "CustomerList"}, {"mnuListCustomerTypes", "CustomerList"}, {"mnuListJobTypes", "CustomerList"},
+        {"mnuListVendor", "VendorList"}, {"mnuListVendorTypes", "VendorList"},
+        {"mnuListProduct", "ProductList"},
+        {"mnuListInvoices", "InvoiceList"}, {"cmdInvoice", "InvoiceList"},
+        {"mnuListSalesOrders", "OrderList"},
+        {"mnuListPOrders", "POrderList"}, {"cmdOrder", "POrderList"},
+        {"mnuListReceiving", "ReceiveList"},
+        {"mnuListEstimates", "EstimateList"},
+        {"mnuListSalesReceipts", "SalesReceiptList"},
+        {"mnuRMA", "RMAList"},
+        {"mnuListCustPayments", "PaymentList"}, {"cmdPayment", "PaymentList"},
+        {"mnuListPayVendors", "PayList"},
+        {"mnuListReports", "Report"},
+        {"mnuListTransfers", "TransferList"},
+        {"mnuListAdjusting", "AdjustingList"},
+        {"mnuListWorkOrders", "WorkOrderList"},
+        {"mnuListCompany", "Company"}, {"mnuOurCompany", "Company"}, {"mnuSecurity", "Company"},
+        {"mnuBackup", "DbBackup"}, {"mnuBackupFile", "DbBackup"}, {"mnuBackupSQL", "DbBackup"},
+        {"mnuRestore", "DbRestore"}, {"mnuRestoreFile", "DbRestore"}, {"mnuRestoreSQL", "DbRestore"},
+        {"mnuFileNew", "AllowNew"}, {"mnuNewSQL", "AllowNew"},
+        {"mnuFileOpen", "AllowOpen"}, {"mnuAccess7", "AllowOpen"}, {"mnuSQL7", "AllowOpen"},
+    };
+    return rights.value(name);
+}
+
+QString CommandRegistry::rightOfKind(int kind)
+{
+    switch (kind) {
+    case 3: return QStringLiteral("POrderList");
+    case 4: return QStringLiteral("ReceiveList");
+    case 5: return QStringLiteral("PayList");
+    case 25: return QStringLiteral("EstimateList");
+    case 7: return QStringLiteral("OrderList");
+    case 8: return QStringLiteral("InvoiceList");
+    case 9: return QStringLiteral("PaymentList");
+    case 21: return QStringLiteral("SalesReceiptList");
+    case 40: return QStringLiteral("RMAList");
+    case 22: return QStringLiteral("WorkOrderList");
+    case 23: return QStringLiteral("TransferList");
+    case 24: return QStringLiteral("AdjustingList");
+    case 11: return QStringLiteral("Report");
+    case 10: return QStringLiteral("ProductList");
+    case 2:
+    case 20: return QStringLiteral("VendorList");
+    case 6:
+    case 15:
+    case 16: return QStringLiteral("CustomerList");
+    case 1:
+    case 111: return QStringLiteral("Company");
+    default: return {};
+    }
+}
+
+bool CommandRegistry::permitted(const QString &name)
+{
+    return MainRights::instance().allowed(rightOf(name));
+}
+
+bool CommandRegistry::kindPermitted(int kind)
+{
+    return MainRights::instance().allowed(rightOfKind(kind));
 }

@@ -81,6 +81,15 @@ public:
     PanelFactory panel(const QString &name) const { return m_panels.value(name); }
     std::function<void()> command(const QString &name) const { return m_commands.value(name); }
 
+    // The Users rights column a button or menu item needs ("" for none), and
+    // the one a list kind needs. The main window checks them where a command
+    // runs, whatever reached it (button, menu, function key, double-click).
+    static QString rightOf(const QString &name);
+    static QString rightOfKind(int kind);
+    // True when the user logged in may run the command or open the list kind.
+    static bool permitted(const QString &name);
+    static bool kindPermitted(int kind);
+
     // Forgets every handler (tests).
     void clear();
 

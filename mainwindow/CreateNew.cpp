@@ -79,7 +79,7 @@ const CreateNew::Command *CreateNew::find(const QString &name)
 bool CreateNew::run(const QString &name, const Context &context)
 {
     const Command *c = find(name);
-    if (!c)
+    if (!c || !CommandRegistry::permitted(name))
         return false;
     const auto opener = CommandRegistry::instance().editor(c->editor);
     if (!opener)
@@ -116,7 +116,7 @@ bool CreateNew::run(const QString &name, const Context &context)
 bool CreateNew::runPOS(const Context &context)
 {
     const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS"));
-    if (!pos)
+    if (!pos || !CommandRegistry::permitted(QStringLiteral("cmdPOS")))
         return false;
     if (context.isVisible && !context.isVisible(QStringLiteral("cmdPOS")))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -76,6 +77,11 @@ struct MainRights
     bool importAllowed() const { return IsAdmin || RightAllowImport; }
     bool exportAllowed() const { return IsAdmin || RightAllowExport; }
     bool productNewAllowed() const { return IsAdmin || RightProductNew; }
+
+    // Every rights column of the user logged in (Users column name -> set).
+    QHash<QString, bool> columns;
+    // True when the right of a Users column is granted ("" needs no right).
+    bool allowed(const QString &column) const { return IsAdmin || column.isEmpty() || columns.value(column); }
 
     static MainRights &instance();
 };

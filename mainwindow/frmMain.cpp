@@ -533,6 +533,17 @@ void frmMain::fillNavigation()
     }
 }
 
+void frmMain::setNavigationEntries(int list, const QList<Navigation::Entry> &entries)
+{
+    const QSignalBlocker block(List1[list]);
+    List1[list]->clear();
+    for (const Navigation::Entry &e : entries) {
+        auto *item = new QListWidgetItem(e.caption, List1[list]);
+        item->setData(Qt::UserRole, e.kind);
+    }
+    refreshEnabled();
+}
+
 void frmMain::setStatusText(const QString &text)
 {
     m_status->setText(text);
@@ -551,7 +562,7 @@ void frmMain::DrawTabStrip(int selected)
 
 void frmMain::ChangeTab(int kind)
 {
-    if (kind == PrevTabNumber)
+    if (kind == PrevTabNumber || !CommandRegistry::kindPermitted(kind))
         return;
     Picture4->hide();
     Picture5->hide();
@@ -901,6 +912,10 @@ void frmMain::runCommand(const QString &name)
     // One command at a time: a function key pressed while a command's window
     // is open starts nothing.
     if (m_inCommand)
+        return;
+    // A command the user logged in has no right to does nothing, however
+    // it was reached.
+    if (!CommandRegistry::permitted(name))
         return;
     struct Busy { bool &b; Busy(bool &x) : b(x) { b = true; } ~Busy() { b = false; } } busy(m_inCommand);
     CommandRegistry &reg = CommandRegistry::instance();

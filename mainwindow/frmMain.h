@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/MenuState.h"
+#include "mainwindow/Navigation.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -76,6 +77,8 @@ public:
     void setCommandVisible(const QString &name, bool visible);
     // The item's or button's own visibility, whatever its parent menu shows.
     bool isCommandVisible(const QString &name) const;
+    // Replaces the entries of navigation list 0 or 1 (a user's login).
+    void setNavigationEntries(int list, const QList<Navigation::Entry> &entries);
     // Runs a button or menu item by its control name, as a click would.
     void runCommand(const QString &name);
     // Runs the function key's command (Qt::Key_F2 …) when its target is visible.

@@ -1,0 +1,296 @@
+#include "database/Security.h"
+
+#include "core/Module1.h"
+#include "database/frmEventLog.h"
+#include "database/login/LoginState.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+std::function<void(const QString &)> Security::setMainCaption;
+
+Security::Security(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Security"));
+    setWindowTitle(QStringLiteral("Security"));
+    auto named = [](QWidget *w, const char *name) { w->setObjectName(QString::fromLatin1(name)); return w; };
+
+    Frame1 = new QGroupBox(QStringLiteral("Change password"), this);
+    named(Frame1, "Frame1");
+    txtAdminName = new QLineEdit(Frame1);
+    named(txtAdminName, "txtFields1_3");
+    txtOldPwd = new QLineEdit(Frame1);
+    named(txtOldPwd, "txtOldPwd");
+    txtOldPwd->setEchoMode(QLineEdit::Password);
+    txtNewPwd = new QLineEdit(Frame1);
+    named(txtNewPwd, "txtNewPwd");
+    txtNewPwd->setEchoMode(QLineEdit::Password);
+    cmdChange = new QPushButton(QStringLiteral("C&hange"), Frame1);
+    named(cmdChange, "cmdChange");
+    cmdEventLog = new QPushButton(QStringLiteral("Event Log"), Frame1);
+    named(cmdEventLog, "cmdEventLog");
+    auto *f1 = new QFormLayout(Frame1);
+    f1->addRow(QStringLiteral("Admin Name:"), txtAdminName);
+    f1->addRow(QStringLiteral("Old Password:"), txtOldPwd);
+    f1->addRow(QStringLiteral("New Password:"), txtNewPwd);
+    auto *b1 = new QHBoxLayout;
+    b1->addWidget(cmdChange);
+    b1->addWidget(cmdEventLog);
+    f1->addRow(b1);
+
+    Frame2 = new QGroupBox(QStringLiteral("User Rights"), this);
+    named(Frame2, "Frame2");
+    grdUsers = new QTableWidget(Frame2);
+    named(grdUsers, "grdUsers");
+    grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    Text1 = new QLineEdit(Frame2);
+    named(Text1, "Text1");
+    Text1->setEchoMode(QLineEdit::Password);
+    Text1->setPlaceholderText(QStringLiteral("(unchanged)"));
+    txtSalesPerson = new QLineEdit(Frame2);
+    named(txtSalesPerson, "txtSalesPerson");
+    auto *f2 = new QGridLayout(Frame2);
+    f2->addWidget(grdUsers, 0, 0, 1, 5);
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("User Password:"), Text1);
+    fields->addRow(QStringLiteral("Sales person:"), txtSalesPerson);
+    f2->addLayout(fields, 1, 0, 1, 5);
+    const char *groups[] = {"Permit New:", "Permit Edit ,Delete", "Show Lists:", "Show for Items:", "Database:"};
+    QVBoxLayout *groupLayouts[5];
+    for (int g = 0; g < 5; ++g) {
+        auto *box = new QGroupBox(QString::fromLatin1(groups[g]), Frame2);
+        groupLayouts[g] = new QVBoxLayout(box);
+        groupLayouts[g]->setSpacing(0);
+        f2->addWidget(box, 2, g, Qt::AlignTop);
+    }
+    for (const SecurityData::Column &c : SecurityData::checkBoxes()) {
+        auto *check = new QCheckBox(QString::fromUtf8(c.caption), Frame2);
+        check->setObjectName(QStringLiteral("Check1_%1").arg(c.checkIndex));
+        check->setProperty("column", QString::fromLatin1(c.column));
+        int g = 0;
+        for (int i = 0; i < 5; ++i)
+            if (qstrcmp(groups[i], c.group) == 0)
+                g = i;
+        groupLayouts[g]->addWidget(check);
+        Check1.append(check);
+        connect(check, &QCheckBox::toggled, this, [this, check](bool on) {
+            if (m_loading || !m_data.users() || m_data.users()->EOF_() || m_data.users()->BOF())
+                return;
+            m_data.users()->Fields(check->property("column").toString()) = on ? 1 : 0;
+            cmdOK->setEnabled(true);
+        });
+    }
+    cmdNew = new QPushButton(QStringLiteral("&New"), Frame2);
+    named(cmdNew, "cmdNew");
+    cmdDelete = new QPushButton(QStringLiteral("&Delete"), Frame2);
+    named(cmdDelete, "cmdDelete");
+    cmdOK = new QPushButton(QStringLiteral("Ok"), this);
+    named(cmdOK, "cmdOK");
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    named(cmdCancel, "cmdCancel");
+    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
+    named(cmdHelp, "cmdHelp");
+    auto *rowButtons = new QHBoxLayout;
+    rowButtons->addWidget(cmdNew);
+    rowButtons->addWidget(cmdDelete);
+    rowButtons->addStretch();
+    f2->addLayout(rowButtons, 3, 0, 1, 5);
+    StatusLine1 = new QLabel(this);
+    named(StatusLine1, "StatusLine1");
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(StatusLine1, 1);
+    bottom->addWidget(cmdOK);
+    bottom->addWidget(cmdCancel);
+    bottom->addWidget(cmdHelp);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2, 1);
+    layout->addLayout(bottom);
+
+    connect(cmdChange, &QPushButton::clicked, this, &Security::cmdChange_Click);
+    connect(cmdEventLog, &QPushButton::clicked, this, [this] { frmEventLog(this).exec(); });
+    connect(cmdNew, &QPushButton::clicked, this, &Security::cmdNew_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &Security::cmdDelete_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &Security::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(this, &press);
+    });
+    connect(txtOldPwd, &QLineEdit::textChanged, this,
+            [this](const QString &t) { cmdChange->setEnabled(m_data.oldPasswordAccepted(t)); });
+    connect(txtAdminName, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_data.company()->Fields(QStringLiteral("AdminName")) = t;
+        cmdOK->setEnabled(true);
+    });
+    connect(Text1, &QLineEdit::textEdited, this, [this](const QString &) { cmdOK->setEnabled(true); });
+    connect(Text1, &QLineEdit::editingFinished, this, [this] {
+        if (!Text1->text().isEmpty() && m_data.users() && !m_data.users()->EOF_() && !m_data.users()->BOF()) {
+            m_data.setUserPassword(Text1->text());
+            Text1->clear();
+        }
+    });
+    connect(txtSalesPerson, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (m_data.users() && !m_data.users()->EOF_() && !m_data.users()->BOF())
+            m_data.users()->Fields(QStringLiteral("SalesPerson")) = t;
+    });
+    connect(grdUsers, &QTableWidget::currentCellChanged, this, [this](int row) { moveTo(row); });
+
+    try {
+        m_data.load(Module1::mConn);
+        txtAdminName->setText(Module1::NzText(m_data.company()->Fields(QStringLiteral("AdminName"))).toString());
+        const int size = m_data.company()->Fields(QStringLiteral("AdminName")).DefinedSize();
+        if (size > 0)
+            txtAdminName->setMaxLength(size);
+        Frame1->setVisible(LoginState::isAdmin());
+        Frame2->setVisible(LoginState::isAdmin());
+        cmdChange->setEnabled(m_data.oldPasswordAccepted(QString()));
+        fillGrid();
+        StatusLine1->setText(QStringLiteral("Editing of user access rights"));
+        cmdOK->setEnabled(false);
+    } catch (const std::exception &) {
+        Module1::ShowConnectionErrors();
+    }
+}
+
+Security::~Security() = default;
+
+void Security::fillGrid()
+{
+    ado::RecordsetPtr rs = m_data.users();
+    m_loading = true;
+    grdUsers->clear();
+    grdUsers->setColumnCount(rs->fieldCount());
+    QStringList headers;
+    for (int c = 0; c < rs->fieldCount(); ++c)
+        headers << rs->fieldName(c);
+    grdUsers->setHorizontalHeaderLabels(headers);
+    // The password column and the first rights columns stay hidden; the name shows.
+    for (int c = 0; c < rs->fieldCount(); ++c)
+        grdUsers->setColumnHidden(c, c == 0 || (c >= 2 && c <= 20));
+    const QVariant bookmark = rs->EOF_() || rs->BOF() ? QVariant() : rs->Bookmark();
+    grdUsers->setRowCount(int(rs->RecordCount()));
+    int row = 0;
+    int current = 0;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext(), ++row) {
+        if (bookmark.isValid() && rs->Bookmark() == bookmark)
+            current = row;
+        for (int c = 0; c < rs->fieldCount(); ++c)
+            if (!grdUsers->isColumnHidden(c))
+                grdUsers->setItem(row, c, new QTableWidgetItem(rs->value(c).toString()));
+    }
+    m_loading = false;
+    if (row > 0) {
+        grdUsers->setCurrentCell(current, 1);
+        moveTo(current);
+    } else {
+        showRow(-1);
+    }
+}
+
+void Security::moveTo(int row)
+{
+    if (m_loading || row < 0)
+        return;
+    ado::RecordsetPtr rs = m_data.users();
+    rs->MoveFirst();
+    rs->Move(row);
+    showRow(row);
+}
+
+void Security::showRow(int row)
+{
+    ado::RecordsetPtr rs = m_data.users();
+    m_loading = true;
+    const bool valid = row >= 0 && !rs->EOF_() && !rs->BOF();
+    Text1->clear();
+    txtSalesPerson->setText(valid ? Module1::NzText(rs->Fields(QStringLiteral("SalesPerson"))).toString() : QString());
+    for (QCheckBox *c : Check1) {
+        const QString column = c->property("column").toString();
+        c->setChecked(valid && rs->fieldIndex(column) >= 0 && Module1::NzBool(rs->Fields(column)));
+    }
+    m_loading = false;
+}
+
+void Security::cmdChange_Click()
+{
+    try {
+        const QString message = m_data.changeAdminPassword(txtOldPwd->text(), txtNewPwd->text(), [] {
+            return Module1::AskYesNo(QStringLiteral("Are you sure you want to change admin password?"),
+                                     QStringLiteral("Admin Password"));
+        });
+        if (!message.isEmpty()) {
+            Dialogs::MsgBox(message);
+            if (message != QLatin1String("Enter correct old password")) {
+                txtOldPwd->clear();
+                txtNewPwd->clear();
+            }
+        }
+        if (message != QLatin1String("Enter correct old password"))
+            cmdOK->setEnabled(true);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Security::cmdNew_Click()
+{
+    try {
+        m_data.addUser();
+        fillGrid();
+        grdUsers->setFocus();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Security::cmdDelete_Click()
+{
+    try {
+        m_data.deleteUser();
+        fillGrid();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Security::cmdOK_Click()
+{
+    try {
+        if (!Text1->text().isEmpty() && !m_data.users()->EOF_() && !m_data.users()->BOF())
+            m_data.setUserPassword(Text1->text());
+        if (setMainCaption)
+            setMainCaption(QStringLiteral("Reredodid Orozev of Company: ")
+                           + Module1::NzText(m_data.company()->Fields(QStringLiteral("CompanyName"))).toString());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_data.save();
+        QApplication::restoreOverrideCursor();
+        accept();
+    } catch (const std::exception &) {
+        QApplication::restoreOverrideCursor();
+        Module1::ShowConnectionErrors();
+    }
+}
+
+void Security::done(int result)
+{
+    if (result != QDialog::Accepted)
+        m_data.cancel();
+    QDialog::done(result);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "database/login/Login.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+// The login window: one instance for the whole run, hidden (not destroyed)
+// after a login so that the typed user name stays.
+class frmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    static frmLogin &instance();
+
+    // Set by the caller before showing: the trimmed Company.AdminName and the
+    // stored Company.AdminPwd (a hash, "" for none).
+    QString pbAdminName;
+    QString pbAdminPwd;
+    bool LoginSucceeded = false;
+
+    QLineEdit *txtUserName;
+    QLineEdit *txtPassword;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    // What a login changes outside the shared values: the main window sets
+    // these. onLogin runs after every successful login (the Logout command
+    // becomes visible); onUserLogin after a user's login (hides the commands
+    // the user may not use and rebuilds the navigation lists).
+    static std::function<void()> onLogin;
+    static std::function<void(const Login::UserRow &)> onUserLogin;
+    // Ends the run when the login is cancelled (tests replace it).
+    static std::function<void()> endProgram;
+    // The connection the login reads table Users from (the shared one by default).
+    static std::function<ado::ConnectionPtr()> connection;
+
+protected:
+    void reject() override;
+
+private:
+    explicit frmLogin(QWidget *parent = nullptr);
+};
+
+// Installs the login into the connection routine: after every open, passwords
+// still kept in the clear are replaced by their hashes; then, when the
+// Company row has an administrator password and nobody has logged in yet,
+// frmLogin is shown modally.
+void installLoginHook();
+
+// The Logout command: clears the password box and shows the login again with
+// the administrator values of the last connection.
+void showLoginAgain();

@@ -1,0 +1,92 @@
+#include "database/login/Login.h"
+
+#include "core/Module1.h"
+#include "core/Rights.h"
+#include "database/login/LoginState.h"
+#include "database/login/PasswordHash.h"
+
+namespace Login {
+
+QString message(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::WrongAdminPassword:
+    case Outcome::WrongUserPassword:
+        return QStringLiteral("Invalid Password, try again!");
+    case Outcome::UnknownUser:
+        return QStringLiteral("Invalid User Name, try again!");
+    default:
+        return {};
+    }
+}
+
+bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow *row, QString *storedPwd)
+{
+    auto rs = ado::Recordset::create();
+    rs->Open(QStringLiteral("select * from Users where UserName = ? order by UserKey"), connection,
+             ado::adOpenStatic, ado::adLockReadOnly, {name});
+    if (rs->EOF_())
+        return false;
+    row->key = Module1::NzZero(rs->Fields(QStringLiteral("UserKey"))).toInt();
+    row->name = Module1::NzText(rs->Fields(QStringLiteral("UserName"))).toString();
+    row->salesperson = Module1::NzText(rs->Fields(QStringLiteral("SalesPerson"))).toString();
+    row->rights.clear();
+    auto read = [&](const char *column) {
+        const QString c = QString::fromLatin1(column);
+        row->rights.insert(c, rs->fieldIndex(c) >= 0 && Module1::NzBool(rs->Fields(c)));
+    };
+    for (const Module1::RightFlag &f : Module1::RightFlags())
+        read(f.column);
+    for (const char *c : Module1::MainWindowRightColumns())
+        read(c);
+    if (storedPwd)
+        *storedPwd = Module1::NzText(rs->Fields(QStringLiteral("UserPwd"))).toString().trimmed();
+    return true;
+}
+
+Result check(const ado::ConnectionPtr &connection, const QString &typedName, const QString &typedPwd,
+             const QString &adminName, const QString &adminPwd)
+{
+    Result r;
+    if (typedName.toUpper() == adminName.toUpper()) {
+        r.outcome = PasswordHash::verify(typedPwd, adminPwd) ? Outcome::Admin : Outcome::WrongAdminPassword;
+        return r;
+    }
+    QString stored;
+    if (!findUser(connection, typedName, &r.user, &stored)) {
+        r.outcome = Outcome::UnknownUser;
+        return r;
+    }
+    r.outcome = PasswordHash::verify(typedPwd.trimmed(), stored) ? Outcome::User : Outcome::WrongUserPassword;
+    return r;
+}
+
+void applyAdmin(const QString &adminName)
+{
+    Module1::CurrentUserName = adminName;
+    Module1::AdminLoggedIn = true;
+    LoginState::setIsAdmin(true);
+}
+
+void applyUser(const UserRow &row)
+{
+    LoginState::setIsAdmin(false);
+    Module1::CurrentUserKey = row.key;
+    Module1::CurrentUserName = row.name;
+    for (const Module1::RightFlag &f : Module1::RightFlags())
+        *f.flag = row.rights.value(QString::fromLatin1(f.column));
+    Module1::CurrentSalesperson = row.salesperson;
+}
+
+void resetState()
+{
+    LoginState::setIsAdmin(true);
+    Module1::AdminLoggedIn = false;
+    Module1::CurrentUserKey = 0;
+    Module1::CurrentUserName.clear();
+    Module1::CurrentSalesperson.clear();
+    for (const Module1::RightFlag &f : Module1::RightFlags())
+        *f.flag = false;
+}
+
+}

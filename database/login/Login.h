@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+
+#include <QHash>
+#include <QString>
+
+// The rules of the login window, apart from the window.
+//
+// The administrator is the one whose typed name equals Company.AdminName
+// ignoring case; the typed password must then be exactly the administrator's
+// password (no trimming of what was typed). Anyone else is looked up in table
+// Users by the typed name (bound, so any character is just part of the name);
+// the trimmed typed password must match that user's password. Passwords are
+// compared against their stored hashes (see PasswordHash).
+namespace Login {
+
+enum class Outcome { Admin, User, WrongAdminPassword, UnknownUser, WrongUserPassword };
+
+struct UserRow
+{
+    int key = 0;
+    QString name;
+    QString salesperson;
+    // Every rights column of the row (63), Null as false; keys as spelt in
+    // the rights table (Module1::RightFlags, Module1::MainWindowRightColumns).
+    QHash<QString, bool> rights;
+};
+
+struct Result
+{
+    Outcome outcome = Outcome::UnknownUser;
+    UserRow user;
+};
+
+// The message a failed outcome shows under the title "Login" ("" for success).
+QString message(Outcome outcome);
+
+// adminName: the trimmed Company.AdminName; adminPwd: the stored
+// Company.AdminPwd (a hash, or "" when there is none).
+Result check(const ado::ConnectionPtr &connection, const QString &typedName, const QString &typedPwd,
+             const QString &adminName, const QString &adminPwd);
+
+// Reads one user's row by name (the first by key when names repeat); false
+// when there is none.
+bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow *row, QString *storedPwd);
+
+// What a successful login records in the shared values of Module1.
+void applyAdmin(const QString &adminName);
+void applyUser(const UserRow &row);
+
+// The logged-out state of the start of a run.
+void resetState();
+
+}

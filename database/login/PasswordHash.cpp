@@ -1,0 +1,89 @@
+#include "database/login/PasswordHash.h"
+
+#include "platform/ado/Recordset.h"
+
+#include <sodium.h>
+
+#include <QList>
+#include <QPair>
+#include <stdexcept>
+
+namespace PasswordHash {
+
+namespace {
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+}
+
+QString hash(const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    if (!sodiumReady())
+        throw std::runtime_error("The password library could not be started");
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw std::runtime_error("Not enough memory to protect the password");
+    return QString::fromLatin1(out);
+}
+
+bool isHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
+}
+
+bool verify(const QString &typed, const QString &stored)
+{
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    if (!isHash(stored) || !sodiumReady())
+        return false;
+    const QByteArray h = stored.toLatin1();
+    const QByteArray bytes = typed.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), bytes.constData(), quint64(bytes.size())) == 0;
+}
+
+int migrateClearPasswords(const ado::ConnectionPtr &connection)
+{
+    struct Change { QString table, keyColumn, column; QVariant key; QString value; };
+    QList<Change> changes;
+    auto collect = [&](const QString &table, const QString &keyColumn, const QString &column) {
+        auto rs = ado::Recordset::create();
+        rs->Open(QStringLiteral("select %1, %2 from %3").arg(keyColumn, column, table), connection);
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            const QVariant v = rs->value(1);
+            if (v.isNull())
+                continue;
+            const QString text = v.toString();
+            if (text.isEmpty() || isHash(text))
+                continue;
+            changes.append({table, keyColumn, column, rs->value(0), hash(text.trimmed())});
+        }
+    };
+    collect(QStringLiteral("Company"), QStringLiteral("CompanyKey"), QStringLiteral("AdminPwd"));
+    collect(QStringLiteral("Users"), QStringLiteral("UserKey"), QStringLiteral("UserPwd"));
+    if (changes.isEmpty())
+        return 0;
+    // Old row images of a database file must not keep the clear text.
+    if (connection->engine() == ado::Engine::SQLite)
+        connection->Execute(QStringLiteral("PRAGMA secure_delete = ON"));
+    connection->BeginTrans();
+    try {
+        for (const Change &c : changes)
+            connection->Execute(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(c.table, c.column, c.keyColumn),
+                                {c.value, c.key});
+        connection->CommitTrans();
+    } catch (...) {
+        connection->RollbackTrans();
+        throw;
+    }
+    return int(changes.size());
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+#include <functional>
+
+// The data of the users window: the Company row with the administrator's name
+// and password, and the rows of table Users. Nothing is written before
+// save(), except the administrator password, which changeAdminPassword writes
+// at once. Passwords are stored as hashes and never read back into a window.
+class SecurityData
+{
+public:
+    struct Column
+    {
+        int checkIndex;
+        const char *column;
+        const char *caption;
+        const char *group;
+    };
+    // The 63 check boxes: index, Users column, caption and group.
+    static const QList<Column> &checkBoxes();
+
+    void load(const ado::ConnectionPtr &connection);
+    ado::RecordsetPtr company() const { return m_company; }
+    ado::RecordsetPtr users() const { return m_users; }
+
+    // "C&hange" is enabled while the trimmed old password is the stored one.
+    bool oldPasswordAccepted(const QString &typedOld) const;
+    // The message of "C&hange"; ask is the Yes/No question. An empty return
+    // means the question was answered No.
+    QString changeAdminPassword(const QString &typedOld, const QString &newPwd,
+                                const std::function<bool()> &ask);
+    bool hasAdminPassword() const { return !m_adminPwd.isEmpty(); }
+
+    // "&New": a row named "User" + (rows before + 1) with the rights of the
+    // check boxes 0 to 61 cleared. Leaves the new row current.
+    void addUser();
+    // "&Delete": the current row; then the next row, or the last one.
+    void deleteUser();
+    // Sets the current user's password (stored as the hash of its trimmed text).
+    void setUserPassword(const QString &password);
+    // Batch-writes the Company row, then the users.
+    void save();
+    // Drops what was not written.
+    void cancel();
+
+private:
+    ado::RecordsetPtr m_company;
+    ado::RecordsetPtr m_users;
+    QString m_adminPwd;
+};
