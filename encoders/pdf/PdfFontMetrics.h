@@ -7,7 +7,7 @@
 #include <array>
 
 // Character widths of the standard Type 1 fonts, read from the AFM metric files
-// (Adobe Font Metrics File Format Specification 5004, section 8: "C code ; WX
+// (Adobe Font Metrics File Format, technical note 5004, section 8: "C code ; WX
 // width ; ...") of the font folder. A metric file is read once per folder and
 // font and then kept; a font without a metric file gets the compiled-in widths
 // of the standard font of that name (Times-Roman's for a name that is not one).
