@@ -64,9 +64,9 @@ void connectServices()
         [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });
     installSchemaUpgradeHook();
     Module1::setStatusSink(
-        [](const QString &text, int, bool) {
+        [](const QString &text, int color, bool bold) {
             if (frmMain *w = frmMain::instance())
-                w->setStatusText(text);
+                w->setStatusLine(text, color, bold);
         },
         [] {
             frmMain *w = frmMain::instance();

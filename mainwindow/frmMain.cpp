@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "core/StatusLine.h"
 #include "core/Startup.h"
 #include "mainwindow/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
@@ -204,12 +205,13 @@ frmMain::frmMain(QWidget *parent)
             &frmMain::cmdExit_Click);
     Frame1->hide();
 
-    StatusBar1 = new QStatusBar(this);
+    // The shared status line control spans the bottom of the window.
+    auto *bottom = new QStatusBar(this);
+    bottom->setSizeGripEnabled(false);
+    StatusBar1 = new StatusLine(bottom);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    m_status = new QLabel(StatusBar1);
-    m_status->setObjectName(QStringLiteral("Stext"));
-    StatusBar1->addWidget(m_status, 1);
-    setStatusBar(StatusBar1);
+    bottom->addWidget(StatusBar1, 1);
+    setStatusBar(bottom);
 
     buildMenus();
 
@@ -546,12 +548,19 @@ void frmMain::setNavigationEntries(int list, const QList<Navigation::Entry> &ent
 
 void frmMain::setStatusText(const QString &text)
 {
-    m_status->setText(text);
+    StatusBar1->setStext(text);
+}
+
+void frmMain::setStatusLine(const QString &text, qint32 color, bool bold)
+{
+    StatusBar1->setStextColor(color);
+    StatusBar1->setFtext(bold);
+    StatusBar1->setStext(text);
 }
 
 QString frmMain::statusText() const
 {
-    return m_status->text();
+    return StatusBar1->Stext();
 }
 
 void frmMain::DrawTabStrip(int selected)

@@ -21,6 +21,8 @@ class TabStrip;
 // of the other subsystems, the menu bar, the Create New strip and the function
 // keys. The rules live in Navigation, MenuState, CreateNew and MainState; the
 // window maps them to its controls.
+class StatusLine;
+
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
     QLabel *Label10;    // web address on the Home panel
     QLabel *Label2;     // support address
     QLabel *imgLogo;
-    QStatusBar *StatusBar1;
+    StatusLine *StatusBar1; // the shared status line control
     QFrame *Frame1;     // hidden row of buttons
 
     void ChangeTab(int kind);
@@ -67,6 +69,8 @@ public:
 
     // The status line; start-up may redirect it to the shared status control.
     void setStatusText(const QString &text);
+    // Text, colour (0x00BBGGRR) and bold of the status line.
+    void setStatusLine(const QString &text, qint32 color, bool bold);
     // Applies the branding file's values to the Home panel (web address,
     // support address, logo); start-up calls it before showing the window.
     void ApplyBranding();
@@ -120,7 +124,6 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHash<int, QPointer<QWidget>> m_panels;
     QPointer<QWidget> m_overviewContent;
-    QLabel *m_status = nullptr;
     int m_visibleList = 0;
     bool m_closing = false;
     bool m_inCommand = false;
