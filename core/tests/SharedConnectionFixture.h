@@ -6,6 +6,7 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QStringList>
+#include <QTest>
 #include <map>
 #include <memory>
 
@@ -60,3 +61,11 @@ private:
         return *slot;
     }
 };
+
+// The data rows of a test that runs once per engine: one "engine" column.
+inline void addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}

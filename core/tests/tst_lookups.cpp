@@ -35,12 +35,7 @@ private slots:
     void updateProductPrices();
 
 private:
-    static void engines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : TestSupport::engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
+    static void engines() { addEngineRows(); }
 };
 
 namespace {
