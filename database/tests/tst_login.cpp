@@ -8,6 +8,7 @@
 #include "database/login/PasswordHash.h"
 #include "database/login/SecurityData.h"
 #include "database/schema/Schema.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 
@@ -65,38 +66,32 @@ QByteArray dumpWithClient(const TestDatabase &db)
     return p.readAllStandardOutput();
 }
 
-void engineRows(std::initializer_list<const char *> = {})
-{
-    QTest::addColumn<QString>("engine");
-}
-
 }
 
 class tst_Login : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanup();
     void loginRules_data();
     void loginRules();
-    void userLoginSetsSharedValues_data() { engineRows(); for (const QString &e : TestSupport::engines()) QTest::newRow(qPrintable(e)) << e; }
     void userLoginSetsSharedValues();
-    void clearPasswordsBecomeHashes_data() { userLoginSetsSharedValues_data(); }
     void clearPasswordsBecomeHashes();
-    void windowKeepsAskingAfterWrongTries_data() { userLoginSetsSharedValues_data(); }
     void windowKeepsAskingAfterWrongTries();
-    void emptyAdminPasswordMeansNoLogin_data() { userLoginSetsSharedValues_data(); }
     void emptyAdminPasswordMeansNoLogin();
-    void newUserNameAndDelete_data() { userLoginSetsSharedValues_data(); }
     void newUserNameAndDelete();
-    void eventLogDays_data() { userLoginSetsSharedValues_data(); }
     void eventLogDays();
     void securityWindowShowsNoPassword();
-    void cleanupTestCase() { m_shared.clear(); }
+    void cleanupTestCase()
+    {
+        m_shared.clear();
+        SharedConnectionFixture::releaseAll();
+    }
 
 private:
-    // One migrated database per engine for the table of login cases (each
-    // hash takes a noticeable time by design).
+    // One migrated database per engine for the table of login cases, which
+    // only read it (each hash takes a noticeable time by design).
     TestDatabase &shared(const QString &engine);
     std::map<QString, std::unique_ptr<TestDatabase>> m_shared;
 };
@@ -125,7 +120,6 @@ void tst_Login::cleanup()
 
 void tst_Login::loginRules_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("outcome");
@@ -144,15 +138,14 @@ void tst_Login::loginRules_data()
         {"apostrophe in a name", "o'neil", "quote", O::User, "o'neil"},
         {"empty name is no user", "", "", O::UnknownUser, ""},
     };
-    for (const QString &e : TestSupport::engines())
-        for (const auto &r : rows)
-            QTest::newRow(qPrintable(e + ": " + r.tag)) << e << QString::fromUtf8(r.name) << QString::fromUtf8(r.pwd)
-                                                        << int(r.outcome) << QString::fromUtf8(r.user);
+    for (const auto &r : rows)
+        QTest::newRow(r.tag) << QString::fromUtf8(r.name) << QString::fromUtf8(r.pwd) << int(r.outcome)
+                             << QString::fromUtf8(r.user);
 }
 
 void tst_Login::loginRules()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(int, outcome);
@@ -166,9 +159,9 @@ void tst_Login::loginRules()
 
 void tst_Login::userLoginSetsSharedValues()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     PasswordHash::migrateClearPasswords(db.connection());
     const Login::Result r = Login::check(db.connection(), QStringLiteral("ANNA"), QStringLiteral("pw1"),
@@ -195,7 +188,7 @@ void tst_Login::userLoginSetsSharedValues()
 
 void tst_Login::clearPasswordsBecomeHashes()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     createTables(db);
     addPeople(db);
@@ -233,9 +226,9 @@ void tst_Login::clearPasswordsBecomeHashes()
 
 void tst_Login::windowKeepsAskingAfterWrongTries()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     PasswordHash::migrateClearPasswords(db.connection());
     Module1::mConn = db.connection();
@@ -280,9 +273,9 @@ void tst_Login::windowKeepsAskingAfterWrongTries()
 
 void tst_Login::emptyAdminPasswordMeansNoLogin()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     int shown = 0;
     auto connect = [&] {
@@ -325,9 +318,9 @@ void tst_Login::emptyAdminPasswordMeansNoLogin()
 
 void tst_Login::newUserNameAndDelete()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     db.connection()->Execute(QStringLiteral("insert into Users (UserName) values ('User5')"));
     SecurityData data;
@@ -356,9 +349,9 @@ void tst_Login::newUserNameAndDelete()
 
 void tst_Login::eventLogDays()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     const struct { const char *doc; const char *when; } rows[] = {
         {"before", "2026-03-09 23:59:59"}, {"first", "2026-03-10 00:00:00"}, {"INV-0010", "2026-03-11 12:00:00"},
         {"A10B", "2026-03-12 08:00:00"}, {"x'y", "2026-03-12 09:00:00"}, {"last", "2026-03-12 23:59:30"},
@@ -386,8 +379,9 @@ void tst_Login::eventLogDays()
 
 void tst_Login::securityWindowShowsNoPassword()
 {
-    TestDatabase db(QStringLiteral("sqlite"));
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     Module1::mConn = db.connection();
     TestSupport::DialogRecorder boxes;
