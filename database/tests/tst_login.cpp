@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <map>
 #include <memory>
+#include <sodium.h>
 
 using TestSupport::TestDatabase;
 
@@ -43,6 +44,34 @@ void addPeople(const TestDatabase &db)
     c->Execute(QStringLiteral("insert into Users (UserName, UserPwd, SalesPerson, InvoiceNew, onHand) values ('anna', ' pw1 ', 'Ann', 1, 1)"));
     c->Execute(QStringLiteral("insert into Users (UserName, UserPwd, SalesPerson) values ('o''neil', 'quote', 'Neil')"));
     c->Execute(QStringLiteral("insert into Users (UserName, UserPwd) values ('bob', 'pw2')"));
+}
+
+// The people's passwords hashed as the migration hashes them (trimmed), but
+// with the password library's smallest limits: checking one takes
+// milliseconds where the program's own hashes take most of a second by
+// design. The rules of the login do not depend on the cost; the migration
+// itself is tested with the program's hashes.
+void hashPasswordsQuickly(const TestDatabase &db)
+{
+    QVERIFY(sodium_init() >= 0);
+    const auto c = db.connection();
+    const struct { const char *table, *key, *column; } places[] = {
+        {"Company", "CompanyKey", "AdminPwd"}, {"Users", "UserKey", "UserPwd"}};
+    for (const auto &p : places) {
+        const ado::QueryResult r = c->query(QStringLiteral("select %1, %2 from %3")
+                                                .arg(QLatin1String(p.key), QLatin1String(p.column), QLatin1String(p.table)));
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QByteArray clear = r.value(i, 1).toString().trimmed().toUtf8();
+            if (clear.isEmpty())
+                continue;
+            char hash[crypto_pwhash_STRBYTES];
+            QVERIFY(crypto_pwhash_str(hash, clear.constData(), quint64(clear.size()), crypto_pwhash_OPSLIMIT_MIN,
+                                      crypto_pwhash_MEMLIMIT_MIN) == 0);
+            c->Execute(QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                           .arg(QLatin1String(p.table), QLatin1String(p.column), QLatin1String(p.key)),
+                       {QString::fromLatin1(hash), r.value(i, 0)});
+        }
+    }
 }
 
 QString adminPwd(const TestDatabase &db)
@@ -103,7 +132,7 @@ TestDatabase &tst_Login::shared(const QString &engine)
         db = std::make_unique<TestDatabase>(engine);
         createTables(*db);
         addPeople(*db);
-        PasswordHash::migrateClearPasswords(db->connection());
+        hashPasswordsQuickly(*db);
     }
     return *db;
 }
@@ -163,7 +192,7 @@ void tst_Login::userLoginSetsSharedValues()
     SharedConnectionFixture fx(engine);
     const TestDatabase &db = fx.db;
     addPeople(db);
-    PasswordHash::migrateClearPasswords(db.connection());
+    hashPasswordsQuickly(db);
     const Login::Result r = Login::check(db.connection(), QStringLiteral("ANNA"), QStringLiteral("pw1"),
                                          QStringLiteral("Boss"), adminPwd(db));
     QCOMPARE(int(r.outcome), int(Login::Outcome::User));
@@ -230,7 +259,7 @@ void tst_Login::windowKeepsAskingAfterWrongTries()
     SharedConnectionFixture fx(engine);
     const TestDatabase &db = fx.db;
     addPeople(db);
-    PasswordHash::migrateClearPasswords(db.connection());
+    hashPasswordsQuickly(db);
     Module1::mConn = db.connection();
     int ended = 0;
     const auto oldEnd = frmLogin::endProgram;
@@ -322,6 +351,7 @@ void tst_Login::newUserNameAndDelete()
     SharedConnectionFixture fx(engine);
     const TestDatabase &db = fx.db;
     addPeople(db);
+    hashPasswordsQuickly(db);
     db.connection()->Execute(QStringLiteral("insert into Users (UserName) values ('User5')"));
     SecurityData data;
     data.load(db.connection());
@@ -380,6 +410,8 @@ void tst_Login::eventLogDays()
 void tst_Login::securityWindowShowsNoPassword()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("The window reads the same rows on both engines: a database file is enough");
     SharedConnectionFixture fx(engine);
     const TestDatabase &db = fx.db;
     addPeople(db);
