@@ -1,5 +1,5 @@
 #include "core/Module1.h"
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
