@@ -4,10 +4,11 @@
 // ProductKey and Warehouse would have to do.
 
 #include "database/schema/Schema.h"
-#include "database/schema/SqlRunner.h"
+#include "platform/ado/Connection.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -16,35 +17,38 @@ constexpr int kLocations = 3;
 constexpr int kIssueLines = 500000;
 constexpr int kReceiptLines = 100000;
 
-sqlite3 *database()
+ado::Connection &database()
 {
-    static sqlite3 *db = [] {
-        sqlite3 *d = nullptr;
-        sqlite3_open(":memory:", &d);
-        SqliteRunner run(d);
+    static QTemporaryDir dir;
+    static ado::ConnectionPtr db = [] {
+        const QString path = dir.filePath(QStringLiteral("stock.idb"));
+        QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database file
+        auto c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(path)));
+        c->executeScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
         for (const QString &st : Schema::createStatements(Schema::Engine::Sqlite))
-            run.exec(st);
-        run.exec(QStringLiteral("BEGIN"));
+            c->executeScript(st);
+        c->BeginTrans();
         for (int i = 0; i < kReceiptLines; ++i)
-            run.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, Warehouse, ToDayReceiv, Status) VALUES (?,?,?,?,0)"),
-                     {QString::number(i / 10), 1 + i % kItems, 1 + i % kLocations, 10.0});
+            c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, Warehouse, ToDayReceiv, Status) VALUES (?,?,?,?,0)"),
+                       {QString::number(i / 10), 1 + i % kItems, 1 + i % kLocations, 10.0});
         for (int i = 0; i < kIssueLines; ++i)
-            run.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, Warehouse, Quantity, Status) VALUES (?,?,?,?,0)"),
-                     {QString::number(i / 10), 1 + (i * 7) % kItems, 1 + i % kLocations, 1.0});
-        run.exec(QStringLiteral("COMMIT"));
-        run.exec(QStringLiteral("ANALYZE"));
-        return d;
+            c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, Warehouse, Quantity, Status) VALUES (?,?,?,?,0)"),
+                       {QString::number(i / 10), 1 + (i * 7) % kItems, 1 + i % kLocations, 1.0});
+        c->CommitTrans();
+        c->executeScript(QStringLiteral("ANALYZE"));
+        return c;
     }();
-    return db;
+    return *db;
 }
 
 void runStock(benchmark::State &state, const QString &sql, bool byItem)
 {
-    SqliteRunner run(database());
+    ado::Connection &c = database();
     int item = 1;
     for (auto _ : state) {
         const QVariantList params = byItem ? QVariantList{item, 2, item, 2} : QVariantList{};
-        benchmark::DoNotOptimize(run.scalar(sql, params));
+        benchmark::DoNotOptimize(c.scalar(sql, params));
         item = 1 + (item * 31) % kItems;
     }
 }

@@ -12,6 +12,7 @@
 #include "database/views/ViewInstaller.h"
 #include "items/ItemCosts.h"
 #include "items/StockQuantities.h"
+#include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 
 #include <QDateTime>
@@ -61,12 +62,19 @@ QString generate(const QString &folder, int lines)
     exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
     for (const QString &st : Schema::createStatements(Schema::Engine::Sqlite))
         exec(db, st);
-    ViewInstaller::SqliteTarget target(db);
-    QString error;
-    if (!ViewInstaller::createViews(target, ModuleSQL::inCreationOrder({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
-                                                                         QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"),
-                                                                         QStringLiteral("Stock")}), &error)) {
-        std::fprintf(stderr, "views: %s\n", qPrintable(error));
+    // The saved views go in through the program's connection.
+    try {
+        auto c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(path)));
+        QString error;
+        if (!ViewInstaller::createViews(*c, ModuleSQL::inCreationOrder({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
+                                                                        QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"),
+                                                                        QStringLiteral("Stock")}), &error)) {
+            std::fprintf(stderr, "views: %s\n", qPrintable(error));
+            std::abort();
+        }
+    } catch (const ado::Error &e) {
+        std::fprintf(stderr, "views: %s\n", e.what());
         std::abort();
     }
     exec(db, QStringLiteral("BEGIN"));

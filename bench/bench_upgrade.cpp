@@ -5,7 +5,6 @@
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/upgrade/AdoAdapters.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewInstaller.h"
 
@@ -37,11 +36,9 @@ TestSupport::TestDatabase *database(const QString &engine, int invoices)
     if (!slot->isServer()) // a throw-away file: no need to wait for the disk
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
-    AdoViewTarget views(c);
-    ViewInstaller::installAllViews(views);
-    AdoRunner runner(c);
-    Seeds::seedReferenceTables(runner);
-    Seeds::writeUpgradeRows(runner);
+    ViewInstaller::installAllViews(*c);
+    Seeds::seedReferenceTables(*c);
+    Seeds::writeUpgradeRows(*c);
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Product (ProductName, FullName, YourCost, SalesPrice) VALUES ('W', 'W', 1, 2)"));
     for (int i = 0; i < invoices; ++i) {

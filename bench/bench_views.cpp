@@ -17,6 +17,7 @@
 #include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
@@ -196,14 +197,21 @@ void buildDatabase()
                    sqlite3_bind_int(st, 4, int(rng.bounded(kItems)) + 1);
                    sqlite3_bind_double(st, 5, 1 + rng.bounded(20));
                });
-    ViewInstaller::SqliteTarget target(db);
-    QString error;
-    if (!ViewInstaller::installAllViews(target, &error)) {
-        std::fprintf(stderr, "views: %s\n", qPrintable(error));
-        std::exit(1);
-    }
     exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
+    // The saved views go in through the program's connection.
+    try {
+        auto c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(databasePath())));
+        QString error;
+        if (!ViewInstaller::installAllViews(*c, &error)) {
+            std::fprintf(stderr, "views: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+    } catch (const ado::Error &e) {
+        std::fprintf(stderr, "views: %s\n", e.what());
+        std::exit(1);
+    }
 }
 
 sqlite3 *openDatabase()

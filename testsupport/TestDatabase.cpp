@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QFile>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -28,21 +28,28 @@ QHash<QString, QString> conninfoParts()
     return out;
 }
 
+// The connection string of the server database named in TRO_PG_CONNINFO, or
+// of another database on that server.
+QString serverConnectionString(const QString &database = {})
+{
+    const QHash<QString, QString> p = conninfoParts();
+    QString server = p.value(QStringLiteral("host"), QStringLiteral("localhost"));
+    if (p.contains(QStringLiteral("port")))
+        server += u',' + p.value(QStringLiteral("port"));
+    const QString db = database.isEmpty() ? p.value(QStringLiteral("dbname"), QStringLiteral("postgres")) : database;
+    return QStringLiteral("Provider=sqloledb.1;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
+        .arg(ado::Connection::quoteValue(server), ado::Connection::quoteValue(db),
+             ado::Connection::quoteValue(p.value(QStringLiteral("user"))),
+             ado::Connection::quoteValue(p.value(QStringLiteral("password"))));
+}
+
+// Runs a statement on the server's administration database.
 void adminExec(const QString &sql)
 {
-    PGconn *pg = PQconnectdb(qgetenv("TRO_PG_CONNINFO").constData());
-    if (PQstatus(pg) != CONNECTION_OK) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(pg));
-        PQfinish(pg);
-        throw std::runtime_error(msg.toStdString());
-    }
-    PGresult *r = PQexec(pg, sql.toUtf8().constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const QString msg = QString::fromUtf8(PQresultErrorMessage(r));
-    PQclear(r);
-    PQfinish(pg);
-    if (!ok)
-        throw std::runtime_error(msg.toStdString());
+    auto admin = ado::Connection::create();
+    admin->Open(serverConnectionString());
+    admin->executeScript(sql);
+    admin->Close();
 }
 
 }
@@ -61,11 +68,12 @@ TestDatabase::TestDatabase(const QString &engine)
     : m_server(engine == QLatin1String("postgres"))
 {
     if (!m_server) {
+        // An empty file is an empty database file for the engine.
         m_file = m_dir.filePath(QStringLiteral("test.idb"));
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(m_file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
+        QFile create(m_file);
+        if (!create.open(QIODevice::WriteOnly))
+            throw std::runtime_error(("cannot create " + m_file).toStdString());
+        create.close();
         m_connString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
                            .arg(ado::Connection::quoteValue(m_file));
     } else {
@@ -75,14 +83,7 @@ TestDatabase::TestDatabase(const QString &engine)
                        .arg(counter.fetchAndAddRelaxed(1))
                        .arg(QRandomGenerator::global()->bounded(1000000));
         adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_dbName));
-        const QHash<QString, QString> p = conninfoParts();
-        QString server = p.value(QStringLiteral("host"), QStringLiteral("localhost"));
-        if (p.contains(QStringLiteral("port")))
-            server += u',' + p.value(QStringLiteral("port"));
-        m_connString = QStringLiteral("Provider=sqloledb.1;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
-                           .arg(ado::Connection::quoteValue(server), m_dbName,
-                                ado::Connection::quoteValue(p.value(QStringLiteral("user"))),
-                                ado::Connection::quoteValue(p.value(QStringLiteral("password"))));
+        m_connString = serverConnectionString(m_dbName);
     }
     m_conn = ado::Connection::create();
     m_conn->Open(m_connString);

@@ -5,18 +5,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A fresh database for one test, on either engine.
+// A fresh database for one test, on either engine. A test executable whose
+// cases run on both engines adds the engine once for all of them:
 //
+//   void tst_X::initTestCase_data() { TestSupport::addEngineRows(); }
 //   void tst_X::edit_data()
 //   {
-//       QTest::addColumn<QString>("engine");
 //       QTest::addColumn<int>("count");
-//       for (const QString &e : TestSupport::engines())
-//           QTest::newRow(qPrintable(e + ":two")) << e << 2;
+//       QTest::newRow("two") << 2;
 //   }
 //   void tst_X::edit()
 //   {
-//       TRO_FETCH_ENGINE(engine);           // QFETCH, and QSKIP for "postgres" without a server
+//       TRO_FETCH_GLOBAL_ENGINE(engine);    // QFETCH_GLOBAL, and QSKIP for "postgres" without a server
 //       TestSupport::TestDatabase db(engine);
 //       db.exec(db.ddl("CREATE TABLE T (K {key}, Name {text}, Qty {double}, D {date}, Pic {blob})"));
 //       ado::ConnectionPtr c = db.connection();
@@ -31,6 +31,10 @@ namespace TestSupport {
 
 // "sqlite", then "postgres".
 QStringList engines();
+
+// The "engine" column with one row per engine: the global data of a test
+// executable (initTestCase_data) or a test's own data.
+void addEngineRows();
 
 class TestDatabase
 {
@@ -73,6 +77,11 @@ private:
 };
 
 }
+
+#define TRO_FETCH_GLOBAL_ENGINE(engine)                                                       \
+    QFETCH_GLOBAL(QString, engine);                                                           \
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) \
+        QSKIP("TRO_PG_CONNINFO is not set")
 
 #define TRO_FETCH_ENGINE(engine)                                                              \
     QFETCH(QString, engine);                                                                  \

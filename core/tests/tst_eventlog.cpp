@@ -1,5 +1,7 @@
-#include "SharedConnectionFixture.h"
+#include "core/CurrentUser.h"
 #include "core/EventLog.h"
+#include "core/Module1.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include <QtTest>
@@ -8,12 +10,11 @@ class tst_EventLog : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void writesRow_data();
     void writesRow();
-    void failureShowsBoxAndCallerGoesOn_data();
     void failureShowsBoxAndCallerGoesOn();
-    void failureInsideSaveKeepsTheSave_data();
     void failureInsideSaveKeepsTheSave();
 };
 
@@ -40,7 +41,6 @@ LogRow lastRow(const SharedConnectionFixture &fx)
 
 void tst_EventLog::writesRow_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("loggedInName");
     QTest::addColumn<int>("loggedInKey");
     QTest::addColumn<QString>("kind");
@@ -50,24 +50,22 @@ void tst_EventLog::writesRow_data()
     QTest::addColumn<QString>("storedNumber");
 
     const QString longNumber = QString(290, u'7') + QStringLiteral("'abcdefghi");
-    for (const QString &e : TestSupport::engines()) {
-        QTest::newRow(qPrintable(e + ":nobody logged in"))
-            << e << QString() << 0 << "Invoice" << "000123" << "created " << "admin" << "000123";
-        QTest::newRow(qPrintable(e + ":logged-in user"))
-            << e << "Mary O'Hara" << 7 << "POrder" << "PO-1" << "Deleted" << "Mary O'Hara" << "PO-1";
-        QTest::newRow(qPrintable(e + ":apostrophes survive"))
-            << e << QString() << 0 << "Cust'Inv" << "O'Brien's #1" << "updated \r\n line 'x'"
-            << "admin" << "O'Brien's #1";
-        QTest::newRow(qPrintable(e + ":300 characters cut to 250"))
-            << e << QString() << 0 << "Invoice" << QString(300, u'9') << "created " << "admin" << QString(250, u'9');
-        QTest::newRow(qPrintable(e + ":apostrophe near the cut"))
-            << e << QString() << 0 << "Invoice" << longNumber << "created " << "admin" << longNumber.left(250);
-    }
+    QTest::newRow("nobody logged in")
+        << QString() << 0 << "Invoice" << "000123" << "created " << "admin" << "000123";
+    QTest::newRow("logged-in user")
+        << "Mary O'Hara" << 7 << "POrder" << "PO-1" << "Deleted" << "Mary O'Hara" << "PO-1";
+    QTest::newRow("apostrophes survive")
+        << QString() << 0 << "Cust'Inv" << "O'Brien's #1" << "updated \r\n line 'x'"
+        << "admin" << "O'Brien's #1";
+    QTest::newRow("300 characters cut to 250")
+        << QString() << 0 << "Invoice" << QString(300, u'9') << "created " << "admin" << QString(250, u'9');
+    QTest::newRow("apostrophe near the cut")
+        << QString() << 0 << "Invoice" << longNumber << "created " << "admin" << longNumber.left(250);
 }
 
 void tst_EventLog::writesRow()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, loggedInName);
     QFETCH(int, loggedInKey);
     QFETCH(QString, kind);
@@ -76,7 +74,7 @@ void tst_EventLog::writesRow()
     QFETCH(QString, storedName);
     QFETCH(QString, storedNumber);
 
-    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent")});
+    SharedConnectionFixture fx(engine);
     TestSupport::DialogRecorder boxes;
     Module1::CurrentUserName = loggedInName;
     Module1::CurrentUserKey = loggedInKey;
@@ -98,17 +96,10 @@ void tst_EventLog::writesRow()
     QCOMPARE(Module1::CurrentUserName, storedName);
 }
 
-void tst_EventLog::failureShowsBoxAndCallerGoesOn_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestSupport::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 void tst_EventLog::failureShowsBoxAndCallerGoesOn()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent")});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     TestSupport::DialogRecorder boxes;
     fx.exec(QStringLiteral("ALTER TABLE LogEvent RENAME TO LogEventAway"));
     Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("1"), QStringLiteral("created "));
@@ -127,12 +118,11 @@ void tst_EventLog::failureShowsBoxAndCallerGoesOn()
     QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
 }
 
-void tst_EventLog::failureInsideSaveKeepsTheSave_data() { failureShowsBoxAndCallerGoesOn_data(); }
 
 void tst_EventLog::failureInsideSaveKeepsTheSave()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {QStringLiteral("LogEvent"), QStringLiteral("Invoice")});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     TestSupport::DialogRecorder boxes;
     ado::ConnectionPtr c = fx.db.connection();
 

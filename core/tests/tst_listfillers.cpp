@@ -1,8 +1,9 @@
-#include "SharedConnectionFixture.h"
+#include "core/Module1.h"
 #include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include <QComboBox>
@@ -13,32 +14,21 @@ class tst_ListFillers : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanup();
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
-    void warehouseCombo_data() { engines(); }
     void warehouseCombo();
-    void addNewOnlyWhenEditorExists_data() { engines(); }
     void addNewOnlyWhenEditorExists();
-    void referenceCombos_data() { engines(); }
     void referenceCombos();
-    void taxItemCombo_data() { engines(); }
     void taxItemCombo();
     void taxRateText_data();
     void taxRateText();
-    void customerLimit_data() { engines(); }
     void customerLimit();
-    void accountCombo_data() { engines(); }
     void accountCombo();
-    void groupCombos_data() { engines(); }
     void groupCombos();
-    void addNewHandler_data() { engines(); }
     void addNewHandler();
-    void addNewTaxItem_data() { engines(); }
     void addNewTaxItem();
     void restoreGroupFilter();
-
-private:
-    static void engines() { addEngineRows(); }
 };
 
 namespace {
@@ -92,8 +82,8 @@ void tst_ListFillers::cleanup()
 
 void tst_ListFillers::warehouseCombo()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Warehouse"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Warehouse (PKey,WarehouseName,FullName) values (0,'none','(none)')");
     fx.exec("insert into Warehouse (WarehouseName,FullName) values ('S','South')");
     const int south = lastKey(fx, "Warehouse", "PKey");
@@ -126,8 +116,8 @@ void tst_ListFillers::warehouseCombo()
 
 void tst_ListFillers::addNewOnlyWhenEditorExists()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Warehouse", "Customer", "Vendor", "PaymentMethod"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Warehouse (WarehouseName,FullName) values ('N','North')");
     fx.exec("insert into Vendor (VendorNomer,FullName) values ('V','Parts')");
     QVERIFY(!Module1::AddNewOffered(Module1::AddNewList::Warehouse));
@@ -158,9 +148,8 @@ void tst_ListFillers::addNewOnlyWhenEditorExists()
 
 void tst_ListFillers::referenceCombos()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"PaymentMethod", "PaymentTerms", "ShipMethod", "SalesTaxCode", "Comments",
-                                        "CustomerType", "Currencies", "Status"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     for (auto list : {Module1::AddNewList::PaymentMethod, Module1::AddNewList::PaymentTerm,
                       Module1::AddNewList::ShipMethod, Module1::AddNewList::TaxCode, Module1::AddNewList::Comments,
                       Module1::AddNewList::CustomerType})
@@ -209,8 +198,8 @@ void tst_ListFillers::referenceCombos()
 
 void tst_ListFillers::taxItemCombo()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Product (ProductName,FullName,SalesPrice,ProdType) values ('T1','State',8.25,10)");
     const int state = lastKey(fx, "Product", "ProductKey");
     fx.exec("insert into Product (ProductName,FullName,SalesPrice,ProdType) values ('T2','City',8,10)");
@@ -253,8 +242,8 @@ void tst_ListFillers::taxRateText()
 
 void tst_ListFillers::customerLimit()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Customer"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     // 32001 customers named C00001 … C32001 in one statement.
     fx.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32001) "
                            "INSERT INTO Customer (CustomNomer, FullName) SELECT %1, %1 FROM n")
@@ -284,8 +273,8 @@ void tst_ListFillers::customerLimit()
 
 void tst_ListFillers::accountCombo()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Account"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Account (AccountNumber,Name,ParentRef,IsActive) values ('1000','Bank','',1)");
     fx.exec("insert into Account (AccountNumber,Name,ParentRef,IsActive) values ('1010','Petty cash','Bank',1)");
     fx.exec("insert into Account (AccountNumber,Name,ParentRef,IsActive) values ('0999','Closed','',0)");
@@ -298,8 +287,8 @@ void tst_ListFillers::accountCombo()
 
 void tst_ListFillers::groupCombos()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product", "Invoice"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Product (ProductName,FullName,KeyCode) values ('1','1','Tools')");
     fx.exec("insert into Product (ProductName,FullName,KeyCode) values ('2','2','Tools')");
     fx.exec("insert into Product (ProductName,FullName,KeyCode) values ('3','3','   ')");
@@ -337,8 +326,8 @@ void tst_ListFillers::groupCombos()
 
 void tst_ListFillers::addNewHandler()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"PaymentMethod"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into PaymentMethod (PaymentMethod) values ('Cash')");
     const int cash = lastKey(fx, "PaymentMethod", "PKey");
     fx.exec("insert into PaymentMethod (PaymentMethod) values ('Visa')");
@@ -388,8 +377,8 @@ void tst_ListFillers::addNewHandler()
 
 void tst_ListFillers::addNewTaxItem()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Product (ProductName,FullName,SalesPrice,ProdType) values ('T1','State',8.25,10)");
     const int state = lastKey(fx, "Product", "ProductKey");
     Module1::setAddNewEditor(Module1::AddNewList::TaxItem, [](const Module1::AddNewRequest &) {

@@ -1,5 +1,6 @@
-#include "SharedConnectionFixture.h"
+#include "core/Module1.h"
 #include "core/Lookups.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 
 #include <QProcess>
@@ -9,33 +10,22 @@ class tst_Lookups : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
-    void valuesByKey_data() { engines(); }
     void valuesByKey();
     void keyZeroAsksNothing();
-    void currencies_data() { engines(); }
     void currencies();
-    void keysByText_data() { engines(); }
     void keysByText();
-    void records_data() { engines(); }
     void records();
-    void documentCustomerKey_data() { engines(); }
     void documentCustomerKey();
     void findOrAddByInsert_data();
     void findOrAddByInsert();
-    void findOrAddProduct_data() { engines(); }
     void findOrAddProduct();
-    void findOrAddReference_data() { engines(); }
     void findOrAddReference();
-    void findByNameOrEmail_data() { engines(); }
     void findByNameOrEmail();
-    void findOrAddFailureShowsErrors_data() { engines(); }
     void findOrAddFailureShowsErrors();
-    void updateProductPrices_data() { engines(); }
     void updateProductPrices();
 
-private:
-    static void engines() { addEngineRows(); }
 };
 
 namespace {
@@ -59,9 +49,8 @@ void ensureTaxPO(const SharedConnectionFixture &fx)
 
 void tst_Lookups::valuesByKey()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product", "Customer", "Vendor", "Warehouse", "Invoice", "ShipMethod",
-                                        "PaymentTerms"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     ensureTaxPO(fx);
     fx.exec("insert into Product (ProductName,ProductCode,FullName,InvDescription,SalesPrice,YourCost,ProdType,TaxPO) "
             "values ('B-1','4006381333931','Bolt M8','Bolt, M8 zinc',8.25,1.5,10,1)");
@@ -114,8 +103,8 @@ void tst_Lookups::keyZeroAsksNothing()
 
 void tst_Lookups::currencies()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Currencies"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Currencies (CurrCode,CurrSymbol,SymbolPos,ExchangeRate) values ('EUR','€',1,0)");
     const int zeroRate = insertKey(fx, "Currencies", "PKey");
     fx.exec("insert into Currencies (CurrCode,CurrSymbol,SymbolPos,ExchangeRate) values ('GBP','£',0,0.86)");
@@ -136,8 +125,8 @@ void tst_Lookups::currencies()
 
 void tst_Lookups::keysByText()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Customer", "Vendor", "PaymentTerms", "Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Customer (CustomNomer,FullName) values ('C''1','O''Brien')");
     const int c = insertKey(fx, "Customer", "CustomerKey");
     fx.exec("insert into Vendor (VendorNomer,FullName) values ('V1','Parts')");
@@ -158,8 +147,8 @@ void tst_Lookups::keysByText()
 
 void tst_Lookups::records()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Customer", "Vendor", "Warehouse"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Customer (CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress4,BillingCity,"
             "BillingState,BillingCountry,BillingPostalCode,ShippAddress1,ShippCity,ShippPostalCode,FirstName,LastName,"
             "ListID,Phone1,Phone2,Email,CurrBalance,CurrKey,SalesTaxCode) values "
@@ -217,8 +206,8 @@ void tst_Lookups::records()
 
 void tst_Lookups::documentCustomerKey()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Invoice", "SOrder", "POrder", "Receiver", "Payment", "PaymentVen"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Invoice (InvNomer,Customer) values ('1',11)");
     fx.exec("insert into SOrder (InvNomer,Customer) values ('1',12)");
     fx.exec("insert into POrder (POrdNomer,Vendor) values ('1',13)");
@@ -239,22 +228,19 @@ void tst_Lookups::documentCustomerKey()
 
 void tst_Lookups::findOrAddByInsert_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("numberColumn");
-    for (const QString &e : TestSupport::engines()) {
-        QTest::newRow(qPrintable(e + ":customer")) << e << "Customer" << "CustomNomer";
-        QTest::newRow(qPrintable(e + ":vendor")) << e << "Vendor" << "VendorNomer";
-        QTest::newRow(qPrintable(e + ":location")) << e << "Warehouse" << "WarehouseName";
-    }
+    QTest::newRow("customer") << "Customer" << "CustomNomer";
+    QTest::newRow("vendor") << "Vendor" << "VendorNomer";
+    QTest::newRow("location") << "Warehouse" << "WarehouseName";
 }
 
 void tst_Lookups::findOrAddByInsert()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, table);
     QFETCH(QString, numberColumn);
-    SharedConnectionFixture fx(engine, {table});
+    SharedConnectionFixture fx(engine);
     TestSupport::DialogRecorder boxes;
     const auto findOrAdd = [&](const QString &name) {
         if (table == QLatin1String("Customer"))
@@ -298,8 +284,8 @@ void tst_Lookups::findOrAddByInsert()
 
 void tst_Lookups::findOrAddProduct()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     QLocale::setDefault(QLocale(QLocale::German));
     const int p = Module1::FindOrAddProductKey(QStringLiteral(" Bolt 'M8' "), QStringLiteral("Bolt, 8 mm 'zinc'"),
                                                1234.5, 2);
@@ -316,8 +302,8 @@ void tst_Lookups::findOrAddProduct()
 
 void tst_Lookups::findOrAddReference()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"PaymentTerms", "PaymentMethod"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     QString term = QStringLiteral("  Net 30 'EOM' ");
     const int t = Module1::FindOrAddPaymentTermKey(term);
     QVERIFY(t > 0);
@@ -338,8 +324,8 @@ void tst_Lookups::findOrAddReference()
 
 void tst_Lookups::findByNameOrEmail()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Customer", "Vendor", "Warehouse"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Customer (CustomNomer,FullName,Email) values ('A','Ann Lee','ann@x.test')");
     const int ann = insertKey(fx, "Customer", "CustomerKey");
 
@@ -368,8 +354,8 @@ void tst_Lookups::findByNameOrEmail()
 
 void tst_Lookups::findOrAddFailureShowsErrors()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Customer", "Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     TestSupport::DialogRecorder boxes;
     fx.exec("ALTER TABLE Customer RENAME TO CustomerAway");
     const int k = Module1::FindOrAddCustomerKey(QStringLiteral("Acme"));
@@ -385,8 +371,8 @@ void tst_Lookups::findOrAddFailureShowsErrors()
 
 void tst_Lookups::updateProductPrices()
 {
-    TRO_FETCH_ENGINE(engine);
-    SharedConnectionFixture fx(engine, {"Product"});
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
     fx.exec("insert into Product (ProductName,FullName,InvDescription) values ('A','A','old')");
     const int p = insertKey(fx, "Product", "ProductKey");
     QVERIFY(Module1::UpdateProductPrices(p, 1.25, 2.5, 3.75, QString()));

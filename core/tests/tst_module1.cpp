@@ -282,9 +282,7 @@ void tst_Module1::insertRecord()
 
 void tst_Module1::openConnectionReadsCompany_data()
 {
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestSupport::engines())
-        QTest::newRow(qPrintable(e)) << e;
+    TestSupport::addEngineRows();
 }
 
 void tst_Module1::openConnectionReadsCompany()

@@ -1,5 +1,6 @@
-#include "SharedConnectionFixture.h"
+#include "core/Module1.h"
 #include "core/Numbering.h"
+#include "testsupport/SharedConnectionFixture.h"
 
 #include <QtTest>
 #include <functional>
@@ -8,6 +9,7 @@ class tst_Numbering : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void incrementNumber_data();
     void incrementNumber();
@@ -118,7 +120,6 @@ Kind kindNamed(const QString &name)
 
 void tst_Numbering::nextNumber_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("kind");
     // Rows in the order they are saved (the last is the newest); "t:" sets the
     // TxnType of an Invoice row.
@@ -153,21 +154,18 @@ void tst_Numbering::nextNumber_data()
         {"sales receipt skips an invoice's number", "sales receipt", {"0:000005sr", "1:000004sr"}, "000006sr"},
         {"work order", "work order", {"2:000001wo"}, "000002wo"},
     };
-    for (const Case &c : cases) {
-        for (const QString &engine : TestSupport::engines())
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(c.name)))
-                << engine << QString::fromLatin1(c.kind) << c.rows << QString::fromLatin1(c.expected);
-    }
+    for (const Case &c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.kind) << c.rows << QString::fromLatin1(c.expected);
 }
 
 void tst_Numbering::nextNumber()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, kind);
     QFETCH(QStringList, rows);
     QFETCH(QString, expected);
     const Kind k = kindNamed(kind);
-    SharedConnectionFixture fx(engine, {k.table});
+    SharedConnectionFixture fx(engine);
     for (const QString &row : rows) {
         if (k.table == QLatin1String("Invoice")) {
             const bool typed = row.size() > 1 && row.at(1) == u':';
@@ -185,25 +183,21 @@ void tst_Numbering::nextNumber()
 
 void tst_Numbering::reserveWorkOrderNumber_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<int>("expectedSequence");
     const QString month = Module1::WorkOrderMonthPrefix(QDate::currentDate());
     const QString lastMonth = Module1::WorkOrderMonthPrefix(QDate::currentDate().addMonths(-1));
-    for (const QString &engine : TestSupport::engines()) {
-        QTest::newRow(qPrintable(engine + ":first of the month")) << engine << QStringList{lastMonth + "/00031"} << 1;
-        QTest::newRow(qPrintable(engine + ":after the newest")) << engine << QStringList{month + "/00007"} << 8;
-        QTest::newRow(qPrintable(engine + ":skips a taken number"))
-            << engine << QStringList{month + "/00004", month + "/00003"} << 5;
-    }
+    QTest::newRow("first of the month") << QStringList{lastMonth + "/00031"} << 1;
+    QTest::newRow("after the newest") << QStringList{month + "/00007"} << 8;
+    QTest::newRow("skips a taken number") << QStringList{month + "/00004", month + "/00003"} << 5;
 }
 
 void tst_Numbering::reserveWorkOrderNumber()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QStringList, existing);
     QFETCH(int, expectedSequence);
-    SharedConnectionFixture fx(engine, {QStringLiteral("Invoice")});
+    SharedConnectionFixture fx(engine);
     for (const QString &n : existing)
         fx.exec(QStringLiteral("insert into Invoice (InvNomer, TxnType) values (?, 2)"), {n});
 
@@ -223,7 +217,6 @@ void tst_Numbering::reserveWorkOrderNumber()
 
 void tst_Numbering::nextItemCode_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QString>("expected");
     struct Case { const char *name; QStringList codes; const char *expected; };
@@ -237,17 +230,15 @@ void tst_Numbering::nextItemCode_data()
         {"over 9 digits, head not a number", {"X1234567890"}, "1"},
     };
     for (const Case &c : cases)
-        for (const QString &engine : TestSupport::engines())
-            QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(c.name)))
-                << engine << c.codes << QString::fromLatin1(c.expected);
+        QTest::newRow(c.name) << c.codes << QString::fromLatin1(c.expected);
 }
 
 void tst_Numbering::nextItemCode()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QStringList, codes);
     QFETCH(QString, expected);
-    SharedConnectionFixture fx(engine, {QStringLiteral("Product")});
+    SharedConnectionFixture fx(engine);
     for (const QString &c : codes)
         fx.exec(QStringLiteral("insert into Product (ProductName, FullName) values (?, ?)"), {c, c});
     QCOMPARE(Module1::NextItemCode(), expected);

@@ -1,7 +1,8 @@
 #include "database/schema/DatabaseFile.h"
 
-#include "database/schema/SqlRunner.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
-#include <sodium.h>
-#include <sqlite3.h>
 
 namespace DatabaseFile {
 
@@ -27,52 +26,6 @@ void setError(QString *error, const QString &text)
 QString defaultPassword()
 {
     return QStringLiteral("qwalmu7316");
-}
-
-QString hashPassword(const QString &password)
-{
-    if (sodium_init() < 0)
-        return {};
-    const QByteArray pw = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return {};
-    return QString::fromLatin1(out);
-}
-
-bool verifyPassword(const QString &hash, const QString &password)
-{
-    if (sodium_init() < 0 || hash.isEmpty())
-        return false;
-    const QByteArray h = hash.toLatin1();
-    const QByteArray pw = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
-}
-
-bool writePasswordHash(sqlite3 *db, const QString &password, QString *error)
-{
-    const QString hash = hashPassword(password);
-    if (hash.isEmpty()) {
-        setError(error, QStringLiteral("The password could not be hashed."));
-        return false;
-    }
-    SqliteRunner run(db);
-    const bool ok = run.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"))
-                    && run.exec(QStringLiteral("DELETE FROM DatabasePassword"))
-                    && run.exec(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {hash});
-    if (!ok)
-        setError(error, run.lastError());
-    return ok;
-}
-
-PasswordCheck checkPassword(sqlite3 *db, const QString &password)
-{
-    SqliteRunner run(db);
-    const QVariant hash = run.scalar(QStringLiteral("SELECT PwdHash FROM DatabasePassword LIMIT 1"));
-    if (hash.isNull())
-        return PasswordCheck::NoHash;
-    return verifyPassword(hash.toString(), password) ? PasswordCheck::Match : PasswordCheck::Wrong;
 }
 
 bool copyFile(const QString &source, const QString &target, QString *error)
@@ -125,17 +78,18 @@ bool createFromTemplate(const QString &target, const QString &password, QString 
     }
     if (!copyFile(source, target, error))
         return false;
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(target);
-    bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    if (!ok)
-        setError(error, QString::fromUtf8(sqlite3_errmsg(db)));
-    else
-        ok = writePasswordHash(db, password, error);
-    sqlite3_close(db);
-    if (!ok)
+    try {
+        auto c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                    .arg(ado::Connection::quoteValue(target), ado::Connection::quoteValue(defaultPassword())));
+        c->setDatabasePassword(password);
+        c->Close();
+    } catch (const ado::Error &e) {
+        setError(error, e.description());
         QFile::remove(target);
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "database/schema/DemoData.h"
 
-#include "database/schema/SqlRunner.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
 
 #include <QStringList>
 
@@ -25,7 +26,7 @@ struct Line
 class Filler
 {
 public:
-    explicit Filler(SqliteRunner &db) : m_db(db) {}
+    explicit Filler(ado::Connection &db) : m_db(db) {}
 
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -43,23 +44,40 @@ public:
         }
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        if (!m_db.exec(sql, params)) {
-            m_error = table + QStringLiteral(": ") + m_db.lastError();
+        try {
+            m_db.Execute(sql, params);
+        } catch (const ado::Error &e) {
+            m_error = table + QStringLiteral(": ") + e.description();
             return 0;
         }
-        return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        return m_db.lastInsertRowId();
     }
 
     void exec(const QString &sql, const QVariantList &params = {})
     {
-        if (ok() && !m_db.exec(sql, params))
-            m_error = m_db.lastError();
+        if (!ok())
+            return;
+        try {
+            m_db.Execute(sql, params);
+        } catch (const ado::Error &e) {
+            m_error = e.description();
+        }
     }
 
-    QVariant value(const QString &sql, const QVariantList &params = {}) { return m_db.scalar(sql, params); }
+    QVariant value(const QString &sql, const QVariantList &params = {})
+    {
+        if (!ok())
+            return {};
+        try {
+            return m_db.scalar(sql, params);
+        } catch (const ado::Error &e) {
+            m_error = e.description();
+            return {};
+        }
+    }
 
 private:
-    SqliteRunner &m_db;
+    ado::Connection &m_db;
     QString m_error;
 };
 
@@ -472,7 +490,7 @@ void documents(Filler &f)
 
 } // namespace
 
-bool fill(SqliteRunner &db, QString *error)
+bool fill(ado::Connection &db, QString *error)
 {
     Filler f(db);
     f.exec(QStringLiteral("UPDATE Company SET CompanyName = ?, BillingAddress1 = ?, BillingAddress2 = ?, BillingAddress3 = ?, "

@@ -1,7 +1,10 @@
 #pragma once
 
-class SqliteRunner;
 class QString;
+
+namespace ado {
+class Connection;
+}
 
 // The demo database: a small trading and assembling business with locations,
 // customers, vendors, items of every kind (a group and an assembly with their
@@ -9,8 +12,8 @@ class QString;
 // issue lines leave no location with negative stock.
 namespace DemoData {
 
-// Fills a freshly created and seeded database file. False on the first
-// failing statement, with its message in *error.
-bool fill(SqliteRunner &db, QString *error);
+// Fills a freshly created and seeded database file through its connection.
+// False on the first failing statement, with its message in *error.
+bool fill(ado::Connection &db, QString *error);
 
 }

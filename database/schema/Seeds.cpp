@@ -82,13 +82,17 @@ const TableSeed &seedOf(const QString &table)
     Q_UNREACHABLE();
 }
 
-bool insertRows(SqlRunner &db, const TableSeed &seed)
+void insertRows(ado::Connection &db, const TableSeed &seed)
 {
     const QString sql = insertText(seed);
     for (const QVariantList &r : seed.rows)
-        if (!db.exec(sql, r))
-            return false;
-    return true;
+        db.Execute(sql, r);
+}
+
+qint64 count(ado::Connection &db, const QString &table)
+{
+    // The table name comes from the program's own seeds, never from input.
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
 
 } // namespace
@@ -142,68 +146,63 @@ QString insertText(const TableSeed &seed)
         .arg(seed.table, seed.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-bool SeedItemTypes(SqlRunner &db)
+void SeedItemTypes(ado::Connection &db)
 {
-    const qint64 have = db.count(QStringLiteral("ItemType"));
-    if (have < 0)
-        return false;
+    const qint64 have = count(db, QStringLiteral("ItemType"));
     const QStringList &n = itemTypeNames();
     for (int i = 0; i < n.size(); ++i) {
-        bool ok;
         if (i < have) {
             // The i-th row in key order keeps its key and gets the i-th name.
-            ok = db.exec(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = "
-                                        "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?)"),
-                         {n.at(i), i});
+            db.Execute(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = "
+                                      "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?)"),
+                       {n.at(i), i});
         } else {
-            ok = db.exec(QStringLiteral("INSERT INTO ItemType (iType) VALUES (?)"), {n.at(i)});
+            db.Execute(QStringLiteral("INSERT INTO ItemType (iType) VALUES (?)"), {n.at(i)});
         }
-        if (!ok)
-            return false;
     }
-    return true;
 }
 
-bool seedWhenEmpty(SqlRunner &db, const TableSeed &seed)
+void seedWhenEmpty(ado::Connection &db, const TableSeed &seed)
 {
-    const qint64 have = db.count(seed.table);
-    if (have < 0)
-        return false;
-    if (have > 0)
-        return true;
-    if (!insertRows(db, seed))
-        return false;
+    if (count(db, seed.table) > 0)
+        return;
+    insertRows(db, seed);
     if (seed.table == QLatin1String("PaymentTerms"))
-        return insertRows(db, netTerms());
-    return true;
+        insertRows(db, netTerms());
 }
 
-bool SeedStatuses(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("Status"))); }
-bool SeedShipMethods(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("ShipMethod"))); }
-bool SeedSalesTaxCodes(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("SalesTaxCode"))); }
-bool SeedPaymentTerms(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("PaymentTerms"))); }
-bool SeedPaymentMethods(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("PaymentMethod"))); }
-bool SeedJobTypes(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("JobType"))); }
-bool SeedJobStatuses(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("JobStatus"))); }
-bool SeedCustomerTypes(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("CustomerType"))); }
-bool SeedComments(SqlRunner &db) { return seedWhenEmpty(db, seedOf(QStringLiteral("Comments"))); }
+void SeedStatuses(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("Status"))); }
+void SeedShipMethods(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("ShipMethod"))); }
+void SeedSalesTaxCodes(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("SalesTaxCode"))); }
+void SeedPaymentTerms(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("PaymentTerms"))); }
+void SeedPaymentMethods(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("PaymentMethod"))); }
+void SeedJobTypes(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("JobType"))); }
+void SeedJobStatuses(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("JobStatus"))); }
+void SeedCustomerTypes(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("CustomerType"))); }
+void SeedComments(ado::Connection &db) { seedWhenEmpty(db, seedOf(QStringLiteral("Comments"))); }
 
-bool seedReferenceTables(SqlRunner &db)
+void seedReferenceTables(ado::Connection &db)
 {
-    return SeedItemTypes(db) && SeedStatuses(db) && SeedShipMethods(db) && SeedSalesTaxCodes(db)
-           && SeedPaymentTerms(db) && SeedPaymentMethods(db) && SeedJobTypes(db) && SeedJobStatuses(db)
-           && SeedCustomerTypes(db) && SeedComments(db);
+    SeedItemTypes(db);
+    SeedStatuses(db);
+    SeedShipMethods(db);
+    SeedSalesTaxCodes(db);
+    SeedPaymentTerms(db);
+    SeedPaymentMethods(db);
+    SeedJobTypes(db);
+    SeedJobStatuses(db);
+    SeedCustomerTypes(db);
+    SeedComments(db);
 }
 
-bool writeUpgradeRows(SqlRunner &db)
+void writeUpgradeRows(ado::Connection &db)
 {
     for (const TableSeed &s : upgradeRows())
-        if (!seedWhenEmpty(db, s))
-            return false;
+        seedWhenEmpty(db, s);
     // Location 1 is always the company's own, named "_Company".
-    return db.exec(QStringLiteral("UPDATE Warehouse SET FullName = ? WHERE PKey = "
-                                  "(SELECT MIN(PKey) FROM Warehouse)"),
-                   {QStringLiteral("_Company")});
+    db.Execute(QStringLiteral("UPDATE Warehouse SET FullName = ? WHERE PKey = "
+                              "(SELECT MIN(PKey) FROM Warehouse)"),
+               {QStringLiteral("_Company")});
 }
 
 }

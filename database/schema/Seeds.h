@@ -1,13 +1,14 @@
 #pragma once
 
-#include "database/schema/SqlRunner.h"
+#include "platform/ado/Connection.h"
 
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
 
 // Standard rows of the reference tables. Every routine writes through
-// parameterised statements that run unchanged on SQLite and PostgreSQL.
+// parameterised statements of the program's connection that run unchanged on
+// SQLite and PostgreSQL, and throws ado::Error when a statement fails.
 namespace Seeds {
 
 // Rows written into one table when it holds none.
@@ -33,28 +34,28 @@ const QList<TableSeed> &upgradeRows();
 // Writes the twelve kind names into the first twelve rows of ItemType in key
 // order, adding rows as needed; rows beyond the twelfth keep their names.
 // Runs at every connection, since the positions are the kind codes.
-bool SeedItemTypes(SqlRunner &db);
+void SeedItemTypes(ado::Connection &db);
 
 // Inserts the seed's rows when its table is empty; a table holding any row is
-// left alone. False when the table cannot be counted or an insert fails.
-bool seedWhenEmpty(SqlRunner &db, const TableSeed &seed);
+// left alone. Throws when the table cannot be counted or an insert fails.
+void seedWhenEmpty(ado::Connection &db, const TableSeed &seed);
 
-bool SeedStatuses(SqlRunner &db);
-bool SeedShipMethods(SqlRunner &db);
-bool SeedSalesTaxCodes(SqlRunner &db);
-bool SeedPaymentTerms(SqlRunner &db);
-bool SeedPaymentMethods(SqlRunner &db);
-bool SeedJobTypes(SqlRunner &db);
-bool SeedJobStatuses(SqlRunner &db);
-bool SeedCustomerTypes(SqlRunner &db);
-bool SeedComments(SqlRunner &db);
+void SeedStatuses(ado::Connection &db);
+void SeedShipMethods(ado::Connection &db);
+void SeedSalesTaxCodes(ado::Connection &db);
+void SeedPaymentTerms(ado::Connection &db);
+void SeedPaymentMethods(ado::Connection &db);
+void SeedJobTypes(ado::Connection &db);
+void SeedJobStatuses(ado::Connection &db);
+void SeedCustomerTypes(ado::Connection &db);
+void SeedComments(ado::Connection &db);
 
 // All ten seed routines in their fixed order; stops at the first failure.
-bool seedReferenceTables(SqlRunner &db);
+void seedReferenceTables(ado::Connection &db);
 
 // The upgrade's own rows (see upgradeRows), each only into an empty table,
 // and location 1 named "_Company".
-bool writeUpgradeRows(SqlRunner &db);
+void writeUpgradeRows(ado::Connection &db);
 
 // The INSERT text of a seed with "?" placeholders.
 QString insertText(const TableSeed &seed);

@@ -1,22 +1,20 @@
 #pragma once
 // Databases for the view tests: the base tables the views read, created on a
-// fresh SQLite file or a fresh PostgreSQL database, a fixture of documents of
-// every kind, and result sets read back as comparable text. Header-only so
-// that each test executable and the benchmark include it.
+// fresh database file or a fresh server database through the program's
+// connection, a fixture of documents of every kind, and result sets read back
+// as comparable text. Header-only so that each test executable and the
+// benchmark include it.
 
+#include "database/schema/DatabaseFile.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/AdoTypes.h"
+#include "testsupport/TestDatabase.h"
 
-#include <QByteArray>
-#include <QProcessEnvironment>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -27,15 +25,43 @@ class Db
 {
 public:
     virtual ~Db() = default;
-    virtual bool server() const = 0;
-    virtual ViewInstaller::Target &target() = 0;
+    bool server() const { return connection().engine() == ado::Engine::PostgreSQL; }
+    virtual ado::Connection &connection() const = 0;
+    bool hasView(const QString &name) const { return ViewInstaller::hasView(connection(), name); }
     // Runs statements (several separated by ";"); fails the test on error.
-    virtual void exec(const QString &sql) = 0;
+    void exec(const QString &sql) const
+    {
+        try {
+            connection().executeScript(sql);
+        } catch (const ado::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1: %2\n%3").arg(server() ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
+                                                              e.description(), sql.left(300))));
+        }
+    }
     // Column names and rows as text: numbers in a fixed form prefixed "n:",
     // texts and dates prefixed "t:", Null as "NULL".
-    virtual bool query(const QString &sql, QStringList *columns, QList<QStringList> *rows, QString *error) = 0;
+    bool query(const QString &sql, QStringList *columns, QList<QStringList> *rows, QString *error) const
+    {
+        ado::QueryResult r;
+        try {
+            r = connection().query(sql);
+        } catch (const ado::Error &e) {
+            *error = e.description();
+            return false;
+        }
+        columns->clear();
+        for (const ado::ColumnInfo &c : r.columns)
+            *columns << c.name;
+        for (qsizetype row = 0; row < r.rows; ++row) {
+            QStringList values;
+            for (int i = 0; i < int(r.columns.size()); ++i)
+                values << text(r.value(row, i));
+            *rows << values;
+        }
+        return true;
+    }
 
-    QList<QStringList> rows(const QString &sql)
+    QList<QStringList> rows(const QString &sql) const
     {
         QStringList cols;
         QList<QStringList> r;
@@ -45,7 +71,7 @@ public:
         return r;
     }
     // First value of the first row, without prefix; "NULL" for Null or no row.
-    QString value(const QString &sql)
+    QString value(const QString &sql) const
     {
         const QList<QStringList> r = rows(sql);
         if (r.isEmpty() || r.first().isEmpty())
@@ -54,155 +80,73 @@ public:
         return v == QLatin1String("NULL") ? v : v.mid(2);
     }
 
-protected:
-    static QString number(double d)
+private:
+    static QString text(const QVariant &v)
     {
-        if (d == 0)
-            d = 0; // no negative zero
-        return QStringLiteral("n:") + QString::number(d, 'g', 12);
+        if (!v.isValid())
+            return QStringLiteral("NULL");
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Bool: {
+            double d = v.toDouble();
+            if (d == 0)
+                d = 0; // no negative zero
+            return QStringLiteral("n:") + QString::number(d, 'g', 12);
+        }
+        case QMetaType::QDateTime:
+            return QStringLiteral("t:") + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::QByteArray:
+            return QStringLiteral("t:") + QString::fromUtf8(v.toByteArray());
+        default:
+            return QStringLiteral("t:") + v.toString();
+        }
     }
 };
 
-class SqliteDb : public Db
+// A fresh database of the engine ("sqlite" or "postgres").
+class FreshDb : public Db
 {
 public:
-    SqliteDb() : SqliteDb(QString()) {}
-    explicit SqliteDb(const QString &file)
+    explicit FreshDb(const QString &engine) : m_db(engine)
     {
-        const QString path = file.isEmpty() ? m_dir.filePath(QStringLiteral("views.db")) : file;
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        if (file.isEmpty())
-            sqlite3_exec(m_db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
-        m_target = std::make_unique<ViewInstaller::SqliteTarget>(m_db);
+        if (!m_db.isServer()) // a throw-away file: no need to wait for the disk
+            m_db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"));
     }
-    ~SqliteDb() override { sqlite3_close(m_db); }
-    bool server() const override { return false; }
-    ViewInstaller::Target &target() override { return *m_target; }
-    sqlite3 *handle() const { return m_db; }
-    void exec(const QString &sql) override
-    {
-        char *msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            const QString m = QString::fromUtf8(msg);
-            sqlite3_free(msg);
-            QFAIL(qPrintable(QStringLiteral("sqlite: %1\n%2").arg(m, sql.left(300))));
-        }
-    }
-    bool query(const QString &sql, QStringList *columns, QList<QStringList> *rows, QString *error) override
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            return false;
-        }
-        const int n = sqlite3_column_count(st);
-        columns->clear();
-        for (int i = 0; i < n; ++i)
-            *columns << QString::fromUtf8(sqlite3_column_name(st, i));
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QStringList row;
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL: row << QStringLiteral("NULL"); break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT: row << number(sqlite3_column_double(st, i)); break;
-                default:
-                    row << QStringLiteral("t:") + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-                }
-            }
-            *rows << row;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) {
-            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            return false;
-        }
-        return true;
-    }
+    ado::Connection &connection() const override { return *m_db.connection(); }
 
 private:
-    QTemporaryDir m_dir;
-    sqlite3 *m_db = nullptr;
-    std::unique_ptr<ViewInstaller::SqliteTarget> m_target;
+    TestSupport::TestDatabase m_db;
 };
 
-// A fresh PostgreSQL database of its own, dropped again at the end.
-class PostgresDb : public Db
+class SqliteDb : public FreshDb
 {
 public:
-    static QByteArray conninfo() { return qgetenv("TRO_PG_CONNINFO"); }
-    static bool available() { return !conninfo().isEmpty(); }
+    SqliteDb() : FreshDb(QStringLiteral("sqlite")) {}
+};
 
-    PostgresDb()
+class PostgresDb : public FreshDb
+{
+public:
+    static bool available() { return TestSupport::TestDatabase::serverAvailable(); }
+    PostgresDb() : FreshDb(QStringLiteral("postgres")) {}
+};
+
+// A database file that exists (the shipped files have the default database
+// password).
+class FileDb : public Db
+{
+public:
+    explicit FileDb(const QString &path) : m_conn(ado::Connection::create())
     {
-        m_name = QStringLiteral("tro_views_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
-        PGconn *admin = PQconnectdb(conninfo().constData());
-        PQclear(PQexec(admin, QStringLiteral("CREATE DATABASE %1").arg(m_name).toUtf8().constData()));
-        PQfinish(admin);
-        const QByteArray info = conninfo() + " dbname=" + m_name.toUtf8();
-        m_conn = PQconnectdb(info.constData());
-        PQclear(PQexec(m_conn, "SET client_min_messages=warning; SET DateStyle='ISO, MDY'"));
-        m_target = std::make_unique<ViewInstaller::PostgresTarget>(m_conn);
+        m_conn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                         .arg(ado::Connection::quoteValue(path),
+                              ado::Connection::quoteValue(DatabaseFile::defaultPassword())));
     }
-    ~PostgresDb() override
-    {
-        PQfinish(m_conn);
-        PGconn *admin = PQconnectdb(conninfo().constData());
-        PQclear(PQexec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name).toUtf8().constData()));
-        PQfinish(admin);
-    }
-    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    bool server() const override { return true; }
-    ViewInstaller::Target &target() override { return *m_target; }
-    PGconn *handle() const { return m_conn; }
-    void exec(const QString &sql) override
-    {
-        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
-        const auto st = PQresultStatus(r);
-        const QString m = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            QFAIL(qPrintable(QStringLiteral("postgres: %1\n%2").arg(m, sql.left(300))));
-    }
-    bool query(const QString &sql, QStringList *columns, QList<QStringList> *rows, QString *error) override
-    {
-        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            *error = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            return false;
-        }
-        const int n = PQnfields(r);
-        columns->clear();
-        for (int i = 0; i < n; ++i)
-            *columns << QString::fromUtf8(PQfname(r, i));
-        for (int row = 0; row < PQntuples(r); ++row) {
-            QStringList values;
-            for (int i = 0; i < n; ++i) {
-                if (PQgetisnull(r, row, i)) {
-                    values << QStringLiteral("NULL");
-                    continue;
-                }
-                const QString text = QString::fromUtf8(PQgetvalue(r, row, i));
-                switch (PQftype(r, i)) {
-                case 20: case 21: case 23: case 700: case 701: case 1700:
-                    values << number(text.toDouble());
-                    break;
-                default:
-                    values << QStringLiteral("t:") + text;
-                }
-            }
-            *rows << values;
-        }
-        PQclear(r);
-        return true;
-    }
+    ado::Connection &connection() const override { return *m_conn; }
 
 private:
-    QString m_name;
-    PGconn *m_conn = nullptr;
-    std::unique_ptr<ViewInstaller::PostgresTarget> m_target;
+    ado::ConnectionPtr m_conn;
 };
 
 // The base tables and indexes of the program's schema.

@@ -8,6 +8,7 @@
 #include "database/login/PasswordHash.h"
 #include "database/login/SecurityData.h"
 #include "database/schema/Schema.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 
@@ -19,6 +20,7 @@
 #include <QtTest>
 #include <map>
 #include <memory>
+#include <sodium.h>
 
 using TestSupport::TestDatabase;
 
@@ -45,6 +47,34 @@ void addPeople(const TestDatabase &db)
     c->Execute(QStringLiteral("insert into Users (UserName, UserPwd) values ('bob', 'pw2')"));
 }
 
+// The people's passwords hashed as the migration hashes them (trimmed), but
+// with the password library's smallest limits: checking one takes
+// milliseconds where the program's own hashes take most of a second by
+// design. The rules of the login do not depend on the cost; the migration
+// itself is tested with the program's hashes.
+void hashPasswordsQuickly(const TestDatabase &db)
+{
+    QVERIFY(sodium_init() >= 0);
+    const auto c = db.connection();
+    const struct { const char *table, *key, *column; } places[] = {
+        {"Company", "CompanyKey", "AdminPwd"}, {"Users", "UserKey", "UserPwd"}};
+    for (const auto &p : places) {
+        const ado::QueryResult r = c->query(QStringLiteral("select %1, %2 from %3")
+                                                .arg(QLatin1String(p.key), QLatin1String(p.column), QLatin1String(p.table)));
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QByteArray clear = r.value(i, 1).toString().trimmed().toUtf8();
+            if (clear.isEmpty())
+                continue;
+            char hash[crypto_pwhash_STRBYTES];
+            QVERIFY(crypto_pwhash_str(hash, clear.constData(), quint64(clear.size()), crypto_pwhash_OPSLIMIT_MIN,
+                                      crypto_pwhash_MEMLIMIT_MIN) == 0);
+            c->Execute(QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                           .arg(QLatin1String(p.table), QLatin1String(p.column), QLatin1String(p.key)),
+                       {QString::fromLatin1(hash), r.value(i, 0)});
+        }
+    }
+}
+
 QString adminPwd(const TestDatabase &db)
 {
     return db.connection()->scalar(QStringLiteral("select AdminPwd from Company")).toString().trimmed();
@@ -66,38 +96,32 @@ QByteArray dumpWithClient(const TestDatabase &db)
     return p.readAllStandardOutput();
 }
 
-void engineRows(std::initializer_list<const char *> = {})
-{
-    QTest::addColumn<QString>("engine");
-}
-
 }
 
 class tst_Login : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanup();
     void loginRules_data();
     void loginRules();
-    void userLoginSetsSharedValues_data() { engineRows(); for (const QString &e : TestSupport::engines()) QTest::newRow(qPrintable(e)) << e; }
     void userLoginSetsSharedValues();
-    void clearPasswordsBecomeHashes_data() { userLoginSetsSharedValues_data(); }
     void clearPasswordsBecomeHashes();
-    void windowKeepsAskingAfterWrongTries_data() { userLoginSetsSharedValues_data(); }
     void windowKeepsAskingAfterWrongTries();
-    void emptyAdminPasswordMeansNoLogin_data() { userLoginSetsSharedValues_data(); }
     void emptyAdminPasswordMeansNoLogin();
-    void newUserNameAndDelete_data() { userLoginSetsSharedValues_data(); }
     void newUserNameAndDelete();
-    void eventLogDays_data() { userLoginSetsSharedValues_data(); }
     void eventLogDays();
     void securityWindowShowsNoPassword();
-    void cleanupTestCase() { m_shared.clear(); }
+    void cleanupTestCase()
+    {
+        m_shared.clear();
+        SharedConnectionFixture::releaseAll();
+    }
 
 private:
-    // One migrated database per engine for the table of login cases (each
-    // hash takes a noticeable time by design).
+    // One migrated database per engine for the table of login cases, which
+    // only read it (each hash takes a noticeable time by design).
     TestDatabase &shared(const QString &engine);
     std::map<QString, std::unique_ptr<TestDatabase>> m_shared;
 };
@@ -109,7 +133,7 @@ TestDatabase &tst_Login::shared(const QString &engine)
         db = std::make_unique<TestDatabase>(engine);
         createTables(*db);
         addPeople(*db);
-        PasswordHash::migrateClearPasswords(db->connection());
+        hashPasswordsQuickly(*db);
     }
     return *db;
 }
@@ -126,7 +150,6 @@ void tst_Login::cleanup()
 
 void tst_Login::loginRules_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("outcome");
@@ -145,15 +168,14 @@ void tst_Login::loginRules_data()
         {"apostrophe in a name", "o'neil", "quote", O::User, "o'neil"},
         {"empty name is no user", "", "", O::UnknownUser, ""},
     };
-    for (const QString &e : TestSupport::engines())
-        for (const auto &r : rows)
-            QTest::newRow(qPrintable(e + ": " + r.tag)) << e << QString::fromUtf8(r.name) << QString::fromUtf8(r.pwd)
-                                                        << int(r.outcome) << QString::fromUtf8(r.user);
+    for (const auto &r : rows)
+        QTest::newRow(r.tag) << QString::fromUtf8(r.name) << QString::fromUtf8(r.pwd) << int(r.outcome)
+                             << QString::fromUtf8(r.user);
 }
 
 void tst_Login::loginRules()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(int, outcome);
@@ -167,11 +189,11 @@ void tst_Login::loginRules()
 
 void tst_Login::userLoginSetsSharedValues()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
-    PasswordHash::migrateClearPasswords(db.connection());
+    hashPasswordsQuickly(db);
     const Login::Result r = Login::check(db.connection(), QStringLiteral("ANNA"), QStringLiteral("pw1"),
                                          QStringLiteral("Boss"), adminPwd(db));
     QCOMPARE(int(r.outcome), int(Login::Outcome::User));
@@ -196,7 +218,7 @@ void tst_Login::userLoginSetsSharedValues()
 
 void tst_Login::clearPasswordsBecomeHashes()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     createTables(db);
     addPeople(db);
@@ -234,11 +256,11 @@ void tst_Login::clearPasswordsBecomeHashes()
 
 void tst_Login::windowKeepsAskingAfterWrongTries()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
-    PasswordHash::migrateClearPasswords(db.connection());
+    hashPasswordsQuickly(db);
     Module1::mConn = db.connection();
     int ended = 0;
     const auto oldEnd = frmLogin::endProgram;
@@ -281,9 +303,9 @@ void tst_Login::windowKeepsAskingAfterWrongTries()
 
 void tst_Login::emptyAdminPasswordMeansNoLogin()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     int shown = 0;
     auto connect = [&] {
@@ -326,10 +348,11 @@ void tst_Login::emptyAdminPasswordMeansNoLogin()
 
 void tst_Login::newUserNameAndDelete()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
+    hashPasswordsQuickly(db);
     db.connection()->Execute(QStringLiteral("insert into Users (UserName) values ('User5')"));
     SecurityData data;
     data.load(db.connection());
@@ -357,9 +380,9 @@ void tst_Login::newUserNameAndDelete()
 
 void tst_Login::eventLogDays()
 {
-    TRO_FETCH_ENGINE(engine);
-    TestDatabase db(engine);
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     const struct { const char *doc; const char *when; } rows[] = {
         {"before", "2026-03-09 23:59:59"}, {"first", "2026-03-10 00:00:00"}, {"INV-0010", "2026-03-11 12:00:00"},
         {"A10B", "2026-03-12 08:00:00"}, {"x'y", "2026-03-12 09:00:00"}, {"last", "2026-03-12 23:59:30"},
@@ -387,8 +410,11 @@ void tst_Login::eventLogDays()
 
 void tst_Login::securityWindowShowsNoPassword()
 {
-    TestDatabase db(QStringLiteral("sqlite"));
-    createTables(db);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("The window reads the same rows on both engines: a database file is enough");
+    SharedConnectionFixture fx(engine);
+    const TestDatabase &db = fx.db;
     addPeople(db);
     Module1::mConn = db.connection();
     TestSupport::DialogRecorder boxes;

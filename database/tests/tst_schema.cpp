@@ -5,17 +5,15 @@
 #include "database/schema/DatabaseFile.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/schema/SqlRunner.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -41,36 +39,40 @@ QList<InventoryEntry> inventory()
     return out;
 }
 
-// An open SQLite handle closed at scope end.
+// A database file opened through the program's connection (the shipped
+// files and their copies have the default database password).
 class Db
 {
 public:
-    explicit Db(const QString &path, bool create = false)
+    explicit Db(const QString &path, const QString &password = DatabaseFile::defaultPassword())
+        : c(ado::Connection::create())
     {
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")
+                    .arg(ado::Connection::quoteValue(path), ado::Connection::quoteValue(password)));
     }
-    ~Db() { sqlite3_close(m_db); }
-    sqlite3 *handle() const { return m_db; }
-    SqliteRunner runner() const { return SqliteRunner(m_db); }
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const { return c->scalar(sql, params); }
+    qint64 count(const QString &table) const { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
+    QStringList columns(const QString &table) const
+    {
+        QStringList out;
+        const ado::QueryResult r = c->query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        for (qsizetype i = 0; i < r.rows; ++i)
+            out << r.value(i, 1).toString();
+        return out;
+    }
 
-private:
-    sqlite3 *m_db = nullptr;
+    ado::ConnectionPtr c;
 };
 
-QStringList sqliteColumns(sqlite3 *db, const QString &table)
+// Whether a database file opens with the password.
+bool opensWith(const QString &path, const QString &password)
 {
-    QStringList out;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(%1)").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-    sqlite3_finalize(st);
-    return out;
+    try {
+        Db db(path, password);
+        return true;
+    } catch (const ado::Error &) {
+        return false;
+    }
 }
 
 QString templatePath()
@@ -89,127 +91,46 @@ QString sqliteCli(const QString &file, const QString &sql, bool *ok)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// A fresh in-memory database holding the tables and indexes only.
-bool createTables(sqlite3 *db)
+// A fresh database of the engine holding the tables and indexes only.
+void createTables(const TestSupport::TestDatabase &db)
 {
-    SqliteRunner run(db);
-    for (const QString &st : Schema::createStatements(Schema::Engine::Sqlite))
-        if (!run.exec(st))
-            return false;
-    return true;
+    const Schema::Engine e = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    db.exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
 }
 
-// SqlRunner over a libpq connection: "?" placeholders become $1, $2 ...
-class PgRunner : public SqlRunner
+qint64 count(const ado::ConnectionPtr &c, const QString &table)
 {
-public:
-    explicit PgRunner(PGconn *c) : m_conn(c) {}
-    bool exec(const QString &sql, const QVariantList &params = {}) override
-    {
-        PGresult *r = run(sql, params);
-        const ExecStatusType s = PQresultStatus(r);
-        const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-        m_error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        return ok;
-    }
-    qint64 count(const QString &table) override
-    {
-        PGresult *r = run(QStringLiteral("SELECT COUNT(*) FROM ") + table, {});
-        const qint64 n = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : -1;
-        PQclear(r);
-        return n;
-    }
-    QString lastError() const override { return m_error; }
-    QList<QStringList> rows(const QString &sql)
-    {
-        QList<QStringList> out;
-        PGresult *r = run(sql, {});
-        if (PQresultStatus(r) == PGRES_TUPLES_OK)
-            for (int i = 0; i < PQntuples(r); ++i) {
-                QStringList row;
-                for (int j = 0; j < PQnfields(r); ++j)
-                    row << (PQgetisnull(r, i, j) ? QStringLiteral("<null>") : QString::fromUtf8(PQgetvalue(r, i, j)));
-                out << row;
-            }
-        else
-            m_error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
-        return out;
-    }
+    return c->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+}
 
-private:
-    PGresult *run(const QString &sql, const QVariantList &params)
-    {
-        QString text;
-        int n = 0;
-        for (const QChar ch : sql)
-            text += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(ch);
-        QList<QByteArray> values;
-        QList<const char *> ptrs;
-        for (const QVariant &v : params) {
-            if (v.isNull()) {
-                values << QByteArray();
-            } else if (v.typeId() == QMetaType::Double) {
-                values << QByteArray::number(v.toDouble(), 'g', 17);
-            } else {
-                values << v.toString().toUtf8();
-            }
+// The values of a query's rows as texts ("<null>" for Null).
+QList<QStringList> textRows(const ado::ConnectionPtr &c, const QString &sql)
+{
+    QList<QStringList> out;
+    const ado::QueryResult r = c->query(sql);
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        QStringList row;
+        for (int j = 0; j < int(r.columns.size()); ++j) {
+            const QVariant v = r.value(i, j);
+            row << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
         }
-        for (int i = 0; i < params.size(); ++i)
-            ptrs << (params.at(i).isNull() ? nullptr : values.at(i).constData());
-        return PQexecParams(m_conn, text.toUtf8().constData(), int(ptrs.size()), nullptr, ptrs.constData(), nullptr,
-                            nullptr, 0);
+        out << row;
     }
-    PGconn *m_conn;
-    QString m_error;
-};
+    return out;
+}
 
-// A throw-away server database made with the table script, dropped at the end.
-class ServerDatabase
+// Runs the server's own client on a database of the test server.
+bool psql(const QString &database, const QStringList &args, QString *output)
 {
-public:
-    ServerDatabase()
-    {
-        m_admin = qEnvironmentVariable("TRO_PG_CONNINFO");
-        if (m_admin.isEmpty())
-            return;
-        m_name = QStringLiteral("tro_schema_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        if (!psql(m_admin, {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(m_name)}))
-            return;
-        m_created = true;
-        m_conninfo = m_admin + QStringLiteral(" dbname=") + m_name;
-        const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
-        m_scriptOk = !script.isEmpty() && psql(m_conninfo, {QStringLiteral("-f"), script});
-        m_conn = PQconnectdb(m_conninfo.toUtf8().constData());
-    }
-    ~ServerDatabase()
-    {
-        if (m_conn)
-            PQfinish(m_conn);
-        if (m_created)
-            psql(m_admin, {QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name)});
-    }
-    bool available() const { return !m_admin.isEmpty(); }
-    bool ready() const { return m_scriptOk && m_conn && PQstatus(m_conn) == CONNECTION_OK; }
-    QString output() const { return m_output; }
-    PGconn *connection() const { return m_conn; }
-
-private:
-    bool psql(const QString &conninfo, QStringList args)
-    {
-        QProcess p;
-        args.prepend(conninfo);
-        args << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1") << QStringLiteral("-q") << QStringLiteral("-X");
-        p.start(QStringLiteral("psql"), args);
-        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        m_output += QString::fromUtf8(p.readAllStandardError());
-        return ok;
-    }
-    QString m_admin, m_name, m_conninfo, m_output;
-    bool m_created = false, m_scriptOk = false;
-    PGconn *m_conn = nullptr;
-};
+    QProcess p;
+    p.start(QStringLiteral("psql"), QStringList{qEnvironmentVariable("TRO_PG_CONNINFO") + QStringLiteral(" dbname=") + database}
+                                        + args
+                                        + QStringList{QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                                      QStringLiteral("-q"), QStringLiteral("-X")});
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *output += QString::fromUtf8(p.readAllStandardError());
+    return ok;
+}
 
 } // namespace
 
@@ -254,12 +175,11 @@ void tst_Schema::templateHasEveryColumn()
     const QString path = templatePath();
     QVERIFY2(!path.isEmpty(), "Tinvent.ddb is not shipped");
     Db db(path);
-    QVERIFY(db.handle());
     QHash<QString, QStringList> columns;
     QStringList missing;
     for (const InventoryEntry &e : inventory()) {
         if (!columns.contains(e.table))
-            columns[e.table] = sqliteColumns(db.handle(), e.table);
+            columns[e.table] = db.columns(e.table);
         if (!columns[e.table].contains(e.column, Qt::CaseInsensitive))
             missing << e.table + QLatin1Char('.') + e.column;
     }
@@ -280,10 +200,9 @@ void tst_Schema::templateHasEveryColumn()
 void tst_Schema::sharedPositionsOfOneStepInvoice()
 {
     Db db(templatePath());
-    QVERIFY(db.handle());
-    const QStringList invoice = sqliteColumns(db.handle(), QStringLiteral("Invoice"));
-    const QStringList order = sqliteColumns(db.handle(), QStringLiteral("SOrder"));
-    const QStringList estimate = sqliteColumns(db.handle(), QStringLiteral("Estimate"));
+    const QStringList invoice = db.columns(QStringLiteral("Invoice"));
+    const QStringList order = db.columns(QStringLiteral("SOrder"));
+    const QStringList estimate = db.columns(QStringLiteral("Estimate"));
     QCOMPARE(order, invoice);
     QCOMPARE(estimate, invoice);
     QVERIFY(invoice.size() > 48);
@@ -293,8 +212,8 @@ void tst_Schema::sharedPositionsOfOneStepInvoice()
     for (const char *taken : {"Customer", "Total", "SubTotal", "Tax", "Tax2", "Discount", "Shipping", "Comments", "TermPkey", "Signature"})
         QVERIFY2(copied.contains(QString::fromLatin1(taken)), taken);
 
-    const QStringList invLines = sqliteColumns(db.handle(), QStringLiteral("InvoiceDetail"));
-    const QStringList ordLines = sqliteColumns(db.handle(), QStringLiteral("OrderDetail"));
+    const QStringList invLines = db.columns(QStringLiteral("InvoiceDetail"));
+    const QStringList ordLines = db.columns(QStringLiteral("OrderDetail"));
     QCOMPARE(ordLines, invLines);
     QVERIFY(invLines.size() > 20);
     const QStringList lineCopied = invLines.mid(1, 20);
@@ -329,8 +248,7 @@ void tst_Schema::joinIndexes()
     QFETCH(QString, table);
     QFETCH(QString, column);
     Db db(templatePath());
-    SqliteRunner run(db.handle());
-    QCOMPARE(run.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l, pragma_index_info(l.name) i"
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l, pragma_index_info(l.name) i"
                                        " WHERE i.seqno = 0 AND i.name = ? COLLATE NOCASE"), {table, column}).toLongLong(), 1);
     const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
     QFile f(script);
@@ -360,94 +278,91 @@ void tst_Schema::keysAndCaseOnTemplateCopy()
     QString error;
     QVERIFY2(DatabaseFile::createFromTemplate(path, DatabaseFile::defaultPassword(), &error), qPrintable(error));
     Db db(path);
-    SqliteRunner run(db.handle());
     const QString key = Schema::table(table)->keyColumn();
     for (const char *v : {"INV-1", "Hammer", "apple"})
-        QVERIFY2(run.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {QString::fromLatin1(v)}),
-                 qPrintable(run.lastError()));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(key, table)).toString(),
+        db.c->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {QString::fromLatin1(v)});
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(key, table)).toString(),
              QStringLiteral("1,2,3"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(key, table, column), {QStringLiteral("inv-1")}).toLongLong(), 1);
-    QCOMPARE(run.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE 'ham%'").arg(key, table, column)).toLongLong(), 2);
-    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(column, table)).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(key, table, column), {QStringLiteral("inv-1")}).toLongLong(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE 'ham%'").arg(key, table, column)).toLongLong(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(column, table)).toString(),
              QStringLiteral("apple,Hammer,INV-1"));
 }
 
 void tst_Schema::seedItemTypes()
 {
-    Db db(QStringLiteral(":memory:"), true);
-    QVERIFY(createTables(db.handle()));
-    SqliteRunner run(db.handle());
-    QVERIFY(Seeds::SeedItemTypes(run));
+    TestSupport::TestDatabase db(QStringLiteral("sqlite"));
+    createTables(db);
+    const ado::ConnectionPtr c = db.connection();
+    Seeds::SeedItemTypes(*c);
     const QString listing = QStringLiteral("SELECT group_concat(PKey || '=' || iType, '|') FROM (SELECT * FROM ItemType ORDER BY PKey)");
     QStringList expected;
     for (int i = 0; i < Seeds::itemTypeNames().size(); ++i)
         expected << QStringLiteral("%1=%2").arg(i + 1).arg(Seeds::itemTypeNames().at(i));
     QCOMPARE(expected.size(), 12);
-    QCOMPARE(run.scalar(listing).toString(), expected.join(QLatin1Char('|')));
+    QCOMPARE(c->scalar(listing).toString(), expected.join(QLatin1Char('|')));
     QCOMPARE(expected.at(11), QStringLiteral("12=Inventory Assembly"));
 
     // Edited names come back at the next run; a row beyond the twelfth keeps its name.
-    QVERIFY(run.exec(QStringLiteral("UPDATE ItemType SET iType = 'Labour' WHERE PKey = 1")));
-    QVERIFY(run.exec(QStringLiteral("INSERT INTO ItemType (iType) VALUES ('Rental')")));
-    QVERIFY(Seeds::SeedItemTypes(run));
-    QCOMPARE(run.scalar(listing).toString(), expected.join(QLatin1Char('|')) + QStringLiteral("|13=Rental"));
-    QCOMPARE(run.count(QStringLiteral("ItemType")), 13);
+    c->Execute(QStringLiteral("UPDATE ItemType SET iType = 'Labour' WHERE PKey = 1"));
+    c->Execute(QStringLiteral("INSERT INTO ItemType (iType) VALUES ('Rental')"));
+    Seeds::SeedItemTypes(*c);
+    QCOMPARE(c->scalar(listing).toString(), expected.join(QLatin1Char('|')) + QStringLiteral("|13=Rental"));
+    QCOMPARE(count(c, QStringLiteral("ItemType")), 13);
 }
 
 void tst_Schema::seedReferenceTablesOnlyWhenEmpty()
 {
-    Db db(QStringLiteral(":memory:"), true);
-    QVERIFY(createTables(db.handle()));
-    SqliteRunner run(db.handle());
+    TestSupport::TestDatabase db(QStringLiteral("sqlite"));
+    createTables(db);
+    const ado::ConnectionPtr c = db.connection();
     // A user's own payment method: that table gets no seed rows.
-    QVERIFY(run.exec(QStringLiteral("INSERT INTO PaymentMethod (PaymentMethod) VALUES ('Barter')")));
-    QVERIFY(Seeds::seedReferenceTables(run));
-    QCOMPARE(run.count(QStringLiteral("PaymentMethod")), 1);
-    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(PaymentTerm || ':' || StdDueDays || ':' || DiscountPct || ':' || StdDiscountDays, '|') "
+    c->Execute(QStringLiteral("INSERT INTO PaymentMethod (PaymentMethod) VALUES ('Barter')"));
+    Seeds::seedReferenceTables(*c);
+    QCOMPARE(count(c, QStringLiteral("PaymentMethod")), 1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT group_concat(PaymentTerm || ':' || StdDueDays || ':' || DiscountPct || ':' || StdDiscountDays, '|') "
                                        "FROM (SELECT * FROM PaymentTerms ORDER BY PKey)")).toString(),
              QStringLiteral("1% 10 Net 30:30:1.0:10|2% 10 Net 30:30:2.0234:10|Due on receipt:0:0.0:0|"
                             "Net 15:15:0.0:0|Net 30:30:0.0:0|Net 60:60:0.0:0"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(StatusCode || StatusName, ',') FROM Status")).toString(),
+    QCOMPARE(c->scalar(QStringLiteral("SELECT group_concat(StatusCode || StatusName, ',') FROM Status")).toString(),
              QStringLiteral("0Approved,1Waiting,2Cancel"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(TaxCode || Taxable, ',') FROM SalesTaxCode")).toString(),
+    QCOMPARE(c->scalar(QStringLiteral("SELECT group_concat(TaxCode || Taxable, ',') FROM SalesTaxCode")).toString(),
              QStringLiteral("Tax1,Non0"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT COUNT(*) FROM JobType WHERE JobType = FullName")).toLongLong(), 4);
-    QCOMPARE(run.scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerType WHERE CustomerType = FullName")).toLongLong(), 3);
-    QCOMPARE(run.count(QStringLiteral("ShipMethod")), 5);
-    QCOMPARE(run.count(QStringLiteral("JobStatus")), 6);
-    QCOMPARE(run.count(QStringLiteral("Comments")), 6);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM JobType WHERE JobType = FullName")).toLongLong(), 4);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM CustomerType WHERE CustomerType = FullName")).toLongLong(), 3);
+    QCOMPARE(count(c, QStringLiteral("ShipMethod")), 5);
+    QCOMPARE(count(c, QStringLiteral("JobStatus")), 6);
+    QCOMPARE(count(c, QStringLiteral("Comments")), 6);
 
     // A second run adds nothing; emptying a table brings its seeds back.
-    QVERIFY(Seeds::seedReferenceTables(run));
-    QCOMPARE(run.count(QStringLiteral("PaymentTerms")), 6);
-    QVERIFY(run.exec(QStringLiteral("DELETE FROM ShipMethod")));
-    QVERIFY(Seeds::seedReferenceTables(run));
-    QCOMPARE(run.count(QStringLiteral("ShipMethod")), 5);
+    Seeds::seedReferenceTables(*c);
+    QCOMPARE(count(c, QStringLiteral("PaymentTerms")), 6);
+    c->Execute(QStringLiteral("DELETE FROM ShipMethod"));
+    Seeds::seedReferenceTables(*c);
+    QCOMPARE(count(c, QStringLiteral("ShipMethod")), 5);
 
     // A missing table fails the seeds.
-    QVERIFY(run.exec(QStringLiteral("DROP TABLE Comments")));
-    QVERIFY(!Seeds::seedReferenceTables(run));
+    c->executeScript(QStringLiteral("DROP TABLE Comments"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, Seeds::seedReferenceTables(*c));
 }
 
 void tst_Schema::templateRows()
 {
     Db db(templatePath());
-    QVERIFY(db.handle());
-    SqliteRunner run(db.handle());
-    QCOMPARE(run.count(QStringLiteral("ItemType")), 12);
-    QCOMPARE(run.count(QStringLiteral("PaymentTerms")), 6);
-    QCOMPARE(run.count(QStringLiteral("StatusRMA")), 7);
-    QCOMPARE(run.scalar(QStringLiteral("SELECT CurrCode || CurrSymbol FROM Currencies WHERE PKey = 1")).toString(), QStringLiteral("USDUS$"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT FullName FROM Warehouse WHERE PKey = 1")).toString(), QStringLiteral("_Company"));
-    QCOMPARE(run.scalar(QStringLiteral("SELECT CompanyNomer || '/' || TaxHead || '/' || BarCode || DataProvider || DecimalQty FROM Company")).toString(),
+    QCOMPARE(db.count(QStringLiteral("ItemType")), 12);
+    QCOMPARE(db.count(QStringLiteral("PaymentTerms")), 6);
+    QCOMPARE(db.count(QStringLiteral("StatusRMA")), 7);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CurrCode || CurrSymbol FROM Currencies WHERE PKey = 1")).toString(), QStringLiteral("USDUS$"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT FullName FROM Warehouse WHERE PKey = 1")).toString(), QStringLiteral("_Company"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CompanyNomer || '/' || TaxHead || '/' || BarCode || DataProvider || DecimalQty FROM Company")).toString(),
              QStringLiteral("01/4.1.80/220"));
-    QVERIFY(run.scalar(QStringLiteral("SELECT ListID FROM Company")).isNull());
+    QVERIFY(db.scalar(QStringLiteral("SELECT ListID FROM Company")).isNull());
     // Only the standard rows: no documents, parties or items.
     for (const char *t : {"Invoice", "Customer", "Vendor", "Product", "Users", "ReceiverDetail"})
-        QCOMPARE(run.count(QString::fromLatin1(t)), 0);
-    QCOMPARE(DatabaseFile::checkPassword(db.handle(), DatabaseFile::defaultPassword()), DatabaseFile::PasswordCheck::Match);
-    QCOMPARE(DatabaseFile::checkPassword(db.handle(), QStringLiteral("QWALMU7316")), DatabaseFile::PasswordCheck::Wrong);
+        QCOMPARE(db.count(QString::fromLatin1(t)), 0);
+    // The file opens with the default database password only (case counts).
+    QVERIFY(opensWith(templatePath(), DatabaseFile::defaultPassword()));
+    QVERIFY(!opensWith(templatePath(), QStringLiteral("QWALMU7316")));
     bool ok;
     QCOMPARE(sqliteCli(templatePath(), QStringLiteral("PRAGMA integrity_check;"), &ok), QStringLiteral("ok"));
     QVERIFY(ok);
@@ -468,17 +383,14 @@ void tst_Schema::newDatabaseFile()
     QCOMPARE(QFile::permissions(path) & 0x7777,
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Invent0615.idb")});
-    Db db(path);
-    QVERIFY(db.handle());
-    QCOMPARE(DatabaseFile::checkPassword(db.handle(), QStringLiteral("s3cret")), DatabaseFile::PasswordCheck::Match);
-    QCOMPARE(DatabaseFile::checkPassword(db.handle(), DatabaseFile::defaultPassword()), DatabaseFile::PasswordCheck::Wrong);
-    SqliteRunner run(db.handle());
-    QCOMPARE(run.count(QStringLiteral("DatabasePassword")), 1);
-    QCOMPARE(run.count(QStringLiteral("ItemType")), 12);
+    QVERIFY(!opensWith(path, DatabaseFile::defaultPassword()));
+    Db db(path, QStringLiteral("s3cret"));
+    QCOMPARE(db.count(QStringLiteral("DatabasePassword")), 1);
+    QCOMPARE(db.count(QStringLiteral("ItemType")), 12);
     // The salted hash differs from the template's even for the same password.
     Db tmpl(templatePath());
-    QVERIFY(SqliteRunner(tmpl.handle()).scalar(QStringLiteral("SELECT PwdHash FROM DatabasePassword"))
-            != run.scalar(QStringLiteral("SELECT PwdHash FROM DatabasePassword")));
+    QVERIFY(tmpl.scalar(QStringLiteral("SELECT PwdHash FROM DatabasePassword"))
+            != db.scalar(QStringLiteral("SELECT PwdHash FROM DatabasePassword")));
 }
 
 void tst_Schema::newDatabaseFileFailures()
@@ -494,9 +406,9 @@ void tst_Schema::newDatabaseFileFailures()
     error.clear();
     QVERIFY(!DatabaseFile::copyFile(templatePath(), dir.filePath(QStringLiteral("no/such/folder/New.idb")), &error));
     QVERIFY(!error.isEmpty());
-    // A file without a password table reads as having no hash.
-    Db plain(QStringLiteral(":memory:"), true);
-    QCOMPARE(DatabaseFile::checkPassword(plain.handle(), DatabaseFile::defaultPassword()), DatabaseFile::PasswordCheck::NoHash);
+    // A file without a password table opens with any password.
+    TestSupport::TestDatabase plain(QStringLiteral("sqlite"));
+    QVERIFY(opensWith(plain.filePath(), DatabaseFile::defaultPassword()));
 }
 
 // The demo file, read with the sqlite3 tool: a business with every kind of
@@ -569,13 +481,16 @@ void tst_Schema::demoDatabase()
 // the same tables, columns and column order as the template.
 void tst_Schema::serverScript()
 {
-    ServerDatabase server;
-    if (!server.available())
+    if (!TestSupport::TestDatabase::serverAvailable())
         QSKIP("TRO_PG_CONNINFO is not set");
-    QVERIFY2(server.ready(), qPrintable(server.output()));
-    PgRunner pg(server.connection());
+    TestSupport::TestDatabase server(QStringLiteral("postgres"));
+    const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
+    QVERIFY2(!script.isEmpty(), "InvSQL.psw is not shipped");
+    QString output;
+    QVERIFY2(psql(server.databaseName(), {QStringLiteral("-f"), script}, &output), qPrintable(output));
+    const ado::ConnectionPtr pg = server.connection();
 
-    const auto cols = pg.rows(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
+    const auto cols = textRows(pg, QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
                                              " WHERE table_schema = 'public' ORDER BY table_name, ordinal_position"));
     QHash<QString, QStringList> server_columns;
     for (const QStringList &r : cols)
@@ -594,40 +509,40 @@ void tst_Schema::serverScript()
 
     // Keys 1, 2, 3; case-insensitive "=", LIKE and ORDER BY.
     for (const char *v : {"INV-1", "Hammer", "apple"})
-        QVERIFY2(pg.exec(QStringLiteral("INSERT INTO Invoice (InvNomer) VALUES (?)"), {QString::fromLatin1(v)}), qPrintable(pg.lastError()));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT string_agg(InvKey::text, ',' ORDER BY InvKey) FROM Invoice")).value(0).value(0), QStringLiteral("1,2,3"));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT InvKey FROM Invoice WHERE InvNomer = 'inv-1'")).value(0).value(0), QStringLiteral("1"));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT InvKey FROM Invoice WHERE InvNomer LIKE 'ham%'")).value(0).value(0), QStringLiteral("2"));
+        pg->Execute(QStringLiteral("INSERT INTO Invoice (InvNomer) VALUES (?)"), {QString::fromLatin1(v)});
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT string_agg(InvKey::text, ',' ORDER BY InvKey) FROM Invoice")).value(0).value(0), QStringLiteral("1,2,3"));
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT InvKey FROM Invoice WHERE InvNomer = 'inv-1'")).value(0).value(0), QStringLiteral("1"));
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT InvKey FROM Invoice WHERE InvNomer LIKE 'ham%'")).value(0).value(0), QStringLiteral("2"));
     QStringList sorted;
-    for (const QStringList &r : pg.rows(QStringLiteral("SELECT InvNomer FROM Invoice ORDER BY InvNomer")))
+    for (const QStringList &r : textRows(pg, QStringLiteral("SELECT InvNomer FROM Invoice ORDER BY InvNomer")))
         sorted << r.value(0);
     QCOMPARE(sorted.join(QLatin1Char(',')), QStringLiteral("apple,Hammer,INV-1"));
     // Defaults the documents rely on.
-    QCOMPARE(pg.rows(QStringLiteral("SELECT TxnType, Status, Warehouse, CurrKey, ExchangeRate, Fee, Note2 FROM Invoice WHERE InvKey = 1")).value(0),
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT TxnType, Status, Warehouse, CurrKey, ExchangeRate, Fee, Note2 FROM Invoice WHERE InvKey = 1")).value(0),
              (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
                           QStringLiteral("0"), QString()}));
 
     // Seeds through the same statements as on the database file.
-    QVERIFY(pg.exec(QStringLiteral("INSERT INTO Comments (Comments) VALUES (?)"), {QStringLiteral("Our own note")}));
-    QVERIFY2(Seeds::seedReferenceTables(pg), qPrintable(pg.lastError()));
-    QVERIFY2(Seeds::writeUpgradeRows(pg), qPrintable(pg.lastError()));
+    pg->Execute(QStringLiteral("INSERT INTO Comments (Comments) VALUES (?)"), {QStringLiteral("Our own note")});
+    Seeds::seedReferenceTables(*pg);
+    Seeds::writeUpgradeRows(*pg);
     QStringList kinds;
     for (int i = 0; i < 12; ++i)
         kinds << QStringLiteral("%1=%2").arg(i + 1).arg(Seeds::itemTypeNames().at(i));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT string_agg(PKey || '=' || iType, '|' ORDER BY PKey) FROM ItemType")).value(0).value(0),
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT string_agg(PKey || '=' || iType, '|' ORDER BY PKey) FROM ItemType")).value(0).value(0),
              kinds.join(QLatin1Char('|')));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT string_agg(PaymentTerm || ':' || StdDueDays || ':' || DiscountPct || ':' || StdDiscountDays, '|' ORDER BY PKey)"
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT string_agg(PaymentTerm || ':' || StdDueDays || ':' || DiscountPct || ':' || StdDiscountDays, '|' ORDER BY PKey)"
                                     " FROM PaymentTerms")).value(0).value(0),
              QStringLiteral("1% 10 Net 30:30:1:10|2% 10 Net 30:30:2.0234:10|Due on receipt:0:0:0|Net 15:15:0:0|Net 30:30:0:0|Net 60:60:0:0"));
-    QCOMPARE(pg.count(QStringLiteral("Comments")), 1);
-    QCOMPARE(pg.count(QStringLiteral("StatusRMA")), 7);
-    QCOMPARE(pg.rows(QStringLiteral("SELECT FullName FROM Warehouse WHERE PKey = 1")).value(0).value(0), QStringLiteral("_Company"));
+    QCOMPARE(count(pg, QStringLiteral("Comments")), 1);
+    QCOMPARE(count(pg, QStringLiteral("StatusRMA")), 7);
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT FullName FROM Warehouse WHERE PKey = 1")).value(0).value(0), QStringLiteral("_Company"));
     // Running the seeds again restores edited kind names and adds nothing.
-    QVERIFY(pg.exec(QStringLiteral("UPDATE ItemType SET iType = 'Labour' WHERE PKey = 1")));
-    QVERIFY2(Seeds::seedReferenceTables(pg), qPrintable(pg.lastError()));
-    QCOMPARE(pg.rows(QStringLiteral("SELECT string_agg(PKey || '=' || iType, '|' ORDER BY PKey) FROM ItemType")).value(0).value(0),
+    pg->Execute(QStringLiteral("UPDATE ItemType SET iType = 'Labour' WHERE PKey = 1"));
+    Seeds::seedReferenceTables(*pg);
+    QCOMPARE(textRows(pg, QStringLiteral("SELECT string_agg(PKey || '=' || iType, '|' ORDER BY PKey) FROM ItemType")).value(0).value(0),
              kinds.join(QLatin1Char('|')));
-    QCOMPARE(pg.count(QStringLiteral("PaymentTerms")), 6);
+    QCOMPARE(count(pg, QStringLiteral("PaymentTerms")), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)

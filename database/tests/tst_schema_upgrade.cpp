@@ -5,7 +5,6 @@
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/upgrade/AdoAdapters.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
@@ -29,12 +28,10 @@ void makeCurrent(TestSupport::TestDatabase &db)
     if (!db.isServer()) // a throw-away file: no need to wait for the disk
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(schemaEngine(db)));
-    AdoViewTarget views(c);
     QString error;
-    QVERIFY2(ViewInstaller::installAllViews(views, &error), qPrintable(error));
-    AdoRunner runner(c);
-    QVERIFY2(Seeds::seedReferenceTables(runner), qPrintable(runner.lastError()));
-    QVERIFY2(Seeds::writeUpgradeRows(runner), qPrintable(runner.lastError()));
+    QVERIFY2(ViewInstaller::installAllViews(*c, &error), qPrintable(error));
+    Seeds::seedReferenceTables(*c);
+    Seeds::writeUpgradeRows(*c);
 }
 
 // A few documents: an item, a customer, an invoice with two lines, a sales
@@ -104,12 +101,11 @@ void dropAllViews(TestSupport::TestDatabase &db)
 void createPossibleViews(TestSupport::TestDatabase &db, const QStringList &except)
 {
     ado::ConnectionPtr c = db.connection();
-    AdoViewTarget views(c);
     for (const QString &v : ModuleSQL::viewNames()) {
         if (except.contains(v))
             continue;
-        if (ViewInstaller::createView(views, v) && !opens(c, v))
-            ViewInstaller::dropView(views, v);
+        if (ViewInstaller::createView(*c, v) && !opens(c, v))
+            ViewInstaller::dropView(*c, v);
     }
 }
 
@@ -180,32 +176,22 @@ void allowUpdate(TestSupport::TestDatabase &db, const QString &table)
     db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
 }
 
-void engineRows()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestSupport::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 } // namespace
 
 class tst_SchemaUpgrade : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void init() { ModuleSQL::ClearSchemaUpgraded(); }
 
     void versionParse_data();
     void versionParse();
-    void upToDate_data() { engineRows(); }
+    void statementLogCountsRepeats();
     void upToDate();
-    void emptyCompany_data() { engineRows(); }
     void emptyCompany();
-    void oldDatabase_data() { engineRows(); }
     void oldDatabase();
-    void unguardedFailure_data() { engineRows(); }
     void unguardedFailure();
-    void guardedFailure_data() { engineRows(); }
     void guardedFailure();
     void gatedReplacements_data();
     void gatedReplacements();
@@ -233,9 +219,35 @@ void tst_SchemaUpgrade::versionParse()
     QCOMPARE(ModuleSQL::ParseVersion(text).code(), code);
 }
 
+// The log the DDL checks read sees every statement the engine runs, also a
+// prepared statement run again and a repeated query or script.
+void tst_SchemaUpgrade::statementLogCountsRepeats()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    ado::ConnectionPtr c = db.connection();
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text})")));
+    QStringList log;
+    c->setStatementLog([&](const QString &sql) { log << sql; });
+    const QString insert = QStringLiteral("INSERT INTO T (Name) VALUES (?)");
+    for (int i = 0; i < 5; ++i)
+        c->Execute(insert, {QStringLiteral("row %1").arg(i)});
+    for (int i = 0; i < 3; ++i)
+        c->scalar(QStringLiteral("SELECT COUNT(*) FROM T"));
+    const QString index = QStringLiteral("CREATE INDEX IF NOT EXISTS TName ON T (Name)");
+    c->Execute(index);
+    c->Execute(index);
+    c->setStatementLog({});
+    QCOMPARE(log.count(insert), 5);
+    QCOMPARE(log.count(QStringLiteral("SELECT COUNT(*) FROM T")), 3);
+    QCOMPARE(log.count(index), 2);
+    QCOMPARE(log.size(), 10);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 5);
+}
+
 void tst_SchemaUpgrade::upToDate()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeCurrent(db);
     addDocuments(db);
@@ -266,7 +278,7 @@ void tst_SchemaUpgrade::upToDate()
 
 void tst_SchemaUpgrade::emptyCompany()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeCurrent(db);
     db.exec(QStringLiteral("DELETE FROM Company; UPDATE Warehouse SET FullName='Main store'"));
@@ -291,7 +303,7 @@ void tst_SchemaUpgrade::emptyCompany()
 
 void tst_SchemaUpgrade::oldDatabase()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeOld(db);
     if (QTest::currentTestFailed())
@@ -345,7 +357,7 @@ void tst_SchemaUpgrade::oldDatabase()
 
 void tst_SchemaUpgrade::unguardedFailure()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeOld(db);
     if (QTest::currentTestFailed())
@@ -374,7 +386,7 @@ void tst_SchemaUpgrade::unguardedFailure()
 
 void tst_SchemaUpgrade::guardedFailure()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeOld(db);
     if (QTest::currentTestFailed())
@@ -392,18 +404,16 @@ void tst_SchemaUpgrade::guardedFailure()
 
 void tst_SchemaUpgrade::gatedReplacements_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("taxHead");
-    for (const QString &e : TestSupport::engines())
-        for (const char *v : {"", "2.3.10"})
-            QTest::newRow(qPrintable(e + u':' + QString::fromLatin1(v))) << e << QString::fromLatin1(v);
+    QTest::newRow("no version") << QString();
+    QTest::newRow("2.3.10") << QStringLiteral("2.3.10");
 }
 
 // Every version-gated replacement, on the server also of views that other
 // views read (dropped with them and made again).
 void tst_SchemaUpgrade::gatedReplacements()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, taxHead);
     TestSupport::TestDatabase db(engine);
     makeCurrent(db);

@@ -93,17 +93,17 @@ void tst_ViewsCatalogue::everyViewRunsOnSqliteWithItsColumns()
     ViewTestDb::SqliteDb db;
     ViewTestDb::loadFixture(db);
     QString error;
-    QVERIFY2(ViewInstaller::installAllViews(db.target(), &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::installAllViews(db.connection(), &error), qPrintable(error));
     for (const ViewInfo &v : views()) {
         QStringList columns;
         QList<QStringList> rows;
         QVERIFY2(db.query(QStringLiteral("SELECT * FROM ") + v.name, &columns, &rows, &error),
                  qPrintable(v.name + ": " + error));
         QCOMPARE(columns, v.columns);
-        QVERIFY2(db.target().hasView(v.name.toUpper()), qPrintable(v.name));
+        QVERIFY2(db.hasView(v.name.toUpper()), qPrintable(v.name));
     }
     // Installing again drops and re-creates everything.
-    QVERIFY2(ViewInstaller::installAllViews(db.target(), &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::installAllViews(db.connection(), &error), qPrintable(error));
 }
 
 void tst_ViewsCatalogue::stockColumnsInOrder()
@@ -131,14 +131,14 @@ void tst_ViewsCatalogue::sqliteReplaceKeepsReaders()
     ViewTestDb::SqliteDb db;
     ViewTestDb::loadFixture(db);
     QString error;
-    QVERIFY2(ViewInstaller::createViews(db.target(), newServerDatabaseViews(), &error), qPrintable(error));
-    QVERIFY2(ViewInstaller::replaceView(db.target(), QStringLiteral("pAllocated"), &error), qPrintable(error));
-    QVERIFY(db.target().hasView(QStringLiteral("InvReport")));
+    QVERIFY2(ViewInstaller::createViews(db.connection(), newServerDatabaseViews(), &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::replaceView(db.connection(), QStringLiteral("pAllocated"), &error), qPrintable(error));
+    QVERIFY(db.hasView(QStringLiteral("InvReport")));
     QCOMPARE(db.value(QStringLiteral("SELECT sAllocated FROM InvReport WHERE ProductKey=1")), QStringLiteral("4"));
     // Creating a view that exists fails and says which one.
-    QVERIFY(!ViewInstaller::createView(db.target(), QStringLiteral("Stock"), &error));
+    QVERIFY(!ViewInstaller::createView(db.connection(), QStringLiteral("Stock"), &error));
     QVERIFY(error.startsWith(QStringLiteral("Stock: ")));
-    QVERIFY(!ViewInstaller::replaceView(db.target(), QStringLiteral("Nothing"), &error));
+    QVERIFY(!ViewInstaller::replaceView(db.connection(), QStringLiteral("Nothing"), &error));
 }
 
 void tst_ViewsCatalogue::columnSpellings()
@@ -171,7 +171,7 @@ void tst_ViewsCatalogue::shippedFilesHoldEveryView()
     QTemporaryDir tmp;
     const QString copy = tmp.filePath(file);
     QVERIFY(QFile::copy(path, copy));
-    ViewTestDb::SqliteDb db(copy);
+    ViewTestDb::FileDb db(copy);
     for (const ViewInfo &v : views()) {
         QCOMPARE(db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='%1'").arg(v.name)),
                  v.sqliteText);

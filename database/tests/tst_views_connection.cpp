@@ -16,29 +16,21 @@ class tst_ViewsConnection : public QObject
     Q_OBJECT
 
 private slots:
-    void viewsThroughRecordsets_data();
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void viewsThroughRecordsets();
 };
 
-void tst_ViewsConnection::viewsThroughRecordsets_data()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestSupport::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 void tst_ViewsConnection::viewsThroughRecordsets()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     db.exec(Schema::ddlScript(db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
     db.exec(ViewTestDb::fixtureSql());
-    ViewInstaller::ConnectionTarget target(db.connection());
-    QCOMPARE(target.isServer(), db.isServer());
+    ado::Connection &target = *db.connection();
     QString error;
     QVERIFY2(ViewInstaller::installAllViews(target, &error), qPrintable(error));
-    QVERIFY(target.hasView(QStringLiteral("stock")));
-    QVERIFY(!target.hasView(QStringLiteral("Product")));
+    QVERIFY(ViewInstaller::hasView(target, QStringLiteral("stock")));
+    QVERIFY(!ViewInstaller::hasView(target, QStringLiteral("Product")));
 
     for (const QString &name : {QStringLiteral("Stock"), QStringLiteral("InvPay"), QStringLiteral("Expiration"),
                                 QStringLiteral("SerialReport"), QStringLiteral("POrderPay")}) {
@@ -64,7 +56,7 @@ void tst_ViewsConnection::viewsThroughRecordsets()
 
     // Replacing a view that others read keeps them (server: re-created).
     QVERIFY2(ViewInstaller::replaceView(target, QStringLiteral("SalePr"), &error), qPrintable(error));
-    QVERIFY(target.hasView(QStringLiteral("InvReport")));
+    QVERIFY(ViewInstaller::hasView(target, QStringLiteral("InvReport")));
     QVERIFY(!ViewInstaller::createView(target, QStringLiteral("SalePr"), &error));
     QVERIFY(error.startsWith(QStringLiteral("SalePr: ")));
 }

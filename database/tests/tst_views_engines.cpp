@@ -45,12 +45,11 @@ void tst_ViewsEngines::initTestCase()
     QString error;
     m_sqlite = std::make_unique<ViewTestDb::SqliteDb>();
     ViewTestDb::loadFixture(*m_sqlite);
-    QVERIFY2(ViewInstaller::installAllViews(m_sqlite->target(), &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::installAllViews(m_sqlite->connection(), &error), qPrintable(error));
     if (ViewTestDb::PostgresDb::available()) {
         m_pg = std::make_unique<ViewTestDb::PostgresDb>();
-        QVERIFY(m_pg->ok());
         ViewTestDb::loadFixture(*m_pg);
-        QVERIFY2(ViewInstaller::installAllViews(m_pg->target(), &error), qPrintable(error));
+        QVERIFY2(ViewInstaller::installAllViews(m_pg->connection(), &error), qPrintable(error));
     }
 }
 
@@ -82,11 +81,10 @@ void tst_ViewsEngines::sameRowsOnBothEngines()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QStringList pg = ViewTestDb::viewRows(*m_pg, name, &pgColumns, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The server's columns come back through the connection's spelling of
+    // each name (one for all sources: ItemType's "iType" for IType).
     QCOMPARE(liteColumns, view(name)->columns);
-    QStringList folded;
-    for (const QString &c : view(name)->columns)
-        folded << c.toLower();
-    QCOMPARE(pgColumns, folded);
+    QCOMPARE(pgColumns.join(u',').toLower(), view(name)->columns.join(u',').toLower());
     QCOMPARE(lite, pg);
 }
 
@@ -189,9 +187,7 @@ void tst_ViewsEngines::workedFigures()
 
 void tst_ViewsEngines::transferLeavesStockUnchanged_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    TestSupport::addEngineRows();
 }
 
 void tst_ViewsEngines::transferLeavesStockUnchanged()
@@ -206,7 +202,7 @@ void tst_ViewsEngines::transferLeavesStockUnchanged()
         db = std::make_unique<ViewTestDb::SqliteDb>();
     }
     ViewTestDb::loadFixture(*db);
-    QVERIFY(ViewInstaller::installAllViews(db->target()));
+    QVERIFY(ViewInstaller::installAllViews(db->connection()));
     const QString before = db->value(QStringLiteral("SELECT On_Hand FROM Stock WHERE CustomerKey=1"));
     // A second transfer of 5 units from location 1 to location 2.
     db->exec(QStringLiteral(
@@ -254,14 +250,14 @@ void tst_ViewsEngines::intendedDifferences()
     QFETCH(QString, postgresValue);
     ViewTestDb::SqliteDb lite;
     ViewTestDb::loadFixture(lite);
-    QVERIFY(ViewInstaller::installAllViews(lite.target()));
+    QVERIFY(ViewInstaller::installAllViews(lite.connection()));
     lite.exec(setup);
     QCOMPARE(lite.value(sql), sqliteValue);
     if (!ViewTestDb::PostgresDb::available())
         QSKIP("TRO_PG_CONNINFO is not set");
     ViewTestDb::PostgresDb pg;
     ViewTestDb::loadFixture(pg);
-    QVERIFY(ViewInstaller::installAllViews(pg.target()));
+    QVERIFY(ViewInstaller::installAllViews(pg.connection()));
     pg.exec(setup);
     QCOMPARE(pg.value(sql), postgresValue);
 }
@@ -296,16 +292,16 @@ void tst_ViewsEngines::creationListsOnFreshServerDatabase()
     ViewTestDb::createTables(pg);
     QString error;
     if (afterNewDatabase) {
-        QVERIFY2(ViewInstaller::createViews(pg.target(), newServerDatabaseViews(), &error), qPrintable(error));
-        QVERIFY2(ViewInstaller::replaceViews(pg.target(), list, &error), qPrintable(error));
+        QVERIFY2(ViewInstaller::createViews(pg.connection(), newServerDatabaseViews(), &error), qPrintable(error));
+        QVERIFY2(ViewInstaller::replaceViews(pg.connection(), list, &error), qPrintable(error));
         for (const QString &name : newServerDatabaseViews())
-            QVERIFY2(pg.target().hasView(name), qPrintable(name + " lost"));
-        QVERIFY2(ViewInstaller::createMissingViews(pg.target(), viewNames(), &error), qPrintable(error));
+            QVERIFY2(pg.hasView(name), qPrintable(name + " lost"));
+        QVERIFY2(ViewInstaller::createMissingViews(pg.connection(), viewNames(), &error), qPrintable(error));
     } else {
-        QVERIFY2(ViewInstaller::createViews(pg.target(), list, &error), qPrintable(error));
+        QVERIFY2(ViewInstaller::createViews(pg.connection(), list, &error), qPrintable(error));
     }
     for (const QString &name : list)
-        QVERIFY2(pg.target().hasView(name), qPrintable(name));
+        QVERIFY2(pg.hasView(name), qPrintable(name));
 }
 
 void tst_ViewsEngines::serverReplaceRecreatesReaders()
@@ -315,22 +311,22 @@ void tst_ViewsEngines::serverReplaceRecreatesReaders()
     ViewTestDb::PostgresDb pg;
     ViewTestDb::loadFixture(pg);
     QString error;
-    QVERIFY2(ViewInstaller::installAllViews(pg.target(), &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::installAllViews(pg.connection(), &error), qPrintable(error));
     // A plain drop is refused while other views read the view.
-    QVERIFY(!pg.target().execute(QStringLiteral("DROP VIEW pAllocated1"), &error));
-    QVERIFY2(ViewInstaller::replaceView(pg.target(), QStringLiteral("pAllocated1"), &error), qPrintable(error));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, pg.connection().executeScript(QStringLiteral("DROP VIEW pAllocated1")));
+    QVERIFY2(ViewInstaller::replaceView(pg.connection(), QStringLiteral("pAllocated1"), &error), qPrintable(error));
     for (const QString &name : viewNames())
-        QVERIFY2(pg.target().hasView(name), qPrintable(name));
+        QVERIFY2(pg.hasView(name), qPrintable(name));
     QCOMPARE(pg.value(QStringLiteral("SELECT Allocated FROM Stock WHERE CustomerKey=1")), QStringLiteral("4"));
     // Dropping reports which readers went with it; those absent are not named.
-    QVERIFY(ViewInstaller::dropView(pg.target(), QStringLiteral("InvReport")));
+    QVERIFY(ViewInstaller::dropView(pg.connection(), QStringLiteral("InvReport")));
     QStringList dropped;
-    QVERIFY(ViewInstaller::dropView(pg.target(), QStringLiteral("PurchasePr"), &dropped, &error));
+    QVERIFY(ViewInstaller::dropView(pg.connection(), QStringLiteral("PurchasePr"), &dropped, &error));
     QCOMPARE(dropped, (QStringList{"ProdOnHand", "Stock2", "Stock", "ReorderReport"}));
-    QVERIFY(!pg.target().hasView(QStringLiteral("Stock")));
-    QVERIFY(ViewInstaller::createViews(pg.target(), QStringList{"PurchasePr"} + dropped));
-    QVERIFY(ViewInstaller::createMissingViews(pg.target(), viewNames()));
-    QVERIFY(pg.target().hasView(QStringLiteral("InvReport")));
+    QVERIFY(!pg.hasView(QStringLiteral("Stock")));
+    QVERIFY(ViewInstaller::createViews(pg.connection(), QStringList{"PurchasePr"} + dropped));
+    QVERIFY(ViewInstaller::createMissingViews(pg.connection(), viewNames()));
+    QVERIFY(pg.hasView(QStringLiteral("InvReport")));
 }
 
 QTEST_GUILESS_MAIN(tst_ViewsEngines)

@@ -3,7 +3,6 @@
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/upgrade/AdoAdapters.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
 #include "platform/ado/Recordset.h"
@@ -57,8 +56,7 @@ class Upgrader
 {
 public:
     explicit Upgrader(ConnectionPtr conn)
-        : m_conn(std::move(conn)), m_server(m_conn->engine() == ado::Engine::PostgreSQL),
-          m_runner(m_conn), m_views(m_conn)
+        : m_conn(std::move(conn)), m_server(m_conn->engine() == ado::Engine::PostgreSQL)
     {}
 
     void run();
@@ -162,8 +160,6 @@ private:
 
     ConnectionPtr m_conn;
     bool m_server;
-    AdoRunner m_runner;
-    AdoViewTarget m_views;
     QHash<QString, QStringList> m_columns; // lower-case name → columns
     ado::RecordsetPtr m_company;
     ModuleSQL::SchemaVersion m_stored;
@@ -225,7 +221,7 @@ void Upgrader::createView(const QString &name)
     QString error;
     if (!ModuleSQL::view(name))
         throw ado::Error(QStringLiteral("%1 is not a view of the catalogue").arg(name), QStringLiteral("ModuleSQL"));
-    if (!ViewInstaller::createView(m_views, name, &error))
+    if (!ViewInstaller::createView(*m_conn, name, &error))
         throw ado::Error(error, QStringLiteral("ModuleSQL"));
     forget(name);
 }
@@ -233,7 +229,7 @@ void Upgrader::createView(const QString &name)
 void Upgrader::replaceView(const QString &name)
 {
     QString error;
-    if (!ViewInstaller::replaceView(m_views, name, &error))
+    if (!ViewInstaller::replaceView(*m_conn, name, &error))
         throw ado::Error(error, QStringLiteral("ModuleSQL"));
     // On a server database the views that read it were dropped and made again.
     m_columns.clear();
@@ -655,8 +651,11 @@ void Upgrader::closingSteps()
 
     // Step 28: seed rows.
     change([&] {
-        if (!Seeds::seedReferenceTables(m_runner))
-            throw ado::Error(m_runner.lastError(), QStringLiteral("ModuleSQL"));
+        try {
+            Seeds::seedReferenceTables(*m_conn);
+        } catch (const ado::Error &e) {
+            throw ado::Error(e.description(), QStringLiteral("ModuleSQL"));
+        }
     });
 
     guarded([&] {

@@ -32,9 +32,10 @@ class tst_ItemCosts : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void fifo_data();
     void fifo();
-    void sameDateTwoCosts_data() { StockTestDb::engineRows(); }
     void sameDateTwoCosts();
     void refresh_data();
     void refresh();
@@ -42,28 +43,25 @@ private slots:
 
 void tst_ItemCosts::fifo_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<double>("issuedMore"); // added to the 2 already issued
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("costOfQuantity");
     QTest::addColumn<double>("costOnHand");
-    for (const QString &e : TestSupport::engines()) {
-        auto row = [&](const char *name, double more, double q, double c, double h) {
-            QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(name))) << e << more << q << c << h;
-        };
-        row("worked example, 6", 0, 6, 10.0 / 6, 37.0 / 17);
-        row("worked example, 0", 0, 0, 1.0, 37.0 / 17);
-        row("fits the first layer", 0, 2, 1.0, 37.0 / 17);
-        row("beyond every layer", 0, 30, 37.0 / 30, 37.0 / 17);
-        row("all issued", 17, 0, 3.0, 0.0);
-        row("more than received", 25, 4, 3.0, 0.0);
-        row("into the last layer", 11, 3, 8.0 / 3, 17.0 / 6);
-    }
+    auto row = [&](const char *name, double more, double q, double c, double h) {
+        QTest::newRow(name) << more << q << c << h;
+    };
+    row("worked example, 6", 0, 6, 10.0 / 6, 37.0 / 17);
+    row("worked example, 0", 0, 0, 1.0, 37.0 / 17);
+    row("fits the first layer", 0, 2, 1.0, 37.0 / 17);
+    row("beyond every layer", 0, 30, 37.0 / 30, 37.0 / 17);
+    row("all issued", 17, 0, 3.0, 0.0);
+    row("more than received", 25, 4, 3.0, 0.0);
+    row("into the last layer", 11, 3, 8.0 / 3, 17.0 / 6);
 }
 
 void tst_ItemCosts::fifo()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(double, issuedMore);
     QFETCH(double, quantity);
     QFETCH(double, costOfQuantity);
@@ -89,7 +87,7 @@ void tst_ItemCosts::fifo()
 // Two receipts of one date at two costs are two layers, in receipt-line order.
 void tst_ItemCosts::sameDateTwoCosts()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);
@@ -105,26 +103,23 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, C
 
 void tst_ItemCosts::refresh_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("method");       // Company.TaxRate: 0 average, 1 FIFO
     QTest::addColumn<int>("afterSales");   // Company.TaxInv
     QTest::addColumn<bool>("receipt");
     QTest::addColumn<double>("expected");  // -1: nothing written
-    for (const QString &e : TestSupport::engines()) {
-        auto row = [&](const char *name, int m, int s, bool r, double x) {
-            QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(name))) << e << m << s << r << x;
-        };
-        row("receipt, FIFO", 1, 0, true, 1.0);
-        row("receipt, average", 0, 0, true, 37.0 / 17);
-        row("sale, FIFO, asked", 1, 1, false, 1.0);
-        row("sale, FIFO, not asked", 1, 0, false, -1);
-        row("sale, average", 0, 1, false, -1);
-    }
+    auto row = [&](const char *name, int m, int s, bool r, double x) {
+        QTest::newRow(name) << m << s << r << x;
+    };
+    row("receipt, FIFO", 1, 0, true, 1.0);
+    row("receipt, average", 0, 0, true, 37.0 / 17);
+    row("sale, FIFO, asked", 1, 1, false, 1.0);
+    row("sale, FIFO, not asked", 1, 0, false, -1);
+    row("sale, average", 0, 1, false, -1);
 }
 
 void tst_ItemCosts::refresh()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(int, method);
     QFETCH(int, afterSales);
     QFETCH(bool, receipt);

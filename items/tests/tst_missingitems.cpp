@@ -61,16 +61,13 @@ class tst_MissingItems : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void cleanup() { Module1::setYesNoQuestion({}); }
-    void oneQuestionPerItem_data() { StockTestDb::engineRows(); }
     void oneQuestionPerItem();
-    void declined_data() { StockTestDb::engineRows(); }
     void declined();
-    void dontAskAgain_data() { StockTestDb::engineRows(); }
     void dontAskAgain();
-    void components_data() { StockTestDb::engineRows(); }
     void components();
-    void addNewProduct_data() { StockTestDb::engineRows(); }
     void addNewProduct();
 };
 
@@ -78,7 +75,7 @@ private slots:
 // point to it; an existing item is found without a question.
 void tst_MissingItems::oneQuestionPerItem()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"), QStringLiteral("Perc2"), QStringLiteral("x"));
     StockTestDb::Db db(engine);
@@ -119,7 +116,7 @@ void tst_MissingItems::oneQuestionPerItem()
 // save goes on, and nothing is shown but the question.
 void tst_MissingItems::declined()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     StockTestDb::Db db(engine);
     TestSupport::DialogRecorder boxes;
@@ -149,7 +146,7 @@ void tst_MissingItems::declined()
 // save's missing items without asking.
 void tst_MissingItems::dontAskAgain()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     StockTestDb::Db db(engine);
     TestSupport::DialogRecorder boxes;
@@ -172,7 +169,7 @@ void tst_MissingItems::dontAskAgain()
 
 void tst_MissingItems::components()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kExisting));
@@ -201,7 +198,7 @@ void tst_MissingItems::components()
 
 void tst_MissingItems::addNewProduct()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral("INSERT INTO Product (ProductName, FullName, ProdType) VALUES ('x','A very long description t',2),('y','A very long description t-1',2);"

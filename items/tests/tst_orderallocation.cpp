@@ -9,40 +9,38 @@ class tst_OrderAllocation : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void refresh_data();
     void refresh();
 };
 
 void tst_OrderAllocation::refresh_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("orderLines");   // (InvDetKey, ProductKey, Quantity, AllocStatus) values
     QTest::addColumn<QString>("invoiceLines"); // (InvDetKey, ProductKey, Quantity, OrdDetKey) values, or ""
     QTest::addColumn<QStringList>("states");   // AllocStatus by order line
     QTest::addColumn<QStringList>("links");    // "InvDetKey|OrdDetKey" by invoice line
-    for (const QString &e : TestSupport::engines()) {
-        auto row = [&](const char *name, const char *ord, const char *inv, QStringList states, QStringList links) {
-            QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(name)))
-                << e << QString::fromLatin1(ord) << QString::fromLatin1(inv) << states << links;
-        };
-        row("filled by one line of 10", "(1,1,10,'')", "(1,1,10,1)", {"Shipped"}, {"1|1"});
-        row("filled by two lines of 5", "(1,1,10,'')", "(1,1,5,1),(2,1,5,1)", {"Shipped"}, {"1|1", "2|1"});
-        row("part filled", "(1,1,10,'')", "(1,1,4,1)", {"Part.Shipped"}, {"1|1"});
-        row("invoice lowered below the order", "(1,1,10,'Shipped')", "(1,1,4,1)", {"Part.Shipped"}, {"1|1"});
-        row("invoice line gone", "(1,1,10,'Shipped')", "", {""}, {});
-        row("Null state is never changed", "(1,1,10,NULL)", "(1,1,10,1)", {"NULL"}, {"1|1"});
-        row("item changed, another line has the old item", "(1,2,10,'Shipped'),(2,1,10,'')", "(1,1,10,1)",
-            {"", "Shipped"}, {"1|2"});
-        row("item changed, old item on a later line", "(1,1,10,''),(2,2,10,'Part.Shipped')", "(1,1,6,2)",
-            {"Part.Shipped", ""}, {"1|1"});
-        row("item changed, no line of the old item", "(1,2,10,'Shipped')", "(1,1,10,1)", {""}, {"1|0"});
-        row("two order lines of one item", "(1,1,10,''),(2,1,5,'')", "(1,1,10,1)", {"Shipped", ""}, {"1|1"});
-    }
+    auto row = [&](const char *name, const char *ord, const char *inv, QStringList states, QStringList links) {
+        QTest::newRow(name) << QString::fromLatin1(ord) << QString::fromLatin1(inv) << states << links;
+    };
+    row("filled by one line of 10", "(1,1,10,'')", "(1,1,10,1)", {"Shipped"}, {"1|1"});
+    row("filled by two lines of 5", "(1,1,10,'')", "(1,1,5,1),(2,1,5,1)", {"Shipped"}, {"1|1", "2|1"});
+    row("part filled", "(1,1,10,'')", "(1,1,4,1)", {"Part.Shipped"}, {"1|1"});
+    row("invoice lowered below the order", "(1,1,10,'Shipped')", "(1,1,4,1)", {"Part.Shipped"}, {"1|1"});
+    row("invoice line gone", "(1,1,10,'Shipped')", "", {""}, {});
+    row("Null state is never changed", "(1,1,10,NULL)", "(1,1,10,1)", {"NULL"}, {"1|1"});
+    row("item changed, another line has the old item", "(1,2,10,'Shipped'),(2,1,10,'')", "(1,1,10,1)",
+        {"", "Shipped"}, {"1|2"});
+    row("item changed, old item on a later line", "(1,1,10,''),(2,2,10,'Part.Shipped')", "(1,1,6,2)",
+        {"Part.Shipped", ""}, {"1|1"});
+    row("item changed, no line of the old item", "(1,2,10,'Shipped')", "(1,1,10,1)", {""}, {"1|0"});
+    row("two order lines of one item", "(1,1,10,''),(2,1,5,'')", "(1,1,10,1)", {"Shipped", ""}, {"1|1"});
 }
 
 void tst_OrderAllocation::refresh()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, orderLines);
     QFETCH(QString, invoiceLines);
     QFETCH(QStringList, states);

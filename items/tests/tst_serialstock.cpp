@@ -57,19 +57,18 @@ class tst_SerialStock : public QObject
 {
     Q_OBJECT
 private slots:
-    void serials_data() { StockTestDb::engineRows(); }
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void serials();
     void checkSerial_data();
     void checkSerial();
-    void warrantyLots_data() { StockTestDb::engineRows(); }
     void warrantyLots();
-    void undatedReceipts_data() { StockTestDb::engineRows(); }
     void undatedReceipts();
 };
 
 void tst_SerialStock::serials()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kSerials));
     PickList list;
@@ -109,29 +108,26 @@ void tst_SerialStock::serials()
 
 void tst_SerialStock::checkSerial_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("location");
     QTest::addColumn<int>("invKey");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
     const QString other = QStringLiteral(" with serial number X is locate on other warehouse. Check the field serial number");
-    for (const QString &e : TestSupport::engines()) {
-        auto row = [&](const char *name, int w, int k, const char *s, const QString &x) {
-            QTest::newRow(qPrintable(e + QLatin1Char(':') + QLatin1String(name))) << e << w << k << QString::fromLatin1(s) << x;
-        };
-        row("sold out at this location", 2, 0, "X", other);
-        row("still at this location", 1, 0, "X", QString());
-        row("never received here", 3, 0, "X", QString());
-        row("re-saving the selling invoice", 2, 5, "X", QString());
-        row("never received", 1, 0, "Y", QString());
-        row("apostrophe", 1, 0, "O'X", QString());
-    }
+    auto row = [&](const char *name, int w, int k, const char *s, const QString &x) {
+        QTest::newRow(name) << w << k << QString::fromLatin1(s) << x;
+    };
+    row("sold out at this location", 2, 0, "X", other);
+    row("still at this location", 1, 0, "X", QString());
+    row("never received here", 3, 0, "X", QString());
+    row("re-saving the selling invoice", 2, 5, "X", QString());
+    row("never received", 1, 0, "Y", QString());
+    row("apostrophe", 1, 0, "O'X", QString());
 }
 
 // X received once at _Company and once at North, sold once at North.
 void tst_SerialStock::checkSerial()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(int, location);
     QFETCH(int, invKey);
     QFETCH(QString, serial);
@@ -158,7 +154,7 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Serial, Wa
 // Lots of January 10 (5) and March 1 (3) with 6 sold under January.
 void tst_SerialStock::warrantyLots()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);
@@ -202,7 +198,7 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warranty, 
 // picker); undated batches beside dated ones are listed as "<none>".
 void tst_SerialStock::undatedReceipts()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);

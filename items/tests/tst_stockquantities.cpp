@@ -57,15 +57,12 @@ class tst_StockQuantities : public QObject
 {
     Q_OBJECT
 private slots:
-    void figures_data() { StockTestDb::engineRows(); }
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void figures();
-    void locationLists_data() { StockTestDb::engineRows(); }
     void locationLists();
-    void nonStock_data() { StockTestDb::engineRows(); }
     void nonStock();
-    void allocatedAndDocuments_data() { StockTestDb::engineRows(); }
     void allocatedAndDocuments();
-    void vendorList_data() { StockTestDb::engineRows(); }
     void vendorList();
 };
 
@@ -74,7 +71,7 @@ private slots:
 // the overall figure alone.
 void tst_StockQuantities::figures()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kItems));
 
@@ -112,7 +109,7 @@ void tst_StockQuantities::figures()
 
 void tst_StockQuantities::locationLists()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kItems));
     db.exec(QString::fromUtf8(kTransfer));
@@ -137,7 +134,7 @@ void tst_StockQuantities::locationLists()
 
 void tst_StockQuantities::nonStock()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kItems));
     QCOMPARE(Module1::StockOnHand(2), 0.0);
@@ -151,7 +148,7 @@ void tst_StockQuantities::nonStock()
 
 void tst_StockQuantities::allocatedAndDocuments()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QString::fromUtf8(kItems));
     db.exec(QStringLiteral(R"SQL(
@@ -181,7 +178,7 @@ INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, ProductKey, Quantity) 
 // oldest first; the rest from the oldest receipts of any vendor.
 void tst_StockQuantities::vendorList()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);

@@ -368,8 +368,6 @@ void Connection::raisePg(pg_result *res)
 
 sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &params)
 {
-    if (m_statementLog)
-        m_statementLog(sql);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -389,8 +387,6 @@ sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &
 
 pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
 {
-    if (m_statementLog)
-        m_statementLog(sql);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
@@ -420,6 +416,10 @@ void Connection::clearStatements()
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
+    // Every execution is logged, also of a statement kept prepared from an
+    // earlier call.
+    if (m_statementLog)
+        m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = m_statements.value(sql);
         if (stmt) {
@@ -459,6 +459,8 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
+    if (m_statementLog)
+        m_statementLog(sql);
     QueryResult out;
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = prepareSqlite(sql, params);

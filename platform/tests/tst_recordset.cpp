@@ -42,42 +42,26 @@ QStringList column(Recordset &rs, const QString &name)
     return out;
 }
 
-void addEngines()
-{
-    QTest::addColumn<QString>("engine");
-    for (const QString &e : TestSupport::engines())
-        QTest::newRow(qPrintable(e)) << e;
-}
-
 }
 
 class tst_Recordset : public QObject
 {
     Q_OBJECT
 private slots:
-    void fieldsAndValues_data() { addEngines(); }
+    void initTestCase_data() { TestSupport::addEngineRows(); }
     void fieldsAndValues();
-    void navigation_data() { addEngines(); }
     void navigation();
-    void batchReachesDatabaseOnlyAtUpdateBatch_data() { addEngines(); }
     void batchReachesDatabaseOnlyAtUpdateBatch();
-    void failingBatchLeavesDatabaseAsItWas_data() { addEngines(); }
     void failingBatchLeavesDatabaseAsItWas();
-    void deletedRowsLeaveNavigationAtOnce_data() { addEngines(); }
     void deletedRowsLeaveNavigationAtOnce();
-    void cloneSeesRowsAddedThroughOriginal_data() { addEngines(); }
     void cloneSeesRowsAddedThroughOriginal();
-    void optimisticUpdateWritesAtOnce_data() { addEngines(); }
     void optimisticUpdateWritesAtOnce();
-    void disconnectedEditing_data() { addEngines(); }
     void disconnectedEditing();
-    void cancelBatchAndCancelUpdate_data() { addEngines(); }
     void cancelBatchAndCancelUpdate();
     void hostileTextStaysText_data();
     void hostileTextStaysText();
     void filterSortFind_data();
     void filterSortFind();
-    void joinedSelectUpdatesEachTable_data() { addEngines(); }
     void joinedSelectUpdatesEachTable();
     void fabricatedRecordset();
     void readOnlyRefusesEdits();
@@ -85,7 +69,7 @@ private slots:
 
 void tst_Recordset::fieldsAndValues()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 1);
     ConnectionPtr c = db.connection();
@@ -124,7 +108,7 @@ void tst_Recordset::fieldsAndValues()
 
 void tst_Recordset::navigation()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db);
     auto rs = openLines(db.connection());
@@ -155,7 +139,7 @@ void tst_Recordset::navigation()
 
 void tst_Recordset::batchReachesDatabaseOnlyAtUpdateBatch()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db);
     ConnectionPtr other = db.openAnother();
@@ -195,7 +179,7 @@ void tst_Recordset::batchReachesDatabaseOnlyAtUpdateBatch()
 
 void tst_Recordset::failingBatchLeavesDatabaseAsItWas()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db);
     ConnectionPtr other = db.openAnother();
@@ -228,7 +212,7 @@ void tst_Recordset::failingBatchLeavesDatabaseAsItWas()
 
 void tst_Recordset::deletedRowsLeaveNavigationAtOnce()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db);
     auto rs = openLines(db.connection());
@@ -252,7 +236,7 @@ void tst_Recordset::deletedRowsLeaveNavigationAtOnce()
 
 void tst_Recordset::cloneSeesRowsAddedThroughOriginal()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 3);
     auto rs = openLines(db.connection());
@@ -274,7 +258,7 @@ void tst_Recordset::cloneSeesRowsAddedThroughOriginal()
 
 void tst_Recordset::optimisticUpdateWritesAtOnce()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 2);
     ConnectionPtr other = db.openAnother();
@@ -299,7 +283,7 @@ void tst_Recordset::optimisticUpdateWritesAtOnce()
 
 void tst_Recordset::disconnectedEditing()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 3);
     auto rs = openLines(db.connection());
@@ -323,7 +307,7 @@ void tst_Recordset::disconnectedEditing()
 
 void tst_Recordset::cancelBatchAndCancelUpdate()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 3);
     auto rs = openLines(db.connection());
@@ -348,18 +332,16 @@ void tst_Recordset::cancelBatchAndCancelUpdate()
 
 void tst_Recordset::hostileTextStaysText_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("text");
     const QStringList texts = {"it's", "x'; DELETE FROM InvoiceDetail; --", "a\"b", "-- c", "; DROP TABLE InvoiceDetail",
                                "?", "$1", "#01/02/2024#", "[SELECT 1]. AS x", "back\\slash"};
-    for (const QString &e : TestSupport::engines())
-        for (const QString &t : texts)
-            QTest::newRow(qPrintable(e + ": " + t)) << e << t;
+    for (const QString &t : texts)
+        QTest::newRow(qPrintable(t)) << t;
 }
 
 void tst_Recordset::hostileTextStaysText()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, text);
     TestDatabase db(engine);
     makeLines(db, 2);
@@ -381,7 +363,6 @@ void tst_Recordset::hostileTextStaysText()
 
 void tst_Recordset::filterSortFind_data()
 {
-    QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QString>("lines");
@@ -399,14 +380,13 @@ void tst_Recordset::filterSortFind_data()
         {"grid form", " LineNo=4", "", "4"},
         {"sort only", "", "ProductName DESC, LineNo", "5,4,3,2,1"},
     };
-    for (const QString &e : TestSupport::engines())
-        for (const auto &c : cases)
-            QTest::newRow(qPrintable(e + ": " + c.name)) << e << c.filter << c.sort << c.lines;
+    for (const auto &c : cases)
+        QTest::newRow(c.name) << c.filter << c.sort << c.lines;
 }
 
 void tst_Recordset::filterSortFind()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, filter);
     QFETCH(QString, sort);
     QFETCH(QString, lines);
@@ -429,7 +409,7 @@ void tst_Recordset::filterSortFind()
 
 void tst_Recordset::joinedSelectUpdatesEachTable()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     TestDatabase db(engine);
     makeLines(db, 2);
     db.exec(db.ddl(QStringLiteral("CREATE TABLE Product (ProductKey {key}, ProductName {text}, SalesPrice {double})")));

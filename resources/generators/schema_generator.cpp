@@ -8,8 +8,9 @@
 #include "database/schema/DemoData.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/schema/SqlRunner.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,51 +28,56 @@ bool fail(const QString &what)
 }
 
 // Creates the tables and indexes, then the saved views, then the standard
-// rows, in one transaction.
-bool buildTemplate(SqliteRunner &run)
+// rows, in one transaction. Throws ado::Error on a failing statement.
+void buildTemplate(ado::Connection &c)
 {
-    if (!run.exec(QStringLiteral("BEGIN")))
-        return fail(run.lastError());
-    for (const QString &statement : Schema::createStatements(Schema::Engine::Sqlite))
-        if (!run.exec(statement))
-            return fail(run.lastError() + QStringLiteral("\n") + statement);
+    c.BeginTrans();
+    for (const QString &statement : Schema::createStatements(Schema::Engine::Sqlite)) {
+        try {
+            c.executeScript(statement);
+        } catch (const ado::Error &e) {
+            throw ado::Error(e.description() + QStringLiteral("\n") + statement);
+        }
+    }
 
     // Saved views of the database file, after the tables they read.
-    ViewInstaller::RunnerTarget views(run);
     QString viewError;
-    if (!ViewInstaller::installAllViews(views, &viewError))
-        return fail(QStringLiteral("views: ") + viewError);
+    if (!ViewInstaller::installAllViews(c, &viewError))
+        throw ado::Error(QStringLiteral("views: ") + viewError);
 
-    if (!Seeds::seedReferenceTables(run) || !Seeds::writeUpgradeRows(run))
-        return fail(QStringLiteral("standard rows: ") + run.lastError());
-    return run.exec(QStringLiteral("COMMIT")) || fail(run.lastError());
+    Seeds::seedReferenceTables(c);
+    Seeds::writeUpgradeRows(c);
+    c.CommitTrans();
 }
 
 bool writeDatabaseFile(const QString &path, bool demo)
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return fail(QStringLiteral("cannot create ") + temp);
+    {
+        // An empty file is an empty database file for the engine.
+        QFile create(temp);
+        if (!create.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot create ") + temp);
     }
-    SqliteRunner run(db);
-    bool ok = buildTemplate(run);
-    QString error;
-    if (ok && demo) {
-        ok = run.exec(QStringLiteral("BEGIN")) && DemoData::fill(run, &error) && run.exec(QStringLiteral("COMMIT"));
-        if (!ok)
-            fail(QStringLiteral("demo data: ") + (error.isEmpty() ? run.lastError() : error));
+    bool ok = true;
+    try {
+        auto c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(temp)));
+        buildTemplate(*c);
+        if (demo) {
+            QString error;
+            c->BeginTrans();
+            if (!DemoData::fill(*c, &error))
+                throw ado::Error(QStringLiteral("demo data: ") + error);
+            c->CommitTrans();
+        }
+        c->setDatabasePassword(DatabaseFile::defaultPassword());
+        c->executeScript(QStringLiteral("VACUUM"));
+        c->Close();
+    } catch (const ado::Error &e) {
+        ok = fail(e.description());
     }
-    if (ok) {
-        ok = DatabaseFile::writePasswordHash(db, DatabaseFile::defaultPassword(), &error);
-        if (!ok)
-            fail(error);
-    }
-    ok = ok && run.exec(QStringLiteral("VACUUM"));
-    sqlite3_close(db);
     if (!ok) {
         QFile::remove(temp);
         return false;
