@@ -46,7 +46,8 @@ bool zipFile(const QString &archive, const QString &file, QString *error)
     };
 
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+    // The empty file just made is a new archive, not a damaged one.
+    zip_t *za = zip_open(nativeArchive.constData(), created ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &code);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);

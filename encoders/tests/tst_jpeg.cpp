@@ -91,6 +91,23 @@ Image photo(int w, int h, bool grain = true)
     return img;
 }
 
+// Saturated colour bars eleven pixels wide across a soft vertical shade: any
+// shift of the colour against the brightness shows along every bar edge.
+Image colourBars(int w, int h)
+{
+    static const int bars[6][3] = {{230, 30, 40}, {40, 200, 60}, {30, 60, 220}, {240, 220, 30}, {200, 40, 210}, {30, 210, 220}};
+    Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int *c = bars[(x / 11 + y / 15) % 6];
+            const int shade = (40 * y) / std::max(1, h - 1);
+            std::uint8_t *p = img.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = std::uint8_t(std::clamp(c[k] - shade, 0, 255));
+        }
+    return img;
+}
+
 Image flat(int w, int h, int r, int g, int b)
 {
     Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
@@ -610,7 +627,7 @@ private slots:
         QFETCH(int, h);
         QFETCH(int, v);
         QFETCH(int, quality);
-        const Image img = photo(width, height);
+        const Image img = colourBars(width, height);
 
         Decoded ours;
         QVERIFY(decodeOk(encode(img, quality, Factors{h, v, 1, 1, 1, 1}), img, ours));
@@ -631,6 +648,7 @@ private slots:
         QVERIFY(decodeOk(cjpeg.readAllStandardOutput(), img, reference));
 
         const double mine = psnr(img, ours), theirs = psnr(img, reference);
+        qInfo("PSNR %.1f dB, cjpeg %.1f dB", mine, theirs);
         QVERIFY2(mine >= theirs - 1.0, qPrintable(QStringLiteral("PSNR %1 dB, cjpeg %2 dB").arg(mine).arg(theirs)));
     }
 

@@ -242,6 +242,10 @@ private slots:
         const QString target = elsewhere.filePath(QStringLiteral("shared.ini"));
         writeBytes(target, "[InventoryMain]\nType=1\n");
         QVERIFY(QFile::setPermissions(target, worldReadable() | QFileDevice::WriteGroup));
+        // Run as the superuser, the file belongs to somebody else, as a
+        // shared file would.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
         const QString link = m_dir->file(QStringLiteral("Kestrova.ini"));
         QVERIFY(QFile::link(target, link));
         struct stat before {};
