@@ -215,6 +215,9 @@ private slots:
     void gatedReplacements_data();
     void gatedReplacements();
     void newDatabasesAlike();
+
+private:
+    void makeAndCompareNewDatabases();
 };
 
 void tst_SchemaUpgrade::versionParse_data()
@@ -427,13 +430,22 @@ void tst_SchemaUpgrade::gatedReplacements()
 }
 
 // New databases made as a user makes them: a database file copied from the
-// template, a server database from the table script on an empty database;
-// each upgraded at its first connection. Every seeded table holds the same
+// template, a server database from the table script and the views on an
+// empty database; each upgraded at its first connection. Every seeded table holds the same
 // rows on both, and statements calling the server functions run on the server.
 void tst_SchemaUpgrade::newDatabasesAlike()
 {
     if (!TestSupport::TestDatabase::serverAvailable())
         QSKIP("TRO_PG_CONNINFO is not set");
+    try {
+        makeAndCompareNewDatabases();
+    } catch (const ado::Error &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+}
+
+void tst_SchemaUpgrade::makeAndCompareNewDatabases()
+{
     TestSupport::ProgramDir dir;
     const QString file = dir.file(QStringLiteral("New.idb"));
     QString error;
@@ -448,6 +460,8 @@ void tst_SchemaUpgrade::newDatabasesAlike()
     QVERIFY2(script.open(QIODevice::ReadOnly), "InvSQL.psw is not shipped");
     server.exec(QString::fromUtf8(script.readAll()));
     ado::ConnectionPtr pg = server.connection();
+    AdoViewTarget views(pg);
+    QVERIFY2(ViewInstaller::installAllViews(views, &error), qPrintable(error));
     ModuleSQL::UpgradeSchemaOn(pg);
     verifyCurrent(pg);
 
