@@ -345,8 +345,18 @@ bool OpenConnection()
             if (conn->State() != ado::adStateOpen) {
                 cursor.restore();
                 setStatus(QStringLiteral("Not connect with Database"), 0, true);
-                Dialogs::MsgBox(QStringLiteral("Not connect with Database. Check the Open database options"),
-                                Dialogs::Exclamation, QStringLiteral("Connection control"));
+                // The engine's reason (a refused password, an unknown host …),
+                // when the open failed rather than ran out of time, follows once.
+                QString text = QStringLiteral("Not connect with Database. Check the Open database options");
+                QStringList reasons;
+                for (const ado::ErrorItem &e : conn->Errors()) {
+                    const QString reason = e.Description.trimmed();
+                    if (!reason.isEmpty() && !reasons.contains(reason))
+                        reasons << reason;
+                }
+                if (!reasons.isEmpty())
+                    text += QStringLiteral("\n\n") + reasons.join(u'\n');
+                Dialogs::MsgBox(text, Dialogs::Exclamation, QStringLiteral("Connection control"));
                 if (conn->State() == ado::adStateConnecting)
                     conn->Cancel();
                 mConn.reset();

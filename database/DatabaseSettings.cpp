@@ -132,7 +132,9 @@ void save(const Values &values, const QString &password)
     write(QStringLiteral("DatabaseSQL"), values.database);
     write(QStringLiteral("Server"), values.server);
     write(QStringLiteral("UserID"), values.userId);
-    write(QStringLiteral("Password"), password.isEmpty() ? QString() : Module1::EncipherSetting(password, kSettingsKey));
+    // The enciphered password leaves the file readable by its owner only.
+    modINI::WriteIniSecret(DatabaseSettings::settingsFile(), kSection, QStringLiteral("Password"),
+                           password.isEmpty() ? QString() : Module1::EncipherSetting(password, kSettingsKey));
 }
 
 }

@@ -147,12 +147,11 @@ void FillVendorStockList(PickList &list, int productKey)
     };
     std::vector<Receipt> receipts;
     {
-        const QString nullsFirst = StockSql::isServer() ? QStringLiteral(" NULLS FIRST") : QString();
         auto rs = StockSql::open(QStringLiteral(
             "SELECT Receiver.Vendor, ReceiverDetail.ToDayReceiv, Receiver.Date, ReceiverDetail.ProductKey"
             " FROM ReceiverDetail LEFT JOIN Receiver ON ReceiverDetail.ReceiverNomer = Receiver.ReceiverNomer"
             " Where (ReceiverDetail.Status=0 or ReceiverDetail.Status is null) AND ReceiverDetail.ProductKey = ?"
-            " ORDER BY Receiver.Date%1, ReceiverDetail.RecDetKey").arg(nullsFirst), {productKey});
+            " ORDER BY Receiver.Date NULLS FIRST, ReceiverDetail.RecDetKey"), {productKey});
         for (; !rs->EOF_(); rs->MoveNext())
             receipts.push_back({int(NzDouble(rs->Fields(QStringLiteral("Vendor")))),
                                 NzDouble(rs->Fields(QStringLiteral("ToDayReceiv")))});
@@ -161,7 +160,9 @@ void FillVendorStockList(PickList &list, int productKey)
     // 2. and 3. Issues per vendor, taken from that vendor's receipts first,
     //    then from any receipt; what no receipt covers stays unassigned.
     //    Issues recorded against a vendor go before those recorded against
-    //    none, so that a vendor's own receipts are not used up by others first.
+    //    none, so that a vendor's own receipts are not used up by others first;
+    //    of those against none, the Null group goes before the 0 group on both
+    //    engines (the order matters when a group's sum is a credit).
     {
         auto rs = StockSql::open(QStringLiteral(
             "SELECT Sum(InvoiceDetail.Quantity) AS SQuantity, InvoiceDetail.VendorK"
@@ -169,7 +170,7 @@ void FillVendorStockList(PickList &list, int productKey)
             " Where (InvoiceDetail.Status=0 or InvoiceDetail.Status is null) AND InvoiceDetail.ProductKey = ?"
             " GROUP BY InvoiceDetail.VendorK"
             " ORDER BY (case when InvoiceDetail.VendorK is null or InvoiceDetail.VendorK = 0 then 1 else 0 end),"
-            " InvoiceDetail.VendorK"), {productKey});
+            " InvoiceDetail.VendorK NULLS FIRST"), {productKey});
         auto take = [&](double &s, auto accepts) {
             for (Receipt &r : receipts) {
                 if (!accepts(r) || r.remainder == 0)
@@ -204,13 +205,12 @@ void FillVendorStockList(PickList &list, int productKey)
     };
     std::vector<Element> elements;
     {
-        const QString nullsFirst = StockSql::isServer() ? QStringLiteral(" NULLS FIRST") : QString();
         auto rs = StockSql::open(QStringLiteral(
             "SELECT Sum(ReceiverDetail.Quantity) AS SumQuantity, Vendor.FullName, Vendor.VendorKey"
             " FROM (ReceiverDetail LEFT JOIN Receiver ON ReceiverDetail.ReceiverNomer = Receiver.ReceiverNomer)"
             " LEFT JOIN Vendor ON Receiver.Vendor = Vendor.VendorKey"
             " Where (ReceiverDetail.Status=0 or (ReceiverDetail.Status is null)) AND ReceiverDetail.ProductKey = ?"
-            " GROUP BY Vendor.FullName, Vendor.VendorKey ORDER BY Vendor.FullName%1, Vendor.VendorKey").arg(nullsFirst),
+            " GROUP BY Vendor.FullName, Vendor.VendorKey ORDER BY Vendor.FullName NULLS FIRST, Vendor.VendorKey NULLS FIRST"),
             {productKey});
         for (; !rs->EOF_(); rs->MoveNext())
             elements.push_back({0, NzText(rs->Fields(QStringLiteral("FullName"))).toString(),

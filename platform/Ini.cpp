@@ -1,28 +1,131 @@
 #include "platform/Ini.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kValueLimit = 199; // the reader's 200-character buffer less its terminator
 
+// A settings file holds a few hundred lines; anything larger is not one, and
+// reading it for every key would stall the program.
+constexpr qint64 kFileLimit = 1024 * 1024;
+
 struct IniText
 {
+    enum State { Missing, Loaded, Refused };
+    State state = Missing;
+    QString reason; // why a Refused file was not used
     QStringList lines;
     QString eol = QStringLiteral("\n");
 };
 
-// Settings files written by this program are UTF-8; older files in the
-// Windows ANSI code page are read as Windows-1252 when they are not valid UTF-8.
+QMutex &refusalMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+modINI::RefusalHandler &refusalHandler()
+{
+    static modINI::RefusalHandler h;
+    return h;
+}
+
+QSet<QString> &reportedFiles()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+// Says once per file (until another handler is installed) why it is not used.
+void reportRefusal(const QString &path, const QString &reason)
+{
+    const QString message = QStringLiteral("The settings file %1 is not used: %2. The default settings are kept.")
+                                .arg(QDir::toNativeSeparators(path), reason);
+    modINI::RefusalHandler handler;
+    {
+        QMutexLocker lock(&refusalMutex());
+        if (reportedFiles().contains(path))
+            return;
+        reportedFiles().insert(path);
+        handler = refusalHandler();
+    }
+    if (handler)
+        handler(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Reads a settings file: only a regular file (a link is followed to one) of
+// at most kFileLimit bytes holding text. The file is opened without waiting,
+// so a pipe or a device named in its place cannot stall the program.
 IniText load(const QString &path)
 {
     IniText text;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code != ENOENT && code != ENOTDIR) {
+            text.state = IniText::Refused;
+            text.reason = QStringLiteral("it cannot be read (%1)").arg(errnoText(code));
+        }
         return text;
-    const QByteArray bytes = f.readAll();
+    }
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) != 0) {
+        text.reason = QStringLiteral("it cannot be read (%1)").arg(errnoText(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        text.reason = QStringLiteral("it is not a regular file");
+    } else if (st.st_size > kFileLimit) {
+        text.reason = QStringLiteral("it is larger than 1 MB");
+    } else {
+        bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                text.reason = QStringLiteral("it cannot be read (%1)").arg(errnoText(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+            if (got == bytes.size() && got <= kFileLimit)
+                bytes.resize(qMin<qsizetype>(bytes.size() * 2, kFileLimit + 1)); // it grew meanwhile
+        }
+        bytes.truncate(got);
+        if (text.reason.isEmpty() && got > kFileLimit)
+            text.reason = QStringLiteral("it is larger than 1 MB");
+        else if (text.reason.isEmpty() && bytes.contains('\0'))
+            text.reason = QStringLiteral("it is not a text file");
+    }
+    ::close(fd);
+    if (!text.reason.isEmpty()) {
+        text.state = IniText::Refused;
+        return text;
+    }
+    text.state = IniText::Loaded;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = utf8.decode(bytes);
     if (utf8.hasError()) {
@@ -37,6 +140,26 @@ IniText load(const QString &path)
     text.lines = decoded.split(QLatin1Char('\n'));
     if (!text.lines.isEmpty() && text.lines.last().isEmpty())
         text.lines.removeLast();
+    return text;
+}
+
+// Loads a file that is about to be changed: a file that could not be used
+// is reported and left alone.
+bool loadForChange(const QString &path, IniText *text)
+{
+    *text = load(path);
+    if (text->state != IniText::Refused)
+        return true;
+    reportRefusal(path, text->reason);
+    return false;
+}
+
+// Reads for a value; a file that is not used is reported and gives defaults.
+IniText loadForRead(const QString &path)
+{
+    IniText text = load(path);
+    if (text.state == IniText::Refused)
+        reportRefusal(path, text.reason);
     return text;
 }
 
@@ -102,22 +225,118 @@ QString cleanValue(QString value)
     return value.left(kValueLimit);
 }
 
-// Settings files can hold enciphered passwords: a file the program creates is
-// readable by its owner only; an existing file keeps its permissions.
-bool save(const QString &path, const IniText &text)
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+// Rewrites a file whose owner this process cannot give to a new file: in
+// place, so that the file keeps its owner, group and mode.
+bool writeInPlace(const QString &target, const QByteArray &bytes, bool secret)
 {
-    const bool existed = QFile::exists(path);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && secret && (st.st_mode & 0077))
+        ok = ::fchmod(fd, kOwnerOnly) == 0;
+    ok = ok && ::ftruncate(fd, 0) == 0;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Writes the lines back. A file the program creates is readable by its owner
+// only, as settings files hold enciphered passwords; a file that receives a
+// secret is tightened to that mode; otherwise an existing file keeps its mode
+// and owner. Where the name is a link, the regular file it names is written;
+// a link to nothing or to anything else is refused.
+bool save(const QString &path, const IniText &text, bool secret)
+{
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        target = info.canonicalFilePath();
+        if (target.isEmpty()) {
+            reportRefusal(path, QStringLiteral("it is a link to a file that does not exist"));
+            return false;
+        }
+    }
+    struct stat st {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        reportRefusal(path, QStringLiteral("it is not a regular file"));
+        return false;
+    }
     QString out = text.lines.join(text.eol);
     out += text.eol;
-    f.write(out.toUtf8());
-    if (!f.commit())
+    const QByteArray bytes = out.toUtf8();
+
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly))
+        return existed && writeInPlace(target, bytes, secret);
+    const int fd = f.handle();
+    // The new file replaces the old one: give it the old one's owner and
+    // group; when that is not allowed, write the old file in place.
+    if (existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        f.cancelWriting();
+        return writeInPlace(target, bytes, secret);
+    }
+    if (!existed || secret) {
+        const mode_t mode = existed ? (st.st_mode & 07777 & ~mode_t(0077)) | kOwnerOnly : kOwnerOnly;
+        if (::fchmod(fd, mode) != 0)
+            return false;
+    }
+    if (f.write(bytes) != bytes.size())
         return false;
-    if (!existed)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return f.commit();
+}
+
+bool writeValue(const QString &file, const QString &section, const QString &key, const QString &value, bool secret)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return false;
+    IniText text;
+    if (!loadForChange(file, &text))
+        return false;
+    const QString entry = key + QLatin1Char('=') + value;
+    int begin = 0;
+    int end = 0;
+    findSection(text.lines, section, &begin, &end);
+    if (begin < 0) {
+        if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
+            text.lines.append(QString());
+        text.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        text.lines.append(entry);
+        return save(file, text, secret);
+    }
+    int lastKey = begin - 1;
+    for (int i = begin; i < end; ++i) {
+        QString k;
+        if (!splitKey(text.lines[i], &k, nullptr))
+            continue;
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            text.lines[i] = k + QLatin1Char('=') + value;
+            return save(file, text, secret);
+        }
+        lastKey = i;
+    }
+    // New keys go after the section's last key, before any blank lines that
+    // separate it from the next section.
+    int at = lastKey + 1;
+    if (lastKey < begin) {
+        at = begin;
+        while (at < end && isComment(text.lines[at]))
+            ++at;
+    }
+    text.lines.insert(at, entry);
+    return save(file, text, secret);
 }
 
 }
@@ -127,7 +346,7 @@ namespace modINI {
 QString ReadIniValue(const QString &file, const QString &section, const QString &key,
                      const QString &defaultValue)
 {
-    const IniText text = load(file);
+    const IniText text = loadForRead(file);
     int begin = 0;
     int end = 0;
     findSection(text.lines, section, &begin, &end);
@@ -150,47 +369,25 @@ QString ReadIniValue(const QString &file, const QString &section, const QString 
 bool WriteIniValue(const QString &file, const QString &section, const QString &key,
                    const QString &value)
 {
-    if (section.isEmpty() || key.isEmpty())
-        return false;
-    IniText text = load(file);
-    const QString entry = key + QLatin1Char('=') + value;
-    int begin = 0;
-    int end = 0;
-    findSection(text.lines, section, &begin, &end);
-    if (begin < 0) {
-        if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
-            text.lines.append(QString());
-        text.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        text.lines.append(entry);
-        return save(file, text);
-    }
-    int lastKey = begin - 1;
-    for (int i = begin; i < end; ++i) {
-        QString k;
-        if (!splitKey(text.lines[i], &k, nullptr))
-            continue;
-        if (k.compare(key, Qt::CaseInsensitive) == 0) {
-            text.lines[i] = k + QLatin1Char('=') + value;
-            return save(file, text);
-        }
-        lastKey = i;
-    }
-    // New keys go after the section's last key, before any blank lines that
-    // separate it from the next section.
-    int at = lastKey + 1;
-    if (lastKey < begin) {
-        at = begin;
-        while (at < end && isComment(text.lines[at]))
-            ++at;
-    }
-    text.lines.insert(at, entry);
-    return save(file, text);
+    return writeValue(file, section, key, value, false);
+}
+
+bool WriteIniSecret(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    return writeValue(file, section, key, value, true);
+}
+
+void setRefusalHandler(RefusalHandler handler)
+{
+    QMutexLocker lock(&refusalMutex());
+    refusalHandler() = std::move(handler);
+    reportedFiles().clear();
 }
 
 QStringList ReadIniKeys(const QString &file, const QString &section)
 {
     QStringList keys;
-    const IniText text = load(file);
+    const IniText text = loadForRead(file);
     int begin = 0;
     int end = 0;
     findSection(text.lines, section, &begin, &end);
@@ -206,14 +403,16 @@ QStringList ReadIniKeys(const QString &file, const QString &section)
 
 bool DeleteIniSection(const QString &file, const QString &section)
 {
-    IniText text = load(file);
+    IniText text;
+    if (!loadForChange(file, &text))
+        return false;
     int begin = 0;
     int end = 0;
     findSection(text.lines, section, &begin, &end);
     if (begin < 0)
         return true;
     text.lines.erase(text.lines.begin() + (begin - 1), text.lines.begin() + end);
-    return save(file, text);
+    return save(file, text, false);
 }
 
 }

@@ -64,7 +64,7 @@ bool TestDatabase::serverAvailable()
     return !qgetenv("TRO_PG_CONNINFO").isEmpty();
 }
 
-TestDatabase::TestDatabase(const QString &engine)
+TestDatabase::TestDatabase(const QString &engine, Setup setup)
     : m_server(engine == QLatin1String("postgres"))
 {
     if (!m_server) {
@@ -87,7 +87,7 @@ TestDatabase::TestDatabase(const QString &engine)
     }
     m_conn = ado::Connection::create();
     m_conn->Open(m_connString);
-    if (m_server)
+    if (m_server && setup == Prepared)
         m_conn->installServerFunctions();
 }
 

@@ -39,7 +39,10 @@ void addEngineRows();
 class TestDatabase
 {
 public:
-    explicit TestDatabase(const QString &engine);
+    // Bare: on the server, an empty database as CREATE DATABASE leaves it,
+    // without the extension and the server functions (as a user's new one).
+    enum Setup { Prepared, Bare };
+    explicit TestDatabase(const QString &engine, Setup setup = Prepared);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;

@@ -78,6 +78,8 @@ private slots:
     void connectionStringArgumentsCannotAddKeywords();
     void connectingText_data();
     void connectingText();
+    void failedOpenShowsTheReason_data();
+    void failedOpenShowsTheReason();
     void insertRecord_data();
     void insertRecord();
     void openConnectionReadsCompany_data();
@@ -353,6 +355,47 @@ void tst_Module1::serverThatNeverAnswers()
     QCOMPARE(log.texts.last(), QStringLiteral("Not connect with Database"));
     QVERIFY(!Module1::mConn);
     QVERIFY(log.calls.isEmpty());
+}
+
+void tst_Module1::failedOpenShowsTheReason_data()
+{
+    QTest::addColumn<bool>("needsServer");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing listens") << false << "Connection refused";
+    QTest::newRow("no such database") << true << "does not exist";
+}
+
+// A server open that fails gives the box of a failed connection with the
+// engine's own reason once below it.
+void tst_Module1::failedOpenShowsTheReason()
+{
+    QFETCH(bool, needsServer);
+    QFETCH(QString, reason);
+    if (needsServer && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder boxes;
+    StatusLog log;
+    if (needsServer) {
+        TestDatabase db("postgres");
+        Module1::ConnString = db.connectionString().replace(db.databaseName(), db.databaseName() + "_missing");
+    } else {
+        QTcpServer probe; // a free port, closed again: nothing listens on it
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        Module1::ConnString = Module1::BuildConnectionString("2", "inventory", "sa", "pw",
+                                                             QStringLiteral("127.0.0.1,%1").arg(port));
+    }
+    QVERIFY(!Module1::OpenConnection());
+    QCOMPARE(boxes.requests().size(), 1);
+    const QString text = boxes.texts().first();
+    QVERIFY2(text.startsWith("Not connect with Database. Check the Open database options\n\n"), qPrintable(text));
+    QCOMPARE(text.count(reason), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Connection control"));
+    QCOMPARE(boxes.requests().first().icon, int(Dialogs::Exclamation));
+    QCOMPARE(log.texts.last(), QStringLiteral("Not connect with Database"));
+    QVERIFY(!Module1::mConn);
 }
 
 void tst_Module1::openErrorShowsBothBoxes()

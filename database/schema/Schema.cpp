@@ -1,5 +1,7 @@
 #include "database/schema/Schema.h"
 
+#include "platform/ado/Connection.h"
+
 namespace Schema {
 
 namespace {
@@ -891,8 +893,10 @@ QStringList createStatements(Engine engine)
 QString ddlScript(Engine engine)
 {
     QString s;
+    // A server database gets the case-insensitive text type and the
+    // functions the program's statements call before its tables.
     if (engine == Engine::Postgres)
-        s += QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;\n\n");
+        s += ado::Connection::serverFunctionsScript().trimmed() + QStringLiteral("\n\n");
     for (const QString &st : createStatements(engine))
         s += st + QStringLiteral(";\n\n");
     return s;

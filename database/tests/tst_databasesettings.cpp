@@ -205,7 +205,11 @@ void tst_DatabaseSettings::openServerDatabase()
     QCOMPARE(mainForm, 1);
     QCOMPARE(ini(dir, "Type"), QStringLiteral("2"));
     QCOMPARE(Module1::DbKind, 2);
-    QCOMPARE(boxes.texts(), QStringList({"Not connect with Database. Check the Open database options"}));
+    // The connection's own reason follows the message.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith("Not connect with Database. Check the Open database options\n\n"),
+             qPrintable(boxes.texts().first()));
+    QVERIFY2(boxes.texts().first().contains("Connection refused"), qPrintable(boxes.texts().first()));
     QVERIFY(!Module1::mConn);
 }
 

@@ -385,7 +385,8 @@ void tst_Login::eventLogDays()
     const TestDatabase &db = fx.db;
     const struct { const char *doc; const char *when; } rows[] = {
         {"before", "2026-03-09 23:59:59"}, {"first", "2026-03-10 00:00:00"}, {"INV-0010", "2026-03-11 12:00:00"},
-        {"A10B", "2026-03-12 08:00:00"}, {"x'y", "2026-03-12 09:00:00"}, {"last", "2026-03-12 23:59:30"},
+        {"A10B", "2026-03-12 08:00:00"}, {"x'y", "2026-03-12 09:00:00"}, {"50%OFF", "2026-03-12 10:00:00"},
+        {"A_1", "2026-03-12 11:00:00"}, {"C:\\dir", "2026-03-12 12:00:00"}, {"last", "2026-03-12 23:59:30"},
         {"after", "2026-03-13 00:00:00"},
     };
     for (const auto &r : rows)
@@ -401,11 +402,19 @@ void tst_Login::eventLogDays()
             out << rs->value(u"DocNumber").toString();
         return out;
     };
-    QCOMPARE(docs({}), QStringList({"first", "INV-0010", "A10B", "x'y", "last"}));
+    QCOMPARE(docs({}), QStringList({"first", "INV-0010", "A10B", "x'y", "50%OFF", "A_1", "C:\\dir", "last"}));
     QCOMPARE(docs(QStringLiteral("10")), QStringList({"INV-0010", "A10B"}));
     QCOMPARE(docs(QStringLiteral("x'y")), QStringList({"x'y"}));
     QCOMPARE(docs(QStringLiteral("'; delete from LogEvent; --")), QStringList());
-    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from LogEvent")).toInt(), 7);
+    // Wildcard and escape characters in the filter are plain characters.
+    QCOMPARE(docs(QStringLiteral("_")), QStringList({"A_1"}));
+    QCOMPARE(docs(QStringLiteral("%")), QStringList({"50%OFF"}));
+    QCOMPARE(docs(QStringLiteral("0%o")), QStringList({"50%OFF"}));
+    QCOMPARE(docs(QStringLiteral("a_")), QStringList({"A_1"}));
+    QCOMPARE(docs(QStringLiteral("\\")), QStringList({"C:\\dir"}));
+    QCOMPARE(docs(QStringLiteral(":\\d")), QStringList({"C:\\dir"}));
+    QCOMPARE(docs(QStringLiteral("\\%")), QStringList());
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from LogEvent")).toInt(), 10);
 }
 
 void tst_Login::securityWindowShowsNoPassword()

@@ -3,12 +3,17 @@
 // brought to the current schema with its rows kept, failures in guarded and
 // unguarded steps, and the version-gated view replacements.
 
+#include "core/Module1.h"
+#include "database/schema/DatabaseFile.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ado/Recordset.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -195,6 +200,10 @@ private slots:
     void guardedFailure();
     void gatedReplacements_data();
     void gatedReplacements();
+    void newDatabasesAlike();
+
+private:
+    void makeAndCompareNewDatabases();
 };
 
 void tst_SchemaUpgrade::versionParse_data()
@@ -428,6 +437,74 @@ void tst_SchemaUpgrade::gatedReplacements()
     QCOMPARE(c->query(QStringLiteral("SELECT * FROM Stock")).rows > 0 ? QStringLiteral("rows")
                                                                                : QStringLiteral("none"),
              stockBefore);
+}
+
+// New databases made as a user makes them: a database file copied from the
+// template, a server database from the table script and the views on an
+// empty database; each upgraded at its first connection. Every seeded table holds the same
+// rows on both, and statements calling the server functions run on the server.
+void tst_SchemaUpgrade::newDatabasesAlike()
+{
+    if (!TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    try {
+        makeAndCompareNewDatabases();
+    } catch (const ado::Error &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+}
+
+void tst_SchemaUpgrade::makeAndCompareNewDatabases()
+{
+    TestSupport::ProgramDir dir;
+    const QString file = dir.file(QStringLiteral("New.idb"));
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(file, DatabaseFile::defaultPassword(), &error), qPrintable(error));
+    ado::ConnectionPtr lite = ado::Connection::create();
+    lite->Open(Module1::BuildConnectionString(QStringLiteral("1"), file, {}, {}, {}));
+    ModuleSQL::UpgradeSchemaOn(lite);
+
+    ModuleSQL::ClearSchemaUpgraded();
+    TestSupport::TestDatabase server(QStringLiteral("postgres"), TestSupport::TestDatabase::Bare);
+    QFile script(ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw")));
+    QVERIFY2(script.open(QIODevice::ReadOnly), "InvSQL.psw is not shipped");
+    server.exec(QString::fromUtf8(script.readAll()));
+    ado::ConnectionPtr pg = server.connection();
+    AdoViewTarget views(pg);
+    QVERIFY2(ViewInstaller::installAllViews(views, &error), qPrintable(error));
+    ModuleSQL::UpgradeSchemaOn(pg);
+    verifyCurrent(pg);
+
+    QStringList seeded{QStringLiteral("ItemType")};
+    for (const Seeds::TableSeed &t : Seeds::referenceSeeds() + Seeds::upgradeRows())
+        if (!seeded.contains(t.table))
+            seeded << t.table;
+    for (const QString &table : seeded) {
+        // The company's identity is made afresh for each database.
+        QStringList fileRows = snapshot(lite, table), serverRows = snapshot(pg, table);
+        static const QRegularExpression identity(QStringLiteral("^Company\\[0\\]\\.listid="));
+        fileRows.removeIf([](const QString &r) { return identity.match(r).hasMatch(); });
+        serverRows.removeIf([](const QString &r) { return identity.match(r).hasMatch(); });
+        QVERIFY2(!fileRows.isEmpty(), qPrintable(table));
+        QCOMPARE(serverRows, fileRows);
+    }
+
+    // The functions the statements of the program lean on.
+    pg->Execute(QStringLiteral("INSERT INTO Comments (Comments) VALUES (NULL)"));
+    auto rs = ado::Recordset::create();
+    rs->Open(QStringLiteral("SELECT IsNull(Comments, 'none') AS C, IIf(PKey > 6, 'new', 'seed') AS K,"
+                            " 'No. ' + Comments AS T, getdate() AS D FROM Comments ORDER BY PKey DESC"),
+             pg, ado::adOpenStatic, ado::adLockReadOnly);
+    QVERIFY(!rs->EOF_());
+    QCOMPARE(rs->value(u"C").toString(), QStringLiteral("none"));
+    QCOMPARE(rs->value(u"K").toString(), QStringLiteral("new"));
+    QVERIFY(rs->value(u"T").isNull());
+    QVERIFY(rs->value(u"D").toDateTime().isValid());
+    rs->MoveNext();
+    QCOMPARE(rs->value(u"T").toString(), QStringLiteral("No. ") + rs->value(u"C").toString());
+    QCOMPARE(pg->scalar(QStringLiteral("SELECT First(CurrCode) FROM Currencies")).toString(), QStringLiteral("USD"));
+    QCOMPARE(pg->scalar(QStringLiteral("SELECT Last(StatusName) FROM (SELECT StatusName FROM StatusRMA ORDER BY StatusCode) s")).toString(),
+             QStringLiteral("Closed"));
 }
 
 QTEST_GUILESS_MAIN(tst_SchemaUpgrade)

@@ -23,8 +23,14 @@ Query build(const QDate &from, const QDate &to, const QString &filter)
     q.params << from.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
              << to.addDays(1).startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!filter.isEmpty()) {
-        q.sql += QStringLiteral(" And DocNumber Like ?");
-        q.params << QStringLiteral("%") + filter + QStringLiteral("%");
+        // The filter is a piece of the number, taken literally: its wildcard
+        // characters and the escape character are escaped, alike on both engines.
+        QString literal = filter;
+        literal.replace(u'\\', QStringLiteral("\\\\"));
+        literal.replace(u'%', QStringLiteral("\\%"));
+        literal.replace(u'_', QStringLiteral("\\_"));
+        q.sql += QStringLiteral(" And DocNumber Like ? ESCAPE '\\'");
+        q.params << QStringLiteral("%") + literal + QStringLiteral("%");
     }
     q.sql += QStringLiteral(" Order by PKey");
     return q;

@@ -438,15 +438,22 @@ void Upgrader::middleSteps()
             change([&] { createTable(QStringLiteral("CustomerRMA")); });
     });
     guarded([&] {
-        if (canOpen(QStringLiteral("StatusRMA")))
-            return;
-        change([&] {
-            createTable(QStringLiteral("StatusRMA"));
+        // The statuses go into a new table, and into an empty one (a server
+        // database made by the table script gets the table without rows).
+        const auto insertStatuses = [&] {
             for (const Seeds::TableSeed &s : Seeds::upgradeRows())
                 if (s.table == QLatin1String("StatusRMA"))
                     for (const QVariantList &row : s.rows)
                         m_conn->Execute(Seeds::insertText(s), row);
-        });
+        };
+        if (!canOpen(QStringLiteral("StatusRMA"))) {
+            change([&] {
+                createTable(QStringLiteral("StatusRMA"));
+                insertStatuses();
+            });
+        } else if (m_conn->query(QStringLiteral("select StatusCode from StatusRMA LIMIT 1")).rows == 0) {
+            change(insertStatuses);
+        }
     });
     guarded([&] {
         if (!canOpen(QStringLiteral("CustomerRMAdocs")))
@@ -697,6 +704,10 @@ void Upgrader::closingSteps()
 void Upgrader::run()
 {
     m_programCode = ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion()).code();
+    // A server database made before its table script carried them gets the
+    // functions that the statements of the program call (isnull, iif …).
+    if (m_server && !m_conn->hasServerFunctions())
+        change([&] { m_conn->installServerFunctions(); });
     openingSteps();
     middleSteps();
     viewSteps();

@@ -517,27 +517,36 @@ void halveRows(const std::uint32_t *a, const std::uint32_t *b, int outWidth, std
     }
 }
 
-// Area-averaging reduction weights of one axis: each destination pixel
-// covers an equal span of the source and takes each source pixel by the
-// length of their overlap.
+// Area-averaging reduction weights of one axis. Destination pixel d covers
+// the source span [d * ratio, (d + 1) * ratio), where ratio is the sampling
+// ratio of the component (largest factor over its own), so that a decoder
+// that stretches each sample by that ratio puts it back over the pixels it
+// came from. Where the last span runs past the image, the edge pixel is
+// replicated into it, as the picture is padded to whole blocks.
 struct AxisWeights {
     std::vector<int> first, count, offset;
     std::vector<float> weights;
 
-    AxisWeights(int src, int dst)
+    AxisWeights(int src, int dst, int maxFactor, int factor)
     {
-        const double step = double(src) / dst;
+        const double step = double(maxFactor) / factor;
         for (int d = 0; d < dst; ++d) {
             const double a = d * step, b = (d + 1) * step;
             const int i0 = std::min(src - 1, int(std::floor(a)));
-            const int i1 = std::max(i0 + 1, std::min(src, int(std::ceil(b))));
+            const int i1 = std::max(i0 + 1, int(std::ceil(b)));
             first.push_back(i0);
-            count.push_back(i1 - i0);
             offset.push_back(int(weights.size()));
+            int n = 0;
             for (int i = i0; i < i1; ++i) {
-                const double overlap = std::min<double>(b, i + 1) - std::max<double>(a, i);
-                weights.push_back(float(std::max(0.0, overlap) / step));
+                const double overlap = std::max(0.0, std::min<double>(b, i + 1) - std::max<double>(a, i)) / step;
+                if (i < src) {
+                    weights.push_back(float(overlap));
+                    ++n;
+                } else {
+                    weights.back() += float(overlap); // past the edge: the last pixel again
+                }
             }
+            count.push_back(n);
         }
     }
 };
@@ -549,13 +558,14 @@ inline std::uint32_t toByte(float v)
 
 } // namespace
 
-// True when the group's drawing is the rectangle itself or exactly half of it
-// both ways.
+// True when the group's drawing is the rectangle itself, or exactly half of it
+// both ways at a sampling ratio of 2 both ways.
 bool cJpeg::isPlainOrHalved(const Group &g, int width, int height) const
 {
     const ComponentInfo &i = m_components[std::size_t(g.first)].info;
     return (i.sampledWidth == width && i.sampledHeight == height)
-           || (i.sampledWidth * 2 == width && i.sampledHeight * 2 == height);
+           || (i.sampledWidth * 2 == width && i.sampledHeight * 2 == height && i.h * 2 == m_hmax
+               && i.v * 2 == m_vmax);
 }
 
 // Samples every group in one walk down the rectangle, sixteen rows at a time,
@@ -636,8 +646,8 @@ void cJpeg::sampleGroup(const cJpegSurface &surface, int first, int last, int wi
             transformStrip(m_components[std::size_t(ci)], s, rows);
     };
 
-    if ((sw == width || sw * 2 == width) && (sh == height || sh * 2 == height)
-        && (sw == width) == (sh == height)) {
+    if ((sw == width && sh == height)
+        || (sw * 2 == width && sh * 2 == height && g.h * 2 == m_hmax && g.v * 2 == m_vmax)) {
         // The same size (a plain copy of the rectangle) or exactly half of it
         // both ways (means of 2x2 squares), made eight rows at a time; the
         // rows below the image repeat the last one.
@@ -669,7 +679,7 @@ void cJpeg::sampleGroup(const cJpegSurface &surface, int first, int last, int wi
     }
 
     // Any other reduction: area averaging into a drawing of the sampled size.
-    const AxisWeights wx(width, sw), wy(height, sh);
+    const AxisWeights wx(width, sw, m_hmax, g.h), wy(height, sh, m_vmax, g.v);
     std::vector<std::uint32_t> drawing(rowWords * std::size_t(sh));
     std::vector<std::uint32_t> src(std::size_t(width), 0u);
     std::vector<float> acc(std::size_t(width) * 3);

@@ -91,6 +91,23 @@ Image photo(int w, int h, bool grain = true)
     return img;
 }
 
+// Saturated colour bars eleven pixels wide across a soft vertical shade: any
+// shift of the colour against the brightness shows along every bar edge.
+Image colourBars(int w, int h)
+{
+    static const int bars[6][3] = {{230, 30, 40}, {40, 200, 60}, {30, 60, 220}, {240, 220, 30}, {200, 40, 210}, {30, 210, 220}};
+    Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int *c = bars[(x / 11 + y / 15) % 6];
+            const int shade = (40 * y) / std::max(1, h - 1);
+            std::uint8_t *p = img.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = std::uint8_t(std::clamp(c[k] - shade, 0, 255));
+        }
+    return img;
+}
+
 Image flat(int w, int h, int r, int g, int b)
 {
     Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
@@ -581,6 +598,58 @@ private slots:
             previous = p;
         }
         QVERIFY2(previous >= (f[0] == 1 ? 45.0 : 35.0), qPrintable(QStringLiteral("q100: %1 dB").arg(previous)));
+    }
+
+    // Sizes that are not whole multiples of the sampling ratio: each chroma
+    // sample must cover the pixels a decoder stretches it back over, so the
+    // picture stays within 1 dB of cjpeg at the same quality and factors.
+    void oddSizesMatchReferenceEncoder_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("v");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("61x45 4x1") << 61 << 45 << 4 << 1 << 75;
+        QTest::newRow("61x45 1x4") << 61 << 45 << 1 << 4 << 75;
+        QTest::newRow("61x45 2x2") << 61 << 45 << 2 << 2 << 75;
+        QTest::newRow("37x29 3x1") << 37 << 29 << 3 << 1 << 90;
+        QTest::newRow("50x31 3x2") << 50 << 31 << 3 << 2 << 75;
+        QTest::newRow("2x2 3x1") << 2 << 2 << 3 << 1 << 90;
+        QTest::newRow("199x7 4x2") << 199 << 7 << 4 << 2 << 50;
+    }
+    void oddSizesMatchReferenceEncoder()
+    {
+        if (!m_haveDjpeg || QStandardPaths::findExecutable(QStringLiteral("cjpeg")).isEmpty())
+            QSKIP("cjpeg and djpeg are not installed (libjpeg-turbo-progs)");
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, h);
+        QFETCH(int, v);
+        QFETCH(int, quality);
+        const Image img = colourBars(width, height);
+
+        Decoded ours;
+        QVERIFY(decodeOk(encode(img, quality, Factors{h, v, 1, 1, 1, 1}), img, ours));
+
+        const QString ppm = m_dir.filePath(QStringLiteral("ref%1.ppm").arg(++m_fileNumber));
+        {
+            QFile f(ppm);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("P6\n%1 %2\n255\n").arg(width).arg(height).toLatin1());
+            f.write(reinterpret_cast<const char *>(img.rgb.data()), qsizetype(img.rgb.size()));
+        }
+        QProcess cjpeg;
+        cjpeg.start(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QString::number(quality),
+                                              QStringLiteral("-sample"), QStringLiteral("%1x%2").arg(h).arg(v), ppm});
+        QVERIFY(cjpeg.waitForFinished(60000));
+        QCOMPARE(cjpeg.exitCode(), 0);
+        Decoded reference;
+        QVERIFY(decodeOk(cjpeg.readAllStandardOutput(), img, reference));
+
+        const double mine = psnr(img, ours), theirs = psnr(img, reference);
+        qInfo("PSNR %.1f dB, cjpeg %.1f dB", mine, theirs);
+        QVERIFY2(mine >= theirs - 1.0, qPrintable(QStringLiteral("PSNR %1 dB, cjpeg %2 dB").arg(mine).arg(theirs)));
     }
 
     void flatColour_data()

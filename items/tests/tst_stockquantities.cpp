@@ -64,6 +64,8 @@ private slots:
     void nonStock();
     void allocatedAndDocuments();
     void vendorList();
+    void vendorListNullAndZeroVendor_data() { StockTestDb::engineRows(); }
+    void vendorListNullAndZeroVendor();
 };
 
 // Which lines count where: the cancelled invoice lowers the per-location
@@ -203,6 +205,32 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse,
     // The 3 taken from any receipt now come from the header-less row, which is first.
     QCOMPARE(list.texts(), (QStringList{QString(), QStringLiteral("1    "), QStringLiteral("3    Alder Supply"),
                                         QStringLiteral("5    Birch Parts")}));
+}
+
+// Issue lines recorded against no vendor may hold a Null or a 0 vendor, and
+// a credit line lowers what was issued. Both kinds take from any receipt, the
+// Null group first, so the list is the same on both engines.
+void tst_StockQuantities::vendorListNullAndZeroVendor()
+{
+    TRO_FETCH_ENGINE(engine);
+    StockTestDb::Db db(engine);
+    db.exec(QStringLiteral(R"SQL(
+INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status) VALUES
+ (1,'RA1',0,'2024-01-01 00:00:00',1,0);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, Quantity, ToDayReceiv, Warehouse, Status) VALUES
+ (1,'m',1,2,2,1,0),(2,'RA1',1,3,3,1,0);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status) VALUES (1,'INV-1',0,'2024-05-01 00:00:00',0);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status, VendorK, InvKey) VALUES
+ (1,'INV-1',1,-2,1,0,NULL,1),(2,'INV-1',1,3,1,0,0,1);
+)SQL"));
+    PickList list;
+    Module1::FillVendorStockList(list, 1);
+    // The credit of 2 (Null vendor) goes back to the header-less row, then
+    // the 3 (vendor 0) come from it, leaving 1 there and 3 from Alder.
+    QCOMPARE(list.texts(), (QStringList{QString(), QStringLiteral("1    "), QStringLiteral("3    Alder Supply")}));
+    QCOMPARE(list.at(1).data.toInt(), 0);
+    QCOMPARE(list.at(2).data.toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_StockQuantities)

@@ -8,6 +8,8 @@
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ui/frmMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -59,6 +61,9 @@ namespace MainWiring {
 
 void connectServices()
 {
+    // A settings file that cannot be used (a device, a pipe, a huge or binary
+    // file, a dangling link) is named to the user once; its defaults apply.
+    modINI::setRefusalHandler([](const QString &message) { Dialogs::MsgBox(message, Dialogs::Exclamation); });
     Module1::setSettingCipher(
         [](const QString &text, const QString &key) { return Encryption::EncipherSetting(text, key); },
         [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });

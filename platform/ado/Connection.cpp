@@ -634,7 +634,27 @@ void Connection::installServerFunctions()
     ensureOpen();
     if (m_engine != Engine::PostgreSQL)
         return;
-    executeScript(QStringLiteral(R"SQL(
+    executeScript(serverFunctionsScript());
+}
+
+bool Connection::hasServerFunctions()
+{
+    ensureOpen();
+    if (m_engine != Engine::PostgreSQL)
+        return true;
+    const QVariant n = scalar(QStringLiteral(
+        "SELECT (SELECT count(DISTINCT p.proname) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n"
+        " ON n.oid = p.pronamespace WHERE n.nspname = current_schema()"
+        " AND p.proname IN ('isnull', 'iif', 'getdate', 'tro_last_step', 'tro_first_step', 'last', 'first'))"
+        " + (SELECT count(*) FROM pg_catalog.pg_operator o JOIN pg_catalog.pg_type t ON t.oid = o.oprleft"
+        " WHERE o.oprname = '+' AND t.typname = 'text' AND o.oprright = o.oprleft)"
+        " + (SELECT count(*) FROM pg_catalog.pg_extension WHERE extname = 'citext')"));
+    return n.toInt() == 9;
+}
+
+QString Connection::serverFunctionsScript()
+{
+    return QStringLiteral(R"SQL(
 CREATE EXTENSION IF NOT EXISTS citext;
 CREATE OR REPLACE FUNCTION isnull(anycompatible, anycompatible) RETURNS anycompatible
   LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)';
@@ -654,7 +674,7 @@ BEGIN
     CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
   END IF;
 END $$;
-)SQL"));
+)SQL");
 }
 
 bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)

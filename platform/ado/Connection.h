@@ -116,6 +116,10 @@ public:
     // case-insensitive text type, isnull(a, b), iif(c, a, b), getdate(), the
     // First/Last aggregates and "+" joining texts. Safe to run again.
     void installServerFunctions();
+    // The statements installServerFunctions runs, for the server table script.
+    static QString serverFunctionsScript();
+    // True when a server database has every one of them (always true on a file).
+    bool hasServerFunctions();
 
     // Database files keep a salted hash of their password in table
     // DatabasePassword (one row, column PwdHash). Sets it on the open file.

@@ -1,5 +1,10 @@
 #include "platform/Ini.h"
+#include "platform/Zip.h"
 #include "testsupport/TestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +22,33 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+QFileDevice::Permissions ownerOnly()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+}
+
+QFileDevice::Permissions worldReadable()
+{
+    return ownerOnly() | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Collects the refusal messages of the settings files for one test.
+struct Refusals
+{
+    QStringList messages;
+    Refusals()
+    {
+        modINI::setRefusalHandler([this](const QString &m) { messages << m; });
+    }
+    ~Refusals() { modINI::setRefusalHandler({}); }
+};
 
 // Runs a Python snippet with the given arguments; its standard output.
 QByteArray python(const QString &code, const QStringList &args, bool *ok)
@@ -199,6 +231,154 @@ private slots:
                  QStringLiteral("/home/a b/x.csv"));
         QCOMPARE(modINI::ReadIniValue(theirFile, QStringLiteral("Other"), QStringLiteral("Key"), {}),
                  QStringLiteral("v=1"));
+    }
+
+    // A settings file that is a link to a regular file elsewhere is written
+    // there in place of the link: the link stays, the target keeps its mode
+    // and owner and the other keys.
+    void linkToRegularFile()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("shared.ini"));
+        writeBytes(target, "[InventoryMain]\nType=1\n");
+        QVERIFY(QFile::setPermissions(target, worldReadable() | QFileDevice::WriteGroup));
+        // Run as the superuser, the file belongs to somebody else, as a
+        // shared file would.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        const QString link = m_dir->file(QStringLiteral("Kestrova.ini"));
+        QVERIFY(QFile::link(target, link));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+        Refusals refusals;
+        QVERIFY(modINI::WriteIniValue(link, QStringLiteral("InventoryMain"), QStringLiteral("Database"),
+                                      QStringLiteral("/srv/a.idb")));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(target), QByteArray("[InventoryMain]\nType=1\nDatabase=/srv/a.idb\n"));
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(modINI::ReadIniValue(link, QStringLiteral("InventoryMain"), QStringLiteral("Type"), {}),
+                 QStringLiteral("1"));
+        QVERIFY(refusals.messages.isEmpty());
+    }
+
+    // Names that are not regular text files of a sane size: reading gives the
+    // defaults at once, writing leaves them as they are, and one message names
+    // the file.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to nothing") << "dangling" << "it is a link to a file that does not exist";
+        QTest::newRow("link to /dev/zero") << "zero" << "it is not a regular file";
+        QTest::newRow("link to /dev/urandom") << "urandom" << "it is not a regular file";
+        QTest::newRow("named pipe") << "fifo" << "it is not a regular file";
+        QTest::newRow("link to a pipe") << "fifolink" << "it is not a regular file";
+        QTest::newRow("link to a folder") << "folder" << "it is not a regular file";
+        QTest::newRow("25 MB file") << "huge" << "it is larger than 1 MB";
+        QTest::newRow("link to a binary file") << "binary" << "it is not a text file";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir elsewhere;
+        const QString file = m_dir->file(QStringLiteral("Kestrova.ini"));
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        QByteArray targetBytes;
+        if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(target, file));
+        } else if (kind == QLatin1String("zero") || kind == QLatin1String("urandom")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/") + kind, file));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QLatin1String("fifolink")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            QVERIFY(QFile::link(target, file));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(QFile::link(target, file));
+        } else if (kind == QLatin1String("huge")) {
+            targetBytes = "[InventoryMain]\nType=2\n;" + QByteArray(25 * 1024 * 1024, 'x') + "\n";
+            writeBytes(file, targetBytes);
+        } else if (kind == QLatin1String("binary")) {
+            static const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR[InventoryMain]\nType=2\n\xff\xfe";
+            targetBytes = QByteArray(png, sizeof png - 1);
+            writeBytes(target, targetBytes);
+            QVERIFY(QFile::link(target, file));
+        }
+
+        Refusals refusals;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(modINI::ReadIniValue(file, QStringLiteral("InventoryMain"), QStringLiteral("Type"), QStringLiteral("0")),
+                 QStringLiteral("0"));
+        QVERIFY(modINI::ReadIniKeys(file, QStringLiteral("InventoryMain")).isEmpty());
+        QVERIFY(!modINI::WriteIniValue(file, QStringLiteral("InventoryMain"), QStringLiteral("Type"), QStringLiteral("1")));
+        QVERIFY(!modINI::WriteIniSecret(file, QStringLiteral("InventoryMain"), QStringLiteral("Password"), QStringLiteral("x")));
+        // A link to nothing has no section to delete.
+        QCOMPARE(modINI::DeleteIniSection(file, QStringLiteral("InventoryMain")), kind == QLatin1String("dangling"));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+        // One message for the file, naming it and saying why.
+        QCOMPARE(refusals.messages.size(), 1);
+        QCOMPARE(refusals.messages.first(),
+                 QStringLiteral("The settings file %1 is not used: %2. The default settings are kept.").arg(file, reason));
+        // Nothing was created or changed.
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(target));
+        if (!targetBytes.isEmpty())
+            QCOMPARE(contents(kind == QLatin1String("huge") ? file : target), targetBytes);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(!QFileInfo(file).isFile() && QFileInfo(file).exists());
+    }
+
+    // A settings file the program creates is its owner's alone; an existing
+    // file keeps its mode for plain values and is tightened to its owner's
+    // alone when a secret is written into it.
+    void fileModes()
+    {
+        const QString created = m_dir->file(QStringLiteral("New.ini"));
+        QVERIFY(modINI::WriteIniValue(created, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")));
+        QCOMPARE(QFile::permissions(created), ownerOnly());
+
+        const QString file = m_dir->file(QStringLiteral("Kestrova.ini"));
+        writeBytes(file, "[InventoryMain]\nType=2\n");
+        QVERIFY(QFile::setPermissions(file, worldReadable()));
+        QVERIFY(modINI::WriteIniValue(file, QStringLiteral("InventoryMain"), QStringLiteral("Server"), QStringLiteral("db1")));
+        QCOMPARE(QFile::permissions(file), worldReadable());
+        QVERIFY(modINI::WriteIniSecret(file, QStringLiteral("InventoryMain"), QStringLiteral("Password"), QStringLiteral("!a1b2")));
+        QCOMPARE(QFile::permissions(file), ownerOnly());
+        QCOMPARE(modINI::ReadIniValue(file, QStringLiteral("InventoryMain"), QStringLiteral("Password"), {}),
+                 QStringLiteral("!a1b2"));
+        QCOMPARE(modINI::ReadIniValue(file, QStringLiteral("InventoryMain"), QStringLiteral("Server"), {}),
+                 QStringLiteral("db1"));
+    }
+
+    // The backup archive holds the database: it is its owner's alone, whether
+    // new or an older archive that others could read.
+    void backupArchiveMode()
+    {
+        const QString db = m_dir->file(QStringLiteral("Shop.idb"));
+        writeBytes(db, "database pages");
+        QVERIFY(QFile::setPermissions(db, ownerOnly()));
+        const QString archive = m_dir->file(QStringLiteral("Back.zip"));
+        QString error;
+        QVERIFY2(Zip::zipFile(archive, db, &error), qPrintable(error));
+        QCOMPARE(QFile::permissions(archive), ownerOnly());
+
+        QVERIFY(QFile::setPermissions(archive, worldReadable()));
+        QVERIFY2(Zip::zipFile(archive, db, &error), qPrintable(error));
+        QCOMPARE(QFile::permissions(archive), ownerOnly());
+
+        // A failed backup leaves no empty archive behind.
+        const QString failed = m_dir->file(QStringLiteral("Failed.zip"));
+        QVERIFY(!Zip::zipFile(failed, m_dir->file(QStringLiteral("missing.idb")), &error));
+        QVERIFY(!QFile::exists(failed));
     }
 
 private:
