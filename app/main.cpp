@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "items/ui/ItemsCommands.h"
 #include "mainwindow/MainWiring.h"
 #include "mainwindow/MainLogin.h"
 #include "mainwindow/frmMain.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Module1::ReadUserFont();
     MainWiring::connectServices();
+    registerItemsCommands();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);
