@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/modFunctions.h"
+#include "items/Departments.h"
 #include "items/ItemKinds.h"
 #include "items/MissingItems.h"
 #include "platform/Ini.h"
@@ -409,6 +410,12 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
                 numbers.insert(b.column, modFunctions::NumericValue(text));
             }
         }
+
+        // A department typed with "_" is refused here too, however the
+        // window was left.
+        const QString departmentError = Departments::NameError(Module1::NzText(value(QStringLiteral("KeyCode"))).toString());
+        if (!departmentError.isEmpty())
+            return refuse(departmentError, {}, QStringLiteral("KeyCode"));
 
         // Components named by text only become items first (the user is asked);
         // items created there stay, like items added from a document's lines.

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,14 +129,14 @@ void frmHierarchDepartment::cmdSelect_Click()
         return;
     pbKeyCode = Departments::PathOfKey(item->data(0, KeyRole).toString());
     pbOK = true;
-    saveGeometry();
+    storeGeometry();
     done(QDialog::Accepted);
 }
 
 void frmHierarchDepartment::cmdCancel_Click()
 {
     pbOK = false;
-    saveGeometry();
+    storeGeometry();
     done(QDialog::Rejected);
 }
 
@@ -147,11 +148,11 @@ void frmHierarchDepartment::reject()
 void frmHierarchDepartment::closeEvent(QCloseEvent *event)
 {
     pbOK = false;
-    saveGeometry();
+    storeGeometry();
     QDialog::closeEvent(event);
 }
 
-void frmHierarchDepartment::saveGeometry() const
+void frmHierarchDepartment::storeGeometry() const
 {
     if (isMinimized())
         return;

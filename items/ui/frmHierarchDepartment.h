@@ -39,5 +39,5 @@ protected:
 
 private:
     void loadTree();
-    void saveGeometry() const;
+    void storeGeometry() const;
 };
