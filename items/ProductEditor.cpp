@@ -465,13 +465,16 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
             setValue(QStringLiteral("Parent"), 0);
         }
         setValue(QStringLiteral("UserKey"), Module1::CurrentUserKey);
-        setValue(QStringLiteral("DateEdit"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QDateTime now = QDateTime::currentDateTime();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        setValue(QStringLiteral("DateEdit"), now);
         setValue(QStringLiteral("IncomeAccount"), in.incomeAccount);
         setValue(QStringLiteral("COGSAccount"), in.cogsAccount);
         setValue(QStringLiteral("AssetAccount"), in.assetAccount);
 
         // One transaction: the item, its picture, its components.
         ado::ConnectionPtr conn = connection();
+        const int keyBefore = pbInvKey;
         conn->BeginTrans();
         try {
             writeItem();
@@ -484,8 +487,11 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
                 conn->RollbackTrans();
             } catch (...) {
             }
-            if (pbNew)
+            // The key of a new row handed out inside the failed transaction is void.
+            if (pbNew) {
+                pbInvKey = keyBefore;
                 m_item->setValue(0, QVariant());
+            }
             throw;
         }
     } catch (const ado::Error &e) {

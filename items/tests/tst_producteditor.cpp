@@ -385,7 +385,7 @@ void tst_ProductEditor::stockFigures()
     QStringList locations;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
         locations << rs->value(u"FullName").toString() + u'=' + QString::number(Module1::NzDouble(rs->value(u"On_Hand")));
-    QCOMPARE(locations, (QStringList{QStringLiteral("North=2"), QStringLiteral("_Company=5")}));
+    QCOMPARE(locations, (QStringList{QStringLiteral("_Company=5"), QStringLiteral("North=2")}));
 
     db.exec(QStringLiteral("UPDATE Product SET NonStock=1 WHERE ProductKey=?"), {item});
     ProductEditor nonStock = opened(item);

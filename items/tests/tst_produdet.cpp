@@ -12,6 +12,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -32,6 +33,13 @@ QList<QWidget *> visibleControls(QWidget *window)
     QList<QWidget *> out;
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        // The parts of grids and of the status line place themselves.
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || qobject_cast<QAbstractItemView *>(p) || p->inherits("StatusLine")
+                || qobject_cast<QComboBox *>(p);
+        if (inner)
             continue;
         if (qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
             || qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTableView *>(w))

@@ -42,6 +42,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -217,8 +218,8 @@ void ProduDet::buildWindow()
     chkHoldSales = named(new QCheckBox(QStringLiteral("Inactive"), fraGeneral), QStringLiteral("chkHoldSales"));
     chkSublevel = named(new QCheckBox(QStringLiteral("Subitem of"), fraGeneral), QStringLiteral("chkSublevel"));
     txtParent = named(new QLineEdit(fraGeneral), QStringLiteral("txtParent"));
-    cmdParent = named(new QPushButton(QStringLiteral("..."), fraGeneral), QStringLiteral("cmdParent"));
-    cmdParent->setFixedWidth(28);
+    cmdParent = named(new QToolButton(fraGeneral), QStringLiteral("cmdParent"));
+    cmdParent->setText(QStringLiteral("..."));
     txtInvDescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtInvDescription"));
     txtPODescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtPODescription"));
     for (QPlainTextEdit *t : {txtInvDescription, txtPODescription}) {
@@ -268,8 +269,8 @@ void ProduDet::buildWindow()
     txtTaxRate = named(new QLineEdit(fraTax), QStringLiteral("txtTaxRate"));
     txtTaxAgency = named(new QLineEdit(fraTax), QStringLiteral("txtTaxAgency"));
     txtTaxAgency->setReadOnly(true);
-    cmdTaxAgency = named(new QPushButton(QStringLiteral("..."), fraTax), QStringLiteral("cmdTaxAgency"));
-    cmdTaxAgency->setFixedWidth(28);
+    cmdTaxAgency = named(new QToolButton(fraTax), QStringLiteral("cmdTaxAgency"));
+    cmdTaxAgency->setText(QStringLiteral("..."));
     lblTaxRate = label(QStringLiteral("Tax Rate %"), fraTax, QStringLiteral("lblTaxRate"));
     lblTaxAgency = label(QStringLiteral("Tax Agency"), fraTax, QStringLiteral("lblTaxAgency"));
     lblDiscountNote = label(QStringLiteral("Discount is applied before sales tax"), fraTax, QStringLiteral("lblDiscountNote"));
@@ -321,8 +322,8 @@ void ProduDet::buildWindow()
     cmbKeyCode = named(new QComboBox(fraDepartment), QStringLiteral("cmbKeyCode"));
     cmbKeyCode->setEditable(true);
     cmbKeyCode->setToolTip(QStringLiteral("Use syntax for  department : subdepartment "));
-    cmdHierarch = named(new QPushButton(QStringLiteral("..."), fraDepartment), QStringLiteral("cmdHierarch"));
-    cmdHierarch->setFixedWidth(28);
+    cmdHierarch = named(new QToolButton(fraDepartment), QStringLiteral("cmdHierarch"));
+    cmdHierarch->setText(QStringLiteral("..."));
     txtProductCode = named(new QLineEdit(fraDepartment), QStringLiteral("txtProductCode"));
     txtMinQuantity = named(new QLineEdit(fraDepartment), QStringLiteral("txtMinQuantity"));
     txtMaxQuantity = named(new QLineEdit(fraDepartment), QStringLiteral("txtMaxQuantity"));
@@ -499,10 +500,10 @@ void ProduDet::buildWindow()
     cmdSaveNew->setToolTip(QStringLiteral("Save, F9"));
     cmdCancel->setToolTip(QStringLiteral("Exit"));
     cmdHelp->setToolTip(QStringLiteral("Help,F1"));
-    cmdHelp->setFixedWidth(28);
+    cmdHelp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cmdReplicate->hide();
     for (QPushButton *b : {cmdOK, cmdSaveNew, cmdCancel, cmdReplicate, cmdHelp, cmdCalculate, cmdPrint, cmdImage,
-                           cmdParent, cmdHierarch, cmdTaxAgency, cmdOnLocations})
+                           cmdOnLocations})
         b->setAutoDefault(false);
     StatusLine1 = named(new StatusLine(this), QStringLiteral("StatusLine1"));
 
@@ -608,9 +609,9 @@ void ProduDet::buildWindow()
     connect(cmdOnLocations, &QPushButton::clicked, this, [this] { cmdOnLocations_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
-    connect(cmdHierarch, &QPushButton::clicked, this, [this] { cmdHierarch_Click(); });
-    connect(cmdParent, &QPushButton::clicked, this, [this] { cmdParent_Click(); });
-    connect(cmdTaxAgency, &QPushButton::clicked, this, [this] { cmdTaxAgency_Click(); });
+    connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
+    connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
+    connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [] {});
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
@@ -933,9 +934,10 @@ void ProduDet::applyKindLayout(int kind)
     cmbPaymentMethod->setVisible(l.paymentMethod);
     lblUpdatePrice->setVisible(l.amountPercent);
     txtUpdatePrice->setVisible(l.amountPercent);
-    // The short forms carry no stock and no accounts of their own.
-    const bool stockFigures = l.priceFrame;
-    fraStock->setVisible(stockFigures);
+    // The short forms (subtotal, discount, payment, tax item) end below the
+    // general frame: no stock figures, accounts, label or picture.
+    fraStock->setVisible(l.priceFrame);
+    fraOther->setVisible(l.priceFrame || l.componentFrame);
     applyRights();
     refreshComponents();
     // The window's height follows the kind: the frames left shown decide it.
@@ -1014,7 +1016,7 @@ bool ProduDet::SaveItem()
     const ProductEditor::SaveOutcome out = editor.SaveItem(in);
     QApplication::restoreOverrideCursor();
     if (!out.saved) {
-        Dialogs::MsgBox(out.message, out.critical ? Dialogs::Critical : Dialogs::OkOnly, out.title);
+        Dialogs::MsgBox(out.message, out.critical ? int(Dialogs::Critical) : int(Dialogs::OkOnly), out.title);
         QWidget *focus = nullptr;
         if (out.focus == QLatin1String("ProductName"))
             focus = txtProductName;

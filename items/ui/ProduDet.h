@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class StatusLine;
 
 // "Item": the item editor. Creates and edits one row of Product of any kind,
@@ -79,7 +80,7 @@ public:
     QComboBox *cmbIncomeAccount, *cmbCOGSAccount, *cmbAssetAccount;
     QCheckBox *chkSublevel, *chkHoldSales, *chkTaxInv, *chkTaxPo, *chkNonStock, *chkNonDepleting,
         *chkPrintItemsGroup;
-    QPushButton *cmdParent, *cmdHierarch, *cmdTaxAgency;
+    QToolButton *cmdParent, *cmdHierarch, *cmdTaxAgency;
     // Prices: 0 vendor price, 1-4 sales levels; the cost apart.
     QLineEdit *txtYourCost;
     QLineEdit *txtPrice[5];
