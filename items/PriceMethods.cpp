@@ -100,7 +100,9 @@ double nz(const QVariant &v)
 
 const QString kDivisionByZero = QStringLiteral("Division by zero");
 
-// x / y, or nothing when y is 0 (the step cannot be computed).
+// x / y, or nothing when y is 0 (the step cannot be computed). Divisions by
+// (100 ± p) / 100 are written as x × 100 / (100 ± p): the same value with one
+// rounding fewer, so 110 back from 10 % gives 100, not 99.99999999999999.
 std::optional<double> divide(double x, double y)
 {
     if (y == 0)
@@ -141,7 +143,7 @@ struct Calculation
             return apply(p.sales[i], vendor * (100 + pct) / 100);
         }
         if (m == MethodMarginFromCost)
-            return apply(p.sales[i], divide(cost, (100 - pct) / 100));
+            return apply(p.sales[i], divide(cost * 100, 100 - pct));
         if (i == 0 && m == MethodDiscountFromList)
             return apply(p.sales[i], vendor * (100 - pct) / 100);
         if (i > 0 && allowFromSales && m == MethodMarkupFromSales)
@@ -165,14 +167,14 @@ QString CalculateItemPrices(ItemPrices &prices, bool useVendorPrice, bool backCo
     const bool margin = vm == MethodMarginFromCost;
     if (backCompute && (markup || margin) && nz(prices.cost) == 0) {
         const double vendor = nz(prices.vendor);
-        if (!c.apply(prices.cost, markup ? divide(vendor, (100 + pl) / 100)
+        if (!c.apply(prices.cost, markup ? divide(vendor * 100, 100 + pl)
                                          : std::optional<double>(vendor * (100 - pl) / 100)))
             return stopped();
     } else if (markup) {
         if (!c.apply(prices.vendor, nz(prices.cost) * (100 + pl) / 100))
             return stopped();
     } else if (margin) {
-        if (!c.apply(prices.vendor, divide(nz(prices.cost), (100 - pl) / 100)))
+        if (!c.apply(prices.vendor, divide(nz(prices.cost) * 100, 100 - pl)))
             return stopped();
     }
 

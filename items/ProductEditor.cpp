@@ -523,7 +523,8 @@ void ProductEditor::writeItem()
         const QVariant v = rs.value(i);
         if (pbNew ? !v.isValid() : sameValue(v, rs.Fields(i).OriginalValue()))
             continue;
-        names << conn->quoteName(rs.fieldName(i));
+        // Column names come from the table itself, never from input.
+        names << rs.fieldName(i);
         params << v;
     }
     if (pbNew) {

@@ -3,7 +3,6 @@
 // base table and the stock views the editor reads, built once; each case
 // empties the tables it uses and gets the database as the shared connection.
 
-#include "core/CurrentUser.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"

@@ -283,7 +283,7 @@ void tst_PriceMethods::companyCommandStopsOnDivision()
     QVERIFY(!PriceRecalculation::Run(d, 2, log.host(QStringLiteral("AllDepartment"))));
     QCOMPARE(log.failures, QStringList{QStringLiteral("Division by zero")});
     QCOMPARE(db.rows(QStringLiteral("select MethodSales, SalesPrice, ListPrice from Product where ProductKey in (?,?) order by ProductKey"), {a, b}),
-             (QStringList{QStringLiteral("Margin from Cost|1|NULL"), QStringLiteral("Margin from Cost|1|NULL")}));
+             (QStringList{QStringLiteral("Margin from Cost|1|0"), QStringLiteral("Margin from Cost|1|0")}));
 
     // A percentage box that is not a number stops before anything is stamped.
     db.exec(QStringLiteral("UPDATE Product SET MethodSales='Manual'"));

@@ -16,6 +16,12 @@
 
 using ItemEditorTestDb::Fixture;
 
+#define QVERIFY_SAVED(editor, in)                                                    \
+    do {                                                                             \
+        const ProductEditor::SaveOutcome saved_ = (editor).SaveItem(in);             \
+        QVERIFY2(saved_.saved, qPrintable(saved_.message));                          \
+    } while (false)
+
 namespace {
 
 ProductEditor::SaveInput input(ProductEditor &e, int kind = 2)
@@ -115,7 +121,7 @@ void tst_ProductEditor::newItemDefaults()
              QStringList{QStringLiteral("Widget|Widget|Blue widget|2|0|0||4.5|30")});
     // A second save of the same window updates the stored item.
     named.setValue(QStringLiteral("Weight"), 3);
-    QVERIFY(named.SaveItem(input(named)).saved);
+    QVERIFY_SAVED(named, input(named));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product where FullName='Widget'")).toInt(), 1);
 }
 
@@ -131,7 +137,7 @@ void tst_ProductEditor::kindOfNewAndOldItems()
     ProductEditor e = opened(old);
     QCOMPARE(e.kind(), 2);
     QCOMPARE(db.scalar(QStringLiteral("select ProdType from Product where ProductKey=?"), {old}).toInt(), 0);
-    QVERIFY(e.SaveItem(input(e, e.kind())).saved);
+    QVERIFY_SAVED(e, input(e, e.kind()));
     QCOMPARE(db.scalar(QStringLiteral("select ProdType from Product where ProductKey=?"), {old}).toInt(), 2);
 
     // A sales-tax item keeps its rate in SalesPrice.
@@ -139,7 +145,7 @@ void tst_ProductEditor::kindOfNewAndOldItems()
     tax.setValue(QStringLiteral("ProductName"), QStringLiteral("State tax"));
     ProductEditor::SaveInput in = input(tax, 10);
     in.boxTexts.insert(QStringLiteral("SalesPrice"), QStringLiteral("8.25"));
-    QVERIFY(tax.SaveItem(in).saved);
+    QVERIFY_SAVED(tax, in);
     QCOMPARE(db.rows(QStringLiteral("select ProdType, SalesPrice from Product where FullName='State tax'")),
              QStringList{QStringLiteral("10|8.25")});
 }
@@ -155,7 +161,7 @@ void tst_ProductEditor::duplicatesRefused()
 
     // Its own name and bar code are allowed.
     ProductEditor own = opened(bolt);
-    QVERIFY(own.SaveItem(input(own)).saved);
+    QVERIFY_SAVED(own, input(own));
 
     struct Case { QString code, bar, message, focus; };
     const QList<Case> cases = {
@@ -182,7 +188,8 @@ void tst_ProductEditor::duplicatesRefused()
     // A blank bar code is never checked.
     db.exec(QStringLiteral("UPDATE Product SET ProductCode=''"));
     ProductEditor blank = fresh();
-    QVERIFY(blank.SaveItem(input(blank)).saved);
+    blank.setValue(QStringLiteral("ProductName"), QStringLiteral("Washer"));
+    QVERIFY_SAVED(blank, input(blank));
 }
 
 void tst_ProductEditor::numericCheck()
@@ -192,6 +199,7 @@ void tst_ProductEditor::numericCheck()
         QSKIP("TRO_PG_CONNINFO is not set");
     Fixture db(engine);
     ProductEditor e = fresh();
+    e.setValue(QStringLiteral("ProductName"), QStringLiteral("Weighed"));
     ProductEditor::SaveInput in = input(e);
     in.boxTexts.insert(QStringLiteral("Weight"), QStringLiteral("heavy"));
     in.boxTexts.insert(QStringLiteral("SalesPrice"), QStringLiteral("x"));
@@ -204,7 +212,7 @@ void tst_ProductEditor::numericCheck()
     QCOMPARE(out.message, QStringLiteral("The Sales Price:  must be numeric"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), 0);
     in.boxTexts.insert(QStringLiteral("SalesPrice"), QString());
-    QVERIFY(e.SaveItem(in).saved);
+    QVERIFY_SAVED(e, in);
     QCOMPARE(db.rows(QStringLiteral("select Weight, SalesPrice from Product")), QStringList{QStringLiteral("1250.5|0")});
 }
 
@@ -224,7 +232,7 @@ void tst_ProductEditor::subItem()
     QCOMPARE(out.message, ProductEditorTexts::NoParent);
     e.setParent(h);
     QCOMPARE(e.parentText, QStringLiteral("H"));
-    QVERIFY(e.SaveItem(input(e)).saved);
+    QVERIFY_SAVED(e, input(e));
     QCOMPARE(db.rows(QStringLiteral("select FullName, Parent, Sublevel from Product where ProductKey=?"), {e.pbInvKey}),
              QStringList{QStringLiteral("H:B|%1|3").arg(h)});
 
@@ -233,7 +241,7 @@ void tst_ProductEditor::subItem()
     QCOMPARE(again.parentText, QStringLiteral("H"));
     again.subItem = false;
     again.clearParent();
-    QVERIFY(again.SaveItem(input(again)).saved);
+    QVERIFY_SAVED(again, input(again));
     QCOMPARE(db.rows(QStringLiteral("select FullName, Parent, Sublevel from Product where ProductKey=?"), {e.pbInvKey}),
              QStringList{QStringLiteral("B|0|0")});
 }
@@ -259,14 +267,14 @@ void tst_ProductEditor::groupComponents()
     e.setComponent(2, b);             // a row added on the new-row line
     QCOMPARE(e.components()[2].quantity, 1.0);
     e.components()[2].fullName.clear();   // a cleared row is not stored
-    QVERIFY(e.SaveItem(input(e, 7)).saved);
+    QVERIFY_SAVED(e, input(e, 7));
     QCOMPARE(db.rows(QStringLiteral("select Component, Quantity from ProductSet where ProductGroup=? order by PKey"), {group}),
              (QStringList{QStringLiteral("%1|2").arg(a), QStringLiteral("%1|5").arg(c)}));
 
     // Another kind opens no component set; a tax group neither loads nor saves.
     e.SelectKind(11);
     QVERIFY(!e.hasComponentSet());
-    QVERIFY(e.SaveItem(input(e, 11)).saved);
+    QVERIFY_SAVED(e, input(e, 11));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ProductSet where ProductGroup=?"), {group}).toInt(), 2);
 }
 
@@ -285,7 +293,7 @@ void tst_ProductEditor::typedComponentBecomesItem()
     row.fullName = QStringLiteral("Plank");
     row.quantity = 4;
     e.components().append(row);
-    QVERIFY(e.SaveItem(input(e, 12)).saved);
+    QVERIFY_SAVED(e, input(e, 12));
     QCOMPARE(asked, 1);
     const int plank = db.scalar(QStringLiteral("select ProductKey from Product where FullName='Plank'")).toInt();
     QVERIFY(plank > 0);
@@ -318,7 +326,7 @@ void tst_ProductEditor::failedSaveWritesNothing()
                                            "Component integer, Quantity double precision)")
                           : QStringLiteral("CREATE TABLE ProductSet (PKey integer primary key autoincrement, "
                                            "ProductGroup integer, Component integer, Quantity double)"));
-    QVERIFY(e.SaveItem(input(e, 12)).saved);
+    QVERIFY_SAVED(e, input(e, 12));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), 2);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ProductSet where ProductGroup=?"), {e.pbInvKey}).toInt(), 1);
 }
@@ -345,7 +353,7 @@ void tst_ProductEditor::replicate()
     QCOMPARE(e.kind(), 7);
     QCOMPARE(e.components().size(), 1);
     QCOMPARE(e.components()[0].component, part);
-    QVERIFY(e.SaveItem(input(e, 7)).saved);
+    QVERIFY_SAVED(e, input(e, 7));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ProductSet where ProductGroup=?"), {e.pbInvKey}).toInt(), 1);
 
     // With DontReplicate the external code, model and manufacturer stay empty;
@@ -424,6 +432,7 @@ void tst_ProductEditor::calculate()
         QSKIP("TRO_PG_CONNINFO is not set");
     Fixture db(engine);
     ProductEditor e = fresh();
+    e.setValue(QStringLiteral("ProductName"), QStringLiteral("Priced"));
     e.setValue(QStringLiteral("YourCost"), 10);
     e.setValue(QStringLiteral("MethodSales2"), QStringLiteral("Margin from Cost"));
     e.setValue(QStringLiteral("PercentSales2"), 100);
@@ -432,7 +441,7 @@ void tst_ProductEditor::calculate()
     QCOMPARE(e.value(QStringLiteral("SalesPrice")).toDouble(), 11.0);
     QCOMPARE(e.value(QStringLiteral("SalesPrice2")).toDouble(), 7.0);   // skipped, not infinite
     QCOMPARE(e.value(QStringLiteral("SalesPrice3")).toDouble(), 12.0);
-    QVERIFY(e.SaveItem(input(e)).saved);
+    QVERIFY_SAVED(e, input(e));
     QCOMPARE(db.rows(QStringLiteral("select SalesPrice, SalesPrice2 from Product")), QStringList{QStringLiteral("11|7")});
 }
 

@@ -3,6 +3,7 @@
 // rules of its boxes, rights, and its place in the main window's commands.
 
 #include "core/Module1.h"
+#include "core/ListFillers.h"
 #include "core/Rights.h"
 #include "items/ItemKinds.h"
 #include "items/tests/ItemEditorTestDb.h"
@@ -12,6 +13,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
