@@ -99,6 +99,12 @@ private:
                  QStringLiteral("Stock")});
             if (!ViewInstaller::createViews(*target, views, &error))
                 qFatal("views: %s", qPrintable(error));
+            const QStringList kinds = {"Service", "Inventory Part", "Non-inventory Part", "Fixed Asset",
+                                       "Other Charge", "Subtotal", "Group", "Discount", "Payment",
+                                       "Sales Tax Item", "Sales Tax Group", "Inventory Assembly"};
+            for (int i = 0; i < kinds.size(); ++i)
+                slot->connection()->Execute(QStringLiteral("INSERT INTO ItemType (PKey, iType) VALUES (?,?)"),
+                                            {i + 1, kinds[i]});
         }
         return *slot;
     }

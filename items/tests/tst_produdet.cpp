@@ -134,6 +134,7 @@ void tst_ProduDet::everyKind()
     if (ItemKinds::hasComponents(kind))
         QCOMPARE(w.DataGrid1->model()->rowCount(), 2);   // the stored row and the new-row line
     QCOMPARE(w.cmbKeyCode->currentText(), QStringLiteral("Tools:Drills"));
+    QCOMPARE(w.cmbType->currentData().toInt(), kind);
     QVERIFY(!w.cmdOK->isEnabled());
 
     const QStringList faults = layoutFaults(&w);

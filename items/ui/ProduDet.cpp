@@ -472,13 +472,14 @@ void ProduDet::buildWindow()
     picture->addWidget(cmdImage);
     picture->addStretch();
     o->addLayout(accounts, 0, 0, 1, 3);
-    o->addLayout(picture, 0, 3, 2, 1);
+    o->addLayout(picture, 0, 3);
     auto *labels = new QHBoxLayout;
     labels->addWidget(cmbTemplate, 1);
     labels->addWidget(cmdPrint);
     labels->addWidget(cmdLabelTemplate);
+    cmbTemplate->setMinimumContentsLength(12);
     o->addWidget(label(QStringLiteral("Label"), fraOther), 1, 0);
-    o->addLayout(labels, 1, 1, 1, 2);
+    o->addLayout(labels, 1, 1, 1, 3);
     o->addWidget(label(QStringLiteral("External code:"), fraOther), 2, 0);
     o->addWidget(txtListID, 2, 1, 1, 3);
     o->addWidget(label(QStringLiteral("Comments:"), fraOther), 3, 0, Qt::AlignTop);
