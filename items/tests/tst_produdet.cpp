@@ -3,7 +3,7 @@
 // rules of its boxes, rights, and its place in the main window's commands.
 
 #include "core/Module1.h"
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 #include "core/Rights.h"
 #include "items/ItemKinds.h"
 #include "items/tests/ItemEditorTestDb.h"

@@ -1,6 +1,6 @@
 #include "items/ui/ItemsCommands.h"
 
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 #include "items/ItemKinds.h"
 #include "items/ui/ProduDet.h"
 #include "mainwindow/CommandRegistry.h"

@@ -1,6 +1,6 @@
 #include "items/ui/frmHierarchDepartment.h"
 
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 #include "core/Twips.h"
 #include "items/Departments.h"
 #include "platform/Dialogs.h"
