@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "items/ui/ItemsCommands.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/frmMain.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     Dialogs::installWindowPresenter();
     Module1::ReadUserFont();
     MainWiring::connectServices();
+    registerItemsCommands();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);

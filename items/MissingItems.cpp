@@ -3,10 +3,9 @@
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "database/schema/Schema.h"
+#include "items/PriceMethods.h"
 #include "items/StockSql.h"
 #include "platform/Dialogs.h"
-#include "platform/Ini.h"
-#include "platform/ProgramFolder.h"
 
 namespace Module1 {
 
@@ -27,17 +26,11 @@ struct PriceDefaults
 
 PriceDefaults readPriceDefaults()
 {
-    static const char *const percentDefaults[4] = {"10", "15", "20", "30"};
-    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
-    const QString section = QStringLiteral("CompanyForm");
+    const modFunctions::PriceDefaults all = modFunctions::ReadPriceDefaults();
     PriceDefaults d;
     for (int i = 0; i < 4; ++i) {
-        const QString n = QString::number(i + 1);
-        d.method[i] = modINI::ReadIniValue(ini, section, QStringLiteral("CalcMethod") + n,
-                                           QStringLiteral("% Markup from Cost"));
-        const QString p = modINI::ReadIniValue(ini, section, QStringLiteral("Perc") + n,
-                                               QString::fromLatin1(percentDefaults[i]));
-        d.percent[i] = modFunctions::IsNumeric(p) ? modFunctions::NumericValue(p) : 0;
+        d.method[i] = all.method[i + 1];
+        d.percent[i] = all.percent[i + 1];
     }
     return d;
 }

@@ -1,0 +1,253 @@
+// The item editor window: the layout of every item kind (saved as pictures
+// for a look and checked for clipped or overlapping controls), the entry
+// rules of its boxes, rights, and its place in the main window's commands.
+
+#include "core/Module1.h"
+#include "core/ui/ListFillers.h"
+#include "core/Rights.h"
+#include "items/ItemKinds.h"
+#include "items/tests/ItemEditorTestDb.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/ProduDet.h"
+#include "mainwindow/CommandRegistry.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Controls that show text or take input, visible in the window.
+QList<QWidget *> visibleControls(QWidget *window)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        // The parts of grids and of the status line place themselves.
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || qobject_cast<QAbstractItemView *>(p) || p->inherits("StatusLine")
+                || qobject_cast<QComboBox *>(p);
+        if (inner)
+            continue;
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+            || qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTableView *>(w))
+            out << w;
+    }
+    return out;
+}
+
+// Every visible control lies inside its parent, gets at least the width its
+// text needs, and overlaps no visible sibling.
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList faults;
+    const QList<QWidget *> controls = visibleControls(window);
+    for (QWidget *w : controls) {
+        QWidget *parent = w->parentWidget();
+        if (parent && !parent->rect().contains(w->geometry()))
+            faults << QStringLiteral("%1 outside %2").arg(w->objectName(), parent->objectName());
+        const bool text = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w);
+        if (text && w->width() < w->minimumSizeHint().width())
+            faults << QStringLiteral("%1 clipped (%2 < %3)").arg(w->objectName()).arg(w->width()).arg(w->minimumSizeHint().width());
+        if (w->height() < qMin(w->minimumSizeHint().height(), 16))
+            faults << QStringLiteral("%1 too low").arg(w->objectName());
+        for (QWidget *o : controls)
+            if (o != w && o->parentWidget() == parent && o < w && o->geometry().intersects(w->geometry()))
+                faults << QStringLiteral("%1 overlaps %2").arg(w->objectName(), o->objectName());
+    }
+    return faults;
+}
+
+}
+
+class tst_ProduDet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { ItemEditorTestDb::engineRows(); }
+    void init() { m_dir = std::make_unique<TestSupport::ProgramDir>(); Module1::IsAdmin = true; }
+    void cleanup() { m_dir.reset(); Module1::IsAdmin = true; }
+    void cleanupTestCase() { ItemEditorTestDb::Fixture::releaseAll(); }
+
+    void everyKind_data();
+    void everyKind();
+    void entryRules();
+    void rightsRefuseAtTheCommand();
+    void saveFromTheWindow();
+    void registeredEditor();
+
+private:
+    std::unique_ptr<TestSupport::ProgramDir> m_dir;
+};
+
+void tst_ProduDet::everyKind_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int k = 1; k <= 12; ++k)
+        QTest::newRow(qPrintable(QStringLiteral("kind %1").arg(k))) << k;
+}
+
+void tst_ProduDet::everyKind()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(int, kind);
+    ItemEditorTestDb::Fixture db(engine);
+    const int part = db.item(QStringLiteral("Component with a rather long name"));
+    const int key = db.item(QStringLiteral("Item of kind %1").arg(kind), kind);
+    db.exec(QStringLiteral("UPDATE Product SET KeyCode='Tools:Drills', SalesPrice=1234.5, YourCost=800 WHERE ProductKey=?"), {key});
+    if (ItemKinds::hasComponents(kind))
+        db.exec(QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (?,?,2)"), {key, part});
+
+    ProduDet w;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const ItemKinds::Layout l = ItemKinds::LayoutOf(kind);
+    QCOMPARE(w.fraPrice->isVisible(), l.priceFrame);
+    QCOMPARE(w.fraDepartment->isVisible(), l.departmentFrame);
+    QCOMPARE(w.fraSize->isVisible(), l.sizeFrame);
+    QCOMPARE(w.fraComponents->isVisible(), l.componentFrame);
+    QCOMPARE(w.fraTax->isVisible(), l.taxFrame);
+    QCOMPARE(w.txtPODescription->isVisible(), l.poDescription);
+    QCOMPARE(w.chkSublevel->isVisible(), l.subItem);
+    QCOMPARE(w.cmbPaymentMethod->isVisible(), l.paymentMethod);
+    QCOMPARE(w.txtUpdatePrice->isVisible(), l.amountPercent);
+    QCOMPARE(w.txtTaxAgency->isVisible(), l.taxAgency);
+    if (ItemKinds::hasComponents(kind))
+        QCOMPARE(w.DataGrid1->model()->rowCount(), 2);   // the stored row and the new-row line
+    QCOMPARE(w.cmbKeyCode->currentText(), QStringLiteral("Tools:Drills"));
+    QCOMPARE(w.cmbType->currentData().toInt(), kind);
+    QVERIFY(!w.cmdOK->isEnabled());
+
+    const QStringList faults = layoutFaults(&w);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    // A picture of each kind for a person to look at.
+    const QString folder = qEnvironmentVariable("TRO_GRAB_DIR");
+    if (!folder.isEmpty() && engine == QLatin1String("sqlite"))
+        QVERIFY(w.grab().save(QDir(folder).filePath(QStringLiteral("ProduDet-kind-%1.png").arg(kind, 2, 10, QLatin1Char('0')))));
+    w.hide();
+}
+
+void tst_ProduDet::entryRules()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ItemEditorTestDb::Fixture db(engine);
+    TestSupport::DialogRecorder boxes;
+    ProduDet w;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QLineEdit *price = w.txtPrice[1];
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("abc"));
+    QVERIFY(w.cmdOK->isEnabled());
+    w.txtProductName->setFocus();
+    QCOMPARE(price->text(), QStringLiteral("0"));
+    QCOMPARE(w.editor.value(QStringLiteral("SalesPrice")).toDouble(), 0.0);
+
+    w.cmbKeyCode->setFocus();
+    w.cmbKeyCode->setEditText(QStringLiteral("Tools_1"));
+    w.txtProductName->setFocus();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Don't use the symbol '_ ' in a department name")});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.cmbKeyCode));
+    w.hide();
+}
+
+void tst_ProduDet::rightsRefuseAtTheCommand()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ItemEditorTestDb::Fixture db(engine);
+    const int key = db.item(QStringLiteral("Bolt"));
+    Module1::IsAdmin = false;
+    Module1::RightProductEdit = false;
+    Module1::RightOnHand = false;
+    Module1::RightCost = true;
+    Module1::RightVendorPrice = true;
+    Module1::RightSalesPrice = true;
+    ProduDet w;
+    w.pbInvKey = key;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.cmdOK->isVisible());
+    QVERIFY(!w.cmdOnLocations->isVisible());
+    QVERIFY(!w.lblOnHand->isVisible());
+    QVERIFY(w.txtYourCost->isVisible());
+    QTest::keyClicks(w.txtProductName, QStringLiteral("X"));
+    QVERIFY(!w.cmdOK->isEnabled());
+    // Reached another way, the save is still refused.
+    TestSupport::DialogRecorder boxes;
+    QVERIFY(!w.SaveItem());
+    QCOMPARE(db.scalar(QStringLiteral("select FullName from Product where ProductKey=?"), {key}).toString(), QStringLiteral("Bolt"));
+    w.hide();
+}
+
+void tst_ProduDet::saveFromTheWindow()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ItemEditorTestDb::Fixture db(engine);
+    db.item(QStringLiteral("Bolt"));
+    TestSupport::DialogRecorder boxes;
+    ProduDet w;
+    w.pbNew = true;
+    w.pbType = 10;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.fraTax->isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("New Item"));
+    w.txtProductName->setText(QStringLiteral("Bolt"));
+    w.txtTaxRate->setText(QStringLiteral("8.25"));
+    QVERIFY(!w.SaveItem());
+    QCOMPARE(boxes.requests().last().title, QStringLiteral("Item name"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtProductName));
+    w.txtProductName->setText(QStringLiteral("City tax"));
+    QVERIFY(w.SaveItem());
+    QVERIFY(w.pbNeedSave);
+    QCOMPARE(w.pbInvNomer, QStringLiteral("City tax"));
+    QCOMPARE(db.rows(QStringLiteral("select ProdType, SalesPrice from Product where ProductKey=?"), {w.pbInvKey}),
+             QStringList{QStringLiteral("10|8.25")});
+    QCOMPARE(w.txtProductKey->text(), QString::number(w.pbInvKey));
+    w.hide();
+}
+
+void tst_ProduDet::registeredEditor()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("once");
+    CommandRegistry::instance().clear();
+    QVERIFY(!CommandRegistry::instance().isEnabled(QStringLiteral("ProduDet")));
+    registerItemsCommands();
+    QVERIFY(CommandRegistry::instance().hasEditor(QStringLiteral("ProduDet")));
+    QVERIFY(Module1::AddNewOffered(Module1::AddNewList::TaxItem));
+}
+
+QTEST_MAIN(tst_ProduDet)
+#include "tst_produdet.moc"

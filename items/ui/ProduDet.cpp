@@ -1,0 +1,1348 @@
+#include "items/ui/ProduDet.h"
+
+#include "core/ui/FontSettings.h"
+#include "core/ui/ListFillers.h"
+#include "core/Lookups.h"
+#include "core/Module1.h"
+#include "core/Rights.h"
+#include "core/ui/StatusLine.h"
+#include "core/Twips.h"
+#include "core/modFunctions.h"
+#include "items/Departments.h"
+#include "items/ItemKinds.h"
+#include "items/ItemLabels.h"
+#include "items/PriceMethods.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/frmHierarchDepartment.h"
+#include "mainwindow/MainServices.h"
+#include "platform/Dialogs.h"
+#include "platform/UserStore.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+QString priceText(const QVariant &v, int decimals)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    QLocale l(QLocale::English);
+    return l.toString(v.toDouble(), 'f', decimals);
+}
+
+QString numberText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QLocale::c().toString(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// "#0.####"
+QString figureText(double v)
+{
+    QString s = QLocale::c().toString(v, 'f', 4);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+int comboKey(const QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
+}
+
+void selectKey(QComboBox *combo, const QVariant &key)
+{
+    const int k = int(Module1::NzDouble(key));
+    const int i = combo->findData(k);
+    combo->setCurrentIndex(k > 0 ? i : -1);
+}
+
+QLabel *label(const QString &text, QWidget *parent, const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+template<typename W>
+W *named(W *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+// The component grid: "Item name", "Description", "Qty" over the editor's
+// rows, with a trailing new-row line.
+class ComponentModel : public QAbstractTableModel
+{
+public:
+    ComponentModel(ProductEditor &editor, std::function<void()> changed, QObject *parent)
+        : QAbstractTableModel(parent), m_editor(editor), m_changed(std::move(changed))
+    {
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !m_editor.hasComponentSet() ? 0 : int(m_editor.components().size()) + 1;
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal)
+            return {};
+        if (role == Qt::DisplayRole)
+            return QStringList{QStringLiteral("Item name"), QStringLiteral("Description"), QStringLiteral("Qty")}.value(section);
+        if (role == Qt::FontRole) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto &rows = m_editor.components();
+        if (!index.isValid() || index.row() >= rows.size())
+            return {};
+        const ComponentRow &c = rows[index.row()];
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (index.column()) {
+            case 0: return c.fullName;
+            case 1: return c.description;
+            default: return role == Qt::EditRole ? QVariant(c.quantity) : QVariant(figureText(c.quantity));
+            }
+        }
+        if (role == Qt::TextAlignmentRole && index.column() == 2)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.column() != 1)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid())
+            return false;
+        auto &rows = m_editor.components();
+        const bool added = index.row() == rows.size();
+        if (added) {
+            if (value.toString().trimmed().isEmpty())
+                return false;
+            beginInsertRows({}, index.row() + 1, index.row() + 1);
+            rows.append(ComponentRow{});
+            endInsertRows();
+        }
+        ComponentRow &c = rows[index.row()];
+        if (index.column() == 0) {
+            // A typed name is resolved (or created) when the item is saved.
+            c.fullName = value.toString().trimmed();
+            c.component = Module1::FindProductKeyByFullName(c.fullName);
+            c.description = c.component > 0 ? Module1::GetProductDescription(c.component) : QString();
+            c.productCode = c.component > 0 ? Module1::GetProductCode(c.component) : QString();
+        } else if (index.column() == 2) {
+            c.quantity = modFunctions::ToDoubleOrZero(value);
+        }
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), 2));
+        m_changed();
+        return true;
+    }
+
+private:
+    ProductEditor &m_editor;
+    std::function<void()> m_changed;
+};
+
+}
+
+ProduDet::ProduDet(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ProduDet"));
+    setWindowTitle(QStringLiteral("Item"));
+    buildWindow();
+}
+
+ProduDet::~ProduDet() = default;
+
+// ---- the window ----------------------------------------------------------------
+
+void ProduDet::buildWindow()
+{
+    // General frame.
+    fraGeneral = named(new QGroupBox(this), QStringLiteral("fraGeneral"));
+    auto *g = new QGridLayout(fraGeneral);
+    txtProductName = named(new QLineEdit(fraGeneral), QStringLiteral("txtProductName"));
+    cmbType = named(new QComboBox(fraGeneral), QStringLiteral("cmbType"));
+    chkHoldSales = named(new QCheckBox(QStringLiteral("Inactive"), fraGeneral), QStringLiteral("chkHoldSales"));
+    chkSublevel = named(new QCheckBox(QStringLiteral("Subitem of"), fraGeneral), QStringLiteral("chkSublevel"));
+    txtParent = named(new QLineEdit(fraGeneral), QStringLiteral("txtParent"));
+    cmdParent = named(new QToolButton(fraGeneral), QStringLiteral("cmdParent"));
+    cmdParent->setText(QStringLiteral("..."));
+    txtInvDescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtInvDescription"));
+    txtPODescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtPODescription"));
+    for (QPlainTextEdit *t : {txtInvDescription, txtPODescription}) {
+        t->setTabChangesFocus(true);
+        t->setFixedHeight(fontMetrics().lineSpacing() * 3 + 10);
+    }
+    cmbTaxCode = named(new QComboBox(fraGeneral), QStringLiteral("cmbTaxCode"));
+    chkTaxInv = named(new QCheckBox(QStringLiteral("Tax Invoice"), fraGeneral), QStringLiteral("chkTaxInv"));
+    chkTaxPo = named(new QCheckBox(QStringLiteral("Tax PO"), fraGeneral), QStringLiteral("chkTaxPo"));
+    cmbPaymentMethod = named(new QComboBox(fraGeneral), QStringLiteral("cmbPaymentMethod"));
+    txtUpdatePrice = named(new QLineEdit(fraGeneral), QStringLiteral("txtUpdatePrice"));
+    lblDescription = label(QStringLiteral("Invoice Description"), fraGeneral, QStringLiteral("lblDescription"));
+    lblPODescription = label(QStringLiteral("Purchase Order Description:"), fraGeneral, QStringLiteral("lblPODescription"));
+    lblTaxCode = label(QStringLiteral("Tax Code:"), fraGeneral, QStringLiteral("lblTaxCode"));
+    lblPaymentMethod = label(QStringLiteral("Payment Method"), fraGeneral, QStringLiteral("lblPaymentMethod"));
+    lblUpdatePrice = label(QStringLiteral("Amount in %"), fraGeneral, QStringLiteral("lblUpdatePrice"));
+    auto *parentRow = new QHBoxLayout;
+    parentRow->addWidget(txtParent, 1);
+    parentRow->addWidget(cmdParent);
+    g->addWidget(label(QStringLiteral("Item Code"), fraGeneral), 0, 0);
+    g->addWidget(txtProductName, 0, 1);
+    g->addWidget(label(QStringLiteral("Type"), fraGeneral), 0, 2);
+    g->addWidget(cmbType, 0, 3);
+    g->addWidget(chkHoldSales, 0, 4);
+    g->addWidget(chkSublevel, 1, 0);
+    g->addLayout(parentRow, 1, 1);
+    g->addWidget(lblTaxCode, 1, 2);
+    g->addWidget(cmbTaxCode, 1, 3);
+    auto *taxChecks = new QHBoxLayout;
+    taxChecks->addWidget(chkTaxInv);
+    taxChecks->addWidget(chkTaxPo);
+    g->addLayout(taxChecks, 1, 4);
+    g->addWidget(lblDescription, 2, 0, Qt::AlignTop);
+    g->addWidget(txtInvDescription, 2, 1);
+    g->addWidget(lblPODescription, 2, 2, Qt::AlignTop);
+    g->addWidget(txtPODescription, 2, 3, 1, 2);
+    g->addWidget(lblPaymentMethod, 3, 0);
+    g->addWidget(cmbPaymentMethod, 3, 1);
+    g->addWidget(lblUpdatePrice, 3, 2);
+    g->addWidget(txtUpdatePrice, 3, 3);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 3);
+
+    // Tax frame (discounts and sales-tax items).
+    fraTax = named(new QGroupBox(this), QStringLiteral("fraTax"));
+    auto *t = new QGridLayout(fraTax);
+    txtTaxRate = named(new QLineEdit(fraTax), QStringLiteral("txtTaxRate"));
+    txtTaxAgency = named(new QLineEdit(fraTax), QStringLiteral("txtTaxAgency"));
+    txtTaxAgency->setReadOnly(true);
+    cmdTaxAgency = named(new QToolButton(fraTax), QStringLiteral("cmdTaxAgency"));
+    cmdTaxAgency->setText(QStringLiteral("..."));
+    lblTaxRate = label(QStringLiteral("Tax Rate %"), fraTax, QStringLiteral("lblTaxRate"));
+    lblTaxAgency = label(QStringLiteral("Tax Agency"), fraTax, QStringLiteral("lblTaxAgency"));
+    lblDiscountNote = label(QStringLiteral("Discount is applied before sales tax"), fraTax, QStringLiteral("lblDiscountNote"));
+    t->addWidget(lblTaxRate, 0, 0);
+    t->addWidget(txtTaxRate, 0, 1);
+    t->addWidget(lblTaxAgency, 0, 2);
+    t->addWidget(txtTaxAgency, 0, 3);
+    t->addWidget(cmdTaxAgency, 0, 4);
+    t->addWidget(lblDiscountNote, 1, 0, 1, 5);
+    t->setColumnStretch(3, 1);
+
+    // Price frame.
+    fraPrice = named(new QGroupBox(this), QStringLiteral("fraPrice"));
+    auto *p = new QGridLayout(fraPrice);
+    static const char *const priceCaptions[5] = {"Vendor Price:", "Sales Price:", "Sales Price 2:", "Sales Price 3:",
+                                                 "Sales Price 4:"};
+    static const char *const names[5] = {"ListPrice", "SalesPrice", "SalesPrice2", "SalesPrice3", "SalesPrice4"};
+    const QStringList methods[5] = {modFunctions::VendorPriceMethods(), modFunctions::SalesLevel1Methods(),
+                                    modFunctions::SalesLevelMethods(), modFunctions::SalesLevelMethods(),
+                                    modFunctions::SalesLevelMethods()};
+    lblCost = label(QStringLiteral("Cost:"), fraPrice, QStringLiteral("lblCost"));
+    txtYourCost = named(new QLineEdit(fraPrice), QStringLiteral("txtYourCost"));
+    p->addWidget(label(QStringLiteral("Method"), fraPrice), 0, 2);
+    p->addWidget(label(QStringLiteral("Percentage"), fraPrice), 0, 3);
+    for (int i = 0; i < 5; ++i) {
+        const int row = i == 0 ? 1 : i + 2;
+        lblPrice[i] = label(QString::fromLatin1(priceCaptions[i]), fraPrice, QStringLiteral("lbl") + QLatin1String(names[i]));
+        txtPrice[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + QLatin1String(names[i]));
+        cmbMethod[i] = named(new QComboBox(fraPrice), QStringLiteral("cmb") + QLatin1String(modFunctions::MethodColumns[i]));
+        cmbMethod[i]->setEditable(true);
+        cmbMethod[i]->addItems(methods[i]);
+        cmbMethod[i]->setMinimumContentsLength(18);
+        txtPercent[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + QLatin1String(modFunctions::PercentColumns[i]));
+        txtPercent[i]->setMaximumWidth(70);
+        p->addWidget(lblPrice[i], row, 0);
+        p->addWidget(txtPrice[i], row, 1);
+        p->addWidget(cmbMethod[i], row, 2);
+        p->addWidget(txtPercent[i], row, 3);
+    }
+    p->addWidget(lblCost, 2, 0);
+    p->addWidget(txtYourCost, 2, 1);
+    cmdCalculate = named(new QPushButton(QStringLiteral("C&alculate"), fraPrice), QStringLiteral("cmdCalculate"));
+    p->addWidget(cmdCalculate, 2, 2, 1, 2, Qt::AlignLeft);
+    p->setColumnStretch(1, 1);
+
+    // Department frame.
+    fraDepartment = named(new QGroupBox(this), QStringLiteral("fraDepartment"));
+    auto *d = new QGridLayout(fraDepartment);
+    cmbKeyCode = named(new QComboBox(fraDepartment), QStringLiteral("cmbKeyCode"));
+    cmbKeyCode->setEditable(true);
+    cmbKeyCode->setToolTip(QStringLiteral("Use syntax for  department : subdepartment "));
+    cmdHierarch = named(new QToolButton(fraDepartment), QStringLiteral("cmdHierarch"));
+    cmdHierarch->setText(QStringLiteral("..."));
+    txtProductCode = named(new QLineEdit(fraDepartment), QStringLiteral("txtProductCode"));
+    txtMinQuantity = named(new QLineEdit(fraDepartment), QStringLiteral("txtMinQuantity"));
+    txtMaxQuantity = named(new QLineEdit(fraDepartment), QStringLiteral("txtMaxQuantity"));
+    txtTargetQuantity = named(new QLineEdit(fraDepartment), QStringLiteral("txtTargetQuantity"));
+    txtWeight = named(new QLineEdit(fraDepartment), QStringLiteral("txtWeight"));
+    cmbPrefVendor = named(new QComboBox(fraDepartment), QStringLiteral("cmbPrefVendor"));
+    chkNonStock = named(new QCheckBox(QStringLiteral("Non-stock"), fraDepartment), QStringLiteral("chkNonStock"));
+    chkNonDepleting = named(new QCheckBox(QStringLiteral("Non-depleting"), fraDepartment), QStringLiteral("chkNonDepleting"));
+    lblDepartment = label(QStringLiteral("Department"), fraDepartment, QStringLiteral("lblDepartment"));
+    lblBarCode = label(QStringLiteral("Bar code"), fraDepartment, QStringLiteral("lblBarCode"));
+    lblMinQuantity = label(QStringLiteral("Minimum"), fraDepartment, QStringLiteral("lblMinQuantity"));
+    lblMaxQuantity = label(QStringLiteral("Maximum "), fraDepartment, QStringLiteral("lblMaxQuantity"));
+    lblTargetQuantity = label(QStringLiteral("Target Qty"), fraDepartment, QStringLiteral("lblTargetQuantity"));
+    lblWeight = label(QStringLiteral("Weight"), fraDepartment, QStringLiteral("lblWeight"));
+    lblPrefVendor = label(QStringLiteral("Pref Vendor"), fraDepartment, QStringLiteral("lblPrefVendor"));
+    auto *deptRow = new QHBoxLayout;
+    deptRow->addWidget(cmbKeyCode, 1);
+    deptRow->addWidget(cmdHierarch);
+    d->addWidget(lblDepartment, 0, 0);
+    d->addLayout(deptRow, 0, 1, 1, 3);
+    d->addWidget(lblBarCode, 1, 0);
+    d->addWidget(txtProductCode, 1, 1, 1, 3);
+    d->addWidget(lblMinQuantity, 2, 0);
+    d->addWidget(txtMinQuantity, 2, 1);
+    d->addWidget(lblMaxQuantity, 2, 2);
+    d->addWidget(txtMaxQuantity, 2, 3);
+    d->addWidget(lblTargetQuantity, 3, 0);
+    d->addWidget(txtTargetQuantity, 3, 1);
+    d->addWidget(lblWeight, 3, 2);
+    d->addWidget(txtWeight, 3, 3);
+    d->addWidget(lblPrefVendor, 4, 0);
+    d->addWidget(cmbPrefVendor, 4, 1, 1, 3);
+    d->addWidget(chkNonStock, 5, 0, 1, 2);
+    d->addWidget(chkNonDepleting, 5, 2, 1, 2);
+    d->setColumnStretch(1, 1);
+    d->setColumnStretch(3, 1);
+
+    // Component frame.
+    fraComponents = named(new QGroupBox(this), QStringLiteral("fraComponents"));
+    auto *c = new QVBoxLayout(fraComponents);
+    DataGrid1 = named(new QTableView(fraComponents), QStringLiteral("DataGrid1"));
+    m_components = new ComponentModel(editor, [this] { MarkChanged(); }, this);
+    DataGrid1->setModel(m_components);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    DataGrid1->verticalHeader()->hide();
+    DataGrid1->setColumnWidth(0, Twips::toPixels(1800));
+    DataGrid1->setColumnWidth(1, Twips::toPixels(2000));
+    DataGrid1->setColumnWidth(2, Twips::toPixels(900));
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
+    DataGrid1->setMinimumHeight(120);
+    chkPrintItemsGroup = named(new QCheckBox(QStringLiteral(" Print items in group"), fraComponents),
+                               QStringLiteral("chkPrintItemsGroup"));
+    c->addWidget(DataGrid1, 1);
+    c->addWidget(chkPrintItemsGroup);
+
+    // Size, colour, manufacturer and model.
+    fraSize = named(new QGroupBox(this), QStringLiteral("fraSize"));
+    auto *s = new QGridLayout(fraSize);
+    txtAdjust = named(new QLineEdit(fraSize), QStringLiteral("txtAdjust"));
+    txtStorageLoc = named(new QLineEdit(fraSize), QStringLiteral("txtStorageLoc"));
+    txtBarCode = named(new QLineEdit(fraSize), QStringLiteral("txtBarCode"));
+    txtSerial = named(new QLineEdit(fraSize), QStringLiteral("txtSerial"));
+    lblAdjust = label(QStringLiteral("Size"), fraSize, QStringLiteral("lblAdjust"));
+    lblStorageLoc = label(QStringLiteral("Color"), fraSize, QStringLiteral("lblStorageLoc"));
+    lblManufacturer = label(QStringLiteral("Manufacturer"), fraSize, QStringLiteral("lblManufacturer"));
+    lblModel = label(QStringLiteral("Model"), fraSize, QStringLiteral("lblModel"));
+    s->addWidget(lblAdjust, 0, 0);
+    s->addWidget(txtAdjust, 0, 1);
+    s->addWidget(lblStorageLoc, 0, 2);
+    s->addWidget(txtStorageLoc, 0, 3);
+    s->addWidget(lblManufacturer, 1, 0);
+    s->addWidget(txtBarCode, 1, 1);
+    s->addWidget(lblModel, 1, 2);
+    s->addWidget(txtSerial, 1, 3);
+
+    // Stock figures.
+    fraStock = named(new QGroupBox(this), QStringLiteral("fraStock"));
+    auto *k = new QGridLayout(fraStock);
+    lblOnHandCaption = label(QStringLiteral("On Hand:"), fraStock);
+    lblAllocatedCaption = label(QStringLiteral("Allocated:"), fraStock);
+    lblOnOrderCaption = label(QStringLiteral("On Order:"), fraStock);
+    lblAvailableCaption = label(QStringLiteral("Available:"), fraStock);
+    lblOnHand = label({}, fraStock, QStringLiteral("lblOnHand"));
+    lblAllocated = label({}, fraStock, QStringLiteral("lblAllocated"));
+    lblOnOrder = label({}, fraStock, QStringLiteral("lblOnOrder"));
+    lblAvailable = label({}, fraStock, QStringLiteral("lblAvailable"));
+    cmdOnLocations = named(new QPushButton(QStringLiteral("On Han&d"), fraStock), QStringLiteral("cmdOnLocations"));
+    cmdAllocated = named(new QPushButton(QStringLiteral("A&llocated"), fraStock), QStringLiteral("cmdAllocated"));
+    cmdOnOrder = named(new QPushButton(QStringLiteral("On Order"), fraStock), QStringLiteral("cmdOnOrder"));
+    for (QPushButton *b : {cmdOnLocations, cmdAllocated, cmdOnOrder})
+        b->setToolTip(QStringLiteral("Click and see Item on locations "));
+    // The order list window comes with the work-order subsystem.
+    cmdAllocated->setEnabled(false);
+    cmdOnOrder->setEnabled(false);
+    QLabel *figures[4] = {lblOnHand, lblAllocated, lblOnOrder, lblAvailable};
+    QLabel *captions[4] = {lblOnHandCaption, lblAllocatedCaption, lblOnOrderCaption, lblAvailableCaption};
+    for (int i = 0; i < 4; ++i) {
+        figures[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        figures[i]->setMinimumWidth(60);
+        k->addWidget(captions[i], i, 0);
+        k->addWidget(figures[i], i, 1);
+    }
+    k->addWidget(cmdOnLocations, 0, 2);
+    k->addWidget(cmdAllocated, 1, 2);
+    k->addWidget(cmdOnOrder, 2, 2);
+    grdLocations = named(new QTableView(this), QStringLiteral("grdLocations"));
+    grdLocations->setWindowFlags(Qt::Popup);
+    grdLocations->verticalHeader()->hide();
+    grdLocations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdLocations->hide();
+
+    // Accounts, label template, external code, comments, picture.
+    fraOther = named(new QGroupBox(this), QStringLiteral("fraOther"));
+    auto *o = new QGridLayout(fraOther);
+    cmbIncomeAccount = named(new QComboBox(fraOther), QStringLiteral("cmbIncomeAccount"));
+    cmbCOGSAccount = named(new QComboBox(fraOther), QStringLiteral("cmbCOGSAccount"));
+    cmbAssetAccount = named(new QComboBox(fraOther), QStringLiteral("cmbAssetAccount"));
+    cmbTemplate = named(new QComboBox(fraOther), QStringLiteral("cmbTemplate"));
+    cmdPrint = named(new QPushButton(QStringLiteral("&Print"), fraOther), QStringLiteral("cmdPrint"));
+    cmdPrint->setToolTip(QStringLiteral("Print label, F3"));
+    cmdLabelTemplate = named(new QPushButton(QStringLiteral("&Label Template"), fraOther), QStringLiteral("cmdLabelTemplate"));
+    cmdLabelTemplate->setToolTip(QStringLiteral("Template for customize  label"));
+    // The layout designer comes with the templates subsystem.
+    cmdLabelTemplate->setEnabled(false);
+    txtListID = named(new QLineEdit(fraOther), QStringLiteral("txtListID"));
+    txtComments = named(new QPlainTextEdit(fraOther), QStringLiteral("txtComments"));
+    txtComments->setTabChangesFocus(true);
+    txtComments->setFixedHeight(fontMetrics().lineSpacing() * 3 + 10);
+    picImage = named(new QLabel(fraOther), QStringLiteral("picImage"));
+    picImage->setFrameShape(QFrame::StyledPanel);
+    picImage->setFixedSize(96, 96);
+    picImage->setAlignment(Qt::AlignCenter);
+    picImage->setScaledContents(false);
+    cmdImage = named(new QPushButton(QStringLiteral("&Image"), fraOther), QStringLiteral("cmdImage"));
+    auto *accounts = new QGridLayout;
+    accounts->addWidget(label(QStringLiteral("Accounts"), fraOther), 0, 0, 1, 2);
+    accounts->addWidget(label(QStringLiteral("Income"), fraOther), 1, 0);
+    accounts->addWidget(cmbIncomeAccount, 1, 1);
+    accounts->addWidget(label(QStringLiteral("COGS"), fraOther), 2, 0);
+    accounts->addWidget(cmbCOGSAccount, 2, 1);
+    accounts->addWidget(label(QStringLiteral("Asset"), fraOther), 3, 0);
+    accounts->addWidget(cmbAssetAccount, 3, 1);
+    accounts->setColumnStretch(1, 1);
+    auto *picture = new QVBoxLayout;
+    picture->addWidget(picImage);
+    picture->addWidget(cmdImage);
+    picture->addStretch();
+    o->addLayout(accounts, 0, 0, 1, 3);
+    o->addLayout(picture, 0, 3);
+    auto *labels = new QHBoxLayout;
+    labels->addWidget(cmbTemplate, 1);
+    labels->addWidget(cmdPrint);
+    labels->addWidget(cmdLabelTemplate);
+    cmbTemplate->setMinimumContentsLength(12);
+    o->addWidget(label(QStringLiteral("Label"), fraOther), 1, 0);
+    o->addLayout(labels, 1, 1, 1, 3);
+    o->addWidget(label(QStringLiteral("External code:"), fraOther), 2, 0);
+    o->addWidget(txtListID, 2, 1, 1, 3);
+    o->addWidget(label(QStringLiteral("Comments:"), fraOther), 3, 0, Qt::AlignTop);
+    o->addWidget(txtComments, 3, 1, 1, 3);
+    o->setColumnStretch(1, 1);
+
+    // Buttons and status line.
+    txtProductKey = named(new QLineEdit(this), QStringLiteral("txtProductKey"));
+    txtProductKey->setReadOnly(true);
+    txtProductKey->setMaximumWidth(80);
+    txtProductKey->setStyleSheet(QStringLiteral("background: #c0c0c0"));
+    txtProductKey->setFocusPolicy(Qt::NoFocus);
+    cmdOK = named(new QPushButton(QStringLiteral("&Save and Close"), this), QStringLiteral("cmdOK"));
+    cmdSaveNew = named(new QPushButton(QStringLiteral("Save and New"), this), QStringLiteral("cmdSaveNew"));
+    cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("cmdCancel"));
+    cmdReplicate = named(new QPushButton(QStringLiteral("&Replicate"), this), QStringLiteral("cmdReplicate"));
+    cmdHelp = named(new QPushButton(QStringLiteral("?"), this), QStringLiteral("cmdHelp"));
+    cmdOK->setToolTip(QStringLiteral("Save, F9"));
+    cmdSaveNew->setToolTip(QStringLiteral("Save, F9"));
+    cmdCancel->setToolTip(QStringLiteral("Exit"));
+    cmdHelp->setToolTip(QStringLiteral("Help,F1"));
+    cmdHelp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cmdReplicate->hide();
+    for (QPushButton *b : {cmdOK, cmdSaveNew, cmdCancel, cmdReplicate, cmdHelp, cmdCalculate, cmdPrint, cmdImage,
+                           cmdOnLocations})
+        b->setAutoDefault(false);
+    StatusLine1 = named(new StatusLine(this), QStringLiteral("StatusLine1"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(txtProductKey);
+    buttons->addStretch();
+    buttons->addWidget(cmdReplicate);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdSaveNew);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdHelp);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(fraPrice);
+    auto *below = new QHBoxLayout;
+    below->addWidget(fraDepartment, 1);
+    below->addWidget(fraComponents, 1);
+    left->addLayout(below);
+    left->addWidget(fraSize);
+    left->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(fraStock);
+    right->addWidget(fraOther);
+    right->addStretch();
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 0);
+    main->addWidget(fraGeneral);
+    main->addWidget(fraTax);
+    main->addLayout(columns, 1);
+    main->addLayout(buttons);
+    main->addWidget(StatusLine1);
+
+    // Bindings.
+    bindLine(txtProductName, QStringLiteral("ProductName"));
+    bindLine(txtProductCode, QStringLiteral("ProductCode"));
+    bindLine(txtListID, QStringLiteral("ListID"));
+    bindLine(txtUpdatePrice, QStringLiteral("UpdatePrice"));
+    bindLine(txtYourCost, QStringLiteral("YourCost"), true);
+    for (int i = 0; i < 5; ++i) {
+        bindLine(txtPrice[i], QString::fromLatin1(modFunctions::PriceColumns[i]), true);
+        bindLine(txtPercent[i], QString::fromLatin1(modFunctions::PercentColumns[i]));
+        bindMethod(cmbMethod[i], QString::fromLatin1(modFunctions::MethodColumns[i]));
+    }
+    bindLine(txtTaxRate, QStringLiteral("SalesPrice"));
+    bindLine(txtMinQuantity, QStringLiteral("MinQuantity"));
+    bindLine(txtMaxQuantity, QStringLiteral("MaxQuantity"));
+    bindLine(txtTargetQuantity, QStringLiteral("TargetQuantity"));
+    bindLine(txtWeight, QStringLiteral("Weight"));
+    bindLine(txtAdjust, QStringLiteral("Adjust"));
+    bindLine(txtStorageLoc, QStringLiteral("StorageLoc"));
+    bindLine(txtBarCode, QStringLiteral("BarCode"));
+    bindLine(txtSerial, QStringLiteral("Serial"));
+    bindText(txtInvDescription, QStringLiteral("InvDescription"));
+    bindText(txtPODescription, QStringLiteral("PODescription"));
+    bindText(txtComments, QStringLiteral("Comments"));
+    bindCheck(chkHoldSales, QStringLiteral("HoldSales"));
+    bindCheck(chkTaxInv, QStringLiteral("TaxInv"));
+    bindCheck(chkTaxPo, QStringLiteral("TaxPo"));
+    bindCheck(chkNonStock, QStringLiteral("NonStock"));
+    bindCheck(chkNonDepleting, QStringLiteral("NonDepleting"));
+    bindCheck(chkPrintItemsGroup, QStringLiteral("PrintItemsGroup"));
+    bindMethod(cmbKeyCode, QStringLiteral("KeyCode"));
+
+    const auto keyList = [this](QComboBox *combo, const QString &column) {
+        connect(combo, &QComboBox::activated, this, [this, combo, column] {
+            if (!editor.LoadEnd || m_showing)
+                return;
+            editor.setValue(column, comboKey(combo));
+            MarkChanged();
+        });
+    };
+    keyList(cmbTaxCode, QStringLiteral("TaxCode"));
+    keyList(cmbPaymentMethod, QStringLiteral("PaymentMethod"));
+    keyList(cmbPrefVendor, QStringLiteral("PrefVendorKey"));
+    keyList(cmbTemplate, QStringLiteral("TemplateKey"));
+    for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
+        connect(a, &QComboBox::activated, this, [this] { MarkChanged(); });
+
+    connect(cmbType, &QComboBox::activated, this, [this] { cmbType_Click(); });
+    connect(chkSublevel, &QCheckBox::clicked, this, [this] { chkSublevel_Click(); });
+    connect(txtParent, &QLineEdit::editingFinished, this, [this] {
+        // Without an item picker the parent is typed: its full name is looked up.
+        if (m_showing || !txtParent->isModified())
+            return;
+        txtParent->setModified(false);
+        const int key = Module1::FindProductKeyByFullName(txtParent->text().trimmed());
+        if (key > 0)
+            editor.setParent(key);
+        else
+            editor.clearParent();
+        txtParent->setText(editor.parentText);
+        MarkChanged();
+    });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdSaveNew, &QPushButton::clicked, this, [this] { cmdSaveNew_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdCalculate, &QPushButton::clicked, this, [this] { cmdCalculate_Click(); });
+    connect(cmdReplicate, &QPushButton::clicked, this, [this] { cmdReplicate_Click(); });
+    connect(cmdOnLocations, &QPushButton::clicked, this, [this] { cmdOnLocations_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
+    connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
+    connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
+    connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [] {});
+    connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        const ItemsUi::Picker pick = ItemsUi::picker();
+        if (!pick || index.column() > 1)
+            return;
+        auto &rows = editor.components();
+        const int current = index.row() < rows.size() && rows[index.row()].component > 0 ? rows[index.row()].component : -1;
+        bool ok = false;
+        const int key = pick(this, QStringLiteral("Product"), current, QStringLiteral("Invoice"), &ok);
+        if (!ok)
+            return;
+        if (key <= 0 && index.row() >= rows.size())
+            return;
+        editor.setComponent(index.row(), key);
+        refreshComponents();
+        MarkChanged();
+    });
+
+    m_captionLabels = {
+        {QStringLiteral("Sales Price:"), lblPrice[1]}, {QStringLiteral("Vendor Price:"), lblPrice[0]},
+        {QStringLiteral("Cost:"), lblCost}, {QStringLiteral("Sales Price 4:"), lblPrice[4]},
+        {QStringLiteral("Department"), lblDepartment}, {QStringLiteral("Bar code"), lblBarCode},
+        {QStringLiteral("Color"), lblStorageLoc}, {QStringLiteral("Size"), lblAdjust},
+        {QStringLiteral("Manufacturer"), lblManufacturer}, {QStringLiteral("Model"), lblModel},
+        {QStringLiteral("Minimum"), lblMinQuantity}, {QStringLiteral("Maximum "), lblMaxQuantity},
+        {QStringLiteral("Target Qty"), lblTargetQuantity}, {QStringLiteral("Weight"), lblWeight},
+        {QStringLiteral("Pref Vendor"), lblPrefVendor}, {QStringLiteral("Sales Price 3:"), lblPrice[3]},
+        {QStringLiteral("Sales Price 2:"), lblPrice[2]},
+    };
+}
+
+// ---- bindings ------------------------------------------------------------------
+
+void ProduDet::bindLine(QLineEdit *box, const QString &column, bool price)
+{
+    m_lineColumns.insert(box, column);
+    m_priceBoxes.insert(box, price);
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this, [this, box, column](const QString &text) {
+        if (!editor.LoadEnd || m_showing)
+            return;
+        if (editor.isNumericColumn(column)) {
+            if (modFunctions::IsNumeric(text))
+                editor.setValue(column, modFunctions::NumericValue(text));
+        } else {
+            editor.setValue(column, text);
+        }
+        MarkChanged();
+    });
+}
+
+void ProduDet::bindText(QPlainTextEdit *box, const QString &column)
+{
+    m_textColumns.append({box, column});
+    box->installEventFilter(this);
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box, column] {
+        if (!editor.LoadEnd || m_showing)
+            return;
+        editor.setValue(column, box->toPlainText());
+        MarkChanged();
+    });
+}
+
+void ProduDet::bindCheck(QCheckBox *box, const QString &column)
+{
+    m_checkColumns.append({box, column});
+    connect(box, &QCheckBox::clicked, this, [this, box, column](bool on) {
+        if (!editor.LoadEnd || m_showing)
+            return;
+        editor.setValue(column, on ? 1 : 0);
+        if (box == chkNonStock || box == chkNonDepleting) {
+            editor.stock = StockFigures::load(pbInvKey, chkNonStock->isChecked(), chkNonDepleting->isChecked());
+            showStock();
+        }
+        MarkChanged();
+    });
+}
+
+void ProduDet::bindMethod(QComboBox *box, const QString &column)
+{
+    m_methodColumns.append({box, column});
+    box->installEventFilter(this);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    connect(box, &QComboBox::currentTextChanged, this, [this, column](const QString &text) {
+        if (!editor.LoadEnd || m_showing)
+            return;
+        editor.setValue(column, text);
+        MarkChanged();
+    });
+}
+
+bool ProduDet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // Boxes take a light yellow back colour while they have the focus.
+        if (auto *w = qobject_cast<QWidget *>(watched)) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? QColor(0xEC, 0xFF, 0xFF) : QColor(Qt::white));
+            w->setPalette(pal);
+        }
+    }
+    if (event->type() == QEvent::FocusOut && !m_closing) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            leaveBox(box);
+        if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+            if (combo->currentText().isEmpty()) {
+                const bool was = m_showing;
+                m_showing = true;
+                combo->setEditText(QStringLiteral(" "));
+                m_showing = was;
+                for (const auto &[c, column] : std::as_const(m_methodColumns))
+                    if (c == combo && editor.LoadEnd)
+                        editor.setValue(column, combo == cmbKeyCode ? QString() : QStringLiteral(" "));
+            }
+            if (combo == cmbKeyCode) {
+                const QString error = Departments::NameError(combo->currentText());
+                if (!error.isEmpty()) {
+                    Dialogs::MsgBox(error);
+                    QTimer::singleShot(0, combo, [combo] { combo->setFocus(); });
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ProduDet::leaveBox(QLineEdit *box)
+{
+    const QString column = m_lineColumns.value(box);
+    if (column.isEmpty() || !editor.isLoaded() || box->isReadOnly())
+        return;
+    bool beep = false;
+    const QString text = editor.leaveTextBox(column, box->text(), &beep);
+    if (beep)
+        QApplication::beep();
+    if (text != box->text()) {
+        const bool was = m_showing;
+        m_showing = true;
+        box->setText(text);
+        m_showing = was;
+        if (editor.LoadEnd) {
+            editor.setValue(column, editor.isNumericColumn(column) ? QVariant(modFunctions::NumericValue(text))
+                                                                   : QVariant(text));
+        }
+    }
+}
+
+// ---- loading -------------------------------------------------------------------
+
+bool ProduDet::Form_Load()
+{
+    const int left = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetLeft"), QStringLiteral("2000")).toInt();
+    const int top = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetTop"), QStringLiteral("2000")).toInt();
+    const int width = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetWidth"), QStringLiteral("0")).toInt();
+    const int height = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetHeight"), QStringLiteral("0")).toInt();
+    move(Twips::toPixels(left), Twips::toPixels(top));
+    if (width > 0 && height > 0)
+        resize(Twips::toPixels(width), Twips::toPixels(height));
+    editor.LoadEnd = false;
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is not"), Dialogs::Critical, QStringLiteral("Item Edit"));
+        return false;
+    }
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        editor.Load();
+        fillLists();
+        setWindowTitle(pbNew ? QStringLiteral("New Item") : QStringLiteral("Item"));
+        cmdReplicate->setVisible(pbNew);
+        showRow();
+        Module1::ApplyFontSettings(this);
+        applyKindLayout(editor.kind());
+        QApplication::restoreOverrideCursor();
+    } catch (const ado::Error &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit Load"));
+        return false;
+    }
+    const bool saveable = pbNew && pbReplicate > 0;
+    cmdOK->setEnabled(saveable);
+    cmdSaveNew->setEnabled(saveable);
+    applyRights();
+    SetTemplate();
+    return true;
+}
+
+void ProduDet::fillLists()
+{
+    Module1::FillItemTypeCombo(cmbType);
+    Module1::FillTaxCodeCombo(cmbTaxCode);
+    Module1::FillPaymentMethodCombo(cmbPaymentMethod);
+    for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
+        Module1::FillAccountCombo(a, false);
+
+    cmbTemplate->clear();
+    cmbTemplate->addItem(QString(), 0);
+    const ado::QueryResult templates = Module1::mConn->query(
+        QStringLiteral("select PKey, TemplateName from Template where FormName=? order by TemplateName"), {pbRegim});
+    for (qsizetype r = 0; r < templates.rows; ++r)
+        cmbTemplate->addItem(templates.value(r, 1).toString(), templates.value(r, 0).toInt());
+
+    cmbPrefVendor->clear();
+    const ado::QueryResult vendors = Module1::mConn->query(
+        QStringLiteral("Select VendorKey,Vendor.FullName FROM Vendor Order by VendorNomer"));
+    for (qsizetype r = 0; r < vendors.rows; ++r)
+        if (!vendors.value(r, 1).toString().trimmed().isEmpty())
+            cmbPrefVendor->addItem(vendors.value(r, 1).toString(), vendors.value(r, 0).toInt());
+
+    m_showing = true;
+    cmbKeyCode->clear();
+    cmbKeyCode->addItems(Departments::LoadDepartmentList());
+    m_showing = false;
+}
+
+void ProduDet::showRow()
+{
+    m_showing = true;
+    const int decimals = Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
+    for (auto it = m_lineColumns.cbegin(); it != m_lineColumns.cend(); ++it) {
+        QLineEdit *box = it.key();
+        const QVariant v = editor.value(it.value());
+        box->setText(m_priceBoxes.value(box) ? priceText(v, decimals) : numberText(Module1::NzText(v)));
+        if (const int n = editor.maxLength(it.value()))
+            box->setMaxLength(n);
+    }
+    for (const auto &[box, column] : std::as_const(m_textColumns))
+        box->setPlainText(Module1::NzText(editor.value(column)).toString());
+    for (const auto &[box, column] : std::as_const(m_checkColumns))
+        box->setChecked(Module1::NzBool(editor.value(column)));
+    for (const auto &[box, column] : std::as_const(m_methodColumns))
+        box->setEditText(Module1::NzText(editor.value(column)).toString());
+
+    selectKey(cmbTaxCode, editor.value(QStringLiteral("TaxCode")));
+    selectKey(cmbPaymentMethod, editor.value(QStringLiteral("PaymentMethod")));
+    selectKey(cmbPrefVendor, editor.value(QStringLiteral("PrefVendorKey")));
+    selectKey(cmbIncomeAccount, editor.value(QStringLiteral("IncomeAccount")));
+    selectKey(cmbCOGSAccount, editor.value(QStringLiteral("COGSAccount")));
+    selectKey(cmbAssetAccount, editor.value(QStringLiteral("AssetAccount")));
+    const int templateKey = int(Module1::NzDouble(editor.value(QStringLiteral("TemplateKey"))));
+    const int ti = cmbTemplate->findData(templateKey);
+    if (templateKey > 0 && ti >= 0) {
+        cmbTemplate->setCurrentIndex(ti);
+    } else if (cmbTemplate->count() > 2) {
+        cmbTemplate->setCurrentIndex(2);
+        editor.setValue(QStringLiteral("TemplateKey"), cmbTemplate->currentData());
+    } else {
+        cmbTemplate->setCurrentIndex(-1);
+    }
+    const int agency = int(Module1::NzDouble(editor.value(QStringLiteral("TaxAgency"))));
+    txtTaxAgency->setText(agency > 0 ? Module1::GetVendorName(agency) : QString());
+
+    chkSublevel->setChecked(editor.subItem);
+    txtParent->setText(editor.parentText);
+    txtParent->setEnabled(editor.subItem);
+    cmdParent->setEnabled(editor.subItem && ItemsUi::picker());
+    cmdTaxAgency->setEnabled(bool(ItemsUi::picker()));
+    txtProductKey->setText(pbNew ? QString() : QString::number(pbInvKey));
+    cmbType->setEnabled(Module1::NzText(editor.value(QStringLiteral("ListID"))).toString().trimmed().isEmpty());
+    const int ki = cmbType->findData(editor.kind());
+    cmbType->setCurrentIndex(ki);
+
+    picImage->clear();
+    if (!editor.pictureBytes.isEmpty()) {
+        QPixmap pix;
+        if (pix.loadFromData(editor.pictureBytes))
+            picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    showStock();
+    refreshComponents();
+    m_showing = false;
+}
+
+void ProduDet::showStock()
+{
+    const StockFigures &f = editor.stock;
+    const std::pair<QLabel *, std::pair<double, bool>> figures[4] = {
+        {lblOnHand, {f.onHand, f.onHandRed}}, {lblAllocated, {f.allocated, f.allocatedRed}},
+        {lblOnOrder, {f.onOrder, f.onOrderRed}}, {lblAvailable, {f.available, f.availableRed}}};
+    for (const auto &[label, value] : figures) {
+        label->setText(figureText(value.first));
+        label->setStyleSheet(value.second ? QStringLiteral("color: red") : QString());
+    }
+}
+
+void ProduDet::refreshComponents()
+{
+    static_cast<ComponentModel *>(m_components)->reset();
+}
+
+int ProduDet::selectedKind() const
+{
+    return cmbType->currentIndex() < 0 ? 0 : cmbType->currentData().toInt();
+}
+
+void ProduDet::applyKindLayout(int kind)
+{
+    const ItemKinds::Layout l = ItemKinds::LayoutOf(kind);
+    lblDescription->setText(l.descriptionCaption);
+    lblPODescription->setVisible(l.poDescription);
+    txtPODescription->setVisible(l.poDescription);
+    lblTaxCode->setVisible(l.taxCode);
+    cmbTaxCode->setVisible(l.taxCode);
+    chkTaxInv->setVisible(l.taxCode);
+    chkTaxPo->setVisible(l.taxCode);
+    fraPrice->setVisible(l.priceFrame);
+    fraDepartment->setVisible(l.departmentFrame);
+    fraSize->setVisible(l.sizeFrame);
+    chkSublevel->setVisible(l.subItem);
+    txtParent->setVisible(l.subItem);
+    cmdParent->setVisible(l.subItem);
+    fraComponents->setVisible(l.componentFrame);
+    DataGrid1->setEnabled(ItemKinds::hasComponents(kind));
+    fraTax->setVisible(l.taxFrame);
+    lblTaxRate->setText(l.taxRateCaption);
+    lblTaxAgency->setVisible(l.taxAgency);
+    txtTaxAgency->setVisible(l.taxAgency);
+    cmdTaxAgency->setVisible(l.taxAgency);
+    lblDiscountNote->setVisible(l.discountNote);
+    lblPaymentMethod->setVisible(l.paymentMethod);
+    cmbPaymentMethod->setVisible(l.paymentMethod);
+    lblUpdatePrice->setVisible(l.amountPercent);
+    txtUpdatePrice->setVisible(l.amountPercent);
+    // The short forms (subtotal, discount, payment, tax item) end below the
+    // general frame: no stock figures, accounts, label or picture.
+    fraStock->setVisible(l.priceFrame);
+    fraOther->setVisible(l.priceFrame || l.componentFrame);
+    applyRights();
+    refreshComponents();
+    // The window's height follows the kind: the frames left shown decide it.
+    layout()->activate();
+    const int wanted = sizeHint().height();
+    if (isVisible())
+        resize(width(), std::max(minimumSizeHint().height(), wanted));
+    else
+        resize(std::max(width(), sizeHint().width()), wanted);
+}
+
+// ---- commands ------------------------------------------------------------------
+
+void ProduDet::cmbType_Click()
+{
+    if (!editor.LoadEnd)
+        return;
+    const int kind = selectedKind();
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        editor.SelectKind(kind);
+        applyKindLayout(kind);
+        QApplication::restoreOverrideCursor();
+    } catch (const ado::Error &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit cmbType"));
+    }
+    MarkChanged();
+}
+
+void ProduDet::chkSublevel_Click()
+{
+    editor.subItem = chkSublevel->isChecked();
+    txtParent->setEnabled(editor.subItem);
+    cmdParent->setEnabled(editor.subItem && ItemsUi::picker());
+    if (!editor.subItem) {
+        editor.clearParent();
+        txtParent->clear();
+    }
+    MarkChanged();
+}
+
+void ProduDet::MarkChanged()
+{
+    if (m_showing)
+        return;
+    const bool mayEdit = Module1::IsAdmin || Module1::RightProductEdit;
+    cmdOK->setEnabled(mayEdit);
+    cmdSaveNew->setEnabled(mayEdit);
+}
+
+bool ProduDet::SaveItem()
+{
+    ProductEditor::SaveInput in;
+    in.itemCode = txtProductName->text();
+    in.barCode = txtProductCode->text();
+    txtProductName->setText(in.itemCode.trimmed());
+    in.kind = selectedKind();
+    in.incomeAccount = comboKey(cmbIncomeAccount);
+    in.cogsAccount = comboKey(cmbCOGSAccount);
+    in.assetAccount = comboKey(cmbAssetAccount);
+    in.mayEdit = Module1::IsAdmin || Module1::RightProductEdit;
+    editor.parentText = txtParent->text();
+    // The tax frame's rate is the sales price of discounts and tax items.
+    QLineEdit *salesBox = fraTax->isVisible() ? txtTaxRate : txtPrice[1];
+    const QList<QPair<QString, QLineEdit *>> boxes = {
+        {QStringLiteral("ListPrice"), txtPrice[0]}, {QStringLiteral("YourCost"), txtYourCost},
+        {QStringLiteral("PercentSales"), txtPercent[1]}, {QStringLiteral("Weight"), txtWeight},
+        {QStringLiteral("MinQuantity"), txtMinQuantity}, {QStringLiteral("MaxQuantity"), txtMaxQuantity},
+        {QStringLiteral("TargetQuantity"), txtTargetQuantity}, {QStringLiteral("SalesPrice"), salesBox},
+        {QStringLiteral("PercentList"), txtPercent[0]}};
+    for (const auto &[column, box] : boxes)
+        in.boxTexts.insert(column, box->text());
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ProductEditor::SaveOutcome out = editor.SaveItem(in);
+    QApplication::restoreOverrideCursor();
+    if (!out.saved) {
+        Dialogs::MsgBox(out.message, out.critical ? int(Dialogs::Critical) : int(Dialogs::OkOnly), out.title);
+        QWidget *focus = nullptr;
+        if (out.focus == QLatin1String("ProductName"))
+            focus = txtProductName;
+        else if (out.focus == QLatin1String("ProductCode"))
+            focus = txtProductCode;
+        else if (out.focus == QLatin1String("Parent"))
+            focus = txtParent;
+        for (const auto &[column, box] : boxes)
+            if (column == out.focus)
+                focus = box;
+        if (focus && focus->isVisible())
+            focus->setFocus();
+        return false;
+    }
+    if (cmbType->currentIndex() < 0)
+        cmbType->setCurrentIndex(0);
+    showRow();
+    setWindowTitle(QStringLiteral("Item"));
+    cmdReplicate->hide();
+    cmdOK->setEnabled(false);
+    cmdSaveNew->setEnabled(false);
+    return true;
+}
+
+void ProduDet::cmdOK_Click()
+{
+    if (!cmdOK->isEnabled())
+        return;
+    if (SaveItem())
+        m_closing = true;
+    close();
+}
+
+void ProduDet::cmdSaveNew_Click()
+{
+    if (!cmdSaveNew->isEnabled())
+        return;
+    // A refused save keeps the window on the item, so nothing typed is lost.
+    if (!SaveItem())
+        return;
+    pbInvKey = 0;
+    pbReplicate = 0;
+    pbNew = true;
+    pbNewName.clear();
+    pbNewDescription.clear();
+    pbNewPrice = 0;
+    Form_Load();
+    pbNeedSave = true;
+}
+
+void ProduDet::cmdCancel_Click()
+{
+    if (!confirmClose())
+        return;
+    pbNeedSave = false;
+    m_closing = true;
+    close();
+}
+
+void ProduDet::cmdCalculate_Click()
+{
+    editor.Calculate({MainShared::RoundSales, Module1::PriceDecimals});
+    showRow();
+    MarkChanged();
+}
+
+void ProduDet::cmdReplicate_Click()
+{
+    const ItemsUi::Picker pick = ItemsUi::picker();
+    if (!pick)
+        return;
+    bool ok = false;
+    const int key = pick(this, QStringLiteral("Product"), int(Module1::NzDouble(editor.value(QStringLiteral("Parent")))),
+                         QString(), &ok);
+    if (!ok || key <= 0)
+        return;
+    try {
+        editor.Replicate(key);
+        showRow();
+        applyKindLayout(editor.kind());
+        MarkChanged();
+    } catch (const ado::Error &) {
+        Module1::ShowConnectionErrors();
+    }
+}
+
+void ProduDet::cmdOnLocations_Click()
+{
+    if (pbInvKey <= 0 || pbNew)
+        return;
+    if (!(Module1::IsAdmin || Module1::RightOnHand))
+        return;
+    if (grdLocations->isVisible()) {
+        grdLocations->hide();
+        return;
+    }
+    try {
+        auto rs = OpenLocationStock(pbInvKey);
+        auto *model = new QStandardItemModel(0, 2, grdLocations);
+        model->setHorizontalHeaderLabels({QStringLiteral("Location"), QStringLiteral("Qty")});
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+            auto *qty = new QStandardItem(figureText(Module1::NzDouble(rs->value(u"On_Hand"))));
+            qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            model->appendRow({new QStandardItem(rs->value(u"FullName").toString()), qty});
+        }
+        delete grdLocations->model();
+        grdLocations->setModel(model);
+        grdLocations->setColumnWidth(0, Twips::toPixels(1500));
+        grdLocations->setColumnWidth(1, Twips::toPixels(800));
+        const int rowHeight = grdLocations->verticalHeader()->defaultSectionSize();
+        grdLocations->resize(Twips::toPixels(1500 + 800 + 400),
+                             Twips::toPixels(500) + rowHeight * (model->rowCount() + 1));
+        grdLocations->move(cmdOnLocations->mapToGlobal(QPoint(0, cmdOnLocations->height())));
+        grdLocations->show();
+        grdLocations->setFocus();
+    } catch (const ado::Error &e) {
+        Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit cmdOnLocations"));
+    }
+}
+
+void ProduDet::cmdPrint_Click()
+{
+    const ItemLabels::PrintJob job =
+        ItemLabels::JobOf(pbInvKey, Module1::NzText(editor.value(QStringLiteral("ProductName"))).toString(),
+                          editor.stock.onHand);
+    lastPrintKeys = job.PrintKeys;
+    lastPrintQuantities = job.PrintQuantities;
+    if (job.PrintKeys.isEmpty() || pbInvKey <= 0)
+        return;
+    try {
+        const ItemLabels::Label label = ItemLabels::LabelOf(pbInvKey);
+        const int count = job.PrintQuantities.first();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(QStringLiteral("Labels"));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [label, count](QPrinter *pr) {
+            QPainter painter(pr);
+            const QRectF page = pr->pageRect(QPrinter::Point);
+            const double scale = pr->resolution() / 72.0;
+            painter.scale(scale, scale);
+            for (int n = 0; n < count; ++n) {
+                if (n > 0 && n % ItemLabels::PerPage == 0)
+                    pr->newPage();
+                ItemLabels::PaintLabel(painter, ItemLabels::LabelRect(n, page.size()), label);
+            }
+        });
+        preview.exec();
+    } catch (const ado::Error &e) {
+        Dialogs::MsgBox(e.description());
+    }
+}
+
+void ProduDet::cmdImage_Click()
+{
+    const QString file = Dialogs::GetOpenFileName(QStringLiteral("Open"),
+                                                  QStringLiteral("Graphic Files (*.bmp *.gif *.jpg *.jpeg *.png *.ico)"));
+    if (file.isEmpty()) {
+        editor.pictureFile.clear();
+        return;
+    }
+    QPixmap pix;
+    if (!pix.load(file)) {
+        QApplication::beep();
+        Dialogs::MsgBox(QStringLiteral("The file is not a picture: ") + QFileInfo(file).fileName(), Dialogs::OkOnly,
+                        QStringLiteral("Error Message"));
+        editor.pictureFile.clear();
+        return;
+    }
+    editor.pictureFile = file;
+    picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    MarkChanged();
+}
+
+void ProduDet::cmdHierarch_Click()
+{
+    frmHierarchDepartment &tree = frmHierarchDepartment::shared();
+    tree.pbKeyCode = cmbKeyCode->currentText();
+    if (!tree.showModal())
+        return;
+    if (Departments::isRoot(tree.pbKeyCode))
+        return;
+    m_showing = true;
+    cmbKeyCode->setEditText(tree.pbKeyCode);
+    m_showing = false;
+    editor.setValue(QStringLiteral("KeyCode"), tree.pbKeyCode);
+    MarkChanged();
+}
+
+void ProduDet::cmdParent_Click()
+{
+    const ItemsUi::Picker pick = ItemsUi::picker();
+    if (!pick)
+        return;
+    bool ok = false;
+    const int key = pick(this, QStringLiteral("Product"), int(Module1::NzDouble(editor.value(QStringLiteral("Parent")))),
+                         QString(), &ok);
+    if (key > 0)
+        editor.setParent(key);
+    else
+        editor.clearParent();
+    txtParent->setText(editor.parentText);
+    MarkChanged();
+}
+
+void ProduDet::cmdTaxAgency_Click()
+{
+    const ItemsUi::Picker pick = ItemsUi::picker();
+    if (!pick)
+        return;
+    bool ok = false;
+    const int key = pick(this, QStringLiteral("Vendor"), int(Module1::NzDouble(editor.value(QStringLiteral("TaxAgency")))),
+                         QString(), &ok);
+    if (key <= 0)
+        return;
+    editor.setValue(QStringLiteral("TaxAgency"), key);
+    txtTaxAgency->setText(Module1::GetVendorName(key));
+    MarkChanged();
+}
+
+// ---- rights, captions, closing ----------------------------------------------------
+
+void ProduDet::applyRights()
+{
+    const bool admin = Module1::IsAdmin;
+    const bool edit = admin || Module1::RightProductEdit;
+    const bool cost = admin || Module1::RightCost;
+    const bool vendor = admin || Module1::RightVendorPrice;
+    const bool sales = admin || Module1::RightSalesPrice;
+    if (!edit) {
+        cmdOK->hide();
+        cmdSaveNew->hide();
+    }
+    lblCost->setVisible(cost);
+    txtYourCost->setVisible(cost);
+    lblPrice[0]->setVisible(vendor);
+    txtPrice[0]->setVisible(vendor);
+    cmdCalculate->setVisible(cost && vendor && sales);
+    for (int i = 0; i < 5; ++i) {
+        const bool methods = cost && vendor && (i == 0 || sales);
+        cmbMethod[i]->setVisible(methods);
+        txtPercent[i]->setVisible(methods);
+        if (i > 0) {
+            lblPrice[i]->setVisible(sales);
+            txtPrice[i]->setVisible(sales);
+        }
+    }
+    const bool pref = admin || Module1::RightPrefVendor;
+    lblPrefVendor->setVisible(pref);
+    cmbPrefVendor->setVisible(pref);
+    const bool onHand = admin || Module1::RightOnHand;
+    for (QWidget *w : std::initializer_list<QWidget *>{lblOnHandCaption, lblAllocatedCaption, lblOnOrderCaption,
+                                                        lblAvailableCaption, lblOnHand, lblAllocated, lblOnOrder,
+                                                        lblAvailable, cmdOnLocations})
+        w->setVisible(onHand);
+    const bool minMax = admin || Module1::RightMinMaxqty;
+    for (QWidget *w : std::initializer_list<QWidget *>{lblMinQuantity, lblMaxQuantity, lblTargetQuantity,
+                                                        txtMinQuantity, txtMaxQuantity, txtTargetQuantity})
+        w->setVisible(minMax);
+}
+
+void ProduDet::setCaption(QLabel *label, const QString &caption)
+{
+    if (label)
+        label->setText(caption);
+}
+
+void ProduDet::SetTemplate()
+{
+    try {
+        const QHash<QString, QString> captions = LoadEditorCaptions();
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            setCaption(m_captionLabels.value(it.key()), it.value());
+    } catch (const ado::Error &e) {
+        Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit SetTemplate"));
+    }
+}
+
+bool ProduDet::showModal()
+{
+    if (!Form_Load()) {
+        pbNeedSave = false;
+        return false;
+    }
+    if (pbNew && !pbBarCode.isEmpty())
+        txtProductCode->setText(pbBarCode);
+    txtProductName->setFocus();
+    exec();
+    return pbNeedSave;
+}
+
+bool ProduDet::confirmClose()
+{
+    if (cmdOK->isEnabled() && cmdOK->isVisible())
+        return Module1::ConfirmCloseWithoutSave();
+    return true;
+}
+
+void ProduDet::storePosition()
+{
+    if (isMinimized())
+        return;
+    const QRect g = geometry();
+    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetLeft"), QString::number(Twips::fromPixels(g.left())));
+    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetTop"), QString::number(Twips::fromPixels(g.top())));
+    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetWidth"), QString::number(Twips::fromPixels(g.width())));
+    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetHeight"), QString::number(Twips::fromPixels(g.height())));
+}
+
+void ProduDet::reject()
+{
+    close();
+}
+
+void ProduDet::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    storePosition();
+    grdLocations->hide();
+    event->accept();
+    QDialog::closeEvent(event);
+    done(pbNeedSave ? QDialog::Accepted : QDialog::Rejected);
+}

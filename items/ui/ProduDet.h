@@ -1,0 +1,141 @@
+#pragma once
+
+#include "items/ProductEditor.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+
+class QAbstractTableModel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class StatusLine;
+
+// "Item": the item editor. Creates and edits one row of Product of any kind,
+// with its prices and methods, department, stock levels, accounts, label
+// template, picture and, for groups and assemblies, its components. Callers
+// create one per use, set the pb members, call showModal and read
+// pbNeedSave, pbInvKey and pbInvNomer. The rules live in ProductEditor.
+class ProduDet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ProduDet(QWidget *parent = nullptr);
+    ~ProduDet() override;
+
+    ProductEditor editor;
+    // Public members, kept in the editor.
+    QString &pbRegim = editor.pbRegim;
+    int &pbInvKey = editor.pbInvKey;
+    bool &pbNew = editor.pbNew;
+    int &pbType = editor.pbType;
+    int &pbReplicate = editor.pbReplicate;
+    QString &pbNewName = editor.pbNewName;
+    QString &pbNewDescription = editor.pbNewDescription;
+    double &pbNewPrice = editor.pbNewPrice;
+    QString &pbBarCode = editor.pbBarCode;
+    int &pbCustomer = editor.pbCustomer;
+    bool &pbNeedSave = editor.pbNeedSave;
+    QString &pbInvNomer = editor.pbInvNomer;
+    bool &pbRepeat = editor.pbRepeat;
+
+    // Loads the item and the window; false when it could not load.
+    bool Form_Load();
+    // Form_Load, then modal; returns pbNeedSave.
+    bool showModal();
+
+    // Commands.
+    bool SaveItem();
+    void cmdOK_Click();
+    void cmdSaveNew_Click();
+    void cmdCancel_Click();
+    void cmdCalculate_Click();
+    void cmdReplicate_Click();
+    void cmdOnLocations_Click();
+    void cmdPrint_Click();
+    void cmdImage_Click();
+    void cmdHierarch_Click();
+    void cmdParent_Click();
+    void cmdTaxAgency_Click();
+    void chkSublevel_Click();
+    void cmbType_Click();
+    void MarkChanged();
+    void SetTemplate();
+    // Applies the layout of a kind (the type list's click without the row write).
+    void applyKindLayout(int kind);
+    // The labels "&Print" asks for (item keys and counts); empty when none.
+    QList<int> lastPrintKeys, lastPrintQuantities;
+
+    // Controls (named as their columns where they are bound to one).
+    QLineEdit *txtProductName, *txtParent, *txtProductCode, *txtListID, *txtProductKey, *txtUpdatePrice;
+    QPlainTextEdit *txtInvDescription, *txtPODescription, *txtComments;
+    QComboBox *cmbType, *cmbTaxCode, *cmbPaymentMethod, *cmbKeyCode, *cmbPrefVendor, *cmbTemplate;
+    QComboBox *cmbIncomeAccount, *cmbCOGSAccount, *cmbAssetAccount;
+    QCheckBox *chkSublevel, *chkHoldSales, *chkTaxInv, *chkTaxPo, *chkNonStock, *chkNonDepleting,
+        *chkPrintItemsGroup;
+    QToolButton *cmdParent, *cmdHierarch, *cmdTaxAgency;
+    // Prices: 0 vendor price, 1-4 sales levels; the cost apart.
+    QLineEdit *txtYourCost;
+    QLineEdit *txtPrice[5];
+    QComboBox *cmbMethod[5];
+    QLineEdit *txtPercent[5];
+    QLabel *lblPrice[5], *lblCost;
+    QLineEdit *txtMinQuantity, *txtMaxQuantity, *txtTargetQuantity, *txtWeight;
+    QLabel *lblMinQuantity, *lblMaxQuantity, *lblTargetQuantity, *lblWeight, *lblPrefVendor, *lblDepartment,
+        *lblBarCode;
+    QLineEdit *txtAdjust, *txtStorageLoc, *txtBarCode, *txtSerial;
+    QLabel *lblAdjust, *lblStorageLoc, *lblManufacturer, *lblModel;
+    QLineEdit *txtTaxRate, *txtTaxAgency;
+    QLabel *lblTaxRate, *lblTaxAgency, *lblDiscountNote, *lblDescription, *lblPODescription, *lblPaymentMethod,
+        *lblUpdatePrice, *lblTaxCode;
+    QLabel *lblOnHandCaption, *lblAllocatedCaption, *lblOnOrderCaption, *lblAvailableCaption;
+    QLabel *lblOnHand, *lblAllocated, *lblOnOrder, *lblAvailable;
+    QPushButton *cmdOnLocations, *cmdAllocated, *cmdOnOrder;
+    QTableView *grdLocations;
+    QGroupBox *fraGeneral, *fraTax, *fraPrice, *fraDepartment, *fraComponents, *fraSize, *fraStock, *fraOther;
+    QTableView *DataGrid1;
+    QLabel *picImage;
+    QPushButton *cmdImage, *cmdPrint, *cmdLabelTemplate, *cmdCalculate;
+    QPushButton *cmdOK, *cmdSaveNew, *cmdCancel, *cmdReplicate, *cmdHelp;
+    StatusLine *StatusLine1;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    void fillLists();
+    void showRow();
+    void showStock();
+    void applyRights();
+    bool confirmClose();
+    void storePosition();
+    void bindLine(QLineEdit *box, const QString &column, bool price = false);
+    void bindText(QPlainTextEdit *box, const QString &column);
+    void bindCheck(QCheckBox *box, const QString &column);
+    void bindMethod(QComboBox *box, const QString &column);
+    void leaveBox(QLineEdit *box);
+    int selectedKind() const;
+    void refreshComponents();
+    void setCaption(QLabel *label, const QString &caption);
+
+    QHash<QLineEdit *, QString> m_lineColumns;
+    QHash<QLineEdit *, bool> m_priceBoxes;
+    QList<QPair<QPlainTextEdit *, QString>> m_textColumns;
+    QList<QPair<QCheckBox *, QString>> m_checkColumns;
+    QList<QPair<QComboBox *, QString>> m_methodColumns;
+    QHash<QString, QLabel *> m_captionLabels;
+    QAbstractTableModel *m_components = nullptr;
+    bool m_showing = false;        // while values are put into the controls
+    bool m_closing = false;
+    bool m_focusTourDone = false;
+};
