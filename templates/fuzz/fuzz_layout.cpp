@@ -19,10 +19,10 @@ void require(bool condition)
         abort();
 }
 
-void checkLayout(const QString &text, const Layout::ReadOptions &options, bool fileLineBreaks)
+void checkLayout(const QString &text, const Layout::ReadOptions &options)
 {
     using namespace Layout;
-    const ReadResult r = readLayoutText(text, options, fileLineBreaks);
+    const ReadResult r = readLayoutText(text, options);
     const LayoutDesign &d = r.design;
     // Never more elements than records, numbered 1, 2, 3 ... per kind.
     require(d.elementCount() <= text.size() / 4 + 1);
@@ -44,7 +44,7 @@ void checkLayout(const QString &text, const Layout::ReadOptions &options, bool f
     const WriteResult db2 = writeLayoutText(again, TextForm::Database);
     require(db2.ok() && db2.text == db.text);
     // The quoted file form reads as the same design.
-    const LayoutDesign fromFile = readLayoutText(file.text, {}, true).design;
+    const LayoutDesign fromFile = readLayoutText(file.text).design;
     const WriteResult db3 = writeLayoutText(fromFile, TextForm::Database);
     require(db3.ok() && db3.text == db.text);
 }
@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     // First byte: how the rest is read (Latin-1 reaches every code unit below
-    // 256, among them the broken bar; UTF-16 the rest), the line breaks of
-    // files, the kind the reader expects, and the structured mode.
+    // 256, among them the broken bar; UTF-16 the rest), the kind the reader
+    // expects, and the structured mode.
     const uint8_t mode = data[0];
     const char *rest = reinterpret_cast<const char *>(data + 1);
     const qsizetype restSize = qsizetype(size - 1);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Layout::ReadOptions options;
     static const char *const kinds[] = {"", "Invoice", "CustomerLabel", "Product"};
     options.expectedKind = QString::fromLatin1(kinds[(mode >> 2) & 3]);
-    checkLayout(text, options, mode & 2);
+    checkLayout(text, options);
     checkScreen(text);
 
     // Escaping keeps every character but line feeds; unescaping undoes it for

@@ -1,7 +1,5 @@
 #include "templates/layout/LayoutText.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -149,7 +147,7 @@ class Reader
 public:
     explicit Reader(const ReadOptions &options) : m_options(options) {}
 
-    ReadResult read(QStringView text, bool fileLineBreaks)
+    ReadResult read(QStringView text)
     {
         m_result = ReadResult();
         // A label designer takes only a label layout of its own kind.
@@ -157,22 +155,10 @@ public:
         qsizetype pos = 0;
         const qsizetype n = text.size();
         while (pos < n) {
-            qsizetype end;
-            qsizetype next;
-            if (fileLineBreaks) {
-                // Files are read line by line: CR LF, CR or LF ends a line.
-                end = pos;
-                while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-                    ++end;
-                next = end;
-                if (next < n)
-                    next += text[next] == QLatin1Char('\r') && next + 1 < n && text[next + 1] == QLatin1Char('\n') ? 2 : 1;
-            } else {
-                end = text.indexOf(QLatin1String("\r\n"), pos);
-                if (end < 0)
-                    end = n;
-                next = end + 2;
-            }
+            qsizetype end = text.indexOf(QLatin1String("\r\n"), pos);
+            if (end < 0)
+                end = n;
+            const qsizetype next = end + 2;
             if (end - pos > 3 && !readPiece(text.sliced(pos, end - pos)))
                 break;
             pos = next;
@@ -622,10 +608,10 @@ bool isLabelKind(QStringView kind)
         || kind == QLatin1String("VendorLabel");
 }
 
-ReadResult readLayoutText(QStringView text, const ReadOptions &options, bool lineBreaksOfFiles)
+ReadResult readLayoutText(QStringView text, const ReadOptions &options)
 {
     Reader reader(options);
-    return reader.read(text, lineBreaksOfFiles);
+    return reader.read(text);
 }
 
 WriteResult writeLayoutText(const LayoutDesign &design, TextForm form)
@@ -698,24 +684,6 @@ std::optional<double> toDouble(QStringView field)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
-}
-
-QString decodeTemplateFile(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1252");
-        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
-QByteArray encodeTemplateFile(const QString &text)
-{
-    return text.toUtf8();
 }
 
 }

@@ -210,10 +210,9 @@ struct ReadResult
 
 // Reads the database form and the quoted file form alike: a field whose first
 // character is a double quote loses its first and last characters. Records
-// end with CR LF; with lineBreaksOfFiles a lone CR or LF ends a record too
-// (files read line by line).
-ReadResult readLayoutText(QStringView text, const ReadOptions &options = {},
-                          bool lineBreaksOfFiles = false);
+// end with CR LF (a file read with Module1::ReadTextFile has its line ends
+// made CR LF, whatever they were).
+ReadResult readLayoutText(QStringView text, const ReadOptions &options = {});
 
 enum class TextForm {
     Database, // bare fields, as stored in Template.TemplatePrint
@@ -247,12 +246,5 @@ ReferenceKind referenceKind(QStringView reference);
 std::optional<qint32> toLongOrZero(QStringView field);
 // A decimal number (the font size); nothing when the field is not a finite number.
 std::optional<double> toDouble(QStringView field);
-
-// Text of a layout or screen template file: UTF-8 when the bytes are valid
-// UTF-8 (a byte order mark is dropped), else Windows-1252, the code page the
-// files were written in on the desktops they come from.
-QString decodeTemplateFile(const QByteArray &bytes);
-// Files are written in UTF-8.
-QByteArray encodeTemplateFile(const QString &text);
 
 }

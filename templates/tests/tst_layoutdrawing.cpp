@@ -1,6 +1,7 @@
 #include "templates/drawing/LayoutDrawing.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringListModel>
@@ -285,5 +286,11 @@ void tst_LayoutDrawing::rotatePicture()
     QCOMPARE(target.pixel(centre - landing), qRgb(255, 255, 255));
 }
 
-QTEST_MAIN(tst_LayoutDrawing)
+// Fonts need a GUI application; nothing here needs widgets.
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    tst_LayoutDrawing test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_layoutdrawing.moc"

@@ -131,7 +131,7 @@ private slots:
     void numericFields();
     void labelKindCheck_data();
     void labelKindCheck();
-    void fileLineBreaks();
+    void onlyCrLfEndsRecords();
 
     void emptyDesignIsFiveLines();
     void recordOrder();
@@ -146,7 +146,6 @@ private slots:
     void imageKeys();
     void referenceKinds_data();
     void referenceKinds();
-    void fileBytes();
 };
 
 void tst_LayoutText::escape_data()
@@ -369,18 +368,17 @@ void tst_LayoutText::labelKindCheck()
     QCOMPARE(r.design.fields.size(), refused ? 1 : 2);
 }
 
-void tst_LayoutText::fileLineBreaks()
+void tst_LayoutText::onlyCrLfEndsRecords()
 {
-    const QString text = writeOrFail(richDesign(), TextForm::File);
+    // A lone LF or CR inside a record is part of a field, not a record end.
+    const QString text = writeOrFail(richDesign());
     QString lf = text;
     lf.replace(CRLF, "\n");
-    QString cr = text;
-    cr.replace(CRLF, "\r");
-    const QString expected = writeOrFail(readLayoutText(text).design);
-    QCOMPARE(writeOrFail(readLayoutText(lf, {}, true).design), expected);
-    QCOMPARE(writeOrFail(readLayoutText(cr, {}, true).design), expected);
-    // The database form ends records with CR LF only.
     QCOMPARE(readLayoutText(lf).design.elementCount(), 0);
+    const ReadResult r = readLayoutText(labelRecord(QStringLiteral("norm,norm,Ari\nal,8,a\rb,,0,data,norm,0\r\n")));
+    QCOMPARE(r.design.labels.size(), 1);
+    QCOMPARE(r.design.labels[0].fontName, QStringLiteral("Ari\nal"));
+    QCOMPARE(r.design.labels[0].text, QStringLiteral("a\rb"));
 }
 
 void tst_LayoutText::emptyDesignIsFiveLines()
@@ -606,16 +604,6 @@ void tst_LayoutText::referenceKinds()
     QFETCH(QString, reference);
     QFETCH(int, kind);
     QCOMPARE(int(referenceKind(reference)), kind);
-}
-
-void tst_LayoutText::fileBytes()
-{
-    QCOMPARE(decodeTemplateFile(QByteArray("\"Caf\xc3\xa9\"")), QStringLiteral("\"Caf\u00e9\""));
-    QCOMPARE(decodeTemplateFile(QByteArray("\"Caf\xe9\"")), QStringLiteral("\"Caf\u00e9\""));
-    QCOMPARE(decodeTemplateFile(QByteArray("\xef\xbb\xbf" "document,")), QStringLiteral("document,"));
-    QCOMPARE(decodeTemplateFile(QByteArray("Euro \x80")), QStringLiteral("Euro \u20ac"));
-    const QString text = QStringLiteral("\"Grüße\"\r\n");
-    QCOMPARE(decodeTemplateFile(encodeTemplateFile(text)), text);
 }
 
 QTEST_GUILESS_MAIN(tst_LayoutText)
