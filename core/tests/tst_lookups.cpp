@@ -31,6 +31,8 @@ private slots:
     void findByNameOrEmail();
     void findOrAddFailureShowsErrors_data() { engines(); }
     void findOrAddFailureShowsErrors();
+    void findOrAddRefusesTexts_data();
+    void findOrAddRefusesTexts();
     void updateProductPrices_data() { engines(); }
     void updateProductPrices();
 
@@ -381,6 +383,36 @@ void tst_Lookups::findOrAddFailureShowsErrors()
     boxes.clear();
     QVERIFY(!Module1::UpdateProductPrices(999999, 1, 2, 3, QString())); // no row: no box
     QVERIFY(boxes.requests().isEmpty());
+}
+
+void tst_Lookups::findOrAddRefusesTexts_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    for (const QString &e : TestSupport::engines()) {
+        QTest::newRow(qPrintable(e + ":NUL")) << e << (QStringLiteral("nul") + QChar(0) + QStringLiteral("tail"))
+                                              << QStringLiteral("the field 'FullName' holds a NUL character");
+        QTest::newRow(qPrintable(e + ":a megabyte")) << e << QString(1 << 20, u'n')
+                                                     << QStringLiteral("is too small to accept the amount of data");
+    }
+}
+
+// A name holding NUL is never matched to another customer, and a name longer
+// than its column is not stored: both engines refuse both with a message.
+void tst_Lookups::findOrAddRefusesTexts()
+{
+    TRO_FETCH_ENGINE(engine);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    SharedConnectionFixture fx(engine, {"Customer"});
+    const int nul = Module1::FindOrAddCustomerKey(QStringLiteral("nul"));
+    QVERIFY(nul > 0);
+    TestSupport::DialogRecorder boxes;
+    QCOMPARE(Module1::FindOrAddCustomerKey(name), 0);
+    QCOMPARE(fx.count("Customer"), 1);
+    QCOMPARE(boxes.requests().size(), 1);
+    QVERIFY2(boxes.requests().first().text.contains(message), qPrintable(boxes.requests().first().text.left(300)));
 }
 
 void tst_Lookups::updateProductPrices()

@@ -152,9 +152,13 @@ bool SeedItemTypes(SqlRunner &db)
         bool ok;
         if (i < have) {
             // The i-th row in key order keeps its key and gets the i-th name.
+            // Only a name that differs is written (compared with case: the
+            // text joined to '' compares as plain text on both engines), so a
+            // database that holds the names is not written to at every start.
             ok = db.exec(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = "
-                                        "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?)"),
-                         {n.at(i), i});
+                                        "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?) "
+                                        "AND coalesce(iType, '') || '' <> ?"),
+                         {n.at(i), i, n.at(i)});
         } else {
             ok = db.exec(QStringLiteral("INSERT INTO ItemType (iType) VALUES (?)"), {n.at(i)});
         }
