@@ -5,7 +5,8 @@
 // it read the whole file; the upgrade runs it only before it first writes.
 //
 // The large file is made once (several minutes) at TRO_BENCH_LARGE_DB, by
-// default /tmp/tro-bench-large.idb, and kept for later runs.
+// default /tmp/tro-bench-large.idb, and kept for later runs; a copy of the
+// template filled by other means serves as well.
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
@@ -78,12 +79,15 @@ QString largePath()
     return p.isEmpty() ? QStringLiteral("/tmp/tro-bench-large.idb") : p;
 }
 
+void start(const QString &path);
+
 const QString &largeDatabase()
 {
     static const QString path = [] {
         const QString p = largePath();
         if (QFileInfo(p).size() < 900LL * 1024 * 1024)
             makeDatabase(p, 3600000);
+        start(p); // a file made elsewhere gets its first upgrade here, not while measured
         return p;
     }();
     return path;

@@ -461,7 +461,16 @@ void tst_SchemaUpgrade::numberIndexes()
                                   "Receiver.ReceiverNomer", "Payment.PaymentNomer", "PaymentVen.PaymentNomer",
                                   "CustomerRMA.InvNomer"}));
     for (const Schema::NumberIndex &n : Schema::numberIndexes()) {
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(n.table, n.column);
+        // The number, and 0 in the columns that need a value.
+        const Schema::Table *t = Schema::table(n.table);
+        QStringList columns{n.column}, values{QStringLiteral("?")};
+        for (const Schema::Column &col : t->columns)
+            if (col.notNull && col.defaultValue.isEmpty() && col.type != Schema::Type::Key && col.name != n.column) {
+                columns << col.name;
+                values << QStringLiteral("0");
+            }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(n.table, columns.join(u','), values.join(u','));
         c->Execute(insert, {QStringLiteral("N-0001")});
         bool refused = false;
         try {
@@ -472,9 +481,13 @@ void tst_SchemaUpgrade::numberIndexes()
         QVERIFY2(refused, qPrintable(n.table));
         c->Execute(insert, {QStringLiteral("")});
         c->Execute(insert, {QStringLiteral("")});
-        c->Execute(insert, {QVariant()});
-        c->Execute(insert, {QVariant()});
-        QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.table)).toInt(), 5);
+        int rows = 3;
+        if (!t->column(n.column)->notNull) {
+            c->Execute(insert, {QVariant()});
+            c->Execute(insert, {QVariant()});
+            rows += 2;
+        }
+        QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.table)).toInt(), rows);
     }
     // Invoices, sales receipts, work orders and transfers share one series.
     QVERIFY_THROWS_EXCEPTION(ado::Error, c->Execute(QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType) VALUES "
@@ -503,8 +516,10 @@ void tst_SchemaUpgrade::duplicateNumbers()
     TestSupport::DialogRecorder dialogs;
     ModuleSQL::UpgradeSchemaOn(c);
     QVERIFY(ModuleSQL::SchemaUpgraded());
-    QCOMPARE(ModuleSQL::DuplicateNumbers,
-             QStringList{QStringLiteral("Invoice.InvNomer: \"1001\" (2 documents), \"W7\" (2 documents)")});
+    // ("W7" and "w7" are one number; either spelling may be listed.)
+    QCOMPARE(ModuleSQL::DuplicateNumbers.size(), 1);
+    QCOMPARE(ModuleSQL::DuplicateNumbers.first().toLower(),
+             QStringLiteral("invoice.invnomer: \"1001\" (2 documents), \"w7\" (2 documents)"));
     QCOMPARE(dialogs.requests().size(), 1);
     const Dialogs::Request &box = dialogs.requests().first();
     QCOMPARE(box.title, QStringLiteral("Document numbers"));

@@ -238,8 +238,10 @@ void Connection::startServer(const Target &t, bool async)
     // Session settings travel with the start-up packet: dates month first,
     // and the command time-out as the statement time-out.
     add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1").arg(m_commandTimeout * 1000));
-    if (!async && t.connectTimeout > 0)
-        add("connect_timeout", QString::number(t.connectTimeout));
+    // A synchronous open waits the given connect time-out, else the
+    // provider's default of 15 seconds (an asynchronous open is timed by its caller).
+    if (!async)
+        add("connect_timeout", QString::number(t.connectTimeout > 0 ? t.connectTimeout : 15));
     // A server that stops answering or a network that drops is noticed by
     // the client itself (network connections only; a local socket needs none).
     add("keepalives", QStringLiteral("1"));

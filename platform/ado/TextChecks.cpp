@@ -1,5 +1,7 @@
 #include "platform/ado/TextChecks.h"
 
+#include "platform/ado/Connection.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -112,6 +114,12 @@ Registry &registry()
 {
     static Registry r;
     return r;
+}
+
+// A name as the schema spells it (the server gives names back in lower case).
+QString spelled(const QString &name)
+{
+    return name == name.toLower() ? Connection::canonicalName(name) : name;
 }
 
 qsizetype characterCount(const QString &s)
@@ -270,7 +278,7 @@ void check(const QString &sql, const QVariantList &params, const QString &source
         if (s.contains(QChar(0))) {
             const QString what = target.column.isEmpty()
                 ? QStringLiteral("parameter %1 of the statement").arg(i + 1)
-                : QStringLiteral("the field '%1'").arg(target.column);
+                : QStringLiteral("the field '%1'").arg(spelled(target.column));
             throw Error(ErrorItem{-2147217887,
                                   QStringLiteral("The text given for %1 holds a NUL character (code 0), which a "
                                                  "text cannot hold. Remove the character and try again.")
