@@ -534,7 +534,7 @@ void tst_SchemaUpgrade::duplicateNumbers()
     QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toInt(), 4);
 
     c->Execute(QStringLiteral("UPDATE Invoice SET InvNomer='1001sr' WHERE TxnType=1"));
-    c->Execute(QStringLiteral("UPDATE Invoice SET InvNomer='W8' WHERE InvNomer='w7'"));
+    c->Execute(QStringLiteral("UPDATE Invoice SET InvNomer='W8' WHERE InvKey=(SELECT MAX(InvKey) FROM Invoice)"));
     dialogs.clear();
     ModuleSQL::ClearSchemaUpgraded();
     ModuleSQL::UpgradeSchemaOn(c);
