@@ -210,25 +210,44 @@ QString ReserveWorkOrderNumber()
     ado::Connection &c = connection();
     const QString prefix = WorkOrderMonthPrefix(QDate::currentDate());
 
-    // The month's numbers, newest first; the prefix is the program's own text.
-    const ado::QueryResult r = c.query(
-        QStringLiteral("select InvNomer from Invoice where InvNomer like ? Order by InvKey desc limit 1"),
-        {prefix + QLatin1Char('%')});
-    int k = 0;
-    if (r.rows > 0) {
-        bool ok = false;
-        const int n = textOf(r.value(0, 0)).right(5).toInt(&ok);
-        k = ok ? n : 0;
+    // The number is taken and its row inserted in one transaction (a
+    // savepoint inside the caller's). On a database file the transaction holds
+    // the write lock, so no other workstation takes a number in between; on a
+    // server two workstations may find the same number, the unique index lets
+    // only one of them insert it, and the other takes the next one.
+    for (int attempt = 1;; ++attempt) {
+        c.BeginTrans();
+        try {
+            // The month's numbers, newest first; the prefix is the program's own text.
+            const ado::QueryResult r = c.query(
+                QStringLiteral("select InvNomer from Invoice where InvNomer like ? Order by InvKey desc limit 1"),
+                {prefix + QLatin1Char('%')});
+            int k = 0;
+            if (r.rows > 0) {
+                bool ok = false;
+                const int n = textOf(r.value(0, 0)).right(5).toInt(&ok);
+                k = ok ? n : 0;
+            }
+
+            QString candidate;
+            do {
+                ++k;
+                candidate = prefix + QLatin1Char('/') + QString::number(k).rightJustified(5, u'0');
+            } while (numberExists(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate));
+
+            c.Execute(QStringLiteral("insert into Invoice (InvNomer) values (?)"), {candidate});
+            c.CommitTrans();
+            return candidate;
+        } catch (const ado::Error &e) {
+            const ado::ErrorItem why = e.item();
+            try {
+                c.RollbackTrans();
+            } catch (const ado::Error &) {
+            }
+            if (!ado::Connection::isUniqueViolation(why) || attempt >= 1000)
+                throw ado::Error(why);
+        }
     }
-
-    QString candidate;
-    do {
-        ++k;
-        candidate = prefix + QLatin1Char('/') + QString::number(k).rightJustified(5, u'0');
-    } while (numberExists(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate));
-
-    c.Execute(QStringLiteral("insert into Invoice (InvNomer) values (?)"), {candidate});
-    return candidate;
 }
 
 QString IncrementItemCode(const QString &code)

@@ -10,8 +10,12 @@
 // number are incremented in their width, and the candidate is incremented
 // again while a row with that number exists. Nothing is reserved, so two
 // workstations may be offered the same number; the editors' save refuses a
-// number that exists by then. Only ReserveWorkOrderNumber inserts its row
-// before it returns.
+// number that exists by then. The database itself holds each number of a
+// header table once (a unique index, see Schema::numberIndexes): of two saves
+// of one number the second fails with an error for which
+// ado::Connection::isUniqueViolation is true, and the saver takes the next
+// proposal or reports the number as taken. Only ReserveWorkOrderNumber
+// inserts its row before it returns.
 //
 // Every candidate reaches the database as a bound parameter.
 namespace Module1 {

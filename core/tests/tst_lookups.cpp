@@ -24,6 +24,8 @@ private slots:
     void findOrAddReference();
     void findByNameOrEmail();
     void findOrAddFailureShowsErrors();
+    void findOrAddRefusesTexts_data();
+    void findOrAddRefusesTexts();
     void updateProductPrices();
 
 };
@@ -367,6 +369,33 @@ void tst_Lookups::findOrAddFailureShowsErrors()
     boxes.clear();
     QVERIFY(!Module1::UpdateProductPrices(999999, 1, 2, 3, QString())); // no row: no box
     QVERIFY(boxes.requests().isEmpty());
+}
+
+void tst_Lookups::findOrAddRefusesTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("NUL") << (QStringLiteral("nul") + QChar(0) + QStringLiteral("tail"))
+                         << QStringLiteral("the field 'FullName' holds a NUL character");
+    QTest::newRow("a megabyte") << QString(1 << 20, u'n')
+                                << QStringLiteral("is too small to accept the amount of data");
+}
+
+// A name holding NUL is never matched to another customer, and a name longer
+// than its column is not stored: both engines refuse both with a message.
+void tst_Lookups::findOrAddRefusesTexts()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    SharedConnectionFixture fx(engine);
+    const int nul = Module1::FindOrAddCustomerKey(QStringLiteral("nul"));
+    QVERIFY(nul > 0);
+    TestSupport::DialogRecorder boxes;
+    QCOMPARE(Module1::FindOrAddCustomerKey(name), 0);
+    QCOMPARE(fx.count("Customer"), 1);
+    QCOMPARE(boxes.requests().size(), 1);
+    QVERIFY2(boxes.requests().first().text.contains(message), qPrintable(boxes.requests().first().text.left(300)));
 }
 
 void tst_Lookups::updateProductPrices()

@@ -1,6 +1,7 @@
 #include "database/schema/Schema.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/TextChecks.h"
 
 namespace Schema {
 
@@ -44,7 +45,14 @@ public:
     }
     T &index(const QString &column, bool unique = false)
     {
-        m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, column), {column}, unique});
+        m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, column), {column}, unique, {}});
+        return *this;
+    }
+    // The document number of a header table: one row per number not blank.
+    T &uniqueNumber(const QString &column)
+    {
+        m_table.indexes.append({QStringLiteral("Uni_%1_%2").arg(m_table.name, column), {column}, true,
+                                QStringLiteral("%1 <> ''").arg(column)});
         return *this;
     }
     operator Table() const { return m_table; }
@@ -130,6 +138,7 @@ Table salesHeader(const QString &name)
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("InvNomer"))
+        .uniqueNumber(QStringLiteral("InvNomer"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Customer"))
         .index(QStringLiteral("OrdNomer"))
@@ -263,6 +272,7 @@ Table paymentHeader(const QString &name)
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("PaymentNomer"))
+        .uniqueNumber(QStringLiteral("PaymentNomer"))
         .index(QStringLiteral("Customer"));
 }
 
@@ -638,6 +648,7 @@ QList<Table> build()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .text(QStringLiteral("TxnId"), kNumber)
         .index(QStringLiteral("POrdNomer"))
+        .uniqueNumber(QStringLiteral("POrdNomer"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Vendor"));
 
@@ -713,6 +724,7 @@ QList<Table> build()
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("ReceiverNomer"))
+        .uniqueNumber(QStringLiteral("ReceiverNomer"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Vendor"))
         .index(QStringLiteral("POrdKey"));
@@ -781,7 +793,8 @@ QList<Table> build()
         .text(QStringLiteral("Phone2"), kNumber, QStringLiteral("''")).notNull()
         .text(QStringLiteral("Fax"), kNumber, QStringLiteral("''")).notNull()
         .memo(QStringLiteral("Comments"))
-        .index(QStringLiteral("InvNomer"));
+        .index(QStringLiteral("InvNomer"))
+        .uniqueNumber(QStringLiteral("InvNomer"));
 
     {
         T docs(QStringLiteral("CustomerRMAdocs"));
@@ -838,7 +851,15 @@ QString Table::keyColumn() const
 
 const QList<Table> &tables()
 {
-    static const QList<Table> all = build();
+    // The sizes reach the data layer as soon as the schema is known.
+    static const QList<Table> all = [] {
+        const QList<Table> t = build();
+        for (const Table &table : t)
+            for (const Column &c : table.columns)
+                if (c.type == Type::Text && c.size > 0)
+                    ado::TextChecks::registerTextSize(table.name, c.name, c.size);
+        return t;
+    }();
     return all;
 }
 
@@ -884,10 +905,38 @@ QStringList createStatements(Engine engine)
             defs << QStringLiteral("  ") + columnDefinition(c, engine);
         out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(t.name, defs.join(QStringLiteral(",\n")));
         for (const Index &i : t.indexes)
-            out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, i.columns.join(QLatin1Char(',')));
+            out << indexStatement(t.name, i);
     }
     return out;
+}
+
+QString indexStatement(const QString &table, const Index &i, bool ifNotExists)
+{
+    QString s = QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+                    .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(),
+                         ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), i.name, table,
+                         i.columns.join(QLatin1Char(',')));
+    if (!i.where.isEmpty())
+        s += QStringLiteral(" WHERE ") + i.where;
+    return s;
+}
+
+const QList<NumberIndex> &numberIndexes()
+{
+    static const QList<NumberIndex> all = [] {
+        QList<NumberIndex> out;
+        for (const Table &t : tables())
+            for (const Index &i : t.indexes)
+                if (i.unique && !i.where.isEmpty() && i.columns.size() == 1)
+                    out.append({t.name, i.columns.first(), i.name});
+        return out;
+    }();
+    return all;
+}
+
+void registerTextSizes()
+{
+    tables();
 }
 
 QString ddlScript(Engine engine)

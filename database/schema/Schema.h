@@ -37,7 +37,23 @@ struct Index
     QString name;
     QStringList columns;
     bool unique = false;
+    QString where; // the rows a partial index covers ("" for all)
 };
+
+// The text of an index: "CREATE [UNIQUE] INDEX name ON table (columns) [WHERE …]",
+// with "IF NOT EXISTS" when asked.
+QString indexStatement(const QString &table, const Index &index, bool ifNotExists = false);
+
+// The unique index that keeps the document numbers of a header table apart:
+// every number not blank is held by one row only (invoices, sales receipts,
+// work orders and transfers share table Invoice, and so one series).
+struct NumberIndex
+{
+    QString table;
+    QString column;
+    QString name;
+};
+const QList<NumberIndex> &numberIndexes();
 
 struct Table
 {
@@ -66,6 +82,10 @@ QStringList createStatements(Engine engine);
 // The statements joined into one script, one statement per line group, each
 // ended by ";". The PostgreSQL script first creates the citext extension.
 QString ddlScript(Engine engine);
+
+// Registers the declared size of every text column with the data layer,
+// which refuses longer texts alike on both engines. Safe to call again.
+void registerTextSizes();
 
 // The schema version this description corresponds to.
 QString version();

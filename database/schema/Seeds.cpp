@@ -153,9 +153,13 @@ void SeedItemTypes(ado::Connection &db)
     for (int i = 0; i < n.size(); ++i) {
         if (i < have) {
             // The i-th row in key order keeps its key and gets the i-th name.
+            // Only a name that differs is written (compared with case: the
+            // text joined to '' compares as plain text on both engines), so a
+            // database that holds the names is not written to at every start.
             db.Execute(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = "
-                                      "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?)"),
-                       {n.at(i), i});
+                                      "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?) "
+                                      "AND coalesce(iType, '') || '' <> ?"),
+                       {n.at(i), i, n.at(i)});
         } else {
             db.Execute(QStringLiteral("INSERT INTO ItemType (iType) VALUES (?)"), {n.at(i)});
         }

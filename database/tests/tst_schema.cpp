@@ -248,8 +248,9 @@ void tst_Schema::joinIndexes()
     QFETCH(QString, table);
     QFETCH(QString, column);
     Db db(templatePath());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l, pragma_index_info(l.name) i"
-                                       " WHERE i.seqno = 0 AND i.name = ? COLLATE NOCASE"), {table, column}).toLongLong(), 1);
+    // (A header's number leads two: the plain one and the unique one.)
+    QVERIFY(db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l, pragma_index_info(l.name) i"
+                                     " WHERE i.seqno = 0 AND i.name = ? COLLATE NOCASE"), {table, column}).toLongLong() >= 1);
     const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
     QFile f(script);
     QVERIFY(f.open(QIODevice::ReadOnly));

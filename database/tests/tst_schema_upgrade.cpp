@@ -15,6 +15,8 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -181,6 +183,14 @@ void allowUpdate(TestSupport::TestDatabase &db, const QString &table)
     db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
 }
 
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 class tst_SchemaUpgrade : public QObject
@@ -201,6 +211,10 @@ private slots:
     void gatedReplacements_data();
     void gatedReplacements();
     void newDatabasesAlike();
+    void numberIndexes();
+    void duplicateNumbers();
+    void damagedFile_data();
+    void damagedFile();
 
 private:
     void makeAndCompareNewDatabases();
@@ -277,6 +291,15 @@ void tst_SchemaUpgrade::upToDate()
     QVERIFY(!log.isEmpty());
     QCOMPARE(snapshot(c, QStringLiteral("Company")), company);
     QCOMPARE(snapshot(c, QStringLiteral("Invoice")), invoices);
+
+    // A database file that needs no change is not written to (nor read
+    // through for damage: an ordinary start stays as fast).
+    if (!db.isServer()) {
+        const QByteArray before = fileHash(db.filePath());
+        ModuleSQL::ClearSchemaUpgraded();
+        ModuleSQL::UpgradeSchemaOn(c);
+        QCOMPARE(fileHash(db.filePath()), before);
+    }
 
     // A second call in the same run does nothing at all.
     log.clear();
@@ -505,6 +528,159 @@ void tst_SchemaUpgrade::makeAndCompareNewDatabases()
     QCOMPARE(pg->scalar(QStringLiteral("SELECT First(CurrCode) FROM Currencies")).toString(), QStringLiteral("USD"));
     QCOMPARE(pg->scalar(QStringLiteral("SELECT Last(StatusName) FROM (SELECT StatusName FROM StatusRMA ORDER BY StatusCode) s")).toString(),
              QStringLiteral("Closed"));
+}
+
+// Every header table holds each document number once, ignoring case; blank
+// and missing numbers may repeat.
+void tst_SchemaUpgrade::numberIndexes()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    ado::ConnectionPtr c = db.connection();
+    QStringList tables;
+    for (const Schema::NumberIndex &n : Schema::numberIndexes())
+        tables << n.table + u'.' + n.column;
+    QCOMPARE(tables, (QStringList{"Invoice.InvNomer", "SOrder.InvNomer", "Estimate.InvNomer", "POrder.POrdNomer",
+                                  "Receiver.ReceiverNomer", "Payment.PaymentNomer", "PaymentVen.PaymentNomer",
+                                  "CustomerRMA.InvNomer"}));
+    for (const Schema::NumberIndex &n : Schema::numberIndexes()) {
+        // The number, and 0 in the columns that need a value.
+        const Schema::Table *t = Schema::table(n.table);
+        QStringList columns{n.column}, values{QStringLiteral("?")};
+        for (const Schema::Column &col : t->columns)
+            if (col.notNull && col.defaultValue.isEmpty() && col.type != Schema::Type::Key && col.name != n.column) {
+                columns << col.name;
+                values << QStringLiteral("0");
+            }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(n.table, columns.join(u','), values.join(u','));
+        c->Execute(insert, {QStringLiteral("N-0001")});
+        bool refused = false;
+        try {
+            c->Execute(insert, {QStringLiteral("n-0001")});
+        } catch (const ado::Error &e) {
+            refused = ado::Connection::isUniqueViolation(e.item());
+        }
+        QVERIFY2(refused, qPrintable(n.table));
+        c->Execute(insert, {QStringLiteral("")});
+        c->Execute(insert, {QStringLiteral("")});
+        int rows = 3;
+        if (!t->column(n.column)->notNull) {
+            c->Execute(insert, {QVariant()});
+            c->Execute(insert, {QVariant()});
+            rows += 2;
+        }
+        QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.table)).toInt(), rows);
+    }
+    // Invoices, sales receipts, work orders and transfers share one series.
+    QVERIFY_THROWS_EXCEPTION(ado::Error, c->Execute(QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType) VALUES "
+                                                                   "('N-0001', 3)")));
+}
+
+// A database whose stored numbers repeat: the upgrade goes on, makes the
+// index of every table that allows it, and lists the repeated numbers for
+// the user; once they are renumbered the next start makes the last index.
+void tst_SchemaUpgrade::duplicateNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    // As a database of an earlier version: no unique number indexes.
+    for (const Schema::NumberIndex &n : Schema::numberIndexes())
+        db.exec(QStringLiteral("DROP INDEX %1").arg(n.name));
+    db.exec(QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType) VALUES ('1001', 1);"
+                           "INSERT INTO Invoice (InvNomer, TxnType) VALUES ('W7', 2);"
+                           "INSERT INTO Invoice (InvNomer, TxnType) VALUES ('w7', 2);"
+                           "INSERT INTO POrder (POrdNomer) VALUES ('P1');"
+                           "INSERT INTO POrder (POrdNomer) VALUES ('P2');"));
+
+    TestSupport::DialogRecorder dialogs;
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    // ("W7" and "w7" are one number; either spelling may be listed.)
+    QCOMPARE(ModuleSQL::DuplicateNumbers.size(), 1);
+    QCOMPARE(ModuleSQL::DuplicateNumbers.first().toLower(),
+             QStringLiteral("invoice.invnomer: \"1001\" (2 documents), \"w7\" (2 documents)"));
+    QCOMPARE(dialogs.requests().size(), 1);
+    const Dialogs::Request &box = dialogs.requests().first();
+    QCOMPARE(box.title, QStringLiteral("Document numbers"));
+    QCOMPARE(box.icon, int(Dialogs::Exclamation));
+    QVERIFY2(box.text.contains(QLatin1String("Invoice.InvNomer: \"1001\" (2 documents)")), qPrintable(box.text));
+    QVERIFY(!ModuleSQL::IndexExists(c, QStringLiteral("Invoice"), QStringLiteral("Uni_Invoice_InvNomer")));
+    for (const Schema::NumberIndex &n : Schema::numberIndexes())
+        if (n.table != QLatin1String("Invoice"))
+            QVERIFY2(ModuleSQL::IndexExists(c, n.table, n.name), qPrintable(n.name));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, c->Execute(QStringLiteral("INSERT INTO POrder (POrdNomer) VALUES ('p1')")));
+    // Nothing was renumbered or removed by the upgrade.
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice")).toInt(), 4);
+
+    c->Execute(QStringLiteral("UPDATE Invoice SET InvNomer='1001sr' WHERE TxnType=1"));
+    c->Execute(QStringLiteral("UPDATE Invoice SET InvNomer='W8' WHERE InvKey=(SELECT MAX(InvKey) FROM Invoice)"));
+    dialogs.clear();
+    ModuleSQL::ClearSchemaUpgraded();
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::DuplicateNumbers.isEmpty());
+    QVERIFY(dialogs.requests().isEmpty());
+    verifyCurrent(c);
+}
+
+void tst_SchemaUpgrade::damagedFile_data()
+{
+    QTest::addColumn<int>("page");
+    for (int page : {2, 10, 60, 100})
+        QTest::newRow(qPrintable(QStringLiteral("page %1").arg(page))) << page;
+}
+
+// A database file with one damaged page that needs the upgrade: nothing is
+// written to it, and the failure names the file and asks for a backup.
+void tst_SchemaUpgrade::damagedFile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file only");
+    QFETCH(int, page);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    c->BeginTrans();
+    for (int i = 0; i < 120; ++i)
+        c->Execute(QStringLiteral("INSERT INTO LogEvent (UserName, DocType, UserAction) VALUES (?, ?, ?)"),
+                   {QStringLiteral("admin"), QStringLiteral("Invoice"), QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    ModuleSQL::UpgradeSchemaOn(c);
+    c->Execute(QStringLiteral("UPDATE Company SET TaxHead='4.1.00'")); // an older version: the upgrade writes
+    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
+    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > 100);
+    c->Close();
+    {
+        QFile f(db.filePath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(page - 1) * pageSize));
+        QByteArray noise(pageSize, '\0');
+        for (int i = 0; i < pageSize; ++i)
+            noise[i] = char((i * 131 + 7 * page) ^ 0x5a);
+        f.write(noise);
+    }
+    const QByteArray before = fileHash(db.filePath());
+
+    ModuleSQL::ClearSchemaUpgraded();
+    QString message;
+    try {
+        auto d = ado::Connection::create();
+        d->Open(db.connectionString());
+        ModuleSQL::UpgradeSchemaOn(d);
+    } catch (const ado::Error &e) {
+        message = e.description();
+    }
+    QVERIFY(!ModuleSQL::SchemaUpgraded());
+    QVERIFY2(message.startsWith(QStringLiteral("The database file \"%1\" is damaged").arg(db.filePath())),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QLatin1String("Restore the database from a backup copy.")), qPrintable(message));
+    QCOMPARE(fileHash(db.filePath()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_SchemaUpgrade)

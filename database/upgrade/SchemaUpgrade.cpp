@@ -5,6 +5,7 @@
 #include "database/schema/Seeds.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/Dialogs.h"
 #include "platform/ado/Recordset.h"
 
 #include <QDateTime>
@@ -157,6 +158,7 @@ private:
     void closingSteps();
     void priceLevelRepairs();
     void serverIndexes();
+    void numberIndexes();
 
     ConnectionPtr m_conn;
     bool m_server;
@@ -191,9 +193,7 @@ void Upgrader::addColumns(const QString &table, const QStringList &columns)
         for (const QString &c : i.columns)
             touches = touches || columns.contains(c, Qt::CaseInsensitive);
         if (touches)
-            script(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t->name,
-                            i.columns.join(QLatin1Char(','))));
+            script(Schema::indexStatement(t->name, i, true));
     }
     forget(table);
 }
@@ -375,6 +375,62 @@ void Upgrader::serverIndexes()
                 change([&] { ModuleSQL::CreateIndex(m_conn, table, name, column); });
         }
     }
+}
+
+// One row per document number: the unique index of each header table, made
+// when the stored numbers allow it; numbers held by several documents are
+// listed for the user instead (the index follows once they are renumbered).
+void Upgrader::numberIndexes()
+{
+    QSet<QString> have;
+    const ado::QueryResult r = m_conn->query(
+        m_server ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower());
+
+    QStringList duplicates;
+    for (const Schema::NumberIndex &n : Schema::numberIndexes()) {
+        if (have.contains(n.name.toLower()) || !canOpen(n.table))
+            continue;
+        const auto listDuplicates = [&] {
+            // Grouped as the index compares them, ignoring case.
+            const ado::QueryResult d = m_conn->query(
+                QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 <> '' GROUP BY %1 HAVING COUNT(*) > 1 "
+                               "ORDER BY %1 LIMIT 11")
+                    .arg(n.column, n.table));
+            QStringList numbers;
+            for (qsizetype i = 0; i < d.rows && i < 10; ++i)
+                numbers << QStringLiteral("\"%1\" (%2 documents)").arg(d.value(i, 0).toString()).arg(d.value(i, 1).toLongLong());
+            if (d.rows > 10)
+                numbers << QStringLiteral("…");
+            if (!numbers.isEmpty())
+                duplicates << QStringLiteral("%1.%2: %3").arg(n.table, n.column, numbers.join(QStringLiteral(", ")));
+            return !numbers.isEmpty();
+        };
+        if (listDuplicates())
+            continue;
+        const Schema::Table *t = Schema::table(n.table);
+        for (const Schema::Index &i : t->indexes) {
+            if (i.name != n.name)
+                continue;
+            try {
+                change([&] { script(Schema::indexStatement(t->name, i, true)); });
+            } catch (const ado::Error &e) {
+                // Another workstation saved a duplicate in the meantime.
+                if (!ado::Connection::isUniqueViolation(e.item()) || !listDuplicates())
+                    throw;
+            }
+        }
+    }
+    ModuleSQL::DuplicateNumbers = duplicates;
+    if (!duplicates.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Some document numbers are held by more than one document, so the database "
+                                       "cannot yet make sure that every number is used only once:\n\n%1\n\nGive "
+                                       "each of these documents a number of its own; the check is made again at "
+                                       "the next start.")
+                            .arg(duplicates.join(u'\n')),
+                        Dialogs::OkOnly | Dialogs::Exclamation, QStringLiteral("Document numbers"));
 }
 
 void Upgrader::priceLevelRepairs()
@@ -656,6 +712,8 @@ void Upgrader::closingSteps()
                 guarded([&] { change([&] { createView(v); }); });
     });
 
+    numberIndexes();
+
     // Step 28: seed rows.
     change([&] {
         try {
@@ -708,10 +766,20 @@ void Upgrader::run()
     // functions that the statements of the program call (isnull, iif …).
     if (m_server && !m_conn->hasServerFunctions())
         change([&] { m_conn->installServerFunctions(); });
-    openingSteps();
-    middleSteps();
-    viewSteps();
-    closingSteps();
+    // A database file is read through and checked before the upgrade first
+    // writes to it: a damaged file is never written to. A file that needs no
+    // change is not checked, so an ordinary start stays as fast.
+    m_conn->setVerifyBeforeWrite(true);
+    try {
+        openingSteps();
+        middleSteps();
+        viewSteps();
+        closingSteps();
+    } catch (...) {
+        m_conn->setVerifyBeforeWrite(false);
+        throw;
+    }
+    m_conn->setVerifyBeforeWrite(false);
 }
 
 } // namespace
@@ -748,6 +816,8 @@ SchemaVersion ParseVersion(const QString &text)
 
 void UpgradeSchemaOn(const ado::ConnectionPtr &conn)
 {
+    // The data layer refuses texts longer than their columns.
+    Schema::registerTextSizes();
     if (s_upgraded)
         return;
     if (!conn || conn->State() != ado::adStateOpen)

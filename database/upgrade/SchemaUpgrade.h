@@ -49,6 +49,11 @@ SchemaVersion ParseVersion(const QString &text);
 void UpgradeSchema();
 // The same on a given connection (the new server database command, tests).
 void UpgradeSchemaOn(const ado::ConnectionPtr &conn);
+// Document numbers held by several rows of one header table, found by the
+// last upgrade that could not make that table's unique number index (one line
+// per table, "Invoice.InvNomer: "000012" (2 documents), …"); empty when none.
+inline QStringList DuplicateNumbers;
+
 // The run flag: true once an upgrade has completed in this run.
 bool SchemaUpgraded();
 // Clears the run flag so that the next connection upgrades again (the new

@@ -2,14 +2,19 @@
 
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/SqliteFunctions.h"
+#include "platform/ado/TextChecks.h"
 #include "platform/ado/ValueCodec.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSocketNotifier>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sodium.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace ado {
 
@@ -200,10 +205,14 @@ void Connection::openFile(const Target &t)
         throw Error(m_openError);
     }
     m_db = db;
+    m_path = t.path;
+    m_damaged = false;
     sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
     sqlite3_extended_result_codes(m_db, 1);
     QString error;
     if (!checkDatabasePassword(m_db, t.filePassword, &error)) {
+        if (isDamageCode(sqlite3_errcode(m_db)))
+            error = damagedMessage(t.path, error);
         failOpen({-2147217843, error, source, {}});
         throw Error(m_openError);
     }
@@ -229,8 +238,17 @@ void Connection::startServer(const Target &t, bool async)
     // Session settings travel with the start-up packet: dates month first,
     // and the command time-out as the statement time-out.
     add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1").arg(m_commandTimeout * 1000));
-    if (!async && t.connectTimeout > 0)
-        add("connect_timeout", QString::number(t.connectTimeout));
+    // A synchronous open waits the given connect time-out, else the
+    // provider's default of 15 seconds (an asynchronous open is timed by its caller).
+    if (!async)
+        add("connect_timeout", QString::number(t.connectTimeout > 0 ? t.connectTimeout : 15));
+    // A server that stops answering or a network that drops is noticed by
+    // the client itself (network connections only; a local socket needs none).
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("10"));
+    add("keepalives_interval", QStringLiteral("5"));
+    add("keepalives_count", QStringLiteral("3"));
+    add("tcp_user_timeout", QStringLiteral("30000"));
     std::vector<const char *> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -295,6 +313,9 @@ void Connection::finishServerOpen()
 {
     // Server notices ("already exists, skipping") are not errors; keep them off stderr.
     PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
+    // Statements are sent without blocking and their answers awaited with a
+    // deadline (waitPg), so a server that stops answering cannot hold the program.
+    PQsetnonblocking(m_pg, 1);
     m_engine = Engine::PostgreSQL;
     m_errors.clear();
     setState(adStateOpen);
@@ -317,6 +338,7 @@ void Connection::Close()
     if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
     m_engine = Engine::None;
     m_transDepth = 0;
+    m_damaged = false;
     m_keyCache.clear();
     m_pgColumnCache.clear();
     setState(adStateClosed);
@@ -337,16 +359,103 @@ void Connection::setCommandTimeout(int seconds)
     if (m_engine == Engine::SQLite) {
         sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
     } else if (m_engine == Engine::PostgreSQL) {
-        PQclear(PQexec(m_pg, QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000).toUtf8().constData()));
+        try {
+            runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
+        } catch (const Error &) {
+        }
     }
+}
+
+bool Connection::isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+QString Connection::damagedMessage(const QString &path, const QString &engineMessage)
+{
+    return QStringLiteral("The database file \"%1\" is damaged (%2). Nothing more is written to it. "
+                          "Restore the database from a backup copy.")
+        .arg(QDir::toNativeSeparators(path), engineMessage);
+}
+
+ErrorItem Connection::sqliteError(const QString &message, int code)
+{
+    ErrorItem e{-2147467259, message, QStringLiteral("Database file"), QString::number(code)};
+    if (isDamageCode(code)) {
+        m_damaged = true;
+        e.Description = damagedMessage(m_path, message);
+    }
+    return e;
 }
 
 void Connection::raiseSqlite(const QString &context)
 {
     Q_UNUSED(context);
-    ErrorItem e{-2147467259, QString::fromUtf8(sqlite3_errmsg(m_db)), QStringLiteral("Database file"),
-                QString::number(sqlite3_extended_errcode(m_db))};
-    raise(e);
+    raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db)));
+}
+
+void Connection::refuseWhenDamaged()
+{
+    if (m_damaged)
+        raise(sqliteError(QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT));
+}
+
+void Connection::checkIntegrity()
+{
+    ensureOpen();
+    if (m_engine != Engine::SQLite)
+        return;
+    refuseWhenDamaged();
+    // quick_check reads every page and checks the structure of every b-tree
+    // (without matching indexes to their tables).
+    QStringList problems;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(m_db);
+        raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), isDamageCode(code) ? code : SQLITE_CORRUPT));
+    }
+    if (!problems.isEmpty())
+        raise(sqliteError(QStringLiteral("database disk image is malformed: ") + problems.first(), SQLITE_CORRUPT));
+}
+
+void Connection::beforeWrite()
+{
+    if (!m_verifyBeforeWrite || m_verified)
+        return;
+    m_verified = true;
+    checkIntegrity();
+}
+
+void Connection::setVerifyBeforeWrite(bool on)
+{
+    m_verifyBeforeWrite = on;
+    m_verified = false;
+}
+
+bool Connection::isUniqueViolation(const ErrorItem &e)
+{
+    return e.SQLState == QLatin1String("23505") || e.SQLState == QString::number(SQLITE_CONSTRAINT_UNIQUE)
+        || e.SQLState == QString::number(SQLITE_CONSTRAINT_PRIMARYKEY);
+}
+
+void Connection::checkTexts(const QString &sql, const QVariantList &params)
+{
+    try {
+        TextChecks::check(sql, params, m_engine == Engine::SQLite ? QStringLiteral("Database file")
+                                                                  : QStringLiteral("Server database"));
+    } catch (const Error &e) {
+        raise(e.item());
+    }
 }
 
 void Connection::raisePg(pg_result *res)
@@ -368,6 +477,7 @@ void Connection::raisePg(pg_result *res)
 
 sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &params)
 {
+    checkTexts(sql, params);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
@@ -387,6 +497,7 @@ sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &
 
 pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
 {
+    checkTexts(sql, params);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
@@ -398,12 +509,131 @@ pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
         lengths[i] = int(storage[i].size());
         formats[i] = binary ? 1 : 0;
     }
-    pg_result *res = PQexecParams(m_pg, text.constData(), int(params.size()), nullptr, values.data(),
-                                  lengths.data(), formats.data(), 0);
+    if (!PQsendQueryParams(m_pg, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                           formats.data(), 0))
+        raisePg(nullptr);
+    pg_result *res = waitPg();
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         raisePg(res);
     return res;
+}
+
+namespace {
+
+// The client waits this much longer than the command time-out before it asks
+// the server to cancel (the server's own statement time-out comes first), and
+// this long for the answer to the cancel before it gives the connection up.
+constexpr qint64 kClientGraceMs = 1000;
+constexpr qint64 kCancelGraceMs = 2000;
+
+}
+
+void Connection::cancelPg()
+{
+    // The cancel request opens its own connection and waits for the server to
+    // close it, which a frozen server never does: it runs on a thread of its
+    // own that may be left waiting.
+    PGcancel *cancel = PQgetCancel(m_pg);
+    if (!cancel)
+        return;
+    std::thread([cancel] {
+        char buffer[256];
+        PQcancel(cancel, buffer, int(sizeof buffer));
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+void Connection::dropServer(const ErrorItem &e)
+{
+    clearStatements();
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
+    m_engine = Engine::None;
+    m_transDepth = 0;
+    m_keyCache.clear();
+    m_pgColumnCache.clear();
+    setState(adStateClosed);
+    raise(e);
+}
+
+pg_result *Connection::waitPg()
+{
+    const int fd = PQsocket(m_pg);
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (m_commandTimeout > 0)
+        deadline.setRemainingTime(qint64(m_commandTimeout) * 1000 + kClientGraceMs);
+    bool cancelled = false;
+    const auto lost = [this] {
+        dropServer({-2147467259, pgMessage(m_pg), QStringLiteral("Server database"), QStringLiteral("08006")});
+    };
+    // Waits until libpq holds a whole result (or knows there is none left).
+    const auto await = [&] {
+        for (;;) {
+            const int flush = PQflush(m_pg); // 0 all sent, 1 more to send, -1 failed
+            if (flush < 0)
+                lost();
+            if (flush == 0 && !PQisBusy(m_pg))
+                return;
+            pollfd p{fd, short(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
+            const qint64 left = deadline.remainingTime();
+            const int rc = ::poll(&p, 1, left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30)));
+            if (rc < 0) {
+                if (errno == EINTR)
+                    continue;
+                lost();
+            }
+            if (rc == 0) {
+                if (!cancelled) {
+                    cancelled = true;
+                    cancelPg();
+                    deadline.setRemainingTime(kCancelGraceMs);
+                    continue;
+                }
+                dropServer({-2147217871,
+                            QStringLiteral("Query timeout expired: the server gave no answer within %1 seconds, "
+                                           "and the connection to it was closed.")
+                                .arg(m_commandTimeout),
+                            QStringLiteral("Server database"), QStringLiteral("HYT00")});
+            }
+            if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(m_pg))
+                lost();
+        }
+    };
+    // A statement text of several statements gives several results: keep the
+    // first error, otherwise the last result.
+    pg_result *keep = nullptr;
+    bool keepIsError = false;
+    for (;;) {
+        await();
+        pg_result *r = PQgetResult(m_pg);
+        if (!r)
+            break;
+        const ExecStatusType st = PQresultStatus(r);
+        const bool isError = st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR;
+        if (keepIsError) {
+            PQclear(r);
+        } else {
+            PQclear(keep);
+            keep = r;
+            keepIsError = isError;
+        }
+        if (PQstatus(m_pg) == CONNECTION_BAD)
+            break;
+    }
+    return keep;
+}
+
+void Connection::runPgScript(const QString &sql)
+{
+    if (!PQsendQuery(m_pg, sql.toUtf8().constData()))
+        raisePg(nullptr);
+    pg_result *res = waitPg();
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_EMPTY_QUERY;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        raisePg(res);
+    PQclear(res);
 }
 
 void Connection::clearStatements()
@@ -423,6 +653,7 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = m_statements.value(sql);
         if (stmt) {
+            checkTexts(sql, params);
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             if (sqlite3_bind_parameter_count(stmt) != params.size()) {
@@ -438,6 +669,10 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
             if (m_statements.size() >= 32)
                 clearStatements();
             m_statements.insert(sql, stmt);
+        }
+        if (!sqlite3_stmt_readonly(stmt)) {
+            refuseWhenDamaged();
+            beforeWrite();
         }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
@@ -493,22 +728,27 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 void Connection::executeScript(const QString &sql)
 {
+    runScript(sql, true);
+}
+
+void Connection::runScript(const QString &sql, bool writes)
+{
     ensureOpen();
     if (m_statementLog)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
+        if (writes) {
+            refuseWhenDamaged();
+            beforeWrite();
+        }
         char *err = nullptr;
         if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = QString::fromUtf8(err ? err : "error");
             sqlite3_free(err);
-            raise({-2147467259, msg, QStringLiteral("Database file"), {}});
+            raise(sqliteError(msg, sqlite3_extended_errcode(m_db)));
         }
     } else {
-        pg_result *res = PQexec(m_pg, sql.toUtf8().constData());
-        const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-            raisePg(res);
-        PQclear(res);
+        runPgScript(sql);
     }
     registerCanonicalNames(SqlDialect::identifiers(sql));
     m_errors.clear();
@@ -519,14 +759,20 @@ void Connection::control(const QString &sql)
     // Transaction control leaves the error collection alone: a rollback after
     // a failed statement must not hide why it failed.
     const QList<ErrorItem> keep = m_errors;
-    executeScript(sql);
+    runScript(sql, false);
     m_errors = keep;
 }
 
 void Connection::BeginTrans()
 {
-    control(m_transDepth == 0 ? QStringLiteral("BEGIN")
-                                    : QStringLiteral("SAVEPOINT tro_sp%1").arg(m_transDepth));
+    // On a database file the outer transaction takes the write lock at once
+    // (waiting up to the busy time-out for another writer): a transaction that
+    // read first and then wanted to write could not wait for it and would fail
+    // with "database is locked".
+    const QString begin = m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (m_engine == Engine::SQLite)
+        refuseWhenDamaged();
+    control(m_transDepth == 0 ? begin : QStringLiteral("SAVEPOINT tro_sp%1").arg(m_transDepth));
     ++m_transDepth;
 }
 

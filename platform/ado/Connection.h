@@ -106,11 +106,32 @@ public:
     void clearErrors() { m_errors.clear(); }
     ErrorItem LastOpenError() const { return m_openError; }
 
-    // Transactions; nested calls use savepoints.
+    // Transactions; nested calls use savepoints. On a database file the outer
+    // transaction takes the write lock when it begins, waiting for another
+    // writer up to the command time-out.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     int transactionDepth() const { return m_transDepth; }
+
+    // A database file that the engine has found damaged: reading goes on, but
+    // every later write, script and transaction is refused with the message
+    // that names the file and asks for a backup to be restored.
+    bool isDamaged() const { return m_damaged; }
+    // Reads the whole database file and checks its structure; throws Error
+    // with that message (and marks the connection damaged) when it is not
+    // sound. Does nothing on a server database.
+    void checkIntegrity();
+    // While on, the first statement that would write to a database file runs
+    // checkIntegrity() first (once): the schema upgrade turns it on, so that a
+    // damaged file is never written to, while an up-to-date file that needs no
+    // change is not read through at every start.
+    void setVerifyBeforeWrite(bool on);
+    // The message shown for a damaged database file.
+    static QString damagedMessage(const QString &path, const QString &engineMessage);
+
+    // True for the error of a statement that broke a unique index.
+    static bool isUniqueViolation(const ErrorItem &e);
 
     // Creates on a server database what the program's texts rely on: the
     // case-insensitive text type, isnull(a, b), iif(c, a, b), getdate(), the
@@ -163,6 +184,16 @@ private:
     [[noreturn]] void raise(const ErrorItem &e);
     [[noreturn]] void raiseSqlite(const QString &context);
     [[noreturn]] void raisePg(pg_result *res);
+    static bool isDamageCode(int code);
+    ErrorItem sqliteError(const QString &message, int code);
+    void refuseWhenDamaged();
+    void beforeWrite();
+    void runScript(const QString &sql, bool writes);
+    void checkTexts(const QString &sql, const QVariantList &params);
+    pg_result *waitPg();
+    void runPgScript(const QString &sql);
+    void cancelPg();
+    [[noreturn]] void dropServer(const ErrorItem &e);
     void ensureOpen() const;
     void control(const QString &sql);
     sqlite3_stmt *prepareSqlite(const QString &sql, const QVariantList &params);
@@ -170,6 +201,10 @@ private:
     void registerSqliteFunctions();
 
     QString m_connectionString;
+    QString m_path; // the database file
+    bool m_damaged = false;
+    bool m_verifyBeforeWrite = false;
+    bool m_verified = false;
     Engine m_engine = Engine::None;
     int m_state = adStateClosed;
     int m_commandTimeout = 30;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ado/AdoTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace ado {
+
+// Checks of the text values bound to a statement, made alike on both engines
+// before anything reaches the engine:
+//   - a text holding a NUL character is refused (the server's client library
+//     would cut it there and match or store a shorter text; the database file
+//     would store it whole);
+//   - a text written into a column longer than the column's declared size is
+//     refused with a message naming the field (the database file does not
+//     enforce sizes, the server's case-insensitive text has none).
+// The declared sizes are registered by the schema; columns not registered
+// (tables of tests, expressions) are not size-checked.
+namespace TextChecks {
+
+// What a "?" placeholder stands for, when the statement shows it: the column
+// compared with it or written with it, and for an INSERT or UPDATE the table.
+struct Target
+{
+    QString table;  // only for values written by INSERT … VALUES or UPDATE … SET
+    QString column; // "" when the placeholder is part of an expression
+};
+
+// One entry per "?" of the text, in order (string literals, quoted names and
+// comments are skipped).
+QList<Target> parameterTargets(const QString &sql);
+
+// Registers the declared size of a text column (case-insensitive names).
+void registerTextSize(const QString &table, const QString &column, int size);
+// The registered size; 0 when none is known.
+int textSize(const QString &table, const QString &column);
+
+// Throws Error when a value breaks a rule above; `source` is the engine's
+// error source. Cheap when no text value is longer than every registered size.
+void check(const QString &sql, const QVariantList &params, const QString &source);
+
+}
+
+}

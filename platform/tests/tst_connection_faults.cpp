@@ -1,0 +1,525 @@
+// The data layer under load, with a server that stops answering, with a
+// damaged database file and with texts that an engine cannot hold. This
+// executable is also its own worker process: started with TRO_SAVE_WORKER set
+// it runs transactions and exits.
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/TextChecks.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace ado;
+using TestSupport::TestDatabase;
+
+namespace {
+
+constexpr int kSavesPerProcess = 400;
+
+// Worker: saves that read before they write, each in its own transaction.
+int runSaveWorker(const QString &connString, int count)
+{
+    try {
+        auto c = Connection::create();
+        c->Open(connString);
+        for (int i = 0; i < count; ++i) {
+            c->BeginTrans();
+            try {
+                const int last = c->scalar(QStringLiteral("select max(Seq) from Saves")).toInt();
+                c->Execute(QStringLiteral("insert into Saves (Seq, Who) values (?, ?)"),
+                           {last + 1, QCoreApplication::applicationPid()});
+                c->CommitTrans();
+            } catch (...) {
+                c->RollbackTrans();
+                throw;
+            }
+        }
+        return 0;
+    } catch (const Error &e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(e.description()));
+        return 2;
+    }
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Overwrites one page (numbered from 1) of a database file with noise.
+void damagePage(const QString &path, int page, int pageSize)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(page - 1) * pageSize));
+    QByteArray noise(pageSize, '\0');
+    for (int i = 0; i < pageSize; ++i)
+        noise[i] = char((i * 131 + 7 * page) ^ 0x5a);
+    f.write(noise);
+}
+
+// A TCP relay between the client and the server that can stop relaying, as a
+// server stopped by a signal or a network that drops does.
+class FreezingRelay
+{
+public:
+    FreezingRelay()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_listen, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FreezingRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    // Stops relaying for the given time (bounded, so that a client that never
+    // gives up still returns and the test ends).
+    void freezeFor(int ms)
+    {
+        m_frozenUntil = QDateTime::currentMSecsSinceEpoch() + ms;
+    }
+
+private:
+    static int connectServer()
+    {
+        char *err = nullptr;
+        PQconninfoOption *opts = PQconninfoParse(qgetenv("TRO_PG_CONNINFO").constData(), &err);
+        QByteArray host = "/tmp", port = "5432";
+        for (PQconninfoOption *o = opts; o && o->keyword; ++o) {
+            if (o->val && qstrcmp(o->keyword, "host") == 0) host = o->val;
+            if (o->val && qstrcmp(o->keyword, "port") == 0) port = o->val;
+        }
+        PQconninfoFree(opts);
+        if (host.startsWith('/')) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            const QByteArray path = host + "/.s.PGSQL." + port;
+            qstrncpy(a.sun_path, path.constData(), sizeof a.sun_path);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) { ::close(fd); return -1; }
+            return fd;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port.toInt()));
+        ::inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.constData(), &a.sin_addr);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) { ::close(fd); return -1; }
+        return fd;
+    }
+    void run()
+    {
+        std::vector<std::pair<int, int>> pairs;
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            const bool frozen = QDateTime::currentMSecsSinceEpoch() < m_frozenUntil;
+            if (!frozen)
+                for (auto [a, b] : pairs) {
+                    fds.push_back({a, POLLIN, 0});
+                    fds.push_back({b, POLLIN, 0});
+                }
+            if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(m_listen, nullptr, nullptr);
+                const int server = connectServer();
+                if (client >= 0 && server >= 0)
+                    pairs.emplace_back(client, server);
+            }
+            std::vector<size_t> closed;
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const size_t pair = (i - 1) / 2;
+                const auto &p = pairs[pair];
+                const int from = fds[i].fd, to = from == p.first ? p.second : p.first;
+                char buf[65536];
+                const ssize_t n = ::read(from, buf, sizeof buf);
+                if (n > 0)
+                    (void)!::write(to, buf, size_t(n));
+                else if (closed.empty() || closed.back() != pair)
+                    closed.push_back(pair);
+            }
+            for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+                ::close(pairs[*it].first);
+                ::close(pairs[*it].second);
+                pairs.erase(pairs.begin() + qsizetype(*it));
+            }
+        }
+        for (auto [a, b] : pairs) { ::close(a); ::close(b); }
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_frozenUntil{0};
+    std::thread m_thread;
+};
+
+QString serverUser()
+{
+    char *err = nullptr;
+    PQconninfoOption *opts = PQconninfoParse(qgetenv("TRO_PG_CONNINFO").constData(), &err);
+    QString user;
+    for (PQconninfoOption *o = opts; o && o->keyword; ++o)
+        if (o->val && qstrcmp(o->keyword, "user") == 0)
+            user = QString::fromUtf8(o->val);
+    PQconninfoFree(opts);
+    return user;
+}
+
+}
+
+class tst_ConnectionFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data();
+    void concurrentSavesWait();
+    void frozenServer();
+    void damagedFile_data();
+    void damagedFile();
+    void texts_data();
+    void texts();
+    void parameterTargets_data();
+    void parameterTargets();
+};
+
+void tst_ConnectionFaults::initTestCase_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+// Two processes save at once, each save reading before it writes: every save
+// waits for the other's lock instead of failing with "database is locked".
+void tst_ConnectionFaults::concurrentSavesWait()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, Seq {int}, Who {int})")));
+
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TRO_SAVE_WORKER"), db.connectionString());
+        env.insert(QStringLiteral("TRO_SAVE_COUNT"), QString::number(kSavesPerProcess));
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), {});
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForStarted(10000));
+        QVERIFY2(p->waitForFinished(120000), "a worker did not finish in time");
+        const QByteArray err = p->readAllStandardError();
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, err.constData());
+    }
+    qDeleteAll(workers);
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from Saves")).toInt(), 2 * kSavesPerProcess);
+    if (engine == QLatin1String("sqlite")) // the saves ran one after the other
+        QCOMPARE(db.connection()->scalar(QStringLiteral("select count(distinct Seq) from Saves")).toInt(),
+                 2 * kSavesPerProcess);
+}
+
+// A server that stops answering in the middle of a statement: the client
+// gives up after the command time-out (plus a cancel), closes the connection
+// and reports a time-out, instead of waiting for the server to come back.
+void tst_ConnectionFaults::frozenServer()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    FreezingRelay relay;
+    auto c = Connection::create();
+    c->setCommandTimeout(1);
+    c->Open(QStringLiteral("Provider=sqloledb.1;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3")
+                .arg(relay.port())
+                .arg(db.databaseName(), Connection::quoteValue(serverUser())));
+    QCOMPARE(c->scalar(QStringLiteral("select 1")).toInt(), 1);
+
+    // The network connection is watched by keepalives and a user time-out.
+    QHash<QString, QString> options;
+    PQconninfoOption *info = PQconninfo(c->pgHandle());
+    for (PQconninfoOption *o = info; o && o->keyword; ++o)
+        if (o->val)
+            options.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    PQconninfoFree(info);
+    QCOMPARE(options.value(QStringLiteral("keepalives")), QStringLiteral("1"));
+    QVERIFY(options.value(QStringLiteral("tcp_user_timeout")).toInt() > 0);
+
+    // A statement that the server itself stops leaves the connection usable.
+    QVERIFY_THROWS_EXCEPTION(Error, c->scalar(QStringLiteral("select pg_sleep(5)")));
+    QCOMPARE(c->Errors().value(0).SQLState, QStringLiteral("57014"));
+    QCOMPARE(c->State(), int(adStateOpen));
+    QCOMPARE(c->scalar(QStringLiteral("select 2")).toInt(), 2);
+
+    relay.freezeFor(20000);
+    QElapsedTimer timer;
+    timer.start();
+    bool thrown = false;
+    try {
+        c->scalar(QStringLiteral("select 3"));
+    } catch (const Error &e) {
+        thrown = true;
+        QCOMPARE(e.number(), -2147217871);
+        QVERIFY2(e.description().contains(QLatin1String("timeout expired")), qPrintable(e.description()));
+    }
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY(thrown);
+    QVERIFY2(elapsed < 8000, qPrintable(QStringLiteral("waited %1 ms").arg(elapsed)));
+    // The connection is given up, so the next use connects anew.
+    QCOMPARE(c->State(), int(adStateClosed));
+    QVERIFY(!c->Errors().isEmpty());
+}
+
+void tst_ConnectionFaults::damagedFile_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("page 2") << 2;
+    QTest::newRow("page 50") << 50;
+    QTest::newRow("page 100") << 100;
+}
+
+// A database file with one damaged page: the check before the first write
+// finds it, nothing is written, and the message names the file and asks for
+// a backup; once the engine has reported the damage no write is allowed.
+void tst_ConnectionFaults::damagedFile()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(int, page);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
+                                  "CREATE TABLE Notes (K {key}, Body {text})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
+    c->BeginTrans();
+    for (int i = 0; i < 150; ++i)
+        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
+    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > 100);
+    c->Close();
+    damagePage(db.filePath(), page, pageSize);
+    const QByteArray before = fileHash(db.filePath());
+
+    auto d = Connection::create();
+    try {
+        d->Open(db.connectionString());
+    } catch (const Error &e) {
+        // The damage may already show when the file is opened.
+        QVERIFY2(e.description().contains(db.filePath()) && e.description().contains(QLatin1String("backup")),
+                 qPrintable(e.description()));
+        QCOMPARE(fileHash(db.filePath()), before);
+        return;
+    }
+    d->setVerifyBeforeWrite(true);
+    bool thrown = false;
+    try {
+        d->BeginTrans();
+        d->Execute(QStringLiteral("insert into Small (Name) values ('b')"));
+        d->CommitTrans();
+    } catch (const Error &e) {
+        thrown = true;
+        QVERIFY2(e.description().contains(QLatin1String("\"") + db.filePath() + QLatin1String("\" is damaged")),
+                 qPrintable(e.description()));
+        QVERIFY(e.description().contains(QLatin1String("Restore the database from a backup copy")));
+        if (d->transactionDepth() > 0)
+            d->RollbackTrans();
+    }
+    QVERIFY(thrown);
+    QVERIFY(d->isDamaged());
+    // Later writes are refused as well, without the check being asked for.
+    d->setVerifyBeforeWrite(false);
+    QVERIFY_THROWS_EXCEPTION(Error, d->Execute(QStringLiteral("insert into Small (Name) values ('c')")));
+    QVERIFY_THROWS_EXCEPTION(Error, d->executeScript(QStringLiteral("create table Other (K integer)")));
+    d->Close();
+    QCOMPARE(fileHash(db.filePath()), before);
+
+    // Reading the damaged page reports the same message at once.
+    if (page > 3) {
+        auto e = Connection::create();
+        e->Open(db.connectionString());
+        bool reported = false;
+        try {
+            e->query(QStringLiteral("select count(*), sum(length(Body)) from Notes"));
+        } catch (const Error &err) {
+            reported = err.description().contains(db.filePath())
+                && err.description().contains(QLatin1String("backup"));
+        }
+        QVERIFY(reported);
+        QVERIFY(e->isDamaged());
+        QVERIFY_THROWS_EXCEPTION(Error, e->Execute(QStringLiteral("insert into Small (Name) values ('d')")));
+        e->Close();
+        QCOMPARE(fileHash(db.filePath()), before);
+    }
+}
+
+void tst_ConnectionFaults::texts_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("message"); // part of the refusal; "" when accepted
+    const QString nul = QStringLiteral("nul") + QChar(0) + QStringLiteral("tail");
+    const QString insert = QStringLiteral("insert into Party (Code, Name) values (?, ?)");
+    QTest::newRow("NUL in an insert") << insert << QVariantList{QStringLiteral("X"), nul}
+                                      << QStringLiteral("for the field 'Name' holds a NUL character");
+    QTest::newRow("NUL in a look-up") << QStringLiteral("select K from Party where Name = ?") << QVariantList{nul}
+                                      << QStringLiteral("for the field 'Name' holds a NUL character");
+    QTest::newRow("NUL in an update") << QStringLiteral("update Party set Name = ? where K = ?")
+                                      << QVariantList{nul, 1} << QStringLiteral("'Name' holds a NUL");
+    QTest::newRow("NUL in an expression") << QStringLiteral("select K from Party where Name = 'a' || ?")
+                                          << QVariantList{nul} << QStringLiteral("parameter 1 of the statement");
+    QTest::newRow("longer than the column")
+        << insert << QVariantList{QStringLiteral("X"), QString(21, u'n')}
+        << QStringLiteral("The field 'Party.Name' is too small to accept the amount of data you attempted to add: "
+                          "21 characters where it holds at most 20.");
+    QTest::newRow("a megabyte") << insert << QVariantList{QString(1 << 20, u'c'), QStringLiteral("n")}
+                                << QStringLiteral("The field 'Party.Code' is too small");
+    QTest::newRow("update longer than the column") << QStringLiteral("UPDATE Party SET Code = ?, Name=? WHERE K = ?")
+                                                   << QVariantList{QStringLiteral("X"), QString(30, u'n'), 1}
+                                                   << QStringLiteral("'Party.Name' is too small");
+    QTest::newRow("exactly the size") << insert << QVariantList{QString(10, u'c'), QString(20, QChar(0x00e9))}
+                                      << QString();
+    QTest::newRow("characters, not bytes or UTF-16 units")
+        << insert << QVariantList{QStringLiteral("X"), QString::fromUcs4(U"\U0001F600").repeated(20)}
+        << QString();
+    QTest::newRow("a long look-up is a look-up") << QStringLiteral("select K from Party where Name = ?")
+                                                 << QVariantList{QString(5000, u'n')} << QString();
+}
+
+// NUL characters and over-long texts are refused alike on both engines, with
+// a message naming the field, and never matched to another row.
+void tst_ConnectionFaults::texts()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, message);
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Party (K {key}, Code {text}, Name {text});"
+                                  "CREATE INDEX Party_Name ON Party (Name)")));
+    TextChecks::registerTextSize(QStringLiteral("Party"), QStringLiteral("Code"), 10);
+    TextChecks::registerTextSize(QStringLiteral("Party"), QStringLiteral("Name"), 20);
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Party (Code, Name) values ('N', 'nul')"));
+
+    const qint64 rows = c->scalar(QStringLiteral("select count(*) from Party")).toLongLong();
+    QString error;
+    QueryResult found;
+    try {
+        if (sql.startsWith(QLatin1String("select")))
+            found = c->query(sql, params);
+        else
+            c->Execute(sql, params);
+    } catch (const Error &e) {
+        error = e.description();
+        QCOMPARE(c->Errors().value(0).Description, error); // shown by the error list as well
+    }
+    if (message.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(found.rows, 0);
+    }
+    QCOMPARE(c->scalar(QStringLiteral("select count(*) from Party")).toLongLong(),
+             rows + (message.isEmpty() && sql.startsWith(QLatin1String("insert")) ? 1 : 0));
+    QCOMPARE(c->scalar(QStringLiteral("select Name from Party where K = 1")).toString(), QStringLiteral("nul"));
+
+    // The same through a recordset's write.
+    if (sql == QLatin1String("insert into Party (Code, Name) values (?, ?)")) {
+        auto rs = Recordset::create();
+        rs->Open(QStringLiteral("select * from Party where K = 1"), c, adOpenKeyset, adLockOptimistic);
+        rs->setValue(u"Name", params.value(1));
+        rs->setValue(u"Code", params.value(0));
+        if (message.isEmpty()) {
+            rs->Update();
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Error, rs->Update());
+            QVERIFY(c->Errors().value(0).Description.contains(message));
+        }
+    }
+}
+
+void tst_ConnectionFaults::parameterTargets_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("targets"); // "table.column", ".column" or ""
+    QTest::newRow("insert") << QStringLiteral("INSERT INTO \"Customer\" (CustomNomer,[FullName], Credit) VALUES (?, ?, 0)")
+                            << QStringList{"Customer.CustomNomer", "Customer.FullName"};
+    QTest::newRow("insert with an expression") << QStringLiteral("insert into T (A, B, C) values (?, upper(?), ?)")
+                                               << QStringList{"T.A", "", "T.C"};
+    QTest::newRow("update") << QStringLiteral("update T set A = ?, B = ? || 'x', C=? where K = ? and N like ?")
+                            << QStringList{"T.A", ".B", "T.C", ".K", ".N"};
+    QTest::newRow("literal with a question mark") << QStringLiteral("select * from T where A = '?' and T.B = ?")
+                                                  << QStringList{".B"};
+    QTest::newRow("select with comparisons") << QStringLiteral("select * from T where A >= ? or B <> ? or C in (?)")
+                                             << QStringList{".A", ".B", ""};
+}
+
+void tst_ConnectionFaults::parameterTargets()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("no database involved");
+    QFETCH(QString, sql);
+    QFETCH(QStringList, targets);
+    QStringList got;
+    for (const TextChecks::Target &t : TextChecks::parameterTargets(sql))
+        got << (t.column.isEmpty() ? QString() : t.table + u'.' + t.column);
+    QCOMPARE(got, targets);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString worker = qEnvironmentVariable("TRO_SAVE_WORKER");
+    if (!worker.isEmpty())
+        return runSaveWorker(worker, qEnvironmentVariableIntValue("TRO_SAVE_COUNT"));
+    tst_ConnectionFaults t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_connection_faults.moc"
