@@ -10,7 +10,6 @@
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
-#include "database/upgrade/AdoAdapters.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewInstaller.h"
 #include "platform/ado/Connection.h"
@@ -43,9 +42,8 @@ void makeDatabase(const QString &path, qint64 lines)
     c->executeScript(Schema::ddlScript(Schema::Engine::Sqlite));
     AdoViewTarget views(c);
     ViewInstaller::installAllViews(views);
-    AdoRunner runner(c);
-    Seeds::seedReferenceTables(runner);
-    Seeds::writeUpgradeRows(runner);
+    Seeds::seedReferenceTables(*c);
+    Seeds::writeUpgradeRows(*c);
     c->BeginTrans();
     for (int p = 1; p <= 1000; ++p)
         c->Execute(QStringLiteral("INSERT INTO Product (ProductName, FullName, YourCost, SalesPrice) VALUES (?, ?, 1, 2)"),
