@@ -1,7 +1,11 @@
 #include "mainwindow/MainServices.h"
 
+#include "platform/Dialogs.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -18,7 +22,17 @@ MainServices makeDefaults()
         }
         if (!body.isEmpty())
             link += sep + QStringLiteral("body=") + QString::fromUtf8(QUrl::toPercentEncoding(body));
-        QDesktopServices::openUrl(QUrl(link));
+        if (!MainServices::instance().openUrl(QUrl(link)))
+            Dialogs::MsgBox(QStringLiteral("No program was found to write e-mail to %1. Install an e-mail program "
+                                           "(for example Thunderbird) and the desktop's link opener (package "
+                                           "xdg-utils), or write to that address from the e-mail program you use.")
+                                .arg(address),
+                            Dialogs::Exclamation, QStringLiteral("Send"));
+    };
+    s.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    s.startProgram = [](const QString &program) {
+        const QString path = QStandardPaths::findExecutable(program);
+        return !path.isEmpty() && QProcess::startDetached(path, {});
     };
     s.endProgram = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -47,8 +61,3 @@ OpenEditors &OpenEditors::instance()
     return editors;
 }
 
-MainRights &MainRights::instance()
-{
-    static MainRights rights;
-    return rights;
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CurrentUser.h"
+#include "core/Session.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "testsupport/TestDatabase.h"
