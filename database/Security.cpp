@@ -194,8 +194,12 @@ void Security::fillGrid()
         headers << SecurityData::gridCaption(rs->fieldName(c));
     grdUsers->setHorizontalHeaderLabels(headers);
     QList<bool> isRight;
-    for (int c = 0; c < rs->fieldCount(); ++c)
-        isRight << (SecurityData::gridCaption(rs->fieldName(c)) != rs->fieldName(c) && c > 3);
+    for (int c = 0; c < rs->fieldCount(); ++c) {
+        bool right = false;
+        for (const SecurityData::Column &box : SecurityData::checkBoxes())
+            right = right || rs->fieldName(c).compare(QLatin1String(box.column), Qt::CaseInsensitive) == 0;
+        isRight << right;
+    }
     // The password column and the first rights columns stay hidden; the name shows.
     for (int c = 0; c < rs->fieldCount(); ++c)
         grdUsers->setColumnHidden(c, c == 0 || (c >= 2 && c <= 20));

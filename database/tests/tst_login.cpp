@@ -25,6 +25,17 @@
 using TestSupport::TestDatabase;
 
 namespace {
+// With TRO_SHOTS set, a window's picture is kept there for a person to look at.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+}
+
+
+namespace {
 
 // Company, Users and LogEvent as the program creates them.
 void createTables(const TestDatabase &db)
@@ -444,19 +455,25 @@ void tst_Login::securityWindowReadable()
         if (w.grdUsers->isColumnHidden(c))
             continue;
         ++visible;
+        // No column shows its raw name (a name in several words run together).
         const QString header = w.grdUsers->horizontalHeaderItem(c)->text();
-        QVERIFY2(header != users->fieldName(c), qPrintable(header));
+        const QString name = users->fieldName(c);
+        if (name.mid(1) != name.mid(1).toLower())
+            QVERIFY2(header != name, qPrintable(header));
     }
     QVERIFY(visible > 10);
+    keepShot(&w, "security");
     QCOMPARE(w.grdUsers->horizontalHeaderItem(1)->text(), QStringLiteral("User Name"));
     QCOMPARE(SecurityData::gridCaption(QStringLiteral("PaymentNew")), QStringLiteral("Payment: New"));
     QCOMPARE(SecurityData::gridCaption(QStringLiteral("PayList")), QStringLiteral("Pay to Vendors: List"));
     QCOMPARE(SecurityData::gridCaption(QStringLiteral("InvoiceEdit")), QStringLiteral("Invoice: Edit"));
     QCOMPARE(SecurityData::gridCaption(QStringLiteral("AllowImport")), QStringLiteral("Allow Import"));
-    // anna may create invoices: a tick in her row.
-    const int invoiceNew = users->fieldIndex(u"InvoiceNew");
-    QCOMPARE(w.grdUsers->item(0, invoiceNew)->checkState(), Qt::Checked);
-    QCOMPARE(w.grdUsers->item(1, invoiceNew)->checkState(), Qt::Unchecked);
+    // anna may see quantities on hand: a tick in her row.
+    const int onHand = users->fieldIndex(u"OnHand");
+    QVERIFY(!w.grdUsers->isColumnHidden(onHand));
+    QVERIFY(w.grdUsers->item(0, onHand) && w.grdUsers->item(1, onHand));
+    QCOMPARE(w.grdUsers->item(0, onHand)->checkState(), Qt::Checked);
+    QCOMPARE(w.grdUsers->item(1, onHand)->checkState(), Qt::Unchecked);
     // Five users fit.
     const int rows = (w.grdUsers->viewport()->height()) / w.grdUsers->rowHeight(0);
     QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
@@ -490,6 +507,23 @@ void tst_Login::eventLogWindowReadable()
                              {when});
     Module1::mConn = db.connection();
     frmEventLog w;
+    if (!qEnvironmentVariableIsEmpty("TRO_SHOTS")) {
+        // More rows for the picture.
+        for (int i = 1; i <= 6; ++i)
+            db.connection()->Execute(QStringLiteral("insert into LogEvent (DocType, DocNumber, UserAction, UserName, UserKey, DateEdit) "
+                                                    "values ('POrder', ?, ?, 'admin', 0, ?)"),
+                                     {QStringLiteral("PO-%1").arg(100 + i),
+                                      QStringLiteral("updated line %1: 12 x Cable 3m, price 4.50").arg(i),
+                                      when.addSecs(-3600 * 20 * i)});
+        w.txtFilter->clear();
+        w.cmdShow_Click();
+        w.resize(900, 480);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        keepShot(&w, "eventlog-rows");
+        db.connection()->Execute(QStringLiteral("delete from LogEvent where DocType = 'POrder'"));
+        w.cmdShow_Click();
+    }
     QCOMPARE(w.dtpFrom->displayFormat(), Module1::DateFormat(true));
     QCOMPARE(w.dtpTo->displayFormat(), Module1::DateFormat(true));
     QCOMPARE(w.DataGrid1->rowCount(), 1);
@@ -503,6 +537,9 @@ void tst_Login::eventLogWindowReadable()
     QVERIFY(date >= 0);
     QCOMPARE(w.DataGrid1->item(0, date)->text(), when.toString(Module1::DateFormat(true) + QStringLiteral(" HH:mm:ss")));
     QCOMPARE(w.txtUserAction->toPlainText(), QStringLiteral("created"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    keepShot(&w, "eventlog");
     // The status line's form: the same order and separator, a two-digit year.
     QCOMPARE(Module1::DateFormat(false), Module1::DateFormat(true).chopped(2));
     QCOMPARE(EventLogQuery::displayText(QStringLiteral("2026-03-12 23:59:30")),

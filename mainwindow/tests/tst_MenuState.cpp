@@ -1,4 +1,5 @@
 #include "mainwindow/MainServices.h"
+#include "core/Session.h"
 #include "mainwindow/MenuState.h"
 
 #include <QtTest>

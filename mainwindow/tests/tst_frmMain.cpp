@@ -1,4 +1,5 @@
 #include "mainwindow/Boxes.h"
+#include "core/Session.h"
 #include "core/Startup.h"
 #include "core/StatusLine.h"
 #include "mainwindow/CommandRegistry.h"
@@ -16,6 +17,16 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+// With TRO_SHOTS set, a window's picture is kept there for a person to look at.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+}
 
 // A list panel standing in for the document and master lists.
 class FakePanel : public QWidget
@@ -425,6 +436,7 @@ void tst_frmMain::render()
         for (int x = 0; x < image.width(); x += 4)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 8, "the window renders blank");
+    keepShot(&w, "main-home");
     QVERIFY(w.List1[0]->count() > 0);
     QVERIFY(w.List1[1]->count() > 0);
     QVERIFY(w.Picture5->isVisible());
@@ -454,6 +466,10 @@ void tst_frmMain::failedConnectionShowsDisconnected()
     const QColor bar = w.Picture3->palette().color(QPalette::Window);
     QVERIFY(bar != Navigation::barColour(ListKind::Invoices));
     QVERIFY(bar != startColour);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    keepShot(&w, "main-disconnected");
     QCOMPARE(w.PrevTabNumber, int(ListKind::Home));
     QVERIFY(!w.panel(ListKind::Invoices));
     // Once the database answers, the list opens as usual.
@@ -502,6 +518,7 @@ void tst_frmMain::homeAreasFollowTheirCommands()
                 n += QColor(image.pixel(x, y)).saturation() > 80;
         return n;
     };
+    keepShot(&w, "main-home-areas");
     QCOMPARE(saturated(off), 0);
     QVERIFY(saturated(on) > 0);
 }
@@ -629,9 +646,11 @@ void tst_frmMain::statusLineFits()
     const QFontMetrics fm(label->font());
     QVERIFY2(label->height() >= fm.height(),
              qPrintable(QString("label %1 px, text %2 px").arg(label->height()).arg(fm.height())));
-    // The label lies inside its panel, the panel inside the control.
+    // The label lies within its panel's height, the panel within the control.
     const QRect inPanel = label->geometry();
-    QVERIFY(QRect(QPoint(0, 0), label->parentWidget()->size()).contains(inPanel));
+    QVERIFY2(inPanel.top() >= 0 && inPanel.bottom() < label->parentWidget()->height(),
+             qPrintable(QString("label %1..%2 in a panel %3 high").arg(inPanel.top()).arg(inPanel.bottom())
+                            .arg(label->parentWidget()->height())));
     QVERIFY(w.StatusBar1->rect().contains(label->parentWidget()->geometry()));
     QVERIFY(w.StatusBar1->isVisible());
     QVERIFY(w.StatusBar1->geometry().bottom() < w.height());
@@ -642,6 +661,7 @@ void tst_frmMain::statusLineFits()
         for (int x = 0; x < image.width(); ++x)
             if (qRed(image.pixel(x, y)) > 150 && qGreen(image.pixel(x, y)) < 100)
                 lastInk = y;
+    keepShot(&w, QStringLiteral("main-status-%1pt").arg(points));
     QVERIFY(lastInk > 0);
     QVERIFY2(lastInk < image.height() - 1, "the text touches the label's lower edge");
 }

@@ -324,6 +324,12 @@ void tst_LoginRights::eachLoginRebuildsTheView()
     // And the reverse: the clerk after the administrator.
     logIn(clerk);
     QCOMPARE(viewOf(w), clerkView);
+    if (!qEnvironmentVariableIsEmpty("TRO_SHOTS")) {
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grab().save(qEnvironmentVariable("TRO_SHOTS") + QStringLiteral("/main-clerk.png"));
+    }
     m_opened.clear();
     w.runCommand("mnuNewEstimate");
     QCOMPARE(m_opened, QStringList());
