@@ -2,8 +2,9 @@
 
 #include "platform/Dialogs.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMetaObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -34,10 +35,13 @@ MainServices makeDefaults()
         const QString path = QStandardPaths::findExecutable(program);
         return !path.isEmpty() && QProcess::startDetached(path, {});
     };
+    // Closes the visible top-level windows (the widget application's
+    // closeAllWindows slot, reached by name: this layer has no widgets), then
+    // ends the event loop.
     s.endProgram = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->inherits("QApplication"))
+            QMetaObject::invokeMethod(app, "closeAllWindows");
         QCoreApplication::quit();
     };
     return s;

@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 // Everything the main window asks of the data layer and the connection
 // routines goes through these hooks. Their defaults behave as "no database":
