@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Session.h"
+
 #include <QString>
 
 // State shared by every window for the whole run: the program title and the
@@ -8,8 +10,6 @@
 namespace Module1 {
 
 inline QString AppTitle = QStringLiteral("Tarvik Reredodid Orozev");
-// Set at start-up before the main window is created; the login changes it.
-inline bool IsAdmin = true;
 
 // Empty: every control keeps the face of its design.
 inline QString FontName;

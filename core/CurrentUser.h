@@ -1,11 +1,4 @@
 #pragma once
 
-#include <QString>
-
-namespace Module1 {
-
-// Name of the user logged in; "" until a login sets it. The event log writer
-// sets it to "admin" when it finds it empty, and it stays so until a login.
-inline QString CurrentUserName;
-
-}
+// Module1::CurrentUserName and the rest of the session; see core/Session.h.
+#include "core/Session.h"

@@ -1,6 +1,6 @@
 #include "core/EventLog.h"
 
-#include "core/CurrentUser.h"
+#include "core/Session.h"
 #include "core/Module1.h"
 #include "platform/Dialogs.h"
 

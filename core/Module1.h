@@ -18,9 +18,6 @@ inline QString ConnString;            // the configured connection string ("" = 
 inline QString ConfigConnString;      // the string as configured, kept at each open
 inline int DbKind = 0;                // 2 server, anything else database file
 
-inline bool AdminLoggedIn = false;
-inline int CurrentUserKey = 0;
-
 inline QString CompanyName;
 inline QString CompanyEmail;
 inline QString CompanySMTP;

@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/TextRoutines.h"
 
 #include <QDate>
 #include <QLocale>
@@ -108,16 +109,6 @@ QString nextSuffixedNumber(int txnType, const QString &suffix)
     }
 }
 
-// The separator between day, month and year in the system's short date format.
-QString dateSeparator()
-{
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    for (const QChar ch : format) {
-        if (!ch.isLetter() && ch != u'\'' && !ch.isSpace())
-            return ch;
-    }
-    return QStringLiteral("/");
-}
 
 }
 
@@ -201,7 +192,7 @@ QString NextTransferNumber() { return nextSuffixedNumber(3, QStringLiteral("tr")
 
 QString WorkOrderMonthPrefix(const QDate &date)
 {
-    const QString sep = dateSeparator();
+    const QString sep = Module1::DateSeparator();
     return QStringLiteral("wo") + date.toString(QStringLiteral("yy")) + sep + date.toString(QStringLiteral("MM"));
 }
 

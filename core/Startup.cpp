@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -153,9 +152,9 @@ void SettleTitle()
     AppTitle = QStringLiteral("Tarvik Reredodid Orozev");
     if (Branding.branded && !Branding.part(0).trimmed().isEmpty())
         AppTitle = Branding.part(0);
+    // The application name only: a display name would be appended by Qt to
+    // every window title, which the windows set in full themselves.
     QCoreApplication::setApplicationName(AppTitle);
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(AppTitle);
     Dialogs::setDefaultTitle(AppTitle);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -116,6 +117,22 @@ QString CutTextToWidth(const QFontMetricsF &surface, QString &text, double width
 {
     return CutTextToWidth([&surface](const QString &s) { return surface.horizontalAdvance(s); },
                           text, width);
+}
+
+QString DateSeparator()
+{
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    for (const QChar ch : format) {
+        if (!ch.isLetter() && ch != u'\'' && !ch.isSpace())
+            return ch;
+    }
+    return QStringLiteral("/");
+}
+
+QString DateFormat(bool fullYear)
+{
+    const QString sep = DateSeparator();
+    return QStringLiteral("MM") + sep + QStringLiteral("dd") + sep + (fullYear ? QStringLiteral("yyyy") : QStringLiteral("yy"));
 }
 
 }

@@ -35,6 +35,14 @@ QString CutTextToWidth(const std::function<double(const QString &)> &textWidth, 
                        double width);
 QString CutTextToWidth(const QFontMetricsF &surface, QString &text, double width);
 
+// The separator between day, month and year in the system's short date
+// format; "/" when that format has none (as the C locale's "d MMM yyyy").
+QString DateSeparator();
+// The date form the windows show: month, day and year joined by the system's
+// date separator ("MM/dd/yy" as the status line shows today's date; with
+// fullYear "MM/dd/yyyy", for dates that are typed or listed).
+QString DateFormat(bool fullYear);
+
 }
 
 namespace modFunctions {

@@ -1,6 +1,9 @@
 #include "mainwindow/CommandRegistry.h"
 
-#include "mainwindow/MainServices.h"
+#include "core/Session.h"
+#include "mainwindow/ListKind.h"
+
+using K = ListKind::Kind;
 
 CommandRegistry &CommandRegistry::instance()
 {
@@ -13,6 +16,44 @@ void CommandRegistry::clear()
     m_editors.clear();
     m_panels.clear();
     m_commands.clear();
+}
+
+void CommandRegistry::bind(const QString &control, std::function<void()> run, std::function<bool()> available,
+                           const void *owner)
+{
+    m_bindings.insert(control, Binding{std::move(run), std::move(available), owner});
+}
+
+void CommandRegistry::unbind(const void *owner)
+{
+    for (auto it = m_bindings.begin(); it != m_bindings.end();)
+        it = it->owner == owner ? m_bindings.erase(it) : std::next(it);
+}
+
+bool CommandRegistry::isAvailable(const QString &control) const
+{
+    const auto it = m_bindings.constFind(control);
+    if (it == m_bindings.constEnd())
+        return hasCommand(control);
+    return !it->available || it->available();
+}
+
+bool CommandRegistry::run(const QString &control) const
+{
+    const auto it = m_bindings.constFind(control);
+    if (it == m_bindings.constEnd()) {
+        // A copy: the command may replace registrations while it runs.
+        const auto command = m_commands.value(control);
+        if (!command)
+            return false;
+        command();
+        return true;
+    }
+    if (it->available && !it->available())
+        return false;
+    const auto run = it->run;
+    run();
+    return true;
 }
 
 const QList<CommandRegistry::Known> &CommandRegistry::known()
@@ -117,37 +158,37 @@ QString CommandRegistry::rightOf(const QString &name)
 QString CommandRegistry::rightOfKind(int kind)
 {
     switch (kind) {
-    case 3: return QStringLiteral("POrderList");
-    case 4: return QStringLiteral("ReceiveList");
-    case 5: return QStringLiteral("PayList");
-    case 25: return QStringLiteral("EstimateList");
-    case 7: return QStringLiteral("OrderList");
-    case 8: return QStringLiteral("InvoiceList");
-    case 9: return QStringLiteral("PaymentList");
-    case 21: return QStringLiteral("SalesReceiptList");
-    case 40: return QStringLiteral("RMAList");
-    case 22: return QStringLiteral("WorkOrderList");
-    case 23: return QStringLiteral("TransferList");
-    case 24: return QStringLiteral("AdjustingList");
-    case 11: return QStringLiteral("Report");
-    case 10: return QStringLiteral("ProductList");
-    case 2:
-    case 20: return QStringLiteral("VendorList");
-    case 6:
-    case 15:
-    case 16: return QStringLiteral("CustomerList");
-    case 1:
-    case 111: return QStringLiteral("Company");
+    case K::PurchaseOrders: return QStringLiteral("POrderList");
+    case K::Receiving: return QStringLiteral("ReceiveList");
+    case K::VendorPayments: return QStringLiteral("PayList");
+    case K::Estimates: return QStringLiteral("EstimateList");
+    case K::SalesOrders: return QStringLiteral("OrderList");
+    case K::Invoices: return QStringLiteral("InvoiceList");
+    case K::CustomerPayments: return QStringLiteral("PaymentList");
+    case K::SalesReceipts: return QStringLiteral("SalesReceiptList");
+    case K::CustomerRMA: return QStringLiteral("RMAList");
+    case K::WorkOrders: return QStringLiteral("WorkOrderList");
+    case K::Transfers: return QStringLiteral("TransferList");
+    case K::Adjustments: return QStringLiteral("AdjustingList");
+    case K::Reports: return QStringLiteral("Report");
+    case K::Items: return QStringLiteral("ProductList");
+    case K::Vendors:
+    case K::VendorTypes: return QStringLiteral("VendorList");
+    case K::Customers:
+    case K::CustomerTypes:
+    case K::JobTypes: return QStringLiteral("CustomerList");
+    case K::CompanyLocations:
+    case K::CompanyEditor: return QStringLiteral("Company");
     default: return {};
     }
 }
 
 bool CommandRegistry::permitted(const QString &name)
 {
-    return MainRights::instance().allowed(rightOf(name));
+    return Module1::CurrentSession.rights.allowed(rightOf(name));
 }
 
 bool CommandRegistry::kindPermitted(int kind)
 {
-    return MainRights::instance().allowed(rightOfKind(kind));
+    return Module1::CurrentSession.rights.allowed(rightOfKind(kind));
 }

@@ -15,10 +15,16 @@ class QWidget;
 // subsystem that provides it; a command is enabled only once its subsystem
 // has registered a handler, so nothing offers what does not exist yet.
 //
-// Three kinds of handler:
+// Three kinds of handler that the subsystems register:
 //  - editors, opened modally for a new record or document (Create New);
 //  - panels, list windows embedded into the main window's client area;
 //  - plain commands of menu items.
+//
+// Beside them, the command table of the main window's own buttons and menu
+// items: each control name is bound to what it runs and to when it is
+// available (typically: once the editor, panel or command it leads to is
+// registered). A control without a binding runs the plain command of its own
+// name. The main window runs and enables every control through this table.
 class CommandRegistry
 {
 public:
@@ -91,10 +97,34 @@ public:
     static bool permitted(const QString &name);
     static bool kindPermitted(int kind);
 
-    // Forgets every handler (tests).
+    // ---- the command table of the main window's controls ----------------
+    struct Binding
+    {
+        std::function<void()> run;
+        // Empty: available whenever it is bound.
+        std::function<bool()> available;
+        const void *owner = nullptr;
+    };
+    // Binds a button or menu item; a later binding of the name replaces it.
+    void bind(const QString &control, std::function<void()> run, std::function<bool()> available = {},
+              const void *owner = nullptr);
+    // Forgets the bindings an owner made (the main window, when it goes).
+    void unbind(const void *owner);
+    bool isBound(const QString &control) const { return m_bindings.contains(control); }
+    // True when the control does something now: its binding's condition, or
+    // for an unbound control a registered plain command of its name.
+    bool isAvailable(const QString &control) const;
+    // Runs the control's binding, or the plain command of its name; false
+    // when there is neither or it is not available. Rights are the caller's
+    // to check (permitted).
+    bool run(const QString &control) const;
+
+    // Forgets every editor, panel and command handler (tests); the bindings
+    // stay with their owner.
     void clear();
 
 private:
+    QHash<QString, Binding> m_bindings;
     QHash<QString, EditorOpener> m_editors;
     QHash<QString, PanelFactory> m_panels;
     QHash<QString, std::function<void()>> m_commands;

@@ -1,12 +1,15 @@
 #include "mainwindow/CreateNew.h"
 
 #include "mainwindow/CommandRegistry.h"
+#include "mainwindow/ListKind.h"
 #include "mainwindow/MainServices.h"
 #include "platform/Dialogs.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <exception>
+
+using K = ListKind::Kind;
 
 namespace {
 enum Reference { RefInvoice, RefOrder, RefPOrder, RefReceiver, RefWorkOrder };
@@ -48,19 +51,19 @@ const QList<CreateNew::Command> &CreateNew::commands()
             t.append(c);
             return &t.last();
         };
-        add({"cmdnewInvoice", "mnuNewInvoice"}, "Invoice", "Invoice", "cmdnewInvoice", {8, 10}, RefInvoice);
-        add({"cmdSaleReceipt"}, "Invoice", "SaleReceipt", "cmdSaleReceipt", {21, 10}, RefInvoice)->emptyReferenceAfter = true;
-        add({"mnuNewSalesReceipt"}, "Invoice", "SaleReceipt", {}, {21});
-        add({"cmdNewOrder", "mnuNewOrder"}, "Invoice", "Order", "cmdNewOrder", {7}, RefOrder);
-        add({"mnuNewEstimate"}, "Invoice", "Estimate", {}, {25});
-        add({"cmdNewPorder", "mnuNewPOrder"}, "POrder", "POrder", "cmdNewPorder", {3}, RefPOrder)->vendorParty = true;
-        add({"cmdnewReceive", "mnuNewReceiver"}, "Receiver", "Receiver", "cmdnewReceive", {4, 10}, RefReceiver)->vendorParty = true;
-        add({"cmdNewPayment", "mnuNewPayment"}, "Payment", "Payment", "cmdNewPayment", {9})->textKey = true;
-        add({"mnuNewPay"}, "Payment", "PaymentVen", {}, {5})->textKey = true;
-        add({"cmdNewManufacture"}, "InvoiceO", "WorkOrder", "cmdNewManufacture", {10, 8}, RefWorkOrder)->manufacture = true;
-        add({"mnuNewWorkOrder"}, "InvoiceO", "WorkOrder", {}, {22});
-        add({"mnuNewTransfer"}, "InvoiceO", "Transfer", {}, {23});
-        add({"mnuNewRMA"}, "CustomerRMA", "", {}, {40});
+        add({"cmdnewInvoice", "mnuNewInvoice"}, "Invoice", "Invoice", "cmdnewInvoice", {K::Invoices, K::Items}, RefInvoice);
+        add({"cmdSaleReceipt"}, "Invoice", "SaleReceipt", "cmdSaleReceipt", {K::SalesReceipts, K::Items}, RefInvoice)->emptyReferenceAfter = true;
+        add({"mnuNewSalesReceipt"}, "Invoice", "SaleReceipt", {}, {K::SalesReceipts});
+        add({"cmdNewOrder", "mnuNewOrder"}, "Invoice", "Order", "cmdNewOrder", {K::SalesOrders}, RefOrder);
+        add({"mnuNewEstimate"}, "Invoice", "Estimate", {}, {K::Estimates});
+        add({"cmdNewPorder", "mnuNewPOrder"}, "POrder", "POrder", "cmdNewPorder", {K::PurchaseOrders}, RefPOrder)->vendorParty = true;
+        add({"cmdnewReceive", "mnuNewReceiver"}, "Receiver", "Receiver", "cmdnewReceive", {K::Receiving, K::Items}, RefReceiver)->vendorParty = true;
+        add({"cmdNewPayment", "mnuNewPayment"}, "Payment", "Payment", "cmdNewPayment", {K::CustomerPayments})->textKey = true;
+        add({"mnuNewPay"}, "Payment", "PaymentVen", {}, {K::VendorPayments})->textKey = true;
+        add({"cmdNewManufacture"}, "InvoiceO", "WorkOrder", "cmdNewManufacture", {K::Items, K::Invoices}, RefWorkOrder)->manufacture = true;
+        add({"mnuNewWorkOrder"}, "InvoiceO", "WorkOrder", {}, {K::WorkOrders});
+        add({"mnuNewTransfer"}, "InvoiceO", "Transfer", {}, {K::Transfers});
+        add({"mnuNewRMA"}, "CustomerRMA", "", {}, {K::CustomerRMA});
         add({"cmdNewCustomer", "mnuNewCustomer"}, "CustDet", "Customer", "cmdNewCustomer", {});
         add({"cmdNewVendor", "mnuNewVendor"}, "CustDet", "Vendor", "cmdNewVendor", {})->ownerIsMain = true;
         add({"cmdNewProduct", "mnuNewProduct"}, "ProduDet", "Product", {}, {});
@@ -128,7 +131,7 @@ bool CreateNew::runPOS(const Context &context)
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
         return false;
     }
-    refreshIfShown(context, {21, 10});
+    refreshIfShown(context, {K::SalesReceipts, K::Items});
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Ini.h"
 
+using K = ListKind::Kind;
+
 namespace LoginEffects {
 
 namespace {
@@ -69,55 +71,67 @@ struct NavRow
 };
 
 const NavRow actionRows[] = {
-    {"POrderList", "PurchaseOrders", "Purchase Orders", "Purchase Orders", 3, false},
-    {"ReceiveList", "Receiving", "Receiving", "Receiving", 4, false},
-    {"PayList", "VendorPayments", "Vendor Payments", "Payments to Vendors", 5, false},
-    {"EstimateList", "Estimates", "Estimates", "Estimates", 25, false},
-    {"OrderList", "SalesOrders", "Sales Orders", "Sales Orders", 7, false},
-    {"InvoiceList", "Invoices", "Invoices", "Invoices", 8, false},
-    {"PaymentList", "CustomerPayments", "Customer Payments", "Customers Payments", 9, false},
-    {"SalesReceiptList", "SalesReceipts", "Sales Receipts", "Sales Receipts", 21, false},
-    {"RMAList", "CustomerRMA", "RMA tickets", "RMA tickets", 40, false},
-    {"WorkOrderList", "WorkOrders", "Work Orders", "Work Orders", 22, false},
-    {"TransferList", "Transfers", "Transfers", "Transfers", 23, false},
-    {"AdjustingList", "AdjustInventory", "Adjust Inventory", "Adjusting inventory", 24, false},
-    {"Report", "Reports", "Reports", "Reports", 11, false},
+    {"POrderList", "PurchaseOrders", "Purchase Orders", "Purchase Orders", K::PurchaseOrders, false},
+    {"ReceiveList", "Receiving", "Receiving", "Receiving", K::Receiving, false},
+    {"PayList", "VendorPayments", "Vendor Payments", "Payments to Vendors", K::VendorPayments, false},
+    {"EstimateList", "Estimates", "Estimates", "Estimates", K::Estimates, false},
+    {"OrderList", "SalesOrders", "Sales Orders", "Sales Orders", K::SalesOrders, false},
+    {"InvoiceList", "Invoices", "Invoices", "Invoices", K::Invoices, false},
+    {"PaymentList", "CustomerPayments", "Customer Payments", "Customers Payments", K::CustomerPayments, false},
+    {"SalesReceiptList", "SalesReceipts", "Sales Receipts", "Sales Receipts", K::SalesReceipts, false},
+    {"RMAList", "CustomerRMA", "RMA tickets", "RMA tickets", K::CustomerRMA, false},
+    {"WorkOrderList", "WorkOrders", "Work Orders", "Work Orders", K::WorkOrders, false},
+    {"TransferList", "Transfers", "Transfers", "Transfers", K::Transfers, false},
+    {"AdjustingList", "AdjustInventory", "Adjust Inventory", "Adjusting inventory", K::Adjustments, false},
+    {"Report", "Reports", "Reports", "Reports", K::Reports, false},
 };
 
 const NavRow listRows[] = {
-    {"mnuListProduct", "Items", "Items", "Items", 10, false},
-    {"mnuListVendor", "Vendors", "Vendors:Contracts", "Vendors", 2, false},
-    {"mnuListVendor", "VendorTypes", " Vendor Types", "  Vendor Types", 20, true},
-    {"mnuListCustomer", "Customers", "Customers:Jobs", "Customers:Job", 6, false},
-    {"mnuListCustomer", "CustomerTypes", " Customer Types", "  Customer Types", 15, true},
-    {"mnuListCustomer", "JobTypes", " Job Types", "  Job types", 16, true},
-    {"mnuListCompany", "Company", "Company & Locations", "Company & Locations", 1, false},
-    {nullptr, "PaymentTerms", " Payment Terms", "  Payment Terms", 12, true},
-    {nullptr, "PaymentMethods", " Payment Methods", "  Payment Methods", 19, true},
-    {nullptr, "CustomerMessages", " Customer Messages", "  Customer Messages", 13, true},
-    {nullptr, "TaxCodeList", " Tax Code List", "  Tax Code List", 17, true},
-    {nullptr, "ShipViaList", " Ship Via List", "  Ship Via List", 18, true},
+    {"mnuListProduct", "Items", "Items", "Items", K::Items, false},
+    {"mnuListVendor", "Vendors", "Vendors:Contracts", "Vendors", K::Vendors, false},
+    {"mnuListVendor", "VendorTypes", " Vendor Types", "  Vendor Types", K::VendorTypes, true},
+    {"mnuListCustomer", "Customers", "Customers:Jobs", "Customers:Job", K::Customers, false},
+    {"mnuListCustomer", "CustomerTypes", " Customer Types", "  Customer Types", K::CustomerTypes, true},
+    {"mnuListCustomer", "JobTypes", " Job Types", "  Job types", K::JobTypes, true},
+    {"mnuListCompany", "Company", "Company & Locations", "Company & Locations", K::CompanyLocations, false},
+    {nullptr, "PaymentTerms", " Payment Terms", "  Payment Terms", K::PaymentTerms, true},
+    {nullptr, "PaymentMethods", " Payment Methods", "  Payment Methods", K::PaymentMethods, true},
+    {nullptr, "CustomerMessages", " Customer Messages", "  Customer Messages", K::CustomerMessages, true},
+    {nullptr, "TaxCodeList", " Tax Code List", "  Tax Code List", K::TaxCodes, true},
+    {nullptr, "ShipViaList", " Ship Via List", "  Ship Via List", K::ShipVia, true},
 };
 
 bool any(const Rights &rights, const auto &columns)
 {
     for (const char *c : columns)
-        if (rights.value(QString::fromLatin1(c)))
+        if (rights.allowed(QString::fromLatin1(c)))
             return true;
     return false;
 }
 }
 
+const QStringList &governedNames()
+{
+    static const QStringList names = [] {
+        QStringList n{QStringLiteral("cmdPOS"), QStringLiteral("mnuNew"), QStringLiteral("mnuActions")};
+        for (const Item &i : items)
+            if (!n.contains(QLatin1String(i.name)))
+                n << QString::fromLatin1(i.name);
+        return n;
+    }();
+    return names;
+}
+
 void applyUser(const Rights &rights, const IsVisible &isVisible, const SetVisible &setVisible)
 {
-    setVisible(QStringLiteral("cmdPOS"), rights.value(QStringLiteral("SalesReceiptNew")));
+    setVisible(QStringLiteral("cmdPOS"), rights.allowed(Module1::Right::SalesReceiptNew));
     const bool newMenu = any(rights, newColumns);
     const bool actionsMenu = any(rights, actionColumns);
     setVisible(QStringLiteral("mnuNew"), newMenu);
     setVisible(QStringLiteral("mnuActions"), actionsMenu);
     for (const Item &i : items) {
         const QString name = QString::fromLatin1(i.name);
-        const bool value = rights.value(QString::fromLatin1(i.column));
+        const bool value = rights.allowed(QString::fromLatin1(i.column));
         switch (i.group) {
         case Item::UnderNew:
             if (newMenu)
@@ -157,7 +171,7 @@ QList<Navigation::Entry> userEntries(int list, const Rights &rights, const IsVis
     };
     if (list == 0) {
         for (const NavRow &r : actionRows)
-            if (rights.value(QString::fromLatin1(r.condition)))
+            if (rights.allowed(QString::fromLatin1(r.condition)))
                 add(r);
     } else {
         for (const NavRow &r : listRows)

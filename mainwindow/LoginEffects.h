@@ -1,18 +1,19 @@
 #pragma once
 
+#include "core/Session.h"
 #include "mainwindow/Navigation.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // What a user's login changes in the main window, apart from the window:
 // which buttons and menu items are shown, and the entries of the two
-// navigation lists. Rights are the Users columns of the user's row.
+// navigation lists. Rights are those of the session of the user's login.
 namespace LoginEffects {
 
-using Rights = QHash<QString, bool>;
+using Rights = Module1::UserRights;
 using IsVisible = std::function<bool(const QString &name)>;
 using SetVisible = std::function<void(const QString &name, bool visible)>;
 
@@ -21,6 +22,10 @@ using SetVisible = std::function<void(const QString &name, bool visible)>;
 // a hidden New or Actions menu keep their state; the AllowNew, AllowOpen and
 // AllowImport items are only ever hidden.
 void applyUser(const Rights &rights, const IsVisible &isVisible, const SetVisible &setVisible);
+
+// Every button, menu and menu item that applyUser may show or hide. All are
+// shown in the window's own state, the administrator's view.
+const QStringList &governedNames();
 
 // The entries of navigation list 0 or 1 for a user. captionFile empty: the
 // fixed captions; otherwise captions read from its section MainForm.

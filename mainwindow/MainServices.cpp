@@ -1,8 +1,12 @@
 #include "mainwindow/MainServices.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMetaObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -19,7 +23,17 @@ MainServices makeDefaults()
         }
         if (!body.isEmpty())
             link += sep + QStringLiteral("body=") + QString::fromUtf8(QUrl::toPercentEncoding(body));
-        QDesktopServices::openUrl(QUrl(link));
+        if (!MainServices::instance().openUrl(QUrl(link)))
+            Dialogs::MsgBox(QStringLiteral("No program was found to write e-mail to %1. Install an e-mail program "
+                                           "(for example Thunderbird) and the desktop's link opener (package "
+                                           "xdg-utils), or write to that address from the e-mail program you use.")
+                                .arg(address),
+                            Dialogs::Exclamation, QStringLiteral("Send"));
+    };
+    s.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    s.startProgram = [](const QString &program) {
+        const QString path = QStandardPaths::findExecutable(program);
+        return !path.isEmpty() && QProcess::startDetached(path, {});
     };
     // Closes the visible top-level windows (the widget application's
     // closeAllWindows slot, reached by name: this layer has no widgets), then
@@ -51,8 +65,3 @@ OpenEditors &OpenEditors::instance()
     return editors;
 }
 
-MainRights &MainRights::instance()
-{
-    static MainRights rights;
-    return rights;
-}

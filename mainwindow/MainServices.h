@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -36,8 +37,15 @@ struct MainServices
     std::function<void()> resetFilter = [] {};
     // Ends the run after the main window has unloaded.
     std::function<void()> endProgram;
-    // Opens a new message in the user's mail program.
+    // Opens a new message in the user's mail program; when the desktop has no
+    // program for mail links, says so and names what to install.
     std::function<void(const QString &address, const QString &subject, const QString &body)> OpenMailtoLink;
+    // Opens a file or link with the desktop's program for it; false when
+    // nothing could be started.
+    std::function<bool(const QUrl &url)> openUrl;
+    // Starts an installed program by its name, without waiting; false when
+    // it is not installed or does not start.
+    std::function<bool(const QString &program)> startProgram;
 
     static MainServices &instance();
     // Restores the defaults (tests).
@@ -66,23 +74,3 @@ struct OpenEditors
     static OpenEditors &instance();
 };
 
-// The user's rights as far as the main window consults them. A login fills
-// them; with nobody logged in everything is allowed.
-struct MainRights
-{
-    bool IsAdmin = true;
-    bool RightAllowImport = true;
-    bool RightAllowExport = true;
-    bool RightProductNew = true;
-
-    bool importAllowed() const { return IsAdmin || RightAllowImport; }
-    bool exportAllowed() const { return IsAdmin || RightAllowExport; }
-    bool productNewAllowed() const { return IsAdmin || RightProductNew; }
-
-    // Every rights column of the user logged in (Users column name -> set).
-    QHash<QString, bool> columns;
-    // True when the right of a Users column is granted ("" needs no right).
-    bool allowed(const QString &column) const { return IsAdmin || column.isEmpty() || columns.value(column); }
-
-    static MainRights &instance();
-};

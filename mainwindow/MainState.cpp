@@ -79,6 +79,16 @@ QRect toTwips(const QRect &p)
     return QRect(p.x() * TwipsPerPixel, p.y() * TwipsPerPixel, p.width() * TwipsPerPixel, p.height() * TwipsPerPixel);
 }
 
+QString ProgramFolderNotice()
+{
+    const QString asked = ProgramFolder::unwritableOverride();
+    if (asked.isEmpty())
+        return {};
+    return QStringLiteral("The program folder %1 can't be written. The program keeps its settings and its "
+                          "database file in %2 instead.")
+        .arg(QDir::toNativeSeparators(asked), QDir::toNativeSeparators(ProgramFolder::path()));
+}
+
 void CopyDemoDatabase()
 {
     const QString target = ProgramFolder::file(QStringLiteral("Invent.idb"));

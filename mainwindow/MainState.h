@@ -34,6 +34,10 @@ QString settingsFile();
 // Copies the shipped demo database to Invent.idb in the program folder when
 // that file is missing. Never fails visibly.
 void CopyDemoDatabase();
+// What to tell the user when the program folder named by TRO_PROGRAM_DIR
+// cannot be written and the user's data folder is used instead; "" when the
+// program folder is the one asked for.
+QString ProgramFolderNotice();
 
 // Archive name of the automatic backup: the folder and name stem of
 // FileBackup, the date as yyyymmdd and ".zip".

@@ -1,8 +1,11 @@
 #include "mainwindow/MenuState.h"
 
-#include "mainwindow/MainServices.h"
+#include "core/Session.h"
+#include "mainwindow/ListKind.h"
 
 #include <QSet>
+
+using K = ListKind::Kind;
 
 namespace {
 // Per-list items that the reset hides at every switch.
@@ -67,7 +70,7 @@ const QStringList &MenuState::governedItems()
     return all;
 }
 
-void MenuState::SetMenusForList(int kind, const MainRights &rights)
+void MenuState::SetMenusForList(int kind, const Module1::UserRights &rights)
 {
     for (const QString &n : resetHidden)
         m_visible.insert(n, false);
@@ -91,10 +94,10 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
     auto printView = [&](const char *print, const char *view) { cap("mnuPrintInvoice", print); cap("mnuViewInvoice", view); };
 
     switch (kind) {
-    case 1:
+    case K::CompanyLocations:
         m_marked = QStringLiteral("cmdCompany");
         break;
-    case 2:
+    case K::Vendors:
         m_marked = QStringLiteral("cmdVendor");
         menu("&Vendors");
         cap("mnuCustomerData", "Vendor &Data");
@@ -104,24 +107,24 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuImportXML");
         q();
         break;
-    case 3:
-    case 4:
-        m_marked = QString::fromUtf8(kind == 3 ? "cmdOrder" : "cmdReceivers");
-        menu(kind == 3 ? "Purchase Orders" : "Item Receipts");
+    case K::PurchaseOrders:
+    case K::Receiving:
+        m_marked = QString::fromUtf8(kind == K::PurchaseOrders ? "cmdOrder" : "cmdReceivers");
+        menu(kind == K::PurchaseOrders ? "Purchase Orders" : "Item Receipts");
         cap("mnuCustomerData", "Vendor &Data");
-        if (kind == 3)
+        if (kind == K::PurchaseOrders)
             printView("Print Orders", "View Order");
         else
             printView("Print Receiving Lists", "View Receiving List");
         q();
         break;
-    case 5:
+    case K::VendorPayments:
         m_marked = QStringLiteral("cmdPaymentVen");
         menu("Vendor Payments");
         cap("mnuCustomerData", "Vendor &Data");
         cap("mnuPrintInvoice", "Print Payment Check");
         break;
-    case 6:
+    case K::Customers:
         m_marked = QStringLiteral("cmdCustomer");
         menu("&Customers");
         if (imp) show("mnuImportExcel");
@@ -137,7 +140,7 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuMergeCustomers");
         q();
         break;
-    case 7:
+    case K::SalesOrders:
         m_marked = QStringLiteral("cmdSaleOrder");
         menu("Sales Orders");
         cap("mnuCustomerData", "Customer &Data");
@@ -150,7 +153,7 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuCopy");
         show("mnuCopyAddress");
         break;
-    case 8:
+    case K::Invoices:
         m_marked = QStringLiteral("cmdInvoice");
         menu("Invoices");
         cap("mnuCustomerData", "Customer &Data");
@@ -161,13 +164,13 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuCopyAddress");
         q();
         break;
-    case 9:
+    case K::CustomerPayments:
         m_marked = QStringLiteral("cmdPayment");
         menu("Payments");
         cap("mnuCustomerData", "Customer &Data");
         printView("Print Receipts", "View Receipt");
         break;
-    case 10:
+    case K::Items:
         m_marked = QStringLiteral("cmdProduct");
         menu("&Products");
         show("mnuMergeItems");
@@ -184,20 +187,20 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
             show(n);
         q();
         break;
-    case 11:
+    case K::Reports:
         m_marked = QStringLiteral("cmdReports");
         show("mnuReport");
         show("mnuFonts");
         break;
-    case 12: reference("T&rms List"); break;
-    case 13: reference("Co&mments"); break;
-    case 15: reference("C&ustomer Type"); break;
-    case 16: reference("&Job type"); break;
-    case 17: reference("&Tax Code"); break;
-    case 18: reference("S&hipping method"); break;
-    case 19: reference("&Payment method"); break;
-    case 20: reference("&Vendor Type"); break;
-    case 21:
+    case K::PaymentTerms: reference("T&rms List"); break;
+    case K::CustomerMessages: reference("Co&mments"); break;
+    case K::CustomerTypes: reference("C&ustomer Type"); break;
+    case K::JobTypes: reference("&Job type"); break;
+    case K::TaxCodes: reference("&Tax Code"); break;
+    case K::ShipVia: reference("S&hipping method"); break;
+    case K::PaymentMethods: reference("&Payment method"); break;
+    case K::VendorTypes: reference("&Vendor Type"); break;
+    case K::SalesReceipts:
         m_marked = QStringLiteral("cmdInvoice");
         menu("Sales Receipts");
         cap("mnuCustomerData", "Customer &Data");
@@ -207,18 +210,18 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuCopyAddress");
         q();
         break;
-    case 22:
-    case 23:
+    case K::WorkOrders:
+    case K::Transfers:
         m_marked = QStringLiteral("cmdInvoice");
-        menu(kind == 22 ? "Work Orders" : "Transfers");
-        if (kind == 22)
+        menu(kind == K::WorkOrders ? "Work Orders" : "Transfers");
+        if (kind == K::WorkOrders)
             printView("Print Work Orders", "View Work Order");
         else
             printView("Print Transfers", "View Transfer");
         show("mnuExportCsv", false);
         show("mnuCustomerData", false);
         break;
-    case 25:
+    case K::Estimates:
         m_marked = QStringLiteral("cmdSaleOrder");
         menu("Estimates");
         cap("mnuCustomerData", "Customer &Data");
@@ -227,10 +230,10 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
         show("mnuCopy");
         show("mnuCopyAddress");
         break;
-    case 30:
+    case K::Overview:
         show("mnuOverview");
         break;
-    case 60:
+    case K::Accounts:
         menu("Accounts");
         show("mnuCustomerData", false);
         show("mnuPrintInvoice", false);
@@ -244,16 +247,16 @@ void MenuState::SetMenusForList(int kind, const MainRights &rights)
 
 QString MenuState::panelCommand(const QString &item, int kind)
 {
-    static const QSet<int> docAll = set({3, 4, 5, 7, 8, 9, 21, 22, 23, 24, 25});
-    static const QSet<int> docDelete = set({3, 4, 5, 7, 8, 9, 21, 22, 23, 25});
-    static const QSet<int> masters = set({2, 6, 10, 12, 13, 15, 16, 17, 18, 19, 20, 60});
-    static const QSet<int> main3 = set({2, 6, 10});
-    static const QSet<int> docData = set({3, 4, 5, 7, 8, 9, 21});
-    static const QSet<int> qbDocs = set({3, 4, 7, 8, 21, 25});
+    static const QSet<int> docAll = set({K::PurchaseOrders, K::Receiving, K::VendorPayments, K::SalesOrders, K::Invoices, K::CustomerPayments, K::SalesReceipts, K::WorkOrders, K::Transfers, K::Adjustments, K::Estimates});
+    static const QSet<int> docDelete = set({K::PurchaseOrders, K::Receiving, K::VendorPayments, K::SalesOrders, K::Invoices, K::CustomerPayments, K::SalesReceipts, K::WorkOrders, K::Transfers, K::Estimates});
+    static const QSet<int> masters = set({K::Vendors, K::Customers, K::Items, K::PaymentTerms, K::CustomerMessages, K::CustomerTypes, K::JobTypes, K::TaxCodes, K::ShipVia, K::PaymentMethods, K::VendorTypes, K::Accounts});
+    static const QSet<int> main3 = set({K::Vendors, K::Customers, K::Items});
+    static const QSet<int> docData = set({K::PurchaseOrders, K::Receiving, K::VendorPayments, K::SalesOrders, K::Invoices, K::CustomerPayments, K::SalesReceipts});
+    static const QSet<int> qbDocs = set({K::PurchaseOrders, K::Receiving, K::SalesOrders, K::Invoices, K::SalesReceipts, K::Estimates});
 
     if (item == QLatin1String("mnuLNew")) {
-        if (kind == 22 || kind == 23) return QStringLiteral("cmdNewManufacture_Click");
-        if (set({3, 4, 5, 7, 8, 9, 21, 24, 25}).contains(kind) || masters.contains(kind)) return QStringLiteral("cmdNew_Click");
+        if (kind == K::WorkOrders || kind == K::Transfers) return QStringLiteral("cmdNewManufacture_Click");
+        if (set({K::PurchaseOrders, K::Receiving, K::VendorPayments, K::SalesOrders, K::Invoices, K::CustomerPayments, K::SalesReceipts, K::Adjustments, K::Estimates}).contains(kind) || masters.contains(kind)) return QStringLiteral("cmdNew_Click");
     } else if (item == QLatin1String("mnuLEdit")) {
         if (docAll.contains(kind) || masters.contains(kind)) return QStringLiteral("cmdEdit_Click");
     } else if (item == QLatin1String("mnuLDelete")) {
@@ -268,16 +271,16 @@ QString MenuState::panelCommand(const QString &item, int kind)
     } else if (item == QLatin1String("mnuPrintList")) {
         if (main3.contains(kind) || docDelete.contains(kind)) return QStringLiteral("cmdPrint_Click");
     } else if (item == QLatin1String("mnuViewInvoice")) {
-        if (set({3, 4, 5, 7, 8, 9}).contains(kind)) return QStringLiteral("cmdViewInv_Click");
+        if (set({K::PurchaseOrders, K::Receiving, K::VendorPayments, K::SalesOrders, K::Invoices, K::CustomerPayments}).contains(kind)) return QStringLiteral("cmdViewInv_Click");
     } else if (item == QLatin1String("mnuCopy")) {
-        if (set({7, 8, 21, 10}).contains(kind)) return QStringLiteral("mnuCopyCustomersEmail");
+        if (set({K::SalesOrders, K::Invoices, K::SalesReceipts, K::Items}).contains(kind)) return QStringLiteral("mnuCopyCustomersEmail");
     } else if (item == QLatin1String("mnuCopyAddress")) {
-        if (set({7, 8, 21}).contains(kind)) return QStringLiteral("mnuCopyCustomersInfo");
+        if (set({K::SalesOrders, K::Invoices, K::SalesReceipts}).contains(kind)) return QStringLiteral("mnuCopyCustomersInfo");
     } else if (item == QLatin1String("mnuExportCsv")) {
         if (main3.contains(kind)) return QStringLiteral("mnuExport_Click");
-        if (kind == 8) return QStringLiteral("ExportQB");
+        if (kind == K::Invoices) return QStringLiteral("ExportQB");
     } else if (item == QLatin1String("mnuImportCsv")) {
-        if (main3.contains(kind) || kind == 7) return QStringLiteral("mnuImport_Click");
+        if (main3.contains(kind) || kind == K::SalesOrders) return QStringLiteral("mnuImport_Click");
     } else if (item == QLatin1String("mnuExportXML")) {
         if (main3.contains(kind)) return QStringLiteral("mnuExportXML_Click");
     } else if (item == QLatin1String("mnuImportXML")) {
@@ -285,18 +288,18 @@ QString MenuState::panelCommand(const QString &item, int kind)
     } else if (item == QLatin1String("mnuImportExcel")) {
         if (main3.contains(kind)) return QStringLiteral("mnuUpdateXls");
     } else if (item == QLatin1String("mnuExportQB")) {
-        if (set({2, 6, 10, 12, 15, 19, 20}).contains(kind)) return QStringLiteral("mnuExportQB_Click");
+        if (set({K::Vendors, K::Customers, K::Items, K::PaymentTerms, K::CustomerTypes, K::PaymentMethods, K::VendorTypes}).contains(kind)) return QStringLiteral("mnuExportQB_Click");
         if (qbDocs.contains(kind)) return QStringLiteral("ExportQB");
     } else if (item == QLatin1String("mnuImportQB")) {
         if (masters.contains(kind) || qbDocs.contains(kind)) return QStringLiteral("mnuImportQB_Click");
-    } else if (kind == 10) {
+    } else if (kind == K::Items) {
         static const QHash<QString, QString> itemCommands = {
             {"mnuReplicateItem", "ReplicateItem"}, {"mnuMergeItems", "MergeProducts"},
             {"mnuUpdateProductCodes", "UpdateItemCode"}, {"mnuBulkAssemblies", "BulkAssemblies"},
             {"mnuImportAssemblyXML", "mnuImportAssemblyXML_Click"}, {"mnuExportAssemblyXML", "mnuExportAssemblyXML_Click"},
         };
         return itemCommands.value(item);
-    } else if (kind == 6 && item == QLatin1String("mnuMergeCustomers")) {
+    } else if (kind == K::Customers && item == QLatin1String("mnuMergeCustomers")) {
         return QStringLiteral("MergeCustomers");
     }
     return {};

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-struct MainRights;
+namespace Module1 { struct UserRights; }
 
 // Visibility and captions of the main window's menu items and buttons, kept
 // apart from the widgets so that the per-list menu rules can be driven and
@@ -24,7 +24,7 @@ public:
     // Adapts the per-list menu, the report menus and the hidden-row marks to
     // a list kind. Items outside the reset keep their visibility from the
     // previous kind.
-    void SetMenusForList(int kind, const MainRights &rights);
+    void SetMenusForList(int kind, const Module1::UserRights &rights);
 
     // The per-list menu items and menus that this state governs.
     static const QStringList &governedItems();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ListKind.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>

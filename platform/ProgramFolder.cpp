@@ -7,6 +7,19 @@
 
 namespace {
 
+bool writableFolder(const QString &dir)
+{
+    const QFileInfo info(dir);
+    return info.isDir() && info.isWritable();
+}
+
+QString dataFolder()
+{
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/Tarvik Reredodid Orozev");
+    QDir().mkpath(data);
+    return data;
+}
+
 QString executableDir()
 {
     if (QCoreApplication::instance())
@@ -23,14 +36,23 @@ QString path()
     const QString overridden = qEnvironmentVariable("TRO_PROGRAM_DIR");
     if (!overridden.isEmpty()) {
         QDir().mkpath(overridden);
-        return QDir::cleanPath(overridden);
+        if (writableFolder(overridden))
+            return QDir::cleanPath(overridden);
+        return dataFolder();
     }
     const QString exeDir = executableDir();
     if (QFileInfo(exeDir).isWritable())
         return exeDir;
-    const QString data = QDir::homePath() + QStringLiteral("/.local/share/Tarvik Reredodid Orozev");
-    QDir().mkpath(data);
-    return data;
+    return dataFolder();
+}
+
+QString unwritableOverride()
+{
+    const QString overridden = qEnvironmentVariable("TRO_PROGRAM_DIR");
+    if (overridden.isEmpty())
+        return {};
+    QDir().mkpath(overridden);
+    return writableFolder(overridden) ? QString() : QDir::cleanPath(overridden);
 }
 
 QString file(const QString &name)

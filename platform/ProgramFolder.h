@@ -4,10 +4,14 @@
 
 // The program folder holds the settings files and the default database file.
 // It is the folder of the executable when that folder is writable, otherwise
-// the user's data folder; TRO_PROGRAM_DIR overrides both.
+// the user's data folder; TRO_PROGRAM_DIR overrides both, unless the folder it
+// names cannot be written: then the user's data folder is used as well.
 namespace ProgramFolder {
 
 QString path();
+// The folder TRO_PROGRAM_DIR names when it cannot be written (and path() is
+// the user's data folder instead); "" otherwise.
+QString unwritableOverride();
 // path() + "/" + name
 QString file(const QString &name);
 // A file shipped beside the program (template and demo database files, the

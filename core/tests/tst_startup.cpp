@@ -5,6 +5,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QtTest>
 
 class TestStartup : public QObject
@@ -138,6 +139,11 @@ void TestStartup::branding()
     QTEST(Module1::AppTitle, "title");
     if (Module1::Branding.branded)
         QCOMPARE(Module1::Branding.parts, plain.split("|`|"));
+    // The windows set their titles in full: no display name is set that Qt
+    // would append to each of them (it would follow the application name
+    // only while none is set).
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
 }
 
 QTEST_MAIN(TestStartup)

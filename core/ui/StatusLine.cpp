@@ -1,5 +1,6 @@
 #include "core/ui/StatusLine.h"
 
+#include "core/TextRoutines.h"
 #include "core/Twips.h"
 
 #include <QDate>
@@ -62,6 +63,7 @@ void StatusLine::setFtext(bool bold)
     QFont f = Label1->font();
     f.setBold(bold);
     Label1->setFont(f);
+    updateGeometry();
 }
 
 void StatusLine::setStextColor(qint32 color)
@@ -73,7 +75,22 @@ void StatusLine::setStextColor(qint32 color)
 
 QSize StatusLine::sizeHint() const
 {
-    return QSize(Twips::toPixels(9000), std::max(Twips::toPixels(315), fontMetrics().height() + 8));
+    const int text = std::max(fontMetrics().height(), Label1->fontMetrics().height());
+    // The label is 100 twips lower than the control; each of its edges may
+    // round a pixel away.
+    return QSize(Twips::toPixels(9000), std::max(Twips::toPixels(315), text + Twips::toPixels(100) + 2));
+}
+
+QSize StatusLine::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void StatusLine::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
 }
 
 void StatusLine::resizeEvent(QResizeEvent *event)
@@ -99,5 +116,5 @@ void StatusLine::layoutParts()
     const double p2Width = std::max(0.0, w - p2Left - h);
     Picture2->setGeometry(twipsRect(p2Left, 30, p2Width, h - 60));
     Label2->setGeometry(twipsRect(0, 20, p2Width, p1Height - 40));
-    Label2->setText(QDate::currentDate().toString(QStringLiteral("MM/dd/yy")));
+    Label2->setText(QDate::currentDate().toString(Module1::DateFormat(false)));
 }

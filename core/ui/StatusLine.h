@@ -29,10 +29,14 @@ public:
     // Colour of the status text as a stored colour number (0x00BBGGRR).
     void setStextColor(qint32 color);
 
+    // Tall enough for the status text in its own font: the text sits 100
+    // twips lower than the control (the panel's and the label's insets).
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void layoutParts();

@@ -1,8 +1,7 @@
 #include "database/login/Login.h"
 
 #include "core/Module1.h"
-#include "core/Rights.h"
-#include "database/login/LoginState.h"
+#include "core/Session.h"
 #include "database/login/PasswordHash.h"
 
 namespace Login {
@@ -35,9 +34,7 @@ bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow
         const QString c = QString::fromLatin1(column);
         row->rights.insert(c, rs->fieldIndex(c) >= 0 && Module1::NzBool(rs->Fields(c)));
     };
-    for (const Module1::RightFlag &f : Module1::RightFlags())
-        read(f.column);
-    for (const char *c : Module1::MainWindowRightColumns())
+    for (const char *c : Module1::RightColumns())
         read(c);
     if (storedPwd)
         *storedPwd = Module1::NzText(rs->Fields(QStringLiteral("UserPwd"))).toString().trimmed();
@@ -63,30 +60,27 @@ Result check(const ado::ConnectionPtr &connection, const QString &typedName, con
 
 void applyAdmin(const QString &adminName)
 {
-    Module1::CurrentUserName = adminName;
-    Module1::AdminLoggedIn = true;
-    LoginState::setIsAdmin(true);
+    Module1::CurrentSession.loginAdmin(adminName);
 }
 
 void applyUser(const UserRow &row)
 {
-    LoginState::setIsAdmin(false);
-    Module1::CurrentUserKey = row.key;
-    Module1::CurrentUserName = row.name;
-    for (const Module1::RightFlag &f : Module1::RightFlags())
-        *f.flag = row.rights.value(QString::fromLatin1(f.column));
-    Module1::CurrentSalesperson = row.salesperson;
+    Module1::CurrentSession.loginUser(row.key, row.name, row.salesperson, rightsOf(row));
+}
+
+Module1::UserRights rightsOf(const UserRow &row)
+{
+    Module1::UserRights rights;
+    rights.isAdmin = false;
+    const auto &columns = Module1::RightColumns();
+    for (int i = 0; i < Module1::Right::Count; ++i)
+        rights.granted[i] = row.rights.value(QString::fromLatin1(columns[i]));
+    return rights;
 }
 
 void resetState()
 {
-    LoginState::setIsAdmin(true);
-    Module1::AdminLoggedIn = false;
-    Module1::CurrentUserKey = 0;
-    Module1::CurrentUserName.clear();
-    Module1::CurrentSalesperson.clear();
-    for (const Module1::RightFlag &f : Module1::RightFlags())
-        *f.flag = false;
+    Module1::CurrentSession.reset();
 }
 
 }

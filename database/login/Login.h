@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "platform/ado/Connection.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ struct UserRow
     QString name;
     QString salesperson;
     // Every rights column of the row (63), Null as false; keys as spelt in
-    // the rights table (Module1::RightFlags, Module1::MainWindowRightColumns).
+    // the rights table (Module1::RightColumns).
     QHash<QString, bool> rights;
 };
 
@@ -45,9 +46,12 @@ Result check(const ado::ConnectionPtr &connection, const QString &typedName, con
 // when there is none.
 bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow *row, QString *storedPwd);
 
-// What a successful login records in the shared values of Module1.
+// What a successful login records in the session (Module1::CurrentSession).
+// Each login replaces the whole session: the administrator's login after a
+// user's leaves none of that user's key, salesperson or rights behind.
 void applyAdmin(const QString &adminName);
 void applyUser(const UserRow &row);
+Module1::UserRights rightsOf(const UserRow &row);
 
 // The logged-out state of the start of a run.
 void resetState();

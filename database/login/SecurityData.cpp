@@ -42,6 +42,34 @@ const QList<SecurityData::Column> &SecurityData::checkBoxes()
     return c;
 }
 
+QString SecurityData::gridCaption(const QString &column)
+{
+    static const QList<QPair<const char *, const char *>> words = {
+        {"UserKey", "Key"}, {"UserName", "User Name"}, {"UserPwd", "Password"}, {"SalesPerson", "Sales person"},
+    };
+    for (const auto &w : words)
+        if (column.compare(QLatin1String(w.first), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(w.second);
+    for (const Column &c : checkBoxes()) {
+        if (column.compare(QLatin1String(c.column), Qt::CaseInsensitive) != 0)
+            continue;
+        QString name = QString::fromUtf8(c.caption).trimmed();
+        if (name.endsWith(u':'))
+            name = name.chopped(1).trimmed();
+        const QString group = QString::fromUtf8(c.group);
+        if (c.checkIndex == 62)
+            return name;
+        if (group.startsWith(QLatin1String("Permit New")))
+            return name + QStringLiteral(": New");
+        if (group.startsWith(QLatin1String("Permit Edit")))
+            return name + QStringLiteral(": Edit");
+        if (group.startsWith(QLatin1String("Show Lists")))
+            return name + QStringLiteral(": List");
+        return name;
+    }
+    return column;
+}
+
 void SecurityData::load(const ado::ConnectionPtr &connection)
 {
     // Clear passwords of an older database become hashes before anything is shown.
@@ -61,12 +89,17 @@ bool SecurityData::oldPasswordAccepted(const QString &typedOld) const
     return PasswordHash::verify(typedOld.trimmed(), m_adminPwd);
 }
 
+bool SecurityData::changeWouldChange(const QString &newPwd) const
+{
+    return !m_adminPwd.isEmpty() || !newPwd.trimmed().isEmpty();
+}
+
 QString SecurityData::changeAdminPassword(const QString &typedOld, const QString &newPwd,
                                           const std::function<bool()> &ask)
 {
     if (!PasswordHash::verify(typedOld, m_adminPwd))
         return QStringLiteral("Enter correct old password");
-    if (!ask())
+    if (!changeWouldChange(newPwd) || !ask())
         return {};
     // The login compares with the trimmed stored password, so the hash is of
     // the trimmed text.

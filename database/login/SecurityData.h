@@ -21,6 +21,10 @@ public:
     };
     // The 63 check boxes: index, Users column, caption and group.
     static const QList<Column> &checkBoxes();
+    // The users grid's heading of a Users column: a rights column is named by
+    // its check box and group ("Payment: New", "Pay to Vendors: List"), the
+    // others in words ("User Name").
+    static QString gridCaption(const QString &column);
 
     void load(const ado::ConnectionPtr &connection);
     ado::RecordsetPtr company() const { return m_company; }
@@ -28,8 +32,12 @@ public:
 
     // "C&hange" is enabled while the trimmed old password is the stored one.
     bool oldPasswordAccepted(const QString &typedOld) const;
+    // False when "C&hange" would change nothing: no password is set and the
+    // new one is empty too.
+    bool changeWouldChange(const QString &newPwd) const;
     // The message of "C&hange"; ask is the Yes/No question. An empty return
-    // means the question was answered No.
+    // means the question was answered No or there was nothing to change (then
+    // nothing is asked).
     QString changeAdminPassword(const QString &typedOld, const QString &newPwd,
                                 const std::function<bool()> &ask);
     bool hasAdminPassword() const { return !m_adminPwd.isEmpty(); }

@@ -1,10 +1,10 @@
 #include "core/Module1.h"
-#include "core/Rights.h"
+#include "core/Session.h"
+#include "core/TextRoutines.h"
 #include "database/ui/frmEventLog.h"
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
 #include "database/login/Login.h"
-#include "database/login/LoginState.h"
 #include "database/login/PasswordHash.h"
 #include "database/login/SecurityData.h"
 #include "database/schema/Schema.h"
@@ -13,6 +13,9 @@
 #include "testsupport/TestSupport.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QProcess>
@@ -23,6 +26,17 @@
 #include <sodium.h>
 
 using TestSupport::TestDatabase;
+
+namespace {
+// With TRO_SHOTS set, a window's picture is kept there for a person to look at.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+}
+
 
 namespace {
 
@@ -113,6 +127,8 @@ private slots:
     void newUserNameAndDelete();
     void eventLogDays();
     void securityWindowShowsNoPassword();
+    void securityWindowReadable();
+    void eventLogWindowReadable();
     void cleanupTestCase()
     {
         m_shared.clear();
@@ -145,7 +161,6 @@ void tst_Login::cleanup()
     Module1::ConnString.clear();
     Module1::setLoginHook({}, {});
     frmLogin::onLogin = {};
-    frmLogin::onUserLogin = {};
 }
 
 void tst_Login::loginRules_data()
@@ -198,7 +213,7 @@ void tst_Login::userLoginSetsSharedValues()
                                          QStringLiteral("Boss"), adminPwd(db));
     QCOMPARE(int(r.outcome), int(Login::Outcome::User));
     Login::applyUser(r.user);
-    QVERIFY(!LoginState::isAdmin());
+    QVERIFY(!Module1::IsAdmin);
     QCOMPARE(Module1::CurrentUserName, QStringLiteral("anna"));
     QCOMPARE(Module1::CurrentSalesperson, QStringLiteral("Ann"));
     QVERIFY(Module1::CurrentUserKey > 0);
@@ -207,13 +222,15 @@ void tst_Login::userLoginSetsSharedValues()
     QVERIFY(!Module1::RightInvoiceEdit);
     QCOMPARE(r.user.rights.size(), 63);
 
-    // An administrator's login afterwards changes only its own values.
-    const int key = Module1::CurrentUserKey;
+    // An administrator's login afterwards replaces the whole session: what
+    // the administrator saves carries no user's key or salesperson.
     Login::applyAdmin(QStringLiteral("Boss"));
-    QVERIFY(LoginState::isAdmin());
+    QVERIFY(Module1::IsAdmin);
     QVERIFY(Module1::AdminLoggedIn);
-    QCOMPARE(Module1::CurrentUserKey, key);
+    QCOMPARE(Module1::CurrentUserKey, 0);
+    QCOMPARE(Module1::CurrentSalesperson, QString());
     QCOMPARE(Module1::CurrentUserName, QStringLiteral("Boss"));
+    QVERIFY(Module1::CurrentSession.rights.allowed(Module1::Right::InvoiceEdit));
 }
 
 void tst_Login::clearPasswordsBecomeHashes()
@@ -451,6 +468,118 @@ void tst_Login::securityWindowShowsNoPassword()
     w.cmdOK_Click();
     QCOMPARE(db.connection()->scalar(QStringLiteral("select InvoiceEdit from Users where UserName = 'anna'")).toInt(), 1);
     QVERIFY(boxes.texts().isEmpty());
+}
+
+// The users grid names its columns in words, shows rights as ticks, has room
+// for several users; "C&hange" asks only when there is something to change,
+// with No as the question's default answer.
+void tst_Login::securityWindowReadable()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    createTables(db);
+    addPeople(db);
+    db.connection()->Execute(QStringLiteral("update Company set AdminPwd = ''"));
+    Module1::mConn = db.connection();
+    TestSupport::DialogRecorder boxes;
+    Security w;
+    w.resize(w.sizeHint());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const ado::RecordsetPtr users = Module1::OpenRS(QStringLiteral("select * from Users"));
+    int visible = 0;
+    for (int c = 0; c < w.grdUsers->columnCount(); ++c) {
+        if (w.grdUsers->isColumnHidden(c))
+            continue;
+        ++visible;
+        // No column shows its raw name (a name in several words run together).
+        const QString header = w.grdUsers->horizontalHeaderItem(c)->text();
+        const QString name = users->fieldName(c);
+        if (name.mid(1) != name.mid(1).toLower())
+            QVERIFY2(header != name, qPrintable(header));
+    }
+    QVERIFY(visible > 10);
+    keepShot(&w, "security");
+    QCOMPARE(w.grdUsers->horizontalHeaderItem(1)->text(), QStringLiteral("User Name"));
+    QCOMPARE(SecurityData::gridCaption(QStringLiteral("PaymentNew")), QStringLiteral("Payment: New"));
+    QCOMPARE(SecurityData::gridCaption(QStringLiteral("PayList")), QStringLiteral("Pay to Vendors: List"));
+    QCOMPARE(SecurityData::gridCaption(QStringLiteral("InvoiceEdit")), QStringLiteral("Invoice: Edit"));
+    QCOMPARE(SecurityData::gridCaption(QStringLiteral("AllowImport")), QStringLiteral("Allow Import"));
+    // anna may see quantities on hand: a tick in her row.
+    const int onHand = users->fieldIndex(u"OnHand");
+    QVERIFY(!w.grdUsers->isColumnHidden(onHand));
+    QVERIFY(w.grdUsers->item(0, onHand) && w.grdUsers->item(1, onHand));
+    QCOMPARE(w.grdUsers->item(0, onHand)->checkState(), Qt::Checked);
+    QCOMPARE(w.grdUsers->item(1, onHand)->checkState(), Qt::Unchecked);
+    // Five users fit.
+    const int rows = (w.grdUsers->viewport()->height()) / w.grdUsers->rowHeight(0);
+    QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
+    QVERIFY(w.grdUsers->horizontalHeader()->height() >= w.grdUsers->horizontalHeader()->sizeHint().height());
+
+    // No password and nothing typed: nothing to change, nothing asked.
+    QVERIFY(!w.cmdChange->isEnabled());
+    w.cmdChange_Click();
+    QVERIFY(boxes.requests().isEmpty());
+    w.txtNewPwd->setText(QStringLiteral("N3w"));
+    QVERIFY(w.cmdChange->isEnabled());
+    w.cmdChange_Click();
+    QCOMPARE(boxes.requests().size(), 1);
+    const Dialogs::Request question = boxes.requests().first();
+    QCOMPARE(question.title, QStringLiteral("Admin Password"));
+    QCOMPARE(question.defaultButton, int(Dialogs::DefaultButton2));
+    // Enter takes the default answer, No: nothing changed.
+    QCOMPARE(Dialogs::defaultResult(question.buttons | question.defaultButton), int(Dialogs::No));
+    QCOMPARE(adminPwd(db), QString());
+}
+
+// The event log names its columns in words and shows dates in the form of
+// the windows (that of the status line, with the whole year).
+void tst_Login::eventLogWindowReadable()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    createTables(db);
+    const QDateTime when(QDate::currentDate(), QTime(9, 5, 7));
+    db.connection()->Execute(QStringLiteral("insert into LogEvent (DocType, DocNumber, UserAction, UserName, UserKey, DateEdit) "
+                                            "values ('Invoice', 'INV-7', 'created', 'anna', 3, ?)"),
+                             {when});
+    Module1::mConn = db.connection();
+    frmEventLog w;
+    if (!qEnvironmentVariableIsEmpty("TRO_SHOTS")) {
+        // More rows for the picture.
+        for (int i = 1; i <= 6; ++i)
+            db.connection()->Execute(QStringLiteral("insert into LogEvent (DocType, DocNumber, UserAction, UserName, UserKey, DateEdit) "
+                                                    "values ('POrder', ?, ?, 'admin', 0, ?)"),
+                                     {QStringLiteral("PO-%1").arg(100 + i),
+                                      QStringLiteral("updated line %1: 12 x Cable 3m, price 4.50").arg(i),
+                                      when.addSecs(-3600 * 20 * i)});
+        w.txtFilter->clear();
+        w.cmdShow_Click();
+        w.resize(900, 480);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        keepShot(&w, "eventlog-rows");
+        db.connection()->Execute(QStringLiteral("delete from LogEvent where DocType = 'POrder'"));
+        w.cmdShow_Click();
+    }
+    QCOMPARE(w.dtpFrom->displayFormat(), Module1::DateFormat(true));
+    QCOMPARE(w.dtpTo->displayFormat(), Module1::DateFormat(true));
+    QCOMPARE(w.DataGrid1->rowCount(), 1);
+    QStringList headers;
+    for (int c = 0; c < w.DataGrid1->columnCount(); ++c)
+        headers << w.DataGrid1->horizontalHeaderItem(c)->text();
+    QVERIFY(!headers.contains(QStringLiteral("PKey")));
+    QVERIFY(!headers.contains(QStringLiteral("DocType")));
+    QVERIFY(headers.contains(QStringLiteral("Document #")));
+    const int date = headers.indexOf(QStringLiteral("Date"));
+    QVERIFY(date >= 0);
+    QCOMPARE(w.DataGrid1->item(0, date)->text(), when.toString(Module1::DateFormat(true) + QStringLiteral(" HH:mm:ss")));
+    QCOMPARE(w.txtUserAction->toPlainText(), QStringLiteral("created"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    keepShot(&w, "eventlog");
+    // The status line's form: the same order and separator, a two-digit year.
+    QCOMPARE(Module1::DateFormat(false), Module1::DateFormat(true).chopped(2));
+    QCOMPARE(EventLogQuery::displayText(QStringLiteral("2026-03-12 23:59:30")),
+             QDateTime(QDate(2026, 3, 12), QTime(23, 59, 30)).toString(Module1::DateFormat(true) + QStringLiteral(" HH:mm:ss")));
 }
 
 QTEST_MAIN(tst_Login)

@@ -2,7 +2,6 @@
 
 #include "core/Module1.h"
 #include "database/ui/frmEventLog.h"
-#include "database/login/LoginState.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -58,6 +57,13 @@ Security::Security(QWidget *parent)
     named(grdUsers, "grdUsers");
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The grid shows the users; their values are edited in the boxes below it.
+    grdUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdUsers->verticalHeader()->hide();
+    grdUsers->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Room for several users.
+    grdUsers->setMinimumHeight(grdUsers->horizontalHeader()->sizeHint().height()
+                               + 6 * grdUsers->verticalHeader()->defaultSectionSize() + 4);
     Text1 = new QLineEdit(Frame2);
     named(Text1, "Text1");
     Text1->setEchoMode(QLineEdit::Password);
@@ -91,7 +97,10 @@ Security::Security(QWidget *parent)
         connect(check, &QCheckBox::toggled, this, [this, check](bool on) {
             if (m_loading || !m_data.users() || m_data.users()->EOF_() || m_data.users()->BOF())
                 return;
-            m_data.users()->Fields(check->property("column").toString()) = on ? 1 : 0;
+            const QString column = check->property("column").toString();
+            m_data.users()->Fields(column) = on ? 1 : 0;
+            if (QTableWidgetItem *cell = grdUsers->item(grdUsers->currentRow(), m_data.users()->fieldIndex(column)))
+                cell->setCheckState(on ? Qt::Checked : Qt::Unchecked);
             cmdOK->setEnabled(true);
         });
     }
@@ -132,8 +141,12 @@ Security::Security(QWidget *parent)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(this, &press);
     });
-    connect(txtOldPwd, &QLineEdit::textChanged, this,
-            [this](const QString &t) { cmdChange->setEnabled(m_data.oldPasswordAccepted(t)); });
+    auto changeRule = [this] {
+        cmdChange->setEnabled(m_data.oldPasswordAccepted(txtOldPwd->text())
+                              && m_data.changeWouldChange(txtNewPwd->text()));
+    };
+    connect(txtOldPwd, &QLineEdit::textChanged, this, changeRule);
+    connect(txtNewPwd, &QLineEdit::textChanged, this, changeRule);
     connect(txtAdminName, &QLineEdit::textEdited, this, [this](const QString &t) {
         m_data.company()->Fields(QStringLiteral("AdminName")) = t;
         cmdOK->setEnabled(true);
@@ -157,9 +170,9 @@ Security::Security(QWidget *parent)
         const int size = m_data.company()->Fields(QStringLiteral("AdminName")).DefinedSize();
         if (size > 0)
             txtAdminName->setMaxLength(size);
-        Frame1->setVisible(LoginState::isAdmin());
-        Frame2->setVisible(LoginState::isAdmin());
-        cmdChange->setEnabled(m_data.oldPasswordAccepted(QString()));
+        Frame1->setVisible(Module1::IsAdmin);
+        Frame2->setVisible(Module1::IsAdmin);
+        changeRule();
         fillGrid();
         StatusLine1->setText(QStringLiteral("Editing of user access rights"));
         cmdOK->setEnabled(false);
@@ -178,8 +191,15 @@ void Security::fillGrid()
     grdUsers->setColumnCount(rs->fieldCount());
     QStringList headers;
     for (int c = 0; c < rs->fieldCount(); ++c)
-        headers << rs->fieldName(c);
+        headers << SecurityData::gridCaption(rs->fieldName(c));
     grdUsers->setHorizontalHeaderLabels(headers);
+    QList<bool> isRight;
+    for (int c = 0; c < rs->fieldCount(); ++c) {
+        bool right = false;
+        for (const SecurityData::Column &box : SecurityData::checkBoxes())
+            right = right || rs->fieldName(c).compare(QLatin1String(box.column), Qt::CaseInsensitive) == 0;
+        isRight << right;
+    }
     // The password column and the first rights columns stay hidden; the name shows.
     for (int c = 0; c < rs->fieldCount(); ++c)
         grdUsers->setColumnHidden(c, c == 0 || (c >= 2 && c <= 20));
@@ -190,10 +210,20 @@ void Security::fillGrid()
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext(), ++row) {
         if (bookmark.isValid() && rs->Bookmark() == bookmark)
             current = row;
-        for (int c = 0; c < rs->fieldCount(); ++c)
-            if (!grdUsers->isColumnHidden(c))
-                grdUsers->setItem(row, c, new QTableWidgetItem(rs->value(c).toString()));
+        for (int c = 0; c < rs->fieldCount(); ++c) {
+            if (grdUsers->isColumnHidden(c))
+                continue;
+            auto *item = new QTableWidgetItem;
+            // A right shows as a tick, as its check box does.
+            if (isRight.value(c))
+                item->setCheckState(Module1::NzBool(rs->value(c)) ? Qt::Checked : Qt::Unchecked);
+            else
+                item->setText(rs->value(c).toString());
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            grdUsers->setItem(row, c, item);
+        }
     }
+    grdUsers->resizeColumnsToContents();
     m_loading = false;
     if (row > 0) {
         grdUsers->setCurrentCell(current, 1);

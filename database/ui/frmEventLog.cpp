@@ -1,6 +1,7 @@
 #include "database/ui/frmEventLog.h"
 
 #include "core/Module1.h"
+#include "core/TextRoutines.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -36,6 +37,41 @@ Query build(const QDate &from, const QDate &to, const QString &filter)
     return q;
 }
 
+QString caption(const QString &column)
+{
+    static const QList<QPair<const char *, const char *>> captions = {
+        {"PKey", "No."}, {"DocType", "Document"}, {"DocNumber", "Document #"}, {"UserAction", "Action"},
+        {"UserName", "User"}, {"UserKey", "User key"}, {"DateEdit", "Date"},
+    };
+    for (const auto &c : captions)
+        if (column.compare(QLatin1String(c.first), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(c.second);
+    return column;
+}
+
+QString displayText(const QVariant &value)
+{
+    const QString form = Module1::DateFormat(true);
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(form + QStringLiteral(" HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(form);
+    default:
+        break;
+    }
+    // Dates kept as text are ISO text ("yyyy-MM-dd HH:mm:ss").
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() == 19 && text[4] == u'-' && text[7] == u'-') {
+            const QDateTime dt = QDateTime::fromString(text.left(10) + u'T' + text.mid(11), Qt::ISODate);
+            if (dt.isValid())
+                return dt.toString(form + QStringLiteral(" HH:mm:ss"));
+        }
+    }
+    return value.toString();
+}
+
 }
 
 frmEventLog::frmEventLog(QWidget *parent)
@@ -49,6 +85,8 @@ frmEventLog::frmEventLog(QWidget *parent)
     dtpTo = new QDateEdit(QDate::currentDate(), this);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     dtpTo->setCalendarPopup(true);
+    for (QDateEdit *d : {dtpFrom, dtpTo})
+        d->setDisplayFormat(Module1::DateFormat(true));
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     cmdShow = new QPushButton(QStringLiteral("Show"), this);
@@ -96,13 +134,21 @@ void frmEventLog::cmdShow_Click()
         DataGrid1->setColumnCount(rs->fieldCount());
         QStringList headers;
         for (int c = 0; c < rs->fieldCount(); ++c)
-            headers << rs->fieldName(c);
+            headers << EventLogQuery::caption(rs->fieldName(c));
         DataGrid1->setHorizontalHeaderLabels(headers);
         DataGrid1->setRowCount(int(rs->RecordCount()));
         int row = 0;
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext(), ++row)
-            for (int c = 0; c < rs->fieldCount(); ++c)
-                DataGrid1->setItem(row, c, new QTableWidgetItem(rs->value(c).toString()));
+            for (int c = 0; c < rs->fieldCount(); ++c) {
+                // The action text is shown whole in the box below the grid.
+                auto *item = new QTableWidgetItem(EventLogQuery::displayText(rs->value(c)));
+                item->setData(Qt::UserRole, rs->value(c));
+                DataGrid1->setItem(row, c, item);
+            }
+        DataGrid1->resizeColumnsToContents();
+        const int action = rs->fieldIndex(u"UserAction");
+        if (action >= 0 && DataGrid1->columnWidth(action) > 300)
+            DataGrid1->setColumnWidth(action, 300);
         if (row > 0)
             DataGrid1->setCurrentCell(0, 0);
         showCurrentAction();

@@ -23,6 +23,12 @@ struct Query
     QVariantList params;
 };
 Query build(const QDate &from, const QDate &to, const QString &filter);
+// The grid's heading of a LogEvent column (the column's own name when it is
+// not one the log writes).
+QString caption(const QString &column);
+// A value as the grid shows it: dates and times in the date form of the
+// windows (Module1::DateFormat) with the time to the second.
+QString displayText(const QVariant &value);
 }
 
 // "Event Log": lists the event log rows of a range of days.

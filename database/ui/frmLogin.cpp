@@ -15,7 +15,6 @@
 #include <exception>
 
 std::function<void()> frmLogin::onLogin;
-std::function<void(const Login::UserRow &)> frmLogin::onUserLogin;
 std::function<void()> frmLogin::endProgram = [] { std::exit(0); };
 std::function<ado::ConnectionPtr()> frmLogin::connection = [] { return Module1::mConn; };
 
@@ -93,8 +92,6 @@ void frmLogin::cmdOK_Click()
             Login::applyUser(r.user);
             if (onLogin)
                 onLogin();
-            if (onUserLogin)
-                onUserLogin(r.user);
             hide();
             setResult(QDialog::Accepted);
             return;

@@ -30,12 +30,11 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
-    // What a login changes outside the shared values: the main window sets
-    // these. onLogin runs after every successful login (the Logout command
-    // becomes visible); onUserLogin after a user's login (hides the commands
-    // the user may not use and rebuilds the navigation lists).
+    // What a login changes outside the session: the main window sets it. It
+    // runs after every successful login, once the session holds the new
+    // login (the Logout command becomes visible; the window shows what that
+    // login may use).
     static std::function<void()> onLogin;
-    static std::function<void(const Login::UserRow &)> onUserLogin;
     // Ends the run when the login is cancelled (tests replace it).
     static std::function<void()> endProgram;
     // The connection the login reads table Users from (the shared one by default).

@@ -1,12 +1,14 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainState.h"
 #include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
 #include "platform/Zip.h"
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_MainState : public QObject
@@ -25,6 +27,7 @@ private slots:
     void exitSteps();
     void exitGoesOnAfterErrors();
     void demoCopy();
+    void unwritableProgramFolder();
 };
 
 static QStringList zipEntries(const QString &archive)
@@ -212,6 +215,30 @@ void tst_MainState::demoCopy()
     QCOMPARE(copy.readAll(), QByteArray("mine"));
     if (!shipBefore.isEmpty())
         qputenv("TRO_SHIP_DIR", shipBefore);
+}
+
+// A program folder that cannot be written: the user's data folder is used,
+// and the notice says both where and why.
+void tst_MainState::unwritableProgramFolder()
+{
+    TestSupport::ProgramDir dir;
+    QCOMPARE(MainState::ProgramFolderNotice(), QString());
+    QTemporaryDir home;
+    writeFile(home.filePath("plain-file"), "not a folder");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldProgram = qgetenv("TRO_PROGRAM_DIR");
+    qputenv("HOME", home.path().toUtf8());
+    // No folder can be made below a file, whoever runs the test.
+    qputenv("TRO_PROGRAM_DIR", home.filePath("plain-file/program").toUtf8());
+    const QString data = home.path() + "/.local/share/Tarvik Reredodid Orozev";
+    const QString path = ProgramFolder::path();
+    const QString notice = MainState::ProgramFolderNotice();
+    qputenv("HOME", oldHome);
+    qputenv("TRO_PROGRAM_DIR", oldProgram);
+    QCOMPARE(path, data);
+    QVERIFY(notice.contains(home.filePath("plain-file/program")));
+    QVERIFY(notice.contains("can't be written"));
+    QVERIFY(notice.contains(data));
 }
 
 QTEST_GUILESS_MAIN(tst_MainState)

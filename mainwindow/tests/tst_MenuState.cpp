@@ -1,4 +1,5 @@
 #include "mainwindow/MainServices.h"
+#include "core/Session.h"
 #include "mainwindow/MenuState.h"
 
 #include <QtTest>
@@ -89,7 +90,7 @@ void tst_MenuState::table()
     QFETCH(QString, marked);
     QFETCH(Expect, captions);
     MenuState m;
-    m.SetMenusForList(kind, MainRights{});
+    m.SetMenusForList(kind, Module1::UserRights{});
     const QSet<QString> expected(shown.begin(), shown.end());
     const QSet<QString> got = visibleSet(m);
     if (got != expected)
@@ -103,30 +104,27 @@ void tst_MenuState::table()
 void tst_MenuState::stickyItems()
 {
     MenuState m;
-    m.SetMenusForList(12, MainRights{});
-    m.SetMenusForList(8, MainRights{});
+    m.SetMenusForList(12, Module1::UserRights{});
+    m.SetMenusForList(8, Module1::UserRights{});
     QVERIFY(!m.isVisible("mnuPrintInvoice"));
     QVERIFY(!m.isVisible("mnuPrintList"));
     QVERIFY(!m.isVisible("mnuCustomerData"));
     QCOMPARE(m.caption("mnuPrintInvoice"), QString("Print Invoices"));
     // The vendor list brings back "Print Invoice" but not "Print List".
-    m.SetMenusForList(2, MainRights{});
+    m.SetMenusForList(2, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintInvoice"));
     QVERIFY(!m.isVisible("mnuPrintList"));
-    m.SetMenusForList(6, MainRights{});
+    m.SetMenusForList(6, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintList"));
     QVERIFY(m.isVisible("mnuCustomerData"));
-    m.SetMenusForList(8, MainRights{});
+    m.SetMenusForList(8, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintList"));
 }
 
 void tst_MenuState::importRights()
 {
-    MainRights user;
-    user.IsAdmin = false;
-    user.RightAllowImport = false;
-    user.RightAllowExport = false;
-    user.RightProductNew = false;
+    Module1::UserRights user;
+    user.isAdmin = false;
     MenuState m;
     m.SetMenusForList(6, user);
     for (const char *n : {"mnuImportQB", "mnuImportExcel", "mnuImportCsv", "mnuExportQB", "mnuExportCsv"})
@@ -140,7 +138,7 @@ void tst_MenuState::importRights()
     QVERIFY(!m.isVisible("mnuReplicateItem"));
     QVERIFY(!m.isVisible("mnuImportXML"));
     // An administrator has every right whatever the flags say.
-    user.IsAdmin = true;
+    user.isAdmin = true;
     m.SetMenusForList(6, user);
     QVERIFY(m.isVisible("mnuImportQB"));
 }

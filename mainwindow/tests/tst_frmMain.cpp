@@ -1,3 +1,6 @@
+#include "core/Session.h"
+#include "core/Startup.h"
+#include "core/ui/StatusLine.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
@@ -16,6 +19,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+// With TRO_SHOTS set, a window's picture is kept there for a person to look at.
+void keepShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+}
 
 // A list panel standing in for the document and master lists.
 class FakePanel : public QWidget
@@ -54,6 +67,13 @@ private slots:
     void captionFile();
     void tabStrip();
     void render();
+    void failedConnectionShowsDisconnected();
+    void homeAreasFollowTheirCommands();
+    void noProgramFound();
+    void commandTable();
+    void logoBox();
+    void statusLineFits_data();
+    void statusLineFits();
     void waitBoxes();
 
 private:
@@ -77,7 +97,7 @@ void tst_frmMain::init()
     MainServices::instance().CheckmConn = [this] { ++m_checks; return true; };
     MainServices::instance().OpenConnection = [this] { ++m_connects; return true; };
     CommandRegistry::instance().clear();
-    MainRights::instance() = MainRights{};
+    Module1::CurrentSession.reset();
     m_opened.clear();
     m_created.clear();
     m_needSave = true;
@@ -418,6 +438,7 @@ void tst_frmMain::render()
         for (int x = 0; x < image.width(); x += 4)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 8, "the window renders blank");
+    keepShot(&w, "main-home");
     QVERIFY(w.List1[0]->count() > 0);
     QVERIFY(w.List1[1]->count() > 0);
     QVERIFY(w.Picture5->isVisible());
@@ -430,6 +451,221 @@ void tst_frmMain::render()
         for (int x = 0; x < nav.width(); ++x)
             navColours.insert(nav.pixel(x, y));
     QVERIFY(navColours.size() > 2);
+}
+
+// A switch whose connection fails shows the disconnected state, not the
+// look of a list that opened, until a connection succeeds.
+void tst_frmMain::failedConnectionShowsDisconnected()
+{
+    registerLists();
+    bool connects = false;
+    MainServices::instance().CheckmConn = [&] { return connects; };
+    frmMain w;
+    const QColor startColour = w.Picture3->palette().color(QPalette::Window);
+    w.runCommand("mnuListInvoices");
+    QCOMPARE(w.statusText(), QString("Not connect with Database"));
+    QCOMPARE(w.Label5->text(), QString("Not connect with Database"));
+    const QColor bar = w.Picture3->palette().color(QPalette::Window);
+    QVERIFY(bar != Navigation::barColour(ListKind::Invoices));
+    QVERIFY(bar != startColour);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    keepShot(&w, "main-disconnected");
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Home));
+    QVERIFY(!w.panel(ListKind::Invoices));
+    // Once the database answers, the list opens as usual.
+    connects = true;
+    w.runCommand("mnuListCustomer");
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Customers));
+    QCOMPARE(w.Label5->text(), QString("Customers"));
+    QCOMPARE(w.Picture3->palette().color(QPalette::Window), Navigation::barColour(ListKind::Customers));
+    QCOMPARE(w.statusText(), QString("Customer:Job List"));
+}
+
+// The Home panel's areas run their list command through the command table,
+// and are disabled while that command is not available.
+void tst_frmMain::homeAreasFollowTheirCommands()
+{
+    frmMain w;
+    QVERIFY(!w.homeAreas().isEmpty());
+    for (const frmMain::HomeArea &a : w.homeAreas())
+        QVERIFY2(!a.label->isEnabled(), qPrintable(a.label->objectName()));
+    QTest::mouseClick(w.findChild<QLabel *>("lblInvoice"), Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Home));
+    registerLists();
+    w.refreshEnabled();
+    auto *invoices = w.findChild<QLabel *>("lblInvoice");
+    QVERIFY(invoices->isEnabled());
+    // The report wizard is not there yet.
+    QVERIFY(!w.findChild<QLabel *>("lblReports")->isEnabled());
+    QTest::mouseClick(invoices, Qt::LeftButton);
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Invoices));
+    QCOMPARE(w.Label5->text(), QString("Invoices"));
+    // Hidden by a login: disabled.
+    w.setCommandVisible("mnuListInvoices", false);
+    w.refreshEnabled();
+    QVERIFY(!invoices->isEnabled());
+    // Drawn greyed when disabled.
+    w.resize(1000, 700);
+    w.ChangeTab(ListKind::Home);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage off = invoices->grab().toImage();
+    const QImage on = w.findChild<QLabel *>("lblCustomer")->grab().toImage();
+    auto saturated = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += QColor(image.pixel(x, y)).saturation() > 80;
+        return n;
+    };
+    keepShot(&w, "main-home-areas");
+    QCOMPARE(saturated(off), 0);
+    QVERIFY(saturated(on) > 0);
+}
+
+// Notepad, Calculator and mail to support say when nothing can do the job.
+void tst_frmMain::noProgramFound()
+{
+    QStringList tried;
+    MainServices::instance().startProgram = [&](const QString &p) { tried << p; return false; };
+    MainServices::instance().openUrl = [](const QUrl &) { return false; };
+    frmMain w;
+    w.runCommand("mnuNotepad");
+    QVERIFY(tried.contains("gedit"));
+    QCOMPARE(m_boxes->requests().size(), 1);
+    QCOMPARE(m_boxes->requests().last().title, QString("Notepad"));
+    QVERIFY(m_boxes->requests().last().text.contains("No text editor was found"));
+    QVERIFY(m_boxes->requests().last().text.contains("gedit"));
+    w.runCommand("mnuCalculator");
+    QCOMPARE(m_boxes->requests().last().title, QString("Calculator"));
+    w.runCommand("mnuSend");
+    QCOMPARE(m_boxes->requests().size(), 3);
+    QCOMPARE(m_boxes->requests().last().title, QString("Send"));
+    QVERIFY(m_boxes->requests().last().text.contains("support@tarvik.example"));
+    QVERIFY(m_boxes->requests().last().text.contains("xdg-utils"));
+    // A program that starts: no box.
+    MainServices::instance().startProgram = [](const QString &p) { return p == "kate"; };
+    w.runCommand("mnuNotepad");
+    QCOMPARE(m_boxes->requests().size(), 3);
+}
+
+// The window's controls run through the command table: another window's
+// registration makes a control available, and the table forgets the window
+// when it goes.
+void tst_frmMain::commandTable()
+{
+    CommandRegistry &reg = CommandRegistry::instance();
+    {
+        frmMain w;
+        QVERIFY(reg.isBound("mnuNewInvoice"));
+        QVERIFY(reg.isBound("mnuListInvoices"));
+        QVERIFY(!reg.isAvailable("mnuTemplates"));
+        int templates = 0;
+        reg.registerCommand("frmTemplateList", [&] { ++templates; });
+        QVERIFY(reg.isAvailable("mnuTemplates"));
+        w.refreshEnabled();
+        QVERIFY(w.action("mnuTemplates")->isEnabled());
+        w.runCommand("mnuTemplates");
+        QCOMPARE(templates, 1);
+        // A control bound to nothing runs the command of its own name.
+        int corrected = 0;
+        reg.registerCommand("mnuCorrect", [&] { ++corrected; });
+        w.refreshEnabled();
+        QVERIFY(w.action("mnuCorrect")->isEnabled());
+        w.action("mnuCorrect")->trigger();
+        QCOMPARE(corrected, 1);
+        // An editor registered by another window enables its Create New button.
+        QVERIFY(!w.findChild<QPushButton *>("cmdNewProduct")->isEnabled());
+        reg.registerEditor("ProduDet", [&](const CommandRegistry::EditorRequest &r) { m_opened << r; return false; });
+        w.refreshEnabled();
+        QVERIFY(w.findChild<QPushButton *>("cmdNewProduct")->isEnabled());
+        w.findChild<QPushButton *>("cmdNewProduct")->click();
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().editor, QString("ProduDet"));
+    }
+    QVERIFY(!reg.isBound("mnuNewInvoice"));
+    QVERIFY(!reg.run("mnuNewInvoice"));
+}
+
+// The logo box shows the branding's logo or nothing.
+void tst_frmMain::logoBox()
+{
+    {
+        frmMain w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ApplyBranding();
+        QVERIFY(!w.imgLogo->isVisible());
+        QVERIFY(w.imgLogo->size().isEmpty());
+        QVERIFY(w.imgLogo->grab().isNull());
+    }
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(200, 10, 10));
+    QVERIFY(logo.save(m_dir->file("logo.png")));
+    Module1::Branding.branded = true;
+    Module1::Branding.parts = QStringList{"Shop", "", "", "logo.png", "", "", "0", "0", ""};
+    frmMain w;
+    w.resize(1000, 700);
+    w.ApplyBranding();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Module1::Branding = Module1::BrandingInfo{};
+    QVERIFY(w.imgLogo->isVisible());
+    QCOMPARE(w.imgLogo->size(), QSize(40, 20));
+    const QImage shown = w.grab().toImage();
+    const QPoint at = w.imgLogo->mapTo(&w, QPoint(20, 10));
+    QCOMPARE(QColor(shown.pixel(at)), QColor(200, 10, 10));
+    QVERIFY(w.imgLogo->x() >= w.Picture1->width());
+}
+
+void tst_frmMain::statusLineFits_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("12 points") << 12;
+    QTest::newRow("20 points") << 20;
+}
+
+// The status text is not cut at the default font or a larger one.
+void tst_frmMain::statusLineFits()
+{
+    QFETCH(int, points);
+    frmMain w;
+    if (points > 0) {
+        QFont f = w.font();
+        f.setPointSize(points);
+        w.setFont(f);
+    }
+    w.setStatusLine("Connecting to database Wait gjpqy", 255, true);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *label = w.StatusBar1->findChild<QLabel *>("Label1");
+    QVERIFY(label);
+    const QFontMetrics fm(label->font());
+    QVERIFY2(label->height() >= fm.height(),
+             qPrintable(QString("label %1 px, text %2 px").arg(label->height()).arg(fm.height())));
+    // The label lies within its panel's height, the panel within the control.
+    const QRect inPanel = label->geometry();
+    QVERIFY2(inPanel.top() >= 0 && inPanel.bottom() < label->parentWidget()->height(),
+             qPrintable(QString("label %1..%2 in a panel %3 high").arg(inPanel.top()).arg(inPanel.bottom())
+                            .arg(label->parentWidget()->height())));
+    QVERIFY(w.StatusBar1->rect().contains(label->parentWidget()->geometry()));
+    QVERIFY(w.StatusBar1->isVisible());
+    QVERIFY(w.StatusBar1->geometry().bottom() < w.height());
+    // The text's lowest row of ink is painted inside the label.
+    const QImage image = label->grab().toImage();
+    int lastInk = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(image.pixel(x, y)) > 150 && qGreen(image.pixel(x, y)) < 100)
+                lastInk = y;
+    keepShot(&w, QStringLiteral("main-status-%1pt").arg(points));
+    QVERIFY(lastInk > 0);
+    QVERIFY2(lastInk < image.height() - 1, "the text touches the label's lower edge");
 }
 
 void tst_frmMain::waitBoxes()

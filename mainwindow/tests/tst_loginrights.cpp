@@ -1,4 +1,4 @@
-#include "core/Rights.h"
+#include "core/Session.h"
 #include "database/ui/frmLogin.h"
 #include "database/login/Login.h"
 #include "mainwindow/CommandRegistry.h"
@@ -10,8 +10,11 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
+#include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -20,9 +23,7 @@ namespace {
 QStringList allColumns()
 {
     QStringList c;
-    for (const Module1::RightFlag &f : Module1::RightFlags())
-        c << QString::fromLatin1(f.column);
-    for (const char *n : Module1::MainWindowRightColumns())
+    for (const char *n : Module1::RightColumns())
         c << QString::fromLatin1(n);
     return c;
 }
@@ -50,6 +51,41 @@ const QStringList others = {"cmdPOS", "cmdNewPorder", "cmdnewReceive", "cmdNewCu
                             "mnuListCustomer", "mnuListVendor", "mnuListProduct", "cmdInvoice", "cmdOrder",
                             "cmdPayment", "mnuListCompany", "mnuOurCompany", "mnuBackup", "mnuRestore"};
 
+// A user's login as the login window makes it: the session, then the window.
+void logIn(const Login::UserRow &user)
+{
+    Login::applyUser(user);
+    frmLogin::onLogin();
+}
+
+// Everything a login decides in the main window: each menu, menu item and
+// button with whether it is shown and enabled, and the navigation entries.
+QStringList viewOf(const frmMain &w)
+{
+    QStringList view;
+    for (const QAction *a : w.findChildren<QAction *>())
+        if (!a->objectName().isEmpty())
+            view << QStringLiteral("%1 %2 %3 %4").arg(a->objectName()).arg(a->isVisible()).arg(a->isEnabled())
+                        .arg(w.isCommandVisible(a->objectName()));
+    for (const QPushButton *b : w.findChildren<QPushButton *>())
+        view << QStringLiteral("%1 %2 %3").arg(b->objectName()).arg(!b->isHidden()).arg(b->isEnabled());
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        if (l->property("homeCommand").isValid())
+            view << QStringLiteral("%1 %2").arg(l->objectName()).arg(l->isEnabled());
+    for (const QListWidget *list : w.List1)
+        for (int i = 0; i < list->count(); ++i)
+            view << QStringLiteral("%1: %2 %3").arg(list->objectName(), list->item(i)->text())
+                        .arg(list->item(i)->data(Qt::UserRole).toInt());
+    view.sort();
+    return view;
+}
+
+void logInAdmin()
+{
+    Login::applyAdmin(QStringLiteral("Boss"));
+    frmLogin::onLogin();
+}
+
 QList<int> kinds(const QListWidget *list)
 {
     QList<int> out;
@@ -70,6 +106,8 @@ private slots:
     void oneRight();
     void noRightsRefusesCommands();
     void nextUserReplacesLists();
+    void eachLoginRebuildsTheView();
+    void loginWithoutRightLeavesList();
     void captionEditorFile();
 
 private:
@@ -87,7 +125,7 @@ void tst_LoginRights::init()
     MainServices::instance().CheckmConn = [] { return true; };
     MainServices::instance().OpenConnection = [] { return true; };
     CommandRegistry::instance().clear();
-    MainRights::instance() = MainRights{};
+    Module1::CurrentSession.reset();
     Login::resetState();
     m_opened.clear();
     auto editor = [this](const CommandRegistry::EditorRequest &r) {
@@ -105,10 +143,9 @@ void tst_LoginRights::cleanup()
 {
     CommandRegistry::instance().clear();
     MainServices::reset();
-    MainRights::instance() = MainRights{};
+    Module1::CurrentSession.reset();
     Login::resetState();
     frmLogin::onLogin = {};
-    frmLogin::onUserLogin = {};
     m_boxes.reset();
     m_dir.reset();
 }
@@ -185,9 +222,7 @@ void tst_LoginRights::oneRight()
     frmMain w;
     MainLogin::install(&w);
     const Login::UserRow user = userWith(column.isEmpty() ? QStringList() : QStringList{column});
-    Login::applyUser(user);
-    frmLogin::onLogin();
-    frmLogin::onUserLogin(user);
+    logIn(user);
 
     QCOMPARE(w.isCommandVisible("mnuNew"), newMenu);
     QCOMPARE(w.isCommandVisible("mnuActions"), actionsMenu);
@@ -215,8 +250,7 @@ void tst_LoginRights::noRightsRefusesCommands()
     m_opened.clear();
 
     const Login::UserRow user = userWith({});
-    Login::applyUser(user);
-    frmLogin::onUserLogin(user);
+    logIn(user);
     QCOMPARE(w.List1[1]->item(0)->text(), QStringLiteral("  Payment Terms"));
     // The New menu is hidden but its items keep their state: the command
     // itself must refuse.
@@ -245,14 +279,81 @@ void tst_LoginRights::nextUserReplacesLists()
     modINI::WriteIniValue(m_dir->file("InvCaption.ini"), "MainForm", "Invoices", "Bills");
     frmMain w;
     MainLogin::install(&w);
-    frmLogin::onUserLogin(userWith({"InvoiceList", "Company"}));
+    logIn(userWith({"InvoiceList", "Company"}));
     QCOMPARE(kinds(w.List1[0]), QList<int>({8}));
     QCOMPARE(w.List1[0]->item(0)->text(), QStringLiteral("Bills"));
     QCOMPARE(w.List1[1]->item(0)->text(), QStringLiteral("Company & Locations"));
     QCOMPARE(w.List1[1]->item(1)->text(), QStringLiteral("   Payment Terms"));
-    frmLogin::onUserLogin(userWith({"POrderList"}));
+    logIn(userWith({"POrderList"}));
     QCOMPARE(kinds(w.List1[0]), QList<int>({3}));
     QCOMPARE(kinds(w.List1[1]), QList<int>({12, 19, 13, 17, 18}));
+}
+
+// Logout and a new login: the view is that login's alone, whoever was
+// logged in before.
+void tst_LoginRights::eachLoginRebuildsTheView()
+{
+    const Login::UserRow clerk = userWith({"InvoiceList", "CustomerList", "InvoiceNew"});
+    QStringList adminView;
+    QStringList clerkView;
+    {
+        frmMain w;
+        MainLogin::install(&w);
+        logInAdmin();
+        adminView = viewOf(w);
+    }
+    {
+        frmMain w;
+        MainLogin::install(&w);
+        logIn(clerk);
+        clerkView = viewOf(w);
+    }
+    QVERIFY(adminView != clerkView);
+    // The administrator's view shows the full lists and menus.
+    QVERIFY(adminView.contains(QStringLiteral("List1_0: Home 303")));
+    QVERIFY(adminView.contains(QStringLiteral("mnuFileOpen 1 1 1")));
+
+    frmMain w;
+    MainLogin::install(&w);
+    logIn(clerk);
+    logIn(userWith({}));
+    logInAdmin();
+    QCOMPARE(viewOf(w), adminView);
+    QCOMPARE(Module1::CurrentUserKey, 0);
+    w.runCommand("mnuNewEstimate");
+    QCOMPARE(m_opened, QStringList({"Invoice/Estimate"}));
+    // And the reverse: the clerk after the administrator.
+    logIn(clerk);
+    QCOMPARE(viewOf(w), clerkView);
+    if (!qEnvironmentVariableIsEmpty("TRO_SHOTS")) {
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grab().save(qEnvironmentVariable("TRO_SHOTS") + QStringLiteral("/main-clerk.png"));
+    }
+    m_opened.clear();
+    w.runCommand("mnuNewEstimate");
+    QCOMPARE(m_opened, QStringList());
+}
+
+// A login that may not see the list shown gets Home instead.
+void tst_LoginRights::loginWithoutRightLeavesList()
+{
+    frmMain w;
+    MainLogin::install(&w);
+    w.runCommand("mnuListInvoices");
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Invoices));
+    logIn(userWith({"CustomerList"}));
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Home));
+    QVERIFY(w.Picture5->isVisibleTo(&w));
+    QCOMPARE(w.Label5->text(), QStringLiteral("Home"));
+    // A list the user may see stays.
+    logInAdmin();
+    w.runCommand("mnuListCustomer");
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Customers));
+    logIn(userWith({"CustomerList"}));
+    QCOMPARE(w.PrevTabNumber, int(ListKind::Customers));
+    QCOMPARE(w.List1[1]->currentItem()->data(Qt::UserRole).toInt(), int(ListKind::Customers));
 }
 
 void tst_LoginRights::captionEditorFile()

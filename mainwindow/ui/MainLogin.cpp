@@ -1,11 +1,10 @@
 #include "mainwindow/ui/MainLogin.h"
 
 #include "core/Module1.h"
+#include "core/Session.h"
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
-#include "database/login/LoginState.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/LoginEffects.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/frmMainOptions.h"
@@ -21,27 +20,12 @@ void install(frmMain *window)
 {
     QPointer<frmMain> w(window);
     installLoginHook();
+    // Every login rebuilds the window from the session it left behind.
     frmLogin::onLogin = [w] {
-        MainRights::instance().IsAdmin = LoginState::isAdmin();
-        if (w)
-            w->setCommandVisible(QStringLiteral("mnuLogout"), true);
-    };
-    frmLogin::onUserLogin = [w](const Login::UserRow &user) {
-        MainRights &rights = MainRights::instance();
-        rights.IsAdmin = false;
-        rights.columns = user.rights;
-        rights.RightAllowImport = user.rights.value(QStringLiteral("AllowImport"));
-        rights.RightAllowExport = user.rights.value(QStringLiteral("AllowExport"));
-        rights.RightProductNew = user.rights.value(QStringLiteral("ProductNew"));
         if (!w)
             return;
-        const auto isVisible = [w](const QString &n) { return w->isCommandVisible(n); };
-        LoginEffects::applyUser(user.rights, isVisible,
-                                [w](const QString &n, bool v) { w->setCommandVisible(n, v); });
-        const QString captionFile = CaptionFile::path();
-        const QString file = QFileInfo::exists(captionFile) ? captionFile : QString();
-        for (int list = 0; list < 2; ++list)
-            w->setNavigationEntries(list, LoginEffects::userEntries(list, user.rights, isVisible, file));
+        w->setCommandVisible(QStringLiteral("mnuLogout"), true);
+        w->applyLogin(Module1::CurrentSession.rights);
     };
     Security::setMainCaption = [w](const QString &caption) {
         if (w)

@@ -1,14 +1,17 @@
 #include "mainwindow/ui/frmMain.h"
 
+#include "core/Session.h"
 #include "core/ui/StatusLine.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
+#include "mainwindow/LoginEffects.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/ui/TabStrip.h"
+#include "mainwindow/ui/frmMainOptions.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -34,6 +37,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using K = ListKind::Kind;
+
 namespace {
 const QString iniFile() { return MainState::settingsFile(); }
 const QString inventoryMain = QStringLiteral("InventoryMain");
@@ -44,21 +49,21 @@ constexpr const char *webAddress = "https://www.tarvik.example";
 // Kinds of the "&Actions" and "&Lists" menu items.
 struct NavItem { const char *name; const char *caption; int list; int kind; };
 const NavItem actionItems[] = {
-    {"mnuListPOrders", "&Purchase Order", 0, 3}, {"mnuListReceiving", "&Receiving", 0, 4},
-    {"mnuListPayVendors", "Payments to &Vendors", 0, 5}, {"mnuListEstimates", "&Estimates", 0, 25},
-    {"mnuListSalesOrders", "&Sales Orders", 0, 7}, {"mnuListInvoices", "&Invoices", 0, 8},
-    {"mnuListCustPayments", "&Customer Payments", 0, 9}, {"mnuListSalesReceipts", "Sales Receipts", 0, 21},
-    {"mnuRMA", "RMA tickets", 0, 40}, {"mnuListWorkOrders", "&Work Orders", 0, 22},
-    {"mnuListTransfers", "Trans&fers", 0, 23}, {"mnuListAdjusting", "&Adjusting Inventory", 0, 24},
-    {"mnuListReports", "Repor&ts", 0, 11},
+    {"mnuListPOrders", "&Purchase Order", 0, K::PurchaseOrders}, {"mnuListReceiving", "&Receiving", 0, K::Receiving},
+    {"mnuListPayVendors", "Payments to &Vendors", 0, K::VendorPayments}, {"mnuListEstimates", "&Estimates", 0, K::Estimates},
+    {"mnuListSalesOrders", "&Sales Orders", 0, K::SalesOrders}, {"mnuListInvoices", "&Invoices", 0, K::Invoices},
+    {"mnuListCustPayments", "&Customer Payments", 0, K::CustomerPayments}, {"mnuListSalesReceipts", "Sales Receipts", 0, K::SalesReceipts},
+    {"mnuRMA", "RMA tickets", 0, K::CustomerRMA}, {"mnuListWorkOrders", "&Work Orders", 0, K::WorkOrders},
+    {"mnuListTransfers", "Trans&fers", 0, K::Transfers}, {"mnuListAdjusting", "&Adjusting Inventory", 0, K::Adjustments},
+    {"mnuListReports", "Repor&ts", 0, K::Reports},
 };
 const NavItem listItems[] = {
-    {"mnuListCompany", "&Company Location", 1, 1}, {"mnuListProduct", "It&ems", 1, 10},
-    {"mnuListVendor", "&Vendors", 1, 2}, {"mnuListVendorTypes", "Vendor Types", 1, 20},
-    {"mnuListCustomer", "&Customers", 1, 6}, {"mnuListCustomerTypes", "Customer Types", 1, 15},
-    {"mnuListJobTypes", "Job Types", 1, 16}, {"mnuListPaymentTerms", "Payment Terms", 1, 12},
-    {"mnuListPaymentMethods", "Payment Methods", 1, 19}, {"mnuListCustomerMessages", "Customer Messages", 1, 13},
-    {"mnuListTaxCodes", "Tax Code list", 1, 17}, {"mnuListShipVia", "Ship Via list", 1, 18},
+    {"mnuListCompany", "&Company Location", 1, K::CompanyLocations}, {"mnuListProduct", "It&ems", 1, K::Items},
+    {"mnuListVendor", "&Vendors", 1, K::Vendors}, {"mnuListVendorTypes", "Vendor Types", 1, K::VendorTypes},
+    {"mnuListCustomer", "&Customers", 1, K::Customers}, {"mnuListCustomerTypes", "Customer Types", 1, K::CustomerTypes},
+    {"mnuListJobTypes", "Job Types", 1, K::JobTypes}, {"mnuListPaymentTerms", "Payment Terms", 1, K::PaymentTerms},
+    {"mnuListPaymentMethods", "Payment Methods", 1, K::PaymentMethods}, {"mnuListCustomerMessages", "Customer Messages", 1, K::CustomerMessages},
+    {"mnuListTaxCodes", "Tax Code list", 1, K::TaxCodes}, {"mnuListShipVia", "Ship Via list", 1, K::ShipVia},
 };
 const NavItem *navItem(const QString &name)
 {
@@ -104,13 +109,14 @@ void callPanel(QObject *panel, const QString &routine)
         QMetaObject::invokeMethod(panel, name.constData());
 }
 
-void startFirstOf(std::initializer_list<const char *> programs)
+// Starts the first of the programs that is installed; when none is, says so
+// and names what to install.
+void startFirstOf(std::initializer_list<const char *> programs, const QString &noneFound, const QString &title)
 {
-    for (const char *program : programs) {
-        const QString path = QStandardPaths::findExecutable(QString::fromUtf8(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+    for (const char *program : programs)
+        if (MainServices::instance().startProgram(QString::fromUtf8(program)))
             return;
-    }
+    Dialogs::MsgBox(noneFound, Dialogs::Exclamation, title);
 }
 }
 
@@ -142,6 +148,8 @@ frmMain::frmMain(QWidget *parent)
         l->addWidget(Label5);
         imgLogo = new QLabel(central);
         imgLogo->setObjectName(QStringLiteral("imgLogo"));
+        // Without a logo picture the box takes no room at all.
+        imgLogo->setGeometry(0, 0, 0, 0);
         imgLogo->hide();
     }
     QPalette bar = Picture3->palette();
@@ -214,6 +222,7 @@ frmMain::frmMain(QWidget *parent)
     setStatusBar(bottom);
 
     buildMenus();
+    bindCommands();
 
     // Function keys of the window: one command per press (no auto-repeat),
     // and none while a modal window is open, because the shortcuts only fire
@@ -234,7 +243,10 @@ frmMain *frmMain::instance()
     return theMainWindow;
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    CommandRegistry::instance().unbind(this);
+}
 
 QAction *frmMain::action(const QString &name) const
 {
@@ -447,18 +459,21 @@ void frmMain::buildHome()
         const QColor c = Navigation::fromBgr(a.colour);
         // A pale tint of the list's caption-bar colour behind its name.
         const QColor tint((c.red() + 6 * 255) / 7, (c.green() + 6 * 255) / 7, (c.blue() + 6 * 255) / 7);
+        // An area whose command is not available now is drawn in grey.
         l->setStyleSheet(QStringLiteral("QLabel { border: 2px solid %1; border-radius: 8px; background: %2; color: %1;"
-                                        " font-weight: bold; }")
+                                        " font-weight: bold; }"
+                                        " QLabel:disabled { border-color: #c8c8c8; background: #f4f4f4; color: #a0a0a0; }")
                              .arg(c.name(), tint.name()));
         const QString menu = QString::fromUtf8(a.menu);
         l->setProperty("homeCommand", menu);
+        m_homeAreas.append({l, menu});
         l->installEventFilter(this);
         grid->addWidget(l, a.row, a.col);
     }
     Label10 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(webAddress)), Picture5);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setCursor(Qt::PointingHandCursor);
-    connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { MainServices::instance().openUrl(QUrl(link)); });
     Label2 = new QLabel(QString::fromUtf8(supportAddress), Picture5);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setCursor(Qt::PointingHandCursor);
@@ -475,6 +490,15 @@ void frmMain::buildHome()
 void frmMain::loadWindow()
 {
     try {
+        // A program folder that cannot be written is replaced by the user's
+        // data folder; say so once, before anything is read from there.
+        static bool folderNoticeShown = false;
+        if (!folderNoticeShown) {
+            folderNoticeShown = true;
+            const QString notice = MainState::ProgramFolderNotice();
+            if (!notice.isEmpty())
+                Dialogs::MsgBox(notice, Dialogs::Exclamation, Navigation::appTitle());
+        }
         // 1. First-run demo copy.
         MainState::CopyDemoDatabase();
         // 2. Position.
@@ -569,50 +593,80 @@ void frmMain::DrawTabStrip(int selected)
     Tabbed->update();
 }
 
+QWidget *frmMain::createPanel(const QString &window, const Navigation::Kind &kind, QWidget *parent, const QSize &size)
+{
+    const auto factory = CommandRegistry::instance().panel(window);
+    if (!factory)
+        return nullptr;
+    CommandRegistry::PanelRequest request;
+    request.window = window;
+    request.regim = kind.mode;
+    request.setCustomer = kind.customerMinus1;
+    request.noBorder = kind.noBorder;
+    request.size = size;
+    request.background = palette().color(QPalette::Window);
+    request.parent = parent;
+    QWidget *w = factory(request);
+    if (w) {
+        w->setParent(parent);
+        w->setGeometry(QRect(QPoint(0, 0), size));
+    }
+    return w;
+}
+
+void frmMain::showDisconnected()
+{
+    // Nothing is shown until a connection succeeds: the status line and the
+    // caption bar say so instead of looking like a list was opened.
+    m_disconnected = true;
+    setStatusLine(QStringLiteral("Not connect with Database"), 0, true);
+    Label5->setText(QStringLiteral("Not connect with Database"));
+    QPalette p = Picture3->palette();
+    p.setColor(QPalette::Window, Navigation::fromBgr(0x505050));
+    Picture3->setPalette(p);
+}
+
 void frmMain::ChangeTab(int kind)
 {
     if (kind == PrevTabNumber || !CommandRegistry::kindPermitted(kind))
         return;
+    struct InTab { bool &b; InTab(bool &x) : b(x) { b = true; } ~InTab() { b = false; } } inTab(m_inChangeTab);
     Picture4->hide();
     Picture5->hide();
-    setStatusText(QString());
+    setStatusLine(QString(), 0, false);
 
     MainServices &services = MainServices::instance();
-    if (kind != 303 && !services.CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("POrder Update"));
-        return;
+    if (kind != ListKind::Home) {
+        if (!services.CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("POrder Update"));
+            showDisconnected();
+            return;
+        }
+        // The first connection may have logged in a user without the right.
+        if (!CommandRegistry::kindPermitted(kind)) {
+            m_inChangeTab = false;
+            PrevTabNumber = 0;
+            ChangeTab(ListKind::Home);
+            selectShownEntry();
+            return;
+        }
     }
+    m_disconnected = false;
 
     if (kind > 0) {
         Picture2->show();
         services.resetFilter();
         const QString suffix = Navigation::captionSuffix();
         const Navigation::Kind k = Navigation::kind(kind);
+        const QSize panelSize(Picture2->width(), Picture2->height() - px(30));
         switch (k.panel) {
         case Navigation::PanelKind::DocumentList:
         case Navigation::PanelKind::MasterList:
         case Navigation::PanelKind::ReportWizard: {
             QPointer<QWidget> &ref = m_panels[kind];
-            bool created = false;
-            if (!ref) {
-                const auto factory = CommandRegistry::instance().panel(Navigation::panelWindow(k.panel));
-                if (factory) {
-                    CommandRegistry::PanelRequest request;
-                    request.window = Navigation::panelWindow(k.panel);
-                    request.regim = k.mode;
-                    request.setCustomer = k.customerMinus1;
-                    request.noBorder = k.noBorder;
-                    request.size = QSize(Picture2->width(), Picture2->height() - px(30));
-                    request.background = palette().color(QPalette::Window);
-                    request.parent = Picture2;
-                    ref = factory(request);
-                    if (ref) {
-                        ref->setParent(Picture2);
-                        ref->setGeometry(0, 0, request.size.width(), request.size.height());
-                        created = true;
-                    }
-                }
-            }
+            const bool created = !ref;
+            if (!ref)
+                ref = createPanel(Navigation::panelWindow(k.panel), k, Picture2, panelSize);
             if (ref) {
                 setStatusText(k.statusFirstOnly && !created ? QString() : k.status);
                 setWindowTitle(k.captionPrefix + suffix);
@@ -622,21 +676,13 @@ void frmMain::ChangeTab(int kind)
             }
             break;
         }
-        case Navigation::PanelKind::CompanyEditor: {
-            const auto factory = CommandRegistry::instance().panel(QStringLiteral("Company"));
-            if (factory) {
+        case Navigation::PanelKind::CompanyEditor:
+            // Created anew at every visit.
+            if (CommandRegistry::instance().hasPanel(Navigation::panelWindow(k.panel))) {
                 if (m_panels.value(kind))
                     m_panels.value(kind)->deleteLater();
-                CommandRegistry::PanelRequest request;
-                request.window = QStringLiteral("Company");
-                request.size = QSize(Picture2->width(), Picture2->height() - px(30));
-                request.background = palette().color(QPalette::Window);
-                request.parent = Picture2;
-                QWidget *w = factory(request);
-                m_panels[kind] = w;
-                if (w) {
-                    w->setParent(Picture2);
-                    w->setGeometry(0, 0, request.size.width(), request.size.height());
+                m_panels[kind] = createPanel(Navigation::panelWindow(k.panel), k, Picture2, panelSize);
+                if (QWidget *w = m_panels.value(kind)) {
                     setStatusText(k.status);
                     setWindowTitle(suffix + QStringLiteral(": Company"));
                     w->show();
@@ -644,7 +690,6 @@ void frmMain::ChangeTab(int kind)
                 }
             }
             break;
-        }
         case Navigation::PanelKind::Overview:
             Picture4->setGeometry(Picture2->geometry());
             Picture4->show();
@@ -652,17 +697,11 @@ void frmMain::ChangeTab(int kind)
             setStatusText(k.status);
             setWindowTitle(k.captionPrefix + suffix);
             if (!m_overviewContent) {
-                if (const auto factory = CommandRegistry::instance().panel(QStringLiteral("Overview"))) {
-                    CommandRegistry::PanelRequest request;
-                    request.window = QStringLiteral("Overview");
-                    request.parent = Picture4;
-                    request.size = Picture4->size();
-                    m_overviewContent = factory(request);
-                    if (m_overviewContent) {
-                        auto *l = new QVBoxLayout(Picture4);
-                        l->setContentsMargins(0, 0, 0, 0);
-                        l->addWidget(m_overviewContent);
-                    }
+                m_overviewContent = createPanel(Navigation::panelWindow(k.panel), k, Picture4, Picture4->size());
+                if (m_overviewContent) {
+                    auto *l = new QVBoxLayout(Picture4);
+                    l->setContentsMargins(0, 0, 0, 0);
+                    l->addWidget(m_overviewContent);
                 }
             }
             if (m_overviewContent)
@@ -695,6 +734,16 @@ void frmMain::placeOverlays()
     Picture4->setGeometry(client);
     Picture5->setGeometry(client.x() + px(50), client.y() + px(20), client.width() - px(100),
                           client.height() - px(100));
+    // The logo of a branded program, at its own size, over the client area's corner.
+    const QPixmap logo = imgLogo->pixmap();
+    if (logo.isNull()) {
+        imgLogo->setGeometry(0, 0, 0, 0);
+        imgLogo->hide();
+    } else {
+        imgLogo->setGeometry(Picture1->width() + px(200), Picture3->geometry().bottom() + 1 + px(200),
+                             logo.width(), logo.height());
+        imgLogo->raise();
+    }
 }
 
 void frmMain::List1_Click(int index)
@@ -706,8 +755,12 @@ void frmMain::List1_Click(int index)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ChangeTab(kind);
     QApplication::restoreOverrideCursor();
+    if (m_disconnected) {
+        showDisconnected();
+        return;
+    }
     const QColor colour = Navigation::barColour(kind);
-    if (kind == 10 && !MainServices::instance().OpenConnection())
+    if (kind == ListKind::Items && !MainServices::instance().OpenConnection())
         return;
     modINI::WriteIniValue(iniFile(), inventoryMain, QStringLiteral("Panel"), QString::number(index));
     modINI::WriteIniValue(iniFile(), inventoryMain, index == 0 ? QStringLiteral("Action") : QStringLiteral("List"),
@@ -716,6 +769,51 @@ void frmMain::List1_Click(int index)
         QPalette p = Picture3->palette();
         p.setColor(QPalette::Window, colour);
         Picture3->setPalette(p);
+    }
+}
+
+void frmMain::applyLogin(const Module1::UserRights &rights)
+{
+    for (const QString &name : LoginEffects::governedNames())
+        setCommandVisible(name, true);
+    if (rights.isAdmin) {
+        fillNavigation();
+    } else {
+        const auto isVisible = [this](const QString &n) { return isCommandVisible(n); };
+        LoginEffects::applyUser(rights, isVisible, [this](const QString &n, bool v) { setCommandVisible(n, v); });
+        const QString captionFile = CaptionFile::path();
+        const QString file = QFileInfo::exists(captionFile) ? captionFile : QString();
+        for (int list = 0; list < 2; ++list)
+            setNavigationEntries(list, LoginEffects::userEntries(list, rights, isVisible, file));
+    }
+    m_menu.SetMenusForList(PrevTabNumber, rights);
+    syncMenus();
+    // A list the new login may not see gives way to Home (a switch under way
+    // checks this itself once its connection check, which ran the login, ends).
+    if (!m_inChangeTab && PrevTabNumber != 0 && !rights.allowed(CommandRegistry::rightOfKind(PrevTabNumber))) {
+        ChangeTab(ListKind::Home);
+        Label5->setText(Navigation::kind(ListKind::Home).status);
+        QPalette p = Picture3->palette();
+        p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
+        Picture3->setPalette(p);
+    }
+    selectShownEntry();
+    refreshEnabled();
+}
+
+// Marks the entry of the list kind shown in both navigation lists, without
+// opening anything.
+void frmMain::selectShownEntry()
+{
+    for (QListWidget *list : List1) {
+        const QSignalBlocker block(list);
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == PrevTabNumber) {
+                row = i;
+                break;
+            }
+        list->setCurrentRow(row);
     }
 }
 
@@ -775,7 +873,7 @@ void frmMain::selectListByKind(int list, int kind)
 void frmMain::cmdMainForm_Click()
 {
     try {
-        ChangeTab(12);
+        ChangeTab(ListKind::PaymentTerms);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
@@ -791,7 +889,7 @@ void frmMain::SetMenusForList(int kind)
 {
     for (QPushButton *b : Frame1->findChildren<QPushButton *>())
         b->setPalette(QPalette());
-    m_menu.SetMenusForList(kind, MainRights::instance());
+    m_menu.SetMenusForList(kind, Module1::CurrentSession.rights);
     if (!m_menu.markedButton().isEmpty())
         if (auto *b = Frame1->findChild<QPushButton *>(m_menu.markedButton())) {
             QPalette p = b->palette();
@@ -824,40 +922,14 @@ void frmMain::syncMenus()
 void frmMain::refreshEnabled()
 {
     const CommandRegistry &reg = CommandRegistry::instance();
-    auto enable = [this](const QString &name, bool on) {
-        if (QAction *a = m_actions.value(name))
-            a->setEnabled(on);
-        if (QPushButton *b = m_buttons.value(name))
-            b->setEnabled(on);
-    };
-    for (const NavItem &i : actionItems)
-        enable(QString::fromUtf8(i.name), panelAvailable(i.kind));
-    for (const NavItem &i : listItems)
-        enable(QString::fromUtf8(i.name), panelAvailable(i.kind));
-    for (const CreateNew::Command &c : CreateNew::commands())
-        for (const QString &n : c.names)
-            enable(n, reg.hasEditor(c.editor));
-    enable(QStringLiteral("cmdPOS"), reg.hasCommand(QStringLiteral("frmPOS")));
-    for (const CommandRegistry::Known &k : CommandRegistry::known())
-        if (m_actions.contains(k.name))
-            enable(k.name, reg.hasCommand(k.name));
-    enable(QStringLiteral("mnuTemplates"), reg.hasCommand(QStringLiteral("frmTemplateList")));
-    enable(QStringLiteral("mnuCompanyOptions"), reg.hasCommand(QStringLiteral("Company")));
-    enable(QStringLiteral("mnuOurCompany"), reg.hasCommand(QStringLiteral("Company")));
-    enable(QStringLiteral("mnuPOSOptions"), reg.hasCommand(QStringLiteral("frmPOSOption")));
-    enable(QStringLiteral("mnuMainOptions"), reg.hasCommand(QStringLiteral("frmMainOptions")));
-    enable(QStringLiteral("mnuPrintSetup"), reg.hasCommand(QStringLiteral("mnuPageSetup")));
-    enable(QStringLiteral("mnuRangeEntry"), reg.hasCommand(QStringLiteral("frmRangeEntry")));
-    // Per-list items act on the panel shown; without one they do nothing.
-    const bool hasPanel = !m_panels.value(PrevTabNumber).isNull();
-    for (const QString &name : MenuState::governedItems())
-        if (m_actions.contains(name) && name != QLatin1String("mnuRangeEntry") && name != QLatin1String("mnuPrintSetup")
-            && name != QLatin1String("mnuImportOsCommerce") && name != QLatin1String("mnuExportUPS"))
-            m_actions.value(name)->setEnabled(hasPanel);
-    const bool report = !m_panels.value(11).isNull();
-    for (const char *n : {"mnuSaveAs", "mnuRHeader", "mnuComments", "mnuRHFont", "mnuRFfont", "mnuCHFont", "mnuGFont",
-                          "mnuDFont", "mnuTOFont"})
-        enable(QString::fromUtf8(n), report);
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        if (!it.value()->isSeparator())
+            it.value()->setEnabled(reg.isAvailable(it.key()));
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setEnabled(reg.isAvailable(it.key()));
+    // A Home area is offered only while the command it runs is.
+    for (const HomeArea &a : m_homeAreas)
+        a.label->setEnabled(homeAreaAvailable(a.command));
     // Navigation entries of lists that do not exist yet are shown greyed.
     for (QListWidget *list : List1)
         for (int i = 0; i < list->count(); ++i) {
@@ -907,10 +979,16 @@ void frmMain::runPanelCommand(const QString &item)
     callPanel(p, command);
 }
 
+bool frmMain::homeAreaAvailable(const QString &command) const
+{
+    return isCommandVisible(command) && CommandRegistry::permitted(command)
+        && CommandRegistry::instance().isAvailable(command);
+}
+
 void frmMain::homeArea(const QString &menuItem)
 {
     const NavItem *n = navItem(menuItem);
-    if (!n || !isCommandVisible(menuItem) || !panelAvailable(n->kind))
+    if (!n || !homeAreaAvailable(menuItem))
         return;
     runCommand(menuItem);
     List1_Click(n->list);
@@ -927,129 +1005,156 @@ void frmMain::runCommand(const QString &name)
     if (!CommandRegistry::permitted(name))
         return;
     struct Busy { bool &b; Busy(bool &x) : b(x) { b = true; } ~Busy() { b = false; } } busy(m_inCommand);
-    CommandRegistry &reg = CommandRegistry::instance();
+    CommandRegistry::instance().run(name);
+}
 
+CreateNew::Context frmMain::createNewContext()
+{
     CreateNew::Context context;
     context.isVisible = [this](const QString &n) { return isCommandVisible(n); };
     context.currentKind = [this] { return PrevTabNumber; };
     context.refresh = [this](int kind) { refreshPanel(kind); };
     context.owner = this;
+    return context;
+}
 
-    if (CreateNew::find(name)) {
-        CreateNew::run(name, context);
-        return;
-    }
-    if (name == QLatin1String("cmdPOS")) {
-        CreateNew::runPOS(context);
-        return;
-    }
-    if (const NavItem *n = navItem(name)) {
-        if (panelAvailable(n->kind))
-            selectListByKind(n->list, n->kind);
-        return;
-    }
-    if (MenuState::governedItems().contains(name)) {
-        if (name == QLatin1String("mnuRangeEntry")) {
-            if (const auto c = reg.command(QStringLiteral("frmRangeEntry"))) {
-                c();
-                refreshPanel(10);
-            }
-        } else if (name == QLatin1String("mnuImportOsCommerce") || name == QLatin1String("mnuExportUPS")) {
+// The command table of the window's buttons and menu items. Items that lead
+// to another subsystem's window are available once that window registered
+// itself; an item bound to nothing here runs the registered command of its
+// own name (the database, import and login commands).
+void frmMain::bindCommands()
+{
+    CommandRegistry &reg = CommandRegistry::instance();
+    auto bind = [this, &reg](const QString &name, std::function<void()> run, std::function<bool()> available = {}) {
+        reg.bind(name, std::move(run), std::move(available), this);
+    };
+    auto provided = [](const QString &provider) {
+        return [provider] { return CommandRegistry::instance().hasCommand(provider); };
+    };
+    auto runProvider = [](const QString &provider) {
+        if (const auto c = CommandRegistry::instance().command(provider))
+            c();
+    };
+    auto hasPanelShown = [this] { return !m_panels.value(PrevTabNumber).isNull(); };
+
+    // Create New buttons and the "&New" menu.
+    for (const CreateNew::Command &c : CreateNew::commands())
+        for (const QString &n : c.names)
+            bind(n, [this, n] { CreateNew::run(n, createNewContext()); },
+                 [editor = c.editor] { return CommandRegistry::instance().hasEditor(editor); });
+    bind(QStringLiteral("cmdPOS"), [this] { CreateNew::runPOS(createNewContext()); }, provided(QStringLiteral("frmPOS")));
+
+    // "&Actions" and "&Lists": select the list's entry.
+    auto bindNavigation = [&](const NavItem &i) {
+        bind(QString::fromUtf8(i.name), [this, list = i.list, kind = i.kind] { selectListByKind(list, kind); },
+             [kind = i.kind] { return panelAvailable(kind); });
+    };
+    for (const NavItem &i : actionItems)
+        bindNavigation(i);
+    for (const NavItem &i : listItems)
+        bindNavigation(i);
+    bind(QStringLiteral("mnuTemplates"),
+         [runProvider] {
+             if (MainServices::instance().OpenConnection())
+                 runProvider(QStringLiteral("frmTemplateList"));
+         },
+         provided(QStringLiteral("frmTemplateList")));
+
+    // The per-list menu acts on the panel shown.
+    for (const QString &n : MenuState::governedItems())
+        bind(n, [this, n] { runPanelCommand(n); }, hasPanelShown);
+    bind(QStringLiteral("mnuRangeEntry"),
+         [this, runProvider] {
+             runProvider(QStringLiteral("frmRangeEntry"));
+             refreshPanel(ListKind::Items);
+         },
+         provided(QStringLiteral("frmRangeEntry")));
+    for (const char *n : {"mnuImportOsCommerce", "mnuExportUPS"})
+        bind(QString::fromUtf8(n), [] {
             const QString program = ProgramFolder::file(QStringLiteral("TarvikShop"));
             if (QFileInfo(program).isExecutable())
                 QProcess::startDetached(program, {});
             else
                 Dialogs::MsgBox(QStringLiteral("To use this function you have to get and install the e-commerce "
                                                "extension of the program."));
-        } else if (name == QLatin1String("mnuPrintSetup")) {
-            if (const auto c = reg.command(QStringLiteral("mnuPageSetup")))
-                try { c(); } catch (...) {}
-        } else {
-            runPanelCommand(name);
+        });
+    // Printer setup: a cancelled dialog is no error to report.
+    auto pageSetup = [] {
+        try {
+            if (const auto c = CommandRegistry::instance().command(QStringLiteral("mnuPageSetup")))
+                c();
+        } catch (const std::exception &) {
         }
-        return;
-    }
-    static const QHash<QString, QString> reportCommands = {
+    };
+    bind(QStringLiteral("mnuPrintSetup"), pageSetup, provided(QStringLiteral("mnuPageSetup")));
+    bind(QStringLiteral("mnuPageSetup"), pageSetup, provided(QStringLiteral("mnuPageSetup")));
+
+    // The report wizard's menus.
+    static const QList<QPair<const char *, const char *>> reportCommands = {
         {"mnuSaveAs", "mnuSaveAs_Click"}, {"mnuRHeader", "mnuRHeader_Click"}, {"mnuComments", "mnuComments_Click"},
         {"mnuRHFont", "mnuRHFont_Click"}, {"mnuRFfont", "mnuRFfont_Click"}, {"mnuCHFont", "mnuCHFont_Click"},
         {"mnuGFont", "mnuGFont_Click"}, {"mnuDFont", "mnuDFont_Click"}, {"mnuTOFont", "mnuTOFont_Click"},
     };
-    if (reportCommands.contains(name)) {
-        if (QWidget *p = m_panels.value(11))
-            callPanel(p, reportCommands.value(name));
-        return;
-    }
-    if (name == QLatin1String("mnuSortingAsc")) {
-        QAction *a = m_actions.value(name);
+    for (const auto &r : reportCommands)
+        bind(QString::fromUtf8(r.first), [this, routine = QString::fromUtf8(r.second)] {
+            callPanel(m_panels.value(ListKind::Reports), routine);
+        }, [this] { return !m_panels.value(ListKind::Reports).isNull(); });
+    bind(QStringLiteral("mnuSortingAsc"), [this] {
+        QAction *a = m_actions.value(QStringLiteral("mnuSortingAsc"));
         a->setChecked(!a->isChecked());
-        if (PrevTabNumber >= 2 && PrevTabNumber <= 10)
-            if (QWidget *p = m_panels.value(PrevTabNumber))
-                callPanel(p, QStringLiteral("mnuSorting_Click"));
-        return;
-    }
-    auto checkedCommand = [&](const char *command, const char *title) {
-        const auto c = reg.command(QString::fromUtf8(command));
-        if (!c)
-            return;
-        if (!MainServices::instance().CheckmConn()) {
-            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QString::fromUtf8(title));
-            return;
-        }
-        c();
+        if (PrevTabNumber >= ListKind::Vendors && PrevTabNumber <= ListKind::Items)
+            callPanel(m_panels.value(PrevTabNumber), QStringLiteral("mnuSorting_Click"));
+    });
+
+    // Settings windows of other subsystems.
+    auto checked = [provided](const QString &provider, const QString &title) {
+        return [provider, title] {
+            const auto c = CommandRegistry::instance().command(provider);
+            if (!c)
+                return;
+            if (!MainServices::instance().CheckmConn()) {
+                Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+                return;
+            }
+            c();
+        };
     };
-    if (name == QLatin1String("mnuCompanyOptions")) return checkedCommand("Company", "CompanyOptions");
-    if (name == QLatin1String("mnuPOSOptions")) return checkedCommand("frmPOSOption", "POSoptions");
-    if (name == QLatin1String("mnuOurCompany")) {
-        if (const auto c = reg.command(QStringLiteral("Company"))) c();
-        return;
-    }
-    if (name == QLatin1String("mnuTemplates")) {
-        if (const auto c = reg.command(QStringLiteral("frmTemplateList")))
-            if (MainServices::instance().OpenConnection())
-                c();
-        return;
-    }
-    if (name == QLatin1String("mnuMainOptions")) {
-        if (const auto c = reg.command(QStringLiteral("frmMainOptions"))) c();
-        return;
-    }
-    if (name == QLatin1String("mnuPageSetup")) {
-        if (const auto c = reg.command(name))
-            try { c(); } catch (...) {}
-        return;
-    }
-    if (name == QLatin1String("mnuExit")) {
-        cmdExit_Click();
-        return;
-    }
-    if (name == QLatin1String("mnuAbout")) {
+    bind(QStringLiteral("mnuCompanyOptions"), checked(QStringLiteral("Company"), QStringLiteral("CompanyOptions")),
+         provided(QStringLiteral("Company")));
+    bind(QStringLiteral("mnuPOSOptions"), checked(QStringLiteral("frmPOSOption"), QStringLiteral("POSoptions")),
+         provided(QStringLiteral("frmPOSOption")));
+    bind(QStringLiteral("mnuOurCompany"), [runProvider] { runProvider(QStringLiteral("Company")); },
+         provided(QStringLiteral("Company")));
+    bind(QStringLiteral("mnuMainOptions"), [runProvider] { runProvider(QStringLiteral("frmMainOptions")); },
+         provided(QStringLiteral("frmMainOptions")));
+
+    // The window's own commands.
+    bind(QStringLiteral("mnuExit"), [this] { cmdExit_Click(); });
+    bind(QStringLiteral("mnuAbout"), [this] {
         frmAbout about(this);
         about.exec();
-        return;
-    }
-    if (name == QLatin1String("mnuSend")) {
+    });
+    bind(QStringLiteral("mnuSend"), [this] {
         if (MainServices::instance().OpenMailtoLink)
             MainServices::instance().OpenMailtoLink(Label2->text(), QStringLiteral("From ") + Navigation::appTitle()
                                                         + frmAbout::versionLabel(), {});
-        return;
-    }
-    if (name == QLatin1String("mnuNotepad")) {
-        startFirstOf({"gnome-text-editor", "gedit", "kate", "mousepad", "xed", "pluma", "kwrite", "leafpad"});
-        return;
-    }
-    if (name == QLatin1String("mnuCalculator")) {
-        startFirstOf({"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
-        return;
-    }
-    if (name == QLatin1String("mnuContents")) {
+    });
+    bind(QStringLiteral("mnuNotepad"), [] {
+        startFirstOf({"gnome-text-editor", "gedit", "kate", "mousepad", "xed", "pluma", "kwrite", "leafpad"},
+                     QStringLiteral("No text editor was found. Install one, for example gedit, kate or mousepad."),
+                     QStringLiteral("Notepad"));
+    });
+    bind(QStringLiteral("mnuCalculator"), [] {
+        startFirstOf({"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"},
+                     QStringLiteral("No calculator was found. Install one, for example gnome-calculator or kcalc."),
+                     QStringLiteral("Calculator"));
+    });
+    bind(QStringLiteral("mnuContents"), [this] {
         const QString helpFile = ProgramFolder::file(QStringLiteral("pelura.chm"));
-        if (!QFileInfo::exists(helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        if (!QFileInfo::exists(helpFile) || !MainServices::instance().openUrl(QUrl::fromLocalFile(helpFile)))
             Dialogs::MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
                             Dialogs::Information, windowTitle());
-        return;
-    }
-    if (const auto c = reg.command(name))
-        c();
+    });
 }
 
 void frmMain::cmdSaleReceipt_Click() { runCommand(QStringLiteral("cmdSaleReceipt")); }
@@ -1061,7 +1166,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Picture2 && event->type() == QEvent::Resize) {
         // The panel shown follows the client area; kinds 31, 40 and 60 keep their size.
-        if (PrevTabNumber >= 1 && PrevTabNumber <= 25)
+        if (PrevTabNumber >= K::CompanyLocations && PrevTabNumber <= K::Estimates)
             if (QWidget *p = m_panels.value(PrevTabNumber))
                 p->setGeometry(0, 0, Picture2->width(), Picture2->height() - px(30));
         placeOverlays();
@@ -1132,6 +1237,7 @@ void frmMain::ApplyBranding()
         if (QFileInfo::exists(path) && picture.load(path)) {
             imgLogo->setPixmap(picture);
             imgLogo->show();
+            placeOverlays();
         }
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "mainwindow/CreateNew.h"
+#include "mainwindow/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/Navigation.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -16,6 +19,7 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class TabStrip;
+namespace Module1 { struct UserRights; }
 
 // The main window: navigation lists, the client area hosting the list panels
 // of the other subsystems, the menu bar, the Create New strip and the function
@@ -83,8 +87,15 @@ public:
     bool isCommandVisible(const QString &name) const;
     // Replaces the entries of navigation list 0 or 1 (a user's login).
     void setNavigationEntries(int list, const QList<Navigation::Entry> &entries);
-    // Runs a button or menu item by its control name, as a click would.
+    // Runs a button or menu item by its control name, as a click would,
+    // through the command table (CommandRegistry) where the window binds
+    // its controls; nothing happens when the user logged in lacks the right.
     void runCommand(const QString &name);
+    // Rebuilds what the window shows from the rights of a login alone:
+    // every command the login governs back to the window's own state, then
+    // for a user's login hidden by the user's rights; the navigation lists
+    // refilled; a list the login may not see replaced by Home.
+    void applyLogin(const Module1::UserRights &rights);
     // Runs the function key's command (Qt::Key_F2 …) when its target is visible.
     void functionKey(int key);
 
@@ -92,6 +103,13 @@ public:
     // A menu item, or the item of a menu in the bar, by its control name.
     QAction *action(const QString &name) const;
     const MenuState &menuState() const { return m_menu; }
+    // The Home panel's areas with the menu command each one runs.
+    struct HomeArea
+    {
+        QLabel *label;
+        QString command;
+    };
+    const QList<HomeArea> &homeAreas() const { return m_homeAreas; }
     // Re-reads which commands the registry offers and enables them.
     void refreshEnabled();
 
@@ -103,6 +121,14 @@ protected:
 
 private:
     void loadWindow();
+    void bindCommands();
+    CreateNew::Context createNewContext();
+    // Creates the panel a window of another subsystem provides, as a child
+    // of parent and of the given size; null when nothing provides it.
+    QWidget *createPanel(const QString &window, const Navigation::Kind &kind, QWidget *parent, const QSize &size);
+    void showDisconnected();
+    void selectShownEntry();
+    bool homeAreaAvailable(const QString &command) const;
     void buildMenus();
     void buildCreateNew(QWidget *strip);
     void buildHome();
@@ -124,7 +150,11 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHash<int, QPointer<QWidget>> m_panels;
     QPointer<QWidget> m_overviewContent;
+    QList<HomeArea> m_homeAreas;
     int m_visibleList = 0;
     bool m_closing = false;
     bool m_inCommand = false;
+    bool m_inChangeTab = false;
+    // The last switch failed its connection check: nothing is shown.
+    bool m_disconnected = false;
 };
