@@ -3,6 +3,7 @@
 #include "mainwindow/MainWiring.h"
 #include "mainwindow/MainLogin.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/ui/OverviewPanel.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Module1::ReadUserFont();
     MainWiring::connectServices();
+    registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);

@@ -183,4 +183,9 @@ QString GetFolder(const QString &title, const QString &initial)
     return fileRequest(Request::Folder, title, initial, initial);
 }
 
+Answer Ask(const Request &request, const std::function<Answer()> &show)
+{
+    return ask(request, show);
+}
+
 }
