@@ -65,7 +65,7 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, UnitPrice, Status) "
                               "SELECT 'PO' || (i / 10 + 1), (i * 15485863) % %1 + 1, 1, 1, 0 FROM ").arg(kItems) + series(100000));
     c->CommitTrans();
-    if (c->engine() == ado::Engine::Sqlite)
+    if (c->engine() == ado::Engine::SQLite)
         c->executeScript(QStringLiteral("ANALYZE"));
     else
         c->executeScript(QStringLiteral("VACUUM ANALYZE"));
@@ -99,7 +99,7 @@ ItemSearch::Query searchQuery()
 
 void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString &sql, const QVariantList &params = {})
 {
-    const bool server = c->engine() != ado::Engine::Sqlite;
+    const bool server = c->engine() != ado::Engine::SQLite;
     const ado::QueryResult r = c->query((server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, params);
     std::printf("---- %s plan (%s)\n", qPrintable(title), server ? "postgres" : "sqlite");
     const int col = server ? 0 : int(r.columns.size()) - 1;

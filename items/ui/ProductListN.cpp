@@ -112,6 +112,7 @@ ProductListN::ProductListN(QWidget *parent) : QDialog(parent)
     named(cmdDepartment, "cmdDepartment");
     cmdDepartment->setToolTip(QStringLiteral("Departments"));
     cmdDepartment->setAutoDefault(false);
+    cmdDepartment->setFixedWidth(cmdDepartment->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     dep->addWidget(cmdDepartment);
     filters->addLayout(dep, 2, 1);
 

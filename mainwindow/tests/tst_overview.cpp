@@ -204,7 +204,7 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, E
     QCOMPARE(opened[0].party, -1);
     QCOMPARE(m->rowCount(), 2);
     // without an editor for bills nothing opens; Create PO waits for the purchase order editor
-    QVERIFY(panel.cmdCreatePO->isVisible());
+    QVERIFY(!panel.cmdCreatePO->isHidden());
     QVERIFY(!panel.cmdCreatePO->isEnabled());
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableView>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -109,7 +110,7 @@ OverviewPanel::OverviewPanel(QWidget *parent) : QWidget(parent)
         DataGrid[g]->setSelectionMode(QAbstractItemView::SingleSelection);
         DataGrid[g]->verticalHeader()->setDefaultSectionSize(DataGrid[g]->fontMetrics().height() + 6);
         DataGrid[g]->horizontalHeader()->setSectionsClickable(true);
-        DataGrid[g]->horizontalHeader()->setSortIndicatorShown(true);
+        DataGrid[g]->horizontalHeader()->setSortIndicatorShown(false);
         const auto grid = Overview::Grid(g);
         connect(DataGrid[g], &QTableView::doubleClicked, this, [this, grid](const QModelIndex &i) { openRow(grid, i.row()); });
         connect(DataGrid[g]->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -136,8 +137,14 @@ void OverviewPanel::bind(Overview::Grid grid, bool reread)
     for (int c = 0; c < model[g]->columnCount(); ++c) {
         const Col col = cols.value(c);
         DataGrid[g]->setColumnHidden(c, col.hidden);
-        if (!col.hidden && col.widthTwips > 0)
-            DataGrid[g]->setColumnWidth(c, Twips::toPixels(col.widthTwips));
+        // The width the layout gives, widened where the header or the values
+        // of this font would be cut.
+        if (!col.hidden && col.widthTwips > 0) {
+            const int given = Twips::toPixels(col.widthTwips);
+            const int values = static_cast<QAbstractItemView *>(DataGrid[g])->sizeHintForColumn(c);
+            DataGrid[g]->setColumnWidth(c, std::max({given, DataGrid[g]->horizontalHeader()->sectionSizeHint(c),
+                                                     std::min(values, 2 * given)}));
+        }
     }
     DataGrid[g]->setVisible(shown);
     Label[g]->setVisible(shown);
@@ -228,6 +235,7 @@ void OverviewPanel::headerClicked(Overview::Grid grid, int column)
         const QString sort = Overview::nextSort(rs->Sort(), field);
         rs->setSort(sort);
         model[grid]->reload();
+        DataGrid[grid]->horizontalHeader()->setSortIndicatorShown(true);
         DataGrid[grid]->horizontalHeader()->setSortIndicator(
             column, sort.endsWith(QLatin1String(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder);
     } catch (const std::exception &) {
@@ -322,6 +330,12 @@ void OverviewPanel::place()
 
 void registerOverviewPanel()
 {
+    // The main window releases the dashboard's recordsets when it unloads.
+    MainServices::instance().releaseRecordsets = [] {
+        if (OverviewPanel *p = thePanel())
+            for (ado::RecordsetPtr &rs : p->data.rs)
+                rs.reset();
+    };
     CommandRegistry::instance().registerPanel(QStringLiteral("Overview"), [](const CommandRegistry::PanelRequest &request) {
         auto *panel = new OverviewPanel(request.parent);
         thePanel() = panel;
