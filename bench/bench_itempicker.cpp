@@ -53,17 +53,17 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, ExchangeRate) "
                               "SELECT i, 'R' || i, 0, %1, i % 50 + 1, 0, (CASE WHEN i % 20 = 0 THEN 40 ELSE 0 END), 1 FROM ").arg(date) + series(30000));
     c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Quantity, Costs, Warehouse, Status, Transfer) "
-                              "SELECT 'R' || (i / 10 + 1), (i * 7919) % %1 + 1, 10, 10, 1, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(300000));
+                              "SELECT 'R' || (i / 10 + 1), ((i % %1) * 7919) % %1 + 1, 10, 10, 1, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(300000));
     c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) "
                               "SELECT i, 'SO' || i, 0, %1, i % 1000 + 1, 0, 100, 1 FROM ").arg(date) + series(5000));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate, OrdKey, OrdNomer) "
                               "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, (CASE WHEN i % 20 = 0 THEN 50 ELSE 0 END), 1, 0, "
                               "(CASE WHEN i % 20 = 0 THEN 'Q,SO' || (i / 20) ELSE '' END) FROM ").arg(date) + series(60000));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Warehouse, Status, OrdDetKey) "
-                              "SELECT 'I' || (i / 10 + 1), i / 10 + 1, (i * 104729) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(600000));
+                              "SELECT 'I' || (i / 10 + 1), i / 10 + 1, ((i % %1) * 6007) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(600000));
     c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) SELECT i, 'PO' || i, %1, i % 50 + 1, 0 FROM ").arg(date) + series(10000));
     c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, UnitPrice, Status) "
-                              "SELECT 'PO' || (i / 10 + 1), (i * 15485863) % %1 + 1, 1, 1, 0 FROM ").arg(kItems) + series(100000));
+                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 1, 1, 0 FROM ").arg(kItems) + series(100000));
     c->CommitTrans();
     if (c->engine() == ado::Engine::SQLite)
         c->executeScript(QStringLiteral("ANALYZE"));
@@ -193,6 +193,19 @@ void BM_BareDashboard(benchmark::State &state, const char *engine)
     }
 }
 
+// One grid's bare query (0 reorder, 1 bills, 2 sales orders, 3 invoices), to
+// tell which query the dashboard's time goes to.
+void BM_GridQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const auto grid = Overview::Grid(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module1::mConn->query(Overview::query(grid, Module1::DbKind)));
+}
+
+BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PickerSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareDashboard, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
