@@ -5,6 +5,8 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 
+#include <QHash>
+
 namespace {
 
 QString iniFile() { return ProgramFolder::file(QStringLiteral("Kestrova.ini")); }
@@ -99,22 +101,26 @@ void Overview::requery(Grid grid)
 
 void Overview::removeCoveredOrders(ado::Recordset &orders, ado::Recordset &invoices)
 {
-    if (invoices.RecordCount() == 0)
+    if (invoices.RecordCount() == 0 || orders.RecordCount() == 0)
         return;
+    // The orders by number, in row order, so that each invoice finds the
+    // first row of its order without walking the whole list.
+    QHash<QString, QList<QVariant>> rowsOf;
+    for (orders.MoveFirst(); !orders.EOF_(); orders.MoveNext())
+        rowsOf[Module1::NzText(orders.value(QStringLiteral("InvNomer"))).toString()].append(orders.Bookmark());
     for (invoices.MoveFirst(); !invoices.EOF_(); invoices.MoveNext()) {
         try {
             const QStringList parts = Module1::NzText(invoices.value(QStringLiteral("OrdNomer"))).toString().split(QLatin1Char(','));
             if (parts.size() < 2 || parts.at(1).isEmpty())
                 continue;
-            if (orders.RecordCount() == 0)
-                return;
-            for (orders.MoveFirst(); !orders.EOF_(); orders.MoveNext()) {
-                if (Module1::NzText(orders.value(QStringLiteral("InvNomer"))).toString() != parts.at(1))
-                    continue;
-                const double total = modFunctions::ToDoubleOrZero(invoices.value(QStringLiteral("Total")));
-                if (total >= Module1::NzDouble(orders.value(QStringLiteral("Allocated"))))
-                    orders.Delete();
-                break;
+            auto found = rowsOf.find(parts.at(1));
+            if (found == rowsOf.end() || found->isEmpty())
+                continue;
+            orders.setBookmark(found->first());
+            const double total = modFunctions::ToDoubleOrZero(invoices.value(QStringLiteral("Total")));
+            if (total >= Module1::NzDouble(orders.value(QStringLiteral("Allocated")))) {
+                orders.Delete();
+                found->removeFirst();
             }
         } catch (const std::exception &) {
             // one invoice that cannot be matched is skipped
