@@ -1,9 +1,10 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
-#include "mainwindow/MainWiring.h"
-#include "mainwindow/MainLogin.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/ui/MainWiring.h"
+#include "mainwindow/ui/MainLogin.h"
+#include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
+#include "platform/ui/DialogWindows.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Dialogs::installWindowPresenter();
     Module1::ReadUserFont();
     MainWiring::connectServices();
     registerOverviewPanel();

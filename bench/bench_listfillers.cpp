@@ -4,7 +4,7 @@
 //       addItem loop over the same rows
 //   BM_NumberExists / BM_NextInvoiceNumber
 //       100,000 invoices: one indexed existence test, and a whole proposal
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "database/schema/Schema.h"

@@ -5,13 +5,12 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -657,31 +656,6 @@ QString SqlQuote(const QVariant &value)
     if (!value.isValid())
         return {};
     return value.toString().replace(u'\'', QStringLiteral("''"));
-}
-
-// ---- lists ------------------------------------------------------------------
-
-int SelectComboByKey(QComboBox *combo, QVariant &key)
-{
-    if (!modFunctions::IsNumeric(key))
-        key = 0;
-    const int k = modFunctions::ToLongOrZero(key);
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemData(i, Qt::UserRole).toInt() == k) {
-            combo->setCurrentIndex(i);
-            if (combo->itemText(i) == QLatin1String("<Add new>") && combo->lineEdit())
-                combo->lineEdit()->clear();
-            return i;
-        }
-    }
-    combo->setCurrentIndex(-1);
-    return -1;
-}
-
-int ComboSelectedKey(const QComboBox *combo)
-{
-    const int i = combo->currentIndex();
-    return i < 0 ? 0 : combo->itemData(i, Qt::UserRole).toInt();
 }
 
 // ---- questions and waits --------------------------------------------------

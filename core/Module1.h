@@ -7,8 +7,6 @@
 #include <QVariant>
 #include <functional>
 
-class QComboBox;
-
 // The one shared database connection, the routines that open and check it,
 // and the small recordset, value, question and waiting routines every window uses.
 namespace Module1 {
@@ -119,10 +117,7 @@ double NzDouble(const ado::Field &field);
 // "" for Null, otherwise the text with every apostrophe doubled.
 QString SqlQuote(const QVariant &value);
 
-// ---- lists (entries carry their key as item data, Qt::UserRole) ------------
-
-int SelectComboByKey(QComboBox *combo, QVariant &key);
-int ComboSelectedKey(const QComboBox *combo);
+// The combo-box helpers (SelectComboByKey, ComboSelectedKey) are in core/ui/Module1Widgets.h.
 
 // ---- questions and waits --------------------------------------------------
 

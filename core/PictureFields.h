@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVariant>
 
-class QLabel;
-
 // Pictures and other binary data kept in database fields. A routine is given
 // the field of the recordset's current row, or nullptr when the recordset is
 // missing or at its end; Recordset callers pass
@@ -16,10 +14,6 @@ namespace Module1 {
 // the field is left alone.
 bool SaveFileToField(const QString &path, QVariant *field);
 
-// When there is a row and the field holds more than 2 bytes: the bytes are
-// shown as the control's picture and the result is true. A Null, short or
-// unreadable picture clears the control and gives false; with no row the
-// control is left alone and the result is false.
-bool LoadPictureFromField(QLabel *picture, const QVariant *field);
+// LoadPictureFromField, which shows a picture in a control, is in core/ui/PictureFieldsWidgets.h.
 
 }

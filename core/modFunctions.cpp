@@ -1,6 +1,5 @@
 #include "core/modFunctions.h"
 
-#include <QListWidget>
 #include <QLocale>
 #include <cmath>
 
@@ -85,20 +84,6 @@ int FieldIndex(const ado::Recordset *rs, const QString &name)
         if (rs->fieldName(i).trimmed() == wanted)
             return i;
     return -1;
-}
-
-int SelectListByKey(QListWidget *list, const QVariant &key)
-{
-    const int k = IsNumeric(key) ? ToLongOrZero(key) : 0;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toInt() == k) {
-            list->setCurrentRow(i);
-            return i;
-        }
-    }
-    if (list->count() > 0)
-        list->setCurrentRow(0);
-    return 0;
 }
 
 }

@@ -4,8 +4,6 @@
 
 #include <QVariant>
 
-class QListWidget;
-
 // Conversions and lookups shared by every window.
 namespace modFunctions {
 
@@ -28,8 +26,6 @@ double ToDoubleOrZero(const QVariant &value);
 int FieldIndex(const ado::Recordset *rs, const QString &name);
 inline int FieldIndex(const ado::RecordsetPtr &rs, const QString &name) { return FieldIndex(rs.get(), name); }
 
-// Selects the first entry whose item data (Qt::UserRole) equals the key; a key
-// that is not a number counts 0. With no match entry 0 is selected and 0 returned.
-int SelectListByKey(QListWidget *list, const QVariant &key);
+// SelectListByKey, which works on a list control, is in core/ui/modFunctionsWidgets.h.
 
 }

@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {

@@ -6,8 +6,9 @@
 #include <QSize>
 #include <QColor>
 #include <QString>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 // The one place where the main window finds the windows and commands of the
 // other subsystems. Every name the main window uses is listed with the

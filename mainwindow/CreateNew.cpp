@@ -4,7 +4,8 @@
 #include "mainwindow/MainServices.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <exception>
 
 namespace {
@@ -102,12 +103,12 @@ bool CreateNew::run(const QString &name, const Context &context)
         request.reference = referenceOf(c->reference);
         const bool needSave = opener(request);
         if (c->emptyReferenceAfter && request.reference)
-            *request.reference = nullptr;
+            request.reference->clear();
         if (needSave)
             refreshIfShown(context, c->refreshKinds);
         return true;
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
         return false;
     }
@@ -123,7 +124,7 @@ bool CreateNew::runPOS(const Context &context)
     try {
         pos();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
         return false;
     }

@@ -1,7 +1,8 @@
 #include "mainwindow/MainServices.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMetaObject>
 #include <QUrl>
 
 namespace {
@@ -20,10 +21,13 @@ MainServices makeDefaults()
             link += sep + QStringLiteral("body=") + QString::fromUtf8(QUrl::toPercentEncoding(body));
         QDesktopServices::openUrl(QUrl(link));
     };
+    // Closes the visible top-level windows (the widget application's
+    // closeAllWindows slot, reached by name: this layer has no widgets), then
+    // ends the event loop.
     s.endProgram = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->inherits("QApplication"))
+            QMetaObject::invokeMethod(app, "closeAllWindows");
         QCoreApplication::quit();
     };
     return s;

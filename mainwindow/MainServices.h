@@ -3,8 +3,9 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 // Everything the main window asks of the data layer and the connection
 // routines goes through these hooks. Their defaults behave as "no database":

@@ -7,7 +7,8 @@
 #include "platform/UserStore.h"
 #include "platform/Zip.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,10 +112,10 @@ void AutoBackupDatabase(const QDate &today)
     const QString fileBackup = modINI::ReadIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("FileBackup"), {});
     if (fileBackup.isEmpty() || !QFileInfo(database).isFile())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     const bool ok = Zip::zipFile(autoBackupArchive(fileBackup, today), database, &error);
-    QApplication::restoreOverrideCursor();
+    QGuiApplication::restoreOverrideCursor();
     if (!ok)
         Dialogs::MsgBox(error);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-
-class QWidget;
 
 // The one seam through which every message box, input box and file dialog of
 // the program passes. Styles, icons and results keep the numeric codes of the
@@ -44,6 +43,12 @@ using Responder = std::function<Answer(const Request &)>;
 // Installs the test responder (an empty function restores the real dialogs).
 void setResponder(Responder responder);
 
+// Installs what shows the real dialogs: the program's window library sets it
+// at start-up (platform/ui/DialogWindows.h). A request that meets neither a
+// responder nor a presenter, or that comes where no window can be shown
+// (no widget application, the offscreen platform), gets its default answer.
+void setPresenter(Responder presenter);
+
 // The title a box shows when its caller gives none.
 void setDefaultTitle(const QString &title);
 QString defaultTitle();
@@ -51,6 +56,8 @@ QString defaultTitle();
 // The button of a style that a box gives when it is dismissed with Escape or
 // answered by default (used when no window can be shown).
 int defaultResult(int style);
+// The results of the buttons of a button set (style & 7), in button order.
+QList<int> buttonResults(int buttons);
 
 int MsgBox(const QString &prompt, int style = OkOnly, const QString &title = {});
 // Returns the typed text; *cancelled (when given) tells Cancel from an empty entry.

@@ -1,5 +1,5 @@
 #include "core/AppState.h"
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

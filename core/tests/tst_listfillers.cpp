@@ -1,5 +1,5 @@
 #include "SharedConnectionFixture.h"
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

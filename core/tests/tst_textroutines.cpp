@@ -1,6 +1,7 @@
 #include "core/FileRoutines.h"
 #include "core/PictureFields.h"
-#include "core/Placing.h"
+#include "core/ui/PictureFieldsWidgets.h"
+#include "core/ui/Placing.h"
 #include "core/TextRoutines.h"
 #include "testsupport/TestSupport.h"
 

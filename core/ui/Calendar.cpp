@@ -1,7 +1,7 @@
 #include "core/ui/Calendar.h"
 
 #include "core/CalendarRules.h"
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 #include "core/Module1.h"
 #include "core/Twips.h"
 

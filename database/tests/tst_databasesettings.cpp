@@ -1,6 +1,6 @@
 #include "core/Module1.h"
 #include "database/DatabaseSettings.h"
-#include "database/frmLoginSQL.h"
+#include "database/ui/frmLoginSQL.h"
 #include "platform/Ini.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "items/ui/ProductListN.h"
 
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Twips.h"

@@ -1,6 +1,6 @@
 #include "items/ui/frmNewProduct.h"
 
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

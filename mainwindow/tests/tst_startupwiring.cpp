@@ -1,8 +1,8 @@
 #include "core/Module1.h"
-#include "mainwindow/MainLogin.h"
+#include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/MainWiring.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/ui/MainWiring.h"
+#include "mainwindow/ui/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "core/Twips.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

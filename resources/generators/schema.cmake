@@ -1,7 +1,7 @@
 # The template database file, the demo database file and the server table
 # script, produced from the schema description in database/schema/.
 add_executable(schema_generator ${CMAKE_CURRENT_SOURCE_DIR}/generators/schema_generator.cpp)
-target_link_libraries(schema_generator PRIVATE tro)
+target_link_libraries(schema_generator PRIVATE tro_all)
 set(schema_outputs ${ship_dir}/Tinvent.ddb ${ship_dir}/InvSQL.psw ${ship_dir}/Dinvent.ddb)
 add_custom_command(OUTPUT ${schema_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ship_dir}

@@ -1,6 +1,6 @@
 #include "sales/ui/frmAddItem.h"
 
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 #include "core/modFunctions.h"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "core/GridColumns.h"
+#include "core/ui/GridColumns.h"
 
 #include "core/Twips.h"
 #include "platform/Ini.h"

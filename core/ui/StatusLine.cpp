@@ -1,4 +1,4 @@
-#include "core/StatusLine.h"
+#include "core/ui/StatusLine.h"
 
 #include "core/Twips.h"
 

@@ -1,4 +1,4 @@
-#include "database/frmLogin.h"
+#include "database/ui/frmLogin.h"
 
 #include "core/Module1.h"
 #include "database/login/PasswordHash.h"

@@ -1,6 +1,6 @@
-#include "mainwindow/frmMainOptions.h"
+#include "mainwindow/ui/frmMainOptions.h"
 
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 

@@ -1,4 +1,4 @@
-#include "database/frmEventLog.h"
+#include "database/ui/frmEventLog.h"
 
 #include "core/Module1.h"
 

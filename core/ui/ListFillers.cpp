@@ -1,7 +1,8 @@
-#include "core/ListFillers.h"
+#include "core/ui/ListFillers.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/ui/Module1Widgets.h"
 #include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"

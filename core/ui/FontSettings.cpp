@@ -1,4 +1,4 @@
-#include "core/FontSettings.h"
+#include "core/ui/FontSettings.h"
 
 #include "core/AppState.h"
 #include "core/Twips.h"

@@ -1,4 +1,4 @@
-#include "core/Placing.h"
+#include "core/ui/Placing.h"
 
 #include <QWidget>
 

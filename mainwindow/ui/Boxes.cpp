@@ -1,4 +1,4 @@
-#include "mainwindow/Boxes.h"
+#include "mainwindow/ui/Boxes.h"
 
 #include "core/Startup.h"
 #include "mainwindow/Navigation.h"

@@ -1,4 +1,4 @@
-#include "database/frmLoginSQL.h"
+#include "database/ui/frmLoginSQL.h"
 
 #include "database/DatabaseSettings.h"
 #include "platform/Dialogs.h"

@@ -1,13 +1,13 @@
-#include "mainwindow/MainWiring.h"
+#include "mainwindow/ui/MainWiring.h"
 
 #include "core/Encryption.h"
 #include "core/Module1.h"
 #include "database/DatabaseSettings.h"
-#include "database/frmLoginSQL.h"
+#include "database/ui/frmLoginSQL.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/frmMain.h"
+#include "mainwindow/ui/frmMain.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,14 +1,14 @@
-#include "mainwindow/MainLogin.h"
+#include "mainwindow/ui/MainLogin.h"
 
 #include "core/Module1.h"
-#include "database/Security.h"
-#include "database/frmLogin.h"
+#include "database/ui/Security.h"
+#include "database/ui/frmLogin.h"
 #include "database/login/LoginState.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/LoginEffects.h"
 #include "mainwindow/MainServices.h"
-#include "mainwindow/frmMain.h"
-#include "mainwindow/frmMainOptions.h"
+#include "mainwindow/ui/frmMain.h"
+#include "mainwindow/ui/frmMainOptions.h"
 #include "platform/Dialogs.h"
 
 #include <QFileInfo>

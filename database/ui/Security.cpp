@@ -1,7 +1,7 @@
-#include "database/Security.h"
+#include "database/ui/Security.h"
 
 #include "core/Module1.h"
-#include "database/frmEventLog.h"
+#include "database/ui/frmEventLog.h"
 #include "database/login/LoginState.h"
 #include "platform/Dialogs.h"
 

@@ -1,0 +1,203 @@
+# One static library per layer and folder, with the layering stated in
+# target_link_libraries and enforced by the compiler.
+#
+#   tro_platform   platform/                      Qt Core/Gui/Network/Xml, engine libraries
+#   tro_core       core/                          tro_platform
+#   tro_database   database/                      tro_core
+#   tro_encoders   encoders/                      tro_core
+#   tro_<folder>   every other top-level folder   tro_database, tro_encoders and, through the
+#                  (mainwindow, items, sales …)   link group tro_features, each other
+#   tro_<folder>_ui   the ui/ sub-folders of any folder: Qt Widgets and PrintSupport, every
+#                  logic library; all of them form the link group tro_windows
+#   tro_all        what the program and the tests link: tro_windows and tro_features
+#
+# A logic library is a folder without its ui/, tests/ and fuzz/ sub-folders;
+# its window library is made of the ui/ sub-folders. Folders and sub-folders
+# are found by globbing: a new top-level folder with sources becomes a feature
+# folder, a new ui/ sub-folder a window library, without an edit here.
+#
+# What a library may include is what it may use: each logic library sees only
+# the folders it links (through per-layer include folders of symbolic links
+# in the build tree), never the Qt Widgets include folder, and a stand-in
+# QtWidgets/qtwidgetsglobal.h that stops the build with a message. Window
+# libraries, tests, the program and the benchmarks see the whole tree.
+
+set(TRO_LOWER_LAYERS platform core database encoders)
+# Top-level folders that are not libraries.
+set(TRO_NOT_LIBRARIES app bench fuzz resources tools testsupport cmake)
+
+set(TRO_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/layers)
+set(TRO_NO_WIDGETS_INCLUDE ${CMAKE_BINARY_DIR}/layers/no-widgets)
+file(MAKE_DIRECTORY ${TRO_NO_WIDGETS_INCLUDE}/QtWidgets)
+file(CONFIGURE OUTPUT ${TRO_NO_WIDGETS_INCLUDE}/QtWidgets/qtwidgetsglobal.h CONTENT
+"#error \"A Qt Widgets header in a logic library: windows and widget helpers belong in a ui/ folder\"\n")
+
+# Precompiled headers: the Qt and standard headers most files use. Files still
+# include every header they use (the build with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+# checks that).
+set(TRO_LOGIC_PCH <QString> <QStringList> <QList> <QHash> <QVariant> <QByteArray>
+    <QDateTime> <QFile> <QFileInfo> <QDir> <functional> <memory> <vector> <cmath>)
+set(TRO_WINDOW_PCH ${TRO_LOGIC_PCH} <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
+    <QComboBox> <QListWidget> <QBoxLayout> <QGridLayout> <QAction>)
+
+# The top-level folders that build into libraries, lower layers first.
+file(GLOB top_entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+     ${CMAKE_SOURCE_DIR}/*)
+set(TRO_FEATURE_FOLDERS)
+foreach(entry ${top_entries})
+  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${entry} OR entry MATCHES "^(\\.|build)"
+     OR EXISTS ${CMAKE_SOURCE_DIR}/${entry}/CMakeCache.txt
+     OR entry IN_LIST TRO_NOT_LIBRARIES OR entry IN_LIST TRO_LOWER_LAYERS)
+    continue()
+  endif()
+  list(APPEND TRO_FEATURE_FOLDERS ${entry})
+endforeach()
+set(TRO_FOLDERS ${TRO_LOWER_LAYERS} ${TRO_FEATURE_FOLDERS})
+
+# A layer's include folder: <build>/layers/<layer>/<folder> links to the source folder.
+function(tro_layer_include layer)
+  foreach(folder ${ARGN})
+    if(NOT EXISTS ${TRO_LAYER_INCLUDE}/${layer}/${folder})
+      file(MAKE_DIRECTORY ${TRO_LAYER_INCLUDE}/${layer})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${TRO_LAYER_INCLUDE}/${layer}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# Sources of a folder: its logic part and its window part.
+function(tro_folder_sources folder logic_var ui_var)
+  file(GLOB_RECURSE all RELATIVE ${CMAKE_SOURCE_DIR}/${folder} CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h
+       ${CMAKE_SOURCE_DIR}/${folder}/*.ui ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
+  list(FILTER all EXCLUDE REGEX "(^|/)(tests|fuzz)/")
+  set(logic ${all})
+  list(FILTER logic EXCLUDE REGEX "(^|/)ui/")
+  set(ui ${all})
+  list(FILTER ui INCLUDE REGEX "(^|/)ui/")
+  list(TRANSFORM logic PREPEND ${CMAKE_SOURCE_DIR}/${folder}/)
+  list(TRANSFORM ui PREPEND ${CMAKE_SOURCE_DIR}/${folder}/)
+  set(${logic_var} ${logic} PARENT_SCOPE)
+  set(${ui_var} ${ui} PARENT_SCOPE)
+endfunction()
+
+# A library needs one compiled file; a folder of headers alone gets an empty one.
+function(tro_add_library target)
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT sources)
+    set(empty ${CMAKE_BINARY_DIR}/layers/empty/${target}.cpp)
+    file(CONFIGURE OUTPUT ${empty} CONTENT "// ${target} has no compiled sources yet.\n")
+    add_library(${target} STATIC ${ARGN} ${empty})
+  else()
+    add_library(${target} STATIC ${ARGN})
+  endif()
+endfunction()
+
+# What makes a library a logic library: no widgets to include.
+function(tro_forbid_widgets target)
+  target_include_directories(${target} BEFORE PRIVATE ${TRO_NO_WIDGETS_INCLUDE})
+endfunction()
+
+set(TRO_LOGIC_LIBRARIES)
+set(TRO_FEATURE_LIBRARIES)
+set(TRO_WINDOW_LIBRARIES)
+
+foreach(folder ${TRO_FOLDERS})
+  tro_folder_sources(${folder} logic ui)
+  if(NOT logic AND NOT ui)
+    continue()
+  endif()
+  set(target tro_${folder})
+  tro_add_library(${target} ${logic})
+  tro_forbid_widgets(${target})
+  list(APPEND TRO_LOGIC_LIBRARIES ${target})
+  if(folder STREQUAL "platform")
+    tro_layer_include(platform platform)
+    target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/platform)
+    target_link_libraries(${target} PUBLIC
+      Qt6::Core Qt6::Gui Qt6::Network Qt6::Xml
+      PkgConfig::SQLITE3 PkgConfig::LIBPQ PkgConfig::SODIUM PkgConfig::LIBZIP
+      PkgConfig::XLSXWRITER PkgConfig::FREEXL)
+    target_compile_definitions(${target} PUBLIC
+      TRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_precompile_headers(${target} PRIVATE ${TRO_LOGIC_PCH})
+  else()
+    if(folder STREQUAL "core")
+      tro_layer_include(core core)
+      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/core)
+      target_link_libraries(${target} PUBLIC tro_platform)
+    elseif(folder STREQUAL "database")
+      tro_layer_include(database database)
+      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/database)
+      target_link_libraries(${target} PUBLIC tro_core)
+    elseif(folder STREQUAL "encoders")
+      tro_layer_include(encoders encoders)
+      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/encoders)
+      target_link_libraries(${target} PUBLIC tro_core)
+    else()
+      tro_layer_include(features ${folder})
+      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/features)
+      target_link_libraries(${target} PUBLIC tro_database tro_encoders)
+      list(APPEND TRO_FEATURE_LIBRARIES ${target})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tro_platform)
+  endif()
+endforeach()
+
+# Feature folders call each other as their subsystems do: one link group
+# resolves the references between them in any order.
+add_library(tro_features INTERFACE)
+list(JOIN TRO_FEATURE_LIBRARIES "," feature_list)
+target_link_libraries(tro_features INTERFACE "$<LINK_GROUP:RESCAN,${feature_list}>"
+                      tro_database tro_encoders)
+
+# Window libraries: the ui/ sub-folders. One of them holds the precompiled
+# header that the others reuse.
+set(TRO_WINDOW_PCH_HOLDER)
+foreach(folder ${TRO_FOLDERS})
+  tro_folder_sources(${folder} logic ui)
+  if(NOT ui)
+    continue()
+  endif()
+  set(target tro_${folder}_ui)
+  tro_add_library(${target} ${ui})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC tro_features Qt6::Widgets Qt6::PrintSupport)
+  if(NOT TRO_WINDOW_PCH_HOLDER)
+    set(TRO_WINDOW_PCH_HOLDER ${target})
+    target_precompile_headers(${target} PRIVATE ${TRO_WINDOW_PCH})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${TRO_WINDOW_PCH_HOLDER})
+  endif()
+  list(APPEND TRO_WINDOW_LIBRARIES ${target})
+endforeach()
+
+add_library(tro_windows INTERFACE)
+list(JOIN TRO_WINDOW_LIBRARIES "," window_list)
+target_link_libraries(tro_windows INTERFACE "$<LINK_GROUP:RESCAN,${window_list}>" tro_features)
+
+add_library(tro_all INTERFACE)
+target_include_directories(tro_all INTERFACE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tro_all INTERFACE tro_windows tro_features)
+
+# The include check: for every logic library a probe that includes a widget
+# header must fail to build, and the same probe with a Qt Core header must
+# build (so that the failure comes from the widget header).
+set(probe_dir ${CMAKE_BINARY_DIR}/layers/probes)
+file(CONFIGURE OUTPUT ${probe_dir}/widget_umbrella.cpp CONTENT "#include <QtWidgets/QWidget>\n")
+file(CONFIGURE OUTPUT ${probe_dir}/widget_flat.cpp CONTENT "#include <QComboBox>\n")
+file(CONFIGURE OUTPUT ${probe_dir}/core_only.cpp CONTENT "#include <QString>\n#include <QtGui/QColor>\n")
+set(TRO_PROBES)
+foreach(lib ${TRO_LOGIC_LIBRARIES})
+  foreach(probe widget_umbrella widget_flat core_only)
+    add_library(${lib}_probe_${probe} OBJECT EXCLUDE_FROM_ALL ${probe_dir}/${probe}.cpp)
+    target_link_libraries(${lib}_probe_${probe} PRIVATE ${lib})
+    tro_forbid_widgets(${lib}_probe_${probe})
+    set_target_properties(${lib}_probe_${probe} PROPERTIES AUTOMOC OFF)
+    list(APPEND TRO_PROBES ${lib}_probe_${probe})
+  endforeach()
+endforeach()
+add_test(NAME layering_include_check
+  COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${TRO_PROBES}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/IncludeCheck.cmake)
+set_tests_properties(layering_include_check PROPERTIES TIMEOUT 900)

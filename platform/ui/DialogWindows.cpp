@@ -1,0 +1,93 @@
+#include "platform/ui/DialogWindows.h"
+
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QList>
+#include <QMessageBox>
+
+namespace {
+
+QWidget *parentWindow()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton standardButton(int result)
+{
+    switch (result) {
+    case Dialogs::Cancel: return QMessageBox::Cancel;
+    case Dialogs::Abort: return QMessageBox::Abort;
+    case Dialogs::Retry: return QMessageBox::Retry;
+    case Dialogs::Ignore: return QMessageBox::Ignore;
+    case Dialogs::Yes: return QMessageBox::Yes;
+    case Dialogs::No: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+    }
+}
+
+Dialogs::Answer showMessage(const Dialogs::Request &request)
+{
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    switch (request.icon) {
+    case Dialogs::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Dialogs::Question: box.setIcon(QMessageBox::Question); break;
+    case Dialogs::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Dialogs::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const QList<int> results = Dialogs::buttonResults(request.buttons);
+    QMessageBox::StandardButtons set;
+    for (int r : results)
+        set |= standardButton(r);
+    box.setStandardButtons(set);
+    box.setDefaultButton(standardButton(Dialogs::defaultResult(request.buttons | request.defaultButton)));
+    const int chosen = box.exec();
+    for (int r : results)
+        if (standardButton(r) == chosen)
+            return Dialogs::Answer{r, {}};
+    return Dialogs::Answer{results.contains(Dialogs::Cancel) ? int(Dialogs::Cancel) : results.first(), {}};
+}
+
+Dialogs::Answer showInput(const Dialogs::Request &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), request.title, request.text, QLineEdit::Normal,
+                                               request.defaultText, &ok);
+    return Dialogs::Answer{ok ? int(Dialogs::Ok) : int(Dialogs::Cancel), ok ? text : QString()};
+}
+
+Dialogs::Answer showFileDialog(const Dialogs::Request &request)
+{
+    QString path;
+    if (request.kind == Dialogs::Request::OpenFile)
+        path = QFileDialog::getOpenFileName(parentWindow(), request.title, request.defaultText, request.filter);
+    else if (request.kind == Dialogs::Request::SaveFile)
+        path = QFileDialog::getSaveFileName(parentWindow(), request.title, request.defaultText, request.filter);
+    else
+        path = QFileDialog::getExistingDirectory(parentWindow(), request.title, request.defaultText);
+    return Dialogs::Answer{path.isEmpty() ? int(Dialogs::Cancel) : int(Dialogs::Ok), path};
+}
+
+}
+
+namespace Dialogs {
+
+void installWindowPresenter()
+{
+    setPresenter([](const Request &request) {
+        switch (request.kind) {
+        case Request::Message: return showMessage(request);
+        case Request::Input: return showInput(request);
+        default: return showFileDialog(request);
+        }
+    });
+}
+
+}
