@@ -4,6 +4,7 @@
 #include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/frmMain.h"
+#include "mainwindow/ui/OverviewPanel.h"
 #include "platform/ui/DialogWindows.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     Module1::ReadUserFont();
     MainWiring::connectServices();
     registerItemsCommands();
+    registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);

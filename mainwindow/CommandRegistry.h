@@ -37,6 +37,7 @@ public:
         QString keyText;         // pbPaymentKey (a text)
         bool pbNew = true;
         bool pbManufacture = false;
+        bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
         int party = -1;          // pbCustomer or pbVendor
         QWidget *owner = nullptr;
         // Where the command keeps the editor while it is open (may be null).

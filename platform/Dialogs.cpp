@@ -35,7 +35,8 @@ bool canShowWindows()
         && QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
-Dialogs::Answer ask(const Dialogs::Request &request)
+// show (when given) opens the window of a dialog the presenter does not know.
+Dialogs::Answer ask(const Dialogs::Request &request, const std::function<Dialogs::Answer()> &show = {})
 {
     if (responder())
         return responder()(request);
@@ -49,7 +50,7 @@ Dialogs::Answer ask(const Dialogs::Request &request)
                  qPrintable(request.title), qPrintable(request.text));
         return a;
     }
-    return presenter()(request);
+    return show ? show() : presenter()(request);
 }
 
 }
@@ -131,6 +132,11 @@ QString GetSaveFileName(const QString &title, const QString &filter, const QStri
 QString GetFolder(const QString &title, const QString &initial)
 {
     return fileRequest(Request::Folder, title, initial, initial);
+}
+
+Answer Ask(const Request &request, const std::function<Answer()> &show)
+{
+    return ask(request, show);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 // The one seam through which every message box, input box and file dialog of
@@ -18,7 +19,7 @@ enum Result { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No 
 
 struct Request
 {
-    enum Kind { Message, Input, OpenFile, SaveFile, Folder };
+    enum Kind { Message, Input, OpenFile, SaveFile, Folder, Color, Font, Printer, PageSetup };
     Kind kind = Message;
     QString text;        // prompt of a message or input box
     QString title;       // the title shown (the program title when none was given)
@@ -27,12 +28,14 @@ struct Request
     int defaultButton = DefaultButton1;
     QString defaultText; // input box default, or initial file name / folder
     QString filter;      // file dialog filter
+    QVariantMap values;  // what a colour, font, printer or page dialog starts with
 };
 
 struct Answer
 {
     int result = Ok;     // a Result for message boxes; Ok or Cancel for the others
     QString text;        // input text or chosen path
+    QVariantMap values;  // what a colour, font, printer or page dialog chose
 };
 
 using Responder = std::function<Answer(const Request &)>;
@@ -64,5 +67,10 @@ QString InputBox(const QString &prompt, const QString &title = {}, const QString
 QString GetOpenFileName(const QString &title, const QString &filter, const QString &initial = {});
 QString GetSaveFileName(const QString &title, const QString &filter, const QString &initial = {});
 QString GetFolder(const QString &title, const QString &initial = {});
+
+// Any other dialog: the responder answers the request when one is installed;
+// otherwise show() opens the real dialog (a platform without windows gives
+// Cancel).
+Answer Ask(const Request &request, const std::function<Answer()> &show);
 
 }

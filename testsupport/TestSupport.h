@@ -31,7 +31,9 @@ class DialogRecorder
 public:
     DialogRecorder();
     ~DialogRecorder();
-    void answer(int result, const QString &text = {}) { m_answers.append({result, text}); }
+    void answer(int result, const QString &text = {}) { m_answers.append({result, text, {}}); }
+    // An answer carrying the values of a colour, font or printer dialog.
+    void answer(const Dialogs::Answer &a) { m_answers.append(a); }
     const QList<Dialogs::Request> &requests() const { return m_requests; }
     QStringList texts() const;
     void clear() { m_requests.clear(); m_answers.clear(); }

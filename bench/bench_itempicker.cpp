@@ -1,0 +1,227 @@
+// The item picker's "any" search and the Overview dashboard on a database of
+// 50,000 items and 1,000,000 line rows, on a database file and (with
+// TRO_PG_CONNINFO) on a server database. Yardsticks in the same run: the
+// bare rows query of the search plus filling a plain item model with the
+// same rows, and the dashboard's bare queries. The query plans are printed
+// before timing.
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/upgrade/AdoAdapters.h"
+#include "database/views/ViewInstaller.h"
+#include "items/ItemListModel.h"
+#include "items/ItemSearch.h"
+#include "mainwindow/Overview.h"
+#include "mainwindow/RecordsetModel.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QCoreApplication>
+#include <QStandardItemModel>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 50000;
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+// 50,000 items, every 25th with "QX" in its name (2,000) and every 50th with
+// a minimum quantity; 1,000,000 lines: 300,000 receipt lines on 30,000
+// receipts, 600,000 invoice lines on 60,000 invoices, 100,000 purchase-order
+// lines on 10,000 orders; 5,000 sales orders. One in twenty receipts and
+// invoices is unpaid; one in twenty invoices names a sales order.
+void fill(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, FullName) SELECT i, 'V' || i, 'Vendor ' || i FROM ") + series(50));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, FullName) SELECT i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, KeyCode, ProdType, SalesPrice, "
+                              "SalesPrice2, SalesPrice3, SalesPrice4, ListPrice, YourCost, MinQuantity, TargetQuantity, PrefVendorKey) "
+                              "SELECT i, 'P' || i, 'Item ' || i || (CASE WHEN i % 25 = 0 THEN ' QX' ELSE '' END), 'Description ' || i, "
+                              "'Dept ' || (i % 40), 2, i % 100 + 0.99, 1, 1, 1, 1, 0.5, (CASE WHEN i % 50 = 0 THEN 100000 ELSE 0 END), 0, "
+                              "i % 50 + 1 FROM ") + series(kItems));
+    c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, ExchangeRate) "
+                              "SELECT i, 'R' || i, 0, %1, i % 50 + 1, 0, (CASE WHEN i % 20 = 0 THEN 40 ELSE 0 END), 1 FROM ").arg(date) + series(30000));
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Quantity, Costs, Warehouse, Status, Transfer) "
+                              "SELECT 'R' || (i / 10 + 1), ((i % %1) * 7919) % %1 + 1, 10, 10, 1, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(300000));
+    c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) "
+                              "SELECT i, 'SO' || i, 0, %1, i % 1000 + 1, 0, 100, 1 FROM ").arg(date) + series(5000));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate, OrdKey, OrdNomer) "
+                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, (CASE WHEN i % 20 = 0 THEN 50 ELSE 0 END), 1, 0, "
+                              "(CASE WHEN i % 20 = 0 THEN 'Q,SO' || (i / 20) ELSE '' END) FROM ").arg(date) + series(60000));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Warehouse, Status, OrdDetKey) "
+                              "SELECT 'I' || (i / 10 + 1), i / 10 + 1, ((i % %1) * 6007) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(600000));
+    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) SELECT i, 'PO' || i, %1, i % 50 + 1, 0 FROM ").arg(date) + series(10000));
+    c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, UnitPrice, Status) "
+                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 1, 1, 0 FROM ").arg(kItems) + series(100000));
+    c->CommitTrans();
+    if (c->engine() == ado::Engine::SQLite)
+        c->executeScript(QStringLiteral("ANALYZE"));
+    else
+        c->executeScript(QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    AdoViewTarget views(c);
+    ViewInstaller::installAllViews(views);
+    fill(c);
+    return slot.get();
+}
+
+ItemSearch::Query searchQuery()
+{
+    ItemSearch::Filters f;
+    f.item = QStringLiteral("QX");
+    f.option = ItemSearch::AnyPart;
+    return ItemSearch::buildQuery(f, 0, 0, Module1::DbKind);
+}
+
+void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString &sql, const QVariantList &params = {})
+{
+    const bool server = c->engine() != ado::Engine::SQLite;
+    const ado::QueryResult r = c->query((server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, params);
+    std::printf("---- %s plan (%s)\n", qPrintable(title), server ? "postgres" : "sqlite");
+    const int col = server ? 0 : int(r.columns.size()) - 1;
+    for (qsizetype i = 0; i < r.rows; ++i)
+        std::printf("  %s\n", qPrintable(r.value(i, col).toString()));
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    static std::map<QString, bool> printed;
+    if (!printed[engine]) {
+        printed[engine] = true;
+        const ItemSearch::Query q = searchQuery();
+        printPlan(Module1::mConn, QStringLiteral("search count"), q.count, q.countParams);
+        printPlan(Module1::mConn, QStringLiteral("search rows"), q.rows, q.rowsParams);
+        for (int g = 0; g < 4; ++g)
+            printPlan(Module1::mConn, Overview::settingKey(Overview::Grid(g)), Overview::query(Overview::Grid(g), Module1::DbKind));
+        printPlan(Module1::mConn, QStringLiteral("invoices from orders"), Overview::invoicesFromOrdersQuery());
+    }
+    return true;
+}
+
+// From the typed text to the filled list: count, rows, list model.
+void BM_PickerSearch(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ItemListModel model;
+    for (auto _ : state) {
+        const ItemSearch::Query q = searchQuery();
+        if (ItemSearch::readCount(q) > ItemSearch::askAbove)
+            state.SkipWithError("more than 2,000 matches");
+        model.setRows(ItemSearch::readRows(q, QStringLiteral("Invoice"), 0, 3, Module1::PriceDecimals));
+    }
+    state.counters["rows"] = model.rowCount();
+}
+
+// Yardstick: the bare rows query and a plain model filled with the same rows.
+void BM_BareSearch(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const ItemSearch::Query q = searchQuery();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(q.rows, q.rowsParams);
+        QStandardItemModel model(int(r.rows), 5);
+        const int cols[5] = {1, 2, 6, 3, 8};
+        for (qsizetype i = 0; i < r.rows; ++i)
+            for (int c = 0; c < 5; ++c)
+                model.setItem(int(i), c, new QStandardItem(r.value(i, cols[c]).toString()));
+        rows = r.rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The dashboard: the four grids read and bound to their models.
+void BM_Dashboard(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Module1::ConnString = QStringLiteral("bench");
+    RecordsetModel models[4];
+    for (auto _ : state) {
+        Overview o;
+        o.ShowOverview();
+        for (int g = 0; g < 4; ++g)
+            models[g].setRecordset(o.rs[g]);
+    }
+    for (int g = 0; g < 4; ++g)
+        state.counters[Overview::settingKey(Overview::Grid(g)).toStdString()] = models[g].rowCount();
+}
+
+// Yardstick: the dashboard's bare queries.
+void BM_BareDashboard(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    for (auto _ : state) {
+        for (int g = 0; g < 4; ++g)
+            benchmark::DoNotOptimize(Module1::mConn->query(Overview::query(Overview::Grid(g), Module1::DbKind)));
+        benchmark::DoNotOptimize(Module1::mConn->query(Overview::invoicesFromOrdersQuery()));
+    }
+}
+
+// One grid's bare query (0 reorder, 1 bills, 2 sales orders, 3 invoices), to
+// tell which query the dashboard's time goes to.
+void BM_GridQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const auto grid = Overview::Grid(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Module1::mConn->query(Overview::query(grid, Module1::DbKind)));
+}
+
+BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareDashboard, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dashboard, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSearch, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerSearch, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareDashboard, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Dashboard, postgres, "postgres")->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

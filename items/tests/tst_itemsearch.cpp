@@ -1,0 +1,447 @@
+#include "core/Module1.h"
+#include "items/ItemListModel.h"
+#include "items/ItemSearch.h"
+#include "items/tests/ViewsFixture.h"
+#include "items/ui/ProductListN.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QStringList tables = {"Product", "ReceiverDetail", "Receiver", "InvoiceDetail", "Invoice", "Warehouse", "Customer"};
+
+// Items whose names test the filters, one item with stock at two locations
+// and sales to two customers.
+const char *const itemRows = R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company'),(3,'South','South');
+INSERT INTO Customer (CustomerKey, FullName) VALUES (12,'Ann'),(13,'Bob');
+INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, PODescription, KeyCode, ProdType,
+  SalesPrice, SalesPrice2, SalesPrice3, SalesPrice4, ListPrice, YourCost) VALUES
+ (1,'A1','ABC-1','First widget','Bought widget','Tools:Drills',2,10.456,11,12,13,7.5,6.25),
+ (2,'X','XABCY','Middle one','','Tools',2,1,1,1,1,1,1),
+ (3,'Z','ZZABC','Ends here','','Paint',2,1,1,1,1,1,1),
+ (4,'O','O''Brien bolt','Irish bolt','','Hardware',2,1,1,1,1,1,1),
+ (5,'F','50%_off','Sale tag 100%','','Signs_old',2,1,1,1,1,1,1),
+ (6,'G','500 off','Sale tag','','Signs',2,1,1,1,1,1,1),
+ (7,'H','50x_off','Sale tag','','Signs',2,1,1,1,1,1,1),
+ (8,'L','abc lower','Lower case','','Tools',2,1,1,1,1,1,1);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status) VALUES (1,'R-1',0,'2024-01-01 00:00:00',1,0);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Warehouse, Status) VALUES
+ (1,'R-1',1,7,5,3,0),(2,'R-1',1,5,5,1,0),(3,'R-1',2,4,1,3,NULL);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status) VALUES
+ (1,'INV-1',0,'2024-02-01 00:00:00',12,0),(2,'INV-2',0,'2024-03-01 00:00:00',13,0);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, UnitPrice, Warehouse, Status, InvKey) VALUES
+ (1,'INV-1',1,2,9.5,3,0,1),(2,'INV-2',1,1,8.25,1,0,2);
+)SQL";
+
+QStringList names(const std::vector<ItemSearch::Row> &rows)
+{
+    QStringList n;
+    for (const auto &r : rows)
+        n << r.fullName;
+    return n;
+}
+
+// Inserts count items named "Item 00001" … (numbered on from `from`).
+void insertItems(const ViewsFixture &db, int count, int from = 1)
+{
+    QStringList values;
+    for (int i = from; i < from + count; ++i)
+        values << QStringLiteral("('P%1','Item %2','Generated',2,%1)").arg(i).arg(i, 5, 10, QLatin1Char('0'));
+    db.exec(QStringLiteral("INSERT INTO Product (ProductName, FullName, InvDescription, ProdType, SalesPrice) VALUES ")
+            + values.join(QLatin1Char(',')));
+}
+
+struct Recording : ItemReceiver
+{
+    QList<AddItemRequest> calls;
+    bool accept = true;
+    bool AddItem(const AddItemRequest &r) override
+    {
+        calls << r;
+        return accept;
+    }
+};
+
+}
+
+class TestItemSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data();
+    void cleanupTestCase() { ViewsFixture::releaseAll(); }
+
+    void priceEntries_data();
+    void priceEntries();
+    void likeLiteral();
+    void labels();
+
+    void filters_data();
+    void filters();
+    void locationQuantitiesAndLastPrices();
+    void pricesShownRounded();
+
+    void openingListsSmallTables();
+    void reopeningRestoresFiltersPerKind();
+    void tooManyAsksAndNoKeepsList();
+    void tickedRowsAddedWithQuantityOne();
+    void noTickAsksForQuantity();
+};
+
+void TestItemSearch::initTestCase_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestSupport::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+void TestItemSearch::priceEntries_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("switchedOff");
+    QTest::addColumn<int>("customer");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::newRow("invoice, all") << "Invoice" << "" << 0 << QList<int>{3, 4, 5, 6, 7};
+    QTest::newRow("invoice, customer") << "Invoice" << "" << 12 << QList<int>{3, 4, 5, 6, 7, 8};
+    QTest::newRow("invoice, no price 4") << "Invoice" << "ShowSalesPrice4" << 12 << QList<int>{3, 4, 5};
+    QTest::newRow("estimate, no price 2") << "Estimate" << "ShowSalesPrice2" << 0 << QList<int>{3, 5, 6, 7};
+    QTest::newRow("purchase order") << "POrder" << "" << 0 << QList<int>{1, 2};
+    QTest::newRow("receiver, no PO price") << "Receiver" << "ShowSalesPricePO" << 0 << QList<int>{2};
+    QTest::newRow("work order") << "WorkOrder" << "" << 0 << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("transfer, no vendor") << "Transfer" << "ShowVendorPrice" << 0 << QList<int>{2, 3, 4, 5, 6};
+}
+
+void TestItemSearch::priceEntries()
+{
+    QFETCH(QString, regim);
+    QFETCH(QString, switchedOff);
+    QFETCH(int, customer);
+    QFETCH(QList<int>, codes);
+    TestSupport::ProgramDir dir;
+    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    modINI::WriteIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("PriceName0"), QStringLiteral("List"));
+    if (!switchedOff.isEmpty())
+        modINI::WriteIniValue(ini, QStringLiteral("CompanyForm"), switchedOff, QStringLiteral("0"));
+    const auto entries = ItemSearch::priceEntries(regim, ItemSearch::PriceSettings::read(), customer);
+    QList<int> got;
+    for (const auto &e : entries)
+        got << e.code;
+    QCOMPARE(got, codes);
+    for (const auto &e : entries) {
+        if (e.code == 1)
+            QCOMPARE(e.caption, regim.contains("Order") && regim != "POrder" ? QString("Vendor Price") : QString("List"));
+        if (e.code == 7)
+            QCOMPARE(e.caption, QString("Last Price"));
+        if (e.code == 8)
+            QCOMPARE(e.caption, QString("Cust.Last Price"));
+        if (e.code == 4)
+            QCOMPARE(e.caption, QString("Sales price 2"));
+    }
+}
+
+void TestItemSearch::likeLiteral()
+{
+    QCOMPARE(ItemSearch::likeLiteral("50%_off"), QString("50\\%\\_off"));
+    QCOMPARE(ItemSearch::likeLiteral("a\\b"), QString("a\\\\b"));
+    QCOMPARE(ItemSearch::likeLiteral("O'Brien"), QString("O'Brien"));
+}
+
+void TestItemSearch::labels()
+{
+    QCOMPARE(ItemSearch::recordLabel(125, 320), QString("125 records - 0.3sec."));
+    QCOMPARE(ItemSearch::recordLabel(0, 0), QString("0 records - 0sec."));
+    QCOMPARE(ItemSearch::tooManyQuestion(2500),
+             QString("Do you really want to see 2500 items in this list? Try to use another filter."));
+    QCOMPARE(ItemSearch::enterCaption(0), QString("&Enter "));
+    QCOMPARE(ItemSearch::enterCaption(1), QString("&Enter 1 item"));
+    QCOMPARE(ItemSearch::enterCaption(3), QString("&Enter 3 items"));
+    QCOMPARE(ItemSearch::keyOfRow(ItemSearch::rowKey(4711)), 4711);
+}
+
+void TestItemSearch::filters_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("begin") << "ABC" << 0 << "" << "" << QStringList{"abc lower", "ABC-1"};
+    QTest::newRow("any") << "ABC" << 1 << "" << "" << QStringList{"abc lower", "ABC-1", "XABCY", "ZZABC"};
+    QTest::newRow("end") << "ABC" << 2 << "" << "" << QStringList{"ZZABC"};
+    QTest::newRow("apostrophe") << "O'Brien" << 1 << "" << "" << QStringList{"O'Brien bolt"};
+    QTest::newRow("percent and underscore literal") << "50%_off" << 1 << "" << "" << QStringList{"50%_off"};
+    QTest::newRow("underscore literal in department") << "" << 0 << "" << "s_o" << QStringList{"50%_off"};
+    QTest::newRow("percent literal in description") << "" << 0 << "100%" << "" << QStringList{"50%_off"};
+    QTest::newRow("description and department") << "" << 0 << "widget" << "tools" << QStringList{"ABC-1"};
+    QTest::newRow("blank text is no filter") << "  " << 1 << "" << "Signs" << QStringList{"500 off", "50%_off", "50x_off"};
+}
+
+void TestItemSearch::filters()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(QString, item);
+    QFETCH(int, option);
+    QFETCH(QString, description);
+    QFETCH(QString, department);
+    QFETCH(QStringList, expected);
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    ItemSearch::Filters f;
+    f.item = item;
+    f.option = option;
+    f.description = description;
+    f.department = department;
+    const ItemSearch::Query q = ItemSearch::buildQuery(f, 0, 0, Module1::DbKind);
+    QVERIFY(!q.rows.contains("Brien"));   // typed text goes in as a bound value
+    const auto rows = ItemSearch::readRows(q, "Invoice", 0, 3, 2);
+    QStringList got = names(rows);
+    QStringList sorted = expected;
+    std::sort(got.begin(), got.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(got, sorted);
+    QCOMPARE(ItemSearch::readCount(q), qint64(expected.size()));
+}
+
+void TestItemSearch::locationQuantitiesAndLastPrices()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    ItemSearch::Filters f;
+    f.item = "ABC-1";
+    // at location 3 for customer 12: 7 received, 2 sold there
+    for (int code : {7, 8}) {
+        const ItemSearch::Query q = ItemSearch::buildQuery(f, 3, 12, Module1::DbKind);
+        QCOMPARE(ItemSearch::readCount(q), 1);
+        const auto rows = ItemSearch::readRows(q, "Invoice", 3, code, 2);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].onHand, 5.0);
+        QCOMPARE(rows[0].price, code == 7 ? QString("8.25") : QString("9.50"));
+    }
+    // without a customer: the last price of all invoices
+    const auto q = ItemSearch::buildQuery(f, 3, 0, Module1::DbKind);
+    QCOMPARE(ItemSearch::readRows(q, "Invoice", 3, 7, 2)[0].price, QString("8.25"));
+    // on hand at the location, and over all locations
+    f.item.clear();
+    f.onHand = true;
+    const auto atSouth = ItemSearch::readRows(ItemSearch::buildQuery(f, 3, 0, Module1::DbKind), "Invoice", 3, 3, 2);
+    QCOMPARE(names(atSouth), (QStringList{"ABC-1", "XABCY"}));
+    QCOMPARE(atSouth[1].onHand, 4.0);
+    const auto all = ItemSearch::readRows(ItemSearch::buildQuery(f, 0, 0, Module1::DbKind), "Invoice", 0, 3, 2);
+    QCOMPARE(names(all), (QStringList{"ABC-1", "XABCY"}));
+    QCOMPARE(all[0].onHand, 9.0);
+}
+
+void TestItemSearch::pricesShownRounded()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    ItemSearch::Filters f;
+    f.item = "ABC-1";
+    const auto q = ItemSearch::buildQuery(f, 0, 0, Module1::DbKind);
+    QCOMPARE(ItemSearch::readRows(q, "Invoice", 0, 3, 2)[0].price, QString("10.46"));
+    QCOMPARE(ItemSearch::readRows(q, "Invoice", 0, 0, 2)[0].price, QString("10.456"));
+    QCOMPARE(ItemSearch::readRows(q, "POrder", 0, 1, 2)[0].price, QString("7.50"));
+    QCOMPARE(ItemSearch::readRows(q, "POrder", 0, 2, 1)[0].price, QString("6.3"));
+    QCOMPARE(ItemSearch::readRows(q, "POrder", 0, 2, 2)[0].description, QString("Bought widget"));
+    QCOMPARE(ItemSearch::readRows(q, "Invoice", 0, 2, 2)[0].description, QString("First widget"));
+}
+
+void TestItemSearch::openingListsSmallTables()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    insertItems(db, 150);
+    {
+        ProductListN w;
+        w.pbRegim = "Invoice";
+        w.Form_Load();
+        QCOMPARE(w.model()->rowCount(), 150);
+        QVERIFY(QRegularExpression("^150 records - \\d+(\\.\\d)?sec\\.$").match(w.lblRecords->text()).hasMatch());
+        QCOMPARE(w.model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Sales price"));
+        w.reject();
+    }
+    insertItems(db, 100, 151);   // 250 items now
+    // the first opening wrote an empty item filter: still no saved text
+    ProductListN w;
+    w.pbRegim = "Invoice";
+    w.Form_Load();
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(w.lblRecords->text(), QString("0 records"));
+}
+
+void TestItemSearch::reopeningRestoresFiltersPerKind()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    insertItems(db, 250);
+    {
+        ProductListN w;
+        w.pbRegim = "Order";
+        w.Form_Load();
+        QCOMPARE(w.model()->rowCount(), 0);
+        w.txtItem->setText("ABC");
+        w.optMatch[1]->setChecked(true);
+        w.cboPrices->setCurrentIndex(2);
+        w.cmdSearch_Click();
+        QCOMPARE(w.model()->rowCount(), 4);
+        w.reject();
+    }
+    ProductListN again;
+    again.pbRegim = "Order";
+    again.Form_Load();
+    QCOMPARE(again.txtItem->text(), QString("ABC"));
+    QVERIFY(again.optMatch[1]->isChecked());
+    QCOMPARE(again.cboPrices->currentIndex(), 2);
+    QCOMPARE(again.model()->rowCount(), 4);
+    QCOMPARE(again.model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Sales price 3"));
+
+    ProductListN other;
+    other.pbRegim = "POrder";
+    other.Form_Load();
+    QVERIFY(other.txtItem->text().isEmpty());
+    QCOMPARE(other.model()->rowCount(), 0);
+}
+
+void TestItemSearch::tooManyAsksAndNoKeepsList()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    insertItems(db, 2500);
+    TestSupport::DialogRecorder boxes;
+    ProductListN w;
+    w.pbRegim = "Invoice";
+    w.Form_Load();
+    QCOMPARE(w.model()->rowCount(), 0);
+    w.txtItem->setText("Item 0001");
+    w.cmdSearch_Click();
+    QCOMPARE(w.model()->rowCount(), 10);
+    const QString label = w.lblRecords->text();
+    w.txtItem->clear();
+    boxes.answer(Dialogs::No);
+    w.cmdSearch_Click();
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().text,
+             QString("Do you really want to see 2500 items in this list? Try to use another filter."));
+    QCOMPARE(boxes.requests().first().title, QString("Item list"));
+    QCOMPARE(boxes.requests().first().buttons, int(Dialogs::YesNo));
+    QCOMPARE(w.model()->rowCount(), 10);
+    QCOMPARE(w.lblRecords->text(), label);
+    boxes.answer(Dialogs::Yes);
+    w.cmdSearch_Click();
+    QCOMPARE(w.model()->rowCount(), 2500);
+}
+
+void TestItemSearch::tickedRowsAddedWithQuantityOne()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    Recording editor;
+    ProductListN w;
+    w.pbRegim = "SaleReceipt";
+    w.receiverFor = [&](const QString &regim) -> ItemReceiver * { return regim == "SaleReceipt" ? &editor : nullptr; };
+    w.askQuantity = [](const QString &) -> std::optional<double> { qFatal("no quantity asked when rows are ticked"); };
+    w.Form_Load();
+    QCOMPARE(w.model()->rowCount(), 8);
+    for (int r : {0, 2, 5})
+        w.model()->setData(w.model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(w.cmdEnter->text(), QString("&Enter 3 items"));
+    w.ListView1->setFocus();
+    QTest::keyClick(w.ListView1, Qt::Key_Return);
+    QCOMPARE(editor.calls.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int r = QList<int>{0, 2, 5}.at(i);
+        QCOMPARE(editor.calls[i].productKey, w.model()->row(r).productKey);
+        QCOMPARE(editor.calls[i].quantity, 1.0);
+        QVERIFY(editor.calls[i].withPrice);
+        QVERIFY(editor.calls[i].withoutFind);
+        QCOMPARE(editor.calls[i].priceCode, 3);
+        QCOMPARE(editor.calls[i].priceCaption, QString("Sales price"));
+        QVERIFY(w.model()->isAdded(r));
+        QVERIFY(!w.model()->isTicked(r));
+        QCOMPARE(w.model()->data(w.model()->index(r, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    }
+    QCOMPARE(w.cmdEnter->text(), QString("&Enter "));
+
+    // F4 ticks and moves down; a refusing editor leaves the row ticked and black
+    editor.accept = false;
+    w.chkWithFind->setChecked(true);
+    w.ListView1->setCurrentIndex(w.model()->index(6, 0));
+    QTest::keyClick(w.ListView1, Qt::Key_F4);
+    QCOMPARE(w.ListView1->currentIndex().row(), 7);
+    QCOMPARE(w.cmdEnter->text(), QString("&Enter 1 item"));
+    w.cmdEnter_Click();
+    QCOMPARE(editor.calls.size(), 4);
+    QVERIFY(!editor.calls.last().withoutFind);
+    QVERIFY(w.model()->isTicked(6));
+    QVERIFY(!w.model()->isAdded(6));
+}
+
+void TestItemSearch::noTickAsksForQuantity()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    db.exec(itemRows);
+    Recording editor;
+    QStringList asked;
+    QList<std::optional<double>> answers{0.0, std::nullopt, 2.5};
+    ProductListN w;
+    w.pbRegim = "POrder";
+    w.receiverFor = [&](const QString &) -> ItemReceiver * { return &editor; };
+    w.askQuantity = [&](const QString &caption) {
+        asked << caption;
+        return answers.takeFirst();
+    };
+    w.Form_Load();
+    w.ListView1->setCurrentIndex(w.model()->index(1, 0));
+    const QString name = w.model()->row(1).fullName;
+    w.cmdEnter_Click();   // quantity 0: nothing added
+    w.cmdEnter_Click();   // cancelled
+    QVERIFY(editor.calls.isEmpty());
+    w.cmdEnter_Click();
+    QCOMPARE(asked, QStringList(3, "Add item -" + name));
+    QCOMPARE(editor.calls.size(), 1);
+    QCOMPARE(editor.calls[0].quantity, 2.5);
+    QVERIFY(!editor.calls[0].withPrice);   // purchase orders take four arguments
+    QCOMPARE(editor.calls[0].priceCaption, w.cboPrices->currentText());
+    QVERIFY(w.model()->isAdded(1));
+}
+
+QTEST_MAIN(TestItemSearch)
+#include "tst_itemsearch.moc"
