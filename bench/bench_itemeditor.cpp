@@ -193,10 +193,7 @@ int run(sqlite3 *db, const char *sql, const QList<QVariant> &params, double &sin
 
 const char *const kItemSql = "select * from Product where ProductKey=?";
 const char *const kPictureSql = "select ImageI from ImageP where ProductKey=? order by PKey";
-const char *const kStockSql =
-    "SELECT Stock.CustomerKey, Stock.Sum_ToDayReceiv,Stock.Sum_Quantity, pAllocated.sAllocated, OnOrder.OnOrde FROM "
-    "(Stock LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey) LEFT JOIN pAllocated ON Stock.CustomerKey = "
-    "pAllocated.ProductKey WHERE Stock.CustomerKey=?";
+const QByteArray kStockSql = StockFiguresSql(false).toUtf8();
 const char *const kComponentsSql =
     "SELECT ProductSet.Pkey, ProductSet.Component,Product.ProductCode,Product.FullName, Product.InvDescription, "
     "ProductSet.Quantity,ProductSet.ProductGroup FROM ProductSet LEFT JOIN Product ON ProductSet.Component = "
@@ -222,7 +219,7 @@ void Open_BareSql(benchmark::State &state)
     for (auto _ : state) {
         run(db, kItemSql, {kAssembly}, sink);
         run(db, kPictureSql, {kAssembly}, sink);
-        run(db, kStockSql, {kAssembly}, sink);
+        run(db, kStockSql.constData(), {kAssembly, kAssembly, kAssembly}, sink);
         if (run(db, kComponentsSql, {kAssembly}, sink) != kComponents)
             state.SkipWithError("components missing");
     }

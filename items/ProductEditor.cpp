@@ -61,13 +61,35 @@ StockFigures StockFigures::compute(double R, double S, double A, double O, bool 
     return f;
 }
 
+QString StockFiguresSql(bool server)
+{
+    if (server)
+        return QStringLiteral(
+            "SELECT Stock.CustomerKey, Stock.Sum_ToDayReceiv,Stock.Sum_Quantity, pAllocated.sAllocated, "
+            "OnOrder.OnOrde FROM (Stock LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey) "
+            "LEFT JOIN pAllocated ON Stock.CustomerKey = pAllocated.ProductKey WHERE Stock.CustomerKey=?");
+    // SQLite builds the grouped views OnOrder and pAllocated whole before
+    // joining them (seconds on a large file); the same figures for the one
+    // item: the allocation as the Stock view computes it per item, and the
+    // open purchase quantity of the item's live order lines less what live
+    // receipt lines took of each.
+    return QStringLiteral(
+        "SELECT Stock.CustomerKey, Stock.Sum_ToDayReceiv, Stock.Sum_Quantity, Stock.Allocated AS sAllocated, "
+        "(SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-coalesce(Taken.Qty,0)<0 THEN 0 "
+        "ELSE coalesce(POrderDetail.Quantity,0)-coalesce(Taken.Qty,0) END) "
+        "FROM POrderDetail LEFT JOIN (SELECT ReceiverDetail.POrdDetKey, Sum(ReceiverDetail.ToDayReceiv) AS Qty "
+        "FROM ReceiverDetail WHERE (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL) "
+        "AND ReceiverDetail.POrdDetKey IN (SELECT POrdDetKey FROM POrderDetail WHERE ProductKey=?) "
+        "GROUP BY ReceiverDetail.POrdDetKey) AS Taken ON POrderDetail.POrdDetKey=Taken.POrdDetKey "
+        "WHERE POrderDetail.ProductKey=? AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL)) AS OnOrde "
+        "FROM Stock WHERE Stock.CustomerKey=?");
+}
+
 StockFigures StockFigures::load(int productKey, bool nonStock, bool nonDepleting)
 {
+    const bool server = connection()->engine() == ado::Engine::PostgreSQL;
     const ado::QueryResult r = connection()->query(
-        QStringLiteral("SELECT Stock.CustomerKey, Stock.Sum_ToDayReceiv,Stock.Sum_Quantity, pAllocated.sAllocated, "
-                       "OnOrder.OnOrde FROM (Stock LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey) "
-                       "LEFT JOIN pAllocated ON Stock.CustomerKey = pAllocated.ProductKey WHERE Stock.CustomerKey=?"),
-        {productKey});
+        StockFiguresSql(server), server ? QVariantList{productKey} : QVariantList{productKey, productKey, productKey});
     if (r.rows == 0)
         return compute(0, 0, 0, 0, nonStock, nonDepleting);
     const auto n = [&r](int c) { return Module1::NzDouble(r.value(0, c)); };

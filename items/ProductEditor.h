@@ -46,6 +46,10 @@ struct StockFigures
     static StockFigures load(int productKey, bool nonStock, bool nonDepleting);
 };
 
+// The query of the stock figures of one item: the item's key bound once on
+// the server, three times on a database file.
+QString StockFiguresSql(bool server);
+
 // The number of labels "&Print" asks for: the on-hand figure as a whole
 // number when that is above 1, else 1.
 int LabelCount(double onHand);
