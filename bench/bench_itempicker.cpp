@@ -7,7 +7,6 @@
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
-#include "database/upgrade/AdoAdapters.h"
 #include "database/views/ViewInstaller.h"
 #include "items/ItemListModel.h"
 #include "items/ItemSearch.h"
@@ -83,8 +82,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    AdoViewTarget views(c);
-    ViewInstaller::installAllViews(views);
+    ViewInstaller::installAllViews(*c);
     fill(c);
     return slot.get();
 }

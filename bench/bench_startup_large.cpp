@@ -40,8 +40,7 @@ void makeDatabase(const QString &path, qint64 lines)
     c->Open(connString(path));
     c->executeScript(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"));
     c->executeScript(Schema::ddlScript(Schema::Engine::Sqlite));
-    AdoViewTarget views(c);
-    ViewInstaller::installAllViews(views);
+    ViewInstaller::installAllViews(*c);
     Seeds::seedReferenceTables(*c);
     Seeds::writeUpgradeRows(*c);
     c->BeginTrans();

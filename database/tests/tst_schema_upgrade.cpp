@@ -493,8 +493,7 @@ void tst_SchemaUpgrade::makeAndCompareNewDatabases()
     QVERIFY2(script.open(QIODevice::ReadOnly), "InvSQL.psw is not shipped");
     server.exec(QString::fromUtf8(script.readAll()));
     ado::ConnectionPtr pg = server.connection();
-    AdoViewTarget views(pg);
-    QVERIFY2(ViewInstaller::installAllViews(views, &error), qPrintable(error));
+    QVERIFY2(ViewInstaller::installAllViews(*pg, &error), qPrintable(error));
     ModuleSQL::UpgradeSchemaOn(pg);
     verifyCurrent(pg);
 

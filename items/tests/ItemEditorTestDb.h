@@ -87,17 +87,12 @@ private:
             slot = std::make_unique<TestSupport::TestDatabase>(engine);
             const Schema::Engine e = slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
             slot->exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
-            std::unique_ptr<ViewInstaller::Target> target;
-            if (slot->isServer())
-                target = std::make_unique<ViewInstaller::PostgresTarget>(slot->connection()->pgHandle());
-            else
-                target = std::make_unique<ViewInstaller::SqliteTarget>(slot->connection()->sqliteHandle());
             QString error;
             const QStringList views = ModuleSQL::inCreationOrder(
                 {QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
                  QStringLiteral("pAllocated"), QStringLiteral("OnOrdered1"), QStringLiteral("OnOrder"),
                  QStringLiteral("Stock")});
-            if (!ViewInstaller::createViews(*target, views, &error))
+            if (!ViewInstaller::createViews(*slot->connection(), views, &error))
                 qFatal("views: %s", qPrintable(error));
             const QStringList kinds = {"Service", "Inventory Part", "Non-inventory Part", "Fixed Asset",
                                        "Other Charge", "Subtotal", "Group", "Discount", "Payment",

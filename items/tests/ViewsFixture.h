@@ -52,13 +52,8 @@ private:
             slot = std::make_unique<TestSupport::TestDatabase>(engine);
             const auto kind = slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
             slot->exec(Schema::ddlScript(kind).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-            std::unique_ptr<ViewInstaller::Target> target;
-            if (slot->isServer())
-                target = std::make_unique<ViewInstaller::PostgresTarget>(slot->connection()->pgHandle());
-            else
-                target = std::make_unique<ViewInstaller::SqliteTarget>(slot->connection()->sqliteHandle());
             QString error;
-            if (!ViewInstaller::createViews(*target, ModuleSQL::viewNames(), &error))
+            if (!ViewInstaller::createViews(*slot->connection(), ModuleSQL::viewNames(), &error))
                 qFatal("views: %s", qPrintable(error));
         }
         return *slot;
