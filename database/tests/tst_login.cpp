@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 #include <map>
 #include <memory>
