@@ -6,27 +6,28 @@ set(core_probes ${PROBES})
 list(FILTER core_probes INCLUDE REGEX "_probe_core_only$")
 set(widget_probes ${PROBES})
 list(FILTER widget_probes EXCLUDE REGEX "_probe_core_only$")
+list(LENGTH widget_probes expected)
 
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --target ${core_probes}
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} -j 3 --target ${core_probes}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "A Qt Core probe of a logic library does not build:\n${out}")
 endif()
 
-set(failed 0)
-foreach(probe ${widget_probes})
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --target ${probe}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(rc EQUAL 0)
-    message(SEND_ERROR "${probe}: a Qt Widgets header builds in a logic library")
-    math(EXPR failed "${failed} + 1")
-  elseif(NOT out MATCHES "A Qt Widgets header in a logic library" AND NOT out MATCHES "QComboBox: No such file")
-    message(SEND_ERROR "${probe}: failed for another reason:\n${out}")
-    math(EXPR failed "${failed} + 1")
-  endif()
-endforeach()
-list(LENGTH widget_probes n)
-if(failed)
-  message(FATAL_ERROR "${failed} of ${n} widget probes did not fail as they should")
+# One run that keeps going after failures: every widget probe must fail, each
+# for the reason the check is about.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} -j 3 --target ${widget_probes} -- -k 0
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX MATCHALL "FAILED: [^\n]*" failed "${out}")
+string(REGEX MATCHALL "error: #error \"A Qt Widgets header in a logic library" refused "${out}")
+string(REGEX MATCHALL "QComboBox: No such file or directory" missing "${out}")
+list(LENGTH failed n_failed)
+list(LENGTH refused n_refused)
+list(LENGTH missing n_missing)
+math(EXPR n_reasons "${n_refused} + ${n_missing}")
+if(rc EQUAL 0 OR NOT n_failed EQUAL expected OR NOT n_reasons EQUAL expected)
+  message(FATAL_ERROR "Of ${expected} widget probes ${n_failed} failed, ${n_reasons} because of the widget "
+                      "header; every one must:\n${out}")
 endif()
-message(STATUS "${n} widget probes refused, core probes built")
+message(STATUS "${expected} widget probes refused (${n_refused} by the stand-in header, ${n_missing} not found); "
+               "Qt Core probes built")

@@ -30,7 +30,7 @@ set(TRO_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/layers)
 set(TRO_NO_WIDGETS_INCLUDE ${CMAKE_BINARY_DIR}/layers/no-widgets)
 file(MAKE_DIRECTORY ${TRO_NO_WIDGETS_INCLUDE}/QtWidgets)
 file(CONFIGURE OUTPUT ${TRO_NO_WIDGETS_INCLUDE}/QtWidgets/qtwidgetsglobal.h CONTENT
-"#error \"A Qt Widgets header in a logic library: windows and widget helpers belong in a ui/ folder\"\n")
+"#pragma once\n#error \"A Qt Widgets header in a logic library: windows and widget helpers belong in a ui/ folder\"\n")
 
 # Precompiled headers: the Qt and standard headers most files use. Files still
 # include every header they use (the build with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON

@@ -6,6 +6,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using TestSupport::TestDatabase;

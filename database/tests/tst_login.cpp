@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 #include <map>
 #include <memory>

@@ -10,6 +10,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
 
