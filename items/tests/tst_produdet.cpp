@@ -79,8 +79,8 @@ class tst_ProduDet : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { ItemEditorTestDb::engineRows(); }
-    void init() { m_dir = std::make_unique<TestSupport::ProgramDir>(); Module1::IsAdmin = true; }
-    void cleanup() { m_dir.reset(); Module1::IsAdmin = true; }
+    void init() { m_dir = std::make_unique<TestSupport::ProgramDir>(); Module1::CurrentSession.reset(); }
+    void cleanup() { m_dir.reset(); Module1::CurrentSession.reset(); }
     void cleanupTestCase() { ItemEditorTestDb::Fixture::releaseAll(); }
 
     void everyKind_data();
@@ -182,12 +182,11 @@ void tst_ProduDet::rightsRefuseAtTheCommand()
         QSKIP("TRO_PG_CONNINFO is not set");
     ItemEditorTestDb::Fixture db(engine);
     const int key = db.item(QStringLiteral("Bolt"));
-    Module1::IsAdmin = false;
-    Module1::RightProductEdit = false;
-    Module1::RightOnHand = false;
-    Module1::RightCost = true;
-    Module1::RightVendorPrice = true;
-    Module1::RightSalesPrice = true;
+    Module1::UserRights rights;
+    rights.granted[Module1::Right::index(Module1::Right::Cost)] = true;
+    rights.granted[Module1::Right::index(Module1::Right::VendorPrice)] = true;
+    rights.granted[Module1::Right::index(Module1::Right::SalesPrice)] = true;
+    Module1::CurrentSession.loginUser(1, QStringLiteral("clerk"), QString(), rights);
     ProduDet w;
     w.pbInvKey = key;
     QVERIFY(w.Form_Load());

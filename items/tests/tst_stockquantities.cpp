@@ -64,7 +64,6 @@ private slots:
     void nonStock();
     void allocatedAndDocuments();
     void vendorList();
-    void vendorListNullAndZeroVendor_data() { StockTestDb::engineRows(); }
     void vendorListNullAndZeroVendor();
 };
 
@@ -212,7 +211,7 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse,
 // Null group first, so the list is the same on both engines.
 void tst_StockQuantities::vendorListNullAndZeroVendor()
 {
-    TRO_FETCH_ENGINE(engine);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
     StockTestDb::Db db(engine);
     db.exec(QStringLiteral(R"SQL(
 INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);
