@@ -118,8 +118,6 @@ foreach(folder ${TRO_FOLDERS})
       Qt6::Core Qt6::Gui Qt6::Network Qt6::Xml
       PkgConfig::SQLITE3 PkgConfig::LIBPQ PkgConfig::SODIUM PkgConfig::LIBZIP
       PkgConfig::XLSXWRITER PkgConfig::FREEXL)
-    target_compile_definitions(${target} PUBLIC
-      TRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TRO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_precompile_headers(${target} PRIVATE ${TRO_LOGIC_PCH})
   else()
     if(folder STREQUAL "core")
