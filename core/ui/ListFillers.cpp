@@ -31,18 +31,11 @@ QHash<AddNewList, AddNewEditor> &editors()
     return registry;
 }
 
-ado::Connection &connection()
-{
-    if (!mConn || mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *mConn;
-}
-
 // The rows of a query with columns read by name.
 class Rows
 {
 public:
-    Rows(const QString &sql, const QVariantList &params = {}) : m_r(connection().query(sql, params)) {}
+    Rows(const QString &sql, const QVariantList &params = {}) : m_r(RequireConnection()->query(sql, params)) {}
     qsizetype count() const { return m_r.rows; }
     int column(const QString &name) const
     {

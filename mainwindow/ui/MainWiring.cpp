@@ -1,6 +1,5 @@
 #include "mainwindow/ui/MainWiring.h"
 
-#include "core/Encryption.h"
 #include "core/Module1.h"
 #include "database/DatabaseSettings.h"
 #include "database/ui/frmLoginSQL.h"
@@ -64,9 +63,6 @@ void connectServices()
     // A settings file that cannot be used (a device, a pipe, a huge or binary
     // file, a dangling link) is named to the user once; its defaults apply.
     modINI::setRefusalHandler([](const QString &message) { Dialogs::MsgBox(message, Dialogs::Exclamation); });
-    Module1::setSettingCipher(
-        [](const QString &text, const QString &key) { return Encryption::EncipherSetting(text, key); },
-        [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });
     installSchemaUpgradeHook();
     Module1::setStatusSink(
         [](const QString &text, int color, bool bold) {
