@@ -93,7 +93,7 @@ void ReferenceRecord::Load()
     pbOK = false;
     m_row = ado::Recordset::create();
     m_row->Open(QStringLiteral("select * from %1 where PKey=?").arg(spec().table), connection(), ado::adOpenKeyset,
-                ado::adLockBatchOptimistic, {pbNew ? 0 : pbKey});
+                ado::adLockBatchOptimistic, {pbNew ? -1 : pbKey});
     if (pbNew)
         newRow();
     else if (m_row->EOF_())
@@ -145,6 +145,18 @@ bool ReferenceRecord::isNumeric(const QString &column) const
 {
     const int i = m_row ? m_row->fieldIndex(column) : -1;
     return i >= 0 && numericType(m_row->fieldType(i));
+}
+
+void ReferenceRecord::setNumber(const QString &column, double number)
+{
+    const int i = m_row ? m_row->fieldIndex(column) : -1;
+    if (i < 0)
+        return;
+    const int type = m_row->fieldType(i);
+    if (type == ado::adSmallInt || type == ado::adInteger || type == ado::adBigInt || type == ado::adBoolean)
+        setValue(column, qRound64(number));
+    else
+        setValue(column, number);
 }
 
 QString ReferenceRecord::fullName(const Parent &parent) const

@@ -103,6 +103,8 @@ public:
     int maxLength(const QString &column) const;
     // True for a column of a number or flag type.
     bool isNumeric(const QString &column) const;
+    // A number typed into a box: whole-number columns take it rounded.
+    void setNumber(const QString &column, double number);
 
     using Parent = ReferenceParent;
     // The full name the save builds for a hierarchical kind.

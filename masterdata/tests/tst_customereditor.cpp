@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "database/views/ViewCatalogue.h"
 #include "core/Session.h"
 #include "masterdata/CustomerEditor.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -27,7 +28,13 @@ private slots:
 
 namespace {
 
-const QStringList BalanceViews = {QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance")};
+// The balance views with the views they read, in creation order.
+QStringList balanceViews()
+{
+    return ModuleSQL::inCreationOrder({QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"),
+                                      QStringLiteral("CustomerBalance"), QStringLiteral("VendorTotal"),
+                                      QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance")});
+}
 
 CustomerEditor opened(const QString &regim, int key = -1)
 {
@@ -87,7 +94,7 @@ void tst_CustomerEditor::requiredFields()
     QFETCH(bool, branch);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     CustomerEditor e = opened(regim);
     e.setValue(e.numberColumn(), name);
     e.setValue(QStringLiteral("Email"), email);
@@ -118,7 +125,7 @@ void tst_CustomerEditor::customerEmailUnique()
     QFETCH(QString, email);
     QFETCH(bool, editOwn);
     QFETCH(bool, saved);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int first = addParty(QStringLiteral("Customer"), QStringLiteral("Smith"), QStringLiteral("shop@example.com"));
     QVERIFY(first > 0);
     CustomerEditor e = editOwn ? opened(QStringLiteral("Customer"), first) : opened(QStringLiteral("Customer"));
@@ -141,7 +148,7 @@ void tst_CustomerEditor::customerEmailUnique()
 void tst_CustomerEditor::vendorNameUnique()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int acme = addParty(QStringLiteral("Vendor"), QStringLiteral("Acme"));
     QVERIFY(acme > 0);
     CustomerEditor e = opened(QStringLiteral("Vendor"));
@@ -170,7 +177,7 @@ void tst_CustomerEditor::vendorNameUnique()
 void tst_CustomerEditor::jobUnderParent()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int smith = addParty(QStringLiteral("Customer"), QStringLiteral("Smith"), QStringLiteral("s@example.com"));
     CustomerEditor job = opened(QStringLiteral("Customer"));
     job.setValue(QStringLiteral("CustomNomer"), QStringLiteral("Roof"));
@@ -202,7 +209,7 @@ void tst_CustomerEditor::jobUnderParent()
 void tst_CustomerEditor::newRowDefaultsAndTrim()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     Module1::CurrentSession.loginUser(7, QStringLiteral("clerk"), QString(), {});
     CustomerEditor e = opened(QStringLiteral("Customer"));
     QCOMPARE(Module1::NzDouble(e.value(QStringLiteral("CurrKey"))), 1.0);
@@ -224,7 +231,7 @@ void tst_CustomerEditor::newRowDefaultsAndTrim()
 void tst_CustomerEditor::balance()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int paid = addParty(QStringLiteral("Customer"), QStringLiteral("Ahead"), QStringLiteral("a@example.com"));
     const int even = addParty(QStringLiteral("Customer"), QStringLiteral("Even"), QStringLiteral("e@example.com"));
     fx.exec(QStringLiteral("insert into Payment (PaymentNomer, Customer, PaidAmount, ExchangeRate, Status) "
@@ -245,7 +252,7 @@ void tst_CustomerEditor::balance()
 void tst_CustomerEditor::copyAddress()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     CustomerEditor e = opened(QStringLiteral("Customer"));
     e.setValue(QStringLiteral("BillingAddress1"), QStringLiteral("1 Main St"));
     e.setValue(QStringLiteral("BillingCity"), QStringLiteral("Springfield"));
@@ -276,9 +283,6 @@ void tst_CustomerEditor::openableAddress_data()
 
 void tst_CustomerEditor::openableAddress()
 {
-    QFETCH_GLOBAL(QString, engine);
-    if (engine != QLatin1String("sqlite"))
-        QSKIP("no database involved");
     QFETCH(QString, text);
     QFETCH(QString, url);
     QCOMPARE(OpenableAddress(text).toString(), url);

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "database/views/ViewCatalogue.h"
 #include "core/Session.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
@@ -46,7 +47,13 @@ private slots:
 
 namespace {
 
-const QStringList BalanceViews = {QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance")};
+// The balance views with the views they read, in creation order.
+QStringList balanceViews()
+{
+    return ModuleSQL::inCreationOrder({QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"),
+                                      QStringLiteral("CustomerBalance"), QStringLiteral("VendorTotal"),
+                                      QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance")});
+}
 
 // Runs fn on the modal window that opens next, of the given type.
 template<typename W>
@@ -100,7 +107,7 @@ void tst_MasterDataWindows::addNewCustomerFromCombo()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(bool, save);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     TestSupport::DialogRecorder dialogs;
     const int jones = addCustomer(fx, QStringLiteral("Jones"));
     QComboBox combo;
@@ -162,7 +169,7 @@ void tst_MasterDataWindows::addNewPaymentTermPresetsTypedText()
 void tst_MasterDataWindows::jobToggleAloneKeepsOkDisabled()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int smith = addCustomer(fx, QStringLiteral("Smith"));
     fx.exec(QStringLiteral("insert into Customer (CustomNomer, FullName, Email, Hold, Parent, Sublevel, CurrKey) "
                            "values ('Roof', 'Smith:Roof', 'roof@example.com', 0, ?, 1, 1)"),
@@ -191,7 +198,7 @@ void tst_MasterDataWindows::jobToggleAloneKeepsOkDisabled()
 void tst_MasterDataWindows::userWithoutRightSeesNoOk()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     const int smith = addCustomer(fx, QStringLiteral("Smith"));
     Module1::CurrentSession.loginUser(3, QStringLiteral("clerk"), QString(), {});
     CustDet w;
@@ -207,7 +214,7 @@ void tst_MasterDataWindows::userWithoutRightSeesNoOk()
 void tst_MasterDataWindows::doubleClickOpensOnlyWebAddresses()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     CustDet w;
     w.pbRegim = QStringLiteral("Vendor");
     w.pbNew = true;
@@ -243,7 +250,8 @@ void tst_MasterDataWindows::typeDialogParentChoice()
         typeInto(d.Text1, entry == 0 ? QStringLiteral("Retail") : QStringLiteral("Retail2"));
         d.Check2->click();
         QVERIFY(d.Combo1->isEnabled());
-        d.Combo1->setCurrentIndex(entry);
+        d.Combo1->setCurrentIndex(entry == 0 ? 0 : d.Combo1->findText(QStringLiteral("Wholesale")));
+        QVERIFY(d.Combo1->currentIndex() > 0 || entry == 0);
         d.cmdOK->click();
         QVERIFY(d.pbOK);
         QCOMPARE(fx.scalar(QStringLiteral("select FullName from CustomerType where PKey=?"), {d.pbKey}).toString(),
@@ -352,7 +360,7 @@ void tst_MasterDataWindows::screenshots()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     if (engine != QLatin1String("sqlite"))
         QSKIP("one engine is enough for pictures");
-    SharedConnectionFixture fx(engine, BalanceViews);
+    SharedConnectionFixture fx(engine, balanceViews());
     QDir().mkpath(dir);
     const int smith = addCustomer(fx, QStringLiteral("Smith"));
     auto shot = [&dir](QWidget *w, const QString &name) {

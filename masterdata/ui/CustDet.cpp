@@ -101,7 +101,7 @@ void CustDet::build()
     static const Field contact[] = {
         {1, "Customer &Name", "CustomNomer"}, {0, "Co&mpany Name", "CompanyName"},
         {2, "&First Name", "FirstName"},      {3, "&Last Name", "LastName"},
-        {7, "Con&tact", "Contact"},           {5, "Alt. C&ontact", "AltContact"},
+        {7, "Con&tact", "Contact"},           {5, "&Alt. Contact", "AltContact"},
         {12, "P&hone:", "Phone1"},            {25, "Phone:", "Phone2"},
         {6, "FA&X", "Fax"},                   {17, "&Email:", "Email"},
         {4, "&Web:", "Web"},                  {18, "Account No", "AccountNumber"},
@@ -183,7 +183,7 @@ void CustDet::build()
     cmbTaxItem = combo(QStringLiteral("cmbTaxItem"));
     const QList<QPair<QString, QWidget *>> termRows = {
         {QStringLiteral("C&urrency:"), cmbCurrency},  {QStringLiteral("T&ype:"), cmbType},
-        {QStringLiteral("Payment&Terms:"), cmbTerms}, {QStringLiteral("Ta&x Code:"), cmbTaxCode},
+        {QStringLiteral("PaymentTe&rms:"), cmbTerms}, {QStringLiteral("Tax Co&de:"), cmbTaxCode},
         {QStringLiteral("Tax A&gency:"), cmbTaxItem},
     };
     for (const auto &[caption, w] : termRows) {
@@ -200,18 +200,18 @@ void CustDet::build()
         credit->setAlignment(Qt::AlignRight);
         discount->setAlignment(Qt::AlignRight);
         int r = terms->rowCount();
-        auto *l = new QLabel(QStringLiteral("Credit &Limit"), this);
+        auto *l = new QLabel(QStringLiteral("Credit Limit"), this);
         l->setBuddy(credit);
         terms->addWidget(l, r, 0);
         terms->addWidget(credit, r, 1);
         ++r;
-        l = new QLabel(QStringLiteral("&Discount:"), this);
+        l = new QLabel(QStringLiteral("Di&scount:"), this);
         l->setBuddy(discount);
         terms->addWidget(l, r, 0);
         terms->addWidget(discount, r, 1);
         terms->addWidget(new QLabel(QStringLiteral("%"), this), r, 2);
         ++r;
-        l = new QLabel(QStringLiteral("&Resale No."), this);
+        l = new QLabel(QStringLiteral("Resale No."), this);
         l->setBuddy(resale);
         terms->addWidget(l, r, 0);
         terms->addWidget(resale, r, 1, 1, 2);
@@ -236,9 +236,9 @@ void CustDet::build()
         if (button)
             job->addWidget(button, r, 2);
     };
-    jobRow(QStringLiteral("Job Descr&iption"), jobDesc);
-    jobRow(QStringLiteral("Job T&ype"), cmbJobType);
-    jobRow(QStringLiteral("Job &Status"), cmbJobStatus);
+    jobRow(QStringLiteral("Job Description"), jobDesc);
+    jobRow(QStringLiteral("Job Type"), cmbJobType);
+    jobRow(QStringLiteral("Job Status"), cmbJobStatus);
     QLineEdit *start = box(32, QStringLiteral("JobStartDate"));
     QLineEdit *projected = box(33, QStringLiteral("JobProjectedEndDate"));
     QLineEdit *end = box(34, QStringLiteral("JobEndDate"));
@@ -263,7 +263,7 @@ void CustDet::build()
 
     // Label template, print, inactive flag and balance.
     auto *bottom = new QHBoxLayout;
-    chkInactive = named(new QCheckBox(QStringLiteral("I&nactive"), this), QStringLiteral("chkFields_1"));
+    chkInactive = named(new QCheckBox(QStringLiteral("&Inactive"), this), QStringLiteral("chkFields_1"));
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("Label Template"), this), QStringLiteral("cmdLabelTemplate"));
     // The layout designer and the template preview come with the template windows.
     cmdLabelTemplate->setEnabled(false);
@@ -290,7 +290,9 @@ void CustDet::build()
     StatusLine1 = named(new StatusLine(this), QStringLiteral("StatusLine1"));
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("cmdOK"));
     cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("cmdCancel"));
-    cmdHelp = named(new QPushButton(QStringLiteral("&Help"), this), QStringLiteral("cmdHelp"));
+    cmdHelp = named(new QPushButton(QStringLiteral("Help"), this), QStringLiteral("cmdHelp"));
+    // No help file ships with the program.
+    cmdHelp->setEnabled(false);
     cmdOK->setDefault(true);
     cmdCancel->setAutoDefault(false);
     cmdHelp->setAutoDefault(false);

@@ -78,6 +78,14 @@ void ReferenceDialog::finishLayout()
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     outer->addLayout(buttons);
+    // OK and Cancel come last in the tab order, after the dialog's own fields.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w != cmdOK && w != cmdCancel && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (last)
+        QWidget::setTabOrder(last, cmdOK);
+    QWidget::setTabOrder(cmdOK, cmdCancel);
 }
 
 void ReferenceDialog::addRow(const QString &caption, QWidget *field, QWidget *after)
@@ -103,7 +111,7 @@ QLineEdit *ReferenceDialog::lineBox(const QString &name, const QString &column)
             return;
         if (record.isNumeric(column)) {
             double v = 0;
-            record.setValue(column, MasterData::ReadNumber(text, &v) ? QVariant(v) : QVariant(0));
+            record.setNumber(column, MasterData::ReadNumber(text, &v) ? v : 0.0);
         } else {
             record.setValue(column, text);
         }
@@ -241,7 +249,7 @@ frmTypeDialog::frmTypeDialog(ReferenceKind kind, QWidget *parent) : ReferenceDia
     Combo1 = named(new QComboBox(this), QStringLiteral("Combo1"));
     Check1 = checkBox(QStringLiteral("Check1"), QStringLiteral("&Inactive"), QStringLiteral("Inactive"));
     m_tint->watch(Combo1);
-    addRow(QLatin1Char('&') + caption, Text1);
+    addRow(QString(caption).replace(QStringLiteral(" Type"), QStringLiteral(" T&ype")), Text1);
     form->addWidget(Check2, form->rowCount(), 0);
     form->addWidget(Combo1, form->rowCount() - 1, 1);
     form->addWidget(Check1, form->rowCount(), 1);
@@ -314,9 +322,9 @@ frmSalesTaxCode::frmSalesTaxCode(QWidget *parent) : ReferenceDialog(ReferenceKin
     nameBox = Text1;
     Text2 = lineBox(QStringLiteral("Text2"), QStringLiteral("Description"));
     Text2->setMaxLength(50);
-    Check1 = checkBox(QStringLiteral("Check1"), QStringLiteral("&Taxable"), QStringLiteral("Taxable"));
+    Check1 = checkBox(QStringLiteral("Check1"), QStringLiteral("T&axable"), QStringLiteral("Taxable"));
     Check2 = checkBox(QStringLiteral("Check2"), QStringLiteral("&Inactive"), QStringLiteral("InActive"));
-    addRow(QStringLiteral("Sales Tax &Code"), Text1);
+    addRow(QStringLiteral("Sales &Tax Code"), Text1);
     addRow(QStringLiteral("&Description"), Text2);
     form->addWidget(Check1, form->rowCount(), 1);
     form->addWidget(Check2, form->rowCount(), 1);
@@ -392,6 +400,10 @@ frmPaymentTerms::frmPaymentTerms(QWidget *parent) : ReferenceDialog(ReferenceKin
     form->addWidget(standard, 1, 0, 1, 3);
     form->addWidget(dated, 2, 0, 1, 3);
     form->addWidget(Check1, 3, 0, 1, 3);
+    const QList<QWidget *> order = {Text1[0], Option1[0], Text1[1], Text1[2], Text1[3], Option1[1], Text1[5],
+                                    Text1[4], Text1[7], Text1[6], Check1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
     connect(Option1[0], &QRadioButton::toggled, this, [this] {
         Option1_Click();
         if (!m_loading)
@@ -474,8 +486,12 @@ frmWarehouse::frmWarehouse(QWidget *parent) : ReferenceDialog(ReferenceKind::War
     for (int i = 2; i <= 4; ++i)
         addRow(QString(), Text1[i]);
     addRow(QStringLiteral("&Phone"), Text1[5]);
-    addRow(QStringLiteral("C&omments"), Text1[6]);
+    addRow(QStringLiteral("Co&mments"), Text1[6]);
     form->addWidget(Check1, form->rowCount(), 1);
+    const QList<QWidget *> order = {Text1[0], Check2, Combo1, Text1[1], Text1[2], Text1[3],
+                                    Text1[4], Text1[5], Text1[6], Check1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
     connect(Check2, &QCheckBox::toggled, this, [this](bool on) { Combo1->setEnabled(on); });
     connect(Combo1, &QComboBox::activated, this, [this](int index) {
         if (m_loading || !isAddNew(Combo1, index))
@@ -555,7 +571,7 @@ void frmShipVia::showRow()
 frmCurrency::frmCurrency(QWidget *parent) : ReferenceDialog(ReferenceKind::Currency, parent)
 {
     static const char *const columns[4] = {"CurrName", "CurrCode", "CurrSymbol", "ExchangeRate"};
-    static const char *const captions[4] = {"Currency &name", "Currency &code", "Currency s&ymbol",
+    static const char *const captions[4] = {"Currency &name", "Currency co&de", "Currency s&ymbol",
                                             "E&xchange Rate"};
     for (int i = 0; i < 4; ++i)
         txtField[i] = lineBox(QStringLiteral("txtField_%1").arg(i), QLatin1String(columns[i]));
@@ -576,6 +592,10 @@ frmCurrency::frmCurrency(QWidget *parent) : ReferenceDialog(ReferenceKind::Curre
     addRow(QLatin1String(captions[3]), txtField[3], cmdGetRate);
     addRow(QStringLiteral("Co&mments:"), txtComments);
     txtField[0]->setMinimumWidth(txtField[0]->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
+    const QList<QWidget *> order = {txtField[0], txtField[1], txtField[2], cmbSymbolPos, txtField[3], cmdGetRate,
+                                    txtComments};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
     connect(cmdGetRate, &QPushButton::clicked, this, [this] { cmdGetRate_Click(); });
 }
 
