@@ -159,6 +159,7 @@ void CustDet::build()
     cmdCopy->setToolTip(QStringLiteral("Copy the billing address to the shipping address"));
     cmdCopy->setAutoDefault(false);
     cmdCopy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cmdCopy->setMaximumWidth(cmdCopy->fontMetrics().horizontalAdvance(QStringLiteral("=>")) + 24);
     QGroupBox *shipping = address(QStringLiteral("Shipping Address"), QStringLiteral("fraShipping"), 13, 26,
                                   QStringLiteral("Shipp"));
     addresses->addWidget(billing, 1);
@@ -431,7 +432,9 @@ void CustDet::showRow()
 
     auto select = [](QComboBox *c, const QVariant &value) {
         QVariant k = Module1::NzNumber(value);
-        if (Module1::SelectComboByKey(c, k) < 0)
+        const int i = Module1::SelectComboByKey(c, k);
+        // A record without a choice shows an empty list, not the add command.
+        if (i < 0 || isAddNew(c, i))
             c->setCurrentIndex(-1);
     };
     select(cmbCurrency, editor.value(QStringLiteral("CurrKey")));
