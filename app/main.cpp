@@ -5,6 +5,7 @@
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
+#include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     Module1::ReadUserFont();
     MainWiring::connectServices();
     registerItemsCommands();
+    registerMasterDataCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.

@@ -451,6 +451,39 @@ int AddNewPaymentTermFromCombo(QComboBox *combo, int &key, const QString &typedT
                            [combo] { FillPaymentTermCombo(combo); });
 }
 
+int AddNewCustomerTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::CustomerType, QString(), [combo] { FillCustomerTypeCombo(combo); });
+}
+
+int AddNewVendorTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::VendorType, QString(), [combo] { FillVendorTypeCombo(combo); });
+}
+
+int AddNewJobTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::JobType, QString(), [combo] { FillJobTypeCombo(combo); });
+}
+
+int AddNewWarehouseFromCombo(QComboBox *combo, int &key, int excludedKey, const QString &typedText)
+{
+    return addNewFromCombo(combo, key, AddNewList::Warehouse, typedText,
+                           [combo, excludedKey] { FillWarehouseCombo(combo, excludedKey, false); });
+}
+
+int AddNewCustomerFromCombo(QComboBox *combo, int &key, int excludedKey)
+{
+    return addNewFromCombo(combo, key, AddNewList::Customer, QString(),
+                           [combo, excludedKey] { FillCustomerCombo(combo, excludedKey); });
+}
+
+int AddNewVendorFromCombo(QComboBox *combo, int &key, int excludedKey)
+{
+    return addNewFromCombo(combo, key, AddNewList::Vendor, QString(),
+                           [combo, excludedKey] { FillVendorCombo(combo, excludedKey, false); });
+}
+
 int AddNewTaxItemFromCombo(QComboBox *combo, int &key, qint16 &nameWidth)
 {
     return addNewFromCombo(combo, key, AddNewList::TaxItem, QString(),
