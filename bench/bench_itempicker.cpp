@@ -105,6 +105,15 @@ void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString 
         std::printf("  %s\n", qPrintable(r.value(i, col).toString()));
 }
 
+// The reorder grid as a database file read it before: the rows of the
+// ReorderReport view, whose grouped views total every line first.
+QString reorderFromReport()
+{
+    return QStringLiteral("Select ItemName,ListPrice,iif(Reorder>=0,Reorder,MinQuantity-OnHand-OnOrdered) As Reord,PrefVendor,"
+                          "PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and "
+                          "MinQuantity > 0 Order by PrefVendor,ItemName");
+}
+
 bool use(benchmark::State &state, const QString &engine)
 {
     if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
@@ -124,6 +133,8 @@ bool use(benchmark::State &state, const QString &engine)
         for (int g = 0; g < 4; ++g)
             printPlan(Module1::mConn, Overview::settingKey(Overview::Grid(g)), Overview::query(Overview::Grid(g), Module1::DbKind));
         printPlan(Module1::mConn, QStringLiteral("invoices from orders"), Overview::invoicesFromOrdersQuery());
+        if (!db->isServer())
+            printPlan(Module1::mConn, QStringLiteral("ReorderReport (before)"), reorderFromReport());
     }
     return true;
 }
@@ -202,6 +213,19 @@ void BM_GridQuery(benchmark::State &state, const char *engine)
         benchmark::DoNotOptimize(Module1::mConn->query(Overview::query(grid, Module1::DbKind)));
 }
 
+// The reorder grid of a database file read through ReorderReport, as before
+// it summed each item's lines itself (the rows are the same).
+void BM_ReorderFromReport(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("sqlite")))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(reorderFromReport()).rows;
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK(BM_ReorderFromReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
