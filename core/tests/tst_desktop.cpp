@@ -77,7 +77,8 @@ void tst_Desktop::wheelScrollsHookedGrid()
     MouseWheel::UnhookAllGrids();
     MouseWheel::resetTotal();
     wheel(40);
-    QCOMPARE(MouseWheel::rowsFor(80), -3);
+    QCOMPARE(MouseWheel::rowsFor(80), 0);
+    QCOMPARE(MouseWheel::rowsFor(40), -3);
 }
 
 void tst_Desktop::shellOpenTargets_data()

@@ -128,15 +128,15 @@ bool backupDatabaseFile(const QString &database, const QString &archive, const Q
     if (!dir)
         return false;
     // The copy is a tenth of the work, compressing it the rest.
-    const auto part = [&](qint64 from, qint64 span) -> Zip::Progress {
+    const auto part = [&](qint64 from, qint64 span, const QString &stage) -> Zip::Progress {
         if (!progress)
             return {};
-        return [=](qint64 done, qint64 total, const QString &text) {
-            return progress(from + (total > 0 ? done * span / total : 0), 1000, text);
+        return [=](qint64 done, qint64 total, const QString &) {
+            return progress(from + (total > 0 ? done * span / total : 0), 1000, stage);
         };
     };
     const QString copy = dir->filePath(QFileInfo(database).fileName());
-    if (!onlineCopy(database, copy, part(0, 100), error))
+    if (!onlineCopy(database, copy, part(0, 100, QStringLiteral("Create Backup file.Please wait!")), error))
         return false;
     cZip z;
     z.ZipFile = archive;
@@ -144,7 +144,7 @@ bool backupDatabaseFile(const QString &database, const QString &archive, const Q
     z.RecurseSubDirs = false;
     z.ClearFileSpecs();
     z.AddFileSpec(copy);
-    z.Progress = part(100, 900);
+    z.Progress = part(100, 900, QStringLiteral("Compress Backup file.Please wait!"));
     if (!z.Zip())
         return fail(error, z.LastError());
     return true;
@@ -181,7 +181,10 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
         u.setFileSelected(i, false);
     u.UnzipFolder = dir->path();
     u.UseFolderNames = false;
-    u.Progress = progress;
+    if (progress)
+        u.Progress = [&](qint64 done, qint64 total, const QString &) {
+            return progress(done, total, QStringLiteral("Decompress Backup file.Please wait!"));
+        };
     const QString extracted = u.targetPath(1);
     if (extracted.isEmpty() || !u.Unzip() || !QFileInfo(extracted).isFile()) {
         r.detail = u.LastError();

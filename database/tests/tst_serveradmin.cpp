@@ -88,10 +88,11 @@ void tst_ServerAdmin::createDatabase()
 
     auto c = ado::Connection::create();
     c->Open(ServerAdmin::connectionString(login, login.database));
+    // The first connection upgrades it (as the command's connection does).
+    ModuleSQL::UpgradeSchemaOn(c);
     for (const QString &view : ModuleSQL::viewNames())
         QVERIFY2(psql(login.database, QStringLiteral("SELECT count(*) >= 0 FROM %1").arg(view)) == QLatin1String("t"),
                  qPrintable(view + QStringLiteral(": ") + psql(login.database, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(view))));
-    ModuleSQL::UpgradeSchemaOn(c);
     QCOMPARE(psql(login.database, QStringLiteral("SELECT CurrCode || '|' || ExchangeRate FROM Currencies")),
              QStringLiteral("USD|1"));
     c->Close();
