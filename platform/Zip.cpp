@@ -25,7 +25,7 @@ bool fail(QString *error, const QString &text)
 }
 }
 
-bool zipFile(const QString &archive, const QString &file, QString *error)
+bool zipFile(const QString &archive, const QString &file, QString *error, const Progress &progress)
 {
     if (!QFileInfo(file).isFile())
         return fail(error, QStringLiteral("File not found: %1").arg(file));
@@ -35,6 +35,7 @@ bool zipFile(const QString &archive, const QString &file, QString *error)
     z.RecurseSubDirs = false;
     z.ClearFileSpecs();
     z.AddFileSpec(file);
+    z.Progress = progress;
     if (z.Zip())
         return true;
     return fail(error, z.LastError());

@@ -9,16 +9,16 @@
 // Zip archives of database backups.
 namespace Zip {
 
+// Called while an archive is written or read: bytes done of the total, and a
+// text naming the file. Returning false stops the operation.
+using Progress = std::function<bool(qint64 done, qint64 total, const QString &text)>;
+
 // Adds `file` to the archive `archive` as one entry under its bare file name
 // (no folder names). An archive that does not exist is created; in an existing
 // archive an entry of the same name is replaced and other entries are kept.
 // Returns false and fills *error (when given) on failure; the archive is then
 // left as it was.
-bool zipFile(const QString &archive, const QString &file, QString *error = nullptr);
-
-// Called while an archive is written or read: bytes done of the total, and a
-// text naming the file. Returning false stops the operation.
-using Progress = std::function<bool(qint64 done, qint64 total, const QString &text)>;
+bool zipFile(const QString &archive, const QString &file, QString *error = nullptr, const Progress &progress = {});
 
 }
 

@@ -29,9 +29,17 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// A private folder for the work files of one backup or restore, inside
-// workFolder (made when missing), removed with everything in it at the end.
-std::unique_ptr<QTemporaryDir> workDir(const QString &workFolder, QString *error)
+bool isDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+}
+
+std::unique_ptr<QTemporaryDir> makeWorkDir(const QString &workFolder, QString *error)
 {
     if (!QDir().mkpath(workFolder)) {
         fail(error, QStringLiteral("Cannot create the folder %1").arg(workFolder));
@@ -43,16 +51,6 @@ std::unique_ptr<QTemporaryDir> workDir(const QString &workFolder, QString *error
         return {};
     }
     return dir;
-}
-
-bool isDatabaseFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
 }
 
 bool onlineCopy(const QString &database, const QString &target, const Zip::Progress &progress, QString *error)
@@ -124,7 +122,7 @@ bool onlineCopy(const QString &database, const QString &target, const Zip::Progr
 bool backupDatabaseFile(const QString &database, const QString &archive, const QString &workFolder,
                         const Zip::Progress &progress, QString *error)
 {
-    const auto dir = workDir(workFolder, error);
+    const auto dir = makeWorkDir(workFolder, error);
     if (!dir)
         return false;
     // The copy is a tenth of the work, compressing it the rest.
@@ -138,16 +136,7 @@ bool backupDatabaseFile(const QString &database, const QString &archive, const Q
     const QString copy = dir->filePath(QFileInfo(database).fileName());
     if (!onlineCopy(database, copy, part(0, 100, QStringLiteral("Create Backup file.Please wait!")), error))
         return false;
-    cZip z;
-    z.ZipFile = archive;
-    z.StoreFolderNames = false;
-    z.RecurseSubDirs = false;
-    z.ClearFileSpecs();
-    z.AddFileSpec(copy);
-    z.Progress = part(100, 900, QStringLiteral("Compress Backup file.Please wait!"));
-    if (!z.Zip())
-        return fail(error, z.LastError());
-    return true;
+    return Zip::zipFile(archive, copy, error, part(100, 900, QStringLiteral("Compress Backup file.Please wait!")));
 }
 
 QString backupEntry(const QString &archive, const QString &marker)
@@ -165,7 +154,7 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
 {
     RestoreResult r;
     r.message = archive + QStringLiteral(" Restored Not Successfull ");
-    const auto dir = workDir(workFolder, &r.detail);
+    const auto dir = makeWorkDir(workFolder, &r.detail);
     if (!dir)
         return r;
     cUnzip u;

@@ -5,11 +5,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 #include <functional>
 
 // Backups, restores, checks and new copies of database files, without any
 // window: the File menu's commands call these and show what they return.
 namespace FileAdmin {
+
+// A private folder for the work files of one backup or restore, made inside
+// workFolder (created when missing) and removed with its contents when the
+// object goes; null with *error set when it cannot be made.
+std::unique_ptr<QTemporaryDir> makeWorkDir(const QString &workFolder, QString *error);
 
 // Copies a database file that may be open in this or another program into
 // target as one consistent database (the engine's online backup: writers are

@@ -92,17 +92,6 @@ bool runTool(const QString &tool, const QStringList &args, const Login &login, c
     return true;
 }
 
-std::unique_ptr<QTemporaryDir> workDir(const QString &workFolder, QString *error)
-{
-    QDir().mkpath(workFolder);
-    auto dir = std::make_unique<QTemporaryDir>(QDir(workFolder).filePath(QStringLiteral("work-XXXXXX")));
-    if (!dir->isValid()) {
-        *error = QStringLiteral("Cannot create a work folder in %1: %2").arg(workFolder, dir->errorString());
-        return {};
-    }
-    return dir;
-}
-
 }
 
 Login fromConnectionString(const QString &connectionString)
@@ -201,29 +190,21 @@ Result backupDatabase(const Login &login, const QString &archive, const QString 
 {
     Result r;
     QString error;
-    const auto dir = workDir(workFolder, &error);
+    const auto dir = FileAdmin::makeWorkDir(workFolder, &error);
     if (dir) {
         const QString dump = dir->filePath(dumpEntry);
         if (runTool(QStringLiteral("pg_dump"),
                     {QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file"), dump},
                     login, login.database, progress, QStringLiteral("Create Backup file from SQL server.Please wait!"),
                     &error)) {
-            cZip z;
-            z.ZipFile = archive;
-            z.StoreFolderNames = false;
-            z.RecurseSubDirs = false;
-            z.ClearFileSpecs();
-            z.AddFileSpec(dump);
-            z.Progress = [&](qint64 done, qint64 total, const QString &) {
-                return report(progress, QStringLiteral("Compress Backup file.Please wait!"), done, total);
-            };
-            if (z.Zip()) {
+            if (Zip::zipFile(archive, dump, &error, [&](qint64 done, qint64 total, const QString &) {
+                    return report(progress, QStringLiteral("Compress Backup file.Please wait!"), done, total);
+                })) {
                 r.ok = true;
                 r.message = QStringLiteral("The SQL database ") + login.database + QStringLiteral(" Backup Successfully to ")
                             + archive;
                 return r;
             }
-            error = z.LastError();
         }
     }
     r.message = error;
@@ -242,7 +223,7 @@ Result restoreDatabase(const Login &login, const QString &archive, const QString
         return r;
     }
     QString error;
-    const auto dir = workDir(workFolder, &error);
+    const auto dir = FileAdmin::makeWorkDir(workFolder, &error);
     if (!dir) {
         r.message = error;
         return r;
