@@ -212,6 +212,9 @@ bool cZip::run(bool remove)
             zip_source_free(src);
             return failWith(za, text);
         }
+        // Deflate at level 6, the zip program's default (this library's own
+        // default is the slowest level, 9, for a few percent less size).
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
         zip_file_set_mtime(za, zip_uint64_t(index), time_t(file.lastModified().toSecsSinceEpoch()), 0);
         added.insert(m.entry);
         state.total += file.size();
