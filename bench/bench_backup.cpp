@@ -120,9 +120,12 @@ void BM_UnzipProgram(benchmark::State &state)
 
 // ---- server ------------------------------------------------------------------
 
+// Released before the program ends, while the connection library is still there.
+std::unique_ptr<TestSupport::TestDatabase> serverDb;
+
 TestSupport::TestDatabase *serverDatabase()
 {
-    static std::unique_ptr<TestSupport::TestDatabase> db;
+    auto &db = serverDb;
     if (db || !TestSupport::TestDatabase::serverAvailable())
         return db.get();
     db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
@@ -246,5 +249,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    serverDb.reset();
     return 0;
 }
