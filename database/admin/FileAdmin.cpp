@@ -192,14 +192,15 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
         return r;
     }
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(target + QStringLiteral("-journal"));
-    QFile::remove(target + QStringLiteral("-wal"));
-    QFile::remove(target + QStringLiteral("-shm"));
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         r.detail = QStringLiteral("Cannot replace %1").arg(target);
         QFile::remove(partial);
         return r;
     }
+    // A journal or write-ahead log of the old file must not be applied to the new one.
+    QFile::remove(target + QStringLiteral("-journal"));
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
     r.ok = true;
     r.message = archive + QStringLiteral(" Restored Successfully to ") + target;
     return r;
