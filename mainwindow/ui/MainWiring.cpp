@@ -5,6 +5,7 @@
 #include "database/ui/frmLoginSQL.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "mainwindow/CommandRegistry.h"
+#include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
@@ -93,6 +94,7 @@ void connectServices()
     CommandRegistry &registry = CommandRegistry::instance();
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
+    DatabaseAdminCommands::registerCommands();
 }
 
 }
