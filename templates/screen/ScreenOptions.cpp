@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <iterator>
+
 namespace {
 
 #include "templates/screen/EditorRowTables.inc"

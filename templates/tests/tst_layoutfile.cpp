@@ -1,5 +1,6 @@
 #include "templates/defaults/DefaultLayouts.h"
 #include "templates/files/LayoutFile.h"
+#include "templates/ui/LayoutFileCommands.h"
 
 #include "core/FileRoutines.h"
 #include "platform/Ini.h"
@@ -28,6 +29,7 @@ private slots:
     void refused_data();
     void refused();
     void rememberedFile();
+    void saveAsAndImportCommands();
 };
 
 void tst_LayoutFile::roundTrip_data()
@@ -181,6 +183,52 @@ void tst_LayoutFile::rememberedFile()
     // Closing without a file in use leaves an empty value: callers then offer none.
     LayoutFile::rememberFile("Invoice", QString());
     QCOMPARE(LayoutFile::rememberedFile("Invoice", def), QString());
+}
+
+void tst_LayoutFile::saveAsAndImportCommands()
+{
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder boxes;
+    const LayoutDesign design = readLayoutText(ModuleSQL::DefaultWorkOrderLayout()).design;
+    const QString path = dir.file("wo.dtm");
+    Module1::WriteTextFile(path, "old");
+
+    // Replacing an existing file: No keeps it, Yes writes the design.
+    boxes.answer(Dialogs::Ok, path);
+    boxes.answer(Dialogs::No);
+    QCOMPARE(LayoutFileCommands::saveAs(design, "WorkOrder"), QString());
+    QCOMPARE(boxes.requests().value(0).title, QStringLiteral("Save Template"));
+    QCOMPARE(boxes.requests().value(0).defaultText, ProgramFolder::file("WorkOrder"));
+    QCOMPARE(boxes.requests().value(1).text, QStringLiteral("Are you sure you want to replace existing file?"));
+    QCOMPARE(boxes.requests().value(1).defaultButton, int(Dialogs::DefaultButton2));
+    QCOMPARE(Module1::ReadTextFile(path), QStringLiteral("old\r\n"));
+    boxes.clear();
+    boxes.answer(Dialogs::Ok, dir.file("wo2")); // the extension is added
+    QCOMPARE(LayoutFileCommands::saveAs(design, "WorkOrder"), dir.file("wo2.dtm"));
+    boxes.clear();
+    boxes.answer(Dialogs::Ok, path);
+    boxes.answer(Dialogs::Yes);
+    QCOMPARE(LayoutFileCommands::saveAs(design, "WorkOrder"), path);
+
+    // Import: the design read, or the refusal shown.
+    boxes.clear();
+    boxes.answer(Dialogs::Ok, path);
+    QString chosen;
+    LayoutFile::ReadResult r = LayoutFileCommands::import(dir.file("x.dtm"), QString(), &chosen);
+    QCOMPARE(boxes.requests().value(0).title, QStringLiteral("Open Template File"));
+    QCOMPARE(chosen, path);
+    QVERIFY(r.ok);
+    QCOMPARE(writeLayoutText(r.design).text, ModuleSQL::DefaultWorkOrderLayout());
+    boxes.clear();
+    boxes.answer(Dialogs::Ok, dir.file("Kestrova.ini"));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Invoice", "Template", "x");
+    r = LayoutFileCommands::import(QString(), QString(), &chosen);
+    QVERIFY(!r.ok);
+    QCOMPARE(boxes.texts().value(1), QStringLiteral("The file is not a layout template."));
+    boxes.clear();
+    boxes.answer(Dialogs::Cancel, QString());
+    r = LayoutFileCommands::import(QString(), QString(), &chosen);
+    QVERIFY(!r.ok && chosen.isEmpty() && boxes.requests().size() == 1);
 }
 
 QTEST_MAIN(tst_LayoutFile)

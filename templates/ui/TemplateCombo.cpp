@@ -8,6 +8,7 @@
 #include "core/ui/Module1Widgets.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 namespace Module1 {
 

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +27,7 @@ const QString DtsFilter = QStringLiteral("Template Files (*.dts)|*.dts|All Files
 // group uses.
 struct RowGroup
 {
-    std::initializer_list<int> rows;
+    QList<int> rows;
     int columns;
 };
 
@@ -93,15 +94,15 @@ frmScreenOptions::frmScreenOptions(QWidget *parent)
     top->addWidget(lblFormName);
     top->addStretch();
 
-    auto *main = new QVBoxLayout(this);
-    main->setMenuBar(menuBar);
-    main->addLayout(top);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(top);
     for (const RowGroup &g : Groups) {
         auto *box = new QGroupBox(this);
         auto *grid = new QGridLayout(box);
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(2);
-        const int perColumn = int((g.rows.size() + size_t(g.columns) - 1) / size_t(g.columns));
+        const int perColumn = int((g.rows.size() + g.columns - 1) / g.columns);
         int n = 0;
         for (int row : g.rows) {
             const int r = n % perColumn;
@@ -112,7 +113,7 @@ frmScreenOptions::frmScreenOptions(QWidget *parent)
         }
         for (int c = 0; c < g.columns; ++c)
             grid->setColumnStretch(c * 2 + 1, 1);
-        main->addWidget(box);
+        layout->addWidget(box);
         m_groups << box;
     }
 
@@ -132,8 +133,8 @@ frmScreenOptions::frmScreenOptions(QWidget *parent)
     bottom->setColumnStretch(4, 1);
     bottom->addWidget(cmdOK, 1, 5);
     bottom->addWidget(cmdCancel, 1, 6);
-    main->addLayout(bottom);
-    main->addStretch();
+    layout->addLayout(bottom);
+    layout->addStretch();
 
     // Tab order: the name, the rows in screen order, then the buttons.
     QWidget *previous = txtName;
