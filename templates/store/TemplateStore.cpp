@@ -104,8 +104,9 @@ QList<TemplateEntry> comboTemplates(const QString &formName)
 {
     ensureComboDefault(formName);
     const ado::QueryResult r = connection().query(
+        // A template without a name stands first on both engines.
         QStringLiteral("select PKey, TemplateName from Template where Inactive=0 and FormName=? "
-                       "Order by TemplateName, PKey"),
+                       "Order by case when TemplateName is null then 0 else 1 end, TemplateName, PKey"),
         {formName});
     QList<TemplateEntry> out;
     out.reserve(r.rows);

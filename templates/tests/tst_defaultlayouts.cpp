@@ -122,14 +122,27 @@ void tst_DefaultLayouts::everyDefault()
                          int(d.barcodes.size()), int(d.shapes.size()), int(d.lines.size())};
     QCOMPARE(got, counts);
 
-    // Written again from what was read, the text is the same (records in the
-    // writer's order, so the statement compares by record set).
+    // Written again from what was read, the text is the same. The statement's
+    // records stand out of number order: the reader numbers them anew in the
+    // order read, so it compares record by record without the numbers.
     const WriteResult again = writeLayoutText(d);
     QVERIFY2(again.ok(), qPrintable(again.error));
-    QStringList a = records(text), b = records(again.text);
-    a.sort();
-    b.sort();
-    QCOMPARE(b, a);
+    if (QTest::currentDataTag() != QLatin1String("customer statement")) {
+        QCOMPARE(again.text, text);
+    } else {
+        const auto unnumbered = [](const QString &t) {
+            QStringList out;
+            for (const QString &r : records(t)) {
+                QStringList f = r.split(QLatin1Char(','));
+                if (f.size() > 2 && f[0] != QLatin1String("main"))
+                    f.removeAt(2);
+                out << f.join(QLatin1Char(','));
+            }
+            out.sort();
+            return out;
+        };
+        QCOMPARE(unnumbered(again.text), unnumbered(text));
+    }
 
     // The generator keeps every element inside its band and the page width,
     // and gives every text element room for its font.

@@ -169,11 +169,8 @@ bool frmScreenOptions::Form_Load()
     }
     lblName->setText(m_options.nameLabel);
     txtName->setText(m_options.templateName);
+    showRows();
     Module1::ApplyFontSettings(this);
-    if (m_options.isLabelKind()) {
-        for (QGroupBox *g : std::as_const(m_groups))
-            g->hide();
-    }
     return true;
 }
 
@@ -220,6 +217,13 @@ void frmScreenOptions::applyVisibility()
         const ScreenOptions::Row &r = m_options.rows[size_t(i)];
         Check1[size_t(i)]->setVisible(r.visible);
         Text1[size_t(i)]->setVisible(r.captionVisible);
+    }
+    // A group whose rows the kind does not use is not shown at all.
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        bool any = false;
+        for (int row : Groups[g].rows)
+            any = any || m_options.rows[size_t(row)].visible;
+        m_groups[g]->setVisible(any);
     }
 }
 
