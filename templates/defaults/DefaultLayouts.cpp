@@ -70,17 +70,18 @@ struct LayoutSpec
 
 constexpr int kMargin = 60;
 constexpr int kGap = 96;
+constexpr int kRuleStep = 60; // between the rules that a band's lines draw under its text
 
 int textHeight(int fontSize) { return fontSize <= 8 ? 288 : fontSize * 36; }
 
 // Places the elements of one band that have no position of their own: in
 // columns filled from the top, as few columns as the band's height allows,
 // right of the band's picture when it has one.
-void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, int left)
+void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, int left, int bottomStrip)
 {
     if (items.isEmpty())
         return;
-    const int usable = std::max(bandHeight - 2 * kMargin, 0);
+    const int usable = std::max(bandHeight - 2 * kMargin - bottomStrip, 0);
     const int area = bandWidth - left - kMargin;
     for (int columns = 1; columns <= items.size(); ++columns) {
         const int colWidth = (area - (columns - 1) * kGap) / columns;
@@ -270,8 +271,8 @@ QString build(const LayoutSpec &spec)
                     e.x2 = 100;
                     e.y2 = std::max(h - 100, 100);
                 } else {
-                    // Rules across the band, spread over its height.
-                    e.top = std::max(h - 200, 0) * i / (n + 1);
+                    // Rules across the band, close together under its text.
+                    e.top = std::max(h - 200 - (n - i) * kRuleStep, 0);
                     e.left = 44;
                     e.height = 200;
                     e.width = w - 88;
@@ -300,7 +301,8 @@ QString build(const LayoutSpec &spec)
         int left = kMargin;
         if (picturesIn[b] > 0)
             left = 114 + 872 + kGap;
-        flow(toPlace[b], spec.heights[b], spec.width, left);
+        const int rules = Band(b) == Band::ItemHead ? 0 : linesIn[b];
+        flow(toPlace[b], spec.heights[b], spec.width, left, rules ? (rules - 1) * kRuleStep + 240 : 0);
     }
 
     const Layout::WriteResult written = Layout::writeLayoutText(d);
