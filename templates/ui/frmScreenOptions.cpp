@@ -69,6 +69,7 @@ frmScreenOptions::frmScreenOptions(QWidget *parent)
     lblName = named(new QLabel(QStringLiteral("Template Name"), this), QStringLiteral("lblName"));
     txtName = named(new QLineEdit(this), QStringLiteral("txtName"));
     txtName->setMinimumWidth(260);
+    txtName->setMaxLength(250); // the size of Template.TemplateName
     lblName->setBuddy(txtName);
     lblFormName = named(new QLabel(QStringLiteral("Form Name"), this), QStringLiteral("lblFormName"));
     QFont bold = lblFormName->font();
