@@ -6,6 +6,7 @@
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "platform/ui/DialogWindows.h"
+#include "sales/ui/SalesCommands.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     Module1::ReadUserFont();
     MainWiring::connectServices();
     registerItemsCommands();
+    registerSalesCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
