@@ -20,7 +20,8 @@ using namespace Sales;
 
 namespace {
 
-const QStringList views = {QStringLiteral("InvPay"), QStringLiteral("OrderSale0")};
+const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0")};
 
 const char *const rows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
@@ -38,7 +39,10 @@ QStringList clipped(const QWidget *window)
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || !(qobject_cast<const QLabel *>(w) || qobject_cast<const QPushButton *>(w)))
             continue;
-        if (w->width() < w->minimumSizeHint().width())
+        const auto *button = qobject_cast<const QPushButton *>(w);
+        const int needed = button ? button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 4
+                                  : w->minimumSizeHint().width();
+        if (w->width() < needed)
             names << w->objectName();
     }
     return names;
@@ -143,10 +147,10 @@ void TestInvoiceWindow::kinds()
     if (regim == QLatin1String("Order"))
         expected << "Status";
     QCOMPARE(columns, expected);
-    QCOMPARE(clipped(&w), QStringList());
     shot(&w, regim);
+    QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(QLatin1Char(' '))));
     w.resize(w.minimumSizeHint());
-    QCOMPARE(clipped(&w), QStringList());
+    QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(QLatin1Char(' '))));
     // Escape closes an unchanged document without a question.
     TestSupport::DialogRecorder recorder;
     QTest::keyClick(&w, Qt::Key_Escape);

@@ -13,7 +13,8 @@ using namespace Sales;
 
 namespace {
 
-const QStringList views = {QStringLiteral("InvPay"), QStringLiteral("OrderSale0")};
+const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0")};
 
 // Customers, items (BOLT, two components and a group of them) and a stored
 // invoice of three lines.

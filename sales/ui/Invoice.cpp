@@ -5,6 +5,7 @@
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
+#include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "masterdata/ui/frmQuickAddCust.h"
@@ -438,6 +439,10 @@ void Invoice::build()
         box(i)->hide();
     for (int i : {3, 32, 33, 22})
         txtFields[i]->setReadOnly(true);
+    // Date boxes hold a whole date with a four-digit year.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14;
+    for (int i : {3, 32, 33})
+        txtFields[i]->setMinimumWidth(dateWidth);
 
     for (auto it = boxColumns.begin(); it != boxColumns.end(); ++it)
         m_boxColumns.insert(it->first, QLatin1String(it->second));
@@ -715,11 +720,18 @@ bool Invoice::Form_Load()
         for (const auto &cw : widths)
             if (cw.first < m_model->columnCount())
                 grdDataGrid->setColumnWidth(cw.first, Twips::toPixels(cw.second));
+        // The Tax cell shows its flag beside its button.
+        grdDataGrid->setColumnWidth(LineCol::Taxable, std::max(grdDataGrid->columnWidth(LineCol::Taxable),
+                                                               fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
         grdDataGrid->horizontalHeader()->setSectionResizeMode(LineCol::Description, QHeaderView::Stretch);
 
         showHeader();
         doc.loaded = true;
+        Module1::ApplyFontSettings(this);
+        QFont heading = lblCaption->font();
+        heading.setPointSize(14);
+        lblCaption->setFont(heading);
         doc.reacting = true;
         SetChanged(false);
     } catch (const std::exception &e) {

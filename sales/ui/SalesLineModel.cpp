@@ -171,11 +171,17 @@ QRect SalesLineDelegate::buttonRect(const QRect &cell)
 
 void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
-    if (!m_doc->cellHasButton(index.row(), index.column()))
+    if (!m_doc->cellHasButton(index.row(), index.column())) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
+    }
+    // The text keeps clear of the button at the cell's right edge.
+    QStyleOptionViewItem text = option;
+    const QRect buttonArea = buttonRect(option.rect);
+    text.rect.setRight(buttonArea.left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
     QStyleOptionButton button;
-    button.rect = buttonRect(option.rect);
+    button.rect = buttonArea;
     button.text = QStringLiteral("…");
     button.state = QStyle::State_Enabled | QStyle::State_Raised;
     QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
