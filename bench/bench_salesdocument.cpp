@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kItems = 50000;
 constexpr int kLines = 500;
-constexpr int kStoredKey = 777;
+constexpr int kStoredKey = 9001;
 
 QString series(int count)
 {
@@ -31,7 +31,7 @@ QString series(int count)
 }
 
 // 50,000 items; 1,000 customers; 2,000 invoices of 100 lines each and one of
-// 500 lines (key 777, number "BIG-777").
+// 500 lines (key 9001, number "BIG-777").
 void fill(const ado::ConnectionPtr &c)
 {
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
@@ -47,7 +47,6 @@ void fill(const ado::ConnectionPtr &c)
                               "'Y', 2, 1 FROM ").arg(kItems) + series(199999));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
                               "VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1)").arg(kStoredKey).arg(date));
-    c->Execute(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvKey = %1").arg(kStoredKey));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
                               "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 37 + 1, 'Item ' || (i * 37 + 1), 'Line ' || i, 2, 3.5, 7, "
                               "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));

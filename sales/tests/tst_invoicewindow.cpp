@@ -1,5 +1,6 @@
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Ini.h"
 #include "sales/SalesKinds.h"
 #include "sales/ui/Invoice.h"
@@ -77,6 +78,8 @@ private slots:
     void saveRights();
     void gridEntry();
     void pastedAddress();
+    void quickAddDialog_data();
+    void quickAddDialog();
 };
 
 void TestInvoiceWindow::kinds_data()
@@ -267,6 +270,56 @@ void TestInvoiceWindow::pastedAddress()
     QCOMPARE(w.doc.headerText(QStringLiteral("BillAddress5")), QStringLiteral("5, 6"));
     QVERIFY(w.cmdUpdate->isEnabled());
     w.SetChanged(false);
+}
+
+void TestInvoiceWindow::quickAddDialog_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("emailBox");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("e-mail") << "Customer" << "new@x.com" << "" << "new@x.com" << "Quick adding of the new customer";
+    QTest::newRow("at sign first") << "Customer" << "@new" << "@new" << "" << "Quick adding of the new customer";
+    QTest::newRow("vendor") << "Vendor" << "Supplier" << "Supplier" << "" << "Quick adding of the new vendor";
+}
+
+void TestInvoiceWindow::quickAddDialog()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, typed);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, emailBox);
+    QFETCH(QString, title);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    const QString table = regim == "Vendor" ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    frmQuickAddCust d;
+    d.pbRegim = regim;
+    d.pbCustomerPhone = typed;
+    d.Form_Load();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.windowTitle(), title);
+    QCOMPARE(d.txtFields1[1]->text(), nameBox);
+    QCOMPARE(d.txtFields1[5]->text(), emailBox);
+    QVERIFY2(clipped(&d).isEmpty(), qPrintable(clipped(&d).join(QLatin1Char(' '))));
+    shot(&d, QStringLiteral("frmQuickAddCust-") + regim);
+    // Cancel adds nothing; OK with a name adds one row and reports its key.
+    d.cmdCancel->click();
+    QVERIFY(!d.pbOK);
+    QCOMPARE(fx.count(table), qint64(0));
+    d.Form_Load();
+    d.txtFields1[1]->setText(QStringLiteral(" Name "));
+    d.cmdOK->click();
+    QCOMPARE(d.pbOK, true);
+    QCOMPARE(fx.count(table), qint64(1));
+    QVERIFY(d.pbCustomerKey > 0);
+    // A later showing closed with Cancel reports no addition.
+    d.Form_Load();
+    d.cmdCancel->click();
+    QVERIFY(!d.pbOK);
 }
 
 QTEST_MAIN(TestInvoiceWindow)
