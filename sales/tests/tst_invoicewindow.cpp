@@ -78,6 +78,7 @@ private slots:
     void saveRights();
     void gridEntry();
     void pastedAddress();
+    void headerChoices();
     void quickAddDialog_data();
     void quickAddDialog();
 };
@@ -270,6 +271,59 @@ void TestInvoiceWindow::pastedAddress()
     QCOMPARE(w.doc.headerText(QStringLiteral("BillAddress5")), QStringLiteral("5, 6"));
     QVERIFY(w.cmdUpdate->isEnabled());
     w.SetChanged(false);
+}
+
+void TestInvoiceWindow::headerChoices()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    fx.exec("INSERT INTO PaymentTerms (PKey, PaymentTerm, Inactive) VALUES (3,'Net 30',0),(4,'Cash',0)");
+    fx.exec("UPDATE Customer SET PaymentTerm = 'Net 10', Hold = 1 WHERE CustomerKey = 12");
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Choosing a term writes its key and text.
+    QComboBox *terms = w.cmbPaymentTerms;
+    const int net30 = terms->findText(QStringLiteral("Net 30"));
+    terms->setCurrentIndex(net30);
+    emit terms->activated(net30);
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("TermPkey")), 3.0);
+    QCOMPARE(w.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 30"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+
+    // A typed name without a match takes the first entry when the box is left.
+    terms->setFocus();
+    QTRY_VERIFY(terms->hasFocus());
+    terms->setEditText(QStringLiteral("Nonsense"));
+    w.txtFields[29]->setFocus();
+    QTRY_COMPARE(w.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Cash"));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("TermPkey")), 4.0);
+
+    // The customer box: an e-mail address finds the customer and shows its number.
+    w.txtCustomNomer->setFocus();
+    QTRY_VERIFY(w.txtCustomNomer->hasFocus());
+    w.txtCustomNomer->setText(QStringLiteral("bob@x.com"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("C-12"));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
+
+    // The picker: an inactive customer is warned about and taken with its terms.
+    Invoice::setCustomerPicker([](QWidget *, int) { return 12; });
+    Invoice other;
+    QVERIFY(other.Form_Load());
+    TestSupport::DialogRecorder recorder;
+    other.cmdCustomer_Click();
+    Invoice::setCustomerPicker({});
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
+    QCOMPARE(other.txtCustomNomer->text(), QStringLiteral("C-12"));
+    QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
+    w.SetChanged(false);
+    other.SetChanged(false);
 }
 
 void TestInvoiceWindow::quickAddDialog_data()

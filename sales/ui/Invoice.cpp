@@ -505,32 +505,19 @@ void Invoice::build()
         if (doc.reacting && Module1::ComboSelectedKey(cmbWarehouse) <= 0)
             selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
     });
-    connect(cmbPaymentTerms, &QComboBox::activated, this, [this](int) {
-        if (!doc.reacting)
-            return;
-        int key = int(doc.headerNumber(QStringLiteral("TermPkey")));
-        const QString typed = cmbPaymentTerms->currentText();
-        try {
-            const int chosen = pbRegim == QLatin1String("SaleReceipt")
-                ? Module1::AddNewPaymentMethodFromCombo(cmbPaymentTerms, key, typed)
-                : Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, typed);
-            if (chosen > 0) {
-                doc.setHeader(QStringLiteral("TermPkey"), chosen);
-                doc.setHeader(QStringLiteral("Terms"), cmbPaymentTerms->currentText());
-            }
+    connect(cmbPaymentTerms, &QComboBox::activated, this, [this](int) { termsChosen(); });
+    connect(cmbShipVia, &QComboBox::activated, this, [this](int) { shipViaChosen(); });
+    // Typing: the key of the entry that matches the text, or 0.
+    for (QComboBox *c : {cmbPaymentTerms, cmbShipVia}) {
+        connect(c, &QComboBox::editTextChanged, this, [this, c](const QString &text) {
+            if (!doc.loaded || !doc.reacting || !c->hasFocus())
+                return;
+            const int i = c->findText(text, Qt::MatchFixedString);
+            const int key = i >= 0 ? c->itemData(i).toInt() : 0;
+            doc.setHeader(c == cmbShipVia ? QStringLiteral("ShipMethod") : QStringLiteral("TermPkey"), key);
             SetChanged(true);
-        } catch (const std::exception &e) {
-            showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice PaymentTerms"));
-        }
-    });
-    connect(cmbShipVia, &QComboBox::activated, this, [this](int) {
-        if (!doc.reacting)
-            return;
-        int key = int(doc.headerNumber(QStringLiteral("ShipMethod")));
-        const int chosen = Module1::AddNewShipMethodFromCombo(cmbShipVia, key, cmbShipVia->currentText());
-        doc.setHeader(QStringLiteral("ShipMethod"), chosen);
-        SetChanged(true);
-    });
+        });
+    }
     connect(cmbStatus, &QComboBox::activated, this, [this](int) {
         if (!doc.reacting || cmbStatus->currentIndex() < 0)
             return;
@@ -832,6 +819,58 @@ void Invoice::headerBoxLeft(int index)
     }
 }
 
+void Invoice::termsChosen()
+{
+    if (!doc.reacting)
+        return;
+    int key = int(doc.headerNumber(QStringLiteral("TermPkey")));
+    const QString typed = m_typedText;
+    m_typedText.clear();
+    try {
+        const int chosen = pbRegim == QLatin1String("SaleReceipt")
+            ? Module1::AddNewPaymentMethodFromCombo(cmbPaymentTerms, key, typed)
+            : Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, typed);
+        if (chosen > 0) {
+            doc.setHeader(QStringLiteral("TermPkey"), chosen);
+            doc.setHeader(QStringLiteral("Terms"), cmbPaymentTerms->currentText());
+        }
+        SetChanged(true);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice PaymentTerms"));
+    }
+}
+
+void Invoice::shipViaChosen()
+{
+    if (!doc.reacting)
+        return;
+    int key = int(doc.headerNumber(QStringLiteral("ShipMethod")));
+    const QString typed = m_typedText;
+    m_typedText.clear();
+    try {
+        doc.setHeader(QStringLiteral("ShipMethod"), Module1::AddNewShipMethodFromCombo(cmbShipVia, key, typed));
+        SetChanged(true);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice cmbShipVia"));
+    }
+}
+
+// Leaving the terms or ship-via combo with a text that matches no entry: the
+// text is kept for a new record and the first entry is chosen (with only
+// "<Add new>" listed, its editor opens with the text).
+void Invoice::comboLeftWithText(QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    if (!doc.reacting || text.isEmpty() || combo->count() == 0 || combo->findText(text, Qt::MatchFixedString) >= 0)
+        return;
+    m_typedText = text;
+    combo->setCurrentIndex(0);
+    if (combo == cmbShipVia)
+        shipViaChosen();
+    else
+        termsChosen();
+}
+
 void Invoice::pickDate(int index)
 {
     QLineEdit *e = txtFields.value(index);
@@ -1003,6 +1042,8 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (event->type() == QEvent::FocusIn) {
+        if (watched == cmbPaymentTerms || watched == cmbShipVia)
+            m_typedText.clear();
         if (watched == txtCustomNomer)
             m_customerOnEntry = txtCustomNomer->text();
         auto *w = qobject_cast<QWidget *>(watched);
@@ -1014,6 +1055,8 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             w->setPalette(p);
         }
     } else if (event->type() == QEvent::FocusOut) {
+        if (watched == cmbPaymentTerms || watched == cmbShipVia)
+            comboLeftWithText(static_cast<QComboBox *>(watched));
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && watched != cmbStatus && (edit || qobject_cast<QComboBox *>(watched))) {
             QPalette p = w->palette();

@@ -94,11 +94,15 @@ private:
     void showError(const QString &text, const QString &title);
     void selectByKey(QComboBox *combo, const QString &column);
     void fillCombos();
+    void termsChosen();
+    void shipViaChosen();
+    void comboLeftWithText(QComboBox *combo);
     QWidget *m_frame1 = nullptr;
     SalesLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;
     QMap<int, QString> m_boxColumns;
     QString m_customerOnEntry;
+    QString m_typedText; // typed into the terms or ship-via combo without a match
     bool m_firstActivation = false;
 };
 
