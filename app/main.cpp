@@ -7,6 +7,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
+#include "sales/ui/SalesCommands.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     MainWiring::connectServices();
     registerItemsCommands();
     registerMasterDataCommands();
+    registerSalesCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.

@@ -1,0 +1,172 @@
+// The sales document on a database of 50,000 items and 200,000 invoice lines,
+// on a database file and (with TRO_PG_CONNINFO) on a server database:
+//  - opening a stored invoice of 500 lines (header, customer, line set, paid
+//    figure), against the bare queries that read its header and line rows;
+//  - typing an item code into a line and leaving the cell, per line, against
+//    the bare item query.
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "sales/SalesDocument.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 50000;
+constexpr int kLines = 500;
+constexpr int kStoredKey = 9001;
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+// 50,000 items; 1,000 customers; 2,000 invoices of 100 lines each and one of
+// 500 lines (key 9001, number "BIG-777").
+void fill(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice) "
+                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, i % 2, i % 100 + 0.99 FROM ") + series(kItems));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(2000));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
+                              "Taxable, ItemType, Warehouse) SELECT 'I' || (i / 100 + 1), i / 100 + 1, ((i * 7919) % %1) + 1, 'Item', 'Line', 1, 5, 5, "
+                              "'Y', 2, 1 FROM ").arg(kItems) + series(199999));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+                              "VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1)").arg(kStoredKey).arg(date));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
+                              "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 37 + 1, 'Item ' || (i * 37 + 1), 'Line ' || i, 2, 3.5, 7, "
+                              "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    return true;
+}
+
+// Opening the stored 500-line invoice.
+void BM_OpenStoredInvoice(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    int lines = 0;
+    for (auto _ : state) {
+        Sales::SalesDocument d;
+        d.pbInvKey = kStoredKey;
+        d.pbNew = false;
+        if (!d.Form_Load())
+            state.SkipWithError("load failed");
+        lines = d.lineCount();
+    }
+    state.counters["lines"] = lines;
+}
+
+// Yardstick: the bare queries that read the header and line rows.
+void BM_BareInvoiceQueries(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype lines = 0;
+    const QString lineSql = Sales::lineQuery(QStringLiteral("Invoice"), false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Module1::mConn->query(QStringLiteral("select * from Invoice where InvKey = ?"), {kStoredKey}));
+        const ado::QueryResult r = Module1::mConn->query(lineSql, {QStringLiteral("BIG-777")});
+        lines = r.rows;
+    }
+    state.counters["lines"] = double(lines);
+}
+
+// Typing an item code into the current line and leaving the cell.
+void BM_TypeItemCode(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Sales::SalesDocument d;
+    if (!d.Form_Load())
+        state.SkipWithError("load failed");
+    int i = 0;
+    for (auto _ : state) {
+        const int row = d.lineCount() - 1;
+        d.itemEdited(row, QStringLiteral("p%1").arg((i++ * 7919) % kItems + 1));
+        state.PauseTiming();
+        if (d.lineCount() < 200)
+            d.addLine();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = d.lineCount();
+}
+
+// Yardstick: the bare item query of a typed code.
+void BM_BareItemQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    int i = 0;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("p%1").arg((i++ * 7919) % kItems + 1);
+        benchmark::DoNotOptimize(Module1::mConn->query(
+            QStringLiteral("select * from Product WHERE ProductCode = ? OR ProductName = ?"), {code, code}));
+    }
+}
+
+BENCHMARK_CAPTURE(BM_BareInvoiceQueries, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenStoredInvoice, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareItemQuery, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TypeItemCode, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareInvoiceQueries, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenStoredInvoice, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareItemQuery, postgres, "postgres")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TypeItemCode, postgres, "postgres")->Unit(benchmark::kMicrosecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "core/RecordClasses.h"
+#include "platform/ado/Recordset.h"
+#include "sales/SalesKinds.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+
+// The state of one open sales document (invoice, sales receipt, sales order or
+// estimate) without any window: the header row `rs`, the line set `rsD`, the
+// loaded, reacting and changed flags, and the rules of the header, the
+// customer choice and the line grid. The editor window shows it and forwards
+// its controls' events here; the totals, the save, the picker and the output
+// commands build on the same object.
+//
+// Nothing is written to the database until the save: both recordsets are
+// opened batch-optimistic and edited in memory.
+namespace Sales {
+
+// Positions of the line set's columns; the grid shows them by position. The
+// price and amount pair (Price, Amount) holds UnitPrice and Extention, or
+// PriceWithTax and AmountWithTax when the document's prices include tax
+// (then Price2 and Amount2 hold the net pair).
+namespace LineCol {
+enum : int {
+    InvKey = 0, InvDetKey, ProductCode, Description, Taxable, Quantity, Price, Amount, ProductKey, InvNomer,
+    Serial, Location, Vendor, OrdDetKey, Warehouse, VendorK, ItemType, PrintItemsGroup, Warranty, TxnLineID,
+    Price2, Tax, Amount2, AllocStatus, Count
+};
+}
+
+// Line kinds by ItemType besides the item kinds.
+namespace LineKind {
+enum : int { Subtotal = 6, GroupLine = 7, Discount = 8, GroupClose = 77, Percentage = 100 };
+inline const QString GroupLineDescription = QStringLiteral("  *****");
+inline const QString GroupCloseCode = QStringLiteral("* Subtotal *");
+}
+
+// The line query of a kind, with one ? for the document number.
+QString lineQuery(const QString &regim, bool pricesIncTax);
+
+// The five address lines packed from the parts of an address (addr1 … addr4,
+// city, state, postal code, country). Lines above the last one written keep
+// the texts of `previous`.
+std::array<QString, 5> packAddress(const std::array<QString, 8> &parts, const std::array<QString, 5> &previous);
+// A text pasted into the first line of an address block, split at its line
+// breaks into at most five lines; a sixth part is appended to the fifth after
+// ", ", further parts are dropped. One part when the text has no line break.
+QStringList splitPastedAddress(const QString &text);
+// A number in its plain shortest form ("2", "2.5").
+QString plainNumber(double value);
+// True for a text whose link may be opened: an absolute http or https URL
+// with a host. Anything else (another scheme, a file, a command) is refused.
+bool isOpenableWebLink(const QString &text, QString *url = nullptr);
+
+// What a row of Product gives a line.
+struct ItemRow
+{
+    int productKey = 0;
+    QString fullName;
+    QString invDescription;
+    int prodType = 0;
+    bool taxInv = false;
+    double salesPrice = 0;
+    bool printItemsGroup = false;
+    double componentQuantity = 0; // ProductSet.Quantity of a component row
+};
+
+class SalesDocument
+{
+public:
+    // Public members of the editor.
+    QString pbRegim = QStringLiteral("Invoice");
+    int pbInvKey = -1;
+    bool pbNew = true;
+    int pbCustomer = -1;
+    QString pbGroup;
+    bool pbRMAInv = false;
+    bool pbNeedSave = false;
+    QString pbInvNomer;
+    int pbStatus = 0;
+
+    ado::RecordsetPtr rs;   // header row
+    ado::RecordsetPtr rsD;  // line set
+
+    // ---- hooks the window (or a test) sets -----------------------------------
+    // Shows a message (OK button); title may be empty.
+    std::function<void(const QString &text, const QString &title)> message;
+    // The question before a group line is replaced; true for Yes.
+    std::function<bool()> askDeleteGroup;
+    // Quick add of a customer for a text that matches none: the new key, or -1.
+    std::function<int(const QString &typedText)> quickAddCustomer;
+    // Called whenever the changed state is set.
+    std::function<void(bool changed)> changedState;
+    // The document's recalculation (totals); the default derives the line
+    // amounts and the group closing lines' sums and sets the changed state.
+    std::function<void()> recalculate;
+    // The stock check of a line (row, column); none by default.
+    std::function<void(int row, int column)> productAbsent;
+
+    // ---- state ----------------------------------------------------------------
+    bool loaded = false;
+    bool reacting = false;
+    bool changed = false;
+    bool numberLocked = false;   // LockNumber of the settings
+    bool saveAllowed = true;     // the user's rights allow the save
+    bool customerLocked = false; // customer preset, paid or shipped
+    QString customerNumber;      // what the customer box shows
+    QString statusLine;
+    double paidAmount = 0;
+    double soldAmount = 0;
+    bool soldShown = false;
+    bool soldButtonShown = false;
+
+    const KindInfo &kind() const { return kindInfo(pbRegim); }
+
+    // Loads the document the public members describe. False (nothing loaded)
+    // when the connection is lost; a failing query raises ado::Error.
+    bool Form_Load();
+    void SetChanged(bool value);
+
+    // ---- header -----------------------------------------------------------------
+    QVariant header(const QString &column) const;
+    void setHeader(const QString &column, const QVariant &value);
+    double headerNumber(const QString &column) const;
+    QString headerText(const QString &column) const;
+    bool pricesIncTax() const;
+
+    // Bill-to (or ship-to) lines 1 … 5 from a customer record, then the
+    // document's discount and currency.
+    void FillAddresses(const Customer &record);
+    // A text pasted into BillAddress1 (or ShipTo1): the lines it fills.
+    void pasteAddress(bool billTo, const QString &text);
+
+    // The customer box was left with `text` (it held `previous` on entry).
+    void customerNumberLeft(const QString &text, const QString &previous);
+    // The picker chose `key` (0 or less: nothing chosen).
+    void customerChosen(int key);
+    // Key of the customer with this number, or e-mail when "@" stands at the
+    // second character or later; 0 when none.
+    static int findCustomer(const QString &text);
+
+    // ---- lines --------------------------------------------------------------------
+    int lineCount() const;
+    // Makes row (from 0) the line set's current line; false when there is none.
+    bool moveTo(int row) const;
+    QVariant lineValue(int row, int column) const;
+    QVariant lineValue(int row, const QString &column) const;
+    void setLineValue(int row, const QString &column, const QVariant &value);
+    // A blank line at the end; its row.
+    int addLine();
+    // `count` blank lines after row; the lines below move down.
+    void insertLinesAfter(int row, int count);
+    void deleteLine(int row);
+
+    bool isGroupLine(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == LineKind::GroupLine; }
+    bool isGroupClose(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == LineKind::GroupClose; }
+    // Row of the first group closing line below row, or -1.
+    int groupCloseBelow(int row) const;
+
+    // Item rows by a typed code (ProductCode or ProductName), first match only.
+    static bool findItem(const QString &code, ItemRow &item);
+    static QList<ItemRow> groupComponents(int groupKey);
+
+    // Fills row from an item (steps shared by every way of adding items);
+    // a group item is expanded below it. price < 0 takes SalesPrice.
+    void fillLine(int row, const ItemRow &item, double quantity, double price = -1);
+    void expandGroup(int row, const ItemRow &group);
+    // The line becomes a cleared line; an unmatched line keeps `code`.
+    void clearLine(int row, const QString &code = QString());
+
+    // After-edit rules of the grid. itemEdited returns true when the current
+    // cell should move to the line's Quantity.
+    enum class ItemOutcome { Kept, Cleared, Unmatched, Filled };
+    ItemOutcome itemEdited(int row, const QString &text);
+    void taxEdited(int row, const QString &text);
+    void priceEdited(int row);
+    void quantityEdited(int row, double previousQuantity);
+    // A cell that the user may not type into on this line.
+    bool cellLocked(int row, int column) const;
+    bool cellHasButton(int row, int column) const;
+
+    // The default recalculation (see recalculate).
+    void recalculateLines();
+
+private:
+    double lineNumber(int row, const QString &column) const;
+    void runRecalculate();
+    void afterCustomer(int key, const Customer &record);
+    QString loadNumber() const;
+};
+
+}

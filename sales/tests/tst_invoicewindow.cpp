@@ -1,0 +1,380 @@
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "masterdata/ui/frmQuickAddCust.h"
+#include "platform/Ini.h"
+#include "sales/SalesKinds.h"
+#include "sales/ui/Invoice.h"
+#include "sales/ui/SalesLineModel.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Sales;
+
+namespace {
+
+const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0")};
+
+const char *const rows = R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, Email) VALUES (12,'C-12','Bob','bob@x.com');
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice)
+  VALUES (1,'BOLT','BOLT','BOLT','Bolt with a rather long description for the grid',2,1,10);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (7,'INV-7',0,'2024-02-01 00:00:00',12,0,1,1,1),(8,'INV-8',0,'2024-02-01 00:00:00',12,1,1,1,1);
+)SQL";
+
+// Every shown label and button is at least as wide as its text needs.
+QStringList clipped(const QWidget *window)
+{
+    QStringList names;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<const QLabel *>(w) || qobject_cast<const QPushButton *>(w)))
+            continue;
+        const auto *button = qobject_cast<const QPushButton *>(w);
+        const int needed = button ? button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 4
+                                  : w->minimumSizeHint().width();
+        if (w->width() < needed)
+            names << w->objectName();
+    }
+    return names;
+}
+
+void shot(QWidget *w, const QString &name)
+{
+    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}
+
+class TestInvoiceWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
+
+    void kinds_data();
+    void kinds();
+    void presetCustomerAndLock();
+    void saveRights_data();
+    void saveRights();
+    void gridEntry();
+    void pastedAddress();
+    void headerChoices();
+    void quickAddDialog_data();
+    void quickAddDialog();
+};
+
+void TestInvoiceWindow::kinds_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("numberLabel");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("invoice") << "Invoice" << "Invoice" << "Invoice Number" << QStringList{}
+                             << QStringList{"txtFields(5)", "cmbShipVia", "cmdPaid", "txtFields(22)", "txtFields(18)"};
+    QTest::newRow("receipt") << "SaleReceipt" << "Sales Receipt" << "Receipt No."
+                             << QStringList{"txtFields(5)", "txtFields(31)", "txtFields(9)", "txtFields(18)", "txtFields(22)",
+                                            "txtFields(32)", "txtFields(33)", "cmbSalesPerson", "cmbFOB", "cmbShipVia",
+                                            "Command2", "Command3", "cmdSOrder", "cmdPaid", "txtPaid", "lblLabels(5)"}
+                             << QStringList{"txtFields(28)", "cmbPaymentTerms", "txtFields(29)"};
+    QTest::newRow("order") << "Order" << "Sales Order" << "Order Number"
+                           << QStringList{"cmdSOrder", "lblLabels(25)", "txtFields(22)"}
+                           << QStringList{"cmdPaid", "txtFields(18)", "cmbShipVia"};
+    QTest::newRow("estimate") << "Estimate" << "Estimate" << "Estimate Number"
+                              << QStringList{"cmdPaid", "txtPaid", "lblLabels(18)", "txtFields(18)"}
+                              << QStringList{"txtFields(22)", "cmbShipVia"};
+}
+
+void TestInvoiceWindow::kinds()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, caption);
+    QFETCH(QString, numberLabel);
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, shown);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    const QString next = kindInfo(regim).nextNumber();
+    Invoice w;
+    w.pbRegim = regim;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.lblLabels[1]->text(), numberLabel);
+    QCOMPARE(w.txtFields[1]->text(), next);
+    QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QVERIFY(w.cmdUpdate->isVisible());
+    for (const QString &name : hidden) {
+        auto *c = w.findChild<QWidget *>(name);
+        QVERIFY2(c, qPrintable(name));
+        QVERIFY2(!c->isVisible(), qPrintable(name));
+    }
+    for (const QString &name : shown) {
+        auto *c = w.findChild<QWidget *>(name);
+        QVERIFY2(c && c->isVisible(), qPrintable(name));
+    }
+    if (regim == QLatin1String("SaleReceipt")) {
+        QCOMPARE(w.lblLabels[10]->text(), QStringLiteral("Sold to"));
+        QCOMPARE(w.lblLabels[4]->text(), QStringLiteral("Payment method"));
+        QCOMPARE(w.lblLabels[27]->text(), QStringLiteral("Check No."));
+    }
+    // The grid shows Item, Description, Tax, Quantity, Price and Amount.
+    QStringList columns;
+    for (int c = 0; c < w.grdDataGrid->model()->columnCount(); ++c)
+        if (!w.grdDataGrid->isColumnHidden(c))
+            columns << w.grdDataGrid->model()->headerData(c, Qt::Horizontal).toString();
+    QStringList expected{"Item", "Description", "Tax", "Quantity", "Price", "Amount"};
+    if (regim == QLatin1String("Order"))
+        expected << "Status";
+    QCOMPARE(columns, expected);
+    shot(&w, regim);
+    QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(QLatin1Char(' '))));
+    w.resize(w.minimumSizeHint());
+    QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(QLatin1Char(' '))));
+    // Escape closes an unchanged document without a question.
+    TestSupport::DialogRecorder recorder;
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(recorder.requests().size(), 0);
+}
+
+void TestInvoiceWindow::presetCustomerAndLock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "LockNumber", "1");
+    Invoice w;
+    w.pbCustomer = 12;
+    QVERIFY(w.Form_Load());
+    QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("C-12"));
+    QVERIFY(!w.txtCustomNomer->isEnabled());
+    QVERIFY(!w.cmdCustomer->isEnabled());
+    QVERIFY(w.txtFields[1]->isReadOnly());
+}
+
+void TestInvoiceWindow::saveRights_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("savable");
+    QTest::newRow("approved") << 7 << false;
+    QTest::newRow("waiting") << 8 << true;
+}
+
+void TestInvoiceWindow::saveRights()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, key);
+    QFETCH(bool, savable);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    Module1::UserRights rights;
+    rights.granted[Module1::Right::index(Module1::Right::InvoiceNew)] = true;
+    Module1::CurrentSession.loginUser(3, QStringLiteral("clerk"), QString(), rights);
+    Invoice w;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    int saves = 0;
+    w.save = [&](Invoice *) { ++saves; };
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SetChanged(true);
+    QCOMPARE(w.cmdUpdate->isVisible(), savable);
+    QCOMPARE(w.mnuSave->isVisible(), savable);
+    QTest::keyClick(w.txtFields[9], Qt::Key_F9);
+    w.mnuSave->trigger();
+    QCOMPARE(saves, savable ? 2 : 0);
+    w.SetChanged(false);
+}
+
+void TestInvoiceWindow::gridEntry()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = w.grdDataGrid;
+    const QModelIndex item = grid->model()->index(0, LineCol::ProductCode);
+    grid->setCurrentIndex(item);
+    // Typing a code and leaving the cell fills the line and moves to Quantity.
+    grid->edit(item);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("bolt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid->currentIndex().column(), int(LineCol::Quantity));
+    QCOMPARE(w.doc.lineValue(0, QStringLiteral("ProductCode")).toString(), QStringLiteral("BOLT"));
+    QCOMPARE(grid->model()->data(grid->model()->index(0, LineCol::Price)).toString(), QStringLiteral("10.00"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+    // A quantity that is not a number is refused; the stored one stays.
+    QVERIFY(!grid->model()->setData(grid->model()->index(0, LineCol::Quantity), QStringLiteral("abc")));
+    QCOMPARE(Module1::NzDouble(w.doc.lineValue(0, QStringLiteral("Quantity"))), 1.0);
+    QVERIFY(grid->model()->setData(grid->model()->index(0, LineCol::Quantity), QStringLiteral("3")));
+    QCOMPARE(grid->model()->data(grid->model()->index(0, LineCol::Amount)).toString(), QStringLiteral("30.00"));
+    // F2 adds a line (the only line is taken), then moves to the blank one.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    shot(&w, QStringLiteral("InvoiceLines"));
+    w.SetChanged(false);
+}
+
+void TestInvoiceWindow::pastedAddress()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"));
+    w.txtFields[28]->setFocus();
+    QTest::keyClick(w.txtFields[28], Qt::Key_V, Qt::ControlModifier);
+    QStringList boxes;
+    for (int i : {28, 27, 26, 25, 30})
+        boxes << w.txtFields[i]->text();
+    QCOMPARE(boxes, (QStringList{"1", "2", "3", "4", "5, 6"}));
+    QCOMPARE(w.doc.headerText(QStringLiteral("BillAddress5")), QStringLiteral("5, 6"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+    w.SetChanged(false);
+}
+
+void TestInvoiceWindow::headerChoices()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    fx.exec("INSERT INTO PaymentTerms (PKey, PaymentTerm, Inactive) VALUES (3,'Net 30',0),(4,'Cash',0)");
+    fx.exec("UPDATE Customer SET PaymentTerm = 'Net 10', Hold = 1 WHERE CustomerKey = 12");
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Choosing a term writes its key and text.
+    QComboBox *terms = w.cmbPaymentTerms;
+    const int net30 = terms->findText(QStringLiteral("Net 30"));
+    terms->setCurrentIndex(net30);
+    emit terms->activated(net30);
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("TermPkey")), 3.0);
+    QCOMPARE(w.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 30"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+
+    // A typed name without a match takes the first entry when the box is left.
+    terms->setFocus();
+    QTRY_VERIFY(terms->hasFocus());
+    terms->setEditText(QStringLiteral("Nonsense"));
+    w.txtFields[29]->setFocus();
+    QTRY_COMPARE(w.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Cash"));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("TermPkey")), 4.0);
+
+    // The customer box: an e-mail address finds the customer and shows its number.
+    w.txtCustomNomer->setFocus();
+    QTRY_VERIFY(w.txtCustomNomer->hasFocus());
+    w.txtCustomNomer->setText(QStringLiteral("bob@x.com"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("C-12"));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
+
+    // The picker: an inactive customer is warned about and taken with its terms.
+    Invoice::setCustomerPicker([](QWidget *, int) { return 12; });
+    Invoice other;
+    QVERIFY(other.Form_Load());
+    TestSupport::DialogRecorder recorder;
+    other.cmdCustomer_Click();
+    Invoice::setCustomerPicker({});
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
+    QCOMPARE(other.txtCustomNomer->text(), QStringLiteral("C-12"));
+    QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
+    w.SetChanged(false);
+    other.SetChanged(false);
+}
+
+void TestInvoiceWindow::quickAddDialog_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("emailBox");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("e-mail") << "Customer" << "new@x.com" << "" << "new@x.com" << "Quick adding of the new customer";
+    QTest::newRow("at sign first") << "Customer" << "@new" << "@new" << "" << "Quick adding of the new customer";
+    QTest::newRow("vendor") << "Vendor" << "Supplier" << "Supplier" << "" << "Quick adding of the new vendor";
+}
+
+void TestInvoiceWindow::quickAddDialog()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, typed);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, emailBox);
+    QFETCH(QString, title);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    const QString table = regim == "Vendor" ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    frmQuickAddCust d;
+    d.pbRegim = regim;
+    d.pbCustomerPhone = typed;
+    d.Form_Load();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.windowTitle(), title);
+    QCOMPARE(d.txtFields1[1]->text(), nameBox);
+    QCOMPARE(d.txtFields1[5]->text(), emailBox);
+    QVERIFY2(clipped(&d).isEmpty(), qPrintable(clipped(&d).join(QLatin1Char(' '))));
+    shot(&d, QStringLiteral("frmQuickAddCust-") + regim);
+    // Cancel adds nothing; OK with a name adds one row and reports its key.
+    d.cmdCancel->click();
+    QVERIFY(!d.pbOK);
+    QCOMPARE(fx.count(table), qint64(0));
+    d.Form_Load();
+    d.txtFields1[1]->setText(QStringLiteral(" Name "));
+    d.cmdOK->click();
+    QCOMPARE(d.pbOK, true);
+    QCOMPARE(fx.count(table), qint64(1));
+    QVERIFY(d.pbCustomerKey > 0);
+    // A later showing closed with Cancel reports no addition.
+    d.Form_Load();
+    d.cmdCancel->click();
+    QVERIFY(!d.pbOK);
+}
+
+QTEST_MAIN(TestInvoiceWindow)
+#include "tst_invoicewindow.moc"

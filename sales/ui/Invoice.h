@@ -1,0 +1,110 @@
+#pragma once
+
+#include "sales/SalesDocument.h"
+
+#include <QDialog>
+#include <QMap>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTableView;
+class SalesLineModel;
+class SalesLineDelegate;
+
+// The sales document editor: one window for invoices, sales receipts, sales
+// orders and estimates. It shows a Sales::SalesDocument (header boxes bound
+// to the header row, the line grid over the line set) and forwards its
+// controls' events to the document's rules.
+class Invoice : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Invoice(QWidget *parent = nullptr);
+    ~Invoice() override;
+
+    // Public members of the callers (see Sales::SalesDocument).
+    Sales::SalesDocument doc;
+    QString &pbRegim = doc.pbRegim;
+    int &pbInvKey = doc.pbInvKey;
+    bool &pbNew = doc.pbNew;
+    int &pbCustomer = doc.pbCustomer;
+    QString &pbGroup = doc.pbGroup;
+    bool &pbRMAInv = doc.pbRMAInv;
+    bool &pbNeedSave = doc.pbNeedSave;
+    QString &pbInvNomer = doc.pbInvNomer;
+
+    // ---- hooks of the neighbouring subsystems ------------------------------
+    // The customer picker: the chosen key (0 or less for none), starting on the current one.
+    using CustomerPicker = std::function<int(QWidget *parent, int currentKey)>;
+    static void setCustomerPicker(CustomerPicker picker);
+    // Fills the screen-template combo of a kind (key as item data).
+    using TemplateFiller = std::function<void(QComboBox *combo, const QString &regim)>;
+    static void setTemplateFiller(TemplateFiller filler);
+    // The save of the document (cmdUpdate, mnuSave, F9).
+    std::function<void(Invoice *)> save;
+
+    bool Form_Load();
+    void SetChanged(bool changed);
+    void SetInitialFocus(bool force);
+
+    // Controls, named as the window's parts are.
+    QLabel *lblCaption;
+    QComboBox *cmbTemplate;
+    QLineEdit *txtCustomNomer;
+    QPushButton *cmdCustomer;
+    QMap<int, QLineEdit *> txtFields;
+    QMap<int, QLabel *> lblLabels;
+    QComboBox *cmbPaymentTerms, *cmbShipVia, *cmbFOB, *cmbSalesPerson, *cmbGroup, *cmbWarehouse, *cmbComments,
+        *cmbStatus, *cmbTaxCustomer, *cmbCurrency;
+    QMap<int, QComboBox *> cmbTax;
+    QPushButton *Command1, *Command2, *Command3, *cmdSOrder, *cmdPaid, *cmdSold;
+    QLineEdit *txtPaid, *txtReceived;
+    QPushButton *cmdAdd, *cmdUpdate, *cmdClose, *cmdXML, *cmdPrint, *cmdPreview, *cmdEmail;
+    QTableView *grdDataGrid;
+    QLabel *StatusBar1;
+    QMenuBar *menuBar;
+    QAction *mnuSave, *mnuClose, *mnuCustomerList, *mnuPaid, *mnuOverview;
+
+    SalesLineModel *lineModel() const { return m_model; }
+
+public slots:
+    void cmdCustomer_Click();
+    void cmdUpdate_Click();
+    void addRow();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void applyKind();
+    void showHeader();
+    void headerBoxEdited(int index, const QString &text);
+    void headerBoxLeft(int index);
+    void pickDate(int index);
+    void afterGridEdit();
+    void showError(const QString &text, const QString &title);
+    void selectByKey(QComboBox *combo, const QString &column);
+    void fillCombos();
+    void termsChosen();
+    void shipViaChosen();
+    void comboLeftWithText(QComboBox *combo);
+    QWidget *m_frame1 = nullptr;
+    SalesLineModel *m_model = nullptr;
+    SalesLineDelegate *m_delegate = nullptr;
+    QMap<int, QString> m_boxColumns;
+    QString m_customerOnEntry;
+    QString m_typedText; // typed into the terms or ship-via combo without a match
+    bool m_firstActivation = false;
+};
+
+// One editor per document: the open editor of a kind and key, if any.
+Invoice *openSalesEditor(const QString &regim, int invKey);

@@ -1,0 +1,38 @@
+#include "sales/ui/SalesCommands.h"
+
+#include "mainwindow/CommandRegistry.h"
+#include "sales/ui/Invoice.h"
+
+#include <QPointer>
+
+void registerSalesCommands()
+{
+    CommandRegistry::instance().registerEditor(
+        QStringLiteral("Invoice"), [](const CommandRegistry::EditorRequest &r) {
+            // A stored document already open in an editor is brought forward
+            // instead of being opened twice.
+            if (!r.pbNew) {
+                if (Invoice *open = openSalesEditor(r.pbRegim, r.key)) {
+                    open->raise();
+                    open->activateWindow();
+                    return false;
+                }
+            }
+            Invoice window(r.owner);
+            window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Invoice") : r.pbRegim;
+            window.pbInvKey = r.key;
+            window.pbNew = r.pbNew;
+            window.pbCustomer = r.party;
+            window.pbNeedSave = false;
+            if (!window.Form_Load())
+                return false;
+            if (r.reference)
+                *r.reference = &window;
+            window.show();
+            window.SetInitialFocus(false);
+            window.exec();
+            if (r.reference && r.reference->data() == &window)
+                r.reference->clear();
+            return window.pbNeedSave;
+        });
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the sales editor with the main window's command registry: the
+// Create New commands of invoices, sales receipts, sales orders and
+// estimates, their function keys and New menu entries open it.
+void registerSalesCommands();

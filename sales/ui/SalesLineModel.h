@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+namespace Sales {
+class SalesDocument;
+}
+
+// The line grid of a sales document: a table model over the document's line
+// set, column for column in the line set's positional order. Edits go through
+// the document's after-edit rules; a quantity that is not a number is refused
+// before it is stored.
+class SalesLineModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit SalesLineModel(Sales::SalesDocument *document, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The grid's caption of a position ("" for a hidden column).
+    static QString caption(int column, bool pricesIncTax);
+    // Re-reads the whole line set (after lines were added or removed by code).
+    void reload();
+    // The row the last edit ended on and whether the cell should move to Quantity.
+    int lastEditedRow() const { return m_lastRow; }
+    bool moveToQuantity() const { return m_toQuantity; }
+
+signals:
+    // An after-edit rule failed; the window shows it under "Invoice DataGrid".
+    void editFailed(const QString &description);
+
+private:
+    Sales::SalesDocument *m_doc;
+    int m_lastRow = -1;
+    bool m_toQuantity = false;
+};
+
+// Draws the buttons inside cells and reports their clicks; locked cells are
+// the model's to refuse.
+class SalesLineDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit SalesLineDelegate(Sales::SalesDocument *document, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    static QRect buttonRect(const QRect &cell);
+
+signals:
+    void cellButtonClicked(int row, int column);
+
+private:
+    Sales::SalesDocument *m_doc;
+};
