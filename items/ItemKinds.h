@@ -12,9 +12,8 @@ enum Kind {
     Group = 7, Discount = 8, Payment = 9, SalesTaxItem = 10, SalesTaxGroup = 11, InventoryAssembly = 12,
 };
 
-// Kinds whose components are kept in ProductSet: the items of a group or an
-// assembly, the member tax items of a sales tax group.
-inline bool hasComponents(int kind) { return kind == Group || kind == InventoryAssembly || kind == SalesTaxGroup; }
+// Kinds whose components are kept in ProductSet.
+inline bool hasComponents(int kind) { return kind == Group || kind == InventoryAssembly; }
 
 struct Layout
 {

@@ -432,28 +432,10 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
         if (!departmentError.isEmpty())
             return refuse(departmentError, {}, QStringLiteral("KeyCode"));
 
-        // A sales tax group holds stored sales tax items only: a member that is
-        // no such item is refused (nothing is created for it).
-        QList<ComponentRow> rows;
-        if (in.kind == ItemKinds::SalesTaxGroup && m_componentsOpen && !m_components.isEmpty()) {
-            for (const ComponentRow &c : std::as_const(m_components)) {
-                rows.append(c);
-                if (c.fullName.isEmpty())
-                    continue;
-                const int key = c.component > 0 ? c.component : Module1::FindProductKeyByFullName(c.fullName);
-                const QVariant kind = key > 0
-                    ? connection()->scalar(QStringLiteral("select ProdType from Product where ProductKey=?"), {key})
-                    : QVariant();
-                if (int(Module1::NzDouble(kind)) != ItemKinds::SalesTaxItem)
-                    return refuse(QStringLiteral("\"") + c.fullName + QStringLiteral("\" is not a Sales Tax Item.") + QChar(13)
-                                      + QStringLiteral(" A Sales Tax Group holds Sales Tax Items only."),
-                                  QStringLiteral("Sales Tax Group"), {});
-                rows.last().component = key;
-            }
-        }
         // Components named by text only become items first (the user is asked);
         // items created there stay, like items added from a document's lines.
-        else if (ItemKinds::hasComponents(in.kind) && m_componentsOpen && !m_components.isEmpty()) {
+        QList<ComponentRow> rows;
+        if (ItemKinds::hasComponents(in.kind) && m_componentsOpen && !m_components.isEmpty()) {
             rows = m_components;
             auto lines = ado::Recordset::create();
             lines->appendField(QStringLiteral("FullName"), ado::adVarWChar, 255);

@@ -2,7 +2,6 @@
 // what a refused save leaves, sub-items, components, replication, stock
 // figures, labels and the captions of the item list's options.
 
-#include "core/Lookups.h"
 #include "core/Module1.h"
 #include "items/ItemKinds.h"
 #include "items/ItemLabels.h"
@@ -71,8 +70,6 @@ private slots:
     void subItem();
     void groupComponents();
     void typedComponentBecomesItem();
-    void taxGroupMembers_data();
-    void taxGroupMembers();
     void failedSaveWritesNothing();
     void replicate();
     void stockFigures();
@@ -274,10 +271,10 @@ void tst_ProductEditor::groupComponents()
     QCOMPARE(db.rows(QStringLiteral("select Component, Quantity from ProductSet where ProductGroup=? order by PKey"), {group}),
              (QStringList{QStringLiteral("%1|2").arg(a), QStringLiteral("%1|5").arg(c)}));
 
-    // Another kind opens no component set and leaves the stored rows alone.
-    e.SelectKind(2);
+    // Another kind opens no component set; a tax group neither loads nor saves.
+    e.SelectKind(11);
     QVERIFY(!e.hasComponentSet());
-    QVERIFY_SAVED(e, input(e, 2));
+    QVERIFY_SAVED(e, input(e, 11));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ProductSet where ProductGroup=?"), {group}).toInt(), 2);
 }
 
@@ -302,73 +299,6 @@ void tst_ProductEditor::typedComponentBecomesItem()
     QVERIFY(plank > 0);
     QCOMPARE(db.rows(QStringLiteral("select Component, Quantity from ProductSet where ProductGroup=?"), {e.pbInvKey}),
              QStringList{QStringLiteral("%1|4").arg(plank)});
-}
-
-void tst_ProductEditor::taxGroupMembers_data()
-{
-    QTest::addColumn<QString>("member");   // the second member's name
-    QTest::addColumn<bool>("typed");        // typed by name rather than picked
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("tax item picked") << "County" << false << true;
-    QTest::newRow("tax item typed") << "County" << true << true;
-    QTest::newRow("inventory part picked") << "Hammer" << false << false;
-    QTest::newRow("inventory part typed") << "Hammer" << true << false;
-    QTest::newRow("no such item") << "Nowhere" << true << false;
-}
-
-// A sales tax group lists its member tax items and keeps them like a group's
-// components; a member that is no sales tax item refuses the whole save and
-// creates nothing.
-void tst_ProductEditor::taxGroupMembers()
-{
-    QFETCH_GLOBAL(QString, engine);
-    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
-        QSKIP("TRO_PG_CONNINFO is not set");
-    QFETCH(QString, member);
-    QFETCH(bool, typed);
-    QFETCH(bool, accepted);
-    Fixture db(engine);
-    int asked = 0;
-    Module1::setYesNoQuestion([&asked](const QString &) { ++asked; return Module1::YesNoAnswer{true, 0}; });
-    const int state = db.item(QStringLiteral("State"), ItemKinds::SalesTaxItem);
-    const int county = db.item(QStringLiteral("County"), ItemKinds::SalesTaxItem);
-    const int hammer = db.item(QStringLiteral("Hammer"), ItemKinds::InventoryPart);
-    const int group = db.item(QStringLiteral("City rate"), ItemKinds::SalesTaxGroup);
-    db.exec(QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (?,?,1)"), {group, state});
-
-    ProductEditor e = opened(group);
-    QVERIFY(e.hasComponentSet());
-    QCOMPARE(e.components().size(), 1);
-    QCOMPARE(e.components()[0].fullName, QStringLiteral("State"));
-    e.setValue(QStringLiteral("InvDescription"), QStringLiteral("Changed"));
-    if (typed) {
-        ComponentRow row;
-        row.fullName = member;
-        row.component = Module1::FindProductKeyByFullName(member);
-        row.quantity = 1;
-        e.components().append(row);
-    } else {
-        e.setComponent(1, member == QLatin1String("County") ? county : hammer);
-    }
-    const int items = db.scalar(QStringLiteral("select count(*) from Product")).toInt();
-    const ProductEditor::SaveOutcome out = e.SaveItem(input(e, ItemKinds::SalesTaxGroup));
-    QCOMPARE(out.saved, accepted);
-    QCOMPARE(asked, 0);
-    QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), items);
-    const QStringList stored = db.rows(QStringLiteral("select Component from ProductSet where ProductGroup=? order by PKey"), {group});
-    if (accepted) {
-        QCOMPARE(stored, (QStringList{QString::number(state), QString::number(county)}));
-        // opened again, the group lists both members
-        ProductEditor again = opened(group);
-        QCOMPARE(again.components().size(), 2);
-        QCOMPARE(again.components()[1].fullName, QStringLiteral("County"));
-    } else {
-        QCOMPARE(out.message, QStringLiteral("\"%1\" is not a Sales Tax Item.\r A Sales Tax Group holds Sales Tax Items only.").arg(member));
-        QCOMPARE(out.title, QStringLiteral("Sales Tax Group"));
-        QCOMPARE(stored, QStringList{QString::number(state)});
-        QCOMPARE(db.scalar(QStringLiteral("select InvDescription from Product where ProductKey=?"), {group}).toString(),
-                 QStringLiteral("City rate description"));
-    }
 }
 
 // A save that fails in the middle leaves the database as it was and the
@@ -588,7 +518,7 @@ void tst_ProductEditor::kindLayouts()
     QVERIFY(LayoutOf(8).discountNote && !LayoutOf(8).taxAgency);
     QVERIFY(LayoutOf(10).taxAgency && LayoutOf(10).taxFrame);
     QVERIFY(LayoutOf(11).componentFrame && !LayoutOf(11).priceFrame);
-    QVERIFY(LayoutOf(12).componentFrame && hasComponents(12) && hasComponents(11) && !hasComponents(10));
+    QVERIFY(LayoutOf(12).componentFrame && hasComponents(12) && !hasComponents(11));
     QCOMPARE(LayoutOf(6).descriptionCaption, QStringLiteral("Description"));
 }
 

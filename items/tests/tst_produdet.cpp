@@ -108,9 +108,7 @@ void tst_ProduDet::everyKind()
         QSKIP("TRO_PG_CONNINFO is not set");
     QFETCH(int, kind);
     ItemEditorTestDb::Fixture db(engine);
-    // a sales tax group's member is a sales tax item
-    const int part = db.item(QStringLiteral("Component with a rather long name"),
-                             kind == ItemKinds::SalesTaxGroup ? ItemKinds::SalesTaxItem : ItemKinds::InventoryPart);
+    const int part = db.item(QStringLiteral("Component with a rather long name"));
     const int key = db.item(QStringLiteral("Item of kind %1").arg(kind), kind);
     db.exec(QStringLiteral("UPDATE Product SET KeyCode='Tools:Drills', SalesPrice=1234.5, YourCost=800 WHERE ProductKey=?"), {key});
     if (ItemKinds::hasComponents(kind))
