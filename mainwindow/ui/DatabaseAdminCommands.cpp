@@ -1,4 +1,5 @@
 #include "mainwindow/ui/DatabaseAdminCommands.h"
+#include "core/Encryption.h"
 
 #include "core/ExchangeRate.h"
 #include "core/Module1.h"
@@ -34,7 +35,6 @@ namespace DatabaseAdminCommands {
 namespace {
 
 const QString kSection = QStringLiteral("InventoryMain");
-const QString kSettingsKey = QStringLiteral("473615");
 
 QString ini()
 {
@@ -128,7 +128,7 @@ QString initialIn(const QString &folderOf, const QString &fileName)
 
 ServerAdmin::Login serverLogin()
 {
-    const QString password = Module1::DecipherSetting(read(QStringLiteral("Password"), {}), kSettingsKey);
+    const QString password = Module1::DecipherSetting(read(QStringLiteral("Password"), {}), Encryption::SettingsKey());
     const QString conn = Module1::BuildConnectionString(
         QStringLiteral("2"), read(QStringLiteral("DatabaseSQL"), QStringLiteral("inventory")),
         read(QStringLiteral("UserID"), QStringLiteral("sa")), password,

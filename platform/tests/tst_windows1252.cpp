@@ -15,6 +15,7 @@ private slots:
     void unassignedBytes();
     void roundTrip();
     void charactersOutsideTheCodePage();
+    void encode();
     void utf8OrWindows1252_data();
     void utf8OrWindows1252();
 };
@@ -65,6 +66,13 @@ void tst_Windows1252::charactersOutsideTheCodePage()
     QCOMPARE(Windows1252::toByte(u'\u0100'), -1);
     QCOMPARE(Windows1252::toByte(u'\u20AC'), 0x80);
     QCOMPARE(Windows1252::toByte(u'\u00FF'), 0xFF);
+}
+
+void tst_Windows1252::encode()
+{
+    QCOMPARE(Windows1252::encode(u"Caf\u00E9 \u20AC"), std::optional<QByteArray>(QByteArray("Caf\xE9 \x80")));
+    QCOMPARE(Windows1252::encode(u""), std::optional<QByteArray>(QByteArray()));
+    QVERIFY(!Windows1252::encode(u"ok \u4E2D"));
 }
 
 void tst_Windows1252::utf8OrWindows1252_data()

@@ -13,6 +13,19 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+std::optional<QByteArray> encode(QStringView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
+    for (const QChar c : text) {
+        const int byte = toByte(c.unicode());
+        if (byte < 0)
+            return std::nullopt;
+        *d++ = char(byte);
+    }
+    return out;
+}
+
 QString decodeUtf8OrWindows1252(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace Windows1252 {
 
@@ -45,6 +46,9 @@ constexpr int toByte(char16_t c)
 
 // The bytes read as Windows-1252.
 QString decode(QByteArrayView bytes);
+
+// The text in Windows-1252; none when a character has no byte in it.
+std::optional<QByteArray> encode(QStringView text);
 
 // The bytes read as UTF-8 when they are valid UTF-8, otherwise as
 // Windows-1252 (a file written by an older workstation). A leading UTF-8

@@ -1,4 +1,5 @@
 #include "templates/files/LayoutFile.h"
+#include "platform/text/Windows1252.h"
 
 #include "core/FileRoutines.h"
 #include "platform/Ini.h"
@@ -14,14 +15,11 @@ namespace {
 
 QString iniFile() { return ProgramFolder::file(QStringLiteral("Kestrova.ini")); }
 
+// Windows-1252 where every character has a byte in it, otherwise UTF-8.
 QByteArray encode(const QString &text)
 {
-    QStringEncoder ansi("windows-1252");
-    if (ansi.isValid()) {
-        const QByteArray bytes = ansi.encode(text);
-        if (!ansi.hasError())
-            return bytes;
-    }
+    if (const auto bytes = Windows1252::encode(text))
+        return *bytes;
     return text.toUtf8();
 }
 

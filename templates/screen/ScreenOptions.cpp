@@ -54,12 +54,7 @@ const char *nameOverride(const QString &kind, int row)
 
 QString iniFile() { return ProgramFolder::file(QStringLiteral("Kestrova.ini")); }
 
-ado::Connection &connection()
-{
-    if (!Module1::mConn || Module1::mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *Module1::mConn;
-}
+ado::Connection &connection() { return *Module1::RequireConnection(); }
 
 QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 

@@ -12,12 +12,7 @@ namespace {
 const QString RmaTemplateName = QStringLiteral("RMA template");
 const QString StatementName = QStringLiteral("Customer statement");
 
-ado::Connection &connection()
-{
-    if (!Module1::mConn || Module1::mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *Module1::mConn;
-}
+ado::Connection &connection() { return *Module1::RequireConnection(); }
 
 bool isServer(ado::Connection &c) { return c.engine() == ado::Engine::PostgreSQL; }
 
