@@ -15,6 +15,7 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/ui/frmMain.h"
+#include "masterdata/ExchangeRateHook.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -534,6 +535,9 @@ void registerCommands()
     r.registerCommand(QStringLiteral("mnuBackupSQL"), [] { BackupServerDatabase(); });
     r.registerCommand(QStringLiteral("mnuRestoreSQL"), [] { RestoreServerDatabase(); });
     r.registerCommand(QStringLiteral("mnuGetRate"), [] { GetRate(); });
+    // The currency editor's "Get rate" uses the same download.
+    MasterData::setExchangeRateDownloader(
+        [](QString &code, const QDate &day) { return Module1::DownloadExchangeRate(code, day); });
 }
 
 }
