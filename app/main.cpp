@@ -5,6 +5,7 @@
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
+#include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
 #include "sales/ui/SalesCommands.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     Module1::ReadUserFont();
     MainWiring::connectServices();
     registerItemsCommands();
+    registerMasterDataCommands();
     registerSalesCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;

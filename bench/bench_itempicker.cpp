@@ -36,7 +36,7 @@ QString series(int count)
 // 50,000 items, every 25th with "QX" in its name (2,000) and every 50th with
 // a minimum quantity; 1,000,000 lines: 300,000 receipt lines on 30,000
 // receipts, 600,000 invoice lines on 60,000 invoices, 100,000 purchase-order
-// lines on 10,000 orders; 5,000 sales orders. One in twenty receipts and
+// lines on 10,000 orders (half of them partly received); 5,000 sales orders. One in twenty receipts and
 // invoices is unpaid; one in twenty invoices names a sales order.
 void fill(const ado::ConnectionPtr &c)
 {
@@ -51,8 +51,12 @@ void fill(const ado::ConnectionPtr &c)
                               "i % 50 + 1 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, ExchangeRate) "
                               "SELECT i, 'R' || i, 0, %1, i % 50 + 1, 0, (CASE WHEN i % 20 = 0 THEN 40 ELSE 0 END), 1 FROM ").arg(date) + series(30000));
-    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Quantity, Costs, Warehouse, Status, Transfer) "
-                              "SELECT 'R' || (i / 10 + 1), ((i % %1) * 7919) % %1 + 1, 10, 10, 1, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(300000));
+    // Every sixth receipt line receives half of a purchase-order line (of
+    // the same item): 50,000 order lines partly received.
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Quantity, Costs, Warehouse, Status, Transfer, POrdDetKey) "
+                              "SELECT 'R' || (i / 10 + 1), (CASE WHEN i % 6 = 0 THEN (((i / 6) % %1) * 3571) % %1 + 1 "
+                              "ELSE ((i % %1) * 7919) % %1 + 1 END), 10, 10, 1, i % 5 + 1, 0, 0, "
+                              "(CASE WHEN i % 6 = 0 THEN i / 6 ELSE 0 END) FROM ").arg(kItems) + series(300000));
     c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) "
                               "SELECT i, 'SO' || i, 0, %1, i % 1000 + 1, 0, 100, 1 FROM ").arg(date) + series(5000));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate, OrdKey, OrdNomer) "
@@ -62,7 +66,7 @@ void fill(const ado::ConnectionPtr &c)
                               "SELECT 'I' || (i / 10 + 1), i / 10 + 1, ((i % %1) * 6007) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(600000));
     c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) SELECT i, 'PO' || i, %1, i % 50 + 1, 0 FROM ").arg(date) + series(10000));
     c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, UnitPrice, Status) "
-                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 1, 1, 0 FROM ").arg(kItems) + series(100000));
+                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 20, 1, 0 FROM ").arg(kItems) + series(100000));
     c->CommitTrans();
     if (c->engine() == ado::Engine::SQLite)
         c->executeScript(QStringLiteral("ANALYZE"));
@@ -105,6 +109,15 @@ void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString 
         std::printf("  %s\n", qPrintable(r.value(i, col).toString()));
 }
 
+// The reorder grid as a database file read it before: the rows of the
+// ReorderReport view, whose grouped views total every line first.
+QString reorderFromReport()
+{
+    return QStringLiteral("Select ItemName,ListPrice,iif(Reorder>=0,Reorder,MinQuantity-OnHand-OnOrdered) As Reord,PrefVendor,"
+                          "PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and "
+                          "MinQuantity > 0 Order by PrefVendor,ItemName");
+}
+
 bool use(benchmark::State &state, const QString &engine)
 {
     if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
@@ -124,6 +137,10 @@ bool use(benchmark::State &state, const QString &engine)
         for (int g = 0; g < 4; ++g)
             printPlan(Module1::mConn, Overview::settingKey(Overview::Grid(g)), Overview::query(Overview::Grid(g), Module1::DbKind));
         printPlan(Module1::mConn, QStringLiteral("invoices from orders"), Overview::invoicesFromOrdersQuery());
+        if (!db->isServer())
+            printPlan(Module1::mConn, QStringLiteral("ReorderReport (before)"), reorderFromReport());
+        else
+            printPlan(Module1::mConn, QStringLiteral("reorder read per item"), Overview::fileReorderQuery());
     }
     return true;
 }
@@ -202,6 +219,32 @@ void BM_GridQuery(benchmark::State &state, const char *engine)
         benchmark::DoNotOptimize(Module1::mConn->query(Overview::query(grid, Module1::DbKind)));
 }
 
+// The reorder grid of a database file read through ReorderReport, as before
+// it summed each item's lines itself (the rows are the same).
+void BM_ReorderFromReport(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("sqlite")))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(reorderFromReport()).rows;
+    state.counters["rows"] = double(rows);
+}
+
+// For comparison on the server, which reads ReorderReport: the same rows
+// summed per item, as a database file reads them.
+void BM_ReorderPerItemOnServer(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("postgres")))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(Overview::fileReorderQuery()).rows;
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK(BM_ReorderFromReport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReorderPerItemOnServer)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Session.h"
+#include "platform/ProgramName.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 // routines apply these values to the controls of a window when it loads.
 namespace Module1 {
 
-inline QString AppTitle = QStringLiteral("Tarvik Reredodid Orozev");
+inline QString AppTitle = ProgramName::name();
 
 // Empty: every control keeps the face of its design.
 inline QString FontName;

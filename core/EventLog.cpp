@@ -20,8 +20,7 @@ void Writelog(const QString &kind, const QString &number, const QString &action)
     const QVariantList params{kind, number.left(250), action, CurrentUserName, CurrentUserKey, now};
     bool savepoint = false;
     try {
-        if (!mConn || mConn->State() != ado::adStateOpen)
-            throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
+        RequireConnection();
         // Inside a document's save a failed row must not spoil the save's
         // transaction (the server aborts a transaction at its first error).
         if (mConn->transactionDepth() > 0) {

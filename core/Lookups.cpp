@@ -6,18 +6,11 @@ namespace Module1 {
 
 namespace {
 
-ado::Connection &connection()
-{
-    if (!mConn || mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *mConn;
-}
-
 // The first row of a query, read by column name (ignoring case).
 class FirstRow
 {
 public:
-    FirstRow(const QString &sql, const QVariantList &params) : m_result(connection().query(sql, params)) {}
+    FirstRow(const QString &sql, const QVariantList &params) : m_result(RequireConnection()->query(sql, params)) {}
     bool found() const { return m_result.rows > 0; }
     QVariant value(const QString &column) const
     {
@@ -77,7 +70,7 @@ int findOrAddByInsert(const QString &select, const QString &keyColumn, const QSt
             if (row.found())
                 return row.whole(keyColumn);
         }
-        connection().Execute(insert, insertParams);
+        RequireConnection()->Execute(insert, insertParams);
         return FirstRow(select, {name}).whole(keyColumn);
     } catch (const std::exception &) {
         ShowConnectionErrors();
@@ -88,9 +81,8 @@ int findOrAddByInsert(const QString &select, const QString &keyColumn, const QSt
 // Opens a one-table query for writing on the shared connection.
 ado::RecordsetPtr openForUpdate(const QString &sql, const QVariantList &params)
 {
-    connection();
     auto rs = ado::Recordset::create();
-    rs->Open(sql, mConn, ado::adOpenStatic, ado::adLockOptimistic, params);
+    rs->Open(sql, RequireConnection(), ado::adOpenStatic, ado::adLockOptimistic, params);
     return rs;
 }
 

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/Encryption.h"
 
 #include "core/modFunctions.h"
 #include "platform/Dialogs.h"
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -28,8 +28,6 @@ struct Hooks
     std::function<void()> upgrade;
     std::function<void(const QString &, const QString &)> login;
     std::function<void()> prepareLogin;
-    std::function<QString(const QString &, const QString &)> encipher;
-    std::function<QString(const QString &, const QString &)> decipher;
     std::function<void(qint64)> sleeper;
     int connectLimitMs = 29999;
     bool connecting = false;
@@ -92,32 +90,6 @@ void yieldToWindows()
 QString inQuotes(const QString &value)
 {
     return QString(value).replace(u'\'', QStringLiteral("''"));
-}
-
-// The stored-string cipher's current form, used until the cipher module is connected.
-QString defaultEncipher(const QString &text, const QString &)
-{
-    static const QString chars = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const qsizetype n = text.size();
-    QString out(2 * n + 5, u' ');
-    out[0] = u'!';
-    out[2 * n + 4] = u'>';
-    for (qsizetype i = 1; i < 2 * n + 4; ++i)
-        out[i] = chars[QRandomGenerator::global()->bounded(int(chars.size()))];
-    for (qsizetype i = 1; i <= n; ++i)
-        out[2 * i - 1] = text[n - i];
-    return out;
-}
-
-QString defaultDecipher(const QString &text, const QString &)
-{
-    if (text.size() < 5 || !text.startsWith(u'!') || !text.endsWith(u'>'))
-        return {};
-    const qsizetype n = qsizetype(std::nearbyint((text.size() - 5) / 2.0));
-    QString out;
-    for (qsizetype pos = 2 * n; pos >= 2; pos -= 2)
-        out += text[pos - 1];
-    return out;
 }
 
 // Reads the Company row into the shared values; true when there was a row.
@@ -208,23 +180,21 @@ void setLoginHook(std::function<void()> prepare, std::function<void(const QStrin
 void setConnectLimitMs(int ms) { hooks().connectLimitMs = ms; }
 int connectLimitMs() { return hooks().connectLimitMs; }
 
-void setSettingCipher(std::function<QString(const QString &, const QString &)> encipher,
-                      std::function<QString(const QString &, const QString &)> decipher)
+const ado::ConnectionPtr &RequireConnection()
 {
-    hooks().encipher = std::move(encipher);
-    hooks().decipher = std::move(decipher);
+    if (!mConn || mConn->State() != ado::adStateOpen)
+        throw ado::closedObjectError(QStringLiteral("ADODB.Connection"));
+    return mConn;
 }
 
 QString EncipherSetting(const QString &text, const QString &key)
 {
-    return hooks().encipher ? hooks().encipher(text, key) : defaultEncipher(text, key);
+    return Encryption::EncipherSetting(text, key);
 }
 
 QString DecipherSetting(const QString &text, const QString &key)
 {
-    if (text.isEmpty())
-        return {};
-    return hooks().decipher ? hooks().decipher(text, key) : defaultDecipher(text, key);
+    return Encryption::DecipherSetting(text, key);
 }
 
 QString DatabasePassword()
@@ -233,7 +203,7 @@ QString DatabasePassword()
                                                 QStringLiteral("InventoryMain"), QStringLiteral("DatabasePassword"), {});
     if (stored.isEmpty())
         return DefaultDatabasePassword;
-    return DecipherSetting(stored, QStringLiteral("473615"));
+    return DecipherSetting(stored, Encryption::SettingsKey());
 }
 
 // ---- connection -------------------------------------------------------------
@@ -442,8 +412,7 @@ ado::RecordsetPtr OpenRS(const QString &sql, const QVariantList &params)
     try {
         auto rs = ado::Recordset::create();
         if (!mConn)
-            throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."),
-                             QStringLiteral("ADODB.Recordset"), 3704);
+            throw ado::closedObjectError(QStringLiteral("ADODB.Recordset"));
         rs->Open(sql, mConn, ado::adOpenStatic, ado::adLockBatchOptimistic, params);
         return rs;
     } catch (const ado::Error &e) {

@@ -59,8 +59,6 @@ void setConnectLimitMs(int ms);
 int connectLimitMs();
 // The cipher of passwords kept in settings files (the stored-string cipher);
 // both functions take the text and the key.
-void setSettingCipher(std::function<QString(const QString &, const QString &)> encipher,
-                      std::function<QString(const QString &, const QString &)> decipher);
 QString EncipherSetting(const QString &text, const QString &key);
 QString DecipherSetting(const QString &text, const QString &key);
 
@@ -79,6 +77,9 @@ QString NumberFormat(int decimals);
 
 bool OpenConnection();
 bool CheckmConn();
+// The program's connection when it is open; otherwise the closed-object error
+// of the data layer, so that a call without a database fails like any other.
+const ado::ConnectionPtr &RequireConnection();
 void ShowConnectionErrors();
 void ShowAdoErrors(const ado::ConnectionPtr &connection);
 

@@ -37,19 +37,12 @@ QString padded(QString digits, qsizetype width)
     return digits.rightJustified(width, u'0');
 }
 
-ado::Connection &connection()
-{
-    if (!mConn || mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *mConn;
-}
-
 QString textOf(const QVariant &v) { return v.isValid() ? v.toString() : QString(); }
 
 bool numberExists(const QString &table, const QString &column, const QString &candidate)
 {
     const QString sql = QStringLiteral("select %1 from %2 where %1=? limit 1").arg(column, table);
-    return connection().query(sql, {candidate}).rows > 0;
+    return RequireConnection()->query(sql, {candidate}).rows > 0;
 }
 
 enum class Cut { None, EveryCandidate15, FirstCandidate10 };
@@ -63,7 +56,7 @@ QString applyCut(const QString &candidate, int keep)
 QString nextNumber(const QString &table, const QString &key, const QString &column, const QString &where,
                    Cut cut)
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *RequireConnection();
     const QString newest = QStringLiteral("select %1 from %2%3 order by %4 desc limit 1")
                                  .arg(column, table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where,
                                       key);
@@ -88,7 +81,7 @@ QString nextNumber(const QString &table, const QString &key, const QString &colu
 // suffix and must differ from every number of table Invoice.
 QString nextSuffixedNumber(int txnType, const QString &suffix)
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *RequireConnection();
     const ado::QueryResult r = c.query(
         QStringLiteral("select InvKey,InvNomer from Invoice where TxnType=? order by InvKey desc limit 1"),
         {txnType});
@@ -198,7 +191,7 @@ QString WorkOrderMonthPrefix(const QDate &date)
 
 QString ReserveWorkOrderNumber()
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *RequireConnection();
     const QString prefix = WorkOrderMonthPrefix(QDate::currentDate());
 
     // The number is taken and its row inserted in one transaction (a

@@ -1,4 +1,6 @@
 #include "core/Startup.h"
+#include "platform/ProgramName.h"
+#include "platform/text/Windows1252.h"
 
 #include "core/AppState.h"
 #include "core/Encryption.h"
@@ -8,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace {
@@ -130,12 +131,7 @@ BrandingInfo ReadBranding(const QString &programFolder)
     if (!file.open(QIODevice::ReadOnly))
         return info;
     const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1252");
-        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
-    }
+    QString text = Windows1252::decodeUtf8OrWindows1252(bytes);
     text.remove(QLatin1String("\r\n"));
     const QString plain = Encryption::DecipherSetting(text, Encryption::BrandingKey());
     const QStringList parts = plain.split(QStringLiteral("|`|"));
@@ -149,7 +145,7 @@ BrandingInfo ReadBranding(const QString &programFolder)
 void SettleTitle()
 {
     Branding = ReadBranding(ProgramFolder::path());
-    AppTitle = QStringLiteral("Tarvik Reredodid Orozev");
+    AppTitle = ProgramName::name();
     if (Branding.branded && !Branding.part(0).trimmed().isEmpty())
         AppTitle = Branding.part(0);
     // The application name only: a display name would be appended by Qt to

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <cmath>
 
 // Sizes in settings files and layouts are in twips (1/1440 inch); widgets are
@@ -26,4 +27,24 @@ inline QColor colorFromStored(qint32 value)
 {
     const quint32 v = quint32(value);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+namespace modMain {
+
+// A length in twips in another unit, by the unit's name in any case: "TWIP"
+// unchanged, "INCH" /1440, "CM" /567, "MM" /56.7; any other unit gives 0.
+inline float TwipsToUnit(const QString &unit, double twips)
+{
+    const QString u = unit.toUpper();
+    if (u == QLatin1String("TWIP"))
+        return float(twips);
+    if (u == QLatin1String("INCH"))
+        return float(twips / 1440.0);
+    if (u == QLatin1String("CM"))
+        return float(twips / 567.0);
+    if (u == QLatin1String("MM"))
+        return float(twips / 56.7);
+    return 0;
+}
+
 }

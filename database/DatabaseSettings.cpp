@@ -1,5 +1,6 @@
 #include "database/DatabaseSettings.h"
 
+#include "core/Encryption.h"
 #include "core/Module1.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -12,7 +13,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("InventoryMain");
-const QString kSettingsKey = QStringLiteral("473615");
 
 QString read(const QString &key, const QString &def)
 {
@@ -72,7 +72,7 @@ void DatabaseSettings::configure(const QString &type)
     } else if (type == QLatin1String("2")) {
         if (m_host.setChecks)
             m_host.setChecks(false, true);
-        const QString password = Module1::DecipherSetting(read(QStringLiteral("Password"), {}), kSettingsKey);
+        const QString password = Module1::DecipherSetting(read(QStringLiteral("Password"), {}), Encryption::SettingsKey());
         const QString name = read(QStringLiteral("DatabaseSQL"), QStringLiteral("inventory"));
         const QString user = read(QStringLiteral("UserID"), QStringLiteral("sa"));
         const QString server = read(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
@@ -134,7 +134,7 @@ void save(const Values &values, const QString &password)
     write(QStringLiteral("UserID"), values.userId);
     // The enciphered password leaves the file readable by its owner only.
     modINI::WriteIniSecret(DatabaseSettings::settingsFile(), kSection, QStringLiteral("Password"),
-                           password.isEmpty() ? QString() : Module1::EncipherSetting(password, kSettingsKey));
+                           password.isEmpty() ? QString() : Module1::EncipherSetting(password, Encryption::SettingsKey()));
 }
 
 }

@@ -12,13 +12,6 @@ namespace PriceRecalculation {
 
 namespace {
 
-ado::ConnectionPtr connection()
-{
-    if (!Module1::mConn)
-        throw ado::Error(QStringLiteral("Database connection is not"));
-    return Module1::mConn;
-}
-
 bool allDepartments(const QString &department)
 {
     return department.isEmpty() || Departments::isRoot(department);
@@ -56,14 +49,14 @@ void StampMethods(const Defaults &d, const QString &department)
         sql += QStringLiteral(" Where KeyCode=?");
         params << department;
     }
-    connection()->Execute(sql, params);
+    Module1::RequireConnection()->Execute(sql, params);
 }
 
 int Recalculate(const QString &department, const modFunctions::Rounding &rounding,
                 const std::function<void(int, int)> &progress)
 {
     using namespace modFunctions;
-    ado::ConnectionPtr conn = connection();
+    ado::ConnectionPtr conn = Module1::RequireConnection();
     QString sql = QStringLiteral(
         "select ProductKey, YourCost, ListPrice, SalesPrice, SalesPrice2, SalesPrice3, SalesPrice4, MethodList, "
         "MethodSales, MethodSales2, MethodSales3, MethodSales4, PercentList, PercentSales, PercentSales2, "

@@ -17,13 +17,6 @@ namespace {
 
 const QString kKey = QStringLiteral("ProductKey");
 
-ado::ConnectionPtr connection()
-{
-    if (!Module1::mConn)
-        throw ado::Error(QStringLiteral("Database connection is not"));
-    return Module1::mConn;
-}
-
 bool isNull(const QVariant &v)
 {
     return v.isNull() || !v.isValid();
@@ -87,8 +80,8 @@ QString StockFiguresSql(bool server)
 
 StockFigures StockFigures::load(int productKey, bool nonStock, bool nonDepleting)
 {
-    const bool server = connection()->engine() == ado::Engine::PostgreSQL;
-    const ado::QueryResult r = connection()->query(
+    const bool server = Module1::RequireConnection()->engine() == ado::Engine::PostgreSQL;
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         StockFiguresSql(server), server ? QVariantList{productKey} : QVariantList{productKey, productKey, productKey});
     if (r.rows == 0)
         return compute(0, 0, 0, 0, nonStock, nonDepleting);
@@ -150,7 +143,7 @@ void ProductEditor::Load()
 {
     LoadEnd = false;
     m_item = ado::Recordset::create();
-    m_item->Open(QStringLiteral("select * from Product where ProductKey=?"), connection(), ado::adOpenKeyset,
+    m_item->Open(QStringLiteral("select * from Product where ProductKey=?"), Module1::RequireConnection(), ado::adOpenKeyset,
                  ado::adLockBatchOptimistic, {pbInvKey});
     if (pbNew) {
         newRow();
@@ -167,7 +160,7 @@ void ProductEditor::Load()
     pictureBytes.clear();
     pictureFile.clear();
     if (!pbNew) {
-        const QVariant bytes = connection()->scalar(
+        const QVariant bytes = Module1::RequireConnection()->scalar(
             QStringLiteral("select ImageI from ImageP where ProductKey=? order by PKey"), {pbInvKey});
         if (!isNull(bytes))
             pictureBytes = bytes.toByteArray();
@@ -209,7 +202,7 @@ void ProductEditor::newRow()
         rs.setValue(u"SalesPrice", pbNewPrice);
     if (pbReplicate > 0) {
         auto source = ado::Recordset::create();
-        source->Open(QStringLiteral("select * from Product where ProductKey=?"), connection(), ado::adOpenForwardOnly,
+        source->Open(QStringLiteral("select * from Product where ProductKey=?"), Module1::RequireConnection(), ado::adOpenForwardOnly,
                      ado::adLockReadOnly, {pbReplicate});
         if (!source->EOF_()) {
             copyFrom(source, 1);
@@ -242,7 +235,7 @@ void ProductEditor::copyFrom(const ado::RecordsetPtr &source, int fromField)
 void ProductEditor::openComponents(int groupKey)
 {
     m_components.clear();
-    const ado::QueryResult r = connection()->query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("SELECT ProductSet.Pkey, ProductSet.Component,Product.ProductCode,Product.FullName, "
                        "Product.InvDescription, ProductSet.Quantity,ProductSet.ProductGroup FROM ProductSet "
                        "LEFT JOIN Product ON ProductSet.Component = Product.ProductKey WHERE ProductSet.ProductGroup=? "
@@ -343,7 +336,7 @@ void ProductEditor::Replicate(int sourceKey)
         return;
     LoadEnd = false;
     auto source = ado::Recordset::create();
-    source->Open(QStringLiteral("Select * from Product Where ProductKey=?"), connection(), ado::adOpenForwardOnly,
+    source->Open(QStringLiteral("Select * from Product Where ProductKey=?"), Module1::RequireConnection(), ado::adOpenForwardOnly,
                  ado::adLockReadOnly, {sourceKey});
     if (!source->EOF_()) {
         copyFrom(source, 1);
@@ -378,7 +371,7 @@ namespace {
 // Key of the first item whose column has the value; 0 when none.
 int firstKeyWhere(const QString &column, const QString &value)
 {
-    const ado::QueryResult r = connection()->query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("select ProductKey, FullName from Product where %1=? order by ProductKey").arg(column), {value});
     return r.rows > 0 ? r.value(0, 0).toInt() : 0;
 }
@@ -477,9 +470,9 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
         setValue(QStringLiteral("ProdType"), in.kind);
         const int parent = int(Module1::NzDouble(value(QStringLiteral("Parent"))));
         if (subItem && parent > 0) {
-            const QVariant level = connection()->scalar(
+            const QVariant level = Module1::RequireConnection()->scalar(
                 QStringLiteral("select Sublevel from Product where ProductKey=?"), {parent});
-            const bool found = connection()->query(QStringLiteral("select ProductKey from Product where ProductKey=?"),
+            const bool found = Module1::RequireConnection()->query(QStringLiteral("select ProductKey from Product where ProductKey=?"),
                                                    {parent}).rows > 0;
             setValue(QStringLiteral("Sublevel"), found ? int(Module1::NzDouble(level)) + 1 : 1);
         } else {
@@ -495,7 +488,7 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
         setValue(QStringLiteral("AssetAccount"), in.assetAccount);
 
         // One transaction: the item, its picture, its components.
-        ado::ConnectionPtr conn = connection();
+        ado::ConnectionPtr conn = Module1::RequireConnection();
         const int keyBefore = pbInvKey;
         conn->BeginTrans();
         try {
@@ -537,7 +530,7 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
 
 void ProductEditor::writeItem()
 {
-    ado::ConnectionPtr conn = connection();
+    ado::ConnectionPtr conn = Module1::RequireConnection();
     ado::Recordset &rs = *m_item;
     QStringList names;
     QVariantList params;
@@ -581,7 +574,7 @@ void ProductEditor::writePicture()
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = f.readAll();
-    ado::ConnectionPtr conn = connection();
+    ado::ConnectionPtr conn = Module1::RequireConnection();
     if (conn->Execute(QStringLiteral("UPDATE ImageP SET ImageI=? WHERE ProductKey=?"), {bytes, pbInvKey}) == 0)
         conn->Execute(QStringLiteral("INSERT INTO ImageP (ProductKey, ImageI) VALUES (?,?)"), {pbInvKey, bytes});
     pictureBytes = bytes;
@@ -591,7 +584,7 @@ void ProductEditor::writePicture()
 // added when the stored ones are used up; stored rows left over are deleted.
 void ProductEditor::writeComponents(const QList<ComponentRow> &rows)
 {
-    ado::ConnectionPtr conn = connection();
+    ado::ConnectionPtr conn = Module1::RequireConnection();
     const ado::QueryResult stored = conn->query(
         QStringLiteral("SELECT PKey, ProductGroup, Component, Quantity from ProductSet where ProductGroup=? ORDER BY PKey"),
         {pbInvKey});
@@ -618,7 +611,7 @@ void ProductEditor::writeComponents(const QList<ComponentRow> &rows)
 void ProductEditor::reloadItem()
 {
     m_item = ado::Recordset::create();
-    m_item->Open(QStringLiteral("select * from Product where ProductKey=?"), connection(), ado::adOpenKeyset,
+    m_item->Open(QStringLiteral("select * from Product where ProductKey=?"), Module1::RequireConnection(), ado::adOpenKeyset,
                  ado::adLockBatchOptimistic, {pbInvKey});
 }
 
@@ -677,7 +670,7 @@ QHash<QString, QString> CaptionsFromScreenTemplate(const QString &text, bool has
 
 QHash<QString, QString> LoadEditorCaptions()
 {
-    const ado::QueryResult r = connection()->query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("Select TemplateScreen from Template Where Template.FormName='ProductList'"));
     if (r.rows == 0)
         return {};
@@ -698,6 +691,6 @@ ado::RecordsetPtr OpenLocationStock(int productKey)
         "GROUP BY InvoiceDetail.Warehouse) as LocOut ON Warehouse.PKey = LocOut.Warehouse "
         "Where (coalesce(LocReceiv.SumToDayReceiv,0)-coalesce(LocOut.SumQuantity,0))<>0 "
         "Order by Warehouse.FullName"),
-             connection(), ado::adOpenForwardOnly, ado::adLockReadOnly, {productKey, productKey});
+             Module1::RequireConnection(), ado::adOpenForwardOnly, ado::adLockReadOnly, {productKey, productKey});
     return rs;
 }

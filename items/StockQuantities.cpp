@@ -71,9 +71,6 @@ ado::RecordsetPtr OpenStockOnLocation(int location)
     // Cancelled lines (status 2) do not count; issues of a NonDepleting item
     // never lower its stock.
     auto rs = ado::Recordset::create();
-    if (!mConn)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."),
-                         QStringLiteral("ADODB.Recordset"), 3704);
     rs->Open(QStringLiteral(
         "select Product.ProductKey, coalesce(LocReceiv.SumReceiv,0)"
         "-(case when Product.NonDepleting<>0 then 0 else coalesce(LocInvoice.SumInvoice,0) end) As On_Location"
@@ -83,7 +80,7 @@ ado::RecordsetPtr OpenStockOnLocation(int location)
         " left Join (SELECT ProductKey, Sum(Quantity) AS SumInvoice from InvoiceDetail"
         " Where (Status < 2 Or Status is null) And Warehouse = ? GROUP BY ProductKey) As LocInvoice"
         " ON Product.ProductKey = LocInvoice.ProductKey Order by Product.ProductKey"),
-        mConn, ado::adOpenStatic, ado::adLockOptimistic, {location, location});
+        RequireConnection(), ado::adOpenStatic, ado::adLockOptimistic, {location, location});
     return rs;
 }
 

@@ -4,20 +4,11 @@
 
 namespace StockSql {
 
-namespace {
-const ado::ConnectionPtr &connection()
-{
-    if (!Module1::mConn)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."),
-                         QStringLiteral("ADODB.Recordset"), 3704);
-    return Module1::mConn;
-}
-}
 
 ado::RecordsetPtr open(const QString &sql, const QVariantList &params, int lockType)
 {
     auto rs = ado::Recordset::create();
-    rs->Open(sql, connection(), ado::adOpenStatic, lockType, params);
+    rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, lockType, params);
     return rs;
 }
 
@@ -35,7 +26,7 @@ ado::RecordsetPtr openShared(const QString &sql, const QVariantList &params)
 
 qint64 execute(const QString &sql, const QVariantList &params)
 {
-    return connection()->Execute(sql, params);
+    return Module1::RequireConnection()->Execute(sql, params);
 }
 
 bool isServer()

@@ -1,11 +1,11 @@
 #include "mainwindow/MainState.h"
 
+#include "database/admin/FileAdmin.h"
 #include "mainwindow/MainServices.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
-#include "platform/Zip.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -124,7 +124,10 @@ void AutoBackupDatabase(const QDate &today)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = Zip::zipFile(autoBackupArchive(fileBackup, today), database, &error);
+    // The same backup as the File menu's: a consistent copy of the database
+    // file, zipped under its bare name.
+    const bool ok = FileAdmin::backupDatabaseFile(database, autoBackupArchive(fileBackup, today),
+                                                  ProgramFolder::file(QStringLiteral("TMP")), {}, &error);
     QGuiApplication::restoreOverrideCursor();
     if (!ok)
         Dialogs::MsgBox(error);

@@ -1,4 +1,5 @@
 #include "mainwindow/Navigation.h"
+#include "platform/ProgramName.h"
 
 #include "platform/Ini.h"
 
@@ -10,7 +11,7 @@ namespace Navigation {
 
 QString appTitle()
 {
-    return QStringLiteral("Tarvik Reredodid Orozev");
+    return ProgramName::name();
 }
 
 namespace {

@@ -44,7 +44,7 @@ QString Overview::query(Grid grid, int dbKind)
     case Reorder:
         return server
             ? QStringLiteral("Select ItemName,ListPrice,(case when Reorder>=0 then Reorder else (MinQuantity-OnHand-OnOrdered) end) As Reord,PrefVendor,PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and MinQuantity > 0 Order by PrefVendor,ItemName")
-            : QStringLiteral("Select ItemName,ListPrice,iif(Reorder>=0,Reorder,MinQuantity-OnHand-OnOrdered) As Reord,PrefVendor,PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and MinQuantity > 0  Order by PrefVendor,ItemName");
+            : fileReorderQuery();
     case Bills:
         return QStringLiteral("Select InvKey,InvNomer,Date,FullName,BalanceDue from ReceivPay where BalanceDue>0.02 and Status=0 and TxnType=0 Order by Date");
     case SalesOrders:
@@ -57,6 +57,41 @@ QString Overview::query(Grid grid, int dbKind)
         return QStringLiteral("Select InvKey,InvNomer,Date,CustomerName,BalanceDue from InvPay where BalanceDue>0.02   Order by Date");
     }
     return {};
+}
+
+QString Overview::fileReorderQuery()
+{
+    // The rows of the reorder report, read per item: SQLite builds the grouped
+    // views behind ReorderReport over every line of every item before joining
+    // them, as it does not push the item into a grouped view. Here only the
+    // stock items with a minimum quantity are read, and the received, issued
+    // and on-order quantities of each are summed through the line tables'
+    // ProductKey indexes (the received part of an order line through the
+    // receipt lines' POrdDetKey index), once per item; the outer query then
+    // does the report's arithmetic in the report's order of operations, so
+    // that the figures are the same to the last bit.
+#define TAKEN "(SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail " \
+    "WHERE ReceiverDetail.POrdDetKey=POrderDetail.POrdDetKey AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL))"
+    return QStringLiteral(
+        "WITH Figures AS MATERIALIZED (SELECT Product.FullName AS ItemName, Product.ListPrice, Product.PODescription, "
+        "Product.MinQuantity, Product.TargetQuantity, coalesce(Vendor.FullName,'') AS PrefVendor, "
+        "coalesce((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail "
+        "WHERE ReceiverDetail.ProductKey=Product.ProductKey AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL) "
+        "AND (ReceiverDetail.Transfer=0 OR ReceiverDetail.Transfer IS NULL)),0) AS Received, "
+        "coalesce((SELECT Sum(InvoiceDetail.Quantity) FROM InvoiceDetail INNER JOIN Invoice ON InvoiceDetail.InvNomer=Invoice.InvNomer "
+        "WHERE InvoiceDetail.ProductKey=Product.ProductKey AND (InvoiceDetail.Status=0 OR InvoiceDetail.Status IS NULL) "
+        "AND Invoice.TxnType<3),0) AS Issued, "
+        "coalesce((SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-coalesce(" TAKEN ",0)<0 THEN 0 "
+        "ELSE coalesce(POrderDetail.Quantity,0)-coalesce(" TAKEN ",0) END) "
+        "FROM POrderDetail "
+        "WHERE POrderDetail.ProductKey=Product.ProductKey AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL)),0) AS OnOrdered "
+        "FROM Product LEFT JOIN Vendor ON Product.PrefVendorKey=Vendor.VendorKey "
+        "WHERE (Product.ProdType=2 OR Product.ProdType=4 OR Product.ProdType=12) AND Product.MinQuantity>0) "
+        "SELECT ItemName, ListPrice, "
+        "iif(TargetQuantity-Received+Issued-OnOrdered>=0, TargetQuantity-Received+Issued-OnOrdered, MinQuantity-(Received-Issued)-OnOrdered) AS Reord, "
+        "PrefVendor, PODescription, Received-Issued AS OnHand, OnOrdered FROM Figures "
+        "WHERE ((Received-Issued)+OnOrdered) < MinQuantity ORDER BY PrefVendor, ItemName");
+#undef TAKEN
 }
 
 QString Overview::invoicesFromOrdersQuery()

@@ -21,6 +21,9 @@ public:
     // The query of a grid for a database kind (2 the server text).
     static QString query(Grid grid, int dbKind);
     static QString invoicesFromOrdersQuery();
+    // The reorder grid on a database file: the rows of the ReorderReport
+    // text, its quantities summed per item through the line indexes.
+    static QString fileReorderQuery();
 
     // Loads the shown grids (releasing the others); stops when no connection
     // string is configured. Throws on a database error; the grids loaded

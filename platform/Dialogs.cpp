@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/ProgramName.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ Dialogs::Responder &presenter()
 
 QString &titleStore()
 {
-    static QString t = QStringLiteral("Tarvik Reredodid Orozev");
+    static QString t = ProgramName::name();
     return t;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Ini.h"
+#include "platform/text/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,6 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -126,12 +126,7 @@ IniText load(const QString &path)
         return text;
     }
     text.state = IniText::Loaded;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1252");
-        decoded = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
-    }
+    QString decoded = Windows1252::decodeUtf8OrWindows1252(bytes);
     if (decoded.startsWith(QChar(0xFEFF)))
         decoded.remove(0, 1);
     if (decoded.contains(QLatin1String("\r\n")))

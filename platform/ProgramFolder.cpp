@@ -1,4 +1,5 @@
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,7 @@ bool writableFolder(const QString &dir)
 
 QString dataFolder()
 {
-    const QString data = QDir::homePath() + QStringLiteral("/.local/share/Tarvik Reredodid Orozev");
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/" TRO_PROGRAM_NAME);
     QDir().mkpath(data);
     return data;
 }

@@ -1,4 +1,5 @@
 #include "platform/UserStore.h"
+#include "platform/ProgramName.h"
 
 #include <QSettings>
 #include <memory>
@@ -11,8 +12,8 @@ std::unique_ptr<QSettings> open()
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Tarvik Reredodid Orozev"),
-                                       QStringLiteral("Tarvik Reredodid Orozev"));
+                                       ProgramName::name(),
+                                       ProgramName::name());
 }
 
 QString path(const QString &section, const QString &key)

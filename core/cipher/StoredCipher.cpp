@@ -1,19 +1,13 @@
 #include "core/cipher/StoredCipher.h"
 
+#include "platform/text/Windows1252.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <array>
 
 namespace {
-
-// Windows-1252 characters of the codes 0x80 to 0x9F; the five codes without a
-// character map to the control character of the same value.
-constexpr std::array<char16_t, 32> kAnsiHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 const QString kFiller = QStringLiteral(
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -97,17 +91,14 @@ int ansiCode(QChar c)
         // A control character stands for itself only where 1252 has no character.
         return u;
     }
-    for (int i = 0; i < int(kAnsiHigh.size()); ++i) {
-        if (kAnsiHigh[i] == u)
-            return 0x80 + i;
-    }
-    return u;
+    const int byte = Windows1252::toByte(u);
+    return byte >= 0 ? byte : u;
 }
 
 QChar fromAnsiCode(int code)
 {
     if (code >= 0x80 && code <= 0x9F)
-        return QChar(kAnsiHigh[code - 0x80]);
+        return QChar(Windows1252::toChar(static_cast<unsigned char>(code)));
     return QChar(char16_t(code));
 }
 

@@ -31,18 +31,11 @@ QHash<AddNewList, AddNewEditor> &editors()
     return registry;
 }
 
-ado::Connection &connection()
-{
-    if (!mConn || mConn->State() != ado::adStateOpen)
-        throw ado::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *mConn;
-}
-
 // The rows of a query with columns read by name.
 class Rows
 {
 public:
-    Rows(const QString &sql, const QVariantList &params = {}) : m_r(connection().query(sql, params)) {}
+    Rows(const QString &sql, const QVariantList &params = {}) : m_r(RequireConnection()->query(sql, params)) {}
     qsizetype count() const { return m_r.rows; }
     int column(const QString &name) const
     {
@@ -456,6 +449,39 @@ int AddNewPaymentTermFromCombo(QComboBox *combo, int &key, const QString &typedT
 {
     return addNewFromCombo(combo, key, AddNewList::PaymentTerm, typedText,
                            [combo] { FillPaymentTermCombo(combo); });
+}
+
+int AddNewCustomerTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::CustomerType, QString(), [combo] { FillCustomerTypeCombo(combo); });
+}
+
+int AddNewVendorTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::VendorType, QString(), [combo] { FillVendorTypeCombo(combo); });
+}
+
+int AddNewJobTypeFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::JobType, QString(), [combo] { FillJobTypeCombo(combo); });
+}
+
+int AddNewWarehouseFromCombo(QComboBox *combo, int &key, int excludedKey, const QString &typedText)
+{
+    return addNewFromCombo(combo, key, AddNewList::Warehouse, typedText,
+                           [combo, excludedKey] { FillWarehouseCombo(combo, excludedKey, false); });
+}
+
+int AddNewCustomerFromCombo(QComboBox *combo, int &key, int excludedKey)
+{
+    return addNewFromCombo(combo, key, AddNewList::Customer, QString(),
+                           [combo, excludedKey] { FillCustomerCombo(combo, excludedKey); });
+}
+
+int AddNewVendorFromCombo(QComboBox *combo, int &key, int excludedKey)
+{
+    return addNewFromCombo(combo, key, AddNewList::Vendor, QString(),
+                           [combo, excludedKey] { FillVendorCombo(combo, excludedKey, false); });
 }
 
 int AddNewTaxItemFromCombo(QComboBox *combo, int &key, qint16 &nameWidth)

@@ -119,6 +119,13 @@ int AddNewPaymentMethodFromCombo(QComboBox *combo, int &key, const QString &type
 int AddNewShipMethodFromCombo(QComboBox *combo, int &key, const QString &typedText);
 int AddNewPaymentTermFromCombo(QComboBox *combo, int &key, const QString &typedText);
 int AddNewTaxItemFromCombo(QComboBox *combo, int &key, qint16 &nameWidth);
+int AddNewCustomerTypeFromCombo(QComboBox *combo, int &key);
+int AddNewVendorTypeFromCombo(QComboBox *combo, int &key);
+int AddNewJobTypeFromCombo(QComboBox *combo, int &key);
+// The location list of FillWarehouseCombo (without "<All locations>").
+int AddNewWarehouseFromCombo(QComboBox *combo, int &key, int excludedKey, const QString &typedText);
+int AddNewCustomerFromCombo(QComboBox *combo, int &key, int excludedKey);
+int AddNewVendorFromCombo(QComboBox *combo, int &key, int excludedKey);
 
 // Selects the group entry that the saved filter of a list kind names (settings
 // file Kestrova.ini, section = list kind: chkGroup, cmbGroup, txtGroup), else entry 0.

@@ -2,6 +2,8 @@
 // encoder (ITU-T T.81 Annexes B, C, F.1.2 and K.2; JFIF 1.01).
 
 #include "encoders/jpeg/cJpeg.h"
+#include "platform/ProgramName.h"
+#include "platform/text/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ namespace {
 constexpr std::size_t kDummy = ~std::size_t(0);
 
 // The text of the comment segment every file carries.
-constexpr char kEncoderComment[] = "Tarvik Reredodid Orozev JPEG encoder";
+constexpr char kEncoderComment[] = TRO_PROGRAM_NAME " JPEG encoder";
 
 // Magnitude category of a value (T.81 F.1.2.1): the bit count of |d|.
 inline int category(int d)
@@ -86,21 +88,6 @@ void marker(std::uint8_t *&out, std::uint8_t m)
 {
     *out++ = 0xFF;
     *out++ = m;
-}
-
-// Windows-1252 byte of a character, or -1 when the code page has none.
-int ansiByte(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    for (int i = 0; i < 32; ++i)
-        if (high[i] == c)
-            return 0x80 + i;
-    return -1;
 }
 
 } // namespace
@@ -316,7 +303,7 @@ QByteArray cJpeg::FileBytes()
     QByteArray comment;
     comment.reserve(m_comment.size());
     for (const QChar ch : m_comment) {
-        const int b = ansiByte(ch.unicode());
+        const int b = Windows1252::toByte(ch.unicode());
         if (b < 0)
             throw cJpegError(1, QStringLiteral("Invalid Comment Character"));
         comment.append(char(b));

@@ -1,5 +1,7 @@
 #include "items/ui/ProduDet.h"
 
+#include "templates/ui/TemplateCombo.h"
+
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
@@ -583,7 +585,18 @@ void ProduDet::buildWindow()
     keyList(cmbTaxCode, QStringLiteral("TaxCode"));
     keyList(cmbPaymentMethod, QStringLiteral("PaymentMethod"));
     keyList(cmbPrefVendor, QStringLiteral("PrefVendorKey"));
-    keyList(cmbTemplate, QStringLiteral("TemplateKey"));
+    // The label template list: "<Add new>" opens the screen options editor
+    // for a new template of the kind first.
+    connect(cmbTemplate, &QComboBox::activated, this, [this] {
+        if (!editor.LoadEnd || m_showing)
+            return;
+        editor.LoadEnd = false;
+        QVariant key = editor.value(QStringLiteral("TemplateKey"));
+        const int chosen = Module1::AddNewTemplateFromCombo(cmbTemplate, key, pbRegim, 0, 0);
+        editor.setValue(QStringLiteral("TemplateKey"), chosen);
+        editor.LoadEnd = true;
+        MarkChanged();
+    });
     for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
         connect(a, &QComboBox::activated, this, [this] { MarkChanged(); });
 
@@ -807,12 +820,7 @@ void ProduDet::fillLists()
     for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
         Module1::FillAccountCombo(a, false);
 
-    cmbTemplate->clear();
-    cmbTemplate->addItem(QString(), 0);
-    const ado::QueryResult templates = Module1::mConn->query(
-        QStringLiteral("select PKey, TemplateName from Template where FormName=? order by TemplateName"), {pbRegim});
-    for (qsizetype r = 0; r < templates.rows; ++r)
-        cmbTemplate->addItem(templates.value(r, 1).toString(), templates.value(r, 0).toInt());
+    Module1::FillTemplateCombo(cmbTemplate, pbRegim);
 
     cmbPrefVendor->clear();
     const ado::QueryResult vendors = Module1::mConn->query(

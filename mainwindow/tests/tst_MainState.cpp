@@ -45,6 +45,25 @@ static void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// A database file whose one row holds the text (the backup copies databases,
+// not arbitrary files).
+static void writeDatabase(const QString &path, const QString &text)
+{
+    QFile::remove(path);
+    QProcess p;
+    p.start("sqlite3", {path, QStringLiteral("CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('%1');").arg(text)});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 0);
+}
+
+static QString databaseText(const QString &path)
+{
+    QProcess p;
+    p.start("sqlite3", {path, "SELECT V FROM T"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 void tst_MainState::restoreDefaults()
 {
     TestSupport::ProgramDir dir;
@@ -110,19 +129,19 @@ void tst_MainState::autoBackupTwiceSameDay()
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
     const QString db = dir.file("Shop.idb");
-    writeFile(db, "first");
+    writeDatabase(db, "first");
     const QString ini = dir.file("Kestrova.ini");
     modINI::WriteIniValue(ini, "InventoryMain", "Database", "'" + db + "'");
     modINI::WriteIniValue(ini, "CompanyForm", "FileBackup", dir.file("Back.zip"));
     MainState::AutoBackupDatabase(QDate(2026, 1, 2));
-    writeFile(db, "second, longer content");
+    writeDatabase(db, "second, longer content");
     MainState::AutoBackupDatabase(QDate(2026, 1, 2));
     const QString archive = dir.file("Back20260102.zip");
     QCOMPARE(zipEntries(archive), QStringList{"Shop.idb"});
     QProcess unzip;
-    unzip.start("unzip", {"-p", archive, "Shop.idb"});
+    unzip.start("unzip", {"-o", "-d", dir.file("out"), archive, "Shop.idb"});
     unzip.waitForFinished();
-    QCOMPARE(unzip.readAllStandardOutput(), QByteArray("second, longer content"));
+    QCOMPARE(databaseText(dir.file("out/Shop.idb")), QStringLiteral("second, longer content"));
     QVERIFY(boxes.requests().isEmpty());
 
     // A database that does not exist: nothing, and no message.
@@ -156,7 +175,7 @@ void tst_MainState::exitSteps()
     QFETCH(bool, expectArchive);
     TestSupport::ProgramDir dir;
     const QString db = dir.file("Invent.idb");
-    writeFile(db, "data");
+    writeDatabase(db, "data");
     modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "AutoBackup", autoBackup);
     modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "FileBackup", dir.file("Auto.zip"));
     QStringList steps;

@@ -14,7 +14,7 @@
 namespace {
 
 const QStringList tables = {"Product", "ReceiverDetail", "Receiver", "InvoiceDetail", "Invoice", "POrderDetail",
-                            "POrder", "SOrder", "Vendor", "Customer", "PaymentDetail", "Payment"};
+                            "POrder", "SOrder", "OrderDetail", "Vendor", "Customer", "PaymentDetail", "Payment"};
 
 #define SKIP_WITHOUT_SERVER(engine) \
     if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable()) QSKIP("TRO_PG_CONNINFO is not set")
@@ -47,6 +47,7 @@ private slots:
     void init() { CommandRegistry::instance().clear(); }
 
     void reorderQuantity();
+    void reorderReadPerItemEqualsReport();
     void balancesAboveTwoCents();
     void ordersCoveredByInvoices_data();
     void ordersCoveredByInvoices();
@@ -84,6 +85,79 @@ INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, UnitPrice
     o.ShowOverview();
     QCOMPARE(rowsOf(o.rs[Overview::Reorder], {"ItemName", "ListPrice", "Reord", "PrefVendor", "PODescription", "OnHand", "OnOrdered"}),
              (QStringList{"Anvil|12.5|5|Alder Supply|Heavy anvil|3|2", "Bellows|3|0|Alder Supply||3|2"}));
+}
+
+// The reorder grid of a database file sums each item's lines itself instead of
+// reading ReorderReport; its rows must be those of the report, figure for
+// figure. The file text is plain enough to run on the server too, so both
+// engines compare it with their own report.
+void TestOverview::reorderReadPerItemEqualsReport()
+{
+    QFETCH_GLOBAL(QString, engine);
+    SKIP_WITHOUT_SERVER(engine);
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    // Bellows: 12 received live (6 against its order line), 5 on a cancelled
+    // receipt line, 4 transferred; 3 invoiced, 2 on a cancelled invoice, 1 on
+    // a kind-3 document; ordered 10, 6 of it received (a cancelled receipt of
+    // 4 more against the same line does not count). Chisel: tenths, so that the order of the arithmetic
+    // shows. Dowel: over-received order line (open 0). Hasp: allocated on a
+    // sales order and a cancelled order line. Emery is a service, File has no
+    // minimum, Gouge has enough.
+    db.exec(R"SQL(
+INSERT INTO Vendor (VendorKey, VendorNomer, FullName) VALUES (1,'V1','Alder Supply'),(2,'V2','Birch Trade');
+INSERT INTO Product (ProductKey, ProductName, FullName, ProdType, MinQuantity, TargetQuantity, PrefVendorKey, ListPrice, PODescription) VALUES
+ (1,'A','Anvil',2,10,4,1,12.5,'Heavy anvil'),(2,'B','Bellows',2,20,30,2,3,'Leather'),(3,'C','Chisel',4,0.7,NULL,1,1.1,''),
+ (4,'D','Dowel',12,5,1,NULL,1,''),(5,'E','Emery',1,10,10,1,1,''),(6,'F','File',2,0,0,1,1,''),
+ (7,'G','Gouge',2,5,5,1,1,''),(8,'H','Hasp',2,6,8,2,2.25,NULL);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status) VALUES (1,'R-1',0,'2024-01-01 00:00:00',1,0);
+INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) VALUES (1,'PO-1','2024-01-02 00:00:00',1,0);
+INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, UnitPrice, Status) VALUES
+ (1,'PO-1',1,2,1,0),(2,'PO-1',2,10,1,0),(3,'PO-1',4,2,1,NULL),(4,'PO-1',8,7,1,2),(5,'PO-1',3,0.3,1,0);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Status, Transfer, POrdDetKey) VALUES
+ (1,'R-1',1,3,1,0,0,NULL),(2,'R-1',2,6,1,0,0,2),(3,'R-1',2,6,1,NULL,NULL,0),(4,'R-1',2,5,1,2,0,0),(5,'R-1',2,4,1,0,1,0),
+ (6,'R-1',2,4,1,2,0,2),(7,'R-1',3,0.1,1,0,0,5),(8,'R-1',4,3,1,0,0,3),(9,'R-1',5,1,1,0,0,0),(10,'R-1',7,9,1,0,0,0);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) VALUES
+ (1,'I-1',0,'2024-02-01 00:00:00',5,0,0,1),(2,'I-2',0,'2024-02-02 00:00:00',5,2,0,1),(3,'I-3',3,'2024-02-03 00:00:00',5,0,0,1);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Status, OrdDetKey) VALUES
+ (1,'I-1',1,2,3,1,0,0),(2,'I-2',2,2,2,1,2,0),(3,'I-3',3,2,1,1,0,0),(4,'I-1',1,3,0.2,1,0,0),(5,'I-1',1,8,1,1,NULL,0);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) VALUES (1,'SO-1',0,'2024-01-01 00:00:00',5,0,9,1);
+INSERT INTO OrderDetail (InvDetKey, InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Status, AllocStatus) VALUES
+ (1,'SO-1',1,8,4,1,0,''),(2,'SO-1',1,8,2,1,0,'');
+)SQL");
+    const QString reportText = db.isServer() ? Overview::query(Overview::Reorder, 2)
+        : QStringLiteral("Select ItemName,ListPrice,iif(Reorder>=0,Reorder,MinQuantity-OnHand-OnOrdered) As Reord,PrefVendor,"
+                         "PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and MinQuantity > 0 "
+                         "Order by PrefVendor,ItemName");
+    // Every figure to the last bit, with its type.
+    const auto rows = [&db](const QString &sql) {
+        const ado::QueryResult r = db.db.connection()->query(sql);
+        QStringList out;
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.columns.size(); ++c) {
+                const QVariant v = r.value(i, c);
+                cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString());
+            }
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList report = rows(reportText);
+    QCOMPARE(rows(Overview::fileReorderQuery()), report);
+    QStringList names;
+    for (const QString &row : report)
+        names << row.section(u'|', 0, 0);
+    QCOMPARE(names, (QStringList{"Dowel", "Anvil", "Chisel", "Bellows", "Hasp"}));
+    // Bellows: on hand 12-3 = 9, on order 10-6 = 4, target 30 gives 17.
+    QCOMPARE(report.at(3), QString("Bellows|3|17|Birch Trade|Leather|9|4"));
+
+    if (!db.isServer()) {
+        // the dashboard on a file reads the per-item text
+        Overview o;
+        o.ShowOverview();
+        QCOMPARE(rowsOf(o.rs[Overview::Reorder], {"ItemName"}), names);
+    }
 }
 
 void TestOverview::balancesAboveTwoCents()

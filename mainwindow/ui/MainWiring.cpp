@@ -1,11 +1,11 @@
 #include "mainwindow/ui/MainWiring.h"
 
-#include "core/Encryption.h"
 #include "core/Module1.h"
 #include "database/DatabaseSettings.h"
 #include "database/ui/frmLoginSQL.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "mainwindow/CommandRegistry.h"
+#include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
@@ -64,9 +64,6 @@ void connectServices()
     // A settings file that cannot be used (a device, a pipe, a huge or binary
     // file, a dangling link) is named to the user once; its defaults apply.
     modINI::setRefusalHandler([](const QString &message) { Dialogs::MsgBox(message, Dialogs::Exclamation); });
-    Module1::setSettingCipher(
-        [](const QString &text, const QString &key) { return Encryption::EncipherSetting(text, key); },
-        [](const QString &text, const QString &key) { return Encryption::DecipherSetting(text, key); });
     installSchemaUpgradeHook();
     Module1::setStatusSink(
         [](const QString &text, int color, bool bold) {
@@ -97,6 +94,7 @@ void connectServices()
     CommandRegistry &registry = CommandRegistry::instance();
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
+    DatabaseAdminCommands::registerCommands();
 }
 
 }

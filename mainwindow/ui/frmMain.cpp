@@ -1078,12 +1078,14 @@ void frmMain::bindCommands()
                 Dialogs::MsgBox(QStringLiteral("To use this function you have to get and install the e-commerce "
                                                "extension of the program."));
         });
-    // Printer setup: a cancelled dialog is no error to report.
+    // Printer setup: a cancelled dialog returns quietly; a printer that cannot
+    // be set up is reported.
     auto pageSetup = [] {
         try {
             if (const auto c = CommandRegistry::instance().command(QStringLiteral("mnuPageSetup")))
                 c();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation);
         }
     };
     bind(QStringLiteral("mnuPrintSetup"), pageSetup, provided(QStringLiteral("mnuPageSetup")));

@@ -41,6 +41,10 @@ enum SearchDirection { adSearchForward = 1, adSearchBackward = -1 };
 // Which engine a connection runs on.
 enum class Engine { None, SQLite, PostgreSQL };
 
+// The number of every error the engines report (0x80004005, "unspecified
+// failure"): callers tell errors apart by their text and SQL state.
+inline constexpr int kUnspecifiedError = -2147467259;
+
 // One error of a failed statement or open.
 struct ErrorItem
 {
@@ -55,7 +59,7 @@ struct ErrorItem
 class Error : public std::exception
 {
 public:
-    Error(QString description, QString source = QStringLiteral("Data access"), int number = -2147467259)
+    Error(QString description, QString source = QStringLiteral("Data access"), int number = kUnspecifiedError)
         : m_item{number, std::move(description), std::move(source), {}}, m_what(m_item.Description.toUtf8()) {}
     explicit Error(ErrorItem item) : m_item(std::move(item)), m_what(m_item.Description.toUtf8()) {}
     const char *what() const noexcept override { return m_what.constData(); }
@@ -68,6 +72,12 @@ private:
     ErrorItem m_item;
     QByteArray m_what;
 };
+
+// The error of an operation on a connection or recordset that is not open.
+inline Error closedObjectError(const QString &source)
+{
+    return Error(QStringLiteral("Operation is not allowed when the object is closed."), source, 3704);
+}
 
 inline bool isNull(const QVariant &v) { return !v.isValid(); }
 

@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ProgramName.h"
 
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/SqliteFunctions.h"
@@ -155,8 +156,8 @@ void Connection::failOpen(const ErrorItem &e)
     m_readNotifier.reset();
     m_writeNotifier.reset();
     clearStatements();
-    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
-    if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
+    m_pg.reset();
+    m_db.reset();
     m_engine = Engine::None;
     setState(adStateClosed);
 }
@@ -192,26 +193,27 @@ void Connection::openFile(const Target &t)
 {
     const QString source = QStringLiteral("Database file");
     if (t.path.isEmpty() || !QFileInfo(t.path).isFile()) {
-        failOpen({-2147467259, QStringLiteral("Could not find file '%1'.").arg(t.path), source, {}});
+        failOpen({kUnspecifiedError, QStringLiteral("Could not find file '%1'.").arg(t.path), source, {}});
         throw Error(m_openError);
     }
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &db,
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteHandle db(raw);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
-        if (db) sqlite3_close_v2(db);
-        failOpen({-2147467259, QStringLiteral("Cannot open the database file '%1': %2").arg(t.path, msg), source, {}});
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db.get())) : QStringLiteral("cannot open");
+        db.reset();
+        failOpen({kUnspecifiedError, QStringLiteral("Cannot open the database file '%1': %2").arg(t.path, msg), source, {}});
         throw Error(m_openError);
     }
-    m_db = db;
+    m_db = std::move(db);
     m_path = t.path;
     m_damaged = false;
-    sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
-    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+    sqlite3_extended_result_codes(m_db.get(), 1);
     QString error;
-    if (!checkDatabasePassword(m_db, t.filePassword, &error)) {
-        if (isDamageCode(sqlite3_errcode(m_db)))
+    if (!checkDatabasePassword(m_db.get(), t.filePassword, &error)) {
+        if (isDamageCode(sqlite3_errcode(m_db.get())))
             error = damagedMessage(t.path, error);
         failOpen({-2147217843, error, source, {}});
         throw Error(m_openError);
@@ -234,7 +236,7 @@ void Connection::startServer(const Target &t, bool async)
     add("user", t.user);
     add("password", t.password);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("application_name", QStringLiteral("Tarvik Reredodid Orozev"));
+    add("application_name", ProgramName::name());
     // Session settings travel with the start-up packet: dates month first,
     // and the command time-out as the statement time-out.
     add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1").arg(m_commandTimeout * 1000));
@@ -258,34 +260,34 @@ void Connection::startServer(const Target &t, bool async)
     v.push_back(nullptr);
     const QString source = QStringLiteral("Server database");
     if (!async) {
-        m_pg = PQconnectdbParams(k.data(), v.data(), 0);
-        if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
-            const QString msg = m_pg ? pgMessage(m_pg) : QStringLiteral("out of memory");
-            failOpen({-2147467259, msg, source, {}});
+        m_pg.reset(PQconnectdbParams(k.data(), v.data(), 0));
+        if (!m_pg.get() || PQstatus(m_pg.get()) != CONNECTION_OK) {
+            const QString msg = m_pg.get() ? pgMessage(m_pg.get()) : QStringLiteral("out of memory");
+            failOpen({kUnspecifiedError, msg, source, {}});
             throw Error(m_openError);
         }
         finishServerOpen();
         return;
     }
-    m_pg = PQconnectStartParams(k.data(), v.data(), 0);
-    if (!m_pg || PQstatus(m_pg) == CONNECTION_BAD) {
-        const QString msg = m_pg ? pgMessage(m_pg) : QStringLiteral("out of memory");
-        failOpen({-2147467259, msg, source, {}});
+    m_pg.reset(PQconnectStartParams(k.data(), v.data(), 0));
+    if (!m_pg.get() || PQstatus(m_pg.get()) == CONNECTION_BAD) {
+        const QString msg = m_pg.get() ? pgMessage(m_pg.get()) : QStringLiteral("out of memory");
+        failOpen({kUnspecifiedError, msg, source, {}});
         throw Error(m_openError);
     }
     m_engine = Engine::PostgreSQL;
     setState(adStateConnecting);
     // The first poll waits for the socket to be writable.
-    const int fd = PQsocket(m_pg);
+    const int fd = PQsocket(m_pg.get());
     m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
 }
 
 void Connection::pollServer()
 {
-    if (!m_pg)
+    if (!m_pg.get())
         return;
-    const PostgresPollingStatusType st = PQconnectPoll(m_pg);
+    const PostgresPollingStatusType st = PQconnectPoll(m_pg.get());
     m_readNotifier.reset();
     m_writeNotifier.reset();
     switch (st) {
@@ -296,14 +298,14 @@ void Connection::pollServer()
         }
         return;
     case PGRES_POLLING_FAILED:
-        failOpen({-2147467259, pgMessage(m_pg), QStringLiteral("Server database"), {}});
+        failOpen({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), {}});
         return;
     case PGRES_POLLING_READING:
-        m_readNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg), QSocketNotifier::Read);
+        m_readNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg.get()), QSocketNotifier::Read);
         connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
         return;
     default:
-        m_writeNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg), QSocketNotifier::Write);
+        m_writeNotifier = std::make_unique<QSocketNotifier>(PQsocket(m_pg.get()), QSocketNotifier::Write);
         connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { pollServer(); });
         return;
     }
@@ -312,10 +314,10 @@ void Connection::pollServer()
 void Connection::finishServerOpen()
 {
     // Server notices ("already exists, skipping") are not errors; keep them off stderr.
-    PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(m_pg.get(), [](void *, const char *) {}, nullptr);
     // Statements are sent without blocking and their answers awaited with a
     // deadline (waitPg), so a server that stops answering cannot hold the program.
-    PQsetnonblocking(m_pg, 1);
+    PQsetnonblocking(m_pg.get(), 1);
     m_engine = Engine::PostgreSQL;
     m_errors.clear();
     setState(adStateOpen);
@@ -334,8 +336,8 @@ void Connection::Close()
     clearStatements();
     m_readNotifier.reset();
     m_writeNotifier.reset();
-    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
-    if (m_db) { sqlite3_close_v2(m_db); m_db = nullptr; }
+    m_pg.reset();
+    m_db.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
     m_damaged = false;
@@ -347,8 +349,7 @@ void Connection::Close()
 void Connection::ensureOpen() const
 {
     if (m_state != adStateOpen)
-        throw Error(QStringLiteral("Operation is not allowed when the object is closed."),
-                    QStringLiteral("ADODB.Connection"), 3704);
+        throw closedObjectError(QStringLiteral("ADODB.Connection"));
 }
 
 void Connection::setCommandTimeout(int seconds)
@@ -357,7 +358,7 @@ void Connection::setCommandTimeout(int seconds)
     if (m_state != adStateOpen)
         return;
     if (m_engine == Engine::SQLite) {
-        sqlite3_busy_timeout(m_db, m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+        sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
     } else if (m_engine == Engine::PostgreSQL) {
         try {
             runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
@@ -381,7 +382,7 @@ QString Connection::damagedMessage(const QString &path, const QString &engineMes
 
 ErrorItem Connection::sqliteError(const QString &message, int code)
 {
-    ErrorItem e{-2147467259, message, QStringLiteral("Database file"), QString::number(code)};
+    ErrorItem e{kUnspecifiedError, message, QStringLiteral("Database file"), QString::number(code)};
     if (isDamageCode(code)) {
         m_damaged = true;
         e.Description = damagedMessage(m_path, message);
@@ -392,7 +393,7 @@ ErrorItem Connection::sqliteError(const QString &message, int code)
 void Connection::raiseSqlite(const QString &context)
 {
     Q_UNUSED(context);
-    raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db)));
+    raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get())));
 }
 
 void Connection::refuseWhenDamaged()
@@ -410,19 +411,20 @@ void Connection::checkIntegrity()
     // quick_check reads every page and checks the structure of every b-tree
     // (without matching indexes to their tables).
     QStringList problems;
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(m_db.get(), "PRAGMA quick_check(5)", -1, &raw, nullptr);
+    SqliteStatement stmt(raw);
     if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
             if (line != QLatin1String("ok"))
                 problems << line;
         }
-        sqlite3_finalize(stmt);
     }
+    stmt.reset();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-        const int code = sqlite3_extended_errcode(m_db);
-        raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), isDamageCode(code) ? code : SQLITE_CORRUPT));
+        const int code = sqlite3_extended_errcode(m_db.get());
+        raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), isDamageCode(code) ? code : SQLITE_CORRUPT));
     }
     if (!problems.isEmpty())
         raise(sqliteError(QStringLiteral("database disk image is malformed: ") + problems.first(), SQLITE_CORRUPT));
@@ -458,44 +460,45 @@ void Connection::checkTexts(const QString &sql, const QVariantList &params)
     }
 }
 
-void Connection::raisePg(pg_result *res)
+void Connection::raisePg(PgResult res)
 {
     ErrorItem e;
-    e.Number = -2147467259;
+    e.Number = kUnspecifiedError;
     e.Source = QStringLiteral("Server database");
     if (res) {
-        e.Description = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
-        e.SQLState = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        e.Description = QString::fromUtf8(PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY));
+        e.SQLState = QString::fromUtf8(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE));
         if (e.Description.isEmpty())
-            e.Description = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-        PQclear(res);
+            e.Description = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
+        res.reset();
     }
     if (e.Description.isEmpty())
-        e.Description = pgMessage(m_pg);
+        e.Description = pgMessage(m_pg.get());
     raise(e);
 }
 
-sqlite3_stmt *Connection::prepareSqlite(const QString &sql, const QVariantList &params)
+SqliteStatement Connection::prepareSqlite(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+    sqlite3_stmt *raw = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &raw, nullptr);
+    SqliteStatement stmt(raw);
+    if (rc != SQLITE_OK)
         raiseSqlite(sql);
     if (!stmt)
-        raise({-2147467259, QStringLiteral("The command text is empty."), QStringLiteral("Database file"), {}});
-    const int count = sqlite3_bind_parameter_count(stmt);
+        raise({kUnspecifiedError, QStringLiteral("The command text is empty."), QStringLiteral("Database file"), {}});
+    const int count = sqlite3_bind_parameter_count(stmt.get());
     if (count != params.size()) {
-        sqlite3_finalize(stmt);
-        raise({-2147467259, QStringLiteral("Wrong number of parameters: the statement has %1, %2 given.")
+        raise({kUnspecifiedError, QStringLiteral("Wrong number of parameters: the statement has %1, %2 given.")
                                 .arg(count).arg(params.size()), QStringLiteral("Database file"), {}});
     }
     for (int i = 0; i < count; ++i)
-        ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+        ValueCodec::bindSqlite(stmt.get(), i + 1, params[i]);
     return stmt;
 }
 
-pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
+PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
     const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
@@ -509,13 +512,13 @@ pg_result *Connection::execPg(const QString &sql, const QVariantList &params)
         lengths[i] = int(storage[i].size());
         formats[i] = binary ? 1 : 0;
     }
-    if (!PQsendQueryParams(m_pg, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+    if (!PQsendQueryParams(m_pg.get(), text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                            formats.data(), 0))
         raisePg(nullptr);
-    pg_result *res = waitPg();
-    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    PgResult res = waitPg();
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        raisePg(res);
+        raisePg(std::move(res));
     return res;
 }
 
@@ -534,7 +537,7 @@ void Connection::cancelPg()
     // The cancel request opens its own connection and waits for the server to
     // close it, which a frozen server never does: it runs on a thread of its
     // own that may be left waiting.
-    PGcancel *cancel = PQgetCancel(m_pg);
+    PGcancel *cancel = PQgetCancel(m_pg.get());
     if (!cancel)
         return;
     std::thread([cancel] {
@@ -549,7 +552,7 @@ void Connection::dropServer(const ErrorItem &e)
     clearStatements();
     m_readNotifier.reset();
     m_writeNotifier.reset();
-    if (m_pg) { PQfinish(m_pg); m_pg = nullptr; }
+    m_pg.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
     m_keyCache.clear();
@@ -558,23 +561,23 @@ void Connection::dropServer(const ErrorItem &e)
     raise(e);
 }
 
-pg_result *Connection::waitPg()
+PgResult Connection::waitPg()
 {
-    const int fd = PQsocket(m_pg);
+    const int fd = PQsocket(m_pg.get());
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
     if (m_commandTimeout > 0)
         deadline.setRemainingTime(qint64(m_commandTimeout) * 1000 + kClientGraceMs);
     bool cancelled = false;
     const auto lost = [this] {
-        dropServer({-2147467259, pgMessage(m_pg), QStringLiteral("Server database"), QStringLiteral("08006")});
+        dropServer({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), QStringLiteral("08006")});
     };
     // Waits until libpq holds a whole result (or knows there is none left).
     const auto await = [&] {
         for (;;) {
-            const int flush = PQflush(m_pg); // 0 all sent, 1 more to send, -1 failed
+            const int flush = PQflush(m_pg.get()); // 0 all sent, 1 more to send, -1 failed
             if (flush < 0)
                 lost();
-            if (flush == 0 && !PQisBusy(m_pg))
+            if (flush == 0 && !PQisBusy(m_pg.get()))
                 return;
             pollfd p{fd, short(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
             const qint64 left = deadline.remainingTime();
@@ -597,29 +600,26 @@ pg_result *Connection::waitPg()
                                 .arg(m_commandTimeout),
                             QStringLiteral("Server database"), QStringLiteral("HYT00")});
             }
-            if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(m_pg))
+            if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(m_pg.get()))
                 lost();
         }
     };
     // A statement text of several statements gives several results: keep the
     // first error, otherwise the last result.
-    pg_result *keep = nullptr;
+    PgResult keep;
     bool keepIsError = false;
     for (;;) {
         await();
-        pg_result *r = PQgetResult(m_pg);
+        PgResult r(PQgetResult(m_pg.get()));
         if (!r)
             break;
-        const ExecStatusType st = PQresultStatus(r);
+        const ExecStatusType st = PQresultStatus(r.get());
         const bool isError = st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR;
-        if (keepIsError) {
-            PQclear(r);
-        } else {
-            PQclear(keep);
-            keep = r;
+        if (!keepIsError) {
+            keep = std::move(r);
             keepIsError = isError;
         }
-        if (PQstatus(m_pg) == CONNECTION_BAD)
+        if (PQstatus(m_pg.get()) == CONNECTION_BAD)
             break;
     }
     return keep;
@@ -627,19 +627,16 @@ pg_result *Connection::waitPg()
 
 void Connection::runPgScript(const QString &sql)
 {
-    if (!PQsendQuery(m_pg, sql.toUtf8().constData()))
+    if (!PQsendQuery(m_pg.get(), sql.toUtf8().constData()))
         raisePg(nullptr);
-    pg_result *res = waitPg();
-    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_EMPTY_QUERY;
+    PgResult res = waitPg();
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_EMPTY_QUERY;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-        raisePg(res);
-    PQclear(res);
+        raisePg(std::move(res));
 }
 
 void Connection::clearStatements()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_statements))
-        sqlite3_finalize(stmt);
     m_statements.clear();
 }
 
@@ -651,12 +648,14 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
     if (m_statementLog)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
-        sqlite3_stmt *stmt = m_statements.value(sql);
-        if (stmt) {
+        sqlite3_stmt *stmt = nullptr;
+        if (const auto it = m_statements.find(sql); it != m_statements.end()) {
             checkTexts(sql, params);
+            stmt = it->second.get();
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+                m_statements.erase(it); // a stale one with other parameters
                 stmt = nullptr;
             } else {
                 for (int i = 0; i < params.size(); ++i)
@@ -664,11 +663,11 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
             }
         }
         if (!stmt) {
-            stmt = prepareSqlite(sql, params);
-            sqlite3_finalize(m_statements.take(sql)); // a stale one with other parameters
+            SqliteStatement fresh = prepareSqlite(sql, params);
             if (m_statements.size() >= 32)
                 clearStatements();
-            m_statements.insert(sql, stmt);
+            stmt = fresh.get();
+            m_statements.emplace(sql, std::move(fresh));
         }
         if (!sqlite3_stmt_readonly(stmt)) {
             refuseWhenDamaged();
@@ -682,11 +681,10 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
         }
         sqlite3_reset(stmt);
         m_errors.clear();
-        return sqlite3_changes64(m_db);
+        return sqlite3_changes64(m_db.get());
     }
-    pg_result *res = execPg(sql, params);
-    const qint64 n = QByteArray(PQcmdTuples(res)).toLongLong();
-    PQclear(res);
+    const PgResult res = execPg(sql, params);
+    const qint64 n = QByteArray(PQcmdTuples(res.get())).toLongLong();
     m_errors.clear();
     return n;
 }
@@ -698,23 +696,22 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     QueryResult out;
     if (m_engine == Engine::SQLite) {
-        sqlite3_stmt *stmt = prepareSqlite(sql, params);
-        ValueCodec::readSqlite(stmt, out);
-        const int rc = sqlite3_finalize(stmt);
+        SqliteStatement stmt = prepareSqlite(sql, params);
+        ValueCodec::readSqlite(stmt.get(), out);
+        const int rc = sqlite3_finalize(stmt.release());
         if (rc != SQLITE_OK)
             raiseSqlite(sql);
     } else {
-        pg_result *res = execPg(sql, params);
+        const PgResult res = execPg(sql, params);
         QHash<QString, QString> spelled;
         for (const QString &name : SqlDialect::identifiers(sql))
             spelled.insert(name.toLower(), name);
-        ValueCodec::readPg(res, out, [&](const QString &lower) {
+        ValueCodec::readPg(res.get(), out, [&](const QString &lower) {
             auto it = spelled.constFind(lower);
             if (it != spelled.constEnd() && *it != lower)
                 return *it;
             return canonicalName(lower);
         });
-        PQclear(res);
     }
     m_errors.clear();
     return out;
@@ -742,10 +739,10 @@ void Connection::runScript(const QString &sql, bool writes)
             beforeWrite();
         }
         char *err = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = QString::fromUtf8(err ? err : "error");
             sqlite3_free(err);
-            raise(sqliteError(msg, sqlite3_extended_errcode(m_db)));
+            raise(sqliteError(msg, sqlite3_extended_errcode(m_db.get())));
         }
     } else {
         runPgScript(sql);
@@ -798,7 +795,7 @@ void Connection::RollbackTrans()
 
 qint64 Connection::lastInsertRowId() const
 {
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+    return m_db.get() ? sqlite3_last_insert_rowid(m_db.get()) : 0;
 }
 
 QString Connection::quoteName(const QString &name) const
@@ -926,29 +923,33 @@ END $$;
 bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)
 {
     static const bool ready = sodium_init() >= 0;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt *raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &raw, nullptr);
+    SqliteStatement stmt(raw);
+    if (prepared != SQLITE_OK) {
         // No such table: a file from before database passwords were kept.
-        const bool noTable = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DatabasePassword' COLLATE NOCASE",
-                                                -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_DONE;
+        raw = nullptr;
+        const bool found = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'DatabasePassword' COLLATE NOCASE",
+                                              -1, &raw, nullptr) == SQLITE_OK;
+        stmt.reset(raw);
+        const bool noTable = found && sqlite3_step(stmt.get()) == SQLITE_DONE;
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(stmt);
+        stmt.reset();
         if (noTable)
             return true;
         if (error) *error = msg;
         return false;
     }
     bool ok = false;
-    const int rc = sqlite3_step(stmt);
+    const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW && ready) {
-        const char *hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const char *hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0));
         const QByteArray pwd = password.toUtf8();
         ok = hash && crypto_pwhash_str_verify(hash, pwd.constData(), quint64(pwd.size())) == 0;
     } else if (rc == SQLITE_DONE) {
         ok = true; // the table is there but holds no password
     }
-    sqlite3_finalize(stmt);
+    stmt.reset();
     if (!ok && error)
         *error = QStringLiteral("Not a valid password.");
     return ok;
@@ -980,7 +981,7 @@ void Connection::setDatabasePassword(const QString &password)
 
 void Connection::registerSqliteFunctions()
 {
-    SqliteFunctions::install(m_db);
+    SqliteFunctions::install(m_db.get());
 }
 
 }

@@ -2,12 +2,14 @@
 
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/CellStore.h"
+#include "platform/ado/Handles.h"
 
 #include <QHash>
 #include <QObject>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -160,8 +162,8 @@ public:
     // The text of a name as the engine needs it in SQL.
     QString quoteName(const QString &name) const;
 
-    sqlite3 *sqliteHandle() const { return m_db; }
-    pg_conn *pgHandle() const { return m_pg; }
+    sqlite3 *sqliteHandle() const { return m_db.get(); }
+    pg_conn *pgHandle() const { return m_pg.get(); }
     qint64 lastInsertRowId() const;
 
     // Keyword/value pairs of a connection string (keywords in lower case).
@@ -183,21 +185,21 @@ private:
     void setState(int s);
     [[noreturn]] void raise(const ErrorItem &e);
     [[noreturn]] void raiseSqlite(const QString &context);
-    [[noreturn]] void raisePg(pg_result *res);
+    [[noreturn]] void raisePg(PgResult res);
     static bool isDamageCode(int code);
     ErrorItem sqliteError(const QString &message, int code);
     void refuseWhenDamaged();
     void beforeWrite();
     void runScript(const QString &sql, bool writes);
     void checkTexts(const QString &sql, const QVariantList &params);
-    pg_result *waitPg();
+    PgResult waitPg();
     void runPgScript(const QString &sql);
     void cancelPg();
     [[noreturn]] void dropServer(const ErrorItem &e);
     void ensureOpen() const;
     void control(const QString &sql);
-    sqlite3_stmt *prepareSqlite(const QString &sql, const QVariantList &params);
-    pg_result *execPg(const QString &sql, const QVariantList &params);
+    SqliteStatement prepareSqlite(const QString &sql, const QVariantList &params);
+    PgResult execPg(const QString &sql, const QVariantList &params);
     void registerSqliteFunctions();
 
     QString m_connectionString;
@@ -212,14 +214,14 @@ private:
     QList<ErrorItem> m_errors;
     StatementLog m_statementLog;
     ErrorItem m_openError;
-    sqlite3 *m_db = nullptr;
-    pg_conn *m_pg = nullptr;
+    SqliteHandle m_db;
+    PgHandle m_pg;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QHash<QString, QString> m_keyCache;
     // Prepared statements of Execute, reused while the same texts come again
     // (a batch writes the same INSERT for every new row).
-    QHash<QString, sqlite3_stmt *> m_statements;
+    std::unordered_map<QString, SqliteStatement> m_statements;
     void clearStatements();
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
 };

@@ -264,7 +264,7 @@ void Recordset::Open(const QString &source, const ConnectionPtr &connection, int
                      const QVariantList &params)
 {
     if (!connection || connection->State() != adStateOpen)
-        throw Error(QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Recordset"), 3704);
+        throw closedObjectError(QStringLiteral("ADODB.Recordset"));
     QueryResult result = connection->query(source, params);
     m_conn = connection;
     m_source = source;
@@ -285,7 +285,7 @@ void Recordset::Close()
 void Recordset::Requery()
 {
     if (!m_conn)
-        throw Error(QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Recordset"), 3704);
+        throw closedObjectError(QStringLiteral("ADODB.Recordset"));
     QueryResult result = m_conn->query(m_source, m_params);
     // Clones share the rows: refill the shared data in place.
     RecordsetData &d = *m_data;
@@ -695,7 +695,7 @@ void Recordset::AddNew()
 {
     requireUpdatable();
     if (m_state != adStateOpen)
-        throw Error(QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Recordset"), 3704);
+        throw closedObjectError(QStringLiteral("ADODB.Recordset"));
     leaveRow();
     sync();
     const int row = m_data->appendRow();
@@ -719,16 +719,10 @@ void Recordset::Update()
 {
     if (m_editMode == adEditNone)
         return;
-    const int row = m_editRow;
-    const int mode = m_editMode;
-    if (m_lock == adLockOptimistic && m_conn) {
-        try {
-            writeRows({row});
-        } catch (...) {
-            throw; // the edit stays open so that the caller can correct or cancel it
-        }
-    }
-    Q_UNUSED(mode);
+    // A failed write throws before the edit closes, so that the caller can
+    // correct or cancel it.
+    if (m_lock == adLockOptimistic && m_conn)
+        writeRows({m_editRow});
     m_editMode = adEditNone;
     m_editRow = -1;
     m_editBackup.clear();
@@ -821,7 +815,7 @@ void Recordset::UpdateBatch()
     if (m_editMode != adEditNone)
         Update();
     if (!m_conn || m_conn->State() != adStateOpen)
-        throw Error(QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Recordset"), 3704);
+        throw closedObjectError(QStringLiteral("ADODB.Recordset"));
     RecordsetData &d = *m_data;
     // Deletions first (a number freed by a deleted line may be reused by a new
     // one), then changes, then new rows in the order they were added.
@@ -883,7 +877,7 @@ void Recordset::writeRow(int row, std::vector<std::tuple<int, int, QVariant>> &a
         if (!c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) { mainTable = c.baseTable; break; }
     if (mainTable.isEmpty())
         throw Error(QStringLiteral("Insufficient base table information for updating or refreshing."),
-                    QStringLiteral("ADODB.Recordset"), -2147467259);
+                    QStringLiteral("ADODB.Recordset"), kUnspecifiedError);
 
     auto keyColumn = [&](const QString &table, QString *keyName) {
         *keyName = m_conn->primaryKey(table);
@@ -900,7 +894,7 @@ void Recordset::writeRow(int row, std::vector<std::tuple<int, int, QVariant>> &a
     };
     auto insufficientKey = [] {
         throw Error(QStringLiteral("Insufficient key column information for updating or refreshing."),
-                    QStringLiteral("ADODB.Recordset"), -2147467259);
+                    QStringLiteral("ADODB.Recordset"), kUnspecifiedError);
     };
 
     if (st == Deleted) {

@@ -1,0 +1,245 @@
+#include "database/admin/FileAdmin.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/ZipFixtures.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A small database file made by the independent sqlite3 program.
+void makeDatabase(const QString &path, int rows)
+{
+    QFile::remove(path);
+    QCOMPARE(TestSupport::sqlite3(path, QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, V TEXT);"
+                                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                       "WHERE i < %1) INSERT INTO T (V) SELECT printf('row %d', i) FROM n;")
+                                            .arg(rows)),
+             QString());
+}
+
+}
+
+class tst_FileAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+
+    // A backup taken while another connection writes is one consistent
+    // database under the bare file name; the second backup of the day
+    // replaces that entry.
+    void backupOfOpenDatabase();
+    void restore_data();
+    void restore();
+    void newFileName();
+    void correctDatabase();
+};
+
+void tst_FileAdmin::backupOfOpenDatabase()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("database files only");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Shop.idb"));
+    makeDatabase(db, 5000);
+    auto writer = ado::Connection::create();
+    writer->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(db)));
+    writer->BeginTrans();
+    writer->Execute(QStringLiteral("INSERT INTO T (V) VALUES ('uncommitted')"));
+
+    const QString archive = dir.filePath(QStringLiteral("backup/Shop20150603.zip"));
+    QDir().mkpath(dir.filePath(QStringLiteral("backup")));
+    qint64 lastDone = -1, lastTotal = 0;
+    QString error;
+    QVERIFY2(FileAdmin::backupDatabaseFile(db, archive, dir.filePath(QStringLiteral("TMP")),
+                                           [&](qint64 done, qint64 total, const QString &) {
+                                               lastDone = done;
+                                               lastTotal = total;
+                                               return true;
+                                           },
+                                           &error),
+             qPrintable(error));
+    writer->RollbackTrans();
+    QCOMPARE(TestSupport::zipListing(archive), QStringList{QStringLiteral("Shop.idb")});
+    QCOMPARE(QFile::permissions(archive) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QVERIFY(lastTotal > 0 && lastDone <= lastTotal);
+    // The work folder is left empty.
+    QCOMPARE(TestSupport::filesUnder(dir.filePath(QStringLiteral("TMP"))), QStringList());
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(TestSupport::unzipEntry(archive, QStringLiteral("Shop.idb"), out));
+    const QString copy = out + QStringLiteral("/Shop.idb");
+    QCOMPARE(TestSupport::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(TestSupport::sqlite3(copy, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("5000"));
+
+    // Same day again, after a committed change: one entry, the new content.
+    writer->Execute(QStringLiteral("INSERT INTO T (V) VALUES ('later')"));
+    QVERIFY2(FileAdmin::backupDatabaseFile(db, archive, dir.filePath(QStringLiteral("TMP")), {}, &error),
+             qPrintable(error));
+    QCOMPARE(TestSupport::zipListing(archive), QStringList{QStringLiteral("Shop.idb")});
+    QVERIFY(TestSupport::unzipEntry(archive, QStringLiteral("Shop.idb"), out));
+    QCOMPARE(TestSupport::sqlite3(copy, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("5001"));
+
+    // A database that is missing, or not a database: an error, no archive.
+    const QString failed = dir.filePath(QStringLiteral("failed.zip"));
+    QVERIFY(!FileAdmin::backupDatabaseFile(dir.filePath(QStringLiteral("missing.idb")), failed,
+                                           dir.filePath(QStringLiteral("TMP")), {}, &error));
+    QFile junk(dir.filePath(QStringLiteral("junk.idb")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'j'));
+    junk.close();
+    QVERIFY(!FileAdmin::backupDatabaseFile(junk.fileName(), failed, dir.filePath(QStringLiteral("TMP")), {}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(failed));
+}
+
+void tst_FileAdmin::restore_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries"); // names; "*db" marks the real database
+    QTest::addColumn<QString>("message");            // %A archive, %T target
+    QTest::addColumn<bool>("replaced");
+    const QString ok = QStringLiteral("%A Restored Successfully to %T");
+    const QString notOk = QStringLiteral("%A Restored Not Successfull ");
+    const QString empty = QStringLiteral("Backup file is empty!");
+    QTest::newRow("backup") << QList<QByteArray>{"*db:Shop.idb"} << ok << true;
+    QTest::newRow("folder and case") << QList<QByteArray>{"*db:old/SHOP.IDB"} << ok << true;
+    QTest::newRow("up the tree") << QList<QByteArray>{"*db:../x.idb"} << ok << true;
+    QTest::newRow("absolute") << QList<QByteArray>{"*db:/tmp/tro-abs.idb"} << ok << true;
+    QTest::newRow("first entry another file") << QList<QByteArray>{"notes.txt", "*db:Shop.idb"} << empty << false;
+    QTest::newRow("not an archive") << QList<QByteArray>{} << empty << false;
+    QTest::newRow("not a database") << QList<QByteArray>{"Shop.idb"} << notOk << false;
+    QTest::newRow("name only dots") << QList<QByteArray>{"*db:a/.idb/.."} << empty << false;
+}
+
+// A restore puts the archive's database in place of the target, or leaves
+// the target exactly as it was; nothing is written outside the work folder.
+void tst_FileAdmin::restore()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("database files only");
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QString, message);
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.idb"));
+    makeDatabase(source, 10);
+    const QString target = dir.filePath(QStringLiteral("data/Invent.idb"));
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    makeDatabase(target, 3);
+    const QByteArray before = contents(target);
+
+    const QString archive = dir.filePath(QStringLiteral("in/Back.zip"));
+    QDir().mkpath(dir.filePath(QStringLiteral("in")));
+    if (entries.isEmpty()) {
+        QFile f(archive);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 broken");
+    } else {
+        QList<QPair<QByteArray, QByteArray>> raw;
+        for (const QByteArray &e : std::as_const(entries)) {
+            if (e.startsWith("*db:"))
+                raw.append({e.mid(4), contents(source)});
+            else
+                raw.append({e, QByteArray("plain text, not a database")});
+        }
+        QVERIFY(TestSupport::writeRawZip(archive, raw));
+    }
+
+    const QString work = dir.filePath(QStringLiteral("prog/TMP"));
+    const FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(archive, target, work);
+    QCOMPARE(r.message, QString(message).replace(QStringLiteral("%A"), archive).replace(QStringLiteral("%T"), target));
+    QCOMPARE(r.ok, replaced);
+    if (replaced)
+        QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("10"));
+    else
+        QCOMPARE(contents(target), before);
+    // Only the archive, the two databases and an empty work folder remain.
+    QStringList expected = {QStringLiteral("data/Invent.idb"), QStringLiteral("in/Back.zip"), QStringLiteral("source.idb")};
+    QCOMPARE(TestSupport::filesUnder(dir.path()), expected);
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/tro-abs.idb")));
+}
+
+void tst_FileAdmin::newFileName()
+{
+    QCOMPARE(FileAdmin::newFileName(QDate(2015, 6, 3)), QStringLiteral("Invent0615.idb"));
+    QCOMPARE(FileAdmin::newFileName(QDate(2026, 12, 31)), QStringLiteral("Invent1226.idb"));
+}
+
+// Orders whose lines are linked to invoice lines of another item are
+// recomputed (in the order first met, each once), then those links are cut;
+// the checked indexes exist afterwards; a second run finds nothing.
+void tst_FileAdmin::correctDatabase()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    fx.script(QStringLiteral(
+        "INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Status) VALUES (7,'SO-7',0,'2024-01-01 00:00:00',0),"
+        "(3,'SO-3',0,'2024-01-01 00:00:00',0),(9,'SO-9',0,'2024-01-01 00:00:00',0);"
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status) VALUES (1,'INV-1',0,'2024-02-01 00:00:00',0);"
+        "INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, Quantity) VALUES "
+        "(70,'SO-7',1,1),(71,'SO-7',2,1),(30,'SO-3',1,1),(90,'SO-9',1,1);"
+        // 10 and 11: wrong item, order SO-7 (twice); 12: wrong item, SO-3;
+        // 13: right item; 14: no order line.
+        "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, OrdDetKey) VALUES "
+        "(10,'INV-1',5,1,70),(11,'INV-1',5,1,71),(12,'INV-1',6,1,30),(13,'INV-1',1,1,90),(14,'INV-1',1,1,0);"));
+    auto c = fx.connection();
+    const QString indexQuery = fx.isServer()
+        ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname LIKE 'ind\\_%'")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'Ind\\_%' ESCAPE '\\'");
+    const auto indexNames = [&] {
+        QStringList names = fx.rows(indexQuery);
+        for (QString &n : names)
+            n = n.toLower();
+        return names;
+    };
+    const QStringList before = indexNames();
+    // Two of the checked indexes missing, as in an older database.
+    c->executeScript(QStringLiteral("DROP INDEX IF EXISTS Ind_Invoice_InvNomer"));
+    c->executeScript(QStringLiteral("DROP INDEX IF EXISTS Ind_Status_StatusCode"));
+    QList<int> refreshed;
+    QList<QString> linksSeen;
+    const QString report = FileAdmin::CorrectDatabase(*c, [&](int key) {
+        refreshed << key;
+        // The links are still in place while the statuses are recomputed.
+        linksSeen << fx.rows(QStringLiteral("SELECT OrdDetKey FROM InvoiceDetail WHERE InvDetKey = 10")).join(u',');
+    });
+    QCOMPARE(report, QStringLiteral("SO-7\r\nSO-3\r\n"));
+    QCOMPARE(refreshed, (QList<int>{7, 3}));
+    QCOMPARE(linksSeen, (QList<QString>{QStringLiteral("70"), QStringLiteral("70")}));
+    QCOMPARE(fx.rows(QStringLiteral("SELECT InvDetKey, OrdDetKey FROM InvoiceDetail ORDER BY InvDetKey")),
+             (QStringList{"10|0", "11|0", "12|0", "13|90", "14|0"}));
+
+    const QStringList names = indexNames();
+    for (const auto &[table, column] : FileAdmin::checkedIndexes())
+        QVERIFY2(names.contains((QStringLiteral("Ind_") + table + u'_' + column).toLower()),
+                 qPrintable(table + u'.' + column));
+    QCOMPARE(FileAdmin::checkedIndexes().size(), 23);
+
+    refreshed.clear();
+    QCOMPARE(FileAdmin::CorrectDatabase(*c, [&](int key) { refreshed << key; }), QString());
+    QVERIFY(refreshed.isEmpty());
+
+    // Leave the shared schema as it was.
+    for (const QString &name : indexNames())
+        if (!before.contains(name))
+            c->executeScript(QStringLiteral("DROP INDEX ") + name);
+}
+
+QTEST_MAIN(tst_FileAdmin)
+#include "tst_fileadmin.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QEvent>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+// Small helpers the record editors share.
+namespace MasterDataUi {
+
+// Gives a control its name as object name (tests and styles find it by that).
+template<typename W>
+W *named(W *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+// A box or list of an editor has a light cyan background while it has the
+// focus and a white one otherwise.
+class FocusTint : public QObject
+{
+public:
+    using QObject::QObject;
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            if (auto *w = qobject_cast<QWidget *>(watched)) {
+                QPalette pal = w->palette();
+                pal.setColor(QPalette::Base,
+                             event->type() == QEvent::FocusIn ? QColor(192, 255, 255) : QColor(Qt::white));
+                w->setPalette(pal);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}

@@ -1,0 +1,73 @@
+#include "masterdata/ui/MasterDataCommands.h"
+
+#include "core/ui/ListFillers.h"
+#include "mainwindow/CommandRegistry.h"
+#include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/ReferenceDialogs.h"
+
+#include <memory>
+
+namespace MasterDataUi {
+
+PartyEditorResult openPartyEditor(QWidget *owner, const QString &regim, int key, bool pbNew)
+{
+    CustDet window(owner);
+    window.pbRegim = regim;
+    window.pbNew = pbNew || key <= 0;
+    window.pbInvKey = window.pbNew ? -1 : key;
+    window.pbNeedSave = false;
+    if (!window.Form_Load())
+        return {};
+    window.exec();
+    return {window.pbNeedSave, window.pbInvKey, window.pbInvNomer};
+}
+
+namespace {
+
+// A new reference dialog for a new row, its name box preset with the typed text.
+template<typename Dialog>
+Module1::AddNewOutcome addNew(const Module1::AddNewRequest &request)
+{
+    Dialog dialog(request.parent);
+    dialog.pbKey = 0;
+    dialog.pbNew = true;
+    if (!dialog.Form_Load())
+        return {};
+    dialog.presetName(request.typedText);
+    dialog.exec();
+    return {dialog.pbOK, dialog.pbOK ? dialog.pbKey : 0, dialog.pbText};
+}
+
+Module1::AddNewOutcome addNewParty(const Module1::AddNewRequest &request, const QString &regim)
+{
+    const PartyEditorResult r = openPartyEditor(request.parent, regim, -1, true);
+    return {r.pbNeedSave, r.pbNeedSave ? r.pbInvKey : 0, r.pbInvNomer};
+}
+
+}
+
+}
+
+void registerMasterDataCommands()
+{
+    using namespace MasterDataUi;
+    CommandRegistry::instance().registerEditor(
+        QStringLiteral("CustDet"), [](const CommandRegistry::EditorRequest &r) {
+            const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
+            return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
+        });
+
+    using Module1::AddNewList;
+    Module1::setAddNewEditor(AddNewList::Customer,
+                             [](const Module1::AddNewRequest &r) { return addNewParty(r, QStringLiteral("Customer")); });
+    Module1::setAddNewEditor(AddNewList::Vendor,
+                             [](const Module1::AddNewRequest &r) { return addNewParty(r, QStringLiteral("Vendor")); });
+    Module1::setAddNewEditor(AddNewList::CustomerType, addNew<frmCustomerType>);
+    Module1::setAddNewEditor(AddNewList::VendorType, addNew<frmVendorType>);
+    Module1::setAddNewEditor(AddNewList::JobType, addNew<frmJobType>);
+    Module1::setAddNewEditor(AddNewList::TaxCode, addNew<frmSalesTaxCode>);
+    Module1::setAddNewEditor(AddNewList::PaymentTerm, addNew<frmPaymentTerms>);
+    Module1::setAddNewEditor(AddNewList::PaymentMethod, addNew<frmPaymentMethod>);
+    Module1::setAddNewEditor(AddNewList::Warehouse, addNew<frmWarehouse>);
+    Module1::setAddNewEditor(AddNewList::ShipMethod, addNew<frmShipVia>);
+}

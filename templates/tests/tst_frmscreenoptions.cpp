@@ -1,0 +1,169 @@
+#include "templates/ui/TemplateCombo.h"
+#include "templates/ui/frmScreenOptions.h"
+
+#include "core/Module1.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The template combos of the editors and the screen options editor behind
+// their "<Add new>" entry, driven as a user drives them.
+
+namespace {
+
+QStringList texts(const QComboBox &c)
+{
+    QStringList out;
+    for (int i = 0; i < c.count(); ++i)
+        out << c.itemText(i);
+    return out;
+}
+
+// Runs action on the screen options editor once it is shown modally.
+void whenEditorOpens(const std::function<void(frmScreenOptions *)> &action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *editor = qobject_cast<frmScreenOptions *>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        action(editor);
+    });
+}
+
+}
+
+class tst_frmScreenOptions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void fillCombo();
+    void addNewCancelled();
+    void addNewSaved();
+    void choosingAnEntry();
+    void editorWindow();
+};
+
+void tst_frmScreenOptions::fillCombo()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    QComboBox combo;
+    Module1::FillTemplateCombo(&combo, "Invoice");
+    QCOMPARE(texts(combo), (QStringList{"Invoice Template", "<Add new>"}));
+    QCOMPARE(combo.itemData(0).toInt(), fx.scalar("select PKey from Template").toInt());
+    QVERIFY(!combo.itemData(1).isValid());
+    Module1::FillTemplateCombo(&combo, "PaymentOrd");
+    QCOMPARE(texts(combo), QStringList{"<Add new>"});
+    QCOMPARE(fx.count("Template"), 1);
+}
+
+void tst_frmScreenOptions::addNewCancelled()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    QComboBox combo;
+    Module1::FillTemplateCombo(&combo, "Order");
+    const int key = combo.itemData(0).toInt();
+    combo.setCurrentIndex(1);
+    QVariant current = key;
+    whenEditorOpens([](frmScreenOptions *e) {
+        QCOMPARE(e->pbRegim, QStringLiteral("Order"));
+        QVERIFY(e->pbNew);
+        QTest::keyClick(e, Qt::Key_Escape);
+    });
+    QCOMPARE(Module1::AddNewTemplateFromCombo(&combo, current, "Order", 0, 0), key);
+    QCOMPARE(combo.currentIndex(), 0);
+    QCOMPARE(fx.count("Template"), 1);
+}
+
+void tst_frmScreenOptions::addNewSaved()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    QComboBox combo;
+    Module1::FillTemplateCombo(&combo, "Invoice");
+    combo.setCurrentIndex(combo.count() - 1);
+    QVariant current; // a document without a template
+    whenEditorOpens([](frmScreenOptions *e) {
+        QCOMPARE(e->lblName->text(), QStringLiteral("New Template Name"));
+        // Empty name first: refused, the editor stays open.
+        TestSupport::DialogRecorder boxes;
+        e->cmdOK->click();
+        QCOMPARE(boxes.texts(), QStringList{"You should enter a  Template name"});
+        QVERIFY(e->isVisible());
+        QTest::keyClicks(e->txtName, "Counter sales");
+        QTest::keyClick(e->txtName, Qt::Key_Return); // the default button
+    });
+    const int got = Module1::AddNewTemplateFromCombo(&combo, current, "Invoice", 1500, 1500);
+    const int stored = fx.scalar("select PKey from Template where TemplateName='Counter sales'").toInt();
+    QVERIFY(stored > 0);
+    QCOMPARE(got, stored);
+    QCOMPARE(current.toInt(), stored);
+    QCOMPARE(texts(combo), (QStringList{"Counter sales", "Invoice Template", "<Add new>"}));
+    QCOMPARE(combo.currentText(), QStringLiteral("Counter sales"));
+    // The new template copied the kind's first template's print layout.
+    QCOMPARE(fx.scalar("select count(distinct TemplatePrint) from Template").toInt(), 1);
+}
+
+void tst_frmScreenOptions::choosingAnEntry()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    QComboBox combo;
+    Module1::FillTemplateCombo(&combo, "Receiver");
+    combo.setCurrentIndex(0);
+    QVariant current = 77;
+    QCOMPARE(Module1::AddNewTemplateFromCombo(&combo, current, "Receiver", 0, 0), combo.itemData(0).toInt());
+    QCOMPARE(current.toInt(), 77); // nothing else happens
+}
+
+void tst_frmScreenOptions::editorWindow()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    const QString shots = qEnvironmentVariable("TRO_SHOTS");
+    for (const char *kind : {"Invoice", "Payment", "Product"}) {
+        frmScreenOptions w;
+        w.pbRegim = QString::fromLatin1(kind);
+        w.pbKey = -1;
+        w.pbNew = true;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Screen Options"));
+        if (w.pbRegim == QLatin1String("Invoice")) {
+            QCOMPARE(w.Check1[17]->text(), QStringLiteral("Location"));
+            QVERIFY(w.Check1[17]->isChecked());
+            QVERIFY(w.Text1[17]->isEnabled());
+            w.Check1[33]->setChecked(true); // the line location takes the header's place
+            QVERIFY(!w.Check1[17]->isChecked());
+            QVERIFY(!w.Text1[17]->isEnabled());
+            QVERIFY(!w.Check1[49]->isVisible()); // hidden for invoices
+            QVERIFY(!w.Text1[40]->isVisible());  // shown without caption box
+        }
+        if (w.pbRegim == QLatin1String("Product"))
+            QVERIFY(!w.Check1[0]->isVisible());
+        // Nothing clipped: every visible control lies inside the window.
+        for (QWidget *c : w.findChildren<QWidget *>()) {
+            if (!c->isVisible() || c->parentWidget() != &w)
+                continue;
+            QVERIFY2(w.rect().contains(c->geometry()), qPrintable(c->objectName()));
+        }
+        if (!shots.isEmpty())
+            w.grab().save(shots + QStringLiteral("/frmScreenOptions-%1.png").arg(QLatin1String(kind)));
+        w.close();
+    }
+}
+
+QTEST_MAIN(tst_frmScreenOptions)
+#include "tst_frmscreenoptions.moc"

@@ -1,0 +1,53 @@
+#include "templates/ui/TemplateCombo.h"
+
+#include "templates/store/TemplateStore.h"
+#include "templates/ui/frmScreenOptions.h"
+
+#include "core/Twips.h"
+#include "core/modFunctions.h"
+#include "core/ui/Module1Widgets.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace Module1 {
+
+void FillTemplateCombo(QComboBox *combo, const QString &formName)
+{
+    const QList<Templates::TemplateEntry> entries = Templates::comboTemplates(formName);
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const Templates::TemplateEntry &e : entries)
+        combo->addItem(e.name, e.key);
+    combo->addItem(QStringLiteral("<Add new>"));
+}
+
+int AddNewTemplateFromCombo(QComboBox *combo, QVariant &key, const QString &kind, int top, int left)
+{
+    int result = modFunctions::IsNumeric(key) ? modFunctions::ToLongOrZero(key) : 0;
+    const int chosen = combo->currentIndex();
+    if (chosen >= 0 && chosen < combo->count() - 1)
+        return combo->itemData(chosen).toInt();
+
+    frmScreenOptions editor(combo->window());
+    editor.pbKey = -1;
+    editor.pbNew = true;
+    editor.pbNeedSave = false;
+    editor.pbRegim = kind;
+    if (top != 0)
+        editor.move(Twips::toPixels(left), Twips::toPixels(top));
+    editor.exec();
+    const bool saved = editor.pbNeedSave;
+    const int newKey = editor.pbKey;
+    if (saved) {
+        FillTemplateCombo(combo, kind);
+        if (newKey > 0)
+            result = newKey;
+    }
+    QVariant select = result;
+    SelectComboByKey(combo, select);
+    key = result;
+    return result;
+}
+
+}
