@@ -153,6 +153,12 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
 Invoice::~Invoice()
 {
     openEditors().removeAll(this);
+    // The dialog hides its controls after the document is gone: their focus
+    // and editing signals no longer reach it.
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 // ---- layout -------------------------------------------------------------------
