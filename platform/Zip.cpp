@@ -76,7 +76,7 @@ int cancelCallback(zip_t *, void *ud)
     return static_cast<CallbackState *>(ud)->cancelled ? 1 : 0;
 }
 
-// The files a specification names: a file, a folder (its files, with
+// The files a file pattern names: a file, a folder (its files, with
 // subfolders when recursing) or a wildcard pattern in a folder. Each comes
 // with the name it is stored under.
 struct Member

@@ -29,7 +29,7 @@ class cZip
 {
 public:
     QString ZipFile;
-    // When not blank, relative specifications are taken from this folder.
+    // When not blank, relative file patterns are taken from this folder.
     QString BasePath;
     bool StoreFolderNames = false;
     bool RecurseSubDirs = false;
@@ -50,7 +50,7 @@ public:
 
     // Writes the listed files into ZipFile. False with LastError() on failure.
     bool Zip();
-    // Removes the entries named by the listed specifications from ZipFile.
+    // Removes the entries named by the listed file patterns from ZipFile.
     bool Delete();
 
     QString LastError() const { return m_error; }
