@@ -15,18 +15,6 @@ ado::ConnectionPtr connection()
     return Module1::mConn;
 }
 
-bool numericType(int type)
-{
-    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
-        || type == ado::adCurrency || type == ado::adBigInt || type == ado::adNumeric || type == ado::adBoolean;
-}
-
-bool textType(int type)
-{
-    return type == ado::adVarWChar || type == ado::adVarChar || type == ado::adLongVarWChar
-        || type == ado::adLongVarChar || type == ado::adBSTR;
-}
-
 const char *const AddressColumns[] = {"Address1", "Address2", "Address3", "Address4", "City", "State", "Country",
                                       "PostalCode"};
 
@@ -122,7 +110,7 @@ void CustomerEditor::newRow()
     ado::Recordset &rs = *m_row;
     rs.AddNew();
     for (int i = 1; i < rs.fieldCount(); ++i)
-        if (numericType(rs.fieldType(i)))
+        if (ado::isNumericType(rs.fieldType(i)))
             rs.setValue(i, 0);
     rs.setValue(QStringLiteral("CurrKey"), 1);
 }
@@ -232,7 +220,7 @@ MasterData::SaveOutcome CustomerEditor::Save(const SaveInput &in)
         }
 
         for (int i = 1; i < m_row->fieldCount(); ++i) {
-            if (!textType(m_row->fieldType(i)))
+            if (!ado::isTextType(m_row->fieldType(i)))
                 continue;
             const QVariant v = m_row->value(i);
             if (v.isValid() && !v.isNull() && v.toString() != v.toString().trimmed())

@@ -19,18 +19,6 @@ ado::ConnectionPtr connection()
     return Module1::mConn;
 }
 
-bool numericType(int type)
-{
-    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
-        || type == ado::adCurrency || type == ado::adBigInt || type == ado::adNumeric || type == ado::adBoolean;
-}
-
-bool textType(int type)
-{
-    return type == ado::adVarWChar || type == ado::adVarChar || type == ado::adLongVarWChar
-        || type == ado::adLongVarChar || type == ado::adBSTR;
-}
-
 bool hierarchical(ReferenceKind kind)
 {
     return kind == ReferenceKind::CustomerType || kind == ReferenceKind::VendorType
@@ -105,7 +93,7 @@ void ReferenceRecord::newRow()
     ado::Recordset &rs = *m_row;
     rs.AddNew();
     for (int i = 1; i < rs.fieldCount(); ++i)
-        if (numericType(rs.fieldType(i)))
+        if (ado::isNumericType(rs.fieldType(i)))
             rs.setValue(i, 0);
     if (m_kind == ReferenceKind::Currency)
         rs.setValue(QStringLiteral("ExchangeRate"), 1);
@@ -144,7 +132,7 @@ int ReferenceRecord::maxLength(const QString &column) const
 bool ReferenceRecord::isNumeric(const QString &column) const
 {
     const int i = m_row ? m_row->fieldIndex(column) : -1;
-    return i >= 0 && numericType(m_row->fieldType(i));
+    return i >= 0 && ado::isNumericType(m_row->fieldType(i));
 }
 
 void ReferenceRecord::setNumber(const QString &column, double number)
@@ -183,7 +171,7 @@ SaveOutcome ReferenceRecord::Save(const Parent &parent, const Extra &extra)
     try {
         // Every text is stored trimmed.
         for (int i = 1; i < m_row->fieldCount(); ++i) {
-            if (!textType(m_row->fieldType(i)))
+            if (!ado::isTextType(m_row->fieldType(i)))
                 continue;
             const QVariant v = m_row->value(i);
             if (v.isValid() && !v.isNull() && v.toString() != v.toString().trimmed())

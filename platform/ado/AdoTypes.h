@@ -79,6 +79,18 @@ inline Error closedObjectError(const QString &source)
     return Error(QStringLiteral("Operation is not allowed when the object is closed."), source, 3704);
 }
 
+// Field types that hold numbers (yes/no counts as 0 or -1) and texts.
+inline bool isNumericType(int type)
+{
+    return type == adSmallInt || type == adInteger || type == adSingle || type == adDouble || type == adCurrency
+        || type == adBigInt || type == adNumeric || type == adBoolean;
+}
+
+inline bool isTextType(int type)
+{
+    return type == adVarWChar || type == adVarChar || type == adLongVarWChar || type == adLongVarChar || type == adBSTR;
+}
+
 inline bool isNull(const QVariant &v) { return !v.isValid(); }
 
 }
