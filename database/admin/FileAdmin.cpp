@@ -15,7 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace FileAdmin {
@@ -183,19 +185,27 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
         r.detail = QStringLiteral("%1 is not a database file").arg(u.FileName(1));
         return r;
     }
-    // Beside the target and renamed over it: the old file stays whole until
-    // the new one is complete.
-    const QString partial = target + QStringLiteral(".restore");
-    QFile::remove(partial);
-    if (!QFile::copy(extracted, partial)) {
-        r.detail = QStringLiteral("Cannot write %1").arg(partial);
-        return r;
-    }
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        r.detail = QStringLiteral("Cannot replace %1").arg(target);
+    // Renamed over the target: the old file stays whole until the new one is
+    // complete. The work folder is usually on the target's file system; where
+    // it is not, the file is first copied beside the target.
+    QFile::setPermissions(extracted, QFile::ReadOwner | QFile::WriteOwner);
+    if (::rename(QFile::encodeName(extracted).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (errno != EXDEV) {
+            r.detail = QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return r;
+        }
+        const QString partial = target + QStringLiteral(".restore");
         QFile::remove(partial);
-        return r;
+        if (!QFile::copy(extracted, partial)) {
+            r.detail = QStringLiteral("Cannot write %1").arg(partial);
+            return r;
+        }
+        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
+        if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+            r.detail = QStringLiteral("Cannot replace %1").arg(target);
+            QFile::remove(partial);
+            return r;
+        }
     }
     // A journal or write-ahead log of the old file must not be applied to the new one.
     QFile::remove(target + QStringLiteral("-journal"));
