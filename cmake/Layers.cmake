@@ -22,6 +22,9 @@
 # QtWidgets/qtwidgetsglobal.h that stops the build with a message. Window
 # libraries, tests, the program and the benchmarks see the whole tree.
 
+option(TRO_UNITY_BUILD "Compile each library's files in unity batches" ON)
+set(TRO_UNITY_BATCH_SIZE 12 CACHE STRING "Files per unity batch")
+
 set(TRO_LOWER_LAYERS platform core database encoders)
 # Top-level folders that are not libraries.
 set(TRO_NOT_LIBRARIES app bench fuzz resources tools testsupport cmake)
@@ -90,6 +93,14 @@ function(tro_add_library target)
     add_library(${target} STATIC ${ARGN} ${empty})
   else()
     add_library(${target} STATIC ${ARGN})
+  endif()
+  # Unity batches: most of a file's compile time is parsing the Qt headers,
+  # so compiling a folder's files a dozen at a time saves most of it. Names
+  # local to a file (anonymous namespaces, static functions) must therefore
+  # be unique within its folder.
+  if(TRO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${TRO_UNITY_BATCH_SIZE})
   endif()
 endfunction()
 

@@ -7,6 +7,8 @@
 
 // A macro so that other literals can be joined to it at compile time.
 #define TRO_PROGRAM_NAME "Tarvik Reredodid Orozev"
+// The program's web site, shown in the About box and on the Home page.
+#define TRO_WEB_ADDRESS "https://www.tarvik.example"
 
 namespace ProgramName {
 

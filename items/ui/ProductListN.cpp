@@ -32,16 +32,15 @@
 
 namespace {
 
-const QString settings = QStringLiteral("Settings");
 
 QString reg(const QString &regim, const char *suffix, const QString &def)
 {
-    return UserStore::GetSetting(settings, regim + QLatin1String(suffix), def);
+    return UserStore::GetSetting(UserStore::SettingsSection, regim + QLatin1String(suffix), def);
 }
 
 void saveReg(const QString &regim, const char *suffix, const QString &value)
 {
-    UserStore::SaveSetting(settings, regim + QLatin1String(suffix), value);
+    UserStore::SaveSetting(UserStore::SettingsSection, regim + QLatin1String(suffix), value);
 }
 
 ItemReceiver *openEditor(const QString &regim)

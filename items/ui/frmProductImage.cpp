@@ -11,11 +11,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString settings = QStringLiteral("Settings");
 int stored(const char *key, int def)
 {
     bool ok = false;
-    const int v = UserStore::GetSetting(settings, QString::fromLatin1(key), QString::number(def)).toInt(&ok);
+    const int v = UserStore::GetSetting(UserStore::SettingsSection, QString::fromLatin1(key), QString::number(def)).toInt(&ok);
     return ok ? v : def;
 }
 }
@@ -100,10 +99,10 @@ void frmProductImage::done(int result)
 {
     if (!isMinimized()) {
         const QRect g = geometry();
-        UserStore::SaveSetting(settings, QStringLiteral("ProductImageLeft"), QString::number(Twips::fromPixels(g.left())));
-        UserStore::SaveSetting(settings, QStringLiteral("ProductImageTop"), QString::number(Twips::fromPixels(g.top())));
-        UserStore::SaveSetting(settings, QStringLiteral("ProductImageWidth"), QString::number(Twips::fromPixels(g.width())));
-        UserStore::SaveSetting(settings, QStringLiteral("ProductImageHeight"), QString::number(Twips::fromPixels(g.height())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductImageLeft"), QString::number(Twips::fromPixels(g.left())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductImageTop"), QString::number(Twips::fromPixels(g.top())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductImageWidth"), QString::number(Twips::fromPixels(g.width())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductImageHeight"), QString::number(Twips::fromPixels(g.height())));
     }
     QDialog::done(result);
 }

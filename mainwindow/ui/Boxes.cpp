@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "mainwindow/Navigation.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramName.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,7 +25,6 @@ QLabel *namedLabel(QWidget *parent, const char *name, const QString &text = {})
     l->setObjectName(QString::fromUtf8(name));
     return l;
 }
-const char *webAddress = "https://www.tarvik.example";
 }
 
 frmAbout::frmAbout(QWidget *parent)
@@ -46,10 +46,10 @@ frmAbout::frmAbout(QWidget *parent)
                        "distribution of this program, or any portion of it, may result in civil and criminal "
                        "penalties."));
     lblDisclaimer->setWordWrap(true);
-    Label1 = namedLabel(this, "Label1", QString::fromUtf8(webAddress));
+    Label1 = namedLabel(this, "Label1", QStringLiteral(TRO_WEB_ADDRESS));
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    Label1->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(webAddress)));
+    Label1->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(TRO_WEB_ADDRESS)));
     connect(Label1, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
 
     // A branded program shows its own disclaimer and may hide the web address.

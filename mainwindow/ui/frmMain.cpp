@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,6 @@ const QString iniFile() { return MainState::settingsFile(); }
 const QString inventoryMain = QStringLiteral("InventoryMain");
 
 constexpr const char *supportAddress = "support@tarvik.example";
-constexpr const char *webAddress = "https://www.tarvik.example";
 
 // Kinds of the "&Actions" and "&Lists" menu items.
 struct NavItem { const char *name; const char *caption; int list; int kind; };
@@ -470,7 +470,7 @@ void frmMain::buildHome()
         l->installEventFilter(this);
         grid->addWidget(l, a.row, a.col);
     }
-    Label10 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromUtf8(webAddress)), Picture5);
+    Label10 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(TRO_WEB_ADDRESS)), Picture5);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setCursor(Qt::PointingHandCursor);
     connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { MainServices::instance().openUrl(QUrl(link)); });

@@ -29,16 +29,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+using MasterDataUi::isAddNew;
 using MasterDataUi::named;
 
 namespace {
 
 const QColor VendorColour(255, 192, 128);
-
-bool isAddNew(const QComboBox *combo, int index)
-{
-    return index >= 0 && index == combo->count() - 1 && combo->itemText(index) == Module1::AddNewEntry;
-}
 
 QToolButton *dateButton(QWidget *parent, const QString &name)
 {

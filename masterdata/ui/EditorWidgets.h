@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QEvent>
 #include <QObject>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+
+#include "core/ui/ListFillers.h"
 
 // Small helpers the record editors share.
 namespace MasterDataUi {
@@ -43,5 +46,11 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// True when index is a combo's last entry "<Add new>".
+inline bool isAddNew(const QComboBox *combo, int index)
+{
+    return index >= 0 && index == combo->count() - 1 && combo->itemText(index) == Module1::AddNewEntry;
+}
 
 }

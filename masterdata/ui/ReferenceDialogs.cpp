@@ -27,6 +27,7 @@
 
 using MasterData::ReferenceKind;
 using MasterData::ReferenceRecord;
+using MasterDataUi::isAddNew;
 using MasterDataUi::named;
 
 namespace {
@@ -38,11 +39,6 @@ QString shownValue(const QVariant &v)
     if (t.typeId() == QMetaType::Double || t.typeId() == QMetaType::Float)
         return QLocale::c().toString(t.toDouble(), 'g', 15);
     return t.toString();
-}
-
-bool isAddNew(const QComboBox *combo, int index)
-{
-    return index >= 0 && index == combo->count() - 1 && combo->itemText(index) == Module1::AddNewEntry;
 }
 
 }

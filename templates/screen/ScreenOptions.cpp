@@ -54,7 +54,6 @@ const char *nameOverride(const QString &kind, int row)
 
 QString iniFile() { return ProgramFolder::file(QStringLiteral("Kestrova.ini")); }
 
-ado::Connection &connection() { return *Module1::RequireConnection(); }
 
 QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -101,7 +100,7 @@ void ScreenOptions::applyText(const QString &text)
 
 void ScreenOptions::load()
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *Module1::RequireConnection();
     defaultVisibility();
     m_printSet = false;
     m_print.clear();
@@ -235,7 +234,7 @@ ScreenOptions::Outcome ScreenOptions::ok()
         out.focusName = true;
         return out;
     }
-    ado::Connection &c = connection();
+    ado::Connection &c = *Module1::RequireConnection();
     const QString screen = buildScreenText();
     c.BeginTrans();
     try {

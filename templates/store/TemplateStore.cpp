@@ -12,7 +12,6 @@ namespace {
 const QString RmaTemplateName = QStringLiteral("RMA template");
 const QString StatementName = QStringLiteral("Customer statement");
 
-ado::Connection &connection() { return *Module1::RequireConnection(); }
 
 bool isServer(ado::Connection &c) { return c.engine() == ado::Engine::PostgreSQL; }
 
@@ -69,7 +68,7 @@ qint32 firstByName(ado::Connection &c, const QString &name)
 // Writes the default of a kind when the kind has no active template.
 qint32 writeDefaultIfNone(const Templates::DefaultTemplate &d)
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *Module1::RequireConnection();
     const QString formName = QString::fromLatin1(d.formName);
     if (hasActive(c, formName))
         return 0;
@@ -98,7 +97,7 @@ qint32 ensureComboDefault(const QString &formName)
 QList<TemplateEntry> comboTemplates(const QString &formName)
 {
     ensureComboDefault(formName);
-    const ado::QueryResult r = connection().query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         // A template without a name stands first on both engines.
         QStringLiteral("select PKey, TemplateName from Template where Inactive=0 and FormName=? "
                        "Order by case when TemplateName is null then 0 else 1 end, TemplateName, PKey"),
@@ -119,7 +118,7 @@ qint32 ensurePosReceiptTemplate()
 
 qint32 ensureRmaTemplate(const QString &kindText)
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *Module1::RequireConnection();
     if (const qint32 key = firstByName(c, RmaTemplateName))
         return key;
     const QString print = ModuleSQL::DefaultRMALayout();
@@ -132,7 +131,7 @@ qint32 ensureRmaTemplate(const QString &kindText)
 
 qint32 ensureStatementTemplate()
 {
-    ado::Connection &c = connection();
+    ado::Connection &c = *Module1::RequireConnection();
     const QString print = ModuleSQL::DefaultCustomerStatementLayout();
     return locked(c, [&]() -> qint32 {
         const ado::QueryResult r = c.query(
@@ -156,7 +155,7 @@ DesignerStart designerStart(const QString &formName)
     if (!statement && !rma)
         return s;
     s.templateName = statement ? StatementName : RmaTemplateName;
-    const ado::QueryResult r = connection().query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("select PKey, FormName, TemplatePrint from Template where TemplateName=? order by PKey limit 1"),
         {s.templateName});
     if (r.rows > 0) {
@@ -180,7 +179,7 @@ namespace Module1 {
 
 qint32 FindTemplateKeyByFormName(const QString &formName)
 {
-    const ado::QueryResult r = connection().query(
+    const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("select PKey from Template where FormName=? order by PKey limit 1"), {formName});
     return r.rows > 0 ? r.value(0, 0).toInt() : 0;
 }
