@@ -252,16 +252,6 @@ QStringList AccountTypeChoices()
     return out;
 }
 
-QList<QPair<QString, int>> TemplatesOfKind(const QString &kind)
-{
-    const ado::QueryResult r = connection()->query(
-        QStringLiteral("select PKey, TemplateName from Template where FormName=? order by TemplateName"), {kind});
-    QList<QPair<QString, int>> out;
-    for (qsizetype i = 0; i < r.rows; ++i)
-        out.append({Module1::NzText(r.value(i, 1)).toString(), Module1::NzNumber(r.value(i, 0)).toInt()});
-    return out;
-}
-
 bool ReadNumber(const QString &text, double *value)
 {
     const QString t = text.trimmed();

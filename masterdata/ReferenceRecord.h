@@ -130,9 +130,6 @@ QString StoredAccountType(const QString &shown);
 // types, shown with blanks.
 QStringList AccountTypeChoices();
 
-// The layout templates of a kind ("Invoice", "Customer" …) by name: (name, key).
-QList<QPair<QString, int>> TemplatesOfKind(const QString &kind);
-
 // True when text holds a number (in the user's or the C locale); the number in *value.
 bool ReadNumber(const QString &text, double *value);
 

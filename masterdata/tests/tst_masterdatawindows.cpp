@@ -42,6 +42,7 @@ private slots:
     void paymentTermReopensDateDriven();
     void currencyHomeAndGetRate();
     void accountShowsTypeWithBlanks();
+    void templateListsOfferTheKindsTemplates();
     void screenshots();
 };
 
@@ -350,6 +351,57 @@ void tst_MasterDataWindows::accountShowsTypeWithBlanks()
     QVERIFY(d.pbOK);
     QCOMPARE(fx.rows(QStringLiteral("select AccountType, IsActive from Account")),
              QStringList{QStringLiteral("AccountsReceivable|0")});
+}
+
+// The label template list of a customer and the invoice template list of a
+// shipping method hold the kind's templates (a default one is stored when the
+// kind has none) and "<Add new>" last; a record with no template gets the
+// third entry only when there are more than two.
+void tst_MasterDataWindows::templateListsOfferTheKindsTemplates()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, balanceViews());
+    fx.exec(QStringLiteral("delete from Template"));
+    const int smith = addCustomer(fx, QStringLiteral("Smith"));
+    {
+        CustDet w;
+        w.pbRegim = QStringLiteral("Customer");
+        w.pbInvKey = smith;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        QCOMPARE(w.cmbTemplate->count(), 2);
+        QCOMPARE(w.cmbTemplate->itemText(0), QStringLiteral("Customer Label Template"));
+        QCOMPARE(w.cmbTemplate->itemText(1), Module1::AddNewEntry);
+        QCOMPARE(w.cmbTemplate->currentIndex(), -1);
+    }
+    QCOMPARE(fx.rows(QStringLiteral("select FormName from Template")), QStringList{QStringLiteral("Customer")});
+    fx.exec(QStringLiteral("insert into Template (FormName, TemplateName, Inactive) values ('Customer', 'Big labels', 0)"));
+    {
+        CustDet w;
+        w.pbRegim = QStringLiteral("Customer");
+        w.pbInvKey = smith;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        // Two templates and "<Add new>": the third entry is no template.
+        QCOMPARE(w.cmbTemplate->count(), 3);
+        QCOMPARE(w.cmbTemplate->currentIndex(), -1);
+    }
+    fx.exec(QStringLiteral("insert into Template (FormName, TemplateName, Inactive) values ('Customer', 'Zebra', 0)"));
+    {
+        CustDet w;
+        w.pbRegim = QStringLiteral("Customer");
+        w.pbInvKey = smith;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        QCOMPARE(w.cmbTemplate->count(), 4);
+        QCOMPARE(w.cmbTemplate->currentText(), QStringLiteral("Zebra"));
+    }
+    frmShipVia v;
+    v.pbNew = true;
+    QVERIFY(v.Form_Load());
+    QVERIFY(v.cmbTemplate->count() >= 2);
+    QCOMPARE(v.cmbTemplate->itemText(0), QStringLiteral("Invoice Template"));
+    QCOMPARE(v.cmbTemplate->itemText(v.cmbTemplate->count() - 1), Module1::AddNewEntry);
 }
 
 void tst_MasterDataWindows::screenshots()

@@ -9,6 +9,7 @@
 #include "core/ui/Module1Widgets.h"
 #include "core/ui/StatusLine.h"
 #include "masterdata/ui/EditorWidgets.h"
+#include "templates/ui/TemplateCombo.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -404,10 +405,7 @@ void CustDet::fillLists()
     cmbJobStatus->clear();
     for (const auto &[text, number] : JobStatuses())
         cmbJobStatus->addItem(text, number);
-    cmbTemplate->clear();
-    cmbTemplate->addItem(QString(), 0);
-    for (const auto &[name, key] : MasterData::TemplatesOfKind(editor.mode()))
-        cmbTemplate->addItem(name, key);
+    Module1::FillTemplateCombo(cmbTemplate, editor.mode());
 }
 
 void CustDet::showRow()
@@ -444,11 +442,12 @@ void CustDet::showRow()
     const int ti = cmbTemplate->findData(templateKey);
     if (templateKey > 0 && ti >= 0) {
         cmbTemplate->setCurrentIndex(ti);
-    } else if (cmbTemplate->count() > 2) {
+    } else if (cmbTemplate->count() > 2 && !isAddNew(cmbTemplate, 2)) {
+        // The third entry, never the closing "<Add new>".
         cmbTemplate->setCurrentIndex(2);
         editor.setValue(QStringLiteral("TemplateKey"), cmbTemplate->currentData());
     } else {
-        cmbTemplate->setCurrentIndex(templateKey == 0 ? 0 : -1);
+        cmbTemplate->setCurrentIndex(-1);
     }
 
     lblBalance->setText(editor.balanceText());
@@ -512,7 +511,9 @@ void CustDet::listChosen(QComboBox *combo, int index)
     } else if (combo == cmbJobStatus) {
         editor.setValue(QStringLiteral("JobStatus"), key);
     } else if (combo == cmbTemplate) {
-        editor.setValue(QStringLiteral("TemplateKey"), key);
+        QVariant current = editor.value(QStringLiteral("TemplateKey"));
+        editor.setValue(QStringLiteral("TemplateKey"),
+                        Module1::AddNewTemplateFromCombo(combo, current, editor.mode(), 0, 0));
     }
     // The currency is taken at save.
     markChanged();

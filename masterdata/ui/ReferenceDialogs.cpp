@@ -7,6 +7,7 @@
 #include "core/ui/Module1Widgets.h"
 #include "masterdata/ExchangeRateHook.h"
 #include "masterdata/ui/EditorWidgets.h"
+#include "templates/ui/TemplateCombo.h"
 #include "platform/Dialogs.h"
 
 #include <QBoxLayout>
@@ -541,18 +542,19 @@ frmShipVia::frmShipVia(QWidget *parent) : ReferenceDialog(ReferenceKind::ShipVia
     addRow(QStringLiteral("&Shipping Method "), Text1);
     addRow(QStringLiteral("Assigned invoice &template"), cmbTemplate);
     form->addWidget(Check1, form->rowCount(), 1);
-    connect(cmbTemplate, &QComboBox::activated, this, [this](int index) {
-        if (!m_loading)
-            record.setValue(QStringLiteral("TemplateKey"), index < 0 ? 0 : cmbTemplate->itemData(index).toInt());
+    connect(cmbTemplate, &QComboBox::activated, this, [this](int) {
+        if (m_loading)
+            return;
+        // "<Add new>" opens the screen options editor for a new invoice template.
+        QVariant current = record.value(QStringLiteral("TemplateKey"));
+        record.setValue(QStringLiteral("TemplateKey"),
+                        Module1::AddNewTemplateFromCombo(cmbTemplate, current, QStringLiteral("Invoice"), 0, 0));
     });
 }
 
 void frmShipVia::fillLists()
 {
-    cmbTemplate->clear();
-    cmbTemplate->addItem(QString(), 0);
-    for (const auto &[name, key] : MasterData::TemplatesOfKind(QStringLiteral("Invoice")))
-        cmbTemplate->addItem(name, key);
+    Module1::FillTemplateCombo(cmbTemplate, QStringLiteral("Invoice"));
 }
 
 void frmShipVia::showRow()

@@ -4,6 +4,7 @@
 #include "platform/Ini.h"
 #include "sales/SalesKinds.h"
 #include "sales/ui/Invoice.h"
+#include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
@@ -67,6 +68,7 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
+        registerSalesCommands();
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
@@ -90,19 +92,22 @@ void TestInvoiceWindow::kinds_data()
     QTest::addColumn<QString>("numberLabel");
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("templateName");
     QTest::newRow("invoice") << "Invoice" << "Invoice" << "Invoice Number" << QStringList{}
-                             << QStringList{"txtFields(5)", "cmbShipVia", "cmdPaid", "txtFields(22)", "txtFields(18)"};
+                             << QStringList{"txtFields(5)", "cmbShipVia", "cmdPaid", "txtFields(22)", "txtFields(18)"}
+                             << "Invoice Template";
     QTest::newRow("receipt") << "SaleReceipt" << "Sales Receipt" << "Receipt No."
                              << QStringList{"txtFields(5)", "txtFields(31)", "txtFields(9)", "txtFields(18)", "txtFields(22)",
                                             "txtFields(32)", "txtFields(33)", "cmbSalesPerson", "cmbFOB", "cmbShipVia",
                                             "Command2", "Command3", "cmdSOrder", "cmdPaid", "txtPaid", "lblLabels(5)"}
-                             << QStringList{"txtFields(28)", "cmbPaymentTerms", "txtFields(29)"};
+                             << QStringList{"txtFields(28)", "cmbPaymentTerms", "txtFields(29)"}
+                             << "Sales Receipt Template";
     QTest::newRow("order") << "Order" << "Sales Order" << "Order Number"
                            << QStringList{"cmdSOrder", "lblLabels(25)", "txtFields(22)"}
-                           << QStringList{"cmdPaid", "txtFields(18)", "cmbShipVia"};
+                           << QStringList{"cmdPaid", "txtFields(18)", "cmbShipVia"} << "Sales Order Template";
     QTest::newRow("estimate") << "Estimate" << "Estimate" << "Estimate Number"
                               << QStringList{"cmdPaid", "txtPaid", "lblLabels(18)", "txtFields(18)"}
-                              << QStringList{"txtFields(22)", "cmbShipVia"};
+                              << QStringList{"txtFields(22)", "cmbShipVia"} << "Estimate Template";
 }
 
 void TestInvoiceWindow::kinds()
@@ -113,6 +118,7 @@ void TestInvoiceWindow::kinds()
     QFETCH(QString, numberLabel);
     QFETCH(QStringList, hidden);
     QFETCH(QStringList, shown);
+    QFETCH(QString, templateName);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, views);
     fx.script(QString::fromLatin1(rows));
@@ -128,6 +134,10 @@ void TestInvoiceWindow::kinds()
     QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
     QVERIFY(!w.cmdUpdate->isEnabled());
     QVERIFY(w.cmdUpdate->isVisible());
+    // A new document takes the kind's first layout template; "<Add new>" closes the list.
+    QCOMPARE(w.cmbTemplate->currentText(), templateName);
+    QCOMPARE(w.cmbTemplate->itemText(w.cmbTemplate->count() - 1), QStringLiteral("<Add new>"));
+    QCOMPARE(w.doc.header(QStringLiteral("TemplateKey")).toInt(), w.cmbTemplate->currentData().toInt());
     for (const QString &name : hidden) {
         auto *c = w.findChild<QWidget *>(name);
         QVERIFY2(c, qPrintable(name));

@@ -614,7 +614,10 @@ void Invoice::fillCombos()
     if (templateSlot())
         templateSlot()(cmbTemplate, pbRegim);
     selectByKey(cmbTemplate, QStringLiteral("TemplateKey"));
-    if (cmbTemplate->currentIndex() < 0 && cmbTemplate->count() > 0) {
+    // The closing "<Add new>" (matched by a key of 0) is no chosen template.
+    const bool noTemplate = cmbTemplate->currentIndex() < 0
+                            || cmbTemplate->currentIndex() == cmbTemplate->count() - 1;
+    if (noTemplate && cmbTemplate->count() > 1) {
         cmbTemplate->setCurrentIndex(0);
         doc.setHeader(QStringLiteral("TemplateKey"), cmbTemplate->itemData(0));
     }

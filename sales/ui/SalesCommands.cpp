@@ -2,11 +2,16 @@
 
 #include "mainwindow/CommandRegistry.h"
 #include "sales/ui/Invoice.h"
+#include "templates/ui/TemplateCombo.h"
 
 #include <QPointer>
 
 void registerSalesCommands()
 {
+    // The editor's template list: the kind's layout templates and "<Add new>".
+    Invoice::setTemplateFiller([](QComboBox *combo, const QString &regim) {
+        Module1::FillTemplateCombo(combo, regim);
+    });
     CommandRegistry::instance().registerEditor(
         QStringLiteral("Invoice"), [](const CommandRegistry::EditorRequest &r) {
             // A stored document already open in an editor is brought forward

@@ -42,8 +42,20 @@ int runWorker(const QString &connString)
                 if (active > 1)
                     ++doubles;
             }
-            if (round % 2)
-                c.Execute(QStringLiteral("update Template set Inactive=1"));
+            if (round % 2) {
+                // Two workers updating every row at once may meet in the
+                // opposite order; the server then aborts one of them, which
+                // tries again, as a workstation would.
+                for (int attempt = 0;; ++attempt) {
+                    try {
+                        c.Execute(QStringLiteral("update Template set Inactive=1"));
+                        break;
+                    } catch (const ado::Error &e) {
+                        if (attempt >= 5 || !e.description().contains(QLatin1String("deadlock")))
+                            throw;
+                    }
+                }
+            }
         }
         std::printf("%d\n", doubles);
         Module1::mConn->Close();
