@@ -1,5 +1,6 @@
 #include "core/CalendarRules.h"
 #include "core/ui/Calendar.h"
+#include "testsupport/TestMain.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -136,5 +137,5 @@ void TestCalendar::escapeCancels()
     QCOMPARE(c.TekDate(), QDate(2024, 1, 31));
 }
 
-QTEST_MAIN(TestCalendar)
+TRO_TEST_MAIN(TestCalendar)
 #include "tst_calendar.moc"

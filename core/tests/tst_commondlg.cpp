@@ -1,6 +1,7 @@
 #include "core/CommonDlgRules.h"
 #include "core/ui/CommonDlg.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -200,5 +201,5 @@ void TestCommonDlg::colorReturnsValueOrNull()
     QVERIFY(dlg.ShowColor().isNull());
 }
 
-QTEST_MAIN(TestCommonDlg)
+TRO_TEST_MAIN(TestCommonDlg)
 #include "tst_commondlg.moc"

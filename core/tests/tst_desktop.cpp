@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -131,5 +132,5 @@ void tst_Desktop::storeReads()
     QCOMPARE(Multimedia::PlaySound(dir.file(QStringLiteral("missing.wav")), false), 0);
 }
 
-QTEST_MAIN(tst_Desktop)
+TRO_TEST_MAIN(tst_Desktop)
 #include "tst_desktop.moc"

@@ -3,6 +3,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -222,5 +223,5 @@ private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestEncryption)
+TRO_TEST_GUILESS_MAIN(TestEncryption)
 #include "tst_encryption.moc"

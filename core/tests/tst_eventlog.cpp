@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -146,5 +147,5 @@ void tst_EventLog::failureInsideSaveKeepsTheSave()
     QCOMPARE(fx.count(QStringLiteral("LogEvent")), 1);
 }
 
-QTEST_MAIN(tst_EventLog)
+TRO_TEST_MAIN(tst_EventLog)
 #include "tst_eventlog.moc"

@@ -1,5 +1,6 @@
 #include "core/ExchangeRate.h"
 #include "core/Twips.h"
+#include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -159,5 +160,5 @@ void tst_ExchangeRate::twipsToUnit()
     QCOMPARE(modMain::TwipsToUnit(unit, twips), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_ExchangeRate)
+TRO_TEST_GUILESS_MAIN(tst_ExchangeRate)
 #include "tst_exchangerate.moc"

@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/ui/FontSettings.h"
+#include "testsupport/TestMain.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFontSettings)
+TRO_TEST_MAIN(TestFontSettings)
 #include "tst_fontsettings.moc"

@@ -2,6 +2,7 @@
 #include "core/Twips.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QProcess>
 #include <QStandardItemModel>
@@ -128,5 +129,5 @@ private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
 };
 
-QTEST_MAIN(TestGridColumns)
+TRO_TEST_MAIN(TestGridColumns)
 #include "tst_gridcolumns.moc"

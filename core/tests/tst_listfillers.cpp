@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -424,5 +425,5 @@ void tst_ListFillers::restoreGroupFilter()
     QCOMPARE(combo.currentIndex(), 0);
 }
 
-QTEST_MAIN(tst_ListFillers)
+TRO_TEST_MAIN(tst_ListFillers)
 #include "tst_listfillers.moc"

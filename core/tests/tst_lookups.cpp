@@ -2,6 +2,7 @@
 #include "core/Lookups.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -413,5 +414,5 @@ void tst_Lookups::updateProductPrices()
     QCOMPARE(Module1::GetProductDescription(p), QStringLiteral("new 'one'"));
 }
 
-QTEST_MAIN(tst_Lookups)
+TRO_TEST_MAIN(tst_Lookups)
 #include "tst_lookups.moc"

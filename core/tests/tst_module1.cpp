@@ -3,6 +3,7 @@
 #include "platform/Ini.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>
@@ -556,5 +557,5 @@ void tst_Module1::recordsetHelpers()
     QCOMPARE(boxes.texts(), QStringList({"Report is empty"}));
 }
 
-QTEST_MAIN(tst_Module1)
+TRO_TEST_MAIN(tst_Module1)
 #include "tst_module1.moc"

@@ -1,6 +1,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 #include <functional>
@@ -244,5 +245,5 @@ void tst_Numbering::nextItemCode()
     QCOMPARE(Module1::NextItemCode(), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_Numbering)
+TRO_TEST_GUILESS_MAIN(tst_Numbering)
 #include "tst_numbering.moc"

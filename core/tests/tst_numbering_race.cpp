@@ -5,6 +5,7 @@
 #include "core/Numbering.h"
 #include "database/schema/Schema.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ void tst_NumberingRace::twoProcesses()
         workers << p;
     }
     for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), {});
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     QSet<QString> numbers;
     int got = 0;
     for (QProcess *p : workers) {
@@ -128,7 +129,9 @@ void tst_NumberingRace::twoProcesses()
     QCOMPARE(c->scalar(QStringLiteral("select count(distinct InvNomer) from Invoice")).toInt(), 2 * kPerProcess);
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int numberingRaceMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString worker = qEnvironmentVariable("TRO_RACE_WORKER");
@@ -137,5 +140,9 @@ int main(int argc, char **argv)
     tst_NumberingRace t;
     return QTest::qExec(&t, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(numberingRaceMain)
 
 #include "tst_numbering_race.moc"

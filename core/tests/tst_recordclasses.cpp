@@ -1,4 +1,5 @@
 #include "core/RecordClasses.h"
+#include "testsupport/TestMain.h"
 
 #include <QMetaProperty>
 #include <QtTest>
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordClasses)
+TRO_TEST_GUILESS_MAIN(TestRecordClasses)
 #include "tst_recordclasses.moc"

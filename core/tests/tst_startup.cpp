@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -146,5 +147,5 @@ void TestStartup::branding()
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
 }
 
-QTEST_MAIN(TestStartup)
+TRO_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -71,5 +71,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusLine)
+TRO_TEST_MAIN(TestStatusLine)
 #include "tst_statusline.moc"
+#include "testsupport/TestMain.h"

@@ -4,6 +4,7 @@
 #include "core/ui/Placing.h"
 #include "core/TextRoutines.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -304,5 +305,5 @@ private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
 };
 
-QTEST_MAIN(TestTextRoutines)
+TRO_TEST_MAIN(TestTextRoutines)
 #include "tst_textroutines.moc"

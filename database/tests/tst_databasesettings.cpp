@@ -4,6 +4,7 @@
 #include "platform/Ini.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,5 +214,5 @@ void tst_DatabaseSettings::openServerDatabase()
     QVERIFY(!Module1::mConn);
 }
 
-QTEST_MAIN(tst_DatabaseSettings)
+TRO_TEST_MAIN(tst_DatabaseSettings)
 #include "tst_databasesettings.moc"

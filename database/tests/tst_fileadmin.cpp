@@ -3,6 +3,7 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZipFixtures.h"
+#include "testsupport/TestMain.h"
 
 #include <QDate>
 #include <QDir>
@@ -241,5 +242,5 @@ void tst_FileAdmin::correctDatabase()
             c->executeScript(QStringLiteral("DROP INDEX ") + name);
 }
 
-QTEST_MAIN(tst_FileAdmin)
+TRO_TEST_MAIN(tst_FileAdmin)
 #include "tst_fileadmin.moc"

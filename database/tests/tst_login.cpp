@@ -11,6 +11,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -582,5 +583,5 @@ void tst_Login::eventLogWindowReadable()
              QDateTime(QDate(2026, 3, 12), QTime(23, 59, 30)).toString(Module1::DateFormat(true) + QStringLiteral(" HH:mm:ss")));
 }
 
-QTEST_MAIN(tst_Login)
+TRO_TEST_MAIN(tst_Login)
 #include "tst_login.moc"

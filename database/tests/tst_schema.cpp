@@ -9,6 +9,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -92,7 +93,7 @@ QString sqliteCli(const QString &file, const QString &sql, bool *ok)
 }
 
 // A fresh database of the engine holding the tables and indexes only.
-void createTables(const TestSupport::TestDatabase &db)
+void createSchemaTables(const TestSupport::TestDatabase &db)
 {
     const Schema::Engine e = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
     db.exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
@@ -293,7 +294,7 @@ void tst_Schema::keysAndCaseOnTemplateCopy()
 void tst_Schema::seedItemTypes()
 {
     TestSupport::TestDatabase db(QStringLiteral("sqlite"));
-    createTables(db);
+    createSchemaTables(db);
     const ado::ConnectionPtr c = db.connection();
     Seeds::SeedItemTypes(*c);
     const QString listing = QStringLiteral("SELECT group_concat(PKey || '=' || iType, '|') FROM (SELECT * FROM ItemType ORDER BY PKey)");
@@ -315,7 +316,7 @@ void tst_Schema::seedItemTypes()
 void tst_Schema::seedReferenceTablesOnlyWhenEmpty()
 {
     TestSupport::TestDatabase db(QStringLiteral("sqlite"));
-    createTables(db);
+    createSchemaTables(db);
     const ado::ConnectionPtr c = db.connection();
     // A user's own payment method: that table gets no seed rows.
     c->Execute(QStringLiteral("INSERT INTO PaymentMethod (PaymentMethod) VALUES ('Barter')"));
@@ -546,5 +547,5 @@ void tst_Schema::serverScript()
     QCOMPARE(count(pg, QStringLiteral("PaymentTerms")), 6);
 }
 
-QTEST_GUILESS_MAIN(tst_Schema)
+TRO_TEST_GUILESS_MAIN(tst_Schema)
 #include "tst_schema.moc"

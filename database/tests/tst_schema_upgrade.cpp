@@ -14,6 +14,7 @@
 #include "platform/ado/Recordset.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -682,5 +683,5 @@ void tst_SchemaUpgrade::damagedFile()
     QCOMPARE(fileHash(db.filePath()), before);
 }
 
-QTEST_GUILESS_MAIN(tst_SchemaUpgrade)
+TRO_TEST_GUILESS_MAIN(tst_SchemaUpgrade)
 #include "tst_schema_upgrade.moc"

@@ -5,6 +5,7 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZipFixtures.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -165,5 +166,5 @@ void tst_ServerAdmin::refusedArchives()
              QStringLiteral("0"));
 }
 
-QTEST_GUILESS_MAIN(tst_ServerAdmin)
+TRO_TEST_GUILESS_MAIN(tst_ServerAdmin)
 #include "tst_serveradmin.moc"

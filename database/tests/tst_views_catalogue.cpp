@@ -4,6 +4,7 @@
 #include "database/tests/ViewTestDb.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -184,5 +185,5 @@ void tst_ViewsCatalogue::shippedFilesHoldEveryView()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_ViewsCatalogue)
+TRO_TEST_GUILESS_MAIN(tst_ViewsCatalogue)
 #include "tst_views_catalogue.moc"

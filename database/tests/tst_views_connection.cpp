@@ -61,5 +61,6 @@ void tst_ViewsConnection::viewsThroughRecordsets()
     QVERIFY(error.startsWith(QStringLiteral("SalePr: ")));
 }
 
-QTEST_GUILESS_MAIN(tst_ViewsConnection)
+TRO_TEST_GUILESS_MAIN(tst_ViewsConnection)
 #include "tst_views_connection.moc"
+#include "testsupport/TestMain.h"

@@ -7,6 +7,7 @@
 #include "database/tests/ViewTestDb.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -329,5 +330,5 @@ void tst_ViewsEngines::serverReplaceRecreatesReaders()
     QVERIFY(pg.hasView(QStringLiteral("InvReport")));
 }
 
-QTEST_GUILESS_MAIN(tst_ViewsEngines)
+TRO_TEST_GUILESS_MAIN(tst_ViewsEngines)
 #include "tst_views_engines.moc"

@@ -1,4 +1,5 @@
 #include "encoders/barcode/clsBarCode.h"
+#include "testsupport/TestMain.h"
 
 #include <QImage>
 #include <QProcess>
@@ -690,5 +691,5 @@ void TestBarcode::zintAgrees()
     QCOMPARE(pattern, bars);
 }
 
-QTEST_MAIN(TestBarcode)
+TRO_TEST_MAIN(TestBarcode)
 #include "tst_barcode.moc"

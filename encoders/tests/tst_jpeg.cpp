@@ -3,6 +3,7 @@
 
 #include "encoders/jpeg/JpegSurface.h"
 #include "encoders/jpeg/cJpeg.h"
+#include "testsupport/TestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -996,5 +997,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJpeg)
+TRO_TEST_MAIN(TestJpeg)
 #include "tst_jpeg.moc"

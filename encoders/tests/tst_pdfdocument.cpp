@@ -1,6 +1,7 @@
 // The PDF writer's document structure: objects, pages, catalog, cross-reference
 // table and the written file.
 #include "PdfTestTools.h"
+#include "testsupport/TestMain.h"
 
 using PdfTest::Writer;
 
@@ -342,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfDocument)
+TRO_TEST_GUILESS_MAIN(TestPdfDocument)
 #include "tst_pdfdocument.moc"

@@ -2,6 +2,7 @@
 #include "PdfTestTools.h"
 
 #include "encoders/pdf/PdfJpeg.h"
+#include "testsupport/TestMain.h"
 
 #include <QImage>
 
@@ -402,5 +403,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfDrawing)
+TRO_TEST_GUILESS_MAIN(TestPdfDrawing)
 #include "tst_pdfdrawing.moc"

@@ -1,6 +1,7 @@
 // The PDF writer's links and outlines, and hostile strings anywhere a caller
 // can put text.
 #include "PdfTestTools.h"
+#include "testsupport/TestMain.h"
 
 using PdfTest::Writer;
 
@@ -204,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfLinks)
+TRO_TEST_GUILESS_MAIN(TestPdfLinks)
 #include "tst_pdflinks.moc"

@@ -4,6 +4,7 @@
 
 #include "encoders/pdf/PdfFontMetrics.h"
 #include "encoders/pdf/StandardFontWidths.h"
+#include "testsupport/TestMain.h"
 
 using PdfTest::Writer;
 
@@ -342,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPdfText)
+TRO_TEST_GUILESS_MAIN(TestPdfText)
 #include "tst_pdftext.moc"

@@ -5,6 +5,7 @@
 #include "items/tests/ItemEditorTestDb.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QTimer>
 #include <QTreeWidget>
@@ -123,5 +124,5 @@ void tst_Departments::treeWindow()
     }
 }
 
-QTEST_MAIN(tst_Departments)
+TRO_TEST_MAIN(tst_Departments)
 #include "tst_departments.moc"

@@ -3,6 +3,7 @@
 
 #include "items/ItemCosts.h"
 #include "items/tests/StockTestDb.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -139,5 +140,5 @@ void tst_ItemCosts::refresh()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_ItemCosts)
+TRO_TEST_GUILESS_MAIN(tst_ItemCosts)
 #include "tst_itemcosts.moc"

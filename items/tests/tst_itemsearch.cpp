@@ -6,6 +6,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -443,5 +444,5 @@ void TestItemSearch::noTickAsksForQuantity()
     QVERIFY(w.model()->isAdded(1));
 }
 
-QTEST_MAIN(TestItemSearch)
+TRO_TEST_MAIN(TestItemSearch)
 #include "tst_itemsearch.moc"

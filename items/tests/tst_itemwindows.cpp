@@ -2,6 +2,7 @@
 #include "items/ui/frmProductImage.h"
 #include "platform/UserStore.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -89,5 +90,5 @@ void TestItemWindows::imageStretchAndKeys()
     QVERIFY(!w.isVisible());
 }
 
-QTEST_MAIN(TestItemWindows)
+TRO_TEST_MAIN(TestItemWindows)
 #include "tst_itemwindows.moc"

@@ -5,6 +5,7 @@
 #include "items/tests/StockTestDb.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -220,5 +221,5 @@ void tst_MissingItems::addNewProduct()
     QVERIFY(boxes.requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_MissingItems)
+TRO_TEST_GUILESS_MAIN(tst_MissingItems)
 #include "tst_missingitems.moc"

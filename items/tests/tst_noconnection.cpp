@@ -53,5 +53,6 @@ void tst_NoConnection::closedConnection()
     Module1::mConn.reset();
 }
 
-QTEST_GUILESS_MAIN(tst_NoConnection)
+TRO_TEST_GUILESS_MAIN(tst_NoConnection)
 #include "tst_noconnection.moc"
+#include "testsupport/TestMain.h"

@@ -2,6 +2,7 @@
 
 #include "items/OrderAllocation.h"
 #include "items/tests/StockTestDb.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -79,5 +80,5 @@ void tst_OrderAllocation::refresh()
              everything);
 }
 
-QTEST_GUILESS_MAIN(tst_OrderAllocation)
+TRO_TEST_GUILESS_MAIN(tst_OrderAllocation)
 #include "tst_orderallocation.moc"

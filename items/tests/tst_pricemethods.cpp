@@ -9,6 +9,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 #include <cmath>
@@ -311,5 +312,5 @@ void tst_PriceMethods::companyCommandDeclined()
     QVERIFY(cancel.statuses.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_PriceMethods)
+TRO_TEST_GUILESS_MAIN(tst_PriceMethods)
 #include "tst_pricemethods.moc"

@@ -11,6 +11,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -522,5 +523,5 @@ void tst_ProductEditor::kindLayouts()
     QCOMPARE(LayoutOf(6).descriptionCaption, QStringLiteral("Description"));
 }
 
-QTEST_GUILESS_MAIN(tst_ProductEditor)
+TRO_TEST_GUILESS_MAIN(tst_ProductEditor)
 #include "tst_producteditor.moc"

@@ -11,6 +11,7 @@
 #include "items/ui/ProduDet.h"
 #include "mainwindow/CommandRegistry.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -248,5 +249,5 @@ void tst_ProduDet::registeredEditor()
     QVERIFY(Module1::AddNewOffered(Module1::AddNewList::TaxItem));
 }
 
-QTEST_MAIN(tst_ProduDet)
+TRO_TEST_MAIN(tst_ProduDet)
 #include "tst_produdet.moc"

@@ -3,6 +3,7 @@
 
 #include "items/SerialStock.h"
 #include "items/tests/StockTestDb.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -216,5 +217,5 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, W
     QCOMPARE(list.texts(), (QStringList{QStringLiteral("<none>") + QString(14, u' ') + QStringLiteral(" |   3"), QStringLiteral("06/30/2025 00:00 |   2")}));
 }
 
-QTEST_GUILESS_MAIN(tst_SerialStock)
+TRO_TEST_GUILESS_MAIN(tst_SerialStock)
 #include "tst_serialstock.moc"

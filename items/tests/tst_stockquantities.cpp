@@ -3,6 +3,7 @@
 
 #include "items/StockQuantities.h"
 #include "items/tests/StockTestDb.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -232,5 +233,5 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse,
     QCOMPARE(list.at(2).data.toInt(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_StockQuantities)
+TRO_TEST_GUILESS_MAIN(tst_StockQuantities)
 #include "tst_stockquantities.moc"

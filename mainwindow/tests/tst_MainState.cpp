@@ -5,6 +5,7 @@
 #include "platform/UserStore.h"
 #include "platform/Zip.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QProcess>
@@ -260,5 +261,5 @@ void tst_MainState::unwritableProgramFolder()
     QVERIFY(notice.contains(data));
 }
 
-QTEST_GUILESS_MAIN(tst_MainState)
+TRO_TEST_GUILESS_MAIN(tst_MainState)
 #include "tst_MainState.moc"

@@ -1,6 +1,7 @@
 #include "mainwindow/MainServices.h"
 #include "core/Session.h"
 #include "mainwindow/MenuState.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -171,5 +172,5 @@ void tst_MenuState::panelCommands()
     QCOMPARE(MenuState::panelCommand(item, kind), command);
 }
 
-QTEST_GUILESS_MAIN(tst_MenuState)
+TRO_TEST_GUILESS_MAIN(tst_MenuState)
 #include "tst_MenuState.moc"

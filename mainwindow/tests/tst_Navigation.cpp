@@ -1,6 +1,7 @@
 #include "mainwindow/Navigation.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -125,5 +126,5 @@ void tst_Navigation::kinds()
     QVERIFY(!Navigation::barColour(12).isValid());
 }
 
-QTEST_GUILESS_MAIN(tst_Navigation)
+TRO_TEST_GUILESS_MAIN(tst_Navigation)
 #include "tst_Navigation.moc"

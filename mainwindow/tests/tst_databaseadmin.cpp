@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZipFixtures.h"
+#include "testsupport/TestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,5 +189,5 @@ void tst_DatabaseAdmin::newFileUnderTemplatePath()
     QCOMPARE(boxes.requests().size(), 1);
 }
 
-QTEST_MAIN(tst_DatabaseAdmin)
+TRO_TEST_MAIN(tst_DatabaseAdmin)
 #include "tst_databaseadmin.moc"

@@ -11,6 +11,7 @@
 #include "platform/Ini.h"
 #include "platform/UserStore.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -705,5 +706,5 @@ void tst_frmMain::waitBoxes()
     QVERIFY(about.lblDescription->text().endsWith(" is a complete system for manage inventories, sales, purchases and payments."));
 }
 
-QTEST_MAIN(tst_frmMain)
+TRO_TEST_MAIN(tst_frmMain)
 #include "tst_frmMain.moc"

@@ -8,6 +8,7 @@
 #include "mainwindow/ui/frmMainOptions.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QAction>
@@ -394,5 +395,5 @@ void tst_LoginRights::captionEditorFile()
     QVERIFY(captions.contains(QStringLiteral("Vendors:Contracts")));
 }
 
-QTEST_MAIN(tst_LoginRights)
+TRO_TEST_MAIN(tst_LoginRights)
 #include "tst_loginrights.moc"

@@ -4,6 +4,7 @@
 #include "mainwindow/Overview.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -316,5 +317,5 @@ void TestOverview::registration()
     QVERIFY(CommandRegistry::instance().hasPanel("Overview"));
 }
 
-QTEST_MAIN(TestOverview)
+TRO_TEST_MAIN(TestOverview)
 #include "tst_overview.moc"

@@ -45,5 +45,6 @@ void TestStartupWiring::firstRunConnectsToTheDemoDatabase()
     MainServices::instance().closeConnection();
 }
 
-QTEST_MAIN(TestStartupWiring)
+TRO_TEST_MAIN(TestStartupWiring)
 #include "tst_startupwiring.moc"
+#include "testsupport/TestMain.h"

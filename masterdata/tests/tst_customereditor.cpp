@@ -4,6 +4,8 @@
 #include "masterdata/CustomerEditor.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
+#include "masterdata/tests/BalanceViews.h"
 
 #include <QtTest>
 
@@ -27,14 +29,6 @@ private slots:
 };
 
 namespace {
-
-// The balance views with the views they read, in creation order.
-QStringList balanceViews()
-{
-    return ModuleSQL::inCreationOrder({QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"),
-                                      QStringLiteral("CustomerBalance"), QStringLiteral("VendorTotal"),
-                                      QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance")});
-}
 
 CustomerEditor opened(const QString &regim, int key = -1)
 {
@@ -288,5 +282,5 @@ void tst_CustomerEditor::openableAddress()
     QCOMPARE(OpenableAddress(text).toString(), url);
 }
 
-QTEST_MAIN(tst_CustomerEditor)
+TRO_TEST_MAIN(tst_CustomerEditor)
 #include "tst_customereditor.moc"

@@ -9,6 +9,8 @@
 #include "masterdata/ui/ReferenceDialogs.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
+#include "masterdata/tests/BalanceViews.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,14 +49,6 @@ private slots:
 };
 
 namespace {
-
-// The balance views with the views they read, in creation order.
-QStringList balanceViews()
-{
-    return ModuleSQL::inCreationOrder({QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"),
-                                      QStringLiteral("CustomerBalance"), QStringLiteral("VendorTotal"),
-                                      QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance")});
-}
 
 // Runs fn on the modal window that opens next, of the given type.
 template<typename W>
@@ -475,5 +469,5 @@ void tst_MasterDataWindows::screenshots()
     shot(&a, QStringLiteral("frmAccount"));
 }
 
-QTEST_MAIN(tst_MasterDataWindows)
+TRO_TEST_MAIN(tst_MasterDataWindows)
 #include "tst_masterdatawindows.moc"

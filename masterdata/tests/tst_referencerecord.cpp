@@ -2,6 +2,7 @@
 #include "masterdata/ReferenceRecord.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -295,5 +296,5 @@ void tst_ReferenceRecord::accountTypeAndParent()
              QStringList{QStringLiteral("|Trade debtors")});
 }
 
-QTEST_MAIN(tst_ReferenceRecord)
+TRO_TEST_MAIN(tst_ReferenceRecord)
 #include "tst_referencerecord.moc"

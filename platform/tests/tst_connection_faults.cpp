@@ -6,6 +6,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/TextChecks.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -243,7 +244,7 @@ void tst_ConnectionFaults::concurrentSavesWait()
         workers << p;
     }
     for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), {});
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     for (QProcess *p : workers) {
         QVERIFY(p->waitForStarted(10000));
         QVERIFY2(p->waitForFinished(120000), "a worker did not finish in time");
@@ -512,7 +513,9 @@ void tst_ConnectionFaults::parameterTargets()
     QCOMPARE(got, targets);
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int connectionFaultsMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString worker = qEnvironmentVariable("TRO_SAVE_WORKER");
@@ -521,5 +524,9 @@ int main(int argc, char **argv)
     tst_ConnectionFaults t;
     return QTest::qExec(&t, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(connectionFaultsMain)
 
 #include "tst_connection_faults.moc"

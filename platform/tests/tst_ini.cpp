@@ -1,6 +1,7 @@
 #include "platform/Ini.h"
 #include "platform/Zip.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -385,5 +386,5 @@ private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestIni)
+TRO_TEST_GUILESS_MAIN(TestIni)
 #include "tst_ini.moc"

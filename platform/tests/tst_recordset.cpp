@@ -1,5 +1,6 @@
 #include "platform/ado/Recordset.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -465,5 +466,5 @@ void tst_Recordset::readOnlyRefusesEdits()
     QVERIFY_THROWS_EXCEPTION(ado::Error, rs->Delete());
 }
 
-QTEST_GUILESS_MAIN(tst_Recordset)
+TRO_TEST_GUILESS_MAIN(tst_Recordset)
 #include "tst_recordset.moc"

@@ -1,6 +1,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/SqlDialect.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -136,5 +137,5 @@ void tst_SqlDialect::serverSessionDefaults()
     c->installServerFunctions();
 }
 
-QTEST_GUILESS_MAIN(tst_SqlDialect)
+TRO_TEST_GUILESS_MAIN(tst_SqlDialect)
 #include "tst_sqldialect.moc"

@@ -2,6 +2,7 @@
 // files that may be UTF-8 or Windows-1252.
 
 #include "platform/text/Windows1252.h"
+#include "testsupport/TestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,5 +95,5 @@ void tst_Windows1252::utf8OrWindows1252()
     QCOMPARE(Windows1252::decodeUtf8OrWindows1252(bytes), text);
 }
 
-QTEST_GUILESS_MAIN(tst_Windows1252)
+TRO_TEST_GUILESS_MAIN(tst_Windows1252)
 #include "tst_windows1252.moc"

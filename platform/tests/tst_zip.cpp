@@ -1,5 +1,6 @@
 #include "platform/Zip.h"
 #include "testsupport/ZipFixtures.h"
+#include "testsupport/TestMain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,7 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -20,7 +21,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray contents(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -52,8 +53,8 @@ private slots:
         QTemporaryDir dir;
         const QString a = dir.filePath(QStringLiteral("deep/folder/Shop.idb"));
         const QString b = dir.filePath(QStringLiteral("Other.txt"));
-        writeBytes(a, "first");
-        writeBytes(b, "other");
+        writeFileBytes(a, "first");
+        writeFileBytes(b, "other");
         const QString archive = dir.filePath(QStringLiteral("Back.zip"));
 
         cZip z;
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(z.FileSpecCount(), 1);
         QCOMPARE(z.FileSpec(1), b);
         QVERIFY(z.Zip());
-        writeBytes(a, "second, longer");
+        writeFileBytes(a, "second, longer");
         z.ClearFileSpecs();
         z.AddFileSpec(a);
         QVERIFY(z.Zip());
@@ -95,8 +96,8 @@ private slots:
     void zipFolderNames()
     {
         QTemporaryDir dir;
-        writeBytes(dir.filePath(QStringLiteral("src/a.txt")), "a");
-        writeBytes(dir.filePath(QStringLiteral("src/sub/b.txt")), "b");
+        writeFileBytes(dir.filePath(QStringLiteral("src/a.txt")), "a");
+        writeFileBytes(dir.filePath(QStringLiteral("src/sub/b.txt")), "b");
         cZip z;
         z.ZipFile = dir.filePath(QStringLiteral("f.zip"));
         z.StoreFolderNames = true;
@@ -135,12 +136,12 @@ private slots:
         QVERIFY(!z.LastError().isEmpty());
         QVERIFY(!QFile::exists(archive));
 
-        writeBytes(archive, "not an archive");
-        writeBytes(dir.filePath(QStringLiteral("a.idb")), "a");
+        writeFileBytes(archive, "not an archive");
+        writeFileBytes(dir.filePath(QStringLiteral("a.idb")), "a");
         z.ClearFileSpecs();
         z.AddFileSpec(dir.filePath(QStringLiteral("a.idb")));
         QVERIFY(!z.Zip());
-        QCOMPARE(contents(archive), QByteArray("not an archive"));
+        QCOMPARE(fileBytes(archive), QByteArray("not an archive"));
     }
 
     // Entry names that point elsewhere never write outside the target folder.
@@ -181,7 +182,7 @@ private slots:
         QStringList all = filesUnder(dir.path());
         all.removeAll(QStringLiteral("evil.zip"));
         QCOMPARE(all, expected.isEmpty() ? QStringList{} : QStringList{QStringLiteral("out/TMP/") + expected});
-        QVERIFY(!QFile::exists(QStringLiteral("/tmp/abs.idb")) || contents(QStringLiteral("/tmp/abs.idb")) != "payload");
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/abs.idb")) || fileBytes(QStringLiteral("/tmp/abs.idb")) != "payload");
     }
 
     // A damaged entry fails the extraction and leaves the file in place alone.
@@ -192,13 +193,13 @@ private slots:
         const QByteArray payload(4096, 'x');
         rawArchive(archive, {{"Shop.idb", payload}});
         // Flip a byte of the stored data, which ends where the central directory starts.
-        QByteArray bytes = contents(archive);
+        QByteArray bytes = fileBytes(archive);
         const qsizetype at = bytes.indexOf("PK\x01\x02") - 100;
         QVERIFY(at > 0);
         bytes[at] = char(bytes[at] ^ 0x55);
-        writeBytes(archive, bytes);
+        writeFileBytes(archive, bytes);
         const QString target = dir.filePath(QStringLiteral("TMP"));
-        writeBytes(target + QStringLiteral("/Shop.idb"), "keep me");
+        writeFileBytes(target + QStringLiteral("/Shop.idb"), "keep me");
 
         cUnzip u;
         u.setZipFile(archive);
@@ -206,7 +207,7 @@ private slots:
         u.UnzipFolder = target;
         QVERIFY(!u.Unzip());
         QVERIFY(!u.LastError().isEmpty());
-        QCOMPARE(contents(target + QStringLiteral("/Shop.idb")), QByteArray("keep me"));
+        QCOMPARE(fileBytes(target + QStringLiteral("/Shop.idb")), QByteArray("keep me"));
         QCOMPARE(filesUnder(target), QStringList{QStringLiteral("Shop.idb")});
     }
 
@@ -239,7 +240,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.zip"));
-        writeBytes(path, "PK but not really");
+        writeFileBytes(path, "PK but not really");
         cUnzip u;
         u.setZipFile(path);
         u.Directory();
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Zip)
+TRO_TEST_GUILESS_MAIN(tst_Zip)
 #include "tst_zip.moc"

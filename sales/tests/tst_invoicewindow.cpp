@@ -8,6 +8,7 @@
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,10 +23,10 @@ using namespace Sales;
 
 namespace {
 
-const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+const QStringList windowViews = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
                            QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0")};
 
-const char *const rows = R"SQL(
+const char *const windowRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName, Email) VALUES (12,'C-12','Bob','bob@x.com');
 INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice)
@@ -120,8 +121,8 @@ void TestInvoiceWindow::kinds()
     QFETCH(QStringList, shown);
     QFETCH(QString, templateName);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
     const QString next = kindInfo(regim).nextNumber();
     Invoice w;
     w.pbRegim = regim;
@@ -176,8 +177,8 @@ void TestInvoiceWindow::presetCustomerAndLock()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
     modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "LockNumber", "1");
     Invoice w;
     w.pbCustomer = 12;
@@ -202,8 +203,8 @@ void TestInvoiceWindow::saveRights()
     QFETCH(int, key);
     QFETCH(bool, savable);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
     Module1::UserRights rights;
     rights.granted[Module1::Right::index(Module1::Right::InvoiceNew)] = true;
     Module1::CurrentSession.loginUser(3, QStringLiteral("clerk"), QString(), rights);
@@ -228,8 +229,8 @@ void TestInvoiceWindow::gridEntry()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
     Invoice w;
     QVERIFY(w.Form_Load());
     w.show();
@@ -266,7 +267,7 @@ void TestInvoiceWindow::pastedAddress()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
+    SharedConnectionFixture fx(engine, windowViews);
     Invoice w;
     QVERIFY(w.Form_Load());
     w.show();
@@ -287,8 +288,8 @@ void TestInvoiceWindow::headerChoices()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
     fx.exec("INSERT INTO PaymentTerms (PKey, PaymentTerm, Inactive) VALUES (3,'Net 30',0),(4,'Cash',0)");
     fx.exec("UPDATE Customer SET PaymentTerm = 'Net 10', Hold = 1 WHERE CustomerKey = 12");
     Invoice w;
@@ -357,7 +358,7 @@ void TestInvoiceWindow::quickAddDialog()
     QFETCH(QString, emailBox);
     QFETCH(QString, title);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
+    SharedConnectionFixture fx(engine, windowViews);
     const QString table = regim == "Vendor" ? QStringLiteral("Vendor") : QStringLiteral("Customer");
     frmQuickAddCust d;
     d.pbRegim = regim;
@@ -386,5 +387,5 @@ void TestInvoiceWindow::quickAddDialog()
     QVERIFY(!d.pbOK);
 }
 
-QTEST_MAIN(TestInvoiceWindow)
+TRO_TEST_MAIN(TestInvoiceWindow)
 #include "tst_invoicewindow.moc"

@@ -6,6 +6,7 @@
 #include "sales/SalesDocument.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -559,5 +560,5 @@ void TestSalesDocument::webLinks()
     QCOMPARE(got, url);
 }
 
-QTEST_GUILESS_MAIN(TestSalesDocument)
+TRO_TEST_GUILESS_MAIN(TestSalesDocument)
 #include "tst_salesdocument.moc"

@@ -4,6 +4,8 @@
 
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
+#include "templates/tests/LayoutBuilder.h"
 
 #include <QtTest>
 
@@ -13,8 +15,6 @@
 
 using namespace Layout;
 
-using Builder = QString (*)();
-Q_DECLARE_METATYPE(Builder)
 
 namespace {
 
@@ -315,5 +315,5 @@ void tst_DefaultLayouts::comboCatalogue()
         QVERIFY2(!Templates::comboDefault(QString::fromLatin1(none)), none);
 }
 
-QTEST_MAIN(tst_DefaultLayouts)
+TRO_TEST_MAIN(tst_DefaultLayouts)
 #include "tst_defaultlayouts.moc"

@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,5 +166,5 @@ void tst_frmScreenOptions::editorWindow()
     }
 }
 
-QTEST_MAIN(tst_frmScreenOptions)
+TRO_TEST_MAIN(tst_frmScreenOptions)
 #include "tst_frmscreenoptions.moc"

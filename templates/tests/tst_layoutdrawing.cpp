@@ -1,4 +1,5 @@
 #include "templates/drawing/LayoutDrawing.h"
+#include "testsupport/TestMain.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -287,10 +288,16 @@ void tst_LayoutDrawing::rotatePicture()
 }
 
 // Fonts need a GUI application; nothing here needs widgets.
-int main(int argc, char **argv)
+namespace {
+
+int layoutDrawingMain(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     tst_LayoutDrawing test;
     return QTest::qExec(&test, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(layoutDrawingMain)
 #include "tst_layoutdrawing.moc"

@@ -6,6 +6,8 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
+#include "templates/tests/LayoutBuilder.h"
 
 #include <QtTest>
 
@@ -14,8 +16,6 @@
 
 using namespace Layout;
 
-using Builder = QString (*)();
-Q_DECLARE_METATYPE(Builder)
 
 class tst_LayoutFile : public QObject
 {
@@ -231,5 +231,5 @@ void tst_LayoutFile::saveAsAndImportCommands()
     QVERIFY(!r.ok && chosen.isEmpty() && boxes.requests().size() == 1);
 }
 
-QTEST_MAIN(tst_LayoutFile)
+TRO_TEST_MAIN(tst_LayoutFile)
 #include "tst_layoutfile.moc"

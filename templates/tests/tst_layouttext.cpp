@@ -1,4 +1,5 @@
 #include "templates/layout/LayoutText.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -10,7 +11,7 @@ using namespace Layout;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString LineBreak = QStringLiteral("\r\n");
 const QChar BrokenBar(0x00A6);
 
 // A design with one element of each kind and values away from every default.
@@ -205,8 +206,8 @@ void tst_LayoutText::quotedRecordReadsAsBare()
     ReadOptions options;
     options.prototypes.label.fontName = QStringLiteral("Courier");
     options.prototypes.label.charset = 77;
-    const LayoutDesign a = readLayoutText(quoted + CRLF, options).design;
-    const LayoutDesign b = readLayoutText(bare + CRLF, options).design;
+    const LayoutDesign a = readLayoutText(quoted + LineBreak, options).design;
+    const LayoutDesign b = readLayoutText(bare + LineBreak, options).design;
     QCOMPARE(a.labels.size(), 1);
     QCOMPARE(writeOrFail(a), writeOrFail(b));
     const LayoutLabel &l = a.labels[0];
@@ -228,7 +229,7 @@ void tst_LayoutText::shortLabelRecordKeepsPrototype()
     // A record of 17 fields, written before underline and character set existed.
     ReadOptions options;
     options.prototypes.label.charset = 204;
-    const ReadResult r = readLayoutText(labelRecord(QStringLiteral("bold,norm,Arial,9,Old,,1,data")) + CRLF, options);
+    const ReadResult r = readLayoutText(labelRecord(QStringLiteral("bold,norm,Arial,9,Old,,1,data")) + LineBreak, options);
     QCOMPARE(r.design.labels.size(), 1);
     const LayoutLabel &l = r.design.labels[0];
     QVERIFY(!l.underline);
@@ -255,10 +256,10 @@ void tst_LayoutText::styleWords()
 {
     QFETCH(QString, word);
     QFETCH(bool, on);
-    LayoutDesign d = readLayoutText(labelRecord(word + ",norm,Arial,8,x,,0,data,norm,0") + CRLF).design;
+    LayoutDesign d = readLayoutText(labelRecord(word + ",norm,Arial,8,x,,0,data,norm,0") + LineBreak).design;
     QCOMPARE(d.labels.size(), 1);
     QCOMPARE(d.labels[0].bold, on);
-    d = readLayoutText(labelRecord("norm," + word.replace("bold", "italic") + ",Arial,8,x,,0,data,norm,0") + CRLF).design;
+    d = readLayoutText(labelRecord("norm," + word.replace("bold", "italic") + ",Arial,8,x,,0,data,norm,0") + LineBreak).design;
     QCOMPARE(d.labels[0].italic, on);
 }
 
@@ -373,7 +374,7 @@ void tst_LayoutText::onlyCrLfEndsRecords()
     // A lone LF or CR inside a record is part of a field, not a record end.
     const QString text = writeOrFail(richDesign());
     QString lf = text;
-    lf.replace(CRLF, "\n");
+    lf.replace(LineBreak, "\n");
     QCOMPARE(readLayoutText(lf).design.elementCount(), 0);
     const ReadResult r = readLayoutText(labelRecord(QStringLiteral("norm,norm,Ari\nal,8,a\rb,,0,data,norm,0\r\n")));
     QCOMPARE(r.design.labels.size(), 1);
@@ -411,7 +412,7 @@ void tst_LayoutText::recordOrder()
     line.index = 7;
     d.lines.prepend(line);
 
-    const QStringList records = writeOrFail(d).split(CRLF, Qt::SkipEmptyParts);
+    const QStringList records = writeOrFail(d).split(LineBreak, Qt::SkipEmptyParts);
     QStringList kinds;
     for (const QString &r : records)
         kinds << r.section(',', 0, 2);
@@ -432,7 +433,7 @@ void tst_LayoutText::fileFormRecord()
     l.width = 972;
     l.text = QStringLiteral("Name");
     d.labels << l;
-    const QStringList records = writeOrFail(d, TextForm::File).split(CRLF);
+    const QStringList records = writeOrFail(d, TextForm::File).split(LineBreak);
     QCOMPARE(records.size(), 7);
     QCOMPARE(records[0], QStringLiteral("\"document\",\"\""));
     QCOMPARE(records[1], QStringLiteral("\"main\",\"head\",972,8652,-2147483634,\"\""));
@@ -606,5 +607,5 @@ void tst_LayoutText::referenceKinds()
     QCOMPARE(int(referenceKind(reference)), kind);
 }
 
-QTEST_GUILESS_MAIN(tst_LayoutText)
+TRO_TEST_GUILESS_MAIN(tst_LayoutText)
 #include "tst_layouttext.moc"

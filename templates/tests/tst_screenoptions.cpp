@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -317,5 +318,5 @@ void tst_ScreenOptions::importRefusesOtherFiles()
     QVERIFY(!o.isNewRow());
 }
 
-QTEST_MAIN(tst_ScreenOptions)
+TRO_TEST_MAIN(tst_ScreenOptions)
 #include "tst_screenoptions.moc"

@@ -1,4 +1,5 @@
 #include "templates/layout/ScreenTemplate.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -121,5 +122,5 @@ void tst_ScreenTemplate::dtsFile()
     QCOMPARE(readScreenTemplateLines(screenTemplateFromDts(dts)).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(tst_ScreenTemplate)
+TRO_TEST_GUILESS_MAIN(tst_ScreenTemplate)
 #include "tst_screentemplate.moc"

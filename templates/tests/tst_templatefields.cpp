@@ -1,4 +1,5 @@
 #include "templates/catalogue/TemplateFields.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -263,5 +264,5 @@ void tst_TemplateFields::alignmentValues()
     QCOMPARE(f.alignmentValue(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_TemplateFields)
+TRO_TEST_GUILESS_MAIN(tst_TemplateFields)
 #include "tst_templatefields.moc"

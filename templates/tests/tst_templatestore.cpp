@@ -6,6 +6,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -267,7 +268,7 @@ void tst_TemplateStore::twoWorkstations()
         workers << p;
     }
     for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), {});
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     for (QProcess *p : workers) {
         QVERIFY(p->waitForStarted(10000));
         QVERIFY2(p->waitForFinished(240000), "a worker did not finish in time");
@@ -281,7 +282,9 @@ void tst_TemplateStore::twoWorkstations()
         QVERIFY(c->scalar("select count(*) from Template where Inactive=0 and FormName=?", {kind}).toInt() <= 1);
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int templateStoreMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString worker = qEnvironmentVariable("TRO_TEMPLATE_WORKER");
@@ -290,5 +293,9 @@ int main(int argc, char **argv)
     tst_TemplateStore t;
     return QTest::qExec(&t, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(templateStoreMain)
 
 #include "tst_templatestore.moc"

@@ -1,0 +1,60 @@
+#include "testsupport/TestMain.h"
+#include "testsupport/TestRegistry.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+namespace {
+
+std::map<std::string, TestRunner> &registry()
+{
+    static std::map<std::string, TestRunner> tests;
+    return tests;
+}
+
+std::string &selected()
+{
+    static std::string name;
+    return name;
+}
+
+}
+
+bool registerTest(const char *path, TestRunner runner)
+{
+    registry()[QFileInfo(QString::fromLocal8Bit(path)).completeBaseName().toStdString()] = runner;
+    return true;
+}
+
+QStringList testSelector()
+{
+    return {QString::fromStdString(selected())};
+}
+
+int runRegisteredTest(int argc, char **argv)
+{
+    const auto &tests = registry();
+    const auto found = argc > 1 ? tests.find(argv[1]) : tests.end();
+    if (found == tests.end()) {
+        std::fprintf(stderr, "usage: %s <test> [Qt Test options]\ntests:", argc > 0 ? argv[0] : "tests");
+        for (const auto &[name, runner] : tests)
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    selected() = found->first;
+    // Qt Test sees the program name and the options, not the test's name.
+    std::vector<char *> args{argv[0]};
+    for (int i = 2; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    return found->second(int(args.size()) - 1, args.data());
+}
+
+}
