@@ -149,8 +149,11 @@ void MultiEntryBatch::Load()
     m_columns->Open(QStringLiteral("select * from Product where ProductKey=?"), Module1::RequireConnection(),
                     ado::adOpenKeyset, ado::adLockBatchOptimistic, {pbInvKey});
     m_index.clear();
-    for (int i = 0; i < m_columns->fieldCount(); ++i)
+    m_exact.clear();
+    for (int i = 0; i < m_columns->fieldCount(); ++i) {
         m_index.insert(m_columns->fieldName(i).toLower(), i);
+        m_exact.insert(m_columns->fieldName(i), i);
+    }
     m_rows.clear();
     m_current = -1;
     pbNeedSave = false;
@@ -625,8 +628,12 @@ MultiEntryBatch::SaveOutcome MultiEntryBatch::SaveAllItems(const SaveInput &in)
             for (const NumericBox &b : SaveNumericBoxes()) {
                 if (!isNumericColumn(b.column))
                     continue;
-                const QString t = r == m_current && in.boxTexts.contains(b.column) ? in.boxTexts.value(b.column)
-                                                                                  : text(valueAt(r, b.column));
+                // Other rows hold numbers already; a text is checked as typed.
+                QString t;
+                if (r == m_current && in.boxTexts.contains(b.column))
+                    t = in.boxTexts.value(b.column);
+                else if (const QVariant v = valueAt(r, b.column); v.typeId() == QMetaType::QString)
+                    t = v.toString();
                 if (!t.trimmed().isEmpty() && !modFunctions::IsNumeric(t))
                     return refuse(r, QStringLiteral("The ") + b.caption + QStringLiteral("  must be numeric"),
                                   b.caption, b.column);
@@ -732,6 +739,7 @@ void MultiEntryBatch::writeBatch(const QList<QString> &names, QList<int> &keys)
     // The items; a sub-item of a row of the batch links to its parent's new
     // key (the parent row always comes first: "S&ub" adds behind it).
     QList<int> pendingLinks;
+    QHash<QByteArray, QString> statements;
     for (int r = 0; r < rowCount(); ++r) {
         QVariantList values = m_rows[r].values;
         if (whole(values[cSublevel]) == -1) {
@@ -743,20 +751,33 @@ void MultiEntryBatch::writeBatch(const QList<QString> &names, QList<int> &keys)
                 pendingLinks << r;
             }
         }
-        QStringList cols, marks;
+        // One statement text per set of columns given (rows mostly share one).
+        QByteArray given(width, '0');
         QVariantList params;
+        params.reserve(width);
         for (int i = 1; i < width; ++i) {
             if (!values[i].isValid())
                 continue;
-            // Column names come from the table itself, never from input.
-            cols << m_columns->fieldName(i);
-            marks << QStringLiteral("?");
+            given[i] = '1';
             params << values[i];
         }
-        const QString sql = QStringLiteral("INSERT INTO Product (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u','));
+        QString &sql = statements[given];
+        if (sql.isEmpty()) {
+            QStringList cols, marks;
+            for (int i = 1; i < width; ++i) {
+                if (given[i] != '1')
+                    continue;
+                // Column names come from the table itself, never from input.
+                cols << m_columns->fieldName(i);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO Product (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u','));
+            if (server)
+                sql += QStringLiteral(" RETURNING ProductKey");
+        }
         int key;
         if (server) {
-            key = conn->scalar(sql + QStringLiteral(" RETURNING ProductKey"), params).toInt();
+            key = conn->scalar(sql, params).toInt();
         } else {
             conn->Execute(sql, params);
             key = int(conn->lastInsertRowId());

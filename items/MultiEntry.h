@@ -146,12 +146,17 @@ private:
         QByteArray picture;
     };
     void addRow();
-    int column(const QString &name) const { return m_index.value(name.toLower(), -1); }
+    int column(const QString &name) const
+    {
+        const auto exact = m_exact.constFind(name);
+        return exact != m_exact.cend() ? *exact : m_index.value(name.toLower(), -1);
+    }
     QString computedFullName(int row, const QList<QString> &names) const;
     void writeBatch(const QList<QString> &fullNames, QList<int> &keys);
 
     ado::RecordsetPtr m_columns;       // the empty batch query: names, types, sizes
     QHash<QString, int> m_index;       // lower-case column name → index
+    QHash<QString, int> m_exact;       // column name as the table spells it → index
     QList<Row> m_rows;
     int m_current = -1;
 };

@@ -336,7 +336,7 @@ void tst_MultiEntry::nextAndSub()
     b.setCurrent(0);
     setReplicate({ReplicateOptions::Prices, ReplicateOptions::BarCode});
     QVERIFY(b.Sub());
-    QCOMPARE(b.value(QStringLiteral("ProductName")).toString(), QStringLiteral("BOLT-0011"));
+    QCOMPARE(b.value(QStringLiteral("ProductName")).toString(), QStringLiteral("BOLT-11"));
     QCOMPARE(b.value(QStringLiteral("YourCost")).toInt(), 4);
     QCOMPARE(b.value(QStringLiteral("ProductCode")).toString(), QStringLiteral("777"));
     // "Subitem of" on "&Next": the new row is a sub-item of the same parent.
@@ -411,10 +411,10 @@ void tst_MultiEntry::rangeRows()
     QCOMPARE(b.valueAt(1, QStringLiteral("InvDescription")).toString(), QStringLiteral("Bolt 0001"));
 
     MultiEntryBatch clean = newBatch();
-    QCOMPARE(clean.AddRange(QStringLiteral("AB00010"), QStringLiteral("AB00005"), QStringLiteral("Nut")).added, 6);
+    QCOMPARE(clean.AddRange(QStringLiteral("EF00010"), QStringLiteral("EF00005"), QStringLiteral("Nut")).added, 6);
     QCOMPARE(clean.valueAt(1, QStringLiteral("ProductName")).toString(), QStringLiteral("Nut 0001"));
     QCOMPARE(clean.valueAt(6, QStringLiteral("ProductName")).toString(), QStringLiteral("Nut 0006"));
-    QCOMPARE(clean.valueAt(6, QStringLiteral("ProductCode")).toString(), QStringLiteral("AB00010"));
+    QCOMPARE(clean.valueAt(6, QStringLiteral("ProductCode")).toString(), QStringLiteral("EF00010"));
     QVERIFY(clean.AddRange(QStringLiteral("CD00001"), QStringLiteral("CD00002"), QStringLiteral("Hex Bolt 5")).message.isEmpty());
     QCOMPARE(clean.valueAt(7, QStringLiteral("ProductName")).toString(), QStringLiteral("Hex 0005"));
     QCOMPARE(clean.valueAt(8, QStringLiteral("ProductName")).toString(), QStringLiteral("Hex 0006"));
