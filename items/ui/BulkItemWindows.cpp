@@ -10,6 +10,7 @@
 #include "items/MissingItems.h"
 #include "items/MultiEntry.h"
 #include "items/ui/ComponentListModel.h"
+#include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/MainServices.h"
@@ -33,12 +34,7 @@
 
 namespace {
 
-template<typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
+using ItemWindowText::named;
 
 QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 {

@@ -2,26 +2,12 @@
 
 #include "core/Lookups.h"
 #include "core/modFunctions.h"
+#include "items/ui/ItemWindowText.h"
 
 #include <QFont>
 #include <QLocale>
 
-namespace {
-
-// "#0.####"
-QString figureText(double v)
-{
-    QString s = QLocale::c().toString(v, 'f', 4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
-
-}
+using ItemWindowText::figureText;
 
 ComponentListModel::ComponentListModel(Rows rows, std::function<void()> changed, QObject *parent)
     : QAbstractTableModel(parent), m_rows(std::move(rows)), m_changed(std::move(changed))

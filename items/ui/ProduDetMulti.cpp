@@ -13,6 +13,8 @@
 #include "items/PriceMethods.h"
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/ComponentListModel.h"
+#include "items/ui/ItemFrames.h"
+#include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "items/ui/frmProductImage.h"
@@ -47,47 +49,7 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-QString priceText(const QVariant &v, int decimals)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    return QLocale::c().toString(Module1::NzDouble(v), 'f', decimals);
-}
-
-QString numberText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QLocale::c().toString(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-int comboKey(const QComboBox *combo)
-{
-    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
-}
-
-void selectKey(QComboBox *combo, const QVariant &key)
-{
-    const int k = int(Module1::NzDouble(key));
-    combo->setCurrentIndex(k > 0 ? combo->findData(k) : -1);
-}
-
-QLabel *label(const QString &text, QWidget *parent, const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-template<typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
+using namespace ItemWindowText;
 
 // "Entered Items ": the item code of every row of the batch.
 class EnteredItemsModel : public QAbstractTableModel
@@ -161,124 +123,12 @@ void ProduDetMulti::buildWindow()
     rowButtons->addWidget(cmdReplicateFields, 2, 0, 1, 2);
     items->addLayout(rowButtons);
 
-    // General frame.
-    fraGeneral = named(new QGroupBox(this), QStringLiteral("fraGeneral"));
-    auto *g = new QGridLayout(fraGeneral);
-    txtProductName = named(new QLineEdit(fraGeneral), QStringLiteral("txtProductName"));
-    cmbType = named(new QComboBox(fraGeneral), QStringLiteral("cmbType"));
-    chkHoldSales = named(new QCheckBox(QStringLiteral("Inactive"), fraGeneral), QStringLiteral("chkHoldSales"));
-    chkSublevel = named(new QCheckBox(QStringLiteral("Subitem of"), fraGeneral), QStringLiteral("chkSublevel"));
-    txtParent = named(new QLineEdit(fraGeneral), QStringLiteral("txtParent"));
+    // The frames the item editor has too.
+    buildItemFrames(this, {QStringLiteral("cmdVendor"), QStringLiteral("Command1"), QStringLiteral("Price Method:"), false});
+    cmdVendor = taxAgencyButton;
+    Command1 = calculateButton;
+    // The parent is chosen with its button.
     txtParent->setReadOnly(true);
-    cmdParent = named(new QToolButton(fraGeneral), QStringLiteral("cmdParent"));
-    cmdParent->setText(QStringLiteral("..."));
-    txtInvDescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtInvDescription"));
-    txtPODescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtPODescription"));
-    for (QPlainTextEdit *t : {txtInvDescription, txtPODescription}) {
-        t->setTabChangesFocus(true);
-        t->setFixedHeight(fontMetrics().lineSpacing() * 3 + 10);
-    }
-    cmbTaxCode = named(new QComboBox(fraGeneral), QStringLiteral("cmbTaxCode"));
-    chkTaxInv = named(new QCheckBox(QStringLiteral("Tax Invoice"), fraGeneral), QStringLiteral("chkTaxInv"));
-    chkTaxPo = named(new QCheckBox(QStringLiteral("Tax PO"), fraGeneral), QStringLiteral("chkTaxPo"));
-    cmbPaymentMethod = named(new QComboBox(fraGeneral), QStringLiteral("cmbPaymentMethod"));
-    txtUpdatePrice = named(new QLineEdit(fraGeneral), QStringLiteral("txtUpdatePrice"));
-    lblDescription = label(QStringLiteral("Invoice Description"), fraGeneral, QStringLiteral("lblDescription"));
-    lblPODescription = label(QStringLiteral("Purchase Order Description:"), fraGeneral, QStringLiteral("lblPODescription"));
-    lblTaxCode = label(QStringLiteral("Tax Code:"), fraGeneral, QStringLiteral("lblTaxCode"));
-    lblPaymentMethod = label(QStringLiteral("Payment Method"), fraGeneral, QStringLiteral("lblPaymentMethod"));
-    lblUpdatePrice = label(QStringLiteral("Amount in %"), fraGeneral, QStringLiteral("lblUpdatePrice"));
-    auto *codeLabel = label(QStringLiteral("Item &Code"), fraGeneral);
-    codeLabel->setBuddy(txtProductName);
-    auto *typeLabel = label(QStringLiteral("&Type"), fraGeneral);
-    typeLabel->setBuddy(cmbType);
-    auto *parentRow = new QHBoxLayout;
-    parentRow->addWidget(txtParent, 1);
-    parentRow->addWidget(cmdParent);
-    g->addWidget(codeLabel, 0, 0);
-    g->addWidget(txtProductName, 0, 1);
-    g->addWidget(typeLabel, 0, 2);
-    g->addWidget(cmbType, 0, 3);
-    g->addWidget(chkHoldSales, 0, 4);
-    g->addWidget(chkSublevel, 1, 0);
-    g->addLayout(parentRow, 1, 1);
-    g->addWidget(lblTaxCode, 1, 2);
-    g->addWidget(cmbTaxCode, 1, 3);
-    auto *taxChecks = new QHBoxLayout;
-    taxChecks->addWidget(chkTaxInv);
-    taxChecks->addWidget(chkTaxPo);
-    g->addLayout(taxChecks, 1, 4);
-    g->addWidget(lblDescription, 2, 0, Qt::AlignTop);
-    g->addWidget(txtInvDescription, 2, 1);
-    g->addWidget(lblPODescription, 2, 2, Qt::AlignTop);
-    g->addWidget(txtPODescription, 2, 3, 1, 2);
-    g->addWidget(lblPaymentMethod, 3, 0);
-    g->addWidget(cmbPaymentMethod, 3, 1);
-    g->addWidget(lblUpdatePrice, 3, 2);
-    g->addWidget(txtUpdatePrice, 3, 3);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 3);
-    for (QWidget *w : std::initializer_list<QWidget *>{txtProductName, txtParent, txtInvDescription})
-        w->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
-
-    // Tax frame (discounts and sales-tax items).
-    fraTax = named(new QGroupBox(this), QStringLiteral("fraTax"));
-    auto *t = new QGridLayout(fraTax);
-    txtTaxRate = named(new QLineEdit(fraTax), QStringLiteral("txtTaxRate"));
-    txtTaxAgency = named(new QLineEdit(fraTax), QStringLiteral("txtTaxAgency"));
-    txtTaxAgency->setReadOnly(true);
-    cmdVendor = named(new QToolButton(fraTax), QStringLiteral("cmdVendor"));
-    cmdVendor->setText(QStringLiteral("..."));
-    lblTaxRate = label(QStringLiteral("Tax Rate %"), fraTax, QStringLiteral("lblTaxRate"));
-    lblTaxAgency = label(QStringLiteral("Tax Agency"), fraTax, QStringLiteral("lblTaxAgency"));
-    lblDiscountNote = label(QStringLiteral("Discount is applied before sales tax"), fraTax, QStringLiteral("lblDiscountNote"));
-    t->addWidget(lblTaxRate, 0, 0);
-    t->addWidget(txtTaxRate, 0, 1);
-    t->addWidget(lblTaxAgency, 0, 2);
-    t->addWidget(txtTaxAgency, 0, 3);
-    t->addWidget(cmdVendor, 0, 4);
-    t->addWidget(lblDiscountNote, 1, 0, 1, 5);
-    t->setColumnStretch(3, 1);
-
-    // Price frame; the method lists offer no "% from vendor price".
-    fraPrice = named(new QGroupBox(this), QStringLiteral("fraPrice"));
-    auto *p = new QGridLayout(fraPrice);
-    static const char *const priceCaptions[5] = {"Vendor Price:", "Sales Price:", "Sales Price 2:", "Sales Price 3:",
-                                                 "Sales Price 4:"};
-    const QStringList methods[5] = {modFunctions::VendorPriceMethods(), modFunctions::SalesLevel1Methods(),
-                                    modFunctions::SalesLevelMethods(), modFunctions::SalesLevelMethods(),
-                                    modFunctions::SalesLevelMethods()};
-    lblCost = label(QStringLiteral("Cost:"), fraPrice, QStringLiteral("lblCost"));
-    txtYourCost = named(new QLineEdit(fraPrice), QStringLiteral("txtYourCost"));
-    p->addWidget(label(QStringLiteral("Price Method:"), fraPrice), 0, 2);
-    p->addWidget(label(QStringLiteral("Percentage"), fraPrice), 0, 3);
-    for (int i = 0; i < 5; ++i) {
-        const int row = i == 0 ? 1 : i + 2;
-        const QString column = QString::fromLatin1(modFunctions::PriceColumns[i]);
-        lblPrice[i] = label(QString::fromLatin1(priceCaptions[i]), fraPrice, QStringLiteral("lbl") + column);
-        txtPrice[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + column);
-        cmbMethod[i] = named(new QComboBox(fraPrice), QStringLiteral("cmb") + QLatin1String(modFunctions::MethodColumns[i]));
-        cmbMethod[i]->setEditable(true);
-        QStringList offered = methods[i];
-        offered.removeAll(modFunctions::MethodFromVendorPrice);
-        cmbMethod[i]->addItems(offered);
-        cmbMethod[i]->setMinimumContentsLength(18);
-        txtPercent[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + QLatin1String(modFunctions::PercentColumns[i]));
-        txtPercent[i]->setMaximumWidth(70);
-        p->addWidget(lblPrice[i], row, 0);
-        p->addWidget(txtPrice[i], row, 1);
-        p->addWidget(cmbMethod[i], row, 2);
-        p->addWidget(txtPercent[i], row, 3);
-    }
-    p->addWidget(lblCost, 2, 0);
-    p->addWidget(txtYourCost, 2, 1);
-    for (QLineEdit *e : {txtYourCost, txtPrice[0], txtPrice[1], txtPrice[2], txtPrice[3], txtPrice[4]}) {
-        e->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000.00")) + 12);
-        e->setAlignment(Qt::AlignRight);
-    }
-    Command1 = named(new QPushButton(QStringLiteral("C&alculate"), fraPrice), QStringLiteral("Command1"));
-    p->addWidget(Command1, 2, 2, 1, 2, Qt::AlignLeft);
-    p->setColumnStretch(1, 1);
 
     // Department, bar code, quantities, opening stock.
     fraDepartment = named(new QGroupBox(this), QStringLiteral("fraDepartment"));
@@ -344,22 +194,6 @@ void ProduDetMulti::buildWindow()
                                QStringLiteral("chkPrintItemsGroup"));
     c->addWidget(DataGrid1, 1);
     c->addWidget(chkPrintItemsGroup);
-
-    // Size, colour, manufacturer and model.
-    fraSize = named(new QGroupBox(this), QStringLiteral("fraSize"));
-    auto *s = new QGridLayout(fraSize);
-    txtAdjust = named(new QLineEdit(fraSize), QStringLiteral("txtAdjust"));
-    txtStorageLoc = named(new QLineEdit(fraSize), QStringLiteral("txtStorageLoc"));
-    txtBarCode = named(new QLineEdit(fraSize), QStringLiteral("txtBarCode"));
-    txtSerial = named(new QLineEdit(fraSize), QStringLiteral("txtSerial"));
-    s->addWidget(label(QStringLiteral("Size"), fraSize), 0, 0);
-    s->addWidget(txtAdjust, 0, 1);
-    s->addWidget(label(QStringLiteral("Color"), fraSize), 0, 2);
-    s->addWidget(txtStorageLoc, 0, 3);
-    s->addWidget(label(QStringLiteral("Manufacturer"), fraSize), 1, 0);
-    s->addWidget(txtBarCode, 1, 1);
-    s->addWidget(label(QStringLiteral("Model"), fraSize), 1, 2);
-    s->addWidget(txtSerial, 1, 3);
 
     // Accounts, comments, picture.
     fraOther = named(new QGroupBox(this), QStringLiteral("fraOther"));
@@ -795,30 +629,9 @@ int ProduDetMulti::selectedKind() const
 void ProduDetMulti::applyKindLayout(int kind)
 {
     const ItemKinds::Layout l = ItemKinds::LayoutOf(kind);
-    lblDescription->setText(l.descriptionCaption);
-    lblPODescription->setVisible(l.poDescription);
-    txtPODescription->setVisible(l.poDescription);
-    lblTaxCode->setVisible(l.taxCode);
-    cmbTaxCode->setVisible(l.taxCode);
-    chkTaxInv->setVisible(l.taxCode);
-    chkTaxPo->setVisible(l.taxCode);
-    fraPrice->setVisible(l.priceFrame);
+    applyFrameLayout(l);
     fraDepartment->setVisible(l.departmentFrame);
-    fraSize->setVisible(l.sizeFrame);
-    chkSublevel->setVisible(l.subItem);
-    txtParent->setVisible(l.subItem);
-    cmdParent->setVisible(l.subItem);
     fraComponents->setVisible(l.componentFrame || kind == ItemKinds::SalesTaxGroup);
-    fraTax->setVisible(l.taxFrame);
-    lblTaxRate->setText(l.taxRateCaption);
-    lblTaxAgency->setVisible(l.taxAgency);
-    txtTaxAgency->setVisible(l.taxAgency);
-    cmdVendor->setVisible(l.taxAgency);
-    lblDiscountNote->setVisible(l.discountNote);
-    lblPaymentMethod->setVisible(l.paymentMethod);
-    cmbPaymentMethod->setVisible(l.paymentMethod);
-    lblUpdatePrice->setVisible(l.amountPercent);
-    txtUpdatePrice->setVisible(l.amountPercent);
     fraOther->setVisible(l.priceFrame || l.componentFrame);
     applyRights();
     refreshComponents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/MultiEntry.h"
+#include "items/ui/ItemFrames.h"
 
 #include <QDialog>
 #include <QHash>
@@ -22,7 +23,7 @@ class StatusLine;
 // "Multi entry of new items": many new items typed one after another, listed
 // in "Entered Items ", and written together. The rules live in
 // MultiEntryBatch; the window shows the current row and passes edits on.
-class ProduDetMulti : public QDialog
+class ProduDetMulti : public QDialog, public ItemFrames
 {
     Q_OBJECT
 public:
@@ -68,25 +69,15 @@ public:
 
     QTableView *grdItems;
     QPushButton *cmdNext, *cmdSub, *cmdDelete, *cmdRangeEntry, *cmdReplicateFields;
-    QLineEdit *txtProductName, *txtParent, *txtProductCode, *txtUpdatePrice, *txtStock;
-    QPlainTextEdit *txtInvDescription, *txtPODescription, *txtComments;
-    QComboBox *cmbType, *cmbTaxCode, *cmbPaymentMethod, *cmbKeyCode;
+    QLineEdit *txtProductCode, *txtStock;
+    QPlainTextEdit *txtComments;
+    QComboBox *cmbKeyCode;
     QComboBox *cmbIncomeAccount, *cmbCOGSAccount, *cmbAssetAccount;
-    QCheckBox *chkSublevel, *chkHoldSales, *chkTaxInv, *chkTaxPo, *chkNonStock, *chkNonDepleting,
-        *chkPrintItemsGroup;
-    QToolButton *cmdParent, *cmdDepartment, *cmdVendor, *cmdIncrease;
-    QLineEdit *txtYourCost;
-    QLineEdit *txtPrice[5];
-    QComboBox *cmbMethod[5];
-    QLineEdit *txtPercent[5];
-    QLabel *lblPrice[5], *lblCost;
+    QCheckBox *chkNonStock, *chkNonDepleting, *chkPrintItemsGroup;
+    QToolButton *cmdDepartment, *cmdVendor, *cmdIncrease;
     QLineEdit *txtMinQuantity, *txtMaxQuantity, *txtTargetQuantity, *txtWeight;
     QLabel *lblMinQuantity, *lblMaxQuantity, *lblTargetQuantity, *lblOnHand;
-    QLineEdit *txtAdjust, *txtStorageLoc, *txtBarCode, *txtSerial;
-    QLineEdit *txtTaxRate, *txtTaxAgency;
-    QLabel *lblTaxRate, *lblTaxAgency, *lblDiscountNote, *lblDescription, *lblPODescription, *lblPaymentMethod,
-        *lblUpdatePrice, *lblTaxCode;
-    QGroupBox *fraItems, *fraGeneral, *fraTax, *fraPrice, *fraDepartment, *fraComponents, *fraSize, *fraOther;
+    QGroupBox *fraItems, *fraDepartment, *fraComponents, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;
     QPushButton *cmdImage, *Command1, *cmdOnLocations;
