@@ -2,9 +2,14 @@
 
 #include "core/ui/ListFillers.h"
 #include "items/ItemKinds.h"
+#include "core/Module1.h"
+#include "items/ui/BulkItemWindows.h"
 #include "items/ui/ProduDet.h"
+#include "items/ui/ProduDetMulti.h"
+#include "platform/Dialogs.h"
 #include "mainwindow/CommandRegistry.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -53,6 +58,32 @@ ItemEditorResult openItemEditor(const ItemEditorRequest &request)
     return {window.pbNeedSave, window.pbInvKey, window.pbInvNomer};
 }
 
+bool openMultiEntry(QWidget *owner)
+{
+    // A user who may not add items is refused here, before the window opens.
+    if (!(Module1::IsAdmin || Module1::RightProductNew)) {
+        Dialogs::MsgBox(QStringLiteral("You have no right to add items."), Dialogs::Exclamation,
+                        QStringLiteral("Item list Multi enter"));
+        return false;
+    }
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
+                        QStringLiteral("Item list Multi enter"));
+        return false;
+    }
+    ProduDetMulti window(owner);
+    window.pbRegim = QStringLiteral("Product");
+    window.pbInvKey = -1;
+    window.pbNew = true;
+    window.pbNeedSave = false;
+    window.pbCustomer = -1;
+    if (!window.Form_Load())
+        return false;
+    window.txtProductName->setFocus();
+    window.exec();
+    return window.pbNeedSave;
+}
+
 }
 
 void registerItemsCommands()
@@ -66,6 +97,35 @@ void registerItemsCommands()
             request.owner = r.owner;
             return ItemsUi::openItemEditor(request).pbNeedSave;
         });
+
+    // The multi-entry editor of the item list's "Multi entry " command.
+    CommandRegistry::instance().registerEditor(QStringLiteral("ProduDetMulti"),
+                                               [](const CommandRegistry::EditorRequest &r) {
+                                                   return ItemsUi::openMultiEntry(r.owner);
+                                               });
+    // The main window's "Range Entry" (items are created in the window).
+    CommandRegistry::instance().registerCommand(QStringLiteral("frmRangeEntry"), [] {
+        if (!Module1::CheckmConn())
+            return;
+        frmRangeEntry window(QApplication::activeWindow());
+        window.pbRegim.clear();
+        window.pbOK = false;
+        window.Form_Load();
+        window.exec();
+    });
+    // The company options' "Increase or decrease all sales prices".
+    CommandRegistry::instance().registerCommand(QStringLiteral("frmRepricing"), [] {
+        if (!Module1::CheckmConn())
+            return;
+        frmRepricing window(QApplication::activeWindow());
+        window.exec();
+    });
+    // The item list's "Bulk creation of assemblies".
+    CommandRegistry::instance().registerCommand(QStringLiteral("BulkAssemblies"), [] {
+        if (!Module1::CheckmConn())
+            return;
+        ItemsUi::runBulkAssemblies(QApplication::activeWindow());
+    });
 
     // "<Add new>" of the tax-item lists opens the editor for a new sales-tax item.
     Module1::setAddNewEditor(Module1::AddNewList::TaxItem, [](const Module1::AddNewRequest &r) {

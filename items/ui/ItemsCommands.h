@@ -37,6 +37,10 @@ struct ItemEditorResult
 // Creates an item editor, shows it modally and reads its results.
 ItemEditorResult openItemEditor(const ItemEditorRequest &request);
 
+// The multi-entry editor for new items (the item list's "Multi entry "
+// command): refused without the right to add items; true when items were saved.
+bool openMultiEntry(QWidget *owner);
+
 // The item and vendor pickers the editor opens from its "..." and grid cell
 // buttons, installed by the subsystem that builds them: returns the chosen
 // key (0 or below: none) and sets *ok false when the picker was cancelled.

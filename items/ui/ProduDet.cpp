@@ -14,6 +14,8 @@
 #include "items/ItemKinds.h"
 #include "items/ItemLabels.h"
 #include "items/PriceMethods.h"
+#include "items/ui/ComponentListModel.h"
+#include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/MainServices.h"
@@ -51,151 +53,7 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-QString priceText(const QVariant &v, int decimals)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    QLocale l(QLocale::English);
-    return l.toString(v.toDouble(), 'f', decimals);
-}
-
-QString numberText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QLocale::c().toString(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-// "#0.####"
-QString figureText(double v)
-{
-    QString s = QLocale::c().toString(v, 'f', 4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-}
-
-int comboKey(const QComboBox *combo)
-{
-    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
-}
-
-void selectKey(QComboBox *combo, const QVariant &key)
-{
-    const int k = int(Module1::NzDouble(key));
-    const int i = combo->findData(k);
-    combo->setCurrentIndex(k > 0 ? i : -1);
-}
-
-QLabel *label(const QString &text, QWidget *parent, const QString &name = {})
-{
-    auto *l = new QLabel(text, parent);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-template<typename W>
-W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-// The component grid: "Item name", "Description", "Qty" over the editor's
-// rows, with a trailing new-row line.
-class ComponentModel : public QAbstractTableModel
-{
-public:
-    ComponentModel(ProductEditor &editor, std::function<void()> changed, QObject *parent)
-        : QAbstractTableModel(parent), m_editor(editor), m_changed(std::move(changed))
-    {
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() || !m_editor.hasComponentSet() ? 0 : int(m_editor.components().size()) + 1;
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o != Qt::Horizontal)
-            return {};
-        if (role == Qt::DisplayRole)
-            return QStringList{QStringLiteral("Item name"), QStringLiteral("Description"), QStringLiteral("Qty")}.value(section);
-        if (role == Qt::FontRole) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        return {};
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const auto &rows = m_editor.components();
-        if (!index.isValid() || index.row() >= rows.size())
-            return {};
-        const ComponentRow &c = rows[index.row()];
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            switch (index.column()) {
-            case 0: return c.fullName;
-            case 1: return c.description;
-            default: return role == Qt::EditRole ? QVariant(c.quantity) : QVariant(figureText(c.quantity));
-            }
-        }
-        if (role == Qt::TextAlignmentRole && index.column() == 2)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.column() != 1)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (role != Qt::EditRole || !index.isValid())
-            return false;
-        auto &rows = m_editor.components();
-        const bool added = index.row() == rows.size();
-        if (added) {
-            if (value.toString().trimmed().isEmpty())
-                return false;
-            beginInsertRows({}, index.row() + 1, index.row() + 1);
-            rows.append(ComponentRow{});
-            endInsertRows();
-        }
-        ComponentRow &c = rows[index.row()];
-        if (index.column() == 0) {
-            // A typed name is resolved (or created) when the item is saved.
-            c.fullName = value.toString().trimmed();
-            c.component = Module1::FindProductKeyByFullName(c.fullName);
-            c.description = c.component > 0 ? Module1::GetProductDescription(c.component) : QString();
-            c.productCode = c.component > 0 ? Module1::GetProductCode(c.component) : QString();
-        } else if (index.column() == 2) {
-            c.quantity = modFunctions::ToDoubleOrZero(value);
-        }
-        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), 2));
-        m_changed();
-        return true;
-    }
-
-private:
-    ProductEditor &m_editor;
-    std::function<void()> m_changed;
-};
+using namespace ItemWindowText;
 
 }
 
@@ -212,111 +70,10 @@ ProduDet::~ProduDet() = default;
 
 void ProduDet::buildWindow()
 {
-    // General frame.
-    fraGeneral = named(new QGroupBox(this), QStringLiteral("fraGeneral"));
-    auto *g = new QGridLayout(fraGeneral);
-    txtProductName = named(new QLineEdit(fraGeneral), QStringLiteral("txtProductName"));
-    cmbType = named(new QComboBox(fraGeneral), QStringLiteral("cmbType"));
-    chkHoldSales = named(new QCheckBox(QStringLiteral("Inactive"), fraGeneral), QStringLiteral("chkHoldSales"));
-    chkSublevel = named(new QCheckBox(QStringLiteral("Subitem of"), fraGeneral), QStringLiteral("chkSublevel"));
-    txtParent = named(new QLineEdit(fraGeneral), QStringLiteral("txtParent"));
-    cmdParent = named(new QToolButton(fraGeneral), QStringLiteral("cmdParent"));
-    cmdParent->setText(QStringLiteral("..."));
-    txtInvDescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtInvDescription"));
-    txtPODescription = named(new QPlainTextEdit(fraGeneral), QStringLiteral("txtPODescription"));
-    for (QPlainTextEdit *t : {txtInvDescription, txtPODescription}) {
-        t->setTabChangesFocus(true);
-        t->setFixedHeight(fontMetrics().lineSpacing() * 3 + 10);
-    }
-    cmbTaxCode = named(new QComboBox(fraGeneral), QStringLiteral("cmbTaxCode"));
-    chkTaxInv = named(new QCheckBox(QStringLiteral("Tax Invoice"), fraGeneral), QStringLiteral("chkTaxInv"));
-    chkTaxPo = named(new QCheckBox(QStringLiteral("Tax PO"), fraGeneral), QStringLiteral("chkTaxPo"));
-    cmbPaymentMethod = named(new QComboBox(fraGeneral), QStringLiteral("cmbPaymentMethod"));
-    txtUpdatePrice = named(new QLineEdit(fraGeneral), QStringLiteral("txtUpdatePrice"));
-    lblDescription = label(QStringLiteral("Invoice Description"), fraGeneral, QStringLiteral("lblDescription"));
-    lblPODescription = label(QStringLiteral("Purchase Order Description:"), fraGeneral, QStringLiteral("lblPODescription"));
-    lblTaxCode = label(QStringLiteral("Tax Code:"), fraGeneral, QStringLiteral("lblTaxCode"));
-    lblPaymentMethod = label(QStringLiteral("Payment Method"), fraGeneral, QStringLiteral("lblPaymentMethod"));
-    lblUpdatePrice = label(QStringLiteral("Amount in %"), fraGeneral, QStringLiteral("lblUpdatePrice"));
-    auto *parentRow = new QHBoxLayout;
-    parentRow->addWidget(txtParent, 1);
-    parentRow->addWidget(cmdParent);
-    g->addWidget(label(QStringLiteral("Item Code"), fraGeneral), 0, 0);
-    g->addWidget(txtProductName, 0, 1);
-    g->addWidget(label(QStringLiteral("Type"), fraGeneral), 0, 2);
-    g->addWidget(cmbType, 0, 3);
-    g->addWidget(chkHoldSales, 0, 4);
-    g->addWidget(chkSublevel, 1, 0);
-    g->addLayout(parentRow, 1, 1);
-    g->addWidget(lblTaxCode, 1, 2);
-    g->addWidget(cmbTaxCode, 1, 3);
-    auto *taxChecks = new QHBoxLayout;
-    taxChecks->addWidget(chkTaxInv);
-    taxChecks->addWidget(chkTaxPo);
-    g->addLayout(taxChecks, 1, 4);
-    g->addWidget(lblDescription, 2, 0, Qt::AlignTop);
-    g->addWidget(txtInvDescription, 2, 1);
-    g->addWidget(lblPODescription, 2, 2, Qt::AlignTop);
-    g->addWidget(txtPODescription, 2, 3, 1, 2);
-    g->addWidget(lblPaymentMethod, 3, 0);
-    g->addWidget(cmbPaymentMethod, 3, 1);
-    g->addWidget(lblUpdatePrice, 3, 2);
-    g->addWidget(txtUpdatePrice, 3, 3);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 3);
-
-    // Tax frame (discounts and sales-tax items).
-    fraTax = named(new QGroupBox(this), QStringLiteral("fraTax"));
-    auto *t = new QGridLayout(fraTax);
-    txtTaxRate = named(new QLineEdit(fraTax), QStringLiteral("txtTaxRate"));
-    txtTaxAgency = named(new QLineEdit(fraTax), QStringLiteral("txtTaxAgency"));
-    txtTaxAgency->setReadOnly(true);
-    cmdTaxAgency = named(new QToolButton(fraTax), QStringLiteral("cmdTaxAgency"));
-    cmdTaxAgency->setText(QStringLiteral("..."));
-    lblTaxRate = label(QStringLiteral("Tax Rate %"), fraTax, QStringLiteral("lblTaxRate"));
-    lblTaxAgency = label(QStringLiteral("Tax Agency"), fraTax, QStringLiteral("lblTaxAgency"));
-    lblDiscountNote = label(QStringLiteral("Discount is applied before sales tax"), fraTax, QStringLiteral("lblDiscountNote"));
-    t->addWidget(lblTaxRate, 0, 0);
-    t->addWidget(txtTaxRate, 0, 1);
-    t->addWidget(lblTaxAgency, 0, 2);
-    t->addWidget(txtTaxAgency, 0, 3);
-    t->addWidget(cmdTaxAgency, 0, 4);
-    t->addWidget(lblDiscountNote, 1, 0, 1, 5);
-    t->setColumnStretch(3, 1);
-
-    // Price frame.
-    fraPrice = named(new QGroupBox(this), QStringLiteral("fraPrice"));
-    auto *p = new QGridLayout(fraPrice);
-    static const char *const priceCaptions[5] = {"Vendor Price:", "Sales Price:", "Sales Price 2:", "Sales Price 3:",
-                                                 "Sales Price 4:"};
-    static const char *const names[5] = {"ListPrice", "SalesPrice", "SalesPrice2", "SalesPrice3", "SalesPrice4"};
-    const QStringList methods[5] = {modFunctions::VendorPriceMethods(), modFunctions::SalesLevel1Methods(),
-                                    modFunctions::SalesLevelMethods(), modFunctions::SalesLevelMethods(),
-                                    modFunctions::SalesLevelMethods()};
-    lblCost = label(QStringLiteral("Cost:"), fraPrice, QStringLiteral("lblCost"));
-    txtYourCost = named(new QLineEdit(fraPrice), QStringLiteral("txtYourCost"));
-    p->addWidget(label(QStringLiteral("Method"), fraPrice), 0, 2);
-    p->addWidget(label(QStringLiteral("Percentage"), fraPrice), 0, 3);
-    for (int i = 0; i < 5; ++i) {
-        const int row = i == 0 ? 1 : i + 2;
-        lblPrice[i] = label(QString::fromLatin1(priceCaptions[i]), fraPrice, QStringLiteral("lbl") + QLatin1String(names[i]));
-        txtPrice[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + QLatin1String(names[i]));
-        cmbMethod[i] = named(new QComboBox(fraPrice), QStringLiteral("cmb") + QLatin1String(modFunctions::MethodColumns[i]));
-        cmbMethod[i]->setEditable(true);
-        cmbMethod[i]->addItems(methods[i]);
-        cmbMethod[i]->setMinimumContentsLength(18);
-        txtPercent[i] = named(new QLineEdit(fraPrice), QStringLiteral("txt") + QLatin1String(modFunctions::PercentColumns[i]));
-        txtPercent[i]->setMaximumWidth(70);
-        p->addWidget(lblPrice[i], row, 0);
-        p->addWidget(txtPrice[i], row, 1);
-        p->addWidget(cmbMethod[i], row, 2);
-        p->addWidget(txtPercent[i], row, 3);
-    }
-    p->addWidget(lblCost, 2, 0);
-    p->addWidget(txtYourCost, 2, 1);
-    cmdCalculate = named(new QPushButton(QStringLiteral("C&alculate"), fraPrice), QStringLiteral("cmdCalculate"));
-    p->addWidget(cmdCalculate, 2, 2, 1, 2, Qt::AlignLeft);
-    p->setColumnStretch(1, 1);
+    // The frames the multi-entry editor has too.
+    buildItemFrames(this, {QStringLiteral("cmdTaxAgency"), QStringLiteral("cmdCalculate"), QStringLiteral("Method"), true});
+    cmdTaxAgency = taxAgencyButton;
+    cmdCalculate = calculateButton;
 
     // Department frame.
     fraDepartment = named(new QGroupBox(this), QStringLiteral("fraDepartment"));
@@ -367,7 +124,8 @@ void ProduDet::buildWindow()
     fraComponents = named(new QGroupBox(this), QStringLiteral("fraComponents"));
     auto *c = new QVBoxLayout(fraComponents);
     DataGrid1 = named(new QTableView(fraComponents), QStringLiteral("DataGrid1"));
-    m_components = new ComponentModel(editor, [this] { MarkChanged(); }, this);
+    m_components = new ComponentListModel(
+        [this] { return editor.hasComponentSet() ? &editor.components() : nullptr; }, [this] { MarkChanged(); }, this);
     DataGrid1->setModel(m_components);
     DataGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     DataGrid1->verticalHeader()->hide();
@@ -380,26 +138,6 @@ void ProduDet::buildWindow()
                                QStringLiteral("chkPrintItemsGroup"));
     c->addWidget(DataGrid1, 1);
     c->addWidget(chkPrintItemsGroup);
-
-    // Size, colour, manufacturer and model.
-    fraSize = named(new QGroupBox(this), QStringLiteral("fraSize"));
-    auto *s = new QGridLayout(fraSize);
-    txtAdjust = named(new QLineEdit(fraSize), QStringLiteral("txtAdjust"));
-    txtStorageLoc = named(new QLineEdit(fraSize), QStringLiteral("txtStorageLoc"));
-    txtBarCode = named(new QLineEdit(fraSize), QStringLiteral("txtBarCode"));
-    txtSerial = named(new QLineEdit(fraSize), QStringLiteral("txtSerial"));
-    lblAdjust = label(QStringLiteral("Size"), fraSize, QStringLiteral("lblAdjust"));
-    lblStorageLoc = label(QStringLiteral("Color"), fraSize, QStringLiteral("lblStorageLoc"));
-    lblManufacturer = label(QStringLiteral("Manufacturer"), fraSize, QStringLiteral("lblManufacturer"));
-    lblModel = label(QStringLiteral("Model"), fraSize, QStringLiteral("lblModel"));
-    s->addWidget(lblAdjust, 0, 0);
-    s->addWidget(txtAdjust, 0, 1);
-    s->addWidget(lblStorageLoc, 0, 2);
-    s->addWidget(txtStorageLoc, 0, 3);
-    s->addWidget(lblManufacturer, 1, 0);
-    s->addWidget(txtBarCode, 1, 1);
-    s->addWidget(lblModel, 1, 2);
-    s->addWidget(txtSerial, 1, 3);
 
     // Stock figures.
     fraStock = named(new QGroupBox(this), QStringLiteral("fraStock"));
@@ -907,7 +645,7 @@ void ProduDet::showStock()
 
 void ProduDet::refreshComponents()
 {
-    static_cast<ComponentModel *>(m_components)->reset();
+    static_cast<ComponentListModel *>(m_components)->reset();
 }
 
 int ProduDet::selectedKind() const
@@ -918,31 +656,10 @@ int ProduDet::selectedKind() const
 void ProduDet::applyKindLayout(int kind)
 {
     const ItemKinds::Layout l = ItemKinds::LayoutOf(kind);
-    lblDescription->setText(l.descriptionCaption);
-    lblPODescription->setVisible(l.poDescription);
-    txtPODescription->setVisible(l.poDescription);
-    lblTaxCode->setVisible(l.taxCode);
-    cmbTaxCode->setVisible(l.taxCode);
-    chkTaxInv->setVisible(l.taxCode);
-    chkTaxPo->setVisible(l.taxCode);
-    fraPrice->setVisible(l.priceFrame);
+    applyFrameLayout(l);
     fraDepartment->setVisible(l.departmentFrame);
-    fraSize->setVisible(l.sizeFrame);
-    chkSublevel->setVisible(l.subItem);
-    txtParent->setVisible(l.subItem);
-    cmdParent->setVisible(l.subItem);
     fraComponents->setVisible(l.componentFrame);
     DataGrid1->setEnabled(ItemKinds::hasComponents(kind));
-    fraTax->setVisible(l.taxFrame);
-    lblTaxRate->setText(l.taxRateCaption);
-    lblTaxAgency->setVisible(l.taxAgency);
-    txtTaxAgency->setVisible(l.taxAgency);
-    cmdTaxAgency->setVisible(l.taxAgency);
-    lblDiscountNote->setVisible(l.discountNote);
-    lblPaymentMethod->setVisible(l.paymentMethod);
-    cmbPaymentMethod->setVisible(l.paymentMethod);
-    lblUpdatePrice->setVisible(l.amountPercent);
-    txtUpdatePrice->setVisible(l.amountPercent);
     // The short forms (subtotal, discount, payment, tax item) end below the
     // general frame: no stock figures, accounts, label or picture.
     fraStock->setVisible(l.priceFrame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ProductEditor.h"
+#include "items/ui/ItemFrames.h"
 
 #include <QDialog>
 #include <QHash>
@@ -23,7 +24,7 @@ class StatusLine;
 // template, picture and, for groups and assemblies, its components. Callers
 // create one per use, set the pb members, call showModal and read
 // pbNeedSave, pbInvKey and pbInvNomer. The rules live in ProductEditor.
-class ProduDet : public QDialog
+class ProduDet : public QDialog, public ItemFrames
 {
     Q_OBJECT
 public:
@@ -74,32 +75,20 @@ public:
     QList<int> lastPrintKeys, lastPrintQuantities;
 
     // Controls (named as their columns where they are bound to one).
-    QLineEdit *txtProductName, *txtParent, *txtProductCode, *txtListID, *txtProductKey, *txtUpdatePrice;
-    QPlainTextEdit *txtInvDescription, *txtPODescription, *txtComments;
-    QComboBox *cmbType, *cmbTaxCode, *cmbPaymentMethod, *cmbKeyCode, *cmbPrefVendor, *cmbTemplate;
+    QLineEdit *txtProductCode, *txtListID, *txtProductKey;
+    QPlainTextEdit *txtComments;
+    QComboBox *cmbKeyCode, *cmbPrefVendor, *cmbTemplate;
     QComboBox *cmbIncomeAccount, *cmbCOGSAccount, *cmbAssetAccount;
-    QCheckBox *chkSublevel, *chkHoldSales, *chkTaxInv, *chkTaxPo, *chkNonStock, *chkNonDepleting,
-        *chkPrintItemsGroup;
-    QToolButton *cmdParent, *cmdHierarch, *cmdTaxAgency;
-    // Prices: 0 vendor price, 1-4 sales levels; the cost apart.
-    QLineEdit *txtYourCost;
-    QLineEdit *txtPrice[5];
-    QComboBox *cmbMethod[5];
-    QLineEdit *txtPercent[5];
-    QLabel *lblPrice[5], *lblCost;
+    QCheckBox *chkNonStock, *chkNonDepleting, *chkPrintItemsGroup;
+    QToolButton *cmdHierarch, *cmdTaxAgency;
     QLineEdit *txtMinQuantity, *txtMaxQuantity, *txtTargetQuantity, *txtWeight;
     QLabel *lblMinQuantity, *lblMaxQuantity, *lblTargetQuantity, *lblWeight, *lblPrefVendor, *lblDepartment,
         *lblBarCode;
-    QLineEdit *txtAdjust, *txtStorageLoc, *txtBarCode, *txtSerial;
-    QLabel *lblAdjust, *lblStorageLoc, *lblManufacturer, *lblModel;
-    QLineEdit *txtTaxRate, *txtTaxAgency;
-    QLabel *lblTaxRate, *lblTaxAgency, *lblDiscountNote, *lblDescription, *lblPODescription, *lblPaymentMethod,
-        *lblUpdatePrice, *lblTaxCode;
     QLabel *lblOnHandCaption, *lblAllocatedCaption, *lblOnOrderCaption, *lblAvailableCaption;
     QLabel *lblOnHand, *lblAllocated, *lblOnOrder, *lblAvailable;
     QPushButton *cmdOnLocations, *cmdAllocated, *cmdOnOrder;
     QTableView *grdLocations;
-    QGroupBox *fraGeneral, *fraTax, *fraPrice, *fraDepartment, *fraComponents, *fraSize, *fraStock, *fraOther;
+    QGroupBox *fraDepartment, *fraComponents, *fraStock, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;
     QPushButton *cmdImage, *cmdPrint, *cmdLabelTemplate, *cmdCalculate;

@@ -1063,6 +1063,14 @@ void frmMain::bindCommands()
     // The per-list menu acts on the panel shown.
     for (const QString &n : MenuState::governedItems())
         bind(n, [this, n] { runPanelCommand(n); }, hasPanelShown);
+    // Bulk assemblies: the item subsystem's command, then the item list is
+    // brought up to date.
+    bind(QStringLiteral("mnuBulkAssemblies"),
+         [this, runProvider] {
+             runProvider(QStringLiteral("BulkAssemblies"));
+             refreshPanel(ListKind::Items);
+         },
+         provided(QStringLiteral("BulkAssemblies")));
     bind(QStringLiteral("mnuRangeEntry"),
          [this, runProvider] {
              runProvider(QStringLiteral("frmRangeEntry"));
