@@ -4,6 +4,8 @@
 #include "core/modFunctions.h"
 #include "lists/FilterShared.h"
 
+#include <algorithm>
+
 DocumentList::DocumentList(const QString &regim)
 {
     setRegim(regim);
@@ -82,7 +84,7 @@ void DocumentList::open(bool *descendingOut)
         return;
     }
     auto rs = ado::Recordset::create();
-    rs->Open(m_sql, Module1::RequireConnection(), adOpenStatic, adLockBatchOptimistic, m_params);
+    rs->Open(m_sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, m_params);
     m_rs = rs;
 }
 
@@ -112,7 +114,9 @@ void DocumentList::Last()
 
 bool DocumentList::ShowDataGrid(qint64 first, qint64 end)
 {
-    ado::RecordsetPtr rs = ListPaging::OpenRSpage(m_kind.pageTable, QString(), m_sort, m_condition, first, end);
+    // A list that does not page keeps no sort text of its own: the default page order.
+    const QString order = m_sort.isEmpty() ? QStringLiteral("InvKey") : m_sort;
+    ado::RecordsetPtr rs = ListPaging::OpenRSpage(m_kind.pageTable, QString(), order, m_condition, first, end);
     if (!rs)
         return false;
     m_rs = rs;
@@ -134,7 +138,7 @@ void DocumentList::correctShipped()
         return;
     const int shipped = m_rs->fieldIndex(u"Shipped");
     m_rs->setActiveConnection(nullptr);
-    m_rs->setLockType(adLockBatchOptimistic);
+    m_rs->setLockType(ado::adLockBatchOptimistic);
     if (m_rs->RecordCount() == 0)
         return;
     for (m_rs->MoveFirst(); !m_rs->EOF_(); m_rs->MoveNext()) {

@@ -44,7 +44,7 @@ qint64 CountRows(const QString &table, const SqlCondition &filter)
         QVariantList params;
         const QString where = filter.sql(&params);
         auto rs = ado::Recordset::create();
-        rs->Open(countStatement(table, where), Module1::mConn, adOpenStatic, adLockBatchOptimistic, params);
+        rs->Open(countStatement(table, where), Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic, params);
         if (rs->EOF_())
             return 0;
         return modFunctions::ToLongOrZero(rs->value(QStringLiteral("C")));
@@ -60,8 +60,8 @@ ado::RecordsetPtr OpenRSpage(const QString &table, const QString &fields, const 
         QVariantList params;
         const QString where = filter.sql(&params);
         auto rs = ado::Recordset::create();
-        rs->Open(pageStatement(table, fields, order, where, first, end), Module1::RequireConnection(), adOpenStatic,
-                 adLockBatchOptimistic, params);
+        rs->Open(pageStatement(table, fields, order, where, first, end), Module1::RequireConnection(), ado::adOpenStatic,
+                 ado::adLockBatchOptimistic, params);
         return rs;
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Information, QStringLiteral("OpenRSpage"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 // Paging and sorting of the document lists: the row count and page fetch
 // (rows numbered by the server), the navigator's page arithmetic, and the
 // sort texts kept in the list's section of Kestrova.ini.

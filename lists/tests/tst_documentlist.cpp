@@ -96,6 +96,7 @@ void shot(QWidget *w, const QString &name)
 
 void tst_DocumentList::init()
 {
+    m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
     FilterShared::pbFilterIni = false;
     FilterShared::pbFilter.clear();
@@ -122,7 +123,7 @@ void tst_DocumentList::invoiceLoadCondition()
     QVERIFY(!list.sqlText().contains(QStringLiteral("Invoice.")));
     QVERIFY(list.recordset());
     if (!list.pages()) {
-        QCOMPARE(list.recordset()->RecordCount(), 8);
+        QCOMPARE(list.recordset()->RecordCount(), qsizetype(8));
     } else {
         list.pageSize = 5;
         list.First();
@@ -151,7 +152,7 @@ void tst_DocumentList::quickKeyword()
                                   : list.recordset()->RecordCount();
     // Invoice i belongs to customer 1 + (i % 4): O'Neil by name has 1004 and 1008, the customer with
     // her name in the e-mail 1001 and 1005, and 1003 carries it in its group.
-    QCOMPARE(n, 5);
+    QCOMPARE(n, qint64(5));
 }
 
 void tst_DocumentList::navigator_data()
@@ -204,14 +205,14 @@ void tst_DocumentList::pagedFetchOnServerTable()
     invoices(fx, 12);
     SqlCondition c;
     c.addSql(QStringLiteral("TxnType=0 "));
-    QCOMPARE(ListPaging::CountRows(QStringLiteral("InvPay2"), c), 12);
+    QCOMPARE(ListPaging::CountRows(QStringLiteral("InvPay2"), c), qint64(12));
     ado::RecordsetPtr rs = ListPaging::OpenRSpage(QStringLiteral("InvPay2"), QString(), QStringLiteral("Total Desc"), c, 1, 4);
     QVERIFY(rs);
-    QCOMPARE(rs->RecordCount(), 3);
+    QCOMPARE(rs->RecordCount(), qsizetype(3));
     QCOMPARE(rs->value(u"InvNomer").toString(), QStringLiteral("1012"));
     // A failing count gives 0 without a message.
     TestSupport::DialogRecorder boxes;
-    QCOMPARE(ListPaging::CountRows(QStringLiteral("NoSuchTable"), c), 0);
+    QCOMPARE(ListPaging::CountRows(QStringLiteral("NoSuchTable"), c), qint64(0));
     QVERIFY(boxes.requests().isEmpty());
 }
 
@@ -227,7 +228,7 @@ void tst_DocumentList::defaultInvoiceColumns()
     QCOMPARE(cols[2].widthTwips, 900);
     QCOMPARE(cols[3].widthTwips, 1500);
     QCOMPARE(cols[4].widthTwips, 1000);
-    QCOMPARE(cols[4].alignment, Qt::AlignRight);
+    QCOMPARE(cols[4].alignment, Qt::Alignment(Qt::AlignRight));
     QCOMPARE(cols[4].format, RecordsetModel::Amount);
     QCOMPARE(cols[5].format, RecordsetModel::Amount);
     QVERIFY(cols[0].hidden);

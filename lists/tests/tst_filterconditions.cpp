@@ -6,6 +6,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 // The filter conditions: the text each page's choices give (the lists'
@@ -44,10 +45,10 @@ INSERT INTO InvoiceDetail (InvNomer, ProductCode, Status) VALUES ('101','BOLT-7'
 
 FilterChoices choicesOf(const QString &spec)
 {
-    // "key=value;key=value" over the dialog's settings keys.
+    // "key=value;key=value" over the dialog's settings keys (a ";" inside a value stays).
     const QString ini = FilterShared::iniFile();
     QFile::remove(ini);
-    for (const QString &pair : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &pair : spec.split(QRegularExpression(QStringLiteral(";(?=(chk|cmb|txt)\\w*=)")), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         modINI::WriteIniValue(ini, QStringLiteral("Page"), pair.left(eq), pair.mid(eq + 1));
     }
@@ -155,21 +156,17 @@ void tst_FilterConditions::rowsFound()
     const QString sql = QStringLiteral("select InvNomer from InvPay2 Where ") + cond.sql(&params)
         + QStringLiteral(" Order by InvKey");
     auto rs = ado::Recordset::create();
-    rs->Open(sql, fx.connection(), adOpenStatic, adLockReadOnly, params);
+    rs->Open(sql, fx.connection(), ado::adOpenStatic, ado::adLockReadOnly, params);
     QStringList found;
     for (; !rs->EOF_(); rs->MoveNext())
         found << rs->value(0).toString();
-    QStringList expected = numbers;
-    QCOMPARE(found, [&] {
-        // In key order.
-        QStringList order = {"100", "101", "102", "099"};
-        QStringList e;
-        for (const QString &n : order)
-            if (expected.contains(n))
-                e << n;
-        return e;
-    }());
-    QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
+    // In key order.
+    QStringList expected;
+    for (const char *n : {"100", "101", "102", "099"})
+        if (numbers.contains(QLatin1String(n)))
+            expected << QString::fromLatin1(n);
+    QCOMPARE(found, expected);
+    QCOMPARE(fx.count(QStringLiteral("Invoice")), qint64(4));
 }
 
 void tst_FilterConditions::numberToBoxGetsNines()
@@ -224,8 +221,8 @@ void tst_FilterConditions::pageStatementText()
     SharedConnectionFixture fx(engine, kViews);
     fx.script(QString::fromLatin1(kRows));
     auto rs = ado::Recordset::create();
-    rs->Open(text, fx.connection(), adOpenStatic, adLockReadOnly);
-    QCOMPARE(rs->RecordCount(), 4);
+    rs->Open(text, fx.connection(), ado::adOpenStatic, ado::adLockReadOnly);
+    QCOMPARE(rs->RecordCount(), qsizetype(4));
     QCOMPARE(rs->fieldName(rs->fieldCount() - 1), QStringLiteral("RowNum"));
     QCOMPARE(rs->value(u"InvNomer").toString(), QStringLiteral("100"));
 }

@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -245,11 +247,13 @@ Filter::Filter(QWidget *parent) : QDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
-    setTabOrder({chkLocation, cmbLocation, txtLocation, chkDate, txtDateFrom, cmdCalendarFrom, txtDateTo, cmdCalendarTo,
+    const QList<QWidget *> tabOrder = {chkLocation, cmbLocation, txtLocation, chkDate, txtDateFrom, cmdCalendarFrom, txtDateTo, cmdCalendarTo,
                  chkDatePaid, txtDatePaidfrom, cmdCalendar2From, txtDatePaidTo, cmdCalendar2To, chkNumber, txtNumberFrom,
                  txtNumber, chkItem, cmbItem, txtItem, chkName, cmbName, txtName, chkTotal, cmbTotal, txtTotal, chkBalance,
                  cmbBalance, txtBalance, chkGroup, cmbGroup, txtGroup, chkStatus, cmbStatusRMA, cmbStatus, chkPrefVendor,
-                 cmbPrefVendor, chkAddress, txtAddress, cmdOK, cmdCancel});
+                 cmbPrefVendor, chkAddress, txtAddress, cmdOK, cmdCancel};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void Filter::setRowVisible(int row, bool visible)
@@ -447,7 +451,7 @@ void Filter::Form_Load()
         lblNumberTo->deleteLater();
         lblNumberTo = new QLabel(QStringLiteral("Date from:"), this);
         m_grid->addWidget(lblNumberTo, RDate, 0);
-        for (QWidget *w : {txtDateFrom, txtDateTo, static_cast<QWidget *>(cmdCalendarFrom), static_cast<QWidget *>(cmdCalendarTo)})
+        for (QWidget *w : std::initializer_list<QWidget *>{txtDateFrom, txtDateTo, cmdCalendarFrom, cmdCalendarTo})
             tint(w, true);
         return;
     }
@@ -460,7 +464,7 @@ void Filter::Form_Load()
         cmbStatus->setCurrentIndex(c.cmbStatus < cmbStatus->count() ? c.cmbStatus : -1);
         layoutPage(page);
         if (page == QLatin1String("ProductList") || page == QLatin1String("ProductListL")) {
-            FillVendorCombo(cmbPrefVendor, -1, false);
+            Module1::FillVendorCombo(cmbPrefVendor, -1, false);
             cmbPrefVendor->setEditText(c.cmbPrefVendor);
         }
         Module1::ApplyFormFont(this);

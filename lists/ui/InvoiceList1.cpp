@@ -166,10 +166,6 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
             cmbQuickFilter_Click();
     });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); },
-                Qt::UniqueConnection);
-    });
 }
 
 InvoiceList1::~InvoiceList1()
