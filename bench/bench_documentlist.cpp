@@ -20,6 +20,7 @@
 #include "lists/FilterConditions.h"
 #include "lists/FilterShared.h"
 #include "lists/ListColumns.h"
+#include "lists/ListModel.h"
 #include "mainwindow/RecordsetModel.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
@@ -27,6 +28,7 @@
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -152,6 +154,27 @@ bool use(benchmark::State &state, const QString &engine)
         } else {
             printPlan(Module1::mConn, QStringLiteral("whole list"), QStringLiteral("select * from InvPay2 Where ") + where);
         }
+        if (db->isServer() && qEnvironmentVariableIsSet("TRO_BENCH_ANALYZE")) {
+            for (const QString &sql : {ListPaging::countStatement(QStringLiteral("InvPay2"), where),
+                                       ListPaging::pageStatement(QStringLiteral("InvPay2"), {}, QStringLiteral("InvKey"), where, 1, 201),
+                                       ListPaging::pageStatement(QStringLiteral("InvPay2"), {}, QStringLiteral("InvKey"), where, 89800, 90001)}) {
+                const ado::QueryResult r = Module1::mConn->query(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql);
+                std::printf("---- analyze\n");
+                for (qsizetype i = 0; i < r.rows; ++i)
+                    std::printf("  %s\n", qPrintable(r.value(i, 0).toString()));
+            }
+        }
+        if (!db->isServer() && qEnvironmentVariableIsSet("TRO_BENCH_ANALYZE")) {
+            QElapsedTimer t;
+            t.start();
+            auto rs = ado::Recordset::create();
+            rs->Open(QStringLiteral("select * from InvPay2 Where  TxnType=0 "), Module1::mConn, ado::adOpenStatic,
+                     ado::adLockBatchOptimistic);
+            std::printf("recordset open %lld ms\n", t.restart());
+            RecordsetModel m;
+            m.setRecordset(rs);
+            std::printf("model %lld ms\n", t.restart());
+        }
         SqlCondition f = DocumentListKinds::loadCondition(QStringLiteral("Invoice"), monthAndCustomer(), {});
         QVariantList fp;
         const QString fw = f.sql(&fp);
@@ -164,7 +187,7 @@ bool use(benchmark::State &state, const QString &engine)
 }
 
 // The grid's model with the list's columns, as the window binds it.
-void bind(RecordsetModel &model, DocumentList &list)
+void bind(ListModel &model, DocumentList &list)
 {
     model.setRecordset(list.recordset());
     QList<ListColumns::Column> cols = ListColumns::rules(ListColumns::RuleSet::FullLoad, list.regim(),
@@ -185,12 +208,11 @@ void BM_ListFirstPage(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    RecordsetModel model;
+    ListModel model;
     QString label;
     for (auto _ : state) {
         DocumentList list = invoiceList();
         list.open();
-        list.First();
         bind(model, list);
         label = list.pageLabel();
     }
@@ -201,7 +223,7 @@ void BM_ListLastPage(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    RecordsetModel model;
+    ListModel model;
     DocumentList list = invoiceList();
     list.open();
     QString label;
@@ -230,7 +252,7 @@ void BM_ListWhole(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    RecordsetModel model;
+    ListModel model;
     for (auto _ : state) {
         DocumentList list = invoiceList();
         list.open();
@@ -273,7 +295,7 @@ void BM_ListFiltered(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    RecordsetModel model;
+    ListModel model;
     const SqlCondition filter = monthAndCustomer();
     for (auto _ : state) {
         DocumentList list = invoiceList(filter);

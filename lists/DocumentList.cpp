@@ -76,11 +76,11 @@ void DocumentList::open(bool *descendingOut)
     m_sql += ListPaging::orderByClause(m_kind.regim, m_sort);
 
     if (pages()) {
+        // The first page is the load's fetch: the columns are set up on it.
         m_sort = settings.sortString(DocumentListKinds::sourceFields(m_kind.regim));
-        m_rs = ListPaging::OpenRSpage(m_kind.pageTable, QString(), m_sort, m_condition, 0, 50);
-        if (!m_rs)
+        m_page.First(ListPaging::CountRows(m_kind.pageTable, m_condition), pageSize);
+        if (!ShowDataGrid(m_page.first, m_page.end))
             throw ado::Error(QStringLiteral("ShowDataGrid problem"));
-        m_page.total = 0;
         return;
     }
     auto rs = ado::Recordset::create();

@@ -73,6 +73,7 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
             c.caption = QStringLiteral("Description");
         if (has("Date")) {
             c.widthTwips = 900;
+            c.format = RecordsetModel::Date;
             c.caption = is("DateRequired") ? QStringLiteral("Date Req.")
                         : is("DatePaid")   ? QStringLiteral("DatePaid")
                                            : QStringLiteral("Date");

@@ -3,6 +3,7 @@
 #include "lists/DocumentList.h"
 #include "lists/FilterShared.h"
 #include "lists/ListColumns.h"
+#include "lists/ListModel.h"
 #include "lists/ListPaging.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList1.h"

@@ -235,7 +235,7 @@ Filter::Filter(QWidget *parent) : QDialog(parent)
     left->addStretch();
     outer->addLayout(left, 1);
     outer->addLayout(buttons);
-    resize(6228 / 15 + 100, 4812 / 15);
+    setMinimumWidth(6228 / 15 + 100);
 
     for (QCheckBox *c : {chkLocation, chkDate, chkDatePaid, chkNumber, chkItem, chkName, chkTotal, chkBalance, chkGroup,
                          chkStatus})
@@ -453,6 +453,7 @@ void Filter::Form_Load()
         m_grid->addWidget(lblNumberTo, RDate, 0);
         for (QWidget *w : std::initializer_list<QWidget *>{txtDateFrom, txtDateTo, cmdCalendarFrom, cmdCalendarTo})
             tint(w, true);
+        adjustSize();
         return;
     }
     try {
@@ -468,6 +469,7 @@ void Filter::Form_Load()
             cmbPrefVendor->setEditText(c.cmbPrefVendor);
         }
         Module1::ApplyFormFont(this);
+        adjustSize();
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }

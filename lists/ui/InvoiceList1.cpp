@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/ui/GridColumns.h"
 #include "lists/FilterShared.h"
+#include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,7 +76,7 @@ QPointer<Filter> &sharedFilter()
 InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("InvoiceList1"));
-    m_model = new RecordsetModel(this);
+    m_model = new ListModel(this);
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
@@ -88,6 +91,9 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
         sp.setRetainSizeWhenHidden(true);
         button->setSizePolicy(sp);
         button->installEventFilter(this);
+        // As wide as the caption needs: the whole bar fits a narrow panel.
+        button->setMinimumWidth(0);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
         m_buttons.insert(name, button);
     }
     cmbQuickFilter = new QComboBox(picButtons);
@@ -283,7 +289,7 @@ bool InvoiceList1::Form_Load()
         }
         DataGrid1->show();
         if (m_list.pages())
-            cmdFirst_Click();
+            lblRecord->setText(m_list.pageLabel());
         else
             rowLabel();
         FillKeywords();
@@ -319,8 +325,15 @@ void InvoiceList1::showColumns()
     for (int i = 0; i < m_columns.size(); ++i) {
         const ListColumns::Column &c = m_columns.at(i);
         DataGrid1->setColumnHidden(i, c.hidden || c.widthTwips == 0);
-        if (!c.hidden && c.widthTwips > 0)
-            DataGrid1->setColumnWidth(i, c.widthTwips / kTwipsPerPixel);
+        if (!c.hidden && c.widthTwips > 0) {
+            // Never narrower than the column's head needs, so no caption is cut.
+            const QString head = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            int needed = QFontMetrics(DataGrid1->horizontalHeader()->font()).horizontalAdvance(head) + 14;
+            if (c.format == RecordsetModel::Date)
+                needed = std::max(needed, DataGrid1->fontMetrics().horizontalAdvance(RecordsetModel::formatValue(
+                                              QDate(2000, 12, 28), RecordsetModel::Date)) + 12);
+            DataGrid1->setColumnWidth(i, std::max(c.widthTwips / kTwipsPerPixel, needed));
+        }
     }
 }
 

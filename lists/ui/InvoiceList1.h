@@ -11,7 +11,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
-class RecordsetModel;
+class ListModel;
 
 // The document list window of one kind, embedded in the main window's
 // panel: a read-only grid of the kind's documents with the button bar, the
@@ -41,7 +41,7 @@ public:
     QPushButton *button(const QString &name) const { return m_buttons.value(name); }
 
     DocumentList &list() { return m_list; }
-    RecordsetModel *model() const { return m_model; }
+    ListModel *model() const { return m_model; }
     bool loaded() const { return m_loaded; }
 
     // Whether the main window's sort check is set (descending); the load sets
@@ -88,7 +88,7 @@ private:
     void saveState();
 
     DocumentList m_list;
-    RecordsetModel *m_model;
+    ListModel *m_model;
     QList<ListColumns::Column> m_columns;
     QHash<QString, QPushButton *> m_buttons;
     bool m_loaded = false;
