@@ -108,8 +108,16 @@ void DocumentList::Previous()
 
 void DocumentList::Last()
 {
+    // The last rows are read from the end of the order, so that the server
+    // does not number every row before them.
     m_page.Last(ListPaging::CountRows(m_kind.pageTable, m_condition), pageSize);
-    ShowDataGrid(m_page.first, m_page.end);
+    const QString order = m_sort.isEmpty() ? QStringLiteral("InvKey") : m_sort;
+    ado::RecordsetPtr rs = ListPaging::OpenRSlastPage(m_kind.pageTable, order, m_condition, m_page.end - m_page.first);
+    if (!rs)
+        return;
+    m_rs = rs;
+    if (m_kind.regim == QLatin1String("Order"))
+        correctShipped();
 }
 
 bool DocumentList::ShowDataGrid(qint64 first, qint64 end)

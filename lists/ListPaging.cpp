@@ -36,6 +36,42 @@ QString pageStatement(const QString &table, const QString &fields, const QString
         + QString::number(end) + QStringLiteral(" ORDER BY R.RowNum");
 }
 
+QString reversedOrder(const QString &order)
+{
+    QStringList items;
+    for (QString item : order.split(QLatin1Char(','))) {
+        item = item.trimmed();
+        if (item.endsWith(QLatin1String(" Desc"), Qt::CaseInsensitive))
+            items << item.left(item.size() - 5).trimmed();
+        else if (item.endsWith(QLatin1String(" Asc"), Qt::CaseInsensitive))
+            items << item.left(item.size() - 4).trimmed() + QStringLiteral(" Desc");
+        else
+            items << item + QStringLiteral(" Desc");
+    }
+    return items.join(QLatin1Char(','));
+}
+
+QString lastPageStatement(const QString &table, const QString &order, const QString &filterSql, qint64 rows)
+{
+    return QStringLiteral("Select L.* from (") + pageStatement(table, QString(), reversedOrder(order), filterSql, 1, rows + 1)
+        + QStringLiteral(") AS L ORDER BY L.RowNum DESC");
+}
+
+ado::RecordsetPtr OpenRSlastPage(const QString &table, const QString &order, const SqlCondition &filter, qint64 rows)
+{
+    try {
+        QVariantList params;
+        const QString where = filter.sql(&params);
+        auto rs = ado::Recordset::create();
+        rs->Open(lastPageStatement(table, order, where, rows), Module1::RequireConnection(), ado::adOpenStatic,
+                 ado::adLockBatchOptimistic, params);
+        return rs;
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Information, QStringLiteral("OpenRSpage"));
+        return {};
+    }
+}
+
 qint64 CountRows(const QString &table, const SqlCondition &filter)
 {
     try {

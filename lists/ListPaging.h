@@ -23,12 +23,22 @@ QString countStatement(const QString &table, const QString &filterSql);
 QString pageStatement(const QString &table, const QString &fields, const QString &order, const QString &filterSql,
                       qint64 first, qint64 end);
 
+// The sort text read backwards ("Total Desc,Date" gives "Total,Date Desc").
+QString reversedOrder(const QString &order);
+// The last rows of the table in the order: the page statement on the
+// reversed order, its rows put back in the order (the same rows the page
+// statement gives for the last page, without numbering every row before them).
+QString lastPageStatement(const QString &table, const QString &order, const QString &filterSql, qint64 rows);
+
 // The number of rows of the table meeting the filter; 0 on any error.
 qint64 CountRows(const QString &table, const SqlCondition &filter);
 // The page's rows (with the extra column RowNum), or none after a message
 // titled "OpenRSpage". The order must be a checked sort text (checkedSort).
 ado::RecordsetPtr OpenRSpage(const QString &table, const QString &fields, const QString &order,
                              const SqlCondition &filter, qint64 first, qint64 end);
+
+// The last rows (lastPageStatement), or none after a message titled "OpenRSpage".
+ado::RecordsetPtr OpenRSlastPage(const QString &table, const QString &order, const SqlCondition &filter, qint64 rows);
 
 // Page state and the navigator's commands.
 struct PageState

@@ -211,6 +211,15 @@ void tst_DocumentList::pagedFetchOnServerTable()
     QVERIFY(rs);
     QCOMPARE(rs->RecordCount(), qsizetype(3));
     QCOMPARE(rs->value(u"InvNomer").toString(), QStringLiteral("1012"));
+    // The last rows, read from the end of the order, stand in the order.
+    QCOMPARE(ListPaging::reversedOrder(QStringLiteral("Total Desc,InvPay2.Date, InvKey Asc")),
+             QStringLiteral("Total,InvPay2.Date Desc,InvKey Desc"));
+    rs = ListPaging::OpenRSlastPage(QStringLiteral("InvPay2"), QStringLiteral("Total Desc"), c, 3);
+    QVERIFY(rs);
+    QStringList last;
+    for (; !rs->EOF_(); rs->MoveNext())
+        last << rs->value(u"InvNomer").toString();
+    QCOMPARE(last, (QStringList{"1003", "1002", "1001"}));
     // A failing count gives 0 without a message.
     TestSupport::DialogRecorder boxes;
     QCOMPARE(ListPaging::CountRows(QStringLiteral("NoSuchTable"), c), qint64(0));
