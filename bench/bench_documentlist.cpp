@@ -80,9 +80,11 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
+// The databases live until main() ends, while the application object exists.
+std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+
 TestSupport::TestDatabase *database(const QString &engine)
 {
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
     auto &slot = made[engine];
     if (slot)
         return slot.get();
@@ -341,5 +343,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Module1::mConn.reset();
+    made.clear();
     return 0;
 }
