@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
 #include "items/ui/ItemsCommands.h"
+#include "lists/ui/InvoiceList1.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/frmMain.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     registerItemsCommands();
     registerMasterDataCommands();
     registerSalesCommands();
+    registerListsCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "lists/DocumentListKinds.h"
+#include "lists/ListPaging.h"
+#include "lists/SqlCondition.h"
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rules of the document list window without its widgets: the condition
+// of a load (saved filter, quick keyword, kind condition), the query and its
+// order, the fetch (a page numbered by the server for the invoice and sales
+// order lists on a server database, the whole list otherwise), the
+// navigator and the sorting kept in the list's section of Kestrova.ini.
+class DocumentList
+{
+public:
+    explicit DocumentList(const QString &regim = QStringLiteral("Invoice"));
+
+    void setRegim(const QString &regim);
+    const DocumentListKinds::Kind &kind() const { return m_kind; }
+    QString regim() const { return m_kind.regim; }
+    QString listName() const { return m_kind.listName; }
+    ListPaging::SortSettings sortSettings() const;
+
+    // True for the invoice and sales order lists; they page on a server database.
+    bool IsPagedKind() const;
+    bool pages() const;
+
+    // Step 6 of the load: the filter's condition (rebuilt silently from the
+    // saved choices unless the filter dialog's condition is current) and the
+    // quick condition. Returns true when the filter itself holds a condition.
+    bool buildBaseCondition();
+    // The quick keyword ("" clears it).
+    void setQuickKeyword(const QString &keyword) { m_quick = DocumentListKinds::quickCondition(keyword); }
+    // Takes the filter dialog's condition (Filter button).
+    void setFilterCondition(const SqlCondition &c) { m_filter = c; }
+    const SqlCondition &filterCondition() const { return m_filter; }
+
+    // Steps 7 to 13: builds the statement and opens it. descending is the
+    // main window's sort check, which the load sets from SortOrder first
+    // (returned through *descendingOut). Throws on a failed query.
+    void open(bool *descendingOut = nullptr);
+
+    // The statement of the last load and its bound values.
+    QString sqlText() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    // The condition of the last load (filter, quick and kind condition).
+    const SqlCondition &loadCondition() const { return m_condition; }
+    QString sortText() const { return m_sort; }
+    ado::RecordsetPtr recordset() const { return m_rs; }
+    QStringList fields() const;
+
+    // Navigator (paged lists: page by page; the caller moves row by row otherwise).
+    ListPaging::PageState &pageState() { return m_page; }
+    void First();
+    void Next();
+    void Previous();
+    void Last();
+    // Fetches the page first to end - 1 (ShowDataGrid); false when it failed.
+    bool ShowDataGrid(qint64 first, qint64 end);
+    QString pageLabel() const;
+
+    // A click on a column head: returns true when the whole list must be
+    // reloaded (false: a paged list fetched its first page already).
+    bool DataGrid1_HeadClick(int column);
+
+    int pageSize = 200;
+
+private:
+    void correctShipped();
+
+    DocumentListKinds::Kind m_kind;
+    SqlCondition m_filter, m_quick, m_condition;
+    QString m_sort, m_sql;
+    QVariantList m_params;
+    QStringList m_previousFields;
+    ado::RecordsetPtr m_rs;
+    ListPaging::PageState m_page;
+};

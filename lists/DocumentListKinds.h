@@ -1,0 +1,70 @@
+#pragma once
+
+#include "lists/SqlCondition.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What each kind of the document list window shows: its list name (the
+// settings section, the filter page and the grid-width id), caption, help
+// context, party word, buttons, query and kind condition.
+namespace DocumentListKinds {
+
+struct ButtonSetting
+{
+    QString button;
+    bool visible = true;
+    QString tooltip;  // empty: the default tooltip stays
+};
+
+struct Kind
+{
+    QString regim;
+    QString listName;
+    QString caption;
+    int helpContext = 0;
+    QString partyWord;
+    QList<ButtonSetting> buttons;
+    QString query;          // empty for a kind without documents (vendor RMA)
+    QString kindCondition;  // added to the condition text ("TxnType=0 "); empty for none
+    QString pageTable;      // the saved query of a paged kind; empty otherwise
+    // The rights of the kind's New button and of Delete ("" for none).
+    QString newButton = QStringLiteral("cmdNew");
+    QString newRight, editRight;
+    // The editor that opens the kind's documents through the command registry.
+    QString editor;
+};
+
+// The thirteen kinds in the main window's order.
+const QStringList &regims();
+// The kind's settings; the invoice list's for a kind not in the table
+// (with its regim kept), as a load of an unknown kind keeps "InvoiceList".
+Kind kind(const QString &regim);
+// The column options' form name: the kind followed by "List".
+inline QString optionsFormName(const QString &regim) { return regim + QStringLiteral("List"); }
+
+// The buttons of the bar, in their order, with their default tooltip and
+// whether they show before any kind sets them.
+struct BarButton
+{
+    const char *name;
+    const char *tooltip;
+    bool shown;
+};
+const QList<BarButton> &barButtons();
+// The bar order of a kind (names; "cmbQuickFilter" last).
+QStringList barOrder(const QString &regim);
+
+// The condition a load uses: the filter's condition with the kind's column
+// renames, the quick condition, and the kind condition.
+SqlCondition loadCondition(const QString &regim, const SqlCondition &filter, const SqlCondition &quick);
+
+// The columns of a kind's query in their order (the server's order for
+// purchase orders); empty for a kind without a query.
+QStringList sourceFields(const QString &regim);
+
+// The quick keyword condition on FullName, KeyCode and Email.
+SqlCondition quickCondition(const QString &keyword);
+
+}

@@ -1,0 +1,60 @@
+#include "lists/FilterShared.h"
+
+#include "core/Module1.h"
+#include "platform/ProgramFolder.h"
+
+namespace FilterShared {
+
+QString iniFile()
+{
+    return ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+}
+
+bool serverDatabase()
+{
+    return Module1::DbKind == 2;
+}
+
+QString pbFilter_String()
+{
+    return pbFilter.text(serverDatabase());
+}
+
+QStringList statusNames(bool rma)
+{
+    QStringList names;
+    if (!Module1::mConn || Module1::mConn->State() == 0)
+        return names;
+    try {
+        auto rs = ado::Recordset::create();
+        rs->Open(rma ? QStringLiteral("select StatusName from StatusRMA Order by StatusCode")
+                     : QStringLiteral("select StatusName from Status Order by StatusCode"),
+                 Module1::mConn);
+        for (; !rs->EOF_(); rs->MoveNext())
+            names << Module1::NzText(rs->value(0)).toString();
+    } catch (...) {
+    }
+    return names;
+}
+
+QString statusNameAt(const QString &page, int position)
+{
+    if (position < 0)
+        return {};
+    const QStringList names = statusNames(page == QLatin1String("CustomerRMA"));
+    return position < names.size() ? names.at(position) : QString();
+}
+
+void rebuild(const QString &page)
+{
+    pbCancel = false;
+    pbCurrent_Form = page;
+    const QString ini = iniFile();
+    FilterChoices choices = FilterChoices::load(ini, page);
+    choices.statusName = statusNameAt(page, choices.cmbStatus);
+    choices.save(ini, page);
+    pbFilter = FilterConditions::build(page, choices);
+    pbFilterIni = true;
+}
+
+}

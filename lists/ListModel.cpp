@@ -1,0 +1,78 @@
+#include "lists/ListModel.h"
+
+ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ListModel::setRecordset(const ado::RecordsetPtr &rs)
+{
+    beginResetModel();
+    m_rs = rs;
+    m_cursor.reset();
+    m_fields.clear();
+    m_rows = 0;
+    if (m_rs && m_rs->State() != 0) {
+        for (int c = 0; c < m_rs->fieldCount(); ++c)
+            m_fields << m_rs->fieldName(c);
+        m_rows = int(m_rs->RecordCount());
+        m_cursor = m_rs->Clone();
+    }
+    endResetModel();
+}
+
+void ListModel::setColumns(const QList<Column> &columns)
+{
+    m_columns = columns;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (m_rows > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+}
+
+bool ListModel::moveTo(int row) const
+{
+    if (!m_cursor || row < 0 || row >= m_rows)
+        return false;
+    if (m_cursor->AbsolutePosition() != row + 1)
+        m_cursor->setAbsolutePosition(row + 1);
+    return !m_cursor->EOF_() && !m_cursor->BOF();
+}
+
+QVariant ListModel::value(int row, const QString &field) const
+{
+    const int c = m_cursor ? m_cursor->fieldIndex(field) : -1;
+    if (c < 0 || !moveTo(row))
+        return {};
+    return m_cursor->value(c);
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Column column = m_columns.value(index.column());
+    if (role == Qt::DisplayRole) {
+        if (!moveTo(index.row()))
+            return {};
+        return RecordsetModel::formatValue(m_cursor->value(index.column()), column.format);
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int(column.alignment | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    const QString caption = m_columns.value(section).caption;
+    return caption.isEmpty() ? m_fields.value(section) : caption;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mainwindow/RecordsetModel.h"
+#include "platform/ado/Recordset.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+// The document list's grid model: the rows of the list's recordset read
+// where they stand, only for the cells the grid shows, so that a list of a
+// hundred thousand documents is not copied once more. The model reads
+// through a cursor of its own (a clone), leaving the list's current row alone.
+class ListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Column = RecordsetModel::Column;
+
+    explicit ListModel(QObject *parent = nullptr);
+
+    void setRecordset(const ado::RecordsetPtr &rs);
+    ado::RecordsetPtr recordset() const { return m_rs; }
+    void setColumns(const QList<Column> &columns);
+    const QList<Column> &columns() const { return m_columns; }
+    QVariant value(int row, const QString &field) const;
+    QString fieldName(int column) const { return m_fields.value(column); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    bool moveTo(int row) const;
+
+    ado::RecordsetPtr m_rs, m_cursor;
+    QList<Column> m_columns;
+    QStringList m_fields;
+    int m_rows = 0;
+};

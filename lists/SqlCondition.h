@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A WHERE condition kept as structured terms joined by AND. Each term is a
+// sequence of pieces: the program's own SQL text (column names, operators,
+// brackets) and values. The same condition has two forms:
+//  - text(): the condition text as the lists and the filter dialog write it,
+//    values quoted as literals (a blank before the first term, " AND "
+//    between terms); it serves comparisons and display only;
+//  - sql(): the text that runs, every value a bound "?" parameter.
+// No value ever becomes part of the SQL that runs.
+class SqlCondition
+{
+public:
+    struct Piece
+    {
+        enum Kind {
+            Sql,          // program text, used as it stands
+            Text,         // a text value: 'v' with apostrophes doubled
+            Like,         // a LIKE pattern: 'pre v post' with apostrophes doubled
+            Number,       // a number value as typed (bound as a number)
+            Date,         // a date: #t# on a database file, 't' on the server
+            ItemNumbers,  // invoice numbers whose lines hold an item code (below)
+        };
+        Kind kind = Sql;
+        QString sql;        // Sql: the text; ItemNumbers: the looked-up list "'1','2'"
+        QVariant value;     // the bound value (Text, Like: the text; Number: double; Date: QDate)
+        QString typed;      // the value as the text form shows it
+        QString pre, post;  // Like: the wildcards around the value
+    };
+    using Term = QList<Piece>;
+
+    bool isEmpty() const { return m_terms.isEmpty(); }
+    const QList<Term> &terms() const { return m_terms; }
+    void clear() { m_terms.clear(); }
+
+    void addTerm(const Term &term) { if (!term.isEmpty()) m_terms.append(term); }
+    // A term of program text alone (a kind condition such as "TxnType=0 ").
+    void addSql(const QString &sql) { addTerm({sqlPiece(sql)}); }
+    void append(const SqlCondition &other) { m_terms.append(other.m_terms); }
+
+    // Replaces a text in the program's own pieces (never in values), as the
+    // lists rename columns of the filter dialog's condition for their query.
+    void replaceInSql(const QString &from, const QString &to);
+
+    QString text(bool server) const;
+    QString sql(QVariantList *params) const;
+
+    static Piece sqlPiece(const QString &sql) { Piece p; p.sql = sql; return p; }
+    static Piece textPiece(const QString &value);
+    static Piece likePiece(const QString &pre, const QString &value, const QString &post);
+    static Piece numberPiece(const QString &typed, double value);
+    static Piece datePiece(const QString &typed, const QDate &date);
+    // "in (" list ")" in the text form; a sub-query on the invoice lines with
+    // the item text bound as a LIKE pattern in the SQL form (the same rows).
+    static Piece itemNumbersPiece(const QString &item, const QString &numberList);
+
+    bool operator==(const SqlCondition &o) const;
+
+private:
+    QList<Term> m_terms;
+};

@@ -1,0 +1,720 @@
+#include "lists/ui/InvoiceList1.h"
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "core/ui/GridColumns.h"
+#include "lists/FilterShared.h"
+#include "lists/ListModel.h"
+#include "lists/ui/Filter.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/RecordsetModel.h"
+#include "mainwindow/ui/frmMain.h"
+#include "platform/Dialogs.h"
+#include "platform/UserStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+// The sort check of a list without a main window (tests, the picker).
+bool ownSortCheck = false;
+
+const QHash<QString, QString> &buttonCaptions()
+{
+    static const QHash<QString, QString> c = {
+        {QStringLiteral("cmdNew"), QStringLiteral("&New")},
+        {QStringLiteral("cmdEdit"), QStringLiteral("&Edit")},
+        {QStringLiteral("cmdDelete"), QStringLiteral("&Delete")},
+        {QStringLiteral("cmdFind"), QStringLiteral("F&ind")},
+        {QStringLiteral("cmdPrint"), QStringLiteral("&Print")},
+        {QStringLiteral("cmdFilter"), QStringLiteral("Fil&ter")},
+        {QStringLiteral("cmdSelect"), QStringLiteral("&Select")},
+        {QStringLiteral("cmdBatchPrint"), QStringLiteral("Print Se&l.")},
+        {QStringLiteral("cmdCustomerData"), QStringLiteral("&Balance")},
+        {QStringLiteral("cmdTemplate"), QStringLiteral("&Columns")},
+        {QStringLiteral("cmdHelp"), QStringLiteral("&Help")},
+        {QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh")},
+        {QStringLiteral("cmdOptions"), QStringLiteral("&Options")},
+        {QStringLiteral("cmdPOS"), QStringLiteral("P&OS")},
+        {QStringLiteral("cmdNewManufacture"), QStringLiteral("&New")},
+        {QStringLiteral("cmdInvoice"), QStringLiteral("Con&vert")},
+        {QStringLiteral("cmdEcommerce"), QStringLiteral("&Web Store")},
+        {QStringLiteral("cmdViewInv"), QStringLiteral("&View")},
+        {QStringLiteral("cmdClose"), QStringLiteral("Close")},
+        {QStringLiteral("cmdChangeInvNomer"), QStringLiteral("Numbers")},
+    };
+    return c;
+}
+
+QPointer<Filter> &sharedFilter()
+{
+    static QPointer<Filter> f;
+    return f;
+}
+
+}
+
+InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InvoiceList1"));
+    m_model = new ListModel(this);
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    for (const DocumentListKinds::BarButton &b : DocumentListKinds::barButtons()) {
+        const QString name = QString::fromLatin1(b.name);
+        auto *button = new QPushButton(buttonCaptions().value(name), picButtons);
+        button->setObjectName(name);
+        button->setToolTip(QString::fromLatin1(b.tooltip));
+        button->setVisible(b.shown);
+        button->setAutoDefault(false);
+        QSizePolicy sp = button->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(sp);
+        button->installEventFilter(this);
+        // As wide as the caption needs: the whole bar fits a narrow panel.
+        button->setMinimumWidth(0);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
+        m_buttons.insert(name, button);
+    }
+    cmbQuickFilter = new QComboBox(picButtons);
+    cmbQuickFilter->setObjectName(QStringLiteral("cmbQuickFilter"));
+    cmbQuickFilter->setEditable(true);
+    cmbQuickFilter->setMinimumContentsLength(16);
+    cmbQuickFilter->setToolTip(QStringLiteral("Quick filter: customer name, group or e-mail"));
+
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setModel(m_model);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setShowGrid(false);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(DataGrid1->fontMetrics().height() + 6);
+    DataGrid1->verticalHeader()->hide();
+    DataGrid1->setWordWrap(false);
+    QFont headFont = DataGrid1->horizontalHeader()->font();
+    headFont.setBold(true);
+    DataGrid1->horizontalHeader()->setFont(headFont);
+    DataGrid1->horizontalHeader()->setSectionsClickable(true);
+    DataGrid1->horizontalHeader()->setHighlightSections(false);
+    DataGrid1->installEventFilter(this);
+
+    pctNavigator = new QFrame(this);
+    pctNavigator->setObjectName(QStringLiteral("pctNavigator"));
+    pctNavigator->setFrameShape(QFrame::StyledPanel);
+    pctNavigator->setAutoFillBackground(true);
+    auto *nav = new QHBoxLayout(pctNavigator);
+    nav->setContentsMargins(2, 2, 2, 2);
+    nav->setSpacing(2);
+    auto navButton = [this, nav](const char *name, const char *text, const char *tip) {
+        auto *b = new QPushButton(QString::fromUtf8(text), pctNavigator);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromLatin1(tip));
+        b->setFixedWidth(30);
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        nav->addWidget(b);
+        return b;
+    };
+    cmdFirst = navButton("cmdFirst", "|<", "First record");
+    cmdPrevious = navButton("cmdPrevious", "<", "Previous record");
+    lblRecord = new QLabel(QStringLiteral("0"), pctNavigator);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    lblRecord->setAlignment(Qt::AlignCenter);
+    lblRecord->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999999 to 9999999 /9999999")));
+    nav->addWidget(lblRecord);
+    cmdNext = navButton("cmdNext", ">", "Next record");
+    cmdLast = navButton("cmdLast", ">|", "Last record");
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(4);
+    outer->addWidget(picButtons);
+    outer->addWidget(DataGrid1, 1);
+
+    connect(cmdFirst, &QPushButton::clicked, this, &InvoiceList1::cmdFirst_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &InvoiceList1::cmdNext_Click);
+    connect(cmdLast, &QPushButton::clicked, this, &InvoiceList1::cmdLast_Click);
+    connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
+    connect(m_buttons.value(QStringLiteral("cmdFilter")), &QPushButton::clicked, this, &InvoiceList1::cmdFilter_Click);
+    connect(m_buttons.value(QStringLiteral("cmdNew")), &QPushButton::clicked, this, &InvoiceList1::cmdNew_Click);
+    connect(m_buttons.value(QStringLiteral("cmdNewManufacture")), &QPushButton::clicked, this,
+            &InvoiceList1::cmdNewManufacture_Click);
+    connect(m_buttons.value(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, &InvoiceList1::cmdEdit_Click);
+    connect(m_buttons.value(QStringLiteral("cmdDelete")), &QPushButton::clicked, this, &InvoiceList1::cmdDelete_Click);
+    connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
+    connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
+    connect(DataGrid1, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
+    connect(cmbQuickFilter, &QComboBox::activated, this, [this] { cmbQuickFilter_Click(); });
+    connect(cmbQuickFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_loaded)
+            cmbQuickFilter_Click();
+    });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
+}
+
+InvoiceList1::~InvoiceList1()
+{
+    saveState();
+}
+
+bool InvoiceList1::sortDescending()
+{
+    if (frmMain *m = frmMain::instance())
+        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc")))
+            return a->isChecked();
+    return ownSortCheck;
+}
+
+void InvoiceList1::setSortCheck(bool descending)
+{
+    ownSortCheck = descending;
+    if (frmMain *m = frmMain::instance())
+        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc"))) {
+            a->setChecked(descending);
+            a->setText(descending ? QStringLiteral("Sort Descending") : QStringLiteral("Sort Ascending"));
+        }
+}
+
+void InvoiceList1::layoutBar()
+{
+    delete picButtons->layout();
+    auto *bar = new QHBoxLayout(picButtons);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(4);
+    for (QPushButton *b : std::as_const(m_buttons))
+        b->setParent(picButtons);
+    const QStringList order = DocumentListKinds::barOrder(regim);
+    for (const QString &name : order) {
+        if (name == QLatin1String("cmbQuickFilter"))
+            bar->addWidget(cmbQuickFilter);
+        else if (QPushButton *b = m_buttons.value(name))
+            bar->addWidget(b);
+    }
+    bar->addStretch();
+    // Buttons outside the kind's sequence take no place.
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        if (!order.contains(it.key()))
+            it.value()->hide();
+}
+
+bool InvoiceList1::checkConnection(const QString &title)
+{
+    if (Module1::CheckmConn())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+    return false;
+}
+
+bool InvoiceList1::Form_Load()
+{
+    m_loaded = false;
+    m_list.setRegim(regim);
+    if (!checkConnection(QStringLiteral("Item list New")))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const DocumentListKinds::Kind &k = m_list.kind();
+        for (const DocumentListKinds::BarButton &b : DocumentListKinds::barButtons()) {
+            QPushButton *button = m_buttons.value(QString::fromLatin1(b.name));
+            button->setToolTip(QString::fromLatin1(b.tooltip));
+        }
+        m_buttons.value(QStringLiteral("cmdOptions"))->hide();
+        m_buttons.value(QStringLiteral("cmdTemplate"))->show();
+        m_buttons.value(QStringLiteral("cmdRefresh"))->show();
+        for (const DocumentListKinds::ButtonSetting &s : k.buttons) {
+            QPushButton *button = m_buttons.value(s.button);
+            button->setVisible(s.visible);
+            if (!s.tooltip.isEmpty())
+                button->setToolTip(s.tooltip);
+        }
+        layoutBar();
+        setWindowTitle(k.caption);
+        setProperty("helpContext", k.helpContext);
+
+        // The saved filter, the quick keyword and the kind's condition.
+        const bool filtered = m_list.buildBaseCondition();
+        {
+            QPushButton *f = m_buttons.value(QStringLiteral("cmdFilter"));
+            QPalette p = f->palette();
+            p.setColor(QPalette::Button, filtered ? QColor(0, 0xC0, 0) : QColor(0xC0, 0xC0, 0xC0));
+            f->setPalette(p);
+            f->setAutoFillBackground(true);
+        }
+        m_list.pageSize = ListPaging::PageSize();
+        bool descending = false;
+        m_list.open(&descending);
+        setSortCheck(descending);
+
+        m_model->setRecordset(m_list.recordset());
+        setUpColumns(ListColumns::RuleSet::FullLoad);
+        applyColumnOptions();
+        Module1::LoadGridColumnWidths(DataGrid1, m_list.listName());
+
+        const ado::RecordsetPtr rs = m_list.recordset();
+        if (rs && rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            const qint64 saved = UserStore::GetSetting(QStringLiteral("Settings"),
+                                                       m_list.listName() + QStringLiteral("AbsPosition"), QStringLiteral("0"))
+                                     .toLongLong();
+            int row = 0;
+            if (saved > 1 && saved < rs->RecordCount())
+                row = int(saved - 1);
+            DataGrid1->setCurrentIndex(m_model->index(row, 0));
+        }
+        if (pbSelect) {
+            m_buttons.value(QStringLiteral("cmdSelect"))->show();
+            m_buttons.value(QStringLiteral("cmdCustomerData"))->hide();
+        }
+        DataGrid1->show();
+        if (m_list.pages())
+            lblRecord->setText(m_list.pageLabel());
+        else
+            rowLabel();
+        FillKeywords();
+        placeNavigator();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QStringLiteral("InvoiceList1_Load: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    m_loaded = true;
+    return true;
+}
+
+void InvoiceList1::setUpColumns(ListColumns::RuleSet set)
+{
+    m_columns = ListColumns::rules(set, regim, m_list.kind().partyWord, m_list.fields());
+}
+
+void InvoiceList1::applyColumnOptions()
+{
+    try {
+        ListColumns::applyOptions(m_columns, ListColumns::readOptions(regim));
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List cmdFilter"));
+    }
+    showColumns();
+}
+
+void InvoiceList1::showColumns()
+{
+    m_model->setColumns(m_columns);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ListColumns::Column &c = m_columns.at(i);
+        DataGrid1->setColumnHidden(i, c.hidden || c.widthTwips == 0);
+        if (!c.hidden && c.widthTwips > 0) {
+            // Never narrower than the column's head needs, so no caption is cut.
+            const QString head = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            int needed = QFontMetrics(DataGrid1->horizontalHeader()->font()).horizontalAdvance(head) + 14;
+            if (c.format == RecordsetModel::Date)
+                needed = std::max(needed, DataGrid1->fontMetrics().horizontalAdvance(RecordsetModel::formatValue(
+                                              QDate(2000, 12, 28), RecordsetModel::Date)) + 12);
+            DataGrid1->setColumnWidth(i, std::max(c.widthTwips / kTwipsPerPixel, needed));
+        }
+    }
+}
+
+void InvoiceList1::Form_Show()
+{
+    if (!m_loaded && !regim.isEmpty() && m_model->recordset() == nullptr)
+        Form_Load();
+    Form_Activate();
+    // Once more after the main window has set its menus for the kind.
+    QMetaObject::invokeMethod(this, "Form_Activate", Qt::QueuedConnection);
+}
+
+void InvoiceList1::Form_Activate()
+{
+    const DocumentListKinds::Kind &k = m_list.kind();
+    const Module1::UserRights &rights = Module1::CurrentSession.rights;
+    if (!rights.isAdmin) {
+        if (!k.newRight.isEmpty() && !rights.allowed(k.newRight))
+            m_buttons.value(k.newButton)->hide();
+        if (!k.editRight.isEmpty() && !rights.allowed(k.editRight))
+            m_buttons.value(QStringLiteral("cmdDelete"))->hide();
+    }
+    if (frmMain *m = frmMain::instance()) {
+        m->setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
+        m->setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
+    }
+}
+
+void InvoiceList1::rowLabel()
+{
+    if (m_list.pages())
+        return;
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const int current = std::max(DataGrid1->currentIndex().row(), 0) + 1;
+        lblRecord->setText(QStringLiteral("%1 of %2").arg(current).arg(rows));
+    }
+}
+
+void InvoiceList1::cmdRefresh_Click()
+{
+    if (!checkConnection(QStringLiteral("Invoice list Refresh")))
+        return;
+    const int row = DataGrid1->currentIndex().row();
+    DataGrid1->hide();
+    Form_Load();
+    if (row >= 0 && row < m_model->rowCount())
+        DataGrid1->setCurrentIndex(m_model->index(row, 0));
+    DataGrid1->show();
+}
+
+void InvoiceList1::cmdFilter_Click()
+{
+    if (!checkConnection(QStringLiteral("Invoice list Filter")))
+        return;
+    try {
+        FilterShared::pbCurrent_Form = m_list.listName();
+        Filter dialog(this);
+        sharedFilter() = &dialog;
+        dialog.Form_Load();
+        dialog.exec();
+        if (!(FilterShared::pbFilter == m_list.filterCondition())) {
+            m_list.setFilterCondition(FilterShared::pbFilter);
+            FilterShared::pbFilterIni = true;  // the load keeps the dialog's condition
+            Form_Load();
+        }
+        FilterShared::pbFilterIni = false;
+        if (m_list.pages())
+            cmdFirst_Click();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List cmdFilter"));
+    }
+}
+
+void InvoiceList1::mnuSorting_Click()
+{
+    try {
+        // The check the main window just toggled is the direction of this reload.
+        ListPaging::SortSettings s = m_list.sortSettings();
+        s.setSortOrder(sortDescending() ? QStringLiteral("Desc") : QStringLiteral("Asc"));
+        Form_Load();
+    } catch (...) {
+    }
+}
+
+void InvoiceList1::DataGrid1_HeadClick(int column)
+{
+    try {
+        if (!m_list.DataGrid1_HeadClick(column)) {
+            m_model->setRecordset(m_list.recordset());
+            setUpColumns(ListColumns::RuleSet::SecondSet);
+            applyColumnOptions();
+            lblRecord->setText(m_list.pageLabel());
+            return;
+        }
+        const int left = DataGrid1->horizontalScrollBar() ? DataGrid1->horizontalScrollBar()->value() : 0;
+        Form_Load();
+        DataGrid1->horizontalScrollBar()->setValue(left);
+    } catch (...) {
+    }
+}
+
+bool InvoiceList1::openEditor(bool isNew)
+{
+    const DocumentListKinds::Kind &k = m_list.kind();
+    const auto opener = CommandRegistry::instance().editor(k.editor);
+    if (!opener || k.editor.isEmpty())
+        return false;
+    CommandRegistry::EditorRequest r;
+    r.editor = k.editor;
+    r.pbRegim = k.regim;
+    r.pbNew = isNew;
+    r.owner = window();
+    if (!isNew) {
+        const int row = DataGrid1->currentIndex().row();
+        if (row < 0)
+            return false;
+        const QVariant key = m_model->value(row, QStringLiteral("InvKey"));
+        r.key = key.toInt();
+        r.keyText = key.toString();
+        tekzap = r.keyText;
+        pbInvKey = r.key;
+        r.pbManufacture = k.regim == QLatin1String("WorkOrder");
+    }
+    const bool saved = opener(r);
+    if (saved)
+        cmdRefresh_Click();
+    return saved;
+}
+
+void InvoiceList1::cmdNew_Click()
+{
+    const DocumentListKinds::Kind &k = m_list.kind();
+    if (!k.newRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.newRight))
+        return;
+    if (m_buttons.value(k.newButton)->isHidden())
+        return;
+    openEditor(true);
+}
+
+void InvoiceList1::cmdNewManufacture_Click()
+{
+    cmdNew_Click();
+}
+
+void InvoiceList1::cmdEdit_Click()
+{
+    openEditor(false);
+}
+
+void InvoiceList1::cmdDelete_Click()
+{
+    // Deleting needs the kind's edit right, whatever reached the command.
+    const DocumentListKinds::Kind &k = m_list.kind();
+    if (!k.editRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.editRight))
+        return;
+    if (m_buttons.value(QStringLiteral("cmdDelete"))->isHidden())
+        return;
+    if (const auto c = CommandRegistry::instance().command(QStringLiteral("DocumentDelete:") + k.regim))
+        c();
+}
+
+void InvoiceList1::cmdFirst_Click()
+{
+    try {
+        if (m_list.pages()) {
+            m_list.First();
+            m_model->setRecordset(m_list.recordset());
+            setUpColumns(ListColumns::RuleSet::SecondSet);
+            Module1::LoadGridColumnWidths(DataGrid1, m_list.listName());
+            applyColumnOptions();
+            lblRecord->setText(m_list.pageLabel());
+        } else if (m_model->rowCount() > 0) {
+            DataGrid1->setCurrentIndex(m_model->index(0, 0));
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdPrevious_Click()
+{
+    try {
+        if (m_list.pages()) {
+            m_list.Previous();
+            m_model->setRecordset(m_list.recordset());
+            showColumns();
+            lblRecord->setText(m_list.pageLabel());
+        } else if (m_model->rowCount() > 0) {
+            const int row = DataGrid1->currentIndex().row() - 1;
+            if (row < 0)
+                QApplication::beep();
+            DataGrid1->setCurrentIndex(m_model->index(std::max(row, 0), 0));
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdNext_Click()
+{
+    try {
+        if (m_list.pages()) {
+            m_list.Next();
+            m_model->setRecordset(m_list.recordset());
+            showColumns();
+            lblRecord->setText(m_list.pageLabel());
+        } else if (m_model->rowCount() > 0) {
+            const int row = DataGrid1->currentIndex().row() + 1;
+            if (row >= m_model->rowCount())
+                QApplication::beep();
+            DataGrid1->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), 0));
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdLast_Click()
+{
+    try {
+        if (m_list.pages()) {
+            m_list.Last();
+            m_model->setRecordset(m_list.recordset());
+            showColumns();
+            lblRecord->setText(m_list.pageLabel());
+        } else if (m_model->rowCount() > 0) {
+            DataGrid1->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdTemplate_Click()
+{
+    try {
+        if (const auto c = CommandRegistry::instance().command(QStringLiteral("frmListOptions:") + regim + QStringLiteral("List")))
+            c();
+        applyColumnOptions();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmbQuickFilter_Click()
+{
+    if (!m_loaded)
+        return;
+    const QString text = cmbQuickFilter->currentText();
+    FilterShared::pbFilterIni = false;
+    m_list.setQuickKeyword(text);
+    if (!text.isEmpty()) {
+        const int index = cmbQuickFilter->currentIndex();
+        Form_Load();
+        m_loaded = false;
+        if (index >= 0 && cmbQuickFilter->itemText(index) == text)
+            cmbQuickFilter->setCurrentIndex(index);
+        else
+            cmbQuickFilter->setEditText(text);
+        m_loaded = true;
+    } else {
+        Form_Load();
+    }
+}
+
+void InvoiceList1::FillKeywords()
+{
+    const bool was = m_loaded;
+    m_loaded = false;
+    const QString current = cmbQuickFilter->currentText();
+    cmbQuickFilter->clear();
+    cmbQuickFilter->addItem(QString());
+    try {
+        auto rs = ado::Recordset::create();
+        rs->Open(QStringLiteral("Select Keywords from Company"), Module1::RequireConnection());
+        if (!rs->EOF_() && !rs->value(0).isNull())
+            for (const QString &line : rs->value(0).toString().split(QStringLiteral("\r\n")))
+                if (!line.trimmed().isEmpty())
+                    cmbQuickFilter->addItem(line);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Information, QStringLiteral("FillKeywords"));
+    }
+    const int i = cmbQuickFilter->findText(current);
+    if (i >= 0)
+        cmbQuickFilter->setCurrentIndex(i);
+    else
+        cmbQuickFilter->setEditText(current);
+    m_loaded = was;
+}
+
+void InvoiceList1::placeNavigator()
+{
+    pctNavigator->adjustSize();
+    const QRect g = DataGrid1->geometry();
+    const int bottomGap = 540 / kTwipsPerPixel;
+    pctNavigator->move(g.right() - pctNavigator->width() - 220 / kTwipsPerPixel,
+                       g.bottom() - bottomGap + (bottomGap - pctNavigator->height()) / 2);
+    pctNavigator->raise();
+}
+
+void InvoiceList1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNavigator();
+}
+
+void InvoiceList1::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+bool InvoiceList1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F8) {
+            cmdDelete_Click();
+            return true;
+        }
+        if (key == Qt::Key_F5 || key == Qt::Key_F7) {
+            const QString command = key == Qt::Key_F5 ? QStringLiteral("cmdSelect") : QStringLiteral("cmdFind");
+            if (QPushButton *b = m_buttons.value(command); b && !b->isHidden())
+                b->click();
+            return true;
+        }
+    }
+    if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
+        if (frmMain *m = frmMain::instance())
+            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
+                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoiceList1::closeEvent(QCloseEvent *event)
+{
+    saveState();
+    QWidget::closeEvent(event);
+}
+
+void InvoiceList1::saveState()
+{
+    if (m_stateSaved || regim.isEmpty() || !m_loaded)
+        return;
+    m_stateSaved = true;
+    try {
+        Module1::SaveGridColumnWidths(DataGrid1, m_list.listName());
+        const int row = DataGrid1->currentIndex().row();
+        if (row >= 0)
+            UserStore::SaveSetting(QStringLiteral("Settings"), m_list.listName() + QStringLiteral("AbsPosition"),
+                                   QString::number(row + 1));
+        if (!isMinimized()) {
+            const QString n = m_list.listName();
+            UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Left"), QString::number(x() * kTwipsPerPixel));
+            UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Top"), QString::number(y() * kTwipsPerPixel));
+            UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Width"), QString::number(width() * kTwipsPerPixel));
+            UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Height"), QString::number(height() * kTwipsPerPixel));
+        }
+    } catch (...) {
+    }
+}
+
+void registerListsCommands()
+{
+    CommandRegistry::instance().registerPanel(
+        QStringLiteral("InvoiceList1"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
+            auto *w = new InvoiceList1(request.parent);
+            w->regim = request.regim;
+            if (request.setCustomer)
+                w->pbCustomer = -1;
+            if (request.background.isValid()) {
+                QPalette p = w->palette();
+                p.setColor(QPalette::Window, request.background);
+                w->setPalette(p);
+            }
+            w->resize(request.size);
+            w->Form_Load();
+            return w;
+        });
+    MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
+}

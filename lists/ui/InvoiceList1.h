@@ -1,0 +1,99 @@
+#pragma once
+
+#include "lists/DocumentList.h"
+#include "lists/ListColumns.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTableView;
+class ListModel;
+
+// The document list window of one kind, embedded in the main window's
+// panel: a read-only grid of the kind's documents with the button bar, the
+// quick keyword filter and the navigator.
+class InvoiceList1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InvoiceList1(QWidget *parent = nullptr);
+    ~InvoiceList1() override;
+
+    QString regim;
+    int pbInvKey = -1;
+    bool pbNew = false;
+    QString pbInvNomer;
+    int pbCustomer = 0;
+    bool pbNeedSave = false;
+    bool pbSelect = false;
+    QString tekzap;
+
+    QWidget *picButtons;
+    QTableView *DataGrid1;
+    QComboBox *cmbQuickFilter;
+    QFrame *pctNavigator;
+    QPushButton *cmdFirst, *cmdPrevious, *cmdNext, *cmdLast;
+    QLabel *lblRecord;
+    QPushButton *button(const QString &name) const { return m_buttons.value(name); }
+
+    DocumentList &list() { return m_list; }
+    ListModel *model() const { return m_model; }
+    bool loaded() const { return m_loaded; }
+
+    // Whether the main window's sort check is set (descending); the load sets
+    // it from SortOrder. Without a main window the list keeps its own.
+    static bool sortDescending();
+    static void setSortCheck(bool descending);
+
+public slots:
+    bool Form_Load();
+    void Form_Show();
+    void Form_Activate();
+    void cmdRefresh_Click();
+    void cmdFilter_Click();
+    void mnuSorting_Click();
+    void DataGrid1_HeadClick(int column);
+    void SortMenu(int) {}
+    void cmdNew_Click();
+    void cmdNewManufacture_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdTemplate_Click();
+    void cmbQuickFilter_Click();
+    void FillKeywords();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void layoutBar();
+    void setUpColumns(ListColumns::RuleSet set);
+    void applyColumnOptions();
+    void showColumns();
+    void placeNavigator();
+    void rowLabel();
+    bool checkConnection(const QString &title);
+    bool openEditor(bool isNew);
+    void saveState();
+
+    DocumentList m_list;
+    ListModel *m_model;
+    QList<ListColumns::Column> m_columns;
+    QHash<QString, QPushButton *> m_buttons;
+    bool m_loaded = false;
+    bool m_stateSaved = false;
+};
+
+// Registers the document list window with the main window's command registry.
+void registerListsCommands();
