@@ -148,6 +148,7 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
         return dialog.pbOK ? dialog.pbCustomerKey : -1;
     };
     doc.changedState = [this](bool changed) { SetChanged(changed); };
+    save = [](Invoice *w) { w->saveDocument(); };
 }
 
 Invoice::~Invoice()
@@ -409,7 +410,10 @@ void Invoice::build()
 
     auto *lower = new QHBoxLayout;
     lower->addWidget(frame4, 3);
-    lower->addWidget(frame3, 1);
+    auto *totalsColumn = new QVBoxLayout;
+    totalsColumn->addWidget(buildTotals());
+    totalsColumn->addWidget(frame3);
+    lower->addLayout(totalsColumn, 2);
 
     // Command buttons.
     cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("&Save"));
@@ -557,6 +561,7 @@ void Invoice::build()
                  cmbComments, cmbGroup, cmbWarehouse, cmbTaxCustomer, cmbCurrency, txtFields[35], cmdUpdate, cmdClose};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    wireTotals();
 }
 
 // ---- loading --------------------------------------------------------------------
@@ -764,6 +769,7 @@ void Invoice::showHeader()
             && doc.rs->fieldSize(f) > 0)
             e->setMaxLength(doc.rs->fieldSize(f));
     }
+    showTotals();
     doc.loaded = was;
 }
 
@@ -795,6 +801,7 @@ void Invoice::headerBoxLeft(int index)
         return;
     try {
         QLineEdit *e = txtFields[index];
+        const double before = doc.headerNumber(column);
         const int f = doc.rs->fieldIndex(column);
         const bool numeric = f >= 0 && doc.rs->fieldType(f) < 6;
         QString t = e->text();
@@ -817,8 +824,7 @@ void Invoice::headerBoxLeft(int index)
         }
         if (index == 22 && t.isEmpty())
             doc.setHeader(QStringLiteral("OrdKey"), -1);
-        if (index == 35)
-            doc.recalculateLines();
+        totalsBoxLeft(index, before);
         e->setProperty("changed", false);
     } catch (const std::exception &ex) {
         showError(QString::fromUtf8(ex.what()), QStringLiteral("Invoice txtFields_Validate"));
@@ -1079,6 +1085,7 @@ void Invoice::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    SaveTaxDefaults();
     if (!isMinimized()) {
         const QRect g = geometry();
         UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Top"), QString::number(Twips::fromPixels(g.y())));
