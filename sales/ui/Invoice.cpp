@@ -153,6 +153,8 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
 
 Invoice::~Invoice()
 {
+    // Hidden while the document still exists: hiding asks the grid's model.
+    hide();
     openEditors().removeAll(this);
     // The dialog hides its controls after the document is gone: their focus
     // and editing signals no longer reach it.

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -99,68 +100,84 @@ QWidget *Invoice::buildTotals()
         m_boxColumns.insert(c.first, QLatin1String(c.second));
 
     const int rateWidth = fontMetrics().horizontalAdvance(QStringLiteral("000.000")) + 12;
-    const int amountWidth = fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.00")) + 12;
-    // Columns: 0 tax item, 1 rate label, 2 rate box, 3 calc box, 4 shipping box, 5 amount label, 6 amount box.
-    g->addWidget(label(11, QStringLiteral("Discount %")), 0, 1, Qt::AlignRight);
+    const int amountWidth = fontMetrics().horizontalAdvance(QStringLiteral("00,000.00")) + 14;
+    // Columns: 0 tax item, 1 rate label, 2 rate box, 3 calc switch, 4 shipping
+    // switch, 5/6 and 7/8 label and amount.
+    auto amount = [g](QWidget *label, QWidget *box, int row, int column) {
+        g->addWidget(label, row, column, Qt::AlignRight);
+        g->addWidget(box, row, column + 1);
+    };
+    g->addWidget(label(11, QStringLiteral("Discount %")), 0, 0, 1, 2, Qt::AlignRight);
     g->addWidget(box(11), 0, 2);
-    g->addWidget(label(12, QStringLiteral("Discount")), 0, 5, Qt::AlignRight);
-    g->addWidget(box(12), 0, 6);
-    g->addWidget(label(13, QStringLiteral("Subtotal")), 1, 5, Qt::AlignRight);
-    g->addWidget(box(13), 1, 6);
-    g->addWidget(label(14, QStringLiteral("Shipping")), 2, 5, Qt::AlignRight);
-    g->addWidget(box(14), 2, 6);
-    g->addWidget(cmbTax[1], 3, 0);
-    g->addWidget(label(15, QStringLiteral("Tax%")), 3, 1, Qt::AlignRight);
-    g->addWidget(box(15), 3, 2);
-    g->addWidget(check(0), 3, 3);
-    g->addWidget(check(1), 3, 4);
-    g->addWidget(label(16, QStringLiteral("Tax")), 3, 5, Qt::AlignRight);
-    g->addWidget(box(16), 3, 6);
-    g->addWidget(cmbTax[2], 4, 0);
-    g->addWidget(label(24, QStringLiteral("Tax 2 %")), 4, 1, Qt::AlignRight);
-    g->addWidget(box(24), 4, 2);
-    g->addWidget(check(5), 4, 3);
-    g->addWidget(check(6), 4, 4);
-    g->addWidget(label(23, QStringLiteral("Tax 2")), 4, 5, Qt::AlignRight);
-    g->addWidget(box(23), 4, 6);
+    amount(label(12, QStringLiteral("Discount")), box(12), 0, 5);
+    amount(label(13, QStringLiteral("Subtotal")), box(13), 0, 7);
+    g->addWidget(cmbTax[1], 1, 0);
+    g->addWidget(label(15, QStringLiteral("Tax%")), 1, 1, Qt::AlignRight);
+    g->addWidget(box(15), 1, 2);
+    g->addWidget(check(0), 1, 3);
+    g->addWidget(check(1), 1, 4);
+    amount(label(14, QStringLiteral("Shipping")), box(14), 1, 5);
+    amount(label(16, QStringLiteral("Tax")), box(16), 1, 7);
+    g->addWidget(cmbTax[2], 2, 0);
+    g->addWidget(label(24, QStringLiteral("Tax 2 %")), 2, 1, Qt::AlignRight);
+    g->addWidget(box(24), 2, 2);
+    g->addWidget(check(5), 2, 3);
+    g->addWidget(check(6), 2, 4);
     lblFee = new QLabel(QStringLiteral("Fee"), this);
     lblFee->setObjectName(QStringLiteral("lblFee"));
-    g->addWidget(lblFee, 5, 5, Qt::AlignRight);
-    g->addWidget(box(34), 5, 6);
-    g->addWidget(label(17, QStringLiteral("Total")), 6, 5, Qt::AlignRight);
-    g->addWidget(box(17), 6, 6);
+    amount(lblFee, box(34), 2, 5);
+    amount(label(23, QStringLiteral("Tax 2")), box(23), 2, 7);
+    // Options of the document.
+    chkCalcPrice = new QCheckBox(QStringLiteral("Price=Amnt./ Qty"), this);
+    chkCalcPrice->setObjectName(QStringLiteral("chkCalcPrice"));
+    auto *options1 = new QHBoxLayout;
+    auto *options2 = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{check(9), check(8), chkCalcPrice})
+        options1->addWidget(w);
+    for (int i : {2, 7, 3, 4})
+        options2->addWidget(check(i));
+    options1->addStretch(1);
+    options2->addStretch(1);
+    g->addLayout(options1, 3, 0, 1, 5);
+    g->addLayout(options2, 4, 0, 1, 5);
+    // Paid, sold, total and balance due join the totals.
+    if (auto *frame3 = findChild<QFrame *>(QStringLiteral("Frame3")); frame3 && frame3->layout()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{cmdPaid, txtPaid, lblLabels[18], txtFields[18], lblLabels[40],
+                                                           txtReceived, cmdSold})
+            frame3->layout()->removeWidget(w);
+        frame3->hide();
+    }
+    g->addWidget(cmdPaid, 3, 5, Qt::AlignRight);
+    g->addWidget(txtPaid, 3, 6);
+    amount(label(17, QStringLiteral("Total")), box(17), 3, 7);
+    auto *sold = new QHBoxLayout;
+    sold->setSpacing(2);
+    sold->addWidget(txtReceived, 1);
+    sold->addWidget(cmdSold);
+    g->addWidget(lblLabels[40], 4, 5, Qt::AlignRight);
+    g->addLayout(sold, 4, 6);
+    amount(lblLabels[18], txtFields[18], 4, 7);
     QFont bold = txtFields[17]->font();
     bold.setBold(true);
     txtFields[17]->setFont(bold);
     lblLabels[17]->setFont(bold);
-    // Options of the document.
-    auto *options = new QGridLayout;
-    options->setHorizontalSpacing(8);
-    options->setVerticalSpacing(0);
-    chkCalcPrice = new QCheckBox(QStringLiteral("Price=Amnt./ Qty"), this);
-    chkCalcPrice->setObjectName(QStringLiteral("chkCalcPrice"));
-    options->addWidget(check(9), 0, 0);
-    options->addWidget(check(8), 0, 1);
-    options->addWidget(chkCalcPrice, 0, 2);
-    options->addWidget(check(2), 1, 0);
-    options->addWidget(check(7), 1, 1);
-    options->addWidget(check(3), 1, 2);
-    options->addWidget(check(4), 1, 3);
-    g->addLayout(options, 5, 0, 2, 5, Qt::AlignLeft | Qt::AlignTop);
     for (int i : {11, 15, 24})
-        txtFields[i]->setMaximumWidth(rateWidth);
-    for (int i : {12, 13, 14, 16, 17, 23, 34})
+        txtFields[i]->setFixedWidth(rateWidth);
+    for (int i : {12, 13, 14, 16, 17, 23, 34, 18})
         txtFields[i]->setMinimumWidth(amountWidth);
+    txtPaid->setMinimumWidth(amountWidth);
+    txtFields[35]->setMinimumWidth(rateWidth); // the exchange rate
     for (int i : {13, 17})
         txtFields[i]->setReadOnly(true);
     cmbTax[1]->show();
     cmbTax[2]->show();
-    cmbTax[1]->setMinimumContentsLength(10);
-    cmbTax[2]->setMinimumContentsLength(10);
-    cmbTax[1]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cmbTax[2]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (int i : {1, 2}) {
+        cmbTax[i]->setMinimumContentsLength(7);
+        cmbTax[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     g->setColumnStretch(0, 1);
     g->setColumnStretch(6, 1);
+    g->setColumnStretch(8, 1);
     return frame;
 }
 
