@@ -166,15 +166,7 @@ void SalesTotals::ConvertAmounts(std::vector<TotalsLine> &lines, TotalsHeader &h
     for (TotalsLine &l : lines) {
         l.UnitPrice = round(factor * l.UnitPrice, PD);
         l.Extention = l.Quantity * l.UnitPrice;
-        if (l.taxable()) {
-            l.Tax = round(l.Quantity * l.UnitPrice * R / 100, PD);
-            l.PriceWithTax = l.UnitPrice + round(l.UnitPrice * R / 100, PD);
-            l.AmountWithTax = round(l.Quantity * l.PriceWithTax, AD);
-        } else {
-            l.Tax = 0;
-            l.PriceWithTax = l.UnitPrice;
-            l.AmountWithTax = l.Extention;
-        }
+        lineTaxes(l, R);
     }
     if (h.DiscountProc == 0)
         h.Discount = round(factor * h.Discount, AD);
@@ -189,19 +181,21 @@ void SalesTotals::ConvertAmounts(std::vector<TotalsLine> &lines, TotalsHeader &h
 
 void SalesTotals::RecalcLineTaxes(std::vector<TotalsLine> &lines, const TotalsHeader &h) const
 {
-    const int PD = priceDecimals;
-    const int AD = amountDecimals;
     const double R = h.lineRate();
-    for (TotalsLine &l : lines) {
-        if (l.taxable()) {
-            l.Tax = round(l.Quantity * l.UnitPrice * R / 100, PD);
-            l.PriceWithTax = l.UnitPrice + round(l.UnitPrice * R / 100, PD);
-            l.AmountWithTax = round(l.Quantity * l.PriceWithTax, AD);
-        } else {
-            l.Tax = 0;
-            l.PriceWithTax = l.UnitPrice;
-            l.AmountWithTax = l.Extention;
-        }
+    for (TotalsLine &l : lines)
+        lineTaxes(l, R);
+}
+
+void SalesTotals::lineTaxes(TotalsLine &l, double R) const
+{
+    if (l.taxable()) {
+        l.Tax = round(l.Quantity * l.UnitPrice * R / 100, priceDecimals);
+        l.PriceWithTax = l.UnitPrice + round(l.UnitPrice * R / 100, priceDecimals);
+        l.AmountWithTax = round(l.Quantity * l.PriceWithTax, amountDecimals);
+    } else {
+        l.Tax = 0;
+        l.PriceWithTax = l.UnitPrice;
+        l.AmountWithTax = l.Extention;
     }
 }
 

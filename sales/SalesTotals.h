@@ -71,6 +71,9 @@ public:
 
 private:
     double round(double v, int decimals) const;
+    // A line's tax, price and amount with tax at rate R (the conversion's and
+    // the typed rate's rounding).
+    void lineTaxes(TotalsLine &l, double R) const;
 };
 
 // The totals of an open document: reads its lines and header, recalculates

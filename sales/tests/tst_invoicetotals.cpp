@@ -183,8 +183,9 @@ void TestInvoiceTotals::saveCommand()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.doc.setLineValue(1, QStringLiteral("Quantity"), 50);
-    w.Recalculate();
+    // A quantity typed into the grid: the totals follow.
+    QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("241.91"));
     QVERIFY(w.cmdUpdate->isEnabled());
     TestSupport::DialogRecorder recorder;
     QTest::keyClick(&w, Qt::Key_F9);

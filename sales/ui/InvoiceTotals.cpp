@@ -183,6 +183,12 @@ QWidget *Invoice::buildTotals()
 
 void Invoice::wireTotals()
 {
+    // Every recalculation the document runs (grid edits, items added) shows
+    // the new totals.
+    doc.recalculate = [this] {
+        recalculateDocument(doc, doc.totals);
+        showTotals();
+    };
     for (auto it = chkFields.begin(); it != chkFields.end(); ++it) {
         const int index = it.key();
         connect(it.value(), &QCheckBox::clicked, this, [this, index] { chkFields_Click(index); });
