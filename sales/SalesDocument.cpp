@@ -8,6 +8,7 @@
 #include "items/SerialStock.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "sales/SalesTaxDefaults.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -172,6 +173,7 @@ bool SalesDocument::Form_Load()
         rs->setValue(u"KeyCode", pbGroup);
         if (Module1::RightAssignSalesPerson)
             rs->setValue(u"Salesperson", Module1::CurrentSalesperson);
+        LoadTaxDefaults(*this);
     }
 
     const QString lock = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
@@ -215,6 +217,11 @@ bool SalesDocument::Form_Load()
 
     rsD = ado::Recordset::create();
     rsD->Open(lineQuery(k.regim, pricesIncTax()), conn, ado::adOpenStatic, ado::adLockBatchOptimistic, {pbInvNomer});
+    lineOrigin.clear();
+    for (rsD->MoveFirst(); !rsD->EOF_(); rsD->MoveNext())
+        lineOrigin << int(number(rsD->value(LineCol::InvDetKey)));
+    if (rsD->RecordCount() > 0)
+        rsD->MoveFirst();
     if (pbNew) {
         const int row = addLine();
         setLineValue(row, QStringLiteral("ProductCode"), QStringLiteral(" "));
@@ -445,6 +452,7 @@ int SalesDocument::addLine()
 {
     rsD->AddNew();
     rsD->Update();
+    lineOrigin << 0;
     return lineCount() - 1;
 }
 
@@ -458,14 +466,19 @@ void SalesDocument::insertLinesAfter(int row, int count)
     moveTo(row);
     // Keys stay in their positions; the values from ProductCode on move down.
     Module1::InsertRecord(*rsD, count, true, LineCol::ProductCode);
+    if (row + 1 <= lineOrigin.size())
+        lineOrigin.insert(row + 1, count, 0);
 }
 
 void SalesDocument::deleteLine(int row)
 {
     if (moveTo(row)) {
         rsD->Delete();
-        if (row < lineCount())
-            moveTo(row);
+        if (row < lineOrigin.size())
+            lineOrigin.removeAt(row);
+        // The deleted row is no current row: stand on the next one (or the last).
+        if (lineCount() > 0)
+            rsD->setAbsolutePosition(std::min(row, lineCount() - 1) + 1);
     }
 }
 
@@ -703,7 +716,7 @@ void SalesDocument::runRecalculate()
     if (recalculate)
         recalculate();
     else
-        recalculateLines();
+        recalculateDocument(*this, totals);
 }
 
 void SalesDocument::recalculateLines()

@@ -3,6 +3,7 @@
 #include "core/RecordClasses.h"
 #include "platform/ado/Recordset.h"
 #include "sales/SalesKinds.h"
+#include "sales/SalesTotals.h"
 
 #include <QDateTime>
 #include <QString>
@@ -116,6 +117,11 @@ public:
     double soldAmount = 0;
     bool soldShown = false;
     bool soldButtonShown = false;
+    SalesTotals totals;          // the sums of the last full recalculation
+    // The stored key each line's content was loaded from (0 for a line added
+    // since), kept through inserts and deletes so that the save can move the
+    // links to a line together with its content.
+    QList<int> lineOrigin;
 
     const KindInfo &kind() const { return kindInfo(pbRegim); }
 

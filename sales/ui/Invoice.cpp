@@ -148,10 +148,13 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
         return dialog.pbOK ? dialog.pbCustomerKey : -1;
     };
     doc.changedState = [this](bool changed) { SetChanged(changed); };
+    save = [](Invoice *w) { w->saveDocument(); };
 }
 
 Invoice::~Invoice()
 {
+    // Hidden while the document still exists: hiding asks the grid's model.
+    hide();
     openEditors().removeAll(this);
     // The dialog hides its controls after the document is gone: their focus
     // and editing signals no longer reach it.
@@ -409,7 +412,10 @@ void Invoice::build()
 
     auto *lower = new QHBoxLayout;
     lower->addWidget(frame4, 3);
-    lower->addWidget(frame3, 1);
+    auto *totalsColumn = new QVBoxLayout;
+    totalsColumn->addWidget(buildTotals());
+    totalsColumn->addWidget(frame3);
+    lower->addLayout(totalsColumn, 2);
 
     // Command buttons.
     cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("&Save"));
@@ -557,6 +563,7 @@ void Invoice::build()
                  cmbComments, cmbGroup, cmbWarehouse, cmbTaxCustomer, cmbCurrency, txtFields[35], cmdUpdate, cmdClose};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    wireTotals();
 }
 
 // ---- loading --------------------------------------------------------------------
@@ -767,6 +774,7 @@ void Invoice::showHeader()
             && doc.rs->fieldSize(f) > 0)
             e->setMaxLength(doc.rs->fieldSize(f));
     }
+    showTotals();
     doc.loaded = was;
 }
 
@@ -798,6 +806,7 @@ void Invoice::headerBoxLeft(int index)
         return;
     try {
         QLineEdit *e = txtFields[index];
+        const double before = doc.headerNumber(column);
         const int f = doc.rs->fieldIndex(column);
         const bool numeric = f >= 0 && doc.rs->fieldType(f) < 6;
         QString t = e->text();
@@ -820,8 +829,7 @@ void Invoice::headerBoxLeft(int index)
         }
         if (index == 22 && t.isEmpty())
             doc.setHeader(QStringLiteral("OrdKey"), -1);
-        if (index == 35)
-            doc.recalculateLines();
+        totalsBoxLeft(index, before);
         e->setProperty("changed", false);
     } catch (const std::exception &ex) {
         showError(QString::fromUtf8(ex.what()), QStringLiteral("Invoice txtFields_Validate"));
@@ -1082,6 +1090,7 @@ void Invoice::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    SaveTaxDefaults();
     if (!isMinimized()) {
         const QRect g = geometry();
         UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Top"), QString::number(Twips::fromPixels(g.y())));

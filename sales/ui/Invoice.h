@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -70,6 +71,17 @@ public:
     QLabel *StatusBar1;
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuCustomerList, *mnuPaid, *mnuOverview;
+    // Totals frame (InvoiceTotals.cpp).
+    QMap<int, QCheckBox *> chkFields;
+    QCheckBox *chkCalcPrice = nullptr;
+    QLabel *lblFee = nullptr;
+
+    // Totals, taxes, currency and the save (InvoiceTotals.cpp).
+    void Recalculate();
+    void CalculateTotals();
+    void SaveTaxDefaults();
+    // The Save command's work; true when the document was saved.
+    bool saveDocument();
 
     SalesLineModel *lineModel() const { return m_model; }
 
@@ -104,6 +116,17 @@ private:
     QString m_customerOnEntry;
     QString m_typedText; // typed into the terms or ship-via combo without a match
     bool m_firstActivation = false;
+    // Totals frame (InvoiceTotals.cpp).
+    QWidget *buildTotals();
+    void wireTotals();
+    void showTotals();
+    void totalsBoxLeft(int index, double before);
+    void chkFields_Click(int index);
+    void cmbTax_Click(int index);
+    void cmbTaxCustomer_Click();
+    void cmbCurrency_Click();
+    void storeGeometry();
+    QString m_taxTypedText, m_taxTypedRate; // typed into a tax combo without a match
 };
 
 // One editor per document: the open editor of a kind and key, if any.

@@ -1,0 +1,277 @@
+// Saving and totalling a sales document of 500 lines, on a database file and
+// (with TRO_PG_CONNINFO) on a server database holding 2,000 other invoices of
+// 100 lines:
+//  - the save of a stored 500-line invoice whose every line changed (checks,
+//    recalculation, header, 500 line rows, log row, one transaction), against
+//    a prepared-statement loop that writes the same 500 line rows and the
+//    header in one transaction;
+//  - the full recalculation of the 500 lines (both passes, the sums, the
+//    header totals and the write-back), against reading the same values.
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "sales/SalesDocument.h"
+#include "sales/SalesSave.h"
+#include "sales/SalesTotals.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 5000;
+constexpr int kLines = 500;
+constexpr int kStoredKey = 9001;
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+void fill(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice) "
+                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, i % 2, i % 100 + 0.99 FROM ") + series(kItems));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(2000));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
+                              "Taxable, ItemType, Warehouse) SELECT 'I' || (i / 100 + 1), i / 100 + 1, ((i * 7919) % %1) + 1, 'Item', 'Line', 1, 5, 5, "
+                              "'Y', 2, 1 FROM ").arg(kItems) + series(199999));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, "
+                              "TaxRate, CalcTax, DiscountProc) VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1, 8.25, 1, 5)")
+                   .arg(kStoredKey).arg(date));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
+                              "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 7 + 1, 'Item ' || (i * 7 + 1), 'Line ' || i, 2, 3.5, 7, "
+                              "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    static QTemporaryDir programDir;
+    qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+// The stored 500-line invoice, every line's quantity changed, saved.
+void BM_SaveInvoice(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Sales::SalesDocument d;
+    d.pbInvKey = kStoredKey;
+    d.pbNew = false;
+    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
+    if (!d.Form_Load())
+        state.SkipWithError("load failed");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int r = 0; r < d.lineCount(); ++r)
+            d.setLineValue(r, QStringLiteral("Quantity"), 2 + round % 2);
+        Sales::SalesSave save(d);
+        save.reload = [] {}; // the reopen is the open benchmark's
+        Sales::SaveRequest req;
+        req.numberText = d.headerText(QStringLiteral("InvNomer"));
+        req.customerText = d.customerNumber;
+        state.ResumeTiming();
+        if (save.run(req) != Sales::SalesSave::Outcome::Saved)
+            state.SkipWithError("save failed");
+    }
+    state.counters["lines"] = d.lineCount();
+}
+
+// Yardstick: one transaction, the header and the 500 line rows written by one
+// prepared statement each, bound and run per row, with the engine's own API.
+void BM_PreparedLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    std::vector<int> keys;
+    const ado::QueryResult stored =
+        c.query(QStringLiteral("select InvDetKey from InvoiceDetail where InvNomer = 'BIG-777' order by InvDetKey"));
+    for (qsizetype i = 0; i < stored.rows; ++i)
+        keys.push_back(stored.value(i, 0).toInt());
+    const char *lineSql = "UPDATE InvoiceDetail SET ProductCode=$1,Description=$2,Taxable=$3,Quantity=$4,UnitPrice=$5,"
+                          "Extention=$6,ProductKey=$7,InvNomer=$8,Serial=$9,OrdDetKey=$10,Warehouse=$11,VendorK=$12,"
+                          "ItemType=$13,PrintItemsGroup=$14,Warranty=$15,PriceWithTax=$16,AmountWithTax=$17,Tax=$18,"
+                          "TxnLineID=$19,Status=$20,InvKey=$21 WHERE InvDetKey=$22";
+    const char *headerSql = "UPDATE Invoice SET Total=$1, SubTotal=$2, Tax=$3, DateEdit=$4 WHERE InvKey=$5";
+    int round = 0;
+    if (c.engine() == ado::Engine::SQLite) {
+        sqlite3 *db = c.sqliteHandle();
+        sqlite3_stmt *line = nullptr, *header = nullptr;
+        QByteArray l = QByteArray(lineSql).replace('$', '?');
+        QByteArray h = QByteArray(headerSql).replace('$', '?');
+        // "?N" numbered parameters keep the same positions.
+        sqlite3_prepare_v2(db, l.constData(), -1, &line, nullptr);
+        sqlite3_prepare_v2(db, h.constData(), -1, &header, nullptr);
+        for (auto _ : state) {
+            ++round;
+            c.BeginTrans();
+            sqlite3_bind_double(header, 1, 1000 + round);
+            sqlite3_bind_double(header, 2, 900);
+            sqlite3_bind_double(header, 3, 100);
+            sqlite3_bind_text(header, 4, "2024-01-02 00:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_int(header, 5, kStoredKey);
+            sqlite3_step(header);
+            sqlite3_reset(header);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray desc = "Line " + QByteArray::number(int(i));
+                sqlite3_bind_text(line, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(line, 2, desc.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(line, 3, "Y", -1, SQLITE_STATIC);
+                sqlite3_bind_double(line, 4, 2 + round % 2);
+                sqlite3_bind_double(line, 5, 3.5);
+                sqlite3_bind_double(line, 6, 3.5 * (2 + round % 2));
+                sqlite3_bind_int(line, 7, int(i) * 7 + 1);
+                sqlite3_bind_text(line, 8, "BIG-777", -1, SQLITE_STATIC);
+                sqlite3_bind_null(line, 9);
+                sqlite3_bind_int(line, 10, 0);
+                sqlite3_bind_int(line, 11, 1);
+                sqlite3_bind_int(line, 12, 0);
+                sqlite3_bind_int(line, 13, 2);
+                sqlite3_bind_int(line, 14, 0);
+                sqlite3_bind_null(line, 15);
+                sqlite3_bind_double(line, 16, 3.79);
+                sqlite3_bind_double(line, 17, 7.58);
+                sqlite3_bind_double(line, 18, 0.58);
+                sqlite3_bind_null(line, 19);
+                sqlite3_bind_int(line, 20, 0);
+                sqlite3_bind_int(line, 21, kStoredKey);
+                sqlite3_bind_int(line, 22, keys[i]);
+                sqlite3_step(line);
+                sqlite3_reset(line);
+            }
+            c.CommitTrans();
+        }
+        sqlite3_finalize(line);
+        sqlite3_finalize(header);
+    } else {
+        PGconn *pg = c.pgHandle();
+        PQclear(PQprepare(pg, "bench_line", lineSql, 0, nullptr));
+        PQclear(PQprepare(pg, "bench_header", headerSql, 0, nullptr));
+        for (auto _ : state) {
+            ++round;
+            c.BeginTrans();
+            const QByteArray total = QByteArray::number(1000 + round);
+            const char *hv[5] = {total.constData(), "900", "100", "2024-01-02 00:00:00", "9001"};
+            PQclear(PQexecPrepared(pg, "bench_header", 5, hv, nullptr, nullptr, 0));
+            const QByteArray q = QByteArray::number(2 + round % 2);
+            const QByteArray amount = QByteArray::number(3.5 * (2 + round % 2));
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray desc = "Line " + QByteArray::number(int(i));
+                const QByteArray pk = QByteArray::number(int(i) * 7 + 1);
+                const QByteArray key = QByteArray::number(keys[i]);
+                const char *v[22] = {code.constData(), desc.constData(), "Y", q.constData(), "3.5", amount.constData(),
+                                     pk.constData(), "BIG-777", nullptr, "0", "1", "0", "2", "0", nullptr, "3.79",
+                                     "7.58", "0.58", nullptr, "0", "9001", key.constData()};
+                PQclear(PQexecPrepared(pg, "bench_line", 22, v, nullptr, nullptr, 0));
+            }
+            c.CommitTrans();
+        }
+        PQclear(PQexec(pg, "DEALLOCATE bench_line"));
+        PQclear(PQexec(pg, "DEALLOCATE bench_header"));
+    }
+    state.counters["lines"] = double(keys.size());
+}
+
+// The full recalculation of the open 500-line invoice.
+void BM_Recalculate(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Sales::SalesDocument d;
+    d.pbInvKey = kStoredKey;
+    d.pbNew = false;
+    if (!d.Form_Load())
+        state.SkipWithError("load failed");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.setLineValue(++round % d.lineCount(), QStringLiteral("Quantity"), 2 + round % 3);
+        state.ResumeTiming();
+        Sales::recalculateDocument(d, d.totals);
+    }
+    state.counters["lines"] = d.lineCount();
+}
+
+// Yardstick: reading the eight values of each line the recalculation reads.
+void BM_ReadLineValues(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Sales::SalesDocument d;
+    d.pbInvKey = kStoredKey;
+    d.pbNew = false;
+    if (!d.Form_Load())
+        state.SkipWithError("load failed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Sales::readTotalsLines(d));
+    state.counters["lines"] = d.lineCount();
+}
+
+BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLineValues, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Recalculate, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, postgres, "postgres")->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

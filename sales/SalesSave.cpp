@@ -1,0 +1,569 @@
+#include "sales/SalesSave.h"
+
+#include "core/EventLog.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "core/modFunctions.h"
+#include "items/SerialStock.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "sales/SalesDocument.h"
+#include "sales/SalesTaxDefaults.h"
+#include "sales/SalesTotals.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+namespace Sales {
+
+namespace {
+
+QString text(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+double number(const QVariant &v)
+{
+    return Module1::NzDouble(v);
+}
+
+bool isNumericType(int type)
+{
+    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
+        || type == ado::adBigInt || type == ado::adNumeric || type == ado::adCurrency;
+}
+
+bool isNumber(const QString &t)
+{
+    return modFunctions::IsNumeric(t);
+}
+
+// The line columns the save writes from the editor's lines.
+const QStringList lineColumns = {
+    QStringLiteral("ProductCode"), QStringLiteral("Description"), QStringLiteral("Taxable"),
+    QStringLiteral("Quantity"),    QStringLiteral("UnitPrice"),   QStringLiteral("Extention"),
+    QStringLiteral("ProductKey"),  QStringLiteral("InvNomer"),    QStringLiteral("Serial"),
+    QStringLiteral("OrdDetKey"),   QStringLiteral("Warehouse"),   QStringLiteral("VendorK"),
+    QStringLiteral("ItemType"),    QStringLiteral("PrintItemsGroup"), QStringLiteral("Warranty"),
+    QStringLiteral("PriceWithTax"), QStringLiteral("AmountWithTax"), QStringLiteral("Tax"),
+    QStringLiteral("TxnLineID"),
+};
+
+// Inserts a row and returns the key the engine gave it.
+int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &key, const QStringList &columns,
+              const QVariantList &values)
+{
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, columns.join(QLatin1Char(',')),
+                           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (c->engine() == ado::Engine::PostgreSQL)
+        return int(number(c->scalar(sql + QStringLiteral(" RETURNING ") + key, values)));
+    c->Execute(sql, values);
+    return int(c->lastInsertRowId());
+}
+
+}
+
+SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
+
+QString SalesSave::kindWord(const QString &regim)
+{
+    if (regim == QLatin1String("Order") || regim == QLatin1String("Estimate"))
+        return regim;
+    return QStringLiteral("Invoice");
+}
+
+bool SalesSave::refuse(const QString &message, const QString &title, int focus)
+{
+    focusBox = focus;
+    if (m_doc.message)
+        m_doc.message(message, title);
+    return false;
+}
+
+SalesSave::Outcome SalesSave::run(const SaveRequest &req)
+{
+    SalesDocument &d = m_doc;
+    const KindInfo &k = d.kind();
+    const QString word = kindWord(d.pbRegim);
+    focusBox = -1;
+    paymentQuestion.clear();
+    logText.clear();
+
+    // 1. The connection.
+    if (!Module1::CheckmConn()) {
+        refuse(QStringLiteral("Database connection is lost"), QStringLiteral("Invoice Update"), -1);
+        return Outcome::Failed;
+    }
+    // 2. A group, when the company asks for one on invoices.
+    if (d.pbRegim == QLatin1String("Invoice")) {
+        const QString rule = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
+                                                  QStringLiteral("CompanyForm"), QStringLiteral("DontAllowWithoutGroup"),
+                                                  QStringLiteral("0"));
+        if (rule.trimmed().toInt() > 0 && d.headerText(QStringLiteral("KeyCode")).isEmpty()) {
+            refuse(QStringLiteral("You must enter a group for this invoice"), QString(), -1);
+            return Outcome::Refused;
+        }
+    }
+    // 4. The number.
+    if (req.numberText.trimmed().isEmpty()) {
+        refuse(QStringLiteral("You must enter a ") + word + QStringLiteral(" Number"), QString(), 1);
+        return Outcome::Refused;
+    }
+    // 5. The customer: every kind but the sales receipt needs one.
+    if (d.pbRegim != QLatin1String("SaleReceipt")
+        && (req.customerText.trimmed().isEmpty() || d.headerNumber(QStringLiteral("Customer")) <= 0)) {
+        refuse(QStringLiteral("You must enter a  Customer name"), QString(), -2);
+        return Outcome::Refused;
+    }
+    // 6, 7. Tax defaults, grid widths and the window's geometry.
+    if (storeSettings)
+        storeSettings();
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const QString nomer = req.numberText.trimmed();
+    const QString exists = QStringLiteral("Sorry, but this ") + word + QStringLiteral("  Number already exists.")
+        + QLatin1Char('\r') + QStringLiteral(" Try to use a different Number.");
+    // 8. The number is not another document's.
+    {
+        ado::Recordset r;
+        r.Open(QStringLiteral("select InvKey, InvNomer from %1 where InvNomer = ? order by InvKey").arg(k.headerTable), conn,
+               ado::adOpenStatic, ado::adLockReadOnly, {nomer});
+        if (r.RecordCount() > 0) {
+            r.MoveLast();
+            if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
+                refuse(exists, QStringLiteral("Number"), 1);
+                return Outcome::Refused;
+            }
+        }
+    }
+    // 9. Numeric boxes hold numbers.
+    for (const SaveRequest::Box &b : req.boxes) {
+        if (b.index < 3 || b.index > 20 || b.column.isEmpty())
+            continue;
+        const int f = d.rs->fieldIndex(b.column);
+        if (f >= 0 && isNumericType(d.rs->fieldType(f)) && !isNumber(b.text)) {
+            refuse(QStringLiteral("The ") + b.caption + QStringLiteral("  must be numeric"), b.caption, b.index);
+            return Outcome::Refused;
+        }
+    }
+    // 10. Location and sales-order link.
+    if (d.headerNumber(QStringLiteral("Warehouse")) == 0 || req.locationBlank)
+        d.setHeader(QStringLiteral("Warehouse"), 1);
+    if (d.pbRegim == QLatin1String("Invoice") && req.salesOrderBlank)
+        d.setHeader(QStringLiteral("OrdKey"), -1);
+    d.setHeader(QStringLiteral("InvNomer"), nomer);
+
+    // 11. Recalculate; 12. items missing from the item list.
+    recalculateDocument(d, d.totals);
+    if (addMissingProducts)
+        addMissingProducts();
+
+    // 13. The lines.
+    const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
+    double headerWarehouse = d.headerNumber(QStringLiteral("Warehouse"));
+    if (headerWarehouse == 0)
+        headerWarehouse = 1;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
+        const QString code = text(d.lineValue(row, QStringLiteral("ProductCode")));
+        int type = int(number(d.lineValue(row, QStringLiteral("ItemType"))));
+        if (type == 0 && !code.trimmed().isEmpty()) {
+            type = 2;
+            d.setLineValue(row, QStringLiteral("ItemType"), 2);
+        }
+        if (!itemLocation && (type == 2 || type == 4 || type == 12))
+            d.setLineValue(row, QStringLiteral("Warehouse"), headerWarehouse);
+        const QString serial = text(d.lineValue(row, QStringLiteral("Serial")));
+        const double quantity = number(d.lineValue(row, QStringLiteral("Quantity")));
+        const int warehouse = int(number(d.lineValue(row, QStringLiteral("Warehouse"))));
+        if (!serial.trimmed().isEmpty() && quantity > 0 && warehouse > 0) {
+            const QString answer = Module1::CheckSerialStock(int(number(d.lineValue(row, QStringLiteral("ProductKey")))),
+                                                             serial, warehouse, d.pbInvKey, quantity);
+            if (!answer.isEmpty()) {
+                refuse(QStringLiteral("Product ") + code + answer, QString(), -1);
+                return Outcome::Refused;
+            }
+        }
+    }
+    const int last = d.lineCount() - 1;
+    if (last >= 0 && text(d.lineValue(last, QStringLiteral("ProductCode"))).trimmed().isEmpty()
+        && text(d.lineValue(last, QStringLiteral("Description"))).trimmed().isEmpty()
+        && number(d.lineValue(last, QStringLiteral("Quantity"))) == 0
+        && number(d.lineValue(last, QStringLiteral("UnitPrice"))) == 0) {
+        d.deleteLine(last);
+        if (d.lineCount() > 0)
+            d.rsD->MoveFirst();
+    }
+
+    // 14-16. Header values of the save.
+    d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
+    d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
+    const bool priceFromAmount = d.headerText(QStringLiteral("Payment")).trimmed() == QLatin1String("Y");
+    d.setHeader(QStringLiteral("Payment"), priceFromAmount ? QStringLiteral("Y") : QStringLiteral(" "));
+    if (d.header(QStringLiteral("TaxCodeCust")).isNull())
+        d.setHeader(QStringLiteral("TaxCodeCust"), 0);
+    const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
+
+    // The writes, in one transaction.
+    const int keyBefore = d.pbInvKey;
+    try {
+        conn->BeginTrans();
+        try {
+            writeDocument(oldNumber);
+            conn->CommitTrans();
+        } catch (...) {
+            try {
+                conn->RollbackTrans();
+            } catch (...) {
+            }
+            throw;
+        }
+    } catch (const ado::Error &e) {
+        d.pbInvKey = keyBefore;
+        if (ado::Connection::isUniqueViolation(e.item())) {
+            // Another workstation stored the number first; the connection is sound.
+            conn->clearErrors();
+            refuse(exists, QStringLiteral("Number"), 1);
+            return Outcome::Refused;
+        }
+        refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
+        return Outcome::Failed;
+    } catch (const std::exception &e) {
+        d.pbInvKey = keyBefore;
+        refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
+        return Outcome::Failed;
+    }
+
+    // 21, 22. A stored document now.
+    d.pbNew = false;
+    d.pbInvNomer = nomer;
+    d.pbNeedSave = true;
+    d.pbStatus = int(d.headerNumber(QStringLiteral("Status")));
+    afterSave();
+    return Outcome::Saved;
+}
+
+void SalesSave::writeDocument(const QString &oldNumber)
+{
+    SalesDocument &d = m_doc;
+    const KindInfo &k = d.kind();
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const bool isNew = d.pbNew || d.pbInvKey <= 0;
+
+    // The header row: every column but the key.
+    QStringList columns;
+    QVariantList values;
+    for (int f = 0; f < d.rs->fieldCount(); ++f) {
+        const QString name = d.rs->fieldName(f);
+        if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+            continue;
+        columns << name;
+        values << d.rs->value(f);
+    }
+    if (isNew) {
+        // Columns left empty take the table's defaults.
+        QStringList given;
+        QVariantList givenValues;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (values[i].isValid() && !values[i].isNull()) {
+                given << columns[i];
+                givenValues << values[i];
+            }
+        d.pbInvKey = insertRow(conn, k.headerTable, QStringLiteral("InvKey"), given, givenValues);
+    } else {
+        QStringList set;
+        for (const QString &c : columns)
+            set << c + QStringLiteral("=?");
+        values << d.pbInvKey;
+        conn->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE InvKey=?").arg(k.headerTable, set.join(QLatin1Char(','))),
+                      values);
+    }
+
+    // The lines, by position over the stored lines of the old number.
+    logText = isNew ? QStringLiteral("created ") : QStringLiteral("updated ");
+    struct Stored
+    {
+        int key;
+        QString code;
+        double quantity;
+        double price;
+    };
+    QList<Stored> stored;
+    {
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice from %1 where InvNomer = ? order by InvDetKey")
+                .arg(k.lineTable),
+            {oldNumber});
+        for (qsizetype i = 0; i < r.rows; ++i)
+            stored << Stored{int(number(r.value(i, 0))), text(r.value(i, 1)), number(r.value(i, 2)), number(r.value(i, 3))};
+    }
+    const bool order = d.pbRegim == QLatin1String("Order");
+    QStringList lineCols = lineColumns;
+    lineCols << QStringLiteral("Status") << QStringLiteral("InvKey");
+    if (order)
+        lineCols << QStringLiteral("AllocStatus");
+    QStringList set;
+    for (const QString &c : lineCols)
+        set << c + QStringLiteral("=?");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE InvDetKey=?").arg(k.lineTable, set.join(QLatin1Char(',')));
+    const QVariant status = d.headerNumber(QStringLiteral("Status"));
+    std::vector<int> field;
+    for (const QString &c : lineColumns)
+        field.push_back(d.rsD->fieldIndex(c));
+    const int fCode = d.rsD->fieldIndex(u"ProductCode");
+    const int fQty = d.rsD->fieldIndex(u"Quantity");
+    const int fPrice = d.rsD->fieldIndex(u"UnitPrice");
+    const int fWarehouse = d.rsD->fieldIndex(u"Warehouse");
+    const int fAlloc = d.rsD->fieldIndex(u"AllocStatus");
+    QList<int> newKeys;
+    const int n = d.lineCount();
+    for (int row = 0; row < n; ++row) {
+        d.moveTo(row);
+        QVariantList v;
+        v.reserve(lineCols.size() + 1);
+        for (size_t i = 0; i < field.size(); ++i)
+            v << (field[i] >= 0 ? d.rsD->value(field[i]) : QVariant());
+        if (number(d.rsD->value(fWarehouse)) == 0)
+            v[lineColumns.indexOf(QStringLiteral("Warehouse"))] = 1;
+        v << status << d.pbInvKey;
+        if (order)
+            v << (fAlloc >= 0 && !d.rsD->value(fAlloc).isNull() ? d.rsD->value(fAlloc) : QVariant(QString()));
+        const QString code = text(d.rsD->value(fCode));
+        const double q = number(d.rsD->value(fQty));
+        const double p = number(d.rsD->value(fPrice));
+        if (row < stored.size()) {
+            const Stored &s = stored[row];
+            if (!isNew && (p != s.price || q != s.quantity || code != s.code)) {
+                if (s.code.trimmed().isEmpty() && !code.trimmed().isEmpty())
+                    logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, plainNumber(q), plainNumber(p));
+                else
+                    logText += QStringLiteral(" item:%1 qty:%2 price:%3 changed on %4 qty:%5 price:%6;")
+                                   .arg(s.code, plainNumber(s.quantity), plainNumber(s.price), code, plainNumber(q),
+                                        plainNumber(p));
+            }
+            v << s.key;
+            conn->Execute(update, v);
+            newKeys << s.key;
+        } else {
+            if (!isNew && !code.trimmed().isEmpty())
+                logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, plainNumber(q), plainNumber(p));
+            newKeys << insertRow(conn, k.lineTable, QStringLiteral("InvDetKey"), lineCols, v);
+        }
+    }
+    for (qsizetype i = n; i < stored.size(); ++i)
+        conn->Execute(QStringLiteral("DELETE FROM %1 WHERE InvDetKey=?").arg(k.lineTable), {stored[i].key});
+    if (order && !isNew) {
+        QList<int> storedKeys;
+        for (const Stored &s : stored)
+            storedKeys << s.key;
+        remapOrderLineLinks(storedKeys, newKeys);
+    }
+
+    // 20. The last number of the kind.
+    if (isNew) {
+        const QString column = d.pbRegim == QLatin1String("Invoice") ? QStringLiteral("InvNomer")
+            : order                                                  ? QStringLiteral("SOrdNomer")
+            : d.pbRegim == QLatin1String("Estimate")                 ? QStringLiteral("EstimateNomer")
+                                                                     : QString();
+        if (number(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
+            conn->Execute(QStringLiteral("INSERT INTO LastNum (InvNomer) VALUES (NULL)"));
+        if (!column.isEmpty())
+            conn->Execute(QStringLiteral("UPDATE LastNum SET %1 = ?").arg(column), {d.headerText(QStringLiteral("InvNomer"))});
+    }
+    // 21. The log row.
+    Module1::Writelog(d.pbRegim, d.headerText(QStringLiteral("InvNomer")), logText);
+}
+
+// Invoice lines name the order line they came from by its key. The positional
+// rewrite gives an order line's content the key of the position it now
+// stands in: the links follow the content, and links to a deleted line are
+// cleared.
+void SalesSave::remapOrderLineLinks(const QList<int> &storedKeys, const QList<int> &newKeys)
+{
+    SalesDocument &d = m_doc;
+    if (d.lineOrigin.size() != newKeys.size())
+        return;
+    QMap<int, int> moved; // old key → new key; 0 for content that is gone
+    QSet<int> kept;
+    for (qsizetype i = 0; i < newKeys.size(); ++i)
+        if (d.lineOrigin[i] > 0) {
+            kept.insert(d.lineOrigin[i]);
+            if (d.lineOrigin[i] != newKeys[i])
+                moved.insert(d.lineOrigin[i], newKeys[i]);
+        }
+    for (int key : storedKeys)
+        if (!kept.contains(key))
+            moved.insert(key, 0);
+    if (moved.isEmpty())
+        return;
+    // One statement, so that a chain of moves (2 → 3, 3 → 4) reads every
+    // link's old value.
+    QString cases;
+    QVariantList params;
+    for (auto it = moved.begin(); it != moved.end(); ++it) {
+        cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+        params << it.key() << it.value();
+    }
+    QStringList marks;
+    for (auto it = moved.begin(); it != moved.end(); ++it) {
+        marks << QStringLiteral("?");
+        params << it.key();
+    }
+    Module1::mConn->Execute(QStringLiteral("UPDATE InvoiceDetail SET OrdDetKey = CASE OrdDetKey%1 END WHERE OrdDetKey IN (%2)")
+                                .arg(cases, marks.join(QLatin1Char(','))),
+                            params);
+}
+
+void SalesSave::afterSave()
+{
+    SalesDocument &d = m_doc;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    auto asked = [this](const QString &t, const QString &title) { return ask ? ask(t, title) : false; };
+
+    // 23. An order's payments may move to the invoice made from it.
+    const int ordKey = int(d.headerNumber(QStringLiteral("OrdKey")));
+    if (d.pbRegim == QLatin1String("Invoice") && ordKey > 0) {
+        try {
+            const ado::QueryResult pay = conn->query(
+                QStringLiteral("SELECT PayDetKey, PaymentNomer, PaidAmount FROM PaymentDetail WHERE Payment='Order' AND "
+                               "InvKey=? ORDER BY PayDetKey"),
+                {ordKey});
+            if (pay.rows > 0) {
+                QString numbers;
+                for (qsizetype i = 0; i < pay.rows; ++i)
+                    numbers += text(pay.value(i, 1)) + QLatin1Char(';');
+                QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
+                const int comma = ordNomer.lastIndexOf(QLatin1Char(','));
+                if (comma >= 0 && comma < ordNomer.size() - 1)
+                    ordNomer = ordNomer.mid(comma + 1);
+                paymentQuestion = QStringLiteral("You have Payment # ") + numbers + QStringLiteral(" to Order number ")
+                    + ordNomer + QLatin1Char('\r') + QStringLiteral(" Want to transfer it on Invoice number")
+                    + d.headerText(QStringLiteral("InvNomer")) + QStringLiteral(" ?");
+                if (asked(paymentQuestion, QStringLiteral("Edit Payment  "))) {
+                    double balance = d.headerNumber(QStringLiteral("BalanceDue"));
+                    conn->BeginTrans();
+                    try {
+                        for (qsizetype i = 0; i < pay.rows; ++i) {
+                            conn->Execute(QStringLiteral("UPDATE PaymentDetail SET Payment='Invoice', InvKey=?, InvNomer=?, "
+                                                         "Date=?, BalanceDue=? WHERE PayDetKey=?"),
+                                          {d.pbInvKey, d.pbInvNomer, d.header(QStringLiteral("Date")), balance,
+                                           pay.value(i, 0)});
+                            balance -= number(pay.value(i, 2));
+                        }
+                        conn->CommitTrans();
+                    } catch (...) {
+                        conn->RollbackTrans();
+                        throw;
+                    }
+                }
+            }
+        } catch (const std::exception &e) {
+            refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
+        }
+    }
+
+    // 24. Item costs and prices.
+    try {
+        const QString rule = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
+                                                  QStringLiteral("CompanyForm"), QStringLiteral("RoundSales"), QString());
+        UpdateYourCost(d, rule);
+    } catch (const ado::Error &e) {
+        if (d.message)
+            d.message(e.description(), QStringLiteral("Invoice UpdateYourCost"));
+    } catch (const std::exception &e) {
+        if (d.message)
+            d.message(QString::fromUtf8(e.what()), QStringLiteral("Invoice UpdateYourCost"));
+    }
+
+    // 25. The document again, as stored.
+    if (reload)
+        reload();
+    else
+        d.Form_Load();
+
+    // 28-30: the follow-ups ignore their errors.
+    const int status = d.pbStatus;
+    try {
+        if (d.pbRegim == QLatin1String("Invoice") && status == 2) {
+            const ado::QueryResult pay = conn->query(
+                QStringLiteral("select distinct PaymentNomer from PaymentDetaili where InvKey=? order by PaymentNomer"),
+                {d.pbInvKey});
+            if (pay.rows > 0) {
+                const QString q = (paymentQuestion.isEmpty() ? QString() : paymentQuestion)
+                    + QStringLiteral("\r\n Do you want delete all payments associated  with this invoice?");
+                if (asked(q, QString())) {
+                    // Only this invoice's payment lines go; a payment that paid
+                    // other documents too keeps its header and its other lines.
+                    conn->BeginTrans();
+                    try {
+                        for (qsizetype i = 0; i < pay.rows; ++i) {
+                            const QVariant nomer = pay.value(i, 0);
+                            conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
+                                                         "Payment='Invoice' AND InvKey=?"),
+                                          {nomer, d.pbInvKey});
+                            conn->Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentNomer=? AND NOT EXISTS "
+                                                         "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
+                                          {nomer, nomer});
+                        }
+                        conn->CommitTrans();
+                    } catch (...) {
+                        conn->RollbackTrans();
+                        throw;
+                    }
+                }
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
+        if (d.pbRegim == QLatin1String("Invoice") && status == 2 && !ordNomer.isEmpty()) {
+            if (asked(QStringLiteral("You have the related order #") + ordNomer
+                          + QStringLiteral(" with this invoice.Do you want to cancel this order?"),
+                      QString())) {
+                for (const QString &o : ordNomer.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    conn->Execute(QStringLiteral("UPDATE SOrder SET Status=2 WHERE InvNomer=?"), {o});
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (d.pbRegim == QLatin1String("Order") && status == 2) {
+            const ado::QueryResult inv = conn->query(
+                QStringLiteral("SELECT InvKey, InvNomer from Invoice WHERE (Status=0 or (Status is null)) And TxnType = 0 "
+                               "AND OrdKey=? ORDER BY InvKey"),
+                {d.pbInvKey});
+            if (inv.rows > 0) {
+                QStringList numbers;
+                for (qsizetype i = 0; i < inv.rows; ++i)
+                    numbers << QLatin1Char('\'') + text(inv.value(i, 1)).replace(QLatin1Char('\''), QStringLiteral("''"))
+                            + QLatin1Char('\'');
+                if (asked(QStringLiteral("You have the related invoice #") + numbers.join(QLatin1Char(','))
+                              + QStringLiteral(" with this order.Do you want to cancel this invoice?"),
+                          QString())) {
+                    for (qsizetype i = 0; i < inv.rows; ++i)
+                        conn->Execute(QStringLiteral("UPDATE Invoice SET Status=2 WHERE InvKey=?"), {inv.value(i, 0)});
+                }
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (status == 1 || status == 2) {
+            const ado::QueryResult wo = conn->query(
+                QStringLiteral("select InvNomer, InvKey from Invoice where Notes = ? order by InvKey"),
+                {QStringLiteral("Invoice:") + d.headerText(QStringLiteral("InvNomer"))});
+            QList<QPair<QString, int>> list;
+            for (qsizetype i = 0; i < wo.rows; ++i)
+                list << qMakePair(text(wo.value(i, 0)), int(number(wo.value(i, 1))));
+            if (!list.isEmpty() && relatedWorkOrders)
+                relatedWorkOrders(list);
+        }
+    } catch (...) {
+    }
+}
+
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// The save of a sales document: the checks and their refusals, then the
+// header, the lines, the number record and the log row written in one
+// transaction, then the follow-ups (order payments, cancelled documents,
+// item costs) and the reload. A refusal or a failure writes nothing of the
+// document and leaves the open document as it was.
+namespace Sales {
+
+class SalesDocument;
+
+// What the window holds beside the document when Save runs.
+struct SaveRequest
+{
+    QString numberText;   // the number box
+    QString customerText; // the customer number box
+    // Header boxes 3 to 20 bound to a column: index, label caption, text, column.
+    struct Box
+    {
+        int index = 0;
+        QString caption;
+        QString text;
+        QString column;
+    };
+    QList<Box> boxes;
+    bool locationBlank = false;   // the location combo shows no text
+    bool salesOrderBlank = true;  // the sales-order box is blank
+};
+
+class SalesSave
+{
+public:
+    explicit SalesSave(SalesDocument &doc);
+
+    enum class Outcome { Saved, Refused, Failed };
+
+    // ---- hooks ------------------------------------------------------------
+    // A question (Yes/No, No by default); false when not set.
+    std::function<bool(const QString &text, const QString &title)> ask;
+    // Shown before the checks that can refuse (tax defaults, grid widths, geometry).
+    std::function<void()> storeSettings;
+    // Resolves the lines' item texts to items (missing items, with consent).
+    std::function<void()> addMissingProducts;
+    // The work orders made for the document (number, key), to be opened.
+    std::function<void(const QList<QPair<QString, int>> &workOrders)> relatedWorkOrders;
+    // Reloads the document after the save; the default runs Form_Load.
+    std::function<void()> reload;
+
+    Outcome run(const SaveRequest &request);
+
+    // After a refusal: the box to give the focus (1 the number box, -2 the
+    // customer box, another index that box; -1 none).
+    int focusBox = -1;
+    // The change-log text of the last save.
+    QString logText;
+    // The question about an order's payments when it was asked in this save.
+    QString paymentQuestion;
+
+    // The kind word of the messages.
+    static QString kindWord(const QString &regim);
+
+private:
+    bool refuse(const QString &text, const QString &title, int focus);
+    void writeDocument(const QString &oldNumber);
+    void remapOrderLineLinks(const QList<int> &storedKeys, const QList<int> &newKeys);
+    void afterSave();
+
+    SalesDocument &m_doc;
+};
+
+}

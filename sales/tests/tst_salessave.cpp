@@ -1,0 +1,739 @@
+// Saving a sales document: the tax defaults of new documents, the refusals
+// (which write nothing), the stored rows read back with the engines' own
+// command-line clients, the change log and the last numbers, links that move
+// with a line's content, the follow-ups, and saves that are killed or race.
+// This executable is also its own worker for the process tests: started
+// with TRO_SAVE_WORKER set it saves in a loop and never returns by itself.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/views/ViewCatalogue.h"
+#include "platform/Ini.h"
+#include "sales/SalesDocument.h"
+#include "sales/SalesSave.h"
+#include "sales/SalesTaxDefaults.h"
+#include "sales/SalesTotals.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Sales;
+
+namespace {
+
+QStringList views()
+{
+    return ModuleSQL::inCreationOrder({QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"),
+                                       QStringLiteral("PaymentDetailO2"), QStringLiteral("ShippedOrder"),
+                                       QStringLiteral("OrderSale0"), QStringLiteral("PurchasePr"),
+                                       QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
+                                       QStringLiteral("pAllocated"), QStringLiteral("Stock")});
+}
+
+// Customers, items (BOLT, X, Y, a tax item of 8.25), a stored invoice 1005 of
+// two lines, a sales receipt 2005 and a sales order SO-1 of three lines.
+const char *const rows = R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO Currencies (PKey, CurrCode, ExchangeRate) VALUES (1,'USD',1),(2,'EUR',1.25);
+INSERT INTO SalesTaxCode (PKey, TaxCode) VALUES (1,'Tax'),(2,'Non');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (13,'C-13','Ann');
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice)
+  VALUES (1,'BOLT','BOLT','BOLT','Bolt',2,1,1.5),(2,'X','X','X','Part X',2,1,4),(3,'Y','Y','Y','Part Y',2,0,5),
+         (5,'STATE','STATE','STATE','State tax',10,0,8.25);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (20,'1005',0,'2024-02-01 00:00:00',13,0,1,1,1),(21,'2005',1,'2024-02-01 00:00:00',0,0,1,1,1);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, InvKey, ItemType, Taxable, TxnLineID)
+  VALUES (31,'1005',1,'BOLT','Bolt',2,1.5,3,20,2,'Y','T-31'),(32,'1005',2,'X','Part X',1,4,4,20,2,'Y','T-32'),
+         (41,'2005',3,'Y','Part Y',1,5,5,21,2,'N','');
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (50,'SO-1',0,'2024-02-01 00:00:00',13,0,1,1,1);
+INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, InvKey, ItemType)
+  VALUES (61,'SO-1',1,'BOLT','Bolt',1,1.5,1.5,50,2),(62,'SO-1',2,'X','Part X',1,4,4,50,2),(63,'SO-1',3,'Y','Part Y',1,5,5,50,2);
+)SQL";
+
+struct Doc
+{
+    SalesDocument d;
+    QStringList messages;
+    QStringList titles;
+    explicit Doc(const QString &regim = QStringLiteral("Invoice"), int key = -1)
+    {
+        d.pbRegim = regim;
+        d.pbInvKey = key;
+        d.pbNew = key < 0;
+        d.message = [this](const QString &t, const QString &title) {
+            messages << t;
+            titles << title;
+        };
+    }
+    SaveRequest request() const
+    {
+        SaveRequest r;
+        r.numberText = d.headerText(QStringLiteral("InvNomer"));
+        r.customerText = d.customerNumber;
+        return r;
+    }
+    SalesSave::Outcome save()
+    {
+        SalesSave s(d);
+        const SalesSave::Outcome o = s.run(request());
+        if (o == SalesSave::Outcome::Failed)
+            qWarning("%s", qPrintable(messages.join(QLatin1Char('\n'))));
+        return o;
+    }
+    void setLine(int row, const QString &code, double q, double p, int productKey = 1)
+    {
+        d.setLineValue(row, QStringLiteral("ProductCode"), code);
+        d.setLineValue(row, QStringLiteral("Description"), code);
+        d.setLineValue(row, QStringLiteral("ProductKey"), productKey);
+        d.setLineValue(row, QStringLiteral("Quantity"), q);
+        d.setLineValue(row, QStringLiteral("UnitPrice"), p);
+        d.setLineValue(row, QStringLiteral("Taxable"), QStringLiteral("Y"));
+        d.setLineValue(row, QStringLiteral("ItemType"), 2);
+    }
+};
+
+// The rows above with the server's key sequences moved past their keys, as
+// a database that grew them itself has them.
+void load(const SharedConnectionFixture &fx)
+{
+    fx.script(QString::fromLatin1(rows));
+    if (!fx.isServer())
+        return;
+    for (const char *t : {"Invoice|InvKey", "SOrder|InvKey", "InvoiceDetail|InvDetKey", "OrderDetail|InvDetKey"}) {
+        const QStringList p = QString::fromLatin1(t).split(QLatin1Char('|'));
+        fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), 1000)").arg(p[0].toLower(), p[1].toLower()));
+    }
+}
+
+// Rows as the engine's own client prints them ("a|b"), one per line.
+QStringList cli(const SharedConnectionFixture &fx, const QString &sql)
+{
+    QProcess p;
+    if (fx.isServer())
+        p.start(QStringLiteral("psql"), {QString::fromUtf8(qgetenv("TRO_PG_CONNINFO"))
+                                             .replace(QStringLiteral("dbname=postgres"),
+                                                      QStringLiteral("dbname=") + fx.db.databaseName()),
+                                         QStringLiteral("-Atc"), sql});
+    else
+        p.start(QStringLiteral("sqlite3"), {fx.db.filePath(), sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("error: ") + QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Every row of the tables a save may write.
+QStringList snapshot(const SharedConnectionFixture &fx)
+{
+    QStringList all;
+    for (const char *t : {"Invoice", "InvoiceDetail", "SOrder", "OrderDetail", "LastNum", "LogEvent", "Product"})
+        all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+    return all;
+}
+
+// The worker of the process tests.
+int runWorker(const QString &kind, const QString &connString, const QString &dir)
+{
+    qputenv("TRO_PROGRAM_DIR", dir.toLocal8Bit());
+    QTextStream out(stdout);
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    Module1::mConn = ado::Connection::create();
+    Module1::mConn->Open(connString);
+    if (kind == QLatin1String("kill")) {
+        // The stored invoice 1005 switches between two lines of quantity 2
+        // and three lines of quantity 3, saved over and over.
+        for (int i = 0;; ++i) {
+            Doc doc(QStringLiteral("Invoice"), 20);
+            if (!doc.d.Form_Load())
+                return 2;
+            const int lines = i % 2 == 0 ? 3 : 2;
+            while (doc.d.lineCount() < lines)
+                doc.d.addLine();
+            while (doc.d.lineCount() > lines)
+                doc.d.deleteLine(doc.d.lineCount() - 1);
+            for (int r = 0; r < lines; ++r)
+                doc.setLine(r, QStringLiteral("BOLT"), lines, 1.5);
+            if (doc.save() != SalesSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            out << "saved " << i << Qt::endl;
+        }
+    }
+    // "race": new invoices numbered R-1 … R-40, each number tried once.
+    int saved = 0, refused = 0;
+    for (int n = 1; n <= 40; ++n) {
+        Doc doc;
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.d.setHeader(QStringLiteral("InvNomer"), QStringLiteral("R-%1").arg(n));
+        doc.d.setHeader(QStringLiteral("Customer"), 13);
+        doc.d.customerNumber = QStringLiteral("C-13");
+        doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            ++saved;
+        else if (o == SalesSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Number"))
+            ++refused;
+        else
+            return 3;
+    }
+    out << saved << ' ' << refused << Qt::endl;
+    return 0;
+}
+
+}
+
+class TestSalesSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void taxDefaults_data();
+    void taxDefaults();
+    void savedSettingsBecomeDefaults();
+    void taxCodeAndCurrency();
+    void documentTotals();
+    void refusals_data();
+    void refusals();
+    void ownNumberPasses();
+    void storedRows();
+    void changeLog();
+    void lastNumber_data();
+    void lastNumber();
+    void linksMoveWithTheirLine();
+    void orderLineLinksFollowTheOrder();
+    void cancelledInvoiceKeepsOtherPayments();
+    void updateYourCost_data();
+    void updateYourCost();
+    void killedSaveLeavesOneDocument();
+    void twoProcessesNeverShareANumber();
+};
+
+void TestSalesSave::taxDefaults_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("taxCode");
+    QTest::addColumn<double>("taxRate");
+    QTest::addColumn<bool>("calcTax");
+    QTest::newRow("tax item gives the rate") << "Invoice" << "[Invoice]\nTaxCode=5\nTaxRate=3\nCalcTax=1\n" << 5 << 8.25 << true;
+    QTest::newRow("rate without tax item") << "Invoice" << "[Invoice]\nTaxCode=0\nTaxRate=7\nCalcTax=0\n" << 0 << 7.0 << false;
+    QTest::newRow("code not a number") << "Estimate" << "[Estimate]\nTaxCode=abc\nTaxRate=6.5\n" << 0 << 6.5 << false;
+    QTest::newRow("no section") << "Order" << "[Invoice]\nTaxCode=5\nCalcTax=1\nTaxShipping=1\n" << 0 << 0.0 << false;
+}
+
+void TestSalesSave::taxDefaults()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, ini);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    QFile f(dir.file(QStringLiteral("Kestrova.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini.toUtf8());
+    f.close();
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    QTEST(int(doc.d.headerNumber("TaxCode")), "taxCode");
+    QTEST(doc.d.headerNumber("TaxRate"), "taxRate");
+    QTEST(Module1::NzBool(doc.d.header("CalcTax")), "calcTax");
+    QCOMPARE(doc.d.headerNumber("TaxShipping"), 0.0);
+    QCOMPARE(doc.d.headerNumber("TaxCode2"), 0.0);
+}
+
+void TestSalesSave::savedSettingsBecomeDefaults()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    taxItemChosen(doc.d, 1, 5);
+    doc.d.setHeader("CalcTax", 1);
+    doc.d.setHeader("TaxShipping", 1);
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 1, 1.5);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    // The window stores them on save; the same routine serves closing.
+    SaveTaxDefaults(doc.d, {{1, QStringLiteral("Invoice Number")}});
+    Doc next;
+    QVERIFY(next.d.Form_Load());
+    QCOMPARE(next.d.headerNumber("TaxCode"), 5.0);
+    QCOMPARE(next.d.headerNumber("TaxRate"), 8.25);
+    QVERIFY(Module1::NzBool(next.d.header("CalcTax")));
+    QVERIFY(Module1::NzBool(next.d.header("TaxShipping")));
+    QCOMPARE(modINI::ReadIniValue(dir.file("Kestrova.ini"), "Invoice", "Label1", ""), QStringLiteral("Invoice Number"));
+    Doc order(QStringLiteral("Order"));
+    QVERIFY(order.d.Form_Load());
+    QCOMPARE(order.d.headerNumber("TaxCode"), 0.0);
+    QVERIFY(!Module1::NzBool(order.d.header("CalcTax")));
+}
+
+void TestSalesSave::taxCodeAndCurrency()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Shipping", 10);
+    currencyChosen(doc.d, 2);
+    QCOMPARE(doc.d.headerNumber("ExchangeRate"), 1.25);
+    QCOMPARE(doc.d.headerNumber("CurrKey"), 2.0);
+    QCOMPARE(doc.d.lineValue(0, "UnitPrice").toDouble(), 1.2);  // 1.5 / 1.25
+    QCOMPARE(doc.d.lineValue(1, "UnitPrice").toDouble(), 3.2);  // 4 / 1.25
+    QCOMPARE(doc.d.headerNumber("Shipping"), 8.0);
+    QCOMPARE(doc.d.headerNumber("Total"), 2 * 1.2 + 3.2 + 8);
+    // Back home: the prices come back.
+    currencyChosen(doc.d, 1);
+    QCOMPARE(doc.d.lineValue(0, "UnitPrice").toDouble(), 1.5);
+
+    // A document without lines keeps its amounts.
+    Doc empty;
+    QVERIFY(empty.d.Form_Load());
+    empty.d.deleteLine(0);
+    empty.d.setHeader("Shipping", 10);
+    currencyChosen(empty.d, 2);
+    QCOMPARE(empty.d.headerNumber("ExchangeRate"), 1.25);
+    QCOMPARE(empty.d.headerNumber("Shipping"), 10.0);
+
+    // Customer tax code "Non" clears both switches; another ticks them.
+    customerTaxCodeChosen(doc.d, 1, "Tax", true);
+    QVERIFY(Module1::NzBool(doc.d.header("CalcTax")));
+    QVERIFY(Module1::NzBool(doc.d.header("CalcTax2")));
+    customerTaxCodeChosen(doc.d, 2, "Non", true);
+    QVERIFY(!Module1::NzBool(doc.d.header("CalcTax")));
+    QVERIFY(!Module1::NzBool(doc.d.header("CalcTax2")));
+    QCOMPARE(doc.d.headerNumber("TaxCodeCust"), 2.0);
+    customerTaxCodeChosen(doc.d, 1, "Tax", false);
+    QVERIFY(Module1::NzBool(doc.d.header("CalcTax")));
+    QVERIFY(!Module1::NzBool(doc.d.header("CalcTax2")));
+}
+
+// The document's recalculation writes the line values and the header totals.
+void TestSalesSave::documentTotals()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    fx.exec("UPDATE Invoice SET TaxRate = 8, CalcTax = 1, DiscountProc = 10 WHERE InvKey = 20");
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    // 3 + 4 taxable, 10 % off, 8 % tax.
+    QCOMPARE(doc.d.headerNumber("SubTotal"), 6.3);
+    QCOMPARE(doc.d.headerNumber("Tax"), 0.504);
+    QCOMPARE(doc.d.lineValue(0, "Tax").toDouble(), 0.24);
+    QCOMPARE(doc.d.lineValue(1, "AmountWithTax").toDouble(), 4.32);
+    QVERIFY(!doc.d.changed);
+
+    // Prices including tax: the grid's price pair is the gross one, the
+    // totals the same split of the contained tax.
+    fx.exec("UPDATE Invoice SET PricesIncTax = 1, TaxRate2 = 4, CalcTax2 = 1, DiscountProc = 0 WHERE InvKey = 20");
+    Doc gross(QStringLiteral("Invoice"), 20);
+    QVERIFY(gross.d.Form_Load());
+    QCOMPARE(gross.d.headerNumber("Tax"), 7 * 12.0 / 100 * 8 / 12);
+    QCOMPARE(gross.d.headerNumber("Tax2"), 7 * 12.0 / 100 * 4 / 12);
+}
+
+void TestSalesSave::refusals_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("number of a sales receipt") << "Invoice" << "number:2005"
+        << "Sorry, but this Invoice  Number already exists.\r Try to use a different Number." << "Number";
+    QTest::newRow("receipt number of an invoice") << "SaleReceipt" << "number:1005"
+        << "Sorry, but this Invoice  Number already exists.\r Try to use a different Number." << "Number";
+    QTest::newRow("blank number") << "Order" << "number: " << "You must enter a Order Number" << "";
+    QTest::newRow("no customer") << "Invoice" << "customer:" << "You must enter a  Customer name" << "";
+    QTest::newRow("customer key 0") << "Estimate" << "customerkey:0" << "You must enter a  Customer name" << "";
+    QTest::newRow("group required") << "Invoice" << "group" << "You must enter a group for this invoice" << "";
+    QTest::newRow("not numeric") << "Invoice" << "box:11" << "The Discount %  must be numeric" << "Discount %";
+    QTest::newRow("serial not in stock") << "Invoice" << "serial:SN-9"
+        << "Product BOLT" << "";
+}
+
+void TestSalesSave::refusals()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 1, 1.5);
+    SaveRequest req = doc.request();
+    const QString arg = setup.section(QLatin1Char(':'), 1);
+    if (setup.startsWith("number"))
+        req.numberText = arg;
+    else if (setup.startsWith("customerkey"))
+        doc.d.setHeader("Customer", arg.toInt());
+    else if (setup.startsWith("customer"))
+        req.customerText = arg;
+    else if (setup == "group")
+        modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "DontAllowWithoutGroup", "1");
+    else if (setup.startsWith("box"))
+        req.boxes << SaveRequest::Box{arg.toInt(), QStringLiteral("Discount %"), QStringLiteral("1O"), QStringLiteral("DiscountProc")};
+    else if (setup.startsWith("serial")) {
+        // One received, and sold on the sales receipt.
+        fx.exec("UPDATE InvoiceDetail SET Serial = ?, ProductKey = 1 WHERE InvDetKey = 41", {arg});
+        fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Serial, Warehouse, Status) "
+                "VALUES ('R-9', 1, 1, ?, 1, 0)", {arg});
+        doc.d.setLineValue(0, "Serial", arg);
+    }
+    const QStringList before = snapshot(fx);
+    SalesSave s(doc.d);
+    const SalesSave::Outcome o = s.run(req);
+    QVERIFY2(o == SalesSave::Outcome::Refused, qPrintable(doc.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(doc.messages.size(), 1);
+    QVERIFY2(doc.messages[0].startsWith(message), qPrintable(doc.messages[0]));
+    QCOMPARE(doc.titles[0], title);
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+}
+
+void TestSalesSave::ownNumberPasses()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QVERIFY(doc.messages.isEmpty());
+    QCOMPARE(fx.count("Invoice"), 2);
+}
+
+void TestSalesSave::storedRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    const QString lines = QStringLiteral("select InvDetKey, InvNomer, ProductCode, cast(Quantity*100 as integer), InvKey "
+                                         "from InvoiceDetail where InvKey = 20 order by InvDetKey");
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    // Two lines edited to three, and an empty last line that is not stored.
+    doc.setLine(doc.d.addLine(), "Y", 4, 5, 3);
+    doc.d.addLine();
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QStringList got = cli(fx, lines);
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[0], QStringLiteral("31|1005|BOLT|200|20"));
+    QCOMPARE(got[1], QStringLiteral("32|1005|X|100|20"));
+    QVERIFY2(got[2].endsWith(QStringLiteral("|1005|Y|400|20")), qPrintable(got[2]));
+    QCOMPARE(cli(fx, "select cast(Total*100 as integer) from Invoice where InvKey = 20"), QStringList{QStringLiteral("2700")});
+    QCOMPARE(doc.d.lineCount(), 3);
+    QVERIFY(!doc.d.pbNew);
+
+    // Edited to one line: the surplus goes.
+    doc.d.deleteLine(2);
+    doc.d.deleteLine(0);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, lines), QStringList{QStringLiteral("31|1005|X|100|20")});
+
+    // Renumbered: the lines move with it and keep their keys.
+    doc.d.setHeader("InvNomer", "1010");
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, lines), QStringList{QStringLiteral("31|1010|X|100|20")});
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where InvNomer = '1005'"), QStringList{QStringLiteral("0")});
+    QCOMPARE(doc.d.pbInvNomer, QStringLiteral("1010"));
+}
+
+void TestSalesSave::changeLog()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setLineValue(0, "Quantity", 3);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    Doc fresh;
+    QVERIFY(fresh.d.Form_Load());
+    fresh.d.setHeader("Customer", 13);
+    fresh.d.customerNumber = "C-13";
+    fresh.setLine(0, "BOLT", 1, 1.5);
+    QCOMPARE(fresh.save(), SalesSave::Outcome::Saved);
+    const QStringList log = cli(fx, "select DocType, DocNumber, UserAction from LogEvent order by PKey");
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], QStringLiteral("Invoice|1005|updated  item:BOLT qty:2 price:1.5 changed on BOLT qty:3 price:1.5;"));
+    QCOMPARE(log[1], QStringLiteral("Invoice|%1|created ").arg(fresh.d.pbInvNomer));
+}
+
+void TestSalesSave::lastNumber_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("invoice") << "Invoice" << "N-7||";
+    QTest::newRow("order") << "Order" << "|N-7|";
+    QTest::newRow("estimate") << "Estimate" << "||N-7";
+    QTest::newRow("sales receipt") << "SaleReceipt" << "||";
+}
+
+void TestSalesSave::lastNumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("InvNomer", "N-7");
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 1, 1.5);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QTEST(cli(fx, "select InvNomer, SOrdNomer, EstimateNomer from LastNum").join(";"), "stored");
+    QVERIFY(doc.d.pbInvKey > 0);
+    QCOMPARE(doc.d.headerText("InvNomer"), QStringLiteral("N-7"));
+}
+
+// Inserting a line above a linked line: the link, the accounting line id and
+// the item stay with the content.
+void TestSalesSave::linksMoveWithTheirLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    fx.exec("UPDATE InvoiceDetail SET OrdDetKey = 62, Serial = 'S-1' WHERE InvDetKey = 32");
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.insertLinesAfter(0, 1);
+    doc.setLine(1, "Y", 1, 5, 3);
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select ProductCode, OrdDetKey, TxnLineID, Serial from InvoiceDetail where InvKey = 20 order by InvDetKey"),
+             (QStringList{"BOLT|0|T-31|", "Y|0||", "X|62|T-32|S-1"}));
+}
+
+// An order's lines move when a line is inserted or deleted above them; the
+// invoice lines made from them follow.
+void TestSalesSave::orderLineLinksFollowTheOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    // The order holds BOLT, X of 1 and X of 5; the invoice's X line came
+    // from the X of 5.
+    fx.exec("UPDATE OrderDetail SET ProductKey = 2, ProductCode = 'X', Quantity = 5 WHERE InvDetKey = 63");
+    fx.exec("UPDATE InvoiceDetail SET OrdDetKey = 61 WHERE InvDetKey = 31");
+    fx.exec("UPDATE InvoiceDetail SET OrdDetKey = 63 WHERE InvDetKey = 32");
+    const QString linked = QStringLiteral("select InvoiceDetail.InvDetKey, OrderDetail.ProductCode, cast(OrderDetail.Quantity as integer) "
+                                          "from InvoiceDetail left join OrderDetail on InvoiceDetail.OrdDetKey = OrderDetail.InvDetKey "
+                                          "where InvoiceDetail.InvKey = 20 order by InvoiceDetail.InvDetKey");
+    Doc order(QStringLiteral("Order"), 50);
+    QVERIFY(order.d.Form_Load());
+    // A line of X inserted below BOLT: the stored X lines move down one key.
+    order.d.insertLinesAfter(0, 1);
+    order.setLine(1, "X", 7, 4, 2);
+    QCOMPARE(order.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select ProductCode, cast(Quantity as integer) from OrderDetail where InvKey = 50 order by InvDetKey"),
+             (QStringList{"BOLT|1", "X|7", "X|1", "X|5"}));
+    QCOMPARE(cli(fx, linked), (QStringList{"31|BOLT|1", "32|X|5"}));
+    // The X of 1 deleted: the X of 5 moves up a key, and the link with it.
+    order.d.deleteLine(2);
+    QCOMPARE(order.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, linked), (QStringList{"31|BOLT|1", "32|X|5"}));
+    // The X of 5 deleted: the link is cleared.
+    order.d.deleteLine(2);
+    QCOMPARE(order.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select OrdDetKey from InvoiceDetail where InvDetKey = 32"), QStringList{"0"});
+}
+
+void TestSalesSave::cancelledInvoiceKeepsOtherPayments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Status, CurrKey, ExchangeRate) VALUES (22,'1006',0,13,0,1,1);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status, CurrKey, ExchangeRate) VALUES (1,'P-1',13,0,1,1),(2,'P-2',13,0,1,1);
+INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, InvNomer)
+  VALUES ('P-1',20,'Invoice',3,0,'1005'),('P-1',22,'Invoice',5,0,'1006'),('P-2',20,'Invoice',1,0,'1005');
+)SQL"));
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Status", 2);
+    SalesSave s(doc.d);
+    QStringList asked;
+    s.ask = [&asked](const QString &t, const QString &) {
+        asked << t;
+        return true;
+    };
+    QCOMPARE(s.run(doc.request()), SalesSave::Outcome::Saved);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0], QStringLiteral("\r\n Do you want delete all payments associated  with this invoice?"));
+    QCOMPARE(cli(fx, "select PaymentNomer from Payment order by PaymentNomer"), QStringList{"P-1"});
+    QCOMPARE(cli(fx, "select PaymentNomer, InvKey from PaymentDetail"), QStringList{"P-1|22"});
+}
+
+void TestSalesSave::updateYourCost_data()
+{
+    QTest::addColumn<int>("costing");
+    QTest::addColumn<QString>("method1");
+    QTest::addColumn<double>("percent1");
+    QTest::addColumn<QString>("prices");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("markup from sales 2") << 1 << "Markup from Sales 2" << 50.0 << "1000|1800|1200" << "";
+    QTest::newRow("average costing") << 0 << "Markup from Sales 2" << 50.0 << "700|150|300" << "";
+    QTest::newRow("margin 100 %") << 1 << "Margin from Cost" << 100.0 << "700|150|300" << "Invoice UpdateYourCost";
+}
+
+void TestSalesSave::updateYourCost()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, costing);
+    QFETCH(QString, method1);
+    QFETCH(double, percent1);
+    QFETCH(QString, error);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Company (CompanyName, TaxRate, taxInv) VALUES ('Us', %1, 1);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status) VALUES (1,'R-1',0,'2024-01-01 00:00:00',1,0);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Warehouse, Status) VALUES (1,'R-1',1,100,10,1,0);
+UPDATE Product SET YourCost = 7, SalesPrice2 = 3, MethodSales2 = '% Markup from Cost', PercentSales2 = 20 WHERE ProductKey = 1;
+)SQL").arg(costing));
+    fx.exec("UPDATE Product SET MethodSales = ?, PercentSales = ? WHERE ProductKey = 1", {method1, percent1});
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(doc.titles.value(0), error);
+    QTEST(cli(fx, "select cast(YourCost*100 as integer), cast(SalesPrice*100 as integer), cast(SalesPrice2*100 as integer) "
+                    "from Product where ProductKey = 1").join(QString()), "prices");
+}
+
+// A save killed at a random moment leaves the whole old or the whole new document.
+void TestSalesSave::killedSaveLeavesOneDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    QRandomGenerator random(27);
+    int kills = 0;
+    for (int round = 0; round < 6; ++round) {
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_SAVE_WORKER", "kill");
+        env.insert("TRO_SAVE_CONN", fx.db.connectionString());
+        env.insert("TRO_SAVE_DIR", dir.path());
+        worker.setProcessEnvironment(env);
+        worker.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(worker.waitForStarted(10000));
+        // Once it saves, let it run a random while and kill it.
+        QVERIFY2(worker.waitForReadyRead(60000), worker.readAllStandardError().constData());
+        QElapsedTimer t;
+        t.start();
+        const int wait = int(random.bounded(5, 120));
+        while (t.elapsed() < wait && worker.state() == QProcess::Running)
+            worker.waitForReadyRead(wait - int(t.elapsed()));
+        QVERIFY2(worker.state() == QProcess::Running, worker.readAllStandardError().constData());
+        worker.kill();
+        QVERIFY(worker.waitForFinished(10000));
+        ++kills;
+        // Two lines of 2 or three lines of 3, and a header that matches them.
+        const QStringList lines = cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvKey = 20");
+        QVERIFY2(lines == QStringList({"2", "2"}) || lines == QStringList({"3", "3", "3"}), qPrintable(lines.join(',')));
+        const double total = fx.scalar("select Total from Invoice where InvKey = 20").toDouble();
+        QCOMPARE(total, lines.size() * lines.size() * 1.5);
+        QCOMPARE(fx.count("LastNum"), 0);
+    }
+    QCOMPARE(kills, 6);
+}
+
+// Two workstations saving new invoices of the same numbers at once.
+void TestSalesSave::twoProcessesNeverShareANumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views());
+    load(fx);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_SAVE_WORKER", "race");
+        env.insert("TRO_SAVE_CONN", fx.db.connectionString());
+        env.insert("TRO_SAVE_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), {});
+    int saved = 0, refused = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        refused += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    QCOMPARE(saved, 40);
+    QCOMPARE(refused, 40);
+    QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where InvNomer like 'R-%'"),
+             QStringList{"40|40"});
+    QCOMPARE(fx.scalar("select count(*) from InvoiceDetail where InvNomer like 'R-%'").toInt(), 40);
+}
+
+int main(int argc, char **argv)
+{
+    const QString worker = qEnvironmentVariable("TRO_SAVE_WORKER");
+    if (!worker.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        try {
+            return runWorker(worker, qEnvironmentVariable("TRO_SAVE_CONN"), qEnvironmentVariable("TRO_SAVE_DIR"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 4;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    TestSalesSave t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_salessave.moc"
