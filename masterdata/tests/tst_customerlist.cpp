@@ -9,6 +9,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -20,7 +21,10 @@ namespace Right = Module1::Right;
 
 namespace {
 
-const QStringList views = {QStringLiteral("Stock"), QStringLiteral("CustomerBalance0"), QStringLiteral("VendorBalance0")};
+const QStringList views = {QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
+                           QStringLiteral("pAllocated"), QStringLiteral("Stock"), QStringLiteral("CustomerTotal"),
+                           QStringLiteral("CustomerPaid"), QStringLiteral("CustomerBalance0"), QStringLiteral("VendorTotal"),
+                           QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance0")};
 
 // Items at two locations, sold to two customers; a customer with only an
 // estimate, one with an invoice, one with nothing.
@@ -452,7 +456,9 @@ void TestCustomerList::deleteChecks_data()
         << "You can not delete this Product. This product is used in such Invoices: \r\n# INV-7; # INV-8; ";
     QTest::newRow("item on an estimate") << "Product" << 4
         << "You can not delete this Product. This product is used in such Estimates: \r\n# E-3; ";
-    QTest::newRow("unused item") << "Product" << 3 << "";
+    QTest::newRow("item on a receipt") << "Product" << 3
+        << "You can not delete this Product. This product is used in such Receiving Lists: \r\n# R-1; ";
+    QTest::newRow("unused item") << "Product" << 9 << "";
 }
 
 void TestCustomerList::deleteChecks()
@@ -464,6 +470,7 @@ void TestCustomerList::deleteChecks()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, views);
     fx.script(QString::fromLatin1(rows));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, FullName, ProdType) VALUES (9,'FREE','FREE',2)"));
     CustomerList l;
     l.regim = regim;
     QString got = l.deleteBlocker(key);

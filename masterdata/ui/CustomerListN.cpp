@@ -191,10 +191,7 @@ CustomerListN::CustomerListN(QWidget *parent) : QDialog(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, [navigate] { navigate(1); });
     connect(cmdNext, &QPushButton::clicked, this, [navigate] { navigate(2); });
     connect(cmdLast, &QPushButton::clicked, this, [navigate] { navigate(3); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { updateCounter(); }, Qt::UniqueConnection);
-    });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateCounter(); });
 }
 
 CustomerListN::~CustomerListN() = default;

@@ -23,7 +23,8 @@ using namespace Sales;
 namespace {
 
 const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
-                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("Stock")};
+                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
+                           QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"), QStringLiteral("Stock")};
 
 const char *const rows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company'),(2,'Van','Van');

@@ -14,7 +14,8 @@ using namespace Sales;
 namespace {
 
 const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
-                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("Stock")};
+                           QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
+                           QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"), QStringLiteral("Stock")};
 
 // Items: BOLT (stocked, four price levels), X and Y (components of group G),
 // SERV (a service), NS (a non-stock part), OLD (on hold). Five BOLTs were

@@ -159,6 +159,8 @@ Invoice::~Invoice()
         child->removeEventFilter(this);
         disconnect(child, nullptr, this, nullptr);
     }
+    // Nor does the grid, which may take the focus while its neighbours hide.
+    grdDataGrid->setModel(nullptr);
 }
 
 // ---- layout -------------------------------------------------------------------

@@ -168,13 +168,8 @@ void Invoice::wireLineCommands()
         if (auto *menu = qobject_cast<QMenu *>(mnuNewItem->parent()))
             menu->exec(grdDataGrid->viewport()->mapToGlobal(at));
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { placeDigitButton(); }, Qt::UniqueConnection);
-    });
-    if (grdDataGrid->selectionModel())
-        connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { placeDigitButton(); }, Qt::UniqueConnection);
+    // The view keeps one selection model for its model's whole life.
+    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { placeDigitButton(); });
     connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeDigitButton(); });
 }
 
