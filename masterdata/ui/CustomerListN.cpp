@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -299,8 +301,11 @@ void CustomerListN::applyColumns()
     m_model->setColumns(columns);
     for (int c = 0; c < columns.size(); ++c) {
         DataGrid1->setColumnHidden(c, columns.at(c).hidden);
+        // Never narrower than the column's caption in the bold header font.
         if (!columns.at(c).hidden)
-            DataGrid1->setColumnWidth(c, Twips::toPixels(columns.at(c).widthTwips));
+            DataGrid1->setColumnWidth(c, std::max(Twips::toPixels(columns.at(c).widthTwips),
+                                                  QFontMetrics(DataGrid1->horizontalHeader()->font())
+                                                          .horizontalAdvance(columns.at(c).caption) + 14));
     }
 }
 

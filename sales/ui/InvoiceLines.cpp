@@ -418,7 +418,12 @@ void Invoice::cellButtonClicked(int row, int column)
         if (row < 0 || row >= doc.lineCount())
             return;
         setCurrentLine(row, column);
-        const QRect cell = grdDataGrid->visualRect(m_model->index(row, column));
+        // The cell in window coordinates; a column the layout hides lends the
+        // row its height and the Item column its place.
+        const bool shown = !grdDataGrid->isColumnHidden(column);
+        const int x = grdDataGrid->columnViewportPosition(shown ? column : int(LineCol::ProductCode));
+        const int width = shown ? grdDataGrid->columnWidth(column) : grdDataGrid->columnWidth(LineCol::ProductCode);
+        const QRect cell(x, grdDataGrid->rowViewportPosition(row), width, grdDataGrid->rowHeight(row));
         const QPoint at = grdDataGrid->viewport()->mapTo(this, cell.topLeft());
         const int rowHeight = cell.height();
         const int key = int(number(doc.lineValue(row, QStringLiteral("ProductKey"))));
