@@ -52,14 +52,14 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
                               "SELECT i, 'I' || i, i % 2, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(kInvoices));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
-                              "Taxable, ItemType, Warehouse, Status) SELECT 'I' || ((i - 1) / %2 + 1), (i - 1) / %2 + 1, ((i * 7919) % %1) + 1, "
+                              "Taxable, ItemType, Warehouse, Status) SELECT 'I' || ((i - 1) / %2 + 1), (i - 1) / %2 + 1, (((i % %1) * 7919) % %1) + 1, "
                               "'Item', 'Line', 1, 5 + i % 7, 5, 'Y', 2, 1 + i % 2, 0 FROM ")
                    .arg(kItems)
                    .arg(kLinesPerInvoice)
                + series(kInvoices * kLinesPerInvoice));
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status) VALUES (1, 'R-1', %1, 0)").arg(date));
     c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Warehouse, Status, Transfer) "
-                              "SELECT 'R-1', ((i * 104729) % %1) + 1, 30, 1 + i % 2, 0, 0 FROM ")
+                              "SELECT 'R-1', (((i % %1) * 7907) % %1) + 1, 30, 1 + i % 2, 0, 0 FROM ")
                    .arg(kItems)
                + series(kReceiptLines));
     c->CommitTrans();

@@ -255,7 +255,8 @@ void CustomerList::load(const QStringList &previousColumns)
     filterFixed = (!isItemMode() && pbCustomer >= 1) || (isItemMode() && pbType >= 1);
     const Query q = buildQuery(Module1::mConn && Module1::mConn->engine() == ado::Engine::PostgreSQL, previousColumns);
     auto r = ado::Recordset::create();
-    r->Open(q.sql, Module1::mConn, ado::adOpenKeyset, ado::adLockBatchOptimistic, q.params);
+    // Read-only: the picker changes records through their editors and its delete statement.
+    r->Open(q.sql, Module1::mConn, ado::adOpenStatic, ado::adLockReadOnly, q.params);
     rs = r;
 }
 

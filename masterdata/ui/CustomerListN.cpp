@@ -247,7 +247,6 @@ bool CustomerListN::Form_Load()
         }
 
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const QVariant keep = m_model->rowCount() > 0 ? QVariant(list.keyOfRow(currentRow())) : QVariant();
         list.load(m_columns);
         m_model->setRecordset(list.rs);
         m_columns.clear();
@@ -272,7 +271,6 @@ bool CustomerListN::Form_Load()
         if (m_model->rowCount() > 0)
             setCurrentRow(0);
         Module1::LoadGridColumnWidths(DataGrid1, name + QLatin1Char('N'));
-        Q_UNUSED(keep)
         updateCounter();
         QGuiApplication::restoreOverrideCursor();
         m_loaded = true;

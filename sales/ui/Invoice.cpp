@@ -969,12 +969,7 @@ void Invoice::addRow()
             return;
         }
     }
-    const int row = doc.addLine();
-    doc.setLineValue(row, QStringLiteral("InvNomer"), doc.header(QStringLiteral("InvNomer")));
-    m_model->reload();
-    grdDataGrid->setCurrentIndex(m_model->index(row, LineCol::ProductCode));
-    grdDataGrid->setFocus();
-    SetChanged(true);
+    cmdAdd_Click();
 }
 
 void Invoice::afterGridEdit()
