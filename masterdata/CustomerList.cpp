@@ -103,6 +103,45 @@ QString locationQuery(bool withCustomer)
     return outer;
 }
 
+// The server form: each figure grouped once over its line table and joined
+// to the items (the server aggregates a whole table faster than it seeks
+// each item's lines). The customer's last prices come through the
+// customer's own invoices.
+QString serverLocationQuery(bool withCustomer)
+{
+    QString sql = QStringLiteral(
+        "SELECT Stock.CustomerKey, Stock.FullName, Stock.CompanyName, "
+        "coalesce(LocReceiv.SumReceiv,0) - coalesce(LocInvoice.SumInvoice,0) AS On_Location, "
+        "Stock.ListPrice, Stock.YourCost, Stock.SalesPrice, Stock.On_Hand, Stock.KeyCode, Stock.SalesPrice2, "
+        "Stock.SalesPrice3, Stock.SalesPrice4, ");
+    if (withCustomer)
+        sql += QStringLiteral("LSale.LastPrice, ");
+    sql += QStringLiteral(
+        "LSale2.LastPrice AS LastPrice2, Stock.ProdType FROM Stock "
+        "LEFT JOIN (SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv FROM ReceiverDetail "
+        "WHERE (Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey) LocReceiv "
+        "ON Stock.CustomerKey = LocReceiv.ProductKey "
+        "LEFT JOIN (SELECT ProductKey, Sum(Quantity) AS SumInvoice FROM InvoiceDetail "
+        "WHERE (Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey) LocInvoice "
+        "ON Stock.CustomerKey = LocInvoice.ProductKey ");
+    if (withCustomer)
+        sql += QStringLiteral(
+            "LEFT JOIN (SELECT DISTINCT ON (D.ProductKey) D.ProductKey, D.UnitPrice AS LastPrice "
+            "FROM InvoiceDetail D INNER JOIN Invoice I ON D.InvNomer = I.InvNomer "
+            "WHERE I.Customer = ? AND I.TxnType <= 1 AND D.Status = 0 ORDER BY D.ProductKey, D.InvDetKey DESC) LSale "
+            "ON Stock.CustomerKey = LSale.ProductKey ");
+    sql += QStringLiteral(
+        "LEFT JOIN (SELECT DISTINCT ON (D.ProductKey) D.ProductKey, D.UnitPrice AS LastPrice "
+        "FROM InvoiceDetail D INNER JOIN Invoice I ON D.InvNomer = I.InvNomer "
+        "WHERE I.TxnType <= 1 AND D.Status = 0 ORDER BY D.ProductKey, D.InvDetKey DESC) LSale2 "
+        "ON Stock.CustomerKey = LSale2.ProductKey");
+    QString outer = QStringLiteral("SELECT CustomerKey, FullName, CompanyName, On_Location, ListPrice, YourCost, "
+                                   "SalesPrice, On_Hand, KeyCode, SalesPrice2, SalesPrice3, SalesPrice4, ");
+    if (withCustomer)
+        outer += QStringLiteral("LastPrice, ");
+    return outer + QStringLiteral("LastPrice2 FROM (") + sql + QStringLiteral(") Q ");
+}
+
 }
 
 PriceVisibility PriceVisibility::read()
@@ -199,7 +238,6 @@ void CustomerList::setDepartment(const QString &keyCode) const
 
 CustomerList::Query CustomerList::buildQuery(bool server, const QStringList &previousColumns) const
 {
-    Q_UNUSED(server) // the texts run alike on both engines
     Query q;
     const bool item = isItemMode();
     const bool located = item && pbLocation != 0;
@@ -210,7 +248,7 @@ CustomerList::Query CustomerList::buildQuery(bool server, const QStringList &pre
     } else if (!located) {
         q.sql = QStringLiteral("select CustomerKey,FullName,CompanyName,SalesPrice,On_Hand,IType,KeyCode from Stock ");
     } else {
-        q.sql = locationQuery(pbInvoiceCustomer > 0);
+        q.sql = server ? serverLocationQuery(pbInvoiceCustomer > 0) : locationQuery(pbInvoiceCustomer > 0);
         q.params << pbLocation << pbLocation;
         if (pbInvoiceCustomer > 0)
             q.params << pbInvoiceCustomer;

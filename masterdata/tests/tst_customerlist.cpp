@@ -24,7 +24,7 @@ namespace {
 const QStringList views = {QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
                            QStringLiteral("pAllocated"), QStringLiteral("Stock"), QStringLiteral("CustomerTotal"),
                            QStringLiteral("CustomerPaid"), QStringLiteral("CustomerBalance0"), QStringLiteral("VendorTotal"),
-                           QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance0")};
+                           QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance0"), QStringLiteral("LastSalePrice2")};
 
 // Items at two locations, sold to two customers; a customer with only an
 // estimate, one with an invoice, one with nothing.
