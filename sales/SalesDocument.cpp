@@ -706,7 +706,8 @@ bool SalesDocument::cellHasButton(int row, int column) const
     const bool itemButtons = column == LineCol::ProductCode || column == LineCol::Description || column == LineCol::Taxable;
     if (itemButtons)
         return !isGroupClose(row);
-    return column == LineCol::Serial || column == LineCol::Location || column == LineCol::Vendor;
+    return column == LineCol::Serial || column == LineCol::Location || column == LineCol::Vendor
+        || column == LineCol::Warranty || (column == LineCol::AllocStatus && pbRegim == QLatin1String("Order"));
 }
 
 // ---- recalculation ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "sales/SalesTotals.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -193,6 +194,17 @@ public:
 
     // The default recalculation (see recalculate).
     void recalculateLines();
+
+    // ---- order lines linked to invoice lines --------------------------------------
+    // A sales-order line marked shipped with an invoice line found for it:
+    // the save sets that invoice line's OrdDetKey to the order line's
+    // InvDetKey (orderLine is the order line's bookmark in rsD).
+    struct AllocationLink
+    {
+        QVariant orderLine;
+        int invoiceLineKey = 0;
+    };
+    QList<AllocationLink> allocationLinks;
 
 private:
     double lineNumber(int row, const QString &column) const;

@@ -1,4 +1,5 @@
 #include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/MasterDataCommands.h"
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -532,31 +533,14 @@ void CustDet::cmdCopy_Click()
 
 void CustDet::cmdCustomer_Click()
 {
-    // The parent is chosen from the records of the same kind, this one excluded.
-    QDialog pick(this);
-    pick.setWindowTitle(editor.isVendor() ? QStringLiteral("Parent Vendor") : QStringLiteral("Parent Customer"));
-    auto *list = named(new QComboBox(&pick), QStringLiteral("cmbParent"));
-    list->setMinimumContentsLength(30);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &pick);
-    auto *layout = new QVBoxLayout(&pick);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
+    // The parent is chosen in the picker of the same kind; a record is never its own parent.
     try {
+        bool ok = false;
+        const int current = editor.parentKey > 0 ? editor.parentKey : -1;
+        const int key = MasterDataUi::pickRecord(this, editor.isVendor() ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                                                 current, QString(), &ok);
         const int own = pbNew ? 0 : pbInvKey;
-        if (editor.isVendor())
-            Module1::FillVendorCombo(list, own, true);
-        else
-            Module1::FillCustomerCombo(list, own);
-        if (list->count() > 0 && list->itemText(list->count() - 1) == Module1::AddNewEntry)
-            list->removeItem(list->count() - 1);
-        QVariant k = editor.parentKey;
-        Module1::SelectComboByKey(list, k);
-        if (pick.exec() != QDialog::Accepted)
-            return;
-        const int key = list->currentData().toInt();
-        if (key > 0) {
+        if (ok && key > 0 && key != own) {
             editor.setParent(key);
             txtCustomer->setText(editor.parentText);
             markChanged();

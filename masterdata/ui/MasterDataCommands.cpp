@@ -2,8 +2,11 @@
 
 #include "core/ui/ListFillers.h"
 #include "mainwindow/CommandRegistry.h"
+#include "items/ui/ItemsCommands.h"
 #include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/ReferenceDialogs.h"
+#include "sales/ui/Invoice.h"
 
 #include <memory>
 
@@ -20,6 +23,19 @@ PartyEditorResult openPartyEditor(QWidget *owner, const QString &regim, int key,
         return {};
     window.exec();
     return {window.pbNeedSave, window.pbInvKey, window.pbInvNomer};
+}
+
+int pickRecord(QWidget *owner, const QString &regim, int currentKey, const QString &parentMode, bool *ok)
+{
+    CustomerListN picker(owner);
+    picker.regim = regim;
+    picker.pbSelect = true;
+    picker.pbInvKey = currentKey > 0 ? currentKey : -1;
+    picker.pbParent = parentMode;
+    picker.exec();
+    if (ok)
+        *ok = picker.pbOK;
+    return picker.pbOK ? picker.pbInvKey : -1;
 }
 
 namespace {
@@ -56,6 +72,11 @@ void registerMasterDataCommands()
             const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
             return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
         });
+
+    // The pickers of customers, vendors and items.
+    Invoice::setCustomerPicker(
+        [](QWidget *owner, int currentKey) { return pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, nullptr); });
+    ItemsUi::setPicker(pickRecord);
 
     using Module1::AddNewList;
     Module1::setAddNewEditor(AddNewList::Customer,

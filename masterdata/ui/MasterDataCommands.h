@@ -25,4 +25,9 @@ struct PartyEditorResult
 // it modally and reads its results; key -1 (or pbNew) for a new record.
 PartyEditorResult openPartyEditor(QWidget *owner, const QString &regim, int key, bool pbNew);
 
+// The customer, vendor or item picker (regim "Customer", "Vendor" or
+// "Product") shown modally on currentKey: the chosen key, or -1 with *ok
+// false when nothing was chosen. parentMode is the picker's pbParent.
+int pickRecord(QWidget *owner, const QString &regim, int currentKey, const QString &parentMode, bool *ok);
+
 }

@@ -162,6 +162,8 @@ Invoice::~Invoice()
         child->removeEventFilter(this);
         disconnect(child, nullptr, this, nullptr);
     }
+    // Nor does the grid, which may take the focus while its neighbours hide.
+    grdDataGrid->setModel(nullptr);
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -333,6 +335,7 @@ void Invoice::build()
     cmdAdd->setToolTip(QStringLiteral("F2"));
     auto *lineBar = new QHBoxLayout;
     lineBar->addWidget(cmdAdd);
+    buildLineCommands(lineBar, edit);
     lineBar->addStretch(1);
 
     // Grid.
@@ -471,11 +474,12 @@ void Invoice::build()
     connect(m_model, &SalesLineModel::editFailed, this,
             [this](const QString &t) { showError(t, QStringLiteral("Invoice DataGrid")); });
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] { afterGridEdit(); });
+    wireLineCommands();
 
     connect(cmdCustomer, &QPushButton::clicked, this, &Invoice::cmdCustomer_Click);
     connect(cmdUpdate, &QPushButton::clicked, this, &Invoice::cmdUpdate_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdAdd, &QPushButton::clicked, this, &Invoice::addRow);
+    connect(cmdAdd, &QPushButton::clicked, this, &Invoice::cmdAdd_Click);
     connect(Command1, &QPushButton::clicked, this, [this] { pickDate(3); });
     connect(Command2, &QPushButton::clicked, this, [this] { pickDate(32); });
     connect(Command3, &QPushButton::clicked, this, [this] { pickDate(33); });
@@ -976,12 +980,7 @@ void Invoice::addRow()
             return;
         }
     }
-    const int row = doc.addLine();
-    doc.setLineValue(row, QStringLiteral("InvNomer"), doc.header(QStringLiteral("InvNomer")));
-    m_model->reload();
-    grdDataGrid->setCurrentIndex(m_model->index(row, LineCol::ProductCode));
-    grdDataGrid->setFocus();
-    SetChanged(true);
+    cmdAdd_Click();
 }
 
 void Invoice::afterGridEdit()
@@ -1016,6 +1015,15 @@ void Invoice::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F9:
         cmdUpdate_Click();
         return;
+    case Qt::Key_F4:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F12:
+        if (lineCommandKey(event->key()))
+            return;
+        QDialog::keyPressEvent(event);
+        return;
     default:
         QDialog::keyPressEvent(event);
     }
@@ -1027,7 +1035,9 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // The window sees its function keys before its controls.
-        if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F5 || key->key() == Qt::Key_F9) {
+        if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F5 || key->key() == Qt::Key_F9
+            || key->key() == Qt::Key_F4 || key->key() == Qt::Key_F6 || key->key() == Qt::Key_F7
+            || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12) {
             keyPressEvent(key);
             return true;
         }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "items/ItemReceiver.h"
 #include "sales/SalesDocument.h"
 
 #include <QDialog>
 #include <QMap>
 #include <functional>
+#include <memory>
 
+class CustomerListN;
+class LinePickLists;
 class QAction;
+class QBoxLayout;
 class QCheckBox;
+class QListWidget;
+class QMenu;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -17,12 +24,15 @@ class QPushButton;
 class QTableView;
 class SalesLineModel;
 class SalesLineDelegate;
+namespace Sales {
+class LineCommands;
+}
 
 // The sales document editor: one window for invoices, sales receipts, sales
 // orders and estimates. It shows a Sales::SalesDocument (header boxes bound
 // to the header row, the line grid over the line set) and forwards its
 // controls' events to the document's rules.
-class Invoice : public QDialog
+class Invoice : public QDialog, public ItemReceiver
 {
     Q_OBJECT
 public:
@@ -127,6 +137,51 @@ private:
     void cmbCurrency_Click();
     void storeGeometry();
     QString m_taxTypedText, m_taxTypedRate; // typed into a tax combo without a match
+
+    // ---- line commands, adding items, pick lists (InvoiceLines.cpp) ----------------
+public:
+    // Adds an item to the lines (item list and scan window); true when a line
+    // was added or changed.
+    bool AddItem(int prodKey, bool WithoutFind, double qty, const QString &Price, int PriceInd, double selPrice);
+    bool AddItem(const AddItemRequest &request) override;
+    void ShowProductList();
+    bool ProductAbsent(int column, int location);
+    void cmdAdd_Click();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    void cmdFind_Click();
+    void cmdProduct_Click();
+    void cmdScanbarcode_Click();
+    void cellButtonClicked(int row, int column);
+    void cmdDigits_Click();
+    void cmdDig_Click(int index);
+    void cmdDigOK_Click();
+    // The scan window of the program (installed by its subsystem); a small
+    // built-in scan box serves until then.
+    using ScanWindow = std::function<void(Invoice *editor, const QString &regim)>;
+    static void setScanWindow(ScanWindow window);
+
+    QPushButton *cmdInsert = nullptr, *cmdFind = nullptr, *cmdDelete = nullptr, *cmdProduct = nullptr,
+                *cmdScanbarcode = nullptr;
+    QAction *mnuNewItem = nullptr, *mnuFindItem = nullptr, *mnuDeleteItem = nullptr, *mnuProductList = nullptr;
+    LinePickLists *pickLists = nullptr;
+    bool OnlyStockedLocations = false;
+    Sales::LineCommands &lineCommands() const { return *m_lines; }
+    CustomerListN *itemPicker() const { return m_itemPicker; }
+    int currentLine() const;
+
+private:
+    void buildLineCommands(QBoxLayout *lineBar, QMenu *edit);
+    void wireLineCommands();
+    bool lineCommandKey(int key);
+    void listChosen(QListWidget *list, int entry);
+    void listClosed(QListWidget *list);
+    void placeDigitButton();
+    void setCurrentLine(int row, int column = -1);
+    int documentLocation() const;
+    std::shared_ptr<Sales::LineCommands> m_lines;
+    CustomerListN *m_itemPicker = nullptr; // a child of the window
+    bool m_padTyped = false;
 };
 
 // One editor per document: the open editor of a kind and key, if any.
