@@ -9,6 +9,8 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "sales/SalesTaxDefaults.h"
+#include "sales/SalesValues.h"
+#include "platform/ado/AdoTypes.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -21,22 +23,6 @@ namespace {
 
 const QString placeholderStored = QStringLiteral("novayanakladnay");
 const QString placeholderNew = QStringLiteral("novayanakladnaya");
-
-QString text(const QVariant &v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-double number(const QVariant &v)
-{
-    return Module1::NzDouble(v);
-}
-
-bool isNumericType(int type)
-{
-    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
-        || type == ado::adBoolean || type == ado::adBigInt || type == ado::adNumeric || type == ado::adCurrency;
-}
 
 ItemRow itemFrom(ado::Recordset &r)
 {
@@ -164,7 +150,7 @@ bool SalesDocument::Form_Load()
             // The key is the engine's to assign.
             if (rs->fieldName(f).compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
                 continue;
-            if (isNumericType(rs->fieldType(f)))
+            if (ado::isNumericType(rs->fieldType(f)))
                 rs->setValue(f, 0);
         }
         rs->setValue(u"Date", QDateTime(QDate::currentDate(), QTime(0, 0)));

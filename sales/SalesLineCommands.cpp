@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
+#include "sales/SalesValues.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -18,16 +19,6 @@
 namespace Sales {
 
 namespace {
-
-double number(const QVariant &v)
-{
-    return Module1::NzDouble(v);
-}
-
-QString text(const QVariant &v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 ItemPrices pricesFrom(ado::Recordset &r)
 {

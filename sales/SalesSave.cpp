@@ -10,6 +10,8 @@
 #include "sales/SalesDocument.h"
 #include "sales/SalesTaxDefaults.h"
 #include "sales/SalesTotals.h"
+#include "sales/SalesValues.h"
+#include "platform/ado/AdoTypes.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -19,22 +21,6 @@
 namespace Sales {
 
 namespace {
-
-QString text(const QVariant &v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-double number(const QVariant &v)
-{
-    return Module1::NzDouble(v);
-}
-
-bool isNumericType(int type)
-{
-    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
-        || type == ado::adBigInt || type == ado::adNumeric || type == ado::adCurrency;
-}
 
 bool isNumber(const QString &t)
 {
@@ -144,7 +130,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         if (b.index < 3 || b.index > 20 || b.column.isEmpty())
             continue;
         const int f = d.rs->fieldIndex(b.column);
-        if (f >= 0 && isNumericType(d.rs->fieldType(f)) && !isNumber(b.text)) {
+        if (f >= 0 && ado::isNumericType(d.rs->fieldType(f)) && !isNumber(b.text)) {
             refuse(QStringLiteral("The ") + b.caption + QStringLiteral("  must be numeric"), b.caption, b.index);
             return Outcome::Refused;
         }

@@ -6,6 +6,7 @@
 #include "items/ItemKinds.h"
 #include "items/tests/ItemEditorTestDb.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QFile>
 #include <QtTest>
@@ -246,5 +247,5 @@ void tst_BulkItemTools::repricing()
     QCOMPARE(Repricing::DoneMessage(5), QStringLiteral("Sales prices for  5 items were changed"));
 }
 
-QTEST_GUILESS_MAIN(tst_BulkItemTools)
+TRO_TEST_GUILESS_MAIN(tst_BulkItemTools)
 #include "tst_bulkitemtools.moc"

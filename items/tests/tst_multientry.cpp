@@ -14,6 +14,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -434,7 +435,7 @@ void tst_MultiEntry::killedSave()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TRO_MULTI_WORKER"), db.db.connectionString());
         worker.setProcessEnvironment(env);
-        worker.start(QCoreApplication::applicationFilePath(), {});
+        worker.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
         QVERIFY(worker.waitForStarted(10000));
         QByteArray said;
         while (!said.contains("mid\n") && worker.state() == QProcess::Running)
@@ -459,7 +460,9 @@ void tst_MultiEntry::killedSave()
     }
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int multiEntryMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString worker = qEnvironmentVariable("TRO_MULTI_WORKER");
@@ -468,5 +471,9 @@ int main(int argc, char **argv)
     tst_MultiEntry t;
     return QTest::qExec(&t, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(multiEntryMain)
 
 #include "tst_multientry.moc"

@@ -16,6 +16,7 @@
 #include "items/ui/ProduDetMulti.h"
 #include "mainwindow/CommandRegistry.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -341,5 +342,5 @@ void tst_MultiEntryWindows::commands()
     CommandRegistry::instance().clear();
 }
 
-QTEST_MAIN(tst_MultiEntryWindows)
+TRO_TEST_MAIN(tst_MultiEntryWindows)
 #include "tst_multientrywindows.moc"

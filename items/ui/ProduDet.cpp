@@ -51,7 +51,6 @@
 
 namespace {
 
-const QString kSettings = QStringLiteral("Settings");
 
 using namespace ItemWindowText;
 
@@ -515,10 +514,10 @@ void ProduDet::leaveBox(QLineEdit *box)
 
 bool ProduDet::Form_Load()
 {
-    const int left = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetLeft"), QStringLiteral("2000")).toInt();
-    const int top = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetTop"), QStringLiteral("2000")).toInt();
-    const int width = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetWidth"), QStringLiteral("0")).toInt();
-    const int height = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetHeight"), QStringLiteral("0")).toInt();
+    const int left = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetLeft"), QStringLiteral("2000")).toInt();
+    const int top = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetTop"), QStringLiteral("2000")).toInt();
+    const int width = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetWidth"), QStringLiteral("0")).toInt();
+    const int height = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetHeight"), QStringLiteral("0")).toInt();
     move(Twips::toPixels(left), Twips::toPixels(top));
     if (width > 0 && height > 0)
         resize(Twips::toPixels(width), Twips::toPixels(height));
@@ -1047,10 +1046,10 @@ void ProduDet::storePosition()
     if (isMinimized())
         return;
     const QRect g = geometry();
-    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetLeft"), QString::number(Twips::fromPixels(g.left())));
-    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetTop"), QString::number(Twips::fromPixels(g.top())));
-    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetWidth"), QString::number(Twips::fromPixels(g.width())));
-    UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetHeight"), QString::number(Twips::fromPixels(g.height())));
+    UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetLeft"), QString::number(Twips::fromPixels(g.left())));
+    UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetTop"), QString::number(Twips::fromPixels(g.top())));
+    UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetWidth"), QString::number(Twips::fromPixels(g.width())));
+    UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetHeight"), QString::number(Twips::fromPixels(g.height())));
 }
 
 void ProduDet::reject()

@@ -47,7 +47,6 @@
 
 namespace {
 
-const QString kSettings = QStringLiteral("Settings");
 
 using namespace ItemWindowText;
 
@@ -499,8 +498,8 @@ void ProduDetMulti::leaveBox(QLineEdit *box)
 
 bool ProduDetMulti::Form_Load()
 {
-    const int left = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetMultiLeft"), QStringLiteral("2000")).toInt();
-    const int top = UserStore::GetSetting(kSettings, QStringLiteral("ProductDetMultiTop"), QStringLiteral("2000")).toInt();
+    const int left = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiLeft"), QStringLiteral("2000")).toInt();
+    const int top = UserStore::GetSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiTop"), QStringLiteral("2000")).toInt();
     move(Twips::toPixels(left), Twips::toPixels(top));
     LoadEnd = false;
     if (!Module1::CheckmConn()) {
@@ -923,10 +922,10 @@ void ProduDetMulti::closeEvent(QCloseEvent *event)
     QApplication::restoreOverrideCursor();
     if (!isMinimized()) {
         const QRect g = geometry();
-        UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetMultiLeft"), QString::number(Twips::fromPixels(g.left())));
-        UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetMultiTop"), QString::number(Twips::fromPixels(g.top())));
-        UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetMultiWidth"), QString::number(Twips::fromPixels(g.width())));
-        UserStore::SaveSetting(kSettings, QStringLiteral("ProductDetMultiHeight"), QString::number(Twips::fromPixels(g.height())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiLeft"), QString::number(Twips::fromPixels(g.left())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiTop"), QString::number(Twips::fromPixels(g.top())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiWidth"), QString::number(Twips::fromPixels(g.width())));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("ProductDetMultiHeight"), QString::number(Twips::fromPixels(g.height())));
     }
     event->accept();
     QDialog::closeEvent(event);

@@ -15,6 +15,7 @@
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -461,5 +462,5 @@ void tst_DocumentList::filterDialogPages()
              QStringLiteral("O'Brien"));
 }
 
-QTEST_MAIN(tst_DocumentList)
+TRO_TEST_MAIN(tst_DocumentList)
 #include "tst_documentlist.moc"

@@ -5,6 +5,7 @@
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -30,7 +31,7 @@ private slots:
 
 namespace {
 
-const QStringList kViews = {QStringLiteral("PaymentDetaili2"), QStringLiteral("InvPay2")};
+const QStringList kFilterViews = {QStringLiteral("PaymentDetaili2"), QStringLiteral("InvPay2")};
 
 const char *const kRows = R"SQL(
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, Email) VALUES
@@ -145,7 +146,7 @@ void tst_FilterConditions::rowsFound()
     QFETCH(QString, choices);
     QFETCH(QStringList, numbers);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, kViews);
+    SharedConnectionFixture fx(engine, kFilterViews);
     fx.script(QString::fromLatin1(kRows));
     FilterChoices c = choicesOf(choices);
     SqlCondition cond = FilterConditions::build(QStringLiteral("InvoiceList"), c);
@@ -218,7 +219,7 @@ void tst_FilterConditions::pageStatementText()
                                                    QStringLiteral(" TxnType=0 "), 1, 51);
     QCOMPARE(text, QStringLiteral("Select R.* from ( SELECT  *,   ROW_NUMBER() OVER ( ORDER BY InvKey) AS RowNum  from "
                                   "InvPay2 WHERE  TxnType=0  ) AS R Where R.RowNum >=1 AND R.RowNum < 51 ORDER BY R.RowNum"));
-    SharedConnectionFixture fx(engine, kViews);
+    SharedConnectionFixture fx(engine, kFilterViews);
     fx.script(QString::fromLatin1(kRows));
     auto rs = ado::Recordset::create();
     rs->Open(text, fx.connection(), ado::adOpenStatic, ado::adLockReadOnly);
@@ -227,5 +228,5 @@ void tst_FilterConditions::pageStatementText()
     QCOMPARE(rs->value(u"InvNomer").toString(), QStringLiteral("100"));
 }
 
-QTEST_GUILESS_MAIN(tst_FilterConditions)
+TRO_TEST_GUILESS_MAIN(tst_FilterConditions)
 #include "tst_filterconditions.moc"

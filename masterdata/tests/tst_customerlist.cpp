@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -568,5 +569,5 @@ void TestCustomerList::pickerWindow()
     }
 }
 
-QTEST_MAIN(TestCustomerList)
+TRO_TEST_MAIN(TestCustomerList)
 #include "tst_customerlist.moc"

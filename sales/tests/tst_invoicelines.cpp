@@ -10,6 +10,7 @@
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QAction>
 #include <QFrame>
@@ -22,11 +23,11 @@ using namespace Sales;
 
 namespace {
 
-const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+const QStringList linesViews = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
                            QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
                            QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"), QStringLiteral("Stock")};
 
-const char *const rows = R"SQL(
+const char *const linesRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company'),(2,'Van','Van');
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (12,'C-12','Bob');
 INSERT INTO Vendor (VendorKey, FullName) VALUES (21,'Acme');
@@ -39,7 +40,7 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, W
   VALUES (1,'R-1',1,20,1,0,0,'2026-05-31 00:00:00','S-1'),(2,'R-1',1,5,2,0,0,NULL,'S-2');
 )SQL";
 
-void shot(QWidget *w, const QString &name)
+void linesShot(QWidget *w, const QString &name)
 {
     const QByteArray dir = qgetenv("TRO_SHOT_DIR");
     if (!dir.isEmpty())
@@ -81,8 +82,8 @@ void TestInvoiceLines::commandsAndKeys()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, linesViews);
+    fx.script(QString::fromLatin1(linesRows));
     Invoice w;
     QVERIFY(w.Form_Load());
     w.show();
@@ -129,15 +130,15 @@ void TestInvoiceLines::commandsAndKeys()
     QCOMPARE(w.lineModel()->rowCount(), 5);
     QCOMPARE(cell(w, 1, LineCol::ProductCode).trimmed(), QString());
     QCOMPARE(cell(w, 2, LineCol::ProductCode), QStringLiteral("X"));
-    shot(&w, QStringLiteral("invoice-lines-") + engine);
+    linesShot(&w, QStringLiteral("invoice-lines-") + engine);
 }
 
 void TestInvoiceLines::pickLists()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, linesViews);
+    fx.script(QString::fromLatin1(linesRows));
     Invoice w;
     QVERIFY(w.Form_Load());
     w.resize(1100, 700);
@@ -149,7 +150,7 @@ void TestInvoiceLines::pickLists()
     // Tax: a click on "No".
     pressButton(w, 0, LineCol::Taxable);
     QVERIFY(w.pickLists->List1->isVisible());
-    shot(&w, QStringLiteral("invoice-list1-") + engine);
+    linesShot(&w, QStringLiteral("invoice-list1-") + engine);
     emit w.pickLists->List1->itemClicked(w.pickLists->List1->item(1));
     QVERIFY(!w.pickLists->List1->isVisible());
     QCOMPARE(w.doc.lineValue(0, QStringLiteral("Taxable")).toString(), QStringLiteral("N"));
@@ -161,7 +162,7 @@ void TestInvoiceLines::pickLists()
     QVERIFY(l->isVisible());
     QVERIFY(l->count() >= 4);
     QCOMPARE(l->currentItem()->data(Qt::UserRole).toInt(), 2);
-    shot(&w, QStringLiteral("invoice-listwarehouse-") + engine);
+    linesShot(&w, QStringLiteral("invoice-listwarehouse-") + engine);
     emit l->itemDoubleClicked(l->item(1)); // the separator writes nothing
     QCOMPARE(w.doc.lineValue(0, QStringLiteral("Warehouse")).toInt(), 2);
     pressButton(w, 0, LineCol::Location);
@@ -206,8 +207,8 @@ void TestInvoiceLines::digitPadWindow()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, linesViews);
+    fx.script(QString::fromLatin1(linesRows));
     Invoice w;
     QVERIFY(w.Form_Load());
     w.resize(1100, 700);
@@ -226,7 +227,7 @@ void TestInvoiceLines::digitPadWindow()
     }
     QCOMPARE(written.size(), 5);
     QCOMPARE(w.doc.lineValue(0, QStringLiteral("Quantity")).toDouble(), -12.5);
-    shot(&w, QStringLiteral("invoice-digitpad-") + engine);
+    linesShot(&w, QStringLiteral("invoice-digitpad-") + engine);
     w.pickLists->cmdDigOK->click();
     QVERIFY(!w.pickLists->frmDigit->isVisible());
     QCOMPARE(w.pickLists->cmdDigits->palette().color(QPalette::Button), QColor(192, 192, 255));
@@ -241,8 +242,8 @@ void TestInvoiceLines::deleteAndFindWindow()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, linesViews);
+    fx.script(QString::fromLatin1(linesRows));
     Invoice w;
     QVERIFY(w.Form_Load());
     w.show();
@@ -269,5 +270,5 @@ void TestInvoiceLines::deleteAndFindWindow()
     QCOMPARE(cell(w, 0, LineCol::ProductCode), QStringLiteral("BOLT"));
 }
 
-QTEST_MAIN(TestInvoiceLines)
+TRO_TEST_MAIN(TestInvoiceLines)
 #include "tst_invoicelines.moc"

@@ -7,6 +7,7 @@
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +19,10 @@
 
 namespace {
 
-const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+const QStringList totalsViews = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
                            QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0")};
 
-const char *const rows = R"SQL(
+const char *const totalsRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
 INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) VALUES (1,'USD','US Dollar',1),(2,'EUR','Euro',1.25);
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (12,'C-12','Bob');
@@ -45,7 +46,7 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Descrip
   VALUES (7,'SR-10',1,'BOLT','Bolt',1,10,10,10,2,'Y');
 )SQL";
 
-void shot(QWidget *w, const QString &name)
+void totalsShot(QWidget *w, const QString &name)
 {
     const QByteArray dir = qgetenv("TRO_SHOT_DIR");
     if (!dir.isEmpty())
@@ -103,8 +104,8 @@ void TestInvoiceTotals::kinds()
     QFETCH(QString, regim);
     QFETCH(int, key);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, totalsViews);
+    fx.script(QString::fromLatin1(totalsRows));
     Invoice w;
     w.pbRegim = regim;
     w.pbInvKey = key;
@@ -120,7 +121,7 @@ void TestInvoiceTotals::kinds()
     QVERIFY(!w.cmdUpdate->isEnabled());
     if (regim == QLatin1String("SaleReceipt"))
         QCOMPARE(w.doc.headerNumber(QStringLiteral("BalanceDue")), 0.0);
-    shot(&w, QStringLiteral("totals-") + regim);
+    totalsShot(&w, QStringLiteral("totals-") + regim);
     // Nothing of the totals frame is cut off.
     for (QWidget *c : w.findChildren<QWidget *>()) {
         if (!c->isVisible() || !(qobject_cast<QLabel *>(c) || qobject_cast<QCheckBox *>(c)))
@@ -133,8 +134,8 @@ void TestInvoiceTotals::switchesAndAmounts()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, totalsViews);
+    fx.script(QString::fromLatin1(totalsRows));
     Invoice w;
     w.pbInvKey = 7;
     w.pbNew = false;
@@ -165,7 +166,7 @@ void TestInvoiceTotals::switchesAndAmounts()
     emit w.cmbCurrency->activated(eur);
     QCOMPARE(w.doc.lineValue(0, QStringLiteral("UnitPrice")).toDouble(), 8.0);
     QCOMPARE(w.txtFields[35]->text(), QStringLiteral("1.25"));
-    shot(&w, QStringLiteral("totals-edited"));
+    totalsShot(&w, QStringLiteral("totals-edited"));
     TestSupport::DialogRecorder recorder;
     recorder.answer(Dialogs::Yes);
     w.close();
@@ -175,8 +176,8 @@ void TestInvoiceTotals::saveCommand()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, totalsViews);
+    fx.script(QString::fromLatin1(totalsRows));
     Invoice w;
     w.pbInvKey = 7;
     w.pbNew = false;
@@ -207,5 +208,5 @@ void TestInvoiceTotals::saveCommand()
     QCOMPARE(fx.scalar("select InvNomer from Invoice where InvKey = 7").toString(), QStringLiteral("INV-7"));
 }
 
-QTEST_MAIN(TestInvoiceTotals)
+TRO_TEST_MAIN(TestInvoiceTotals)
 #include "tst_invoicetotals.moc"

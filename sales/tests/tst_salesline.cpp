@@ -6,6 +6,7 @@
 #include "sales/SalesLineCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -13,14 +14,14 @@ using namespace Sales;
 
 namespace {
 
-const QStringList views = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+const QStringList lineViews = {QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
                            QStringLiteral("ShippedOrder"), QStringLiteral("OrderSale0"), QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
                            QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"), QStringLiteral("Stock")};
 
 // Items: BOLT (stocked, four price levels), X and Y (components of group G),
 // SERV (a service), NS (a non-stock part), OLD (on hold). Five BOLTs were
 // received at location 1, three NS; an order line to link.
-const char *const rows = R"SQL(
+const char *const lineRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company'),(2,'Van','Van');
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (12,'C-12','Bob');
 INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice,
@@ -42,11 +43,11 @@ INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantit
   VALUES (1,'INV-7',1,'BOLT',2,10,20,7,2,1,0);
 )SQL";
 
-struct Doc
+struct LineDoc
 {
     SalesDocument d;
     LineCommands lines{d};
-    explicit Doc(const QString &regim = QStringLiteral("Invoice"), int key = -1)
+    explicit LineDoc(const QString &regim = QStringLiteral("Invoice"), int key = -1)
     {
         d.pbRegim = regim;
         d.pbInvKey = key;
@@ -123,9 +124,9 @@ void TestSalesLine::scanTwiceGivesOneLine()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, false, 1, QString(), 0, 0));
     QVERIFY(doc.lines.AddItem(1, false, 1, QString(), 0, 0));
@@ -166,9 +167,9 @@ void TestSalesLine::addItemPrice()
     QFETCH(double, selPrice);
     QFETCH(double, expected);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader(QStringLiteral("CurrKey"), currKey);
     doc.d.setHeader(QStringLiteral("ExchangeRate"), rate);
@@ -181,9 +182,9 @@ void TestSalesLine::addItemFindsForward()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, true, 1, {}, 0, 0)); // BOLT on the blank line
     QVERIFY(doc.lines.AddItem(2, true, 1, {}, 0, 0)); // X appended
@@ -204,9 +205,9 @@ void TestSalesLine::groupFromItemList()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(4, true, 3, {}, 0, 0));
     QCOMPARE(allLines(doc.d), (QStringList{"X|3|4|2", "Y|3|5|2"}));
@@ -226,9 +227,9 @@ void TestSalesLine::addItemRefuses()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(int, key);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(!doc.lines.AddItem(key, false, 1, {}, 0, 0));
     QCOMPARE(doc.d.lineCount(), 1);
@@ -239,10 +240,10 @@ void TestSalesLine::pickerFill()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     TestSupport::DialogRecorder dialogs;
-    Doc doc;
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     // Column 10 is price 3; an inactive item warns and is added.
     doc.lines.currentRow = 0;
@@ -294,11 +295,11 @@ void TestSalesLine::stockCheck()
     QFETCH(QString, message);
     QFETCH(double, quantityAfter);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     setNegativeStock(negativeStock);
     TestSupport::DialogRecorder dialogs;
-    Doc doc;
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(item, true, asked, {}, 0, 0));
     const bool shown = doc.lines.ProductAbsent(0, LineCol::Quantity, location);
@@ -316,11 +317,11 @@ void TestSalesLine::unsavedLinesCounted()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     fx.exec(QStringLiteral("update ReceiverDetail set ToDayReceiv = 7 where RecDetKey = 1")); // 5 on hand
     TestSupport::DialogRecorder dialogs;
-    Doc doc;
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, true, 4, {}, 0, 0));
     QVERIFY(!doc.lines.ProductAbsent(0, LineCol::Quantity, 1));
@@ -334,11 +335,11 @@ void TestSalesLine::storedInvoiceAddsItsQuantity()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     TestSupport::DialogRecorder dialogs;
     // INV-7 holds 2 of the 5 received: asking 5 on its own line is allowed.
-    Doc doc(QStringLiteral("Invoice"), 7);
+    LineDoc doc(QStringLiteral("Invoice"), 7);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.lineCount(), 1);
     doc.d.setLineValue(0, QStringLiteral("Quantity"), 5);
@@ -347,7 +348,7 @@ void TestSalesLine::storedInvoiceAddsItsQuantity()
     QVERIFY(doc.lines.ProductAbsent(0, LineCol::Quantity, 1));
     QCOMPARE(dialogs.requests().first().text, QStringLiteral("We have only   5 units of this product"));
     // A sales order took nothing out of stock: its own stored lines add nothing.
-    Doc order(QStringLiteral("Order"));
+    LineDoc order(QStringLiteral("Order"));
     QVERIFY(order.d.Form_Load());
     QVERIFY(order.lines.AddItem(1, true, 4, {}, 0, 0));
     order.d.pbInvKey = 7;
@@ -371,11 +372,11 @@ void TestSalesLine::padWritesLine()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     setNegativeStock(QStringLiteral("0"));
     TestSupport::DialogRecorder dialogs;
-    Doc doc;
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, true, 1, {}, 0, 0));
     doc.lines.pad.open();
@@ -413,9 +414,9 @@ void TestSalesLine::warrantyEntries()
     QFETCH(bool, writes);
     QFETCH(QVariant, expected);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     const QDateTime before(QDate(2020, 1, 1), QTime(0, 0));
     doc.d.setLineValue(0, QStringLiteral("Warranty"), before);
@@ -447,9 +448,9 @@ void TestSalesLine::deleteGroup()
     QFETCH(int, answer);
     QFETCH(QStringList, after);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.reacting = true;
     QVERIFY(doc.lines.AddItem(1, true, 1, {}, 0, 0));
@@ -489,9 +490,9 @@ void TestSalesLine::deleteRowAnswers()
     QFETCH(QStringList, after);
     QFETCH(int, current);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     for (int key : {1, 2, 3})
         QVERIFY(doc.lines.AddItem(key, true, 1, {}, 0, 0));
@@ -502,7 +503,7 @@ void TestSalesLine::deleteRowAnswers()
     QCOMPARE(dialogs.requests().first().text, QStringLiteral("Are you sure you want to delete this row?"));
     QCOMPARE(dialogs.requests().first().title, QStringLiteral("Delete row"));
     // An empty line set: nothing happens.
-    Doc empty;
+    LineDoc empty;
     QVERIFY(empty.d.Form_Load());
     empty.d.deleteLine(0);
     QCOMPARE(empty.lines.deleteRow(0), -1);
@@ -512,9 +513,9 @@ void TestSalesLine::insertOnFirstLine()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     for (int key : {1, 2})
         QVERIFY(doc.lines.AddItem(key, true, 1, {}, 0, 0));
@@ -551,9 +552,9 @@ void TestSalesLine::findLine()
     QFETCH(int, from);
     QFETCH(int, found);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
-    Doc doc;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    LineDoc doc;
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, true, 1, {}, 0, 0));
     QVERIFY(doc.lines.AddItem(2, true, 5, {}, 0, 0));
@@ -565,10 +566,10 @@ void TestSalesLine::allocationKeptForSave()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views);
-    fx.script(QString::fromLatin1(rows));
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
     TestSupport::DialogRecorder dialogs;
-    Doc doc(QStringLiteral("Order"));
+    LineDoc doc(QStringLiteral("Order"));
     QVERIFY(doc.d.Form_Load());
     QVERIFY(doc.lines.AddItem(1, true, 2, {}, 0, 0));
     // An invoice without the item: the message, the status all the same.
@@ -592,5 +593,5 @@ void TestSalesLine::allocationKeptForSave()
     QVERIFY(doc.d.allocationLinks.isEmpty());
 }
 
-QTEST_MAIN(TestSalesLine)
+TRO_TEST_MAIN(TestSalesLine)
 #include "tst_salesline.moc"

@@ -14,6 +14,7 @@
 #include "sales/SalesTotals.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -27,7 +28,7 @@ using namespace Sales;
 
 namespace {
 
-QStringList views()
+QStringList saveViews()
 {
     return ModuleSQL::inCreationOrder({QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"),
                                        QStringLiteral("PaymentDetailO2"), QStringLiteral("ShippedOrder"),
@@ -38,7 +39,7 @@ QStringList views()
 
 // Customers, items (BOLT, X, Y, a tax item of 8.25), a stored invoice 1005 of
 // two lines, a sales receipt 2005 and a sales order SO-1 of three lines.
-const char *const rows = R"SQL(
+const char *const saveRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
 INSERT INTO Currencies (PKey, CurrCode, ExchangeRate) VALUES (1,'USD',1),(2,'EUR',1.25);
 INSERT INTO SalesTaxCode (PKey, TaxCode) VALUES (1,'Tax'),(2,'Non');
@@ -57,12 +58,12 @@ INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Descripti
   VALUES (61,'SO-1',1,'BOLT','Bolt',1,1.5,1.5,50,2),(62,'SO-1',2,'X','Part X',1,4,4,50,2),(63,'SO-1',3,'Y','Part Y',1,5,5,50,2);
 )SQL";
 
-struct Doc
+struct SaveDoc
 {
     SalesDocument d;
     QStringList messages;
     QStringList titles;
-    explicit Doc(const QString &regim = QStringLiteral("Invoice"), int key = -1)
+    explicit SaveDoc(const QString &regim = QStringLiteral("Invoice"), int key = -1)
     {
         d.pbRegim = regim;
         d.pbInvKey = key;
@@ -103,7 +104,7 @@ struct Doc
 // a database that grew them itself has them.
 void load(const SharedConnectionFixture &fx)
 {
-    fx.script(QString::fromLatin1(rows));
+    fx.script(QString::fromLatin1(saveRows));
     if (!fx.isServer())
         return;
     for (const char *t : {"Invoice|InvKey", "SOrder|InvKey", "InvoiceDetail|InvDetKey", "OrderDetail|InvDetKey"}) {
@@ -151,7 +152,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         // The stored invoice 1005 switches between two lines of quantity 2
         // and three lines of quantity 3, saved over and over.
         for (int i = 0;; ++i) {
-            Doc doc(QStringLiteral("Invoice"), 20);
+            SaveDoc doc(QStringLiteral("Invoice"), 20);
             if (!doc.d.Form_Load())
                 return 2;
             const int lines = i % 2 == 0 ? 3 : 2;
@@ -171,7 +172,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
     // "race": new invoices numbered R-1 … R-40, each number tried once.
     int saved = 0, refused = 0;
     for (int n = 1; n <= 40; ++n) {
-        Doc doc;
+        SaveDoc doc;
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setHeader(QStringLiteral("InvNomer"), QStringLiteral("R-%1").arg(n));
@@ -249,13 +250,13 @@ void TestSalesSave::taxDefaults()
     QFETCH(QString, regim);
     QFETCH(QString, ini);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     QFile f(dir.file(QStringLiteral("Kestrova.ini")));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(ini.toUtf8());
     f.close();
-    Doc doc(regim);
+    SaveDoc doc(regim);
     QVERIFY(doc.d.Form_Load());
     QTEST(int(doc.d.headerNumber("TaxCode")), "taxCode");
     QTEST(doc.d.headerNumber("TaxRate"), "taxRate");
@@ -268,9 +269,9 @@ void TestSalesSave::savedSettingsBecomeDefaults()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc;
+    SaveDoc doc;
     QVERIFY(doc.d.Form_Load());
     taxItemChosen(doc.d, 1, 5);
     doc.d.setHeader("CalcTax", 1);
@@ -281,14 +282,14 @@ void TestSalesSave::savedSettingsBecomeDefaults()
     QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
     // The window stores them on save; the same routine serves closing.
     SaveTaxDefaults(doc.d, {{1, QStringLiteral("Invoice Number")}});
-    Doc next;
+    SaveDoc next;
     QVERIFY(next.d.Form_Load());
     QCOMPARE(next.d.headerNumber("TaxCode"), 5.0);
     QCOMPARE(next.d.headerNumber("TaxRate"), 8.25);
     QVERIFY(Module1::NzBool(next.d.header("CalcTax")));
     QVERIFY(Module1::NzBool(next.d.header("TaxShipping")));
     QCOMPARE(modINI::ReadIniValue(dir.file("Kestrova.ini"), "Invoice", "Label1", ""), QStringLiteral("Invoice Number"));
-    Doc order(QStringLiteral("Order"));
+    SaveDoc order(QStringLiteral("Order"));
     QVERIFY(order.d.Form_Load());
     QCOMPARE(order.d.headerNumber("TaxCode"), 0.0);
     QVERIFY(!Module1::NzBool(order.d.header("CalcTax")));
@@ -298,9 +299,9 @@ void TestSalesSave::taxCodeAndCurrency()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader("Shipping", 10);
     currencyChosen(doc.d, 2);
@@ -315,7 +316,7 @@ void TestSalesSave::taxCodeAndCurrency()
     QCOMPARE(doc.d.lineValue(0, "UnitPrice").toDouble(), 1.5);
 
     // A document without lines keeps its amounts.
-    Doc empty;
+    SaveDoc empty;
     QVERIFY(empty.d.Form_Load());
     empty.d.deleteLine(0);
     empty.d.setHeader("Shipping", 10);
@@ -341,10 +342,10 @@ void TestSalesSave::documentTotals()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     fx.exec("UPDATE Invoice SET TaxRate = 8, CalcTax = 1, DiscountProc = 10 WHERE InvKey = 20");
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     // 3 + 4 taxable, 10 % off, 8 % tax.
     QCOMPARE(doc.d.headerNumber("SubTotal"), 6.3);
@@ -356,7 +357,7 @@ void TestSalesSave::documentTotals()
     // Prices including tax: the grid's price pair is the gross one, the
     // totals the same split of the contained tax.
     fx.exec("UPDATE Invoice SET PricesIncTax = 1, TaxRate2 = 4, CalcTax2 = 1, DiscountProc = 0 WHERE InvKey = 20");
-    Doc gross(QStringLiteral("Invoice"), 20);
+    SaveDoc gross(QStringLiteral("Invoice"), 20);
     QVERIFY(gross.d.Form_Load());
     QCOMPARE(gross.d.headerNumber("Tax"), 7 * 12.0 / 100 * 8 / 12);
     QCOMPARE(gross.d.headerNumber("Tax2"), 7 * 12.0 / 100 * 4 / 12);
@@ -389,9 +390,9 @@ void TestSalesSave::refusals()
     QFETCH(QString, message);
     QFETCH(QString, title);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc(regim);
+    SaveDoc doc(regim);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader("Customer", 13);
     doc.d.customerNumber = "C-13";
@@ -430,9 +431,9 @@ void TestSalesSave::ownNumberPasses()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
     QVERIFY(doc.messages.isEmpty());
@@ -443,11 +444,11 @@ void TestSalesSave::storedRows()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     const QString lines = QStringLiteral("select InvDetKey, InvNomer, ProductCode, cast(Quantity*100 as integer), InvKey "
                                          "from InvoiceDetail where InvKey = 20 order by InvDetKey");
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     // Two lines edited to three, and an empty last line that is not stored.
     doc.setLine(doc.d.addLine(), "Y", 4, 5, 3);
@@ -480,13 +481,13 @@ void TestSalesSave::changeLog()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(0, "Quantity", 3);
     QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
-    Doc fresh;
+    SaveDoc fresh;
     QVERIFY(fresh.d.Form_Load());
     fresh.d.setHeader("Customer", 13);
     fresh.d.customerNumber = "C-13";
@@ -513,9 +514,9 @@ void TestSalesSave::lastNumber()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, regim);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    Doc doc(regim);
+    SaveDoc doc(regim);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader("InvNomer", "N-7");
     doc.d.setHeader("Customer", 13);
@@ -533,10 +534,10 @@ void TestSalesSave::linksMoveWithTheirLine()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     fx.exec("UPDATE InvoiceDetail SET OrdDetKey = 62, Serial = 'S-1' WHERE InvDetKey = 32");
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     doc.d.insertLinesAfter(0, 1);
     doc.setLine(1, "Y", 1, 5, 3);
@@ -551,7 +552,7 @@ void TestSalesSave::orderLineLinksFollowTheOrder()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     // The order holds BOLT, X of 1 and X of 5; the invoice's X line came
     // from the X of 5.
@@ -561,7 +562,7 @@ void TestSalesSave::orderLineLinksFollowTheOrder()
     const QString linked = QStringLiteral("select InvoiceDetail.InvDetKey, OrderDetail.ProductCode, cast(OrderDetail.Quantity as integer) "
                                           "from InvoiceDetail left join OrderDetail on InvoiceDetail.OrdDetKey = OrderDetail.InvDetKey "
                                           "where InvoiceDetail.InvKey = 20 order by InvoiceDetail.InvDetKey");
-    Doc order(QStringLiteral("Order"), 50);
+    SaveDoc order(QStringLiteral("Order"), 50);
     QVERIFY(order.d.Form_Load());
     // A line of X inserted below BOLT: the stored X lines move down one key.
     order.d.insertLinesAfter(0, 1);
@@ -584,7 +585,7 @@ void TestSalesSave::cancelledInvoiceKeepsOtherPayments()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     fx.script(QStringLiteral(R"SQL(
 INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Status, CurrKey, ExchangeRate) VALUES (22,'1006',0,13,0,1,1);
@@ -592,7 +593,7 @@ INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status, CurrKey, Exchan
 INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, InvNomer)
   VALUES ('P-1',20,'Invoice',3,0,'1005'),('P-1',22,'Invoice',5,0,'1006'),('P-2',20,'Invoice',1,0,'1005');
 )SQL"));
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader("Status", 2);
     SalesSave s(doc.d);
@@ -628,7 +629,7 @@ void TestSalesSave::updateYourCost()
     QFETCH(double, percent1);
     QFETCH(QString, error);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     fx.script(QStringLiteral(R"SQL(
 INSERT INTO Company (CompanyName, TaxRate, taxInv) VALUES ('Us', %1, 1);
@@ -637,7 +638,7 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, C
 UPDATE Product SET YourCost = 7, SalesPrice2 = 3, MethodSales2 = '% Markup from Cost', PercentSales2 = 20 WHERE ProductKey = 1;
 )SQL").arg(costing));
     fx.exec("UPDATE Product SET MethodSales = ?, PercentSales = ? WHERE ProductKey = 1", {method1, percent1});
-    Doc doc(QStringLiteral("Invoice"), 20);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.save(), SalesSave::Outcome::Saved);
     QCOMPARE(doc.titles.value(0), error);
@@ -650,7 +651,7 @@ void TestSalesSave::killedSaveLeavesOneDocument()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     QRandomGenerator random(27);
     int kills = 0;
@@ -661,7 +662,7 @@ void TestSalesSave::killedSaveLeavesOneDocument()
         env.insert("TRO_SAVE_CONN", fx.db.connectionString());
         env.insert("TRO_SAVE_DIR", dir.path());
         worker.setProcessEnvironment(env);
-        worker.start(QCoreApplication::applicationFilePath(), {});
+        worker.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
         QVERIFY(worker.waitForStarted(10000));
         // Once it saves, let it run a random while and kill it.
         QVERIFY2(worker.waitForReadyRead(60000), worker.readAllStandardError().constData());
@@ -689,7 +690,7 @@ void TestSalesSave::twoProcessesNeverShareANumber()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
+    SharedConnectionFixture fx(engine, saveViews());
     load(fx);
     QList<QProcess *> workers;
     for (int i = 0; i < 2; ++i) {
@@ -702,7 +703,7 @@ void TestSalesSave::twoProcessesNeverShareANumber()
         workers << p;
     }
     for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), {});
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     int saved = 0, refused = 0;
     for (QProcess *p : workers) {
         QVERIFY(p->waitForFinished(240000));
@@ -719,7 +720,9 @@ void TestSalesSave::twoProcessesNeverShareANumber()
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail where InvNomer like 'R-%'").toInt(), 40);
 }
 
-int main(int argc, char **argv)
+namespace {
+
+int salesSaveMain(int argc, char **argv)
 {
     const QString worker = qEnvironmentVariable("TRO_SAVE_WORKER");
     if (!worker.isEmpty()) {
@@ -735,5 +738,9 @@ int main(int argc, char **argv)
     TestSalesSave t;
     return QTest::qExec(&t, argc, argv);
 }
+
+}
+
+TRO_TEST_CUSTOM_MAIN(salesSaveMain)
 
 #include "tst_salessave.moc"

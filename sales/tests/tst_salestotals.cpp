@@ -3,6 +3,7 @@
 // conversion by a factor and the line taxes after a typed rate.
 #include "sales/SalesDocument.h"
 #include "sales/SalesTotals.h"
+#include "testsupport/TestMain.h"
 
 #include <QtTest>
 
@@ -283,5 +284,5 @@ void TestSalesTotals::lineTaxesAfterTypedRate()
     QCOMPARE(lines[1].AmountWithTax, 5.0);
 }
 
-QTEST_GUILESS_MAIN(TestSalesTotals)
+TRO_TEST_GUILESS_MAIN(TestSalesTotals)
 #include "tst_salestotals.moc"
