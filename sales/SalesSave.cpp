@@ -200,6 +200,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         try {
             writeDocument(oldNumber);
             conn->CommitTrans();
+            d.allocationLinks.clear();
         } catch (...) {
             try {
                 conn->RollbackTrans();
@@ -305,9 +306,11 @@ void SalesSave::writeDocument(const QString &oldNumber)
     const int fWarehouse = d.rsD->fieldIndex(u"Warehouse");
     const int fAlloc = d.rsD->fieldIndex(u"AllocStatus");
     QList<int> newKeys;
+    QVariantList bookmarks; // of each line, to find the lines an allocation link names
     const int n = d.lineCount();
     for (int row = 0; row < n; ++row) {
         d.moveTo(row);
+        bookmarks << d.rsD->Bookmark();
         QVariantList v;
         v.reserve(lineCols.size() + 1);
         for (size_t i = 0; i < field.size(); ++i)
@@ -346,6 +349,15 @@ void SalesSave::writeDocument(const QString &oldNumber)
         for (const Stored &s : stored)
             storedKeys << s.key;
         remapOrderLineLinks(storedKeys, newKeys);
+    }
+    // Invoice lines chosen in the order's allocation list now fill their order line.
+    if (order) {
+        for (const SalesDocument::AllocationLink &l : std::as_const(d.allocationLinks)) {
+            const qsizetype row = bookmarks.indexOf(l.orderLine);
+            if (row >= 0 && l.invoiceLineKey > 0)
+                conn->Execute(QStringLiteral("UPDATE InvoiceDetail SET OrdDetKey=? WHERE InvDetKey=?"),
+                              {newKeys[row], l.invoiceLineKey});
+        }
     }
 
     // 20. The last number of the kind.

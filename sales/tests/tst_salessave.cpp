@@ -224,6 +224,7 @@ private slots:
     void lastNumber();
     void linksMoveWithTheirLine();
     void orderLineLinksFollowTheOrder();
+    void allocationLinkWrittenBySave();
     void cancelledInvoiceKeepsOtherPayments();
     void updateYourCost_data();
     void updateYourCost();
@@ -579,6 +580,29 @@ void TestSalesSave::orderLineLinksFollowTheOrder()
     order.d.deleteLine(2);
     QCOMPARE(order.save(), SalesSave::Outcome::Saved);
     QCOMPARE(cli(fx, "select OrdDetKey from InvoiceDetail where InvDetKey = 32"), QStringList{"0"});
+}
+
+// An invoice line chosen for an order line in the allocation list is linked
+// by the order's save, to the order line's key after the line rewrite, and
+// not before the save.
+void TestSalesSave::allocationLinkWrittenBySave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    SaveDoc order(QStringLiteral("Order"), 50);
+    QVERIFY(order.d.Form_Load());
+    order.d.moveTo(1);
+    order.d.allocationLinks.append({order.d.rsD->Bookmark(), 32});
+    QCOMPARE(cli(fx, "select OrdDetKey from InvoiceDetail where InvDetKey = 32"), QStringList{"0"});
+    // A line inserted above: the chosen order line is stored under the next key.
+    order.d.insertLinesAfter(0, 1);
+    order.setLine(1, "Y", 1, 5, 3);
+    QCOMPARE(order.save(), SalesSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select OrdDetKey from InvoiceDetail where InvDetKey = 32"), QStringList{"63"});
+    QCOMPARE(cli(fx, "select ProductCode from OrderDetail where InvDetKey = 63"), QStringList{"X"});
+    QVERIFY(order.d.allocationLinks.isEmpty());
 }
 
 void TestSalesSave::cancelledInvoiceKeepsOtherPayments()
