@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ado/AdoTypes.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -458,10 +459,13 @@ bool InsertRecord(ado::Recordset &rs, int count, bool after, int first)
         rs.setAbsolutePosition(t);
         for (int i = 0; i < count; ++i) {
             for (int f = first; f < fields; ++f) {
+                // Every number and every text is cleared, whatever width the
+                // engine gives the column (a long text such as the line's
+                // description would otherwise keep the moved line's value).
                 const int type = rs.fieldType(f);
-                if (type == ado::adInteger || type == ado::adDouble)
+                if (ado::isNumericType(type) && type != ado::adBoolean)
                     rs.setValue(f, 0);
-                else if (type == ado::adVarChar || type == ado::adVarWChar)
+                else if (ado::isTextType(type))
                     rs.setValue(f, QString());
             }
             if (!rs.EOF_())

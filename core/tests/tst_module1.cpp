@@ -257,20 +257,30 @@ void tst_Module1::insertRecord()
     QFETCH(bool, after);
     QFETCH(QString, expected);
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE OrderDetail (OrdDetKey {key}, LineNo {int}, Descr {text}, Note {text})")));
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE OrderDetail (OrdDetKey {key}, LineNo {int}, Descr {text}, Note {text}, Memo TEXT, Qty NUMERIC(18,4))")));
     for (int i = 1; i <= 5; ++i)
-        db.connection()->Execute(QStringLiteral("INSERT INTO OrderDetail (LineNo, Descr, Note) VALUES (?, ?, ?)"),
-                                 {i, QStringLiteral("d%1").arg(i), i == 3 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i))});
+        db.connection()->Execute(QStringLiteral("INSERT INTO OrderDetail (LineNo, Descr, Note, Memo, Qty) VALUES (?, ?, ?, ?, ?)"),
+                                 {i, QStringLiteral("d%1").arg(i), i == 3 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i)),
+                                  QStringLiteral("m%1").arg(i), i});
     auto rs = Recordset::create();
     rs->Open(QStringLiteral("select * from OrderDetail order by LineNo"), db.connection(), adOpenStatic, adLockBatchOptimistic);
     rs->setAbsolutePosition(3);
     QCOMPARE(Module1::InsertRecord(*rs, 2, after, 1), false);
-    QStringList lines, notes;
+    QStringList lines, notes, memos, quantities;
     for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
         lines << rs->value(u"LineNo").toString();
         notes << rs->value(u"Note").toString();
+        memos << rs->value(u"Memo").toString();
+        quantities << QString::number(rs->value(u"Qty").toDouble());
     }
     QCOMPARE(lines.join(','), expected);
+    // The inserted rows are blank in every text and number, long texts and
+    // exact numbers too.
+    QCOMPARE(quantities.join(','), expected);
+    QStringList blankMemos;
+    for (const QString &n : expected.split(QLatin1Char(',')))
+        blankMemos << (n == QLatin1String("0") ? QString() : QStringLiteral("m") + n);
+    QCOMPARE(memos, blankMemos);
     // Row 3's Null note did not overwrite what its destination row (5) held.
     if (!after)
         QCOMPARE(notes.join(','), QStringLiteral("n1,n2,,,n5,n4,n5"));

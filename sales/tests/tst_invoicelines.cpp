@@ -129,6 +129,7 @@ void TestInvoiceLines::commandsAndKeys()
     QTest::keyClick(w.grdDataGrid, Qt::Key_F6);
     QCOMPARE(w.lineModel()->rowCount(), 5);
     QCOMPARE(cell(w, 1, LineCol::ProductCode).trimmed(), QString());
+    QCOMPARE(cell(w, 1, LineCol::Description).trimmed(), QString());
     QCOMPARE(cell(w, 2, LineCol::ProductCode), QStringLiteral("X"));
     linesShot(&w, QStringLiteral("invoice-lines-") + engine);
 }
