@@ -1,5 +1,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "masterdata/ui/ReferenceDialogs.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Ini.h"
 #include "sales/SalesKinds.h"
@@ -11,12 +13,14 @@
 #include "testsupport/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Sales;
@@ -70,6 +74,7 @@ private slots:
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
         registerSalesCommands();
+        registerMasterDataCommands();
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
@@ -84,6 +89,7 @@ private slots:
     void headerChoices();
     void quickAddDialog_data();
     void quickAddDialog();
+    void addNewLocationFromList();
 };
 
 void TestInvoiceWindow::kinds_data()
@@ -388,4 +394,40 @@ void TestInvoiceWindow::quickAddDialog()
 }
 
 TRO_TEST_MAIN(TestInvoiceWindow)
+// "<Add new>" in the location list opens the location editor; the saved
+// location becomes the document's location.
+void TestInvoiceWindow::addNewLocationFromList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    if (fx.isServer()) // the location rows above were given their keys
+        fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('warehouse', 'pkey'), 100)"));
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int last = w.cmbWarehouse->count() - 1;
+    QCOMPARE(w.cmbWarehouse->itemText(last), QStringLiteral("<Add new>"));
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *editor = qobject_cast<frmWarehouse *>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        seen = true;
+        editor->nameBox->setFocus();
+        QTest::keyClicks(editor->nameBox, QStringLiteral("Back room"));
+        editor->cmdOK->click();
+    });
+    w.cmbWarehouse->setCurrentIndex(last);
+    emit w.cmbWarehouse->activated(last);
+    QVERIFY(seen);
+    const int key = fx.scalar(QStringLiteral("select PKey from Warehouse where WarehouseName='Back room'")).toInt();
+    QVERIFY(key > 1);
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Warehouse")), double(key));
+    QCOMPARE(w.cmbWarehouse->currentText(), QStringLiteral("Back room"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+}
+
 #include "tst_invoicewindow.moc"

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
+#include "templates/ui/TemplateCombo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -515,11 +516,30 @@ void Invoice::build()
     keyChoice(cmbCurrency, QStringLiteral("CurrKey"));
     keyChoice(cmbTax[1], QStringLiteral("TaxCode"));
     keyChoice(cmbTax[2], QStringLiteral("TaxCode2"));
-    keyChoice(cmbTemplate, QStringLiteral("TemplateKey"));
-    keyChoice(cmbWarehouse, QStringLiteral("Warehouse"));
+    // The template and location lists end with "<Add new>": it opens the
+    // template or location editor and takes the new record.
+    connect(cmbTemplate, &QComboBox::activated, this, [this](int) {
+        if (!doc.reacting)
+            return;
+        QVariant key = doc.header(QStringLiteral("TemplateKey"));
+        const int chosen = Module1::AddNewTemplateFromCombo(cmbTemplate, key, pbRegim, 0, 0);
+        if (chosen > 0)
+            doc.setHeader(QStringLiteral("TemplateKey"), chosen);
+        SetChanged(true);
+    });
     connect(cmbWarehouse, &QComboBox::activated, this, [this](int) {
-        if (doc.reacting && Module1::ComboSelectedKey(cmbWarehouse) <= 0)
+        if (!doc.reacting)
+            return;
+        try {
+            int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
+            const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString());
+            if (chosen > 0)
+                doc.setHeader(QStringLiteral("Warehouse"), chosen);
             selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
+            SetChanged(true);
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice cmbWarehouse"));
+        }
     });
     connect(cmbPaymentTerms, &QComboBox::activated, this, [this](int) { termsChosen(); });
     connect(cmbShipVia, &QComboBox::activated, this, [this](int) { shipViaChosen(); });
