@@ -3,6 +3,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/ReferenceDialogs.h"
 #include "masterdata/ui/frmQuickAddCust.h"
+#include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "sales/SalesKinds.h"
 #include "sales/ui/Invoice.h"
@@ -90,6 +91,8 @@ private slots:
     void quickAddDialog_data();
     void quickAddDialog();
     void addNewLocationFromList();
+    void locationTypedNotInList_data();
+    void locationTypedNotInList();
 };
 
 void TestInvoiceWindow::kinds_data()
@@ -428,6 +431,55 @@ void TestInvoiceWindow::addNewLocationFromList()
     QCOMPARE(w.doc.headerNumber(QStringLiteral("Warehouse")), double(key));
     QCOMPARE(w.cmbWarehouse->currentText(), QStringLiteral("Back room"));
     QVERIFY(w.cmdUpdate->isEnabled());
+}
+
+void TestInvoiceWindow::locationTypedNotInList_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("quick add") << int(Dialogs::No) << true;
+    QTest::newRow("closed") << int(Dialogs::Cancel) << false;
+}
+
+// Leaving the location box with a name that is not in the list asks; "Quick
+// Add" adds the location by its name and takes it, closing the box clears
+// the text and keeps the location.
+void TestInvoiceWindow::locationTypedNotInList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, answer);
+    QFETCH(bool, added);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    if (fx.isServer())
+        fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('warehouse', 'pkey'), 100)"));
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const double before = w.doc.headerNumber(QStringLiteral("Warehouse"));
+    TestSupport::DialogRecorder recorder;
+    recorder.answer(answer);
+    w.cmbWarehouse->setFocus();
+    w.cmbWarehouse->lineEdit()->selectAll();
+    QTest::keyClicks(w.cmbWarehouse->lineEdit(), QStringLiteral("Attic"));
+    w.txtFields[2]->setFocus();
+    QCOMPARE(recorder.requests().size(), 1);
+    QVERIFY(recorder.requests().first().text.startsWith(QStringLiteral("Location is not in the Location list.")));
+    const int key = fx.scalar(QStringLiteral("select count(*) from Warehouse where WarehouseName='Attic'")).toInt() > 0
+        ? fx.scalar(QStringLiteral("select PKey from Warehouse where WarehouseName='Attic'")).toInt()
+        : 0;
+    QCOMPARE(key > 0, added);
+    if (added) {
+        QCOMPARE(w.doc.headerNumber(QStringLiteral("Warehouse")), double(key));
+        QCOMPARE(w.cmbWarehouse->currentText(), QStringLiteral("Attic"));
+    } else {
+        QCOMPARE(w.doc.headerNumber(QStringLiteral("Warehouse")), before);
+        QVERIFY(w.cmbWarehouse->currentText() != QStringLiteral("Attic"));
+    }
 }
 
 #include "tst_invoicewindow.moc"

@@ -1,5 +1,6 @@
 #include "sales/ui/Invoice.h"
 
+#include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
 #include "core/Twips.h"
@@ -33,10 +34,12 @@
 #include <QPalette>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <exception>
 
@@ -1049,6 +1052,66 @@ void Invoice::keyPressEvent(QKeyEvent *event)
     }
 }
 
+// Leaving the location box: a blank text clears the location; a text that
+// names no location asks whether to enter the new location in full ("New
+// Location") or to add it by its name alone ("Quick Add").
+void Invoice::locationLeftWithText()
+{
+    const QString text = cmbWarehouse->currentText().trimmed();
+    if (text.isEmpty()) {
+        doc.setHeader(QStringLiteral("Warehouse"), 0);
+        return;
+    }
+    if (!doc.reacting || cmbWarehouse->findText(text, Qt::MatchFixedString) >= 0)
+        return;
+    const QString newLocation = QStringLiteral("New Location");
+    const QString quickAdd = QStringLiteral("Quick Add");
+    Dialogs::Request question;
+    question.text = QStringLiteral("Location is not in the Location list. To automatically add Location click Quick "
+                                   "Add. To enter the detailed Location information click New Location");
+    question.buttons = Dialogs::YesNoCancel; // Yes: New Location, No: Quick Add, Cancel: closed
+    question.icon = Dialogs::Question;
+    const Dialogs::Answer answer = Dialogs::Ask(question, [&] {
+        QMessageBox box(QMessageBox::Question, Dialogs::defaultTitle(), question.text, QMessageBox::NoButton, this);
+        QPushButton *full = box.addButton(newLocation, QMessageBox::YesRole);
+        QPushButton *quick = box.addButton(quickAdd, QMessageBox::NoRole);
+        box.addButton(QMessageBox::Cancel)->hide();
+        box.setEscapeButton(QMessageBox::Cancel);
+        box.exec();
+        Dialogs::Answer a;
+        a.result = box.clickedButton() == full ? Dialogs::Yes : box.clickedButton() == quick ? Dialogs::No : Dialogs::Cancel;
+        return a;
+    });
+    const bool was = doc.reacting;
+    try {
+        int key = 0;
+        if (answer.result == Dialogs::Yes) {
+            // The location editor, its name box preset with the typed text.
+            Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+            cmbWarehouse->setCurrentIndex(cmbWarehouse->count() - 1);
+            int current = int(doc.headerNumber(QStringLiteral("Warehouse")));
+            key = Module1::AddNewWarehouseFromCombo(cmbWarehouse, current, 0, text);
+        } else if (answer.result == Dialogs::No) {
+            key = Module1::FindOrAddWarehouseKey(text);
+            Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+        }
+        doc.reacting = false;
+        if (key > 0) {
+            doc.setHeader(QStringLiteral("Warehouse"), key);
+            selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
+            SetChanged(true);
+        } else {
+            selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
+            if (cmbWarehouse->lineEdit())
+                cmbWarehouse->lineEdit()->clear();
+            QTimer::singleShot(0, cmbWarehouse, [this] { cmbWarehouse->setFocus(); });
+        }
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice cmbWarehouse"));
+    }
+    doc.reacting = was;
+}
+
 bool Invoice::eventFilter(QObject *watched, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(watched);
@@ -1104,6 +1167,8 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == cmbPaymentTerms || watched == cmbShipVia)
             comboLeftWithText(static_cast<QComboBox *>(watched));
+        if (watched == cmbWarehouse)
+            locationLeftWithText();
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && watched != cmbStatus && (edit || qobject_cast<QComboBox *>(watched))) {
             QPalette p = w->palette();

@@ -119,6 +119,7 @@ private:
     void termsChosen();
     void shipViaChosen();
     void comboLeftWithText(QComboBox *combo);
+    void locationLeftWithText();
     QWidget *m_frame1 = nullptr;
     SalesLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;
