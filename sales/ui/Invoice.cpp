@@ -1069,10 +1069,11 @@ void Invoice::locationLeftWithText()
     Dialogs::Request question;
     question.text = QStringLiteral("Location is not in the Location list. To automatically add Location click Quick "
                                    "Add. To enter the detailed Location information click New Location");
+    question.title = QStringLiteral("Yes or No");
     question.buttons = Dialogs::YesNoCancel; // Yes: New Location, No: Quick Add, Cancel: closed
     question.icon = Dialogs::Question;
     const Dialogs::Answer answer = Dialogs::Ask(question, [&] {
-        QMessageBox box(QMessageBox::Question, Dialogs::defaultTitle(), question.text, QMessageBox::NoButton, this);
+        QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, this);
         QPushButton *full = box.addButton(newLocation, QMessageBox::YesRole);
         QPushButton *quick = box.addButton(quickAdd, QMessageBox::NoRole);
         box.addButton(QMessageBox::Cancel)->hide();
