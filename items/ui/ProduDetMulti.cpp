@@ -144,7 +144,7 @@ void ProduDetMulti::buildWindow()
     txtWeight = named(new QLineEdit(fraDepartment), QStringLiteral("txtWeight"));
     txtStock = named(new QLineEdit(fraDepartment), QStringLiteral("txtStock"));
     chkNonStock = named(new QCheckBox(QStringLiteral("Non-stock"), fraDepartment), QStringLiteral("chkNonStock"));
-    chkNonDepleting = named(new QCheckBox(QStringLiteral("Non-deplting"), fraDepartment), QStringLiteral("chkNonDepleting"));
+    chkNonDepleting = named(new QCheckBox(QStringLiteral("Non-depleting"), fraDepartment), QStringLiteral("chkNonDepleting"));
     lblMinQuantity = label(QStringLiteral("Minimum"), fraDepartment, QStringLiteral("lblMinQuantity"));
     lblMaxQuantity = label(QStringLiteral("Maximum "), fraDepartment, QStringLiteral("lblMaxQuantity"));
     lblTargetQuantity = label(QStringLiteral("Target Qty"), fraDepartment, QStringLiteral("lblTargetQuantity"));
