@@ -1,5 +1,9 @@
 #include "lists/ui/InvoiceList1.h"
 
+#include "masterdata/ui/CustomerListN.h"
+
+#include "masterdata/CustomerList.h"
+
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/GridColumns.h"
@@ -10,6 +14,8 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
 #include "mainwindow/ui/frmMain.h"
+#include "masterdata/CustomerList.h"
+#include "masterdata/ui/CustomerListN.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -717,4 +723,21 @@ void registerListsCommands()
             return w;
         });
     MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
+
+    // The customer, vendor and item pickers filter through the same dialog,
+    // on their own pages (the list's name followed by "L"): the saved choices
+    // become a condition with bound values.
+    MasterData::CustomerList::setSavedFilterReader([](const QString &section) {
+        FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), section);
+        const SqlCondition condition = FilterConditions::build(section, choices);
+        MasterData::ListFilter filter;
+        filter.condition = condition.sql(&filter.params);
+        return filter;
+    });
+    CustomerListN::filterDialog() = [](QWidget *owner, const QString &section) {
+        FilterShared::pbCurrent_Form = section;
+        Filter dialog(owner);
+        dialog.Form_Load();
+        return dialog.exec() == QDialog::Accepted;
+    };
 }
