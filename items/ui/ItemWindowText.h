@@ -2,7 +2,13 @@
 
 #include "core/Module1.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QList>
+#include <QPair>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QString>
@@ -68,6 +74,33 @@ W *named(W *w, const QString &name)
 {
     w->setObjectName(name);
     return w;
+}
+
+// Shows the values of a record (the item editor's or the current batch row's:
+// anything with value(column) and maxLength(column)) in the boxes bound to
+// its columns: line boxes (prices with the price decimals), text boxes,
+// check boxes and the editable lists that show a text.
+template<typename Record>
+void showBoundBoxes(const Record &record, const QHash<QLineEdit *, QString> &lineColumns,
+                    const QHash<QLineEdit *, bool> &priceBoxes,
+                    const QList<QPair<QPlainTextEdit *, QString>> &textColumns,
+                    const QList<QPair<QCheckBox *, QString>> &checkColumns,
+                    const QList<QPair<QComboBox *, QString>> &listColumns)
+{
+    const int decimals = Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
+    for (auto it = lineColumns.cbegin(); it != lineColumns.cend(); ++it) {
+        QLineEdit *box = it.key();
+        const QVariant v = record.value(it.value());
+        box->setText(priceBoxes.value(box) ? priceText(v, decimals) : numberText(Module1::NzText(v)));
+        if (const int n = record.maxLength(it.value()))
+            box->setMaxLength(n);
+    }
+    for (const auto &[box, column] : textColumns)
+        box->setPlainText(Module1::NzText(record.value(column)).toString());
+    for (const auto &[box, column] : checkColumns)
+        box->setChecked(Module1::NzBool(record.value(column)));
+    for (const auto &[box, column] : listColumns)
+        box->setEditText(Module1::NzText(record.value(column)).toString());
 }
 
 }

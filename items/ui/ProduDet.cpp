@@ -575,20 +575,7 @@ void ProduDet::fillLists()
 void ProduDet::showRow()
 {
     m_showing = true;
-    const int decimals = Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
-    for (auto it = m_lineColumns.cbegin(); it != m_lineColumns.cend(); ++it) {
-        QLineEdit *box = it.key();
-        const QVariant v = editor.value(it.value());
-        box->setText(m_priceBoxes.value(box) ? priceText(v, decimals) : numberText(Module1::NzText(v)));
-        if (const int n = editor.maxLength(it.value()))
-            box->setMaxLength(n);
-    }
-    for (const auto &[box, column] : std::as_const(m_textColumns))
-        box->setPlainText(Module1::NzText(editor.value(column)).toString());
-    for (const auto &[box, column] : std::as_const(m_checkColumns))
-        box->setChecked(Module1::NzBool(editor.value(column)));
-    for (const auto &[box, column] : std::as_const(m_methodColumns))
-        box->setEditText(Module1::NzText(editor.value(column)).toString());
+    ItemWindowText::showBoundBoxes(editor, m_lineColumns, m_priceBoxes, m_textColumns, m_checkColumns, m_methodColumns);
 
     selectKey(cmbTaxCode, editor.value(QStringLiteral("TaxCode")));
     selectKey(cmbPaymentMethod, editor.value(QStringLiteral("PaymentMethod")));

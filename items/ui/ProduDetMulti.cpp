@@ -577,20 +577,7 @@ void ProduDetMulti::showRow()
 {
     const bool any = batch.rowCount() > 0;
     m_showing = true;
-    const int decimals = Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
-    for (auto it = m_lineColumns.cbegin(); it != m_lineColumns.cend(); ++it) {
-        QLineEdit *box = it.key();
-        const QVariant v = batch.value(it.value());
-        box->setText(m_priceBoxes.value(box) ? priceText(v, decimals) : numberText(Module1::NzText(v)));
-        if (const int n = batch.maxLength(it.value()))
-            box->setMaxLength(n);
-    }
-    for (const auto &[box, column] : std::as_const(m_textColumns))
-        box->setPlainText(Module1::NzText(batch.value(column)).toString());
-    for (const auto &[box, column] : std::as_const(m_checkColumns))
-        box->setChecked(Module1::NzBool(batch.value(column)));
-    for (const auto &[box, column] : std::as_const(m_listColumns))
-        box->setEditText(Module1::NzText(batch.value(column)).toString());
+    ItemWindowText::showBoundBoxes(batch, m_lineColumns, m_priceBoxes, m_textColumns, m_checkColumns, m_listColumns);
     selectKey(cmbTaxCode, batch.value(QStringLiteral("TaxCode")));
     selectKey(cmbPaymentMethod, batch.value(QStringLiteral("PaymentMethod")));
     selectKey(cmbIncomeAccount, batch.value(QStringLiteral("IncomeAccount")));
