@@ -9,6 +9,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
 #include "sales/ui/SalesCommands.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     registerItemsCommands();
     registerMasterDataCommands();
     registerSalesCommands();
+    registerWorkOrdersCommands();
     registerListsCommands();
     registerOverviewPanel();
     auto *mainWindow = new frmMain;

@@ -440,6 +440,11 @@ int AddNewPaymentMethodFromCombo(QComboBox *combo, int &key, const QString &type
                            [combo] { FillPaymentMethodCombo(combo); });
 }
 
+int AddNewCommentFromCombo(QComboBox *combo, int &key)
+{
+    return addNewFromCombo(combo, key, AddNewList::Comments, QString(), [combo] { FillCommentsCombo(combo); });
+}
+
 int AddNewShipMethodFromCombo(QComboBox *combo, int &key, const QString &typedText)
 {
     return addNewFromCombo(combo, key, AddNewList::ShipMethod, typedText, [combo] { FillShipMethodCombo(combo); });

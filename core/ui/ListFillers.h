@@ -122,6 +122,8 @@ int AddNewTaxItemFromCombo(QComboBox *combo, int &key, qint16 &nameWidth);
 int AddNewCustomerTypeFromCombo(QComboBox *combo, int &key);
 int AddNewVendorTypeFromCombo(QComboBox *combo, int &key);
 int AddNewJobTypeFromCombo(QComboBox *combo, int &key);
+// The comments list of FillCommentsCombo (the list shows the texts).
+int AddNewCommentFromCombo(QComboBox *combo, int &key);
 // The location list of FillWarehouseCombo (without "<All locations>").
 int AddNewWarehouseFromCombo(QComboBox *combo, int &key, int excludedKey, const QString &typedText);
 int AddNewCustomerFromCombo(QComboBox *combo, int &key, int excludedKey);

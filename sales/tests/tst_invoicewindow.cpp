@@ -12,11 +12,15 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +92,7 @@ private slots:
     void gridEntry();
     void pastedAddress();
     void headerChoices();
+    void statusNoteAndNewComment();
     void quickAddDialog_data();
     void quickAddDialog();
     void addNewLocationFromList();
@@ -344,6 +349,62 @@ void TestInvoiceWindow::headerChoices()
     QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
     w.SetChanged(false);
     other.SetChanged(false);
+}
+
+// Choosing "Waiting" asks for an automatic note and appends it to the
+// statement; Approved asks nothing. "<Add new>" in the comments list opens
+// the comment editor and the saved text becomes the document's comment.
+void TestInvoiceWindow::statusNoteAndNewComment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    fx.exec("INSERT INTO Company (CompanyName, AutoNote) VALUES ('Us', ?)", {QStringLiteral("Awaiting stock\r\nOn hold")});
+    fx.exec("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')");
+    registerWorkOrdersCommands();
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.doc.setHeader(QStringLiteral("Statement"), QStringLiteral("Rush"));
+    const QDate day(2024, 5, 6);
+    int asked = 0;
+    auto answerNote = [&asked, day] {
+        auto *box = qobject_cast<dlgAuttoNotes *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        ++asked;
+        box->cmbNote->setCurrentIndex(1);
+        box->DTPicker1->setDate(day);
+        box->cmdOK->click();
+    };
+    const int waiting = w.cmbStatus->findData(1);
+    QVERIFY(waiting >= 0);
+    QTimer::singleShot(0, answerNote);
+    w.cmbStatus->setCurrentIndex(waiting);
+    emit w.cmbStatus->activated(waiting);
+    QCOMPARE(asked, 1);
+    QCOMPARE(w.doc.headerText(QStringLiteral("Statement")),
+             QStringLiteral("Rush On hold ") + QLocale::system().toString(day, QLocale::ShortFormat));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Status")), 1.0);
+    const int approved = w.cmbStatus->findData(0);
+    w.cmbStatus->setCurrentIndex(approved);
+    emit w.cmbStatus->activated(approved); // no box: a modal one would block here
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Status")), 0.0);
+
+    const int addNew = w.cmbComments->count() - 1;
+    QCOMPARE(w.cmbComments->itemText(addNew), QStringLiteral("<Add new>"));
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<frmComments *>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        editor->txtComments->setPlainText(QStringLiteral("Thank you for your order"));
+        editor->cmdOK->click();
+    });
+    w.cmbComments->setCurrentIndex(addNew);
+    emit w.cmbComments->activated(addNew);
+    QCOMPARE(w.doc.headerText(QStringLiteral("Comments")), QStringLiteral("Thank you for your order"));
+    QCOMPARE(w.cmbComments->currentText(), QStringLiteral("Thank you for your order"));
+    QCOMPARE(fx.count(QStringLiteral("Comments")), 1);
+    w.SetChanged(false);
 }
 
 void TestInvoiceWindow::quickAddDialog_data()

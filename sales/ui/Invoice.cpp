@@ -10,6 +10,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "masterdata/ui/frmQuickAddCust.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
@@ -560,13 +561,37 @@ void Invoice::build()
     connect(cmbStatus, &QComboBox::activated, this, [this](int) {
         if (!doc.reacting || cmbStatus->currentIndex() < 0)
             return;
-        doc.setHeader(QStringLiteral("Status"), Module1::ComboSelectedKey(cmbStatus));
+        const int code = Module1::ComboSelectedKey(cmbStatus);
+        doc.setHeader(QStringLiteral("Status"), code);
         selectByKey(cmbStatus, QStringLiteral("Status"));
+        if (code > 0) {
+            // A waiting or cancelled document takes a dated note.
+            dlgAuttoNotes notes(this);
+            notes.Form_Load();
+            notes.exec();
+            if (notes.pbOK) {
+                const QString statement = doc.headerText(QStringLiteral("Statement")) + QLatin1Char(' ') + notes.pbResult;
+                doc.setHeader(QStringLiteral("Statement"), statement);
+                txtFields[21]->setText(statement);
+            }
+        }
         SetChanged(true);
     });
     connect(cmbComments, &QComboBox::activated, this, [this](int) {
-        if (!doc.reacting || cmbComments->currentText() == Module1::AddNewEntry)
+        if (!doc.reacting)
             return;
+        try {
+            if (cmbComments->currentText() == Module1::AddNewEntry) {
+                int key = 0;
+                if (Module1::AddNewCommentFromCombo(cmbComments, key) <= 0) {
+                    cmbComments->setCurrentIndex(-1);
+                    return;
+                }
+            }
+        } catch (const ado::Error &e) {
+            Dialogs::MsgBox(e.description(), Dialogs::OkOnly, QStringLiteral("Invoice Comments"));
+            return;
+        }
         doc.setHeader(QStringLiteral("Comments"), cmbComments->currentText());
         txtFields[19]->setText(cmbComments->currentText());
         SetChanged(true);
