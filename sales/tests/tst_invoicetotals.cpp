@@ -155,6 +155,14 @@ void TestInvoiceTotals::switchesAndAmounts()
     QCOMPARE(w.txtFields[16]->text(), QStringLiteral("0.00"));
     QVERIFY(!w.txtFields[15]->isEnabled());
     QCOMPARE(w.txtFields[17]->text(), QStringLiteral("212.50"));
+    // A character typed in a check box recalculates without toggling it.
+    w.doc.setHeader(QStringLiteral("Shipping"), 50);
+    w.chkFields[3]->setFocus();
+    QTest::keyClick(w.chkFields[3], Qt::Key_A);
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("250.00"));
+    QVERIFY(!w.chkFields[3]->isChecked());
+    QVERIFY(!w.txtFields[15]->isEnabled());
+    w.doc.setHeader(QStringLiteral("Shipping"), 12.5);
     // A typed rate refreshes the line taxes.
     w.chkFields[0]->click();
     leave(w.txtFields[15], QStringLiteral("10"));

@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -1149,6 +1150,12 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12) {
             keyPressEvent(key);
             return true;
+        }
+        // A typed character in a totals check box recalculates the
+        // document and sets the tax 1 rate box by "Calc Tax".
+        if (auto *box = qobject_cast<QCheckBox *>(watched);
+            box && !key->text().isEmpty() && chkFields.key(box, -1) >= 0 && doc.loaded && doc.reacting) {
+            chkFields_KeyPress();
         }
         // A multi-line address pasted into the first address line.
         if (edit && key->matches(QKeySequence::Paste) && (edit == txtFields.value(28) || edit == txtFields.value(5))) {

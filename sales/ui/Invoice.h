@@ -133,6 +133,7 @@ private:
     void showTotals();
     void totalsBoxLeft(int index, double before);
     void chkFields_Click(int index);
+    void chkFields_KeyPress();
     void cmbTax_Click(int index);
     void cmbTaxCustomer_Click();
     void cmbCurrency_Click();

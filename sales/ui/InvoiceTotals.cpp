@@ -192,6 +192,7 @@ void Invoice::wireTotals()
     for (auto it = chkFields.begin(); it != chkFields.end(); ++it) {
         const int index = it.key();
         connect(it.value(), &QCheckBox::clicked, this, [this, index] { chkFields_Click(index); });
+        it.value()->installEventFilter(this);
     }
     connect(chkCalcPrice, &QCheckBox::clicked, this, [this](bool on) {
         if (!doc.loaded || !doc.reacting)
@@ -279,6 +280,17 @@ void Invoice::totalsBoxLeft(int index, double before)
         Recalculate();
     } else if (index == 11 || index == 12 || index == 14 || index == 16 || index == 23 || index == 34) {
         CalculateTotals();
+    }
+}
+
+void Invoice::chkFields_KeyPress()
+{
+    try {
+        Recalculate();
+        txtFields[15]->setEnabled(chkFields[0]->isChecked());
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }
 
