@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -59,6 +60,21 @@ QString unwritableOverride()
 QString file(const QString &name)
 {
     return path() + QLatin1Char('/') + name;
+}
+
+QString userFiles()
+{
+    QString dir = qEnvironmentVariable("TRO_USER_FILES");
+    if (dir.isEmpty())
+        dir = dataFolder() + QStringLiteral("/Files");
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir::cleanPath(dir);
+}
+
+QString userFile(const QString &name)
+{
+    return userFiles() + QLatin1Char('/') + name;
 }
 
 QString shippedFile(const QString &name)

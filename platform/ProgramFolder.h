@@ -14,6 +14,13 @@ QString path();
 QString unwritableOverride();
 // path() + "/" + name
 QString file(const QString &name);
+// The folder of the files the program writes for the current user alone (the
+// pages it attaches to e-mail, work files of printing), not shared with other
+// users of the program folder: TRO_USER_FILES when set, else "Files" in the
+// user's data folder. Made on first use, open to its owner only.
+QString userFiles();
+// userFiles() + "/" + name
+QString userFile(const QString &name);
 // A file shipped beside the program (template and demo database files, the
 // server table script, font metrics): looked up in the program folder, then in
 // TRO_SHIP_DIR, then beside the executable. Empty when none holds it.

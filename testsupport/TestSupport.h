@@ -22,6 +22,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldProgram;
     QByteArray m_oldStore;
+    QByteArray m_oldFiles;
 };
 
 // Answers every message, input and file box from a queue and records what
