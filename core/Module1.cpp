@@ -165,6 +165,11 @@ void setStatusSink(StatusSink sink, std::function<QString()> currentText)
 
 void setCaptionSink(std::function<void(const QString &)> sink) { hooks().caption = std::move(sink); }
 
+void SetMainCaption(const QString &text)
+{
+    setCaption(text);
+}
+
 void setAfterConnectHooks(std::function<void()> upgrade, std::function<void(const QString &, const QString &)> login)
 {
     hooks().upgrade = std::move(upgrade);

@@ -42,6 +42,8 @@ using StatusSink = std::function<void(const QString &text, int color, bool bold)
 void setStatusSink(StatusSink sink, std::function<QString()> currentText = {});
 // The main window's caption.
 void setCaptionSink(std::function<void(const QString &)> sink);
+// Sets the main window's caption through that sink.
+void SetMainCaption(const QString &text);
 // Run after every successful open, in this order: the schema upgrade, then
 // (when the Company row asks for it) the login with the administrator's name
 // and password. Both may throw; the error ends the open like any other.

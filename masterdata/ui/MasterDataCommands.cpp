@@ -3,6 +3,7 @@
 #include "core/ui/ListFillers.h"
 #include "mainwindow/CommandRegistry.h"
 #include "items/ui/ItemsCommands.h"
+#include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/ReferenceDialogs.h"
@@ -91,4 +92,5 @@ void registerMasterDataCommands()
     Module1::setAddNewEditor(AddNewList::PaymentMethod, addNew<frmPaymentMethod>);
     Module1::setAddNewEditor(AddNewList::Warehouse, addNew<frmWarehouse>);
     Module1::setAddNewEditor(AddNewList::ShipMethod, addNew<frmShipVia>);
+    registerCompanyWindow();
 }
