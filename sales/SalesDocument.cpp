@@ -684,7 +684,7 @@ bool SalesDocument::cellLocked(int row, int column) const
     if (isGroupClose(row))
         return column == LineCol::ProductCode || column == LineCol::Taxable || column == LineCol::Quantity
             || column == LineCol::Price || column == LineCol::Amount;
-    return column == LineCol::Location;
+    return column == LineCol::Location || lockedColumns.contains(column);
 }
 
 bool SalesDocument::cellHasButton(int row, int column) const

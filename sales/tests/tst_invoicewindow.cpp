@@ -108,21 +108,24 @@ void TestInvoiceWindow::kinds_data()
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("templateName");
-    QTest::newRow("invoice") << "Invoice" << "Invoice" << "Invoice Number" << QStringList{}
+    // The number label is the caption of row 4 of the kind's default screen template.
+    QTest::newRow("invoice") << "Invoice" << "Invoice" << "Invoice #" << QStringList{}
                              << QStringList{"txtFields(5)", "cmbShipVia", "cmdPaid", "txtFields(22)", "txtFields(18)"}
                              << "Invoice Template";
-    QTest::newRow("receipt") << "SaleReceipt" << "Sales Receipt" << "Receipt No."
-                             << QStringList{"txtFields(5)", "txtFields(31)", "txtFields(9)", "txtFields(18)", "txtFields(22)",
-                                            "txtFields(32)", "txtFields(33)", "cmbSalesPerson", "cmbFOB", "cmbShipVia",
-                                            "Command2", "Command3", "cmdSOrder", "cmdPaid", "txtPaid", "lblLabels(5)"}
-                             << QStringList{"txtFields(28)", "cmbPaymentTerms", "txtFields(29)"}
+    // The kind's default screen template decides what shows: a sales receipt's
+    // shows its ship-to and dates, an estimate's hides its number label, sales
+    // order number and shipping method.
+    QTest::newRow("receipt") << "SaleReceipt" << "Sales Receipt" << "Receipt #"
+                             << QStringList{"chkCalcPrice"}
+                             << QStringList{"txtFields(28)", "cmbPaymentTerms", "txtFields(29)", "txtFields(5)", "cmbShipVia"}
                              << "Sales Receipt Template";
-    QTest::newRow("order") << "Order" << "Sales Order" << "Order Number"
+    QTest::newRow("order") << "Order" << "Sales Order" << "Order #"
                            << QStringList{"cmdSOrder", "lblLabels(25)", "txtFields(22)"}
                            << QStringList{"cmdPaid", "txtFields(18)", "cmbShipVia"} << "Sales Order Template";
-    QTest::newRow("estimate") << "Estimate" << "Estimate" << "Estimate Number"
-                              << QStringList{"cmdPaid", "txtPaid", "lblLabels(18)", "txtFields(18)"}
-                              << QStringList{"txtFields(22)", "cmbShipVia"} << "Estimate Template";
+    QTest::newRow("estimate") << "Estimate" << "Estimate" << "Order #"
+                              << QStringList{"cmdPaid", "txtPaid", "lblLabels(18)", "txtFields(18)", "txtFields(22)",
+                                             "cmbShipVia", "lblLabels(1)", "txtFields(5)"}
+                              << QStringList{"txtFields(9)", "cmbPaymentTerms", "txtFields(28)"} << "Estimate Template";
 }
 
 void TestInvoiceWindow::kinds()
@@ -162,11 +165,9 @@ void TestInvoiceWindow::kinds()
         auto *c = w.findChild<QWidget *>(name);
         QVERIFY2(c && c->isVisible(), qPrintable(name));
     }
-    if (regim == QLatin1String("SaleReceipt")) {
-        QCOMPARE(w.lblLabels[10]->text(), QStringLiteral("Sold to"));
-        QCOMPARE(w.lblLabels[4]->text(), QStringLiteral("Payment method"));
-        QCOMPARE(w.lblLabels[27]->text(), QStringLiteral("Check No."));
-    }
+    // Captions come from the template's rows.
+    QCOMPARE(w.lblLabels[10]->text(), QStringLiteral("Bill to"));
+    QCOMPARE(w.lblLabels[4]->text(), QStringLiteral("Payment Terms"));
     // The grid shows Item, Description, Tax, Quantity, Price and Amount.
     QStringList columns;
     for (int c = 0; c < w.grdDataGrid->model()->columnCount(); ++c)

@@ -237,6 +237,8 @@ void Invoice::build()
     auto *top = new QHBoxLayout;
     top->addWidget(lblCaption, 1);
     top->addWidget(cmbTemplate);
+    cmdSettingPro = button(QStringLiteral("cmdSettingPro"), QStringLiteral("Op&tions"));
+    top->addWidget(cmdSettingPro);
 
     // Header frame.
     auto *frame1 = new QFrame(this);
@@ -252,7 +254,7 @@ void Invoice::build()
     cmdCustomer = button(QStringLiteral("cmdCustomer"), QStringLiteral("..."));
     cmdCustomer->setFixedWidth(28);
     cmdCustomer->setToolTip(QStringLiteral("Customer List (F5)"));
-    auto *customerLabel = new QLabel(QStringLiteral("&Customer:"), this);
+    auto *customerLabel = label(60, QStringLiteral("&Customer:"));
     customerLabel->setBuddy(txtCustomNomer);
     auto *customerRow = new QHBoxLayout;
     customerRow->addWidget(txtCustomNomer, 1);
@@ -308,7 +310,7 @@ void Invoice::build()
     // Column 3/4.
     place(3, label(1, QStringLiteral("Invoice Number")), box(1));
     ++r;
-    place(3, new QLabel(QStringLiteral("&Date:"), this), nullptr, withButton(box(3), Command1));
+    place(3, label(3, QStringLiteral("&Date:")), nullptr, withButton(box(3), Command1));
     ++r;
     place(3, label(57, QStringLiteral("Sale Date")), nullptr, withButton(box(32), Command2));
     ++r;
@@ -365,28 +367,28 @@ void Invoice::build()
     cmbTax.insert(2, combo(QStringLiteral("cmbTax(2)"), false));
     cmbTax[1]->hide(); // shown with the totals frame
     cmbTax[2]->hide();
-    auto *noteLabel = new QLabel(QStringLiteral("&Note:"), this);
+    auto *noteLabel = label(22, QStringLiteral("&Note:"));
     noteLabel->setBuddy(box(21));
     g4->addWidget(noteLabel, 0, 0);
     g4->addWidget(txtFields[21], 0, 1);
     g4->addWidget(box(2), 0, 2);
-    auto *commentsLabel = new QLabel(QStringLiteral("Co&mments:"), this);
+    auto *commentsLabel = label(20, QStringLiteral("Co&mments:"));
     commentsLabel->setBuddy(box(19));
     g4->addWidget(commentsLabel, 1, 0);
     g4->addWidget(txtFields[19], 1, 1);
     g4->addWidget(cmbComments, 1, 2);
-    g4->addWidget(new QLabel(QStringLiteral("Group:"), this), 2, 0);
+    g4->addWidget(label(21, QStringLiteral("Group:")), 2, 0);
     g4->addWidget(cmbGroup, 2, 1);
     auto *whRow = new QHBoxLayout;
-    whRow->addWidget(new QLabel(QStringLiteral("From location"), this));
+    whRow->addWidget(label(70, QStringLiteral("From location")));
     whRow->addWidget(cmbWarehouse, 1);
     g4->addLayout(whRow, 2, 2);
     g4->addWidget(new QLabel(QStringLiteral("Customer Tax code"), this), 3, 0);
     g4->addWidget(cmbTaxCustomer, 3, 1);
     auto *curRow = new QHBoxLayout;
-    curRow->addWidget(new QLabel(QStringLiteral("Currency"), this));
+    curRow->addWidget(label(0, QStringLiteral("Currency")));
     curRow->addWidget(cmbCurrency, 1);
-    curRow->addWidget(new QLabel(QStringLiteral("Exchange Rate"), this));
+    curRow->addWidget(label(26, QStringLiteral("Exchange Rate")));
     curRow->addWidget(box(35));
     txtFields[35]->setMaximumWidth(90);
     g4->addLayout(curRow, 3, 2);
@@ -528,10 +530,14 @@ void Invoice::build()
             return;
         QVariant key = doc.header(QStringLiteral("TemplateKey"));
         const int chosen = Module1::AddNewTemplateFromCombo(cmbTemplate, key, pbRegim, 0, 0);
-        if (chosen > 0)
+        if (chosen > 0) {
             doc.setHeader(QStringLiteral("TemplateKey"), chosen);
+            ApplyScreenTemplate();
+            Recalculate();
+        }
         SetChanged(true);
     });
+    connect(cmdSettingPro, &QPushButton::clicked, this, &Invoice::cmdSettingPro_Click);
     connect(cmbWarehouse, &QComboBox::activated, this, [this](int) {
         if (!doc.reacting)
             return;
@@ -747,6 +753,9 @@ bool Invoice::Form_Load()
         applyKind();
         txtFields[1]->setReadOnly(doc.numberLocked);
         fillCombos();
+        ApplyTemplateTaxSwitches();
+        if (pbNew)
+            recalculateDocument(doc, doc.totals);
         cmbWarehouse->setEnabled(!Module1::NzBool(doc.header(QStringLiteral("ItemLocation"))));
         for (QWidget *w2 : std::initializer_list<QWidget *>{cmdUpdate})
             w2->setVisible(doc.saveAllowed);
@@ -781,6 +790,7 @@ bool Invoice::Form_Load()
                                                                fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
         grdDataGrid->horizontalHeader()->setSectionResizeMode(LineCol::Description, QHeaderView::Stretch);
+        ApplyScreenTemplate();
 
         showHeader();
         doc.loaded = true;

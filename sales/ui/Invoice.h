@@ -90,6 +90,15 @@ public:
     void Recalculate();
     void CalculateTotals();
     void SaveTaxDefaults();
+
+    // Screen layout from the document's template (InvoiceScreen.cpp).
+    void ApplyScreenTemplate();
+    void ApplyTemplateTaxSwitches();
+    void ApplyFixedGridLayout();
+    void cmdSettingPro_Click();
+    QPushButton *cmdSettingPro = nullptr;
+    // Set by the screen template: add a line after a scanned item.
+    bool AddRowAfterScan = false;
     // The Save command's work; true when the document was saved.
     bool saveDocument();
 
@@ -120,6 +129,8 @@ private:
     void shipViaChosen();
     void comboLeftWithText(QComboBox *combo);
     void locationLeftWithText();
+    void applyScreenRow(int row, bool on, const QString &caption, bool isNew);
+    void applyTaxSwitch(int check, bool on, bool isNew);
     QWidget *m_frame1 = nullptr;
     SalesLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;

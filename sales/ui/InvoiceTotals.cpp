@@ -316,6 +316,8 @@ void Invoice::chkFields_Click(int index)
         if (index == 2 || index == 7) {
             const int column = index == 2 ? LineCol::Serial : LineCol::Location;
             grdDataGrid->setColumnHidden(column, !c->isChecked());
+            if (c->isChecked() && m_model->columnCount() > 9)
+                ApplyFixedGridLayout();
             if (index == 7)
                 cmbWarehouse->setEnabled(!c->isChecked());
         }

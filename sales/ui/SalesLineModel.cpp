@@ -46,11 +46,23 @@ QString SalesLineModel::caption(int column, bool pricesIncTax)
     }
 }
 
+void SalesLineModel::setCaptions(const QHash<int, QString> &captions)
+{
+    m_captions = captions;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant SalesLineModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole) {
+        if (const auto it = m_captions.constFind(section); it != m_captions.cend()) {
+            if (section == LineCol::Price && m_doc->pricesIncTax())
+                return *it + QStringLiteral(" inc tax");
+            return *it;
+        }
         const QString c = caption(section, m_doc->pricesIncTax());
         return c.isEmpty() && m_doc->rsD ? m_doc->rsD->fieldName(section) : c;
     }

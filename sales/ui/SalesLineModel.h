@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace Sales {
@@ -26,6 +27,10 @@ public:
 
     // The grid's caption of a position ("" for a hidden column).
     static QString caption(int column, bool pricesIncTax);
+    // Captions a screen template gives columns, in place of the built-in ones;
+    // the price column's caption gets " inc tax" while prices include tax.
+    void setCaptions(const QHash<int, QString> &captions);
+    const QHash<int, QString> &captions() const { return m_captions; }
     // Re-reads the whole line set (after lines were added or removed by code).
     void reload();
     // The row the last edit ended on and whether the cell should move to Quantity.
@@ -38,6 +43,7 @@ signals:
 
 private:
     Sales::SalesDocument *m_doc;
+    QHash<int, QString> m_captions;
     int m_lastRow = -1;
     bool m_toQuantity = false;
 };
