@@ -4,14 +4,21 @@
 
 namespace Rendering {
 
+ElementLine::ElementLine(QStringList f) : fields(std::move(f))
+{
+    kind = fields.size() > 1 ? fields[1] : QString();
+    m_numbers.reserve(fields.size());
+    for (const QString &field : fields)
+        m_numbers.append(Layout::toLongOrZero(field));
+}
+
 qint32 ElementLine::number(int i) const
 {
-    if (i >= fields.size())
+    if (i >= m_numbers.size())
         return 0;
-    const std::optional<qint32> v = Layout::toLongOrZero(fields[i]);
-    if (!v)
+    if (!m_numbers[i])
         throw RenderError(QStringLiteral("Overflow"));
-    return *v;
+    return *m_numbers[i];
 }
 
 LayoutLines::LayoutLines(const QString &text)
@@ -40,7 +47,7 @@ LayoutLines::LayoutLines(const QString &text)
         if (first == QLatin1String("main")) {
             for (int b = 0; b < 4; ++b) {
                 if (fields.size() > 1 && fields[1] == bandWords[b]) {
-                    ElementLine line{fields, QString()};
+                    const ElementLine line(fields);
                     m_sizes[size_t(b)].present = true;
                     m_sizes[size_t(b)].height = line.number(2);
                     if (b == Head)
@@ -51,10 +58,7 @@ LayoutLines::LayoutLines(const QString &text)
         }
         for (int b = 0; b < 4; ++b) {
             if (first == bandNames[b]) {
-                ElementLine line;
-                line.kind = fields.size() > 1 ? fields[1] : QString();
-                line.fields = std::move(fields);
-                m_bands[size_t(b)].append(std::move(line));
+                m_bands[size_t(b)].append(ElementLine(std::move(fields)));
                 break;
             }
         }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace Rendering {
@@ -26,6 +27,9 @@ private:
 // [4] left, [5] height, [6] width, then per kind).
 struct ElementLine
 {
+    ElementLine() = default;
+    explicit ElementLine(QStringList f);
+
     QStringList fields;
     QString kind; // fields[1]
 
@@ -35,6 +39,11 @@ struct ElementLine
     // number counts as 0. Throws RenderError ("Overflow") for a number beyond
     // the 32-bit range.
     qint32 number(int i) const;
+
+private:
+    // The fields read as numbers once, since a band that repeats reads them
+    // for every line row; a number beyond the 32-bit range is kept as missing.
+    QList<std::optional<qint32>> m_numbers;
 };
 
 // The element lines of a print layout text by band, each band in the order of

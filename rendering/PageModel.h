@@ -93,6 +93,17 @@ struct PageBarcode
     qint32 Charset = 0;
 };
 
+}
+
+// The records hold only implicitly shared texts and a shared pointer: a list
+// that grows moves them as bytes instead of copying them one by one.
+Q_DECLARE_TYPEINFO(Rendering::PageText, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Rendering::PagePicture, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Rendering::PageShape, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(Rendering::PageBarcode, Q_RELOCATABLE_TYPE);
+
+namespace Rendering {
+
 // The four lists, each starting with its empty record at index 0.
 struct PageLists
 {

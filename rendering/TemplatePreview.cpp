@@ -72,13 +72,18 @@ QString describe(const std::exception &e)
 
 int DataSource::column(const QString &name) const
 {
+    const auto known = m_columns.constFind(name);
+    if (known != m_columns.constEnd())
+        return *known;
     const QString n = name.trimmed();
-    if (n.isEmpty())
-        return -1;
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i] == n)
-            return i;
-    return -1;
+    int found = -1;
+    for (int i = 0; i < names.size() && !n.isEmpty(); ++i)
+        if (names[i] == n) {
+            found = i;
+            break;
+        }
+    m_columns.insert(name, found);
+    return found;
 }
 
 QVariant DataSource::value(qsizetype row, int column) const
@@ -328,8 +333,9 @@ void TemplatePreview::WrapText(qsizetype index, QString text, bool keepOnPage)
     double boxWidth = rec.Width;
 
     const bool hasBreak = text.contains(QChar(BrokenBar)) || text.contains(QLatin1Char('\r'));
-    const double textWidth = m_measure.width(text);
-    if (!hasBreak && textWidth <= boxWidth) {
+    const bool fits = !hasBreak && m_measure.surelyFits(text, boxWidth);
+    const double textWidth = fits ? 0 : m_measure.width(text);
+    if (fits || (!hasBreak && textWidth <= boxWidth)) {
         PageTexts[index].Text = text.replace(QLatin1Char('~'), QLatin1Char(','));
         return;
     }

@@ -6,6 +6,7 @@
 #include "rendering/TextMeasure.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSizeF>
@@ -36,6 +37,9 @@ struct DataSource
     QVariant value(qsizetype row, int column) const;
     QVariant value(qsizetype row, const QString &name) const { return value(row, column(name)); }
     void close() { *this = DataSource(); }
+
+private:
+    mutable QHash<QString, int> m_columns; // look-ups already made
 };
 
 // The layout of documents from their print layout text into the page model:

@@ -44,13 +44,18 @@ TextMeasure::TextMeasure()
 void TextMeasure::setFont(const QString &family, float sizePoints, bool bold, bool italic)
 {
     const QString name = family.trimmed();
-    if (!name.isEmpty() && name != m_font.family())
+    const bool sameFamily = name.isEmpty() || name == m_font.family();
+    const bool sameSize = sizePoints <= 0 || qreal(sizePoints) == m_font.pointSizeF();
+    if (sameFamily && sameSize && bold == m_font.bold() && italic == m_font.italic())
+        return;
+    if (!sameFamily)
         m_font.setFamily(name);
-    if (sizePoints > 0)
+    if (!sameSize)
         m_font.setPointSizeF(sizePoints);
     m_font.setBold(bold);
     m_font.setItalic(italic);
     m_current.reset();
+    m_maxWidth = -1;
 }
 
 const QFontMetricsF &TextMeasure::metrics()
@@ -63,6 +68,13 @@ const QFontMetricsF &TextMeasure::metrics()
         m_current.emplace(*it);
     }
     return *m_current;
+}
+
+bool TextMeasure::surelyFits(const QString &text, double width)
+{
+    if (m_maxWidth < 0)
+        m_maxWidth = metrics().maxWidth();
+    return double(text.size()) * m_maxWidth <= width;
 }
 
 double TextMeasure::width(const QString &text)

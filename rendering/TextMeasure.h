@@ -32,12 +32,16 @@ public:
 
     // Width of the text in the current font, in twips.
     double width(const QString &text);
+    // True when the text surely fits the width without measuring it: its
+    // length times the widest character of the font is not above it.
+    bool surelyFits(const QString &text, double width);
 
 private:
     const QFontMetricsF &metrics();
 
     QFont m_font;
     std::optional<QFontMetricsF> m_current;
+    double m_maxWidth = -1;
     QHash<QString, QFontMetricsF> m_cache;
 };
 
