@@ -220,6 +220,8 @@ void TemplatePreview::renderRecord(qsizetype i)
     const TQ::Query q = TQ::RecordQuery(pbRegim, PrintKeys[i], Module1::DbKind > 1, Module1::AmountDecimals);
     DocumentSource = openSource(q.sql, q.params);
     DocNumberText.clear();
+    if (isOneOf(pbRegim, {"Product", "CustomerLabel", "VendorLabel"}))
+        JpegExportVisible = false;
     if (!DocumentSource.hasRow()) {
         DocPage = docPageBefore;
         return;

@@ -74,6 +74,9 @@ public:
     bool pbPrinted = false;    // set by printing
     qint32 povt = 0;           // 5 once printed without preview
     bool WholeDoc = false;     // "Fill whole page": footer at the page bottom
+    // False after loading labels (kinds "Product", "CustomerLabel",
+    // "VendorLabel"): the window hides its JPEG export command then.
+    bool JpegExportVisible = true;
     qint32 prOrientation = 1;  // 1 portrait, 2 landscape
 
     // The print keys of the run, index 0 first: record keys, their document

@@ -23,11 +23,22 @@ using TestLayouts::Text;
 
 namespace {
 
+// The views the record and payments queries read, with the views they read.
 QStringList previewViews()
 {
-    return ModuleSQL::inCreationOrder({QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"),
-                                       QStringLiteral("CustomerPaid"), QStringLiteral("CustomerTotal"),
-                                       QStringLiteral("CustomerBalance")});
+    QStringList names;
+    QStringList todo = {QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("POrderPay"),
+                        QStringLiteral("ReceivPay"), QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
+                        QStringLiteral("PaymentDetaili")};
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeLast();
+        if (names.contains(name))
+            continue;
+        names << name;
+        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
+            todo << v->reads;
+    }
+    return ModuleSQL::inCreationOrder(names);
 }
 
 const char *const previewRows = R"SQL(
@@ -671,6 +682,144 @@ private slots:
         QCOMPARE(run.textsOfPage(2).value(0), QStringLiteral("Bo AB"));
         QCOMPARE(run.texts(QStringLiteral("Bo AB")).value(0).Top, 700.0f);
         QVERIFY(run.texts(QStringLiteral("# 1005   Page 2")).isEmpty());
+    }
+
+    void everyKindReadsItsRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Invoice") << "Invoice" << 20 << QStringList{"1005", "Ann Ltd", "60", "Bolt", "Tarvik Shop"};
+        QTest::newRow("Invoicem") << "Invoicem" << 20 << QStringList{"1005", "Bolt"};
+        QTest::newRow("SaleReceipt") << "SaleReceipt" << 20 << QStringList{"1005", "Ann Ltd", "Bolt"};
+        QTest::newRow("Order") << "Order" << 50 << QStringList{"SO-1", "Ann Ltd", "Order line"};
+        QTest::newRow("Estimate") << "Estimate" << 51 << QStringList{"E-1", "Ann Ltd", "Estimate line"};
+        QTest::newRow("POrder") << "POrder" << 52 << QStringList{"PO-1", "Vend Inc", "PO line"};
+        QTest::newRow("Receiver") << "Receiver" << 53 << QStringList{"R-1", "Vend Inc", "Receipt line", "2"};
+        QTest::newRow("Adjustment") << "Adjustment" << 53 << QStringList{"R-1", "Receipt line"};
+        QTest::newRow("WorkOrder") << "WorkOrder" << 54 << QStringList{"W-1", "Work line"};
+        QTest::newRow("Transfer") << "Transfer" << 55 << QStringList{"T-1", "Moved line"};
+        QTest::newRow("Payment") << "Payment" << 40 << QStringList{"P-1", "Ann Ltd", "1005"};
+        QTest::newRow("PaymentVen") << "PaymentVen" << 42 << QStringList{"PV-1", "Vend Inc", "R-1"};
+        QTest::newRow("VendorLabel") << "VendorLabel" << 7 << QStringList{"Tarvik Shop"};
+    }
+    void everyKindReadsItsRows()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(QStringList, shown);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(previewRows));
+        fx.script(QStringLiteral(
+            "INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName) VALUES (7,'V-7','Vend','Vend Inc');"
+            "INSERT INTO PaymentMethod (PKey, PaymentMethod) VALUES (1,'Cash');"
+            "INSERT INTO SOrder (InvKey, InvNomer, Customer, Status, CurrKey, Total) VALUES (50,'SO-1',13,0,1,10);"
+            "INSERT INTO OrderDetail (InvDetKey, InvNomer, InvKey, Description, Quantity) VALUES (1,'SO-1',50,'Order line',1);"
+            "INSERT INTO Estimate (InvKey, InvNomer, Customer, Status, CurrKey, Total) VALUES (51,'E-1',13,0,1,10);"
+            "INSERT INTO EstimateDetail (InvDetKey, InvNomer, InvKey, Description, Quantity) VALUES (1,'E-1',51,'Estimate line',1);"
+            "INSERT INTO POrder (POrdKey, POrdNomer, Vendor, Status, CurrKey, Total) VALUES (52,'PO-1',7,0,1,10);"
+            "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, Description, Quantity, Customer) VALUES (1,'PO-1',52,'PO line',1,13);"
+            "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Vendor, Status, CurrKey, Total) VALUES (53,'R-1',7,0,1,10);"
+            "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, Description, ToDayReceiv, Costs) VALUES (81,'R-1','Receipt line',2,3);"
+            "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, OrdKey, Warehouse, TermPKey) VALUES (54,'W-1',3,0,81,0,0),(55,'T-1',2,0,0,0,0);"
+            "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, InvKey, Description, Quantity) VALUES (90,'W-1',54,'Work line',1),(91,'T-1',55,'Moved line',1);"
+            "INSERT INTO Payment (PaymentKey, PaymentNomer, Date, Customer, PaidAmount, Total, Status, CurrKey, PaymentMethod, ExchangeRate) "
+            "VALUES (40,'P-1','2024-01-20 00:00:00',13,60,60,0,1,1,1);"
+            "INSERT INTO PaymentDetail (PayDetKey, PaymentNomer, InvKey, PaidAmount, InvNomer, Payment, Status) "
+            "VALUES (1,'P-1',20,60,'1005','Invoice',0);"
+            "INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, PaidAmount, Total, Status, CurrKey) VALUES (42,'PV-1',7,5,5,0,1);"
+            "INSERT INTO PaymentDetailVen (PayDetKey, PaymentNomer, InvKey, PaidAmount, InvNomer) VALUES (1,'PV-1',53,5,'R-1');"));
+        const QString layout = Text()
+                                   .main(QStringLiteral("head"), 2000)
+                                   .main(QStringLiteral("itemhead"), 300)
+                                   .main(QStringLiteral("item"), 300)
+                                   .main(QStringLiteral("footer"), 300)
+                                   .field(QStringLiteral("picHead"), 0, 0, 300, 3000, QStringLiteral("aInvNomer"))
+                                   .field(QStringLiteral("picHead"), 0, 3000, 300, 3000, QStringLiteral("aPOrdNomer"))
+                                   .field(QStringLiteral("picHead"), 0, 6000, 300, 3000, QStringLiteral("aReceiverNomer"))
+                                   .field(QStringLiteral("picHead"), 300, 0, 300, 3000, QStringLiteral("aPaymentNomer"))
+                                   .field(QStringLiteral("picHead"), 300, 3000, 300, 3000, QStringLiteral("cCompanyName"))
+                                   .field(QStringLiteral("picHead"), 300, 6000, 300, 3000, QStringLiteral("pPaid"))
+                                   .field(QStringLiteral("picItem"), 0, 0, 300, 3000, QStringLiteral("dDescription"))
+                                   .field(QStringLiteral("picItem"), 0, 3000, 300, 3000, QStringLiteral("dInvNomer"))
+                                   .field(QStringLiteral("picItem"), 0, 6000, 300, 3000, QStringLiteral("dQuantity"))
+                                   .field(QStringLiteral("picFooter"), 0, 0, 300, 3000, QStringLiteral("bCompanyName"));
+        addTemplate(fx, 1, kind, layout);
+        Run run(kind);
+        run.load({key}, {QStringLiteral("N")});
+        QVERIFY2(run.dialogs.requests().isEmpty(), qPrintable(run.dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(run.p.PageCount, 1);
+        const QStringList page = run.textsOfPage(1);
+        for (const QString &t : shown)
+            QVERIFY2(page.contains(t), qPrintable(t + QStringLiteral(" in ") + page.join(QLatin1Char('|'))));
+    }
+
+    void statementKindsRunTheStatementRoutines()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(previewRows));
+        addTemplate(fx, 1, QStringLiteral("Customer"), documentLayout());
+        Run run(QStringLiteral("Customer"));
+        QStringList calls;
+        auto &r = run.p.statementRoutines;
+        r.CreateStatement = [&](TemplatePreview &p, qint32 key) {
+            calls << QStringLiteral("head %1 page %2").arg(key).arg(p.DocPage);
+            p.PageCount = p.DocPage;
+        };
+        r.CreateStatementInvoices = [&](TemplatePreview &p, qint32 customer, float y) {
+            calls << QStringLiteral("invoices %1 %2").arg(customer).arg(y);
+            p.DocPage += 1; // a second page of invoices
+            p.StatementY = 1500;
+        };
+        r.CreateStatementPayments = [&](TemplatePreview &, qint32 customer, float y) {
+            calls << QStringLiteral("payments %1 %2").arg(customer).arg(y);
+        };
+        r.CreateStatementFooter = [&](TemplatePreview &, float y) { calls << QStringLiteral("footer %1").arg(y); };
+        run.load({13, 99});
+        QCOMPARE(calls, (QStringList{QStringLiteral("head 13 page 1"), QStringLiteral("invoices 13 3800"),
+                                     QStringLiteral("payments 13 1500"), QStringLiteral("footer 1500")}));
+        QCOMPARE(run.p.PageCount, 2);
+    }
+
+    void failuresAreReported()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(previewRows));
+        // A head element whose top is beyond any number: the head band stops
+        // with the error, keeps what it placed, and the next document renders.
+        const QString broken = Text()
+                                   .main(QStringLiteral("head"), 1000)
+                                   .field(QStringLiteral("picHead"), 0, 0, 300, 3000, QStringLiteral("aInvNomer"))
+                                   .text()
+                                   .replace(QStringLiteral("picHead,field,1,0,"), QStringLiteral("picHead,field,1,0,"))
+            + QStringLiteral("picHead,label,2,99999999999,0,300,3000,0,0,norm,norm,Arial,8,Lost,,0,data,norm,0\r\n");
+        const QString itemHead = Text()
+                                     .main(QStringLiteral("head"), 1000)
+                                     .field(QStringLiteral("picHead"), 0, 0, 300, 3000, QStringLiteral("aInvNomer"))
+                                     .text()
+            + QStringLiteral("picItemHead,label,2,0,99999999999,300,3000,0,0,norm,norm,Arial,8,Lost,,0,data,norm,0\r\n");
+        addTemplate(fx, 1, QStringLiteral("Invoice"), broken);
+        addTemplate(fx, 2, QStringLiteral("Other"), itemHead);
+        fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey = 2 WHERE InvKey = 21"));
+        Run run;
+        run.load({20, 21});
+        QCOMPARE(run.dialogs.texts(), (QStringList{QStringLiteral("Overflow"), QStringLiteral("Overflow")}));
+        QCOMPARE(run.dialogs.requests()[0].title, Dialogs::defaultTitle());
+        QCOMPARE(run.dialogs.requests()[1].title, QStringLiteral("Preview CreateInvoiceItemHead"));
+        QCOMPARE(run.dialogs.requests()[1].icon, int(Dialogs::Critical));
+        QCOMPARE(run.textsOfPage(1), QStringList{QStringLiteral("1005")});
+        QCOMPARE(run.textsOfPage(2), QStringList{QStringLiteral("1006")});
+        QCOMPARE(run.p.PageCount, 2);
+
+        // A kind without a record query ends the loading.
+        Run unknown(QStringLiteral("Memo"));
+        unknown.load({20});
+        QCOMPARE(unknown.dialogs.requests().size(), 1);
+        QCOMPARE(unknown.dialogs.requests()[0].title, QStringLiteral("Preview load"));
+        QCOMPARE(unknown.p.PageCount, 0);
     }
 
     void defaultLayoutsRender_data()
