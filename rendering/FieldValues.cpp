@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace Rendering {
@@ -117,10 +118,28 @@ QString FormatValue(const QVariant &value, const QString &formatName, const Valu
 
 QSizeF GetLabelSize(const QString &layoutText)
 {
-    const LayoutLines lines(layoutText);
+    // A field that is no number, or none that fits, counts as 0 here.
+    std::unique_ptr<LayoutLines> read;
+    try {
+        read = std::make_unique<LayoutLines>(layoutText);
+    } catch (const RenderError &) {
+        return QSizeF(0, 0);
+    }
     qint64 right = 0, bottom = 0;
-    for (const ElementLine &e : lines.band(LayoutLines::Footer)) {
-        const QString &kind = e.kind;
+    for (const ElementLine &line : read->band(LayoutLines::Footer)) {
+        struct Numbers
+        {
+            const ElementLine &line;
+            qint32 number(int i) const
+            {
+                try {
+                    return line.number(i);
+                } catch (const RenderError &) {
+                    return 0;
+                }
+            }
+        } e{line};
+        const QString &kind = line.kind;
         if (kind == QLatin1String("line")) {
             right = std::max<qint64>(right, qint64(e.number(4)) + e.number(9));
             bottom = std::max<qint64>(bottom, qint64(e.number(3)) + e.number(10));

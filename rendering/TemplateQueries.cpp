@@ -182,8 +182,9 @@ Query PaymentsQuery(const QString &kind, qint64 key)
 QString PartyColumn(const QString &kind)
 {
     static const QStringList vendorKinds = {S("POrder"), S("Receiver"), S("Adjustment")};
-    static const QStringList customerKinds = {S("Order"), S("Invoice"), S("Estimate"), S("SaleReceipt"),
-                                              S("CustomerRMA"), S("Payment"), S("PaymentVen")};
+    // A manufacture invoice ("Invoicem") reads its customer as an invoice does.
+    static const QStringList customerKinds = {S("Order"), S("Invoice"), S("Invoicem"), S("Estimate"),
+                                              S("SaleReceipt"), S("CustomerRMA"), S("Payment"), S("PaymentVen")};
     if (vendorKinds.contains(kind))
         return S("Vendor");
     if (customerKinds.contains(kind))
@@ -202,8 +203,9 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
     QString sql;
     if (kind == QLatin1String("POrder") || kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
         sql = S("select * from Vendor where VendorKey=");
-    else if (kind == QLatin1String("Order") || kind == QLatin1String("Invoice") || kind == QLatin1String("Estimate")
-             || kind == QLatin1String("SaleReceipt") || kind == QLatin1String("CustomerRMA"))
+    else if (kind == QLatin1String("Order") || kind == QLatin1String("Invoice") || kind == QLatin1String("Invoicem")
+             || kind == QLatin1String("Estimate") || kind == QLatin1String("SaleReceipt")
+             || kind == QLatin1String("CustomerRMA"))
         sql = S("select * from Customer where CustomerKey=");
     else if (kind == QLatin1String("Customer statement"))
         sql = S("select * ,(coalesce(BillingCity,'') || ', ' || coalesce(BillingState,'') || ' ' || "

@@ -690,7 +690,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("Invoice") << "Invoice" << 20 << QStringList{"1005", "Ann Ltd", "60", "Bolt", "Tarvik Shop"};
-        QTest::newRow("Invoicem") << "Invoicem" << 20 << QStringList{"1005", "Bolt"};
+        QTest::newRow("Invoicem") << "Invoicem" << 20 << QStringList{"1005", "Ann Ltd", "Bolt"};
         QTest::newRow("SaleReceipt") << "SaleReceipt" << 20 << QStringList{"1005", "Ann Ltd", "Bolt"};
         QTest::newRow("Order") << "Order" << 50 << QStringList{"SO-1", "Ann Ltd", "Order line"};
         QTest::newRow("Estimate") << "Estimate" << 51 << QStringList{"E-1", "Ann Ltd", "Estimate line"};

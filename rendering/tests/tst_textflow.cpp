@@ -198,6 +198,10 @@ private slots:
                    .shape(QStringLiteral("picFooter"), 10, 20, 1000, 2000)
                    .text()
             << QSizeF(2020, 1010);
+        QTest::newRow("a number beyond range counts as 0")
+            << Text().shape(QStringLiteral("picFooter"), 10, 20, 1000, 2000).text()
+                   + QStringLiteral("picFooter,label,9,99999999999,100,300,500,0,0,norm,norm,Arial,8,x,,0,data,norm,0\r\n")
+            << QSizeF(2020, 1010);
     }
     void labelSize()
     {
