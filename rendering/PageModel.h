@@ -99,7 +99,7 @@ struct PageBarcode
 // that grows moves them as bytes instead of copying them one by one.
 Q_DECLARE_TYPEINFO(Rendering::PageText, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(Rendering::PagePicture, Q_RELOCATABLE_TYPE);
-Q_DECLARE_TYPEINFO(Rendering::PageShape, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(Rendering::PageShape, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(Rendering::PageBarcode, Q_RELOCATABLE_TYPE);
 
 namespace Rendering {
