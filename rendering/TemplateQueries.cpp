@@ -1,0 +1,404 @@
+#include "rendering/TemplateQueries.h"
+
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace Rendering::TemplateQueries {
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+// The table of the documents that share the invoice's layout.
+QString salesTable(const QString &kind)
+{
+    if (kind == QLatin1String("Order")) return S("SOrder");
+    if (kind == QLatin1String("Estimate")) return S("Estimate");
+    if (kind == QLatin1String("POrder")) return S("POrder");
+    return S("Invoice");
+}
+
+bool isSalesKind(const QString &kind)
+{
+    static const QStringList kinds = {S("Invoice"), S("Invoicem"), S("SaleReceipt"), S("Order"),
+                                      S("Estimate"), S("POrder")};
+    return kinds.contains(kind);
+}
+
+// A number as the desktop engine joins it into text: whole numbers without a
+// decimal part, others with as many digits as they need; Null as "".
+QString fileNumberText(const QString &column)
+{
+    return S("ifnull(CASE WHEN %1 = CAST(%1 AS INTEGER) THEN CAST(CAST(%1 AS INTEGER) AS TEXT) "
+             "ELSE CAST(%1 AS TEXT) END,'')").arg(column);
+}
+
+// The total with its currency symbol: after the amount when SymbolPos is 1.
+QString fileTotalCurr(const QString &table)
+{
+    const QString total = fileNumberText(table + S(".Total"));
+    return S("iif(Currencies.SymbolPos=1,%1 || ' ' || ifnull(Currencies.CurrSymbol,''),"
+             "ifnull(Currencies.CurrSymbol,'') || %1) As TotalCurr").arg(total);
+}
+
+// The server's fixed-width number text: ten characters, right-aligned, with
+// the amount decimals.
+QString serverTotalCurr(const QString &table, int decimals)
+{
+    const QString str = S("lpad(round(%1.Total::numeric,%2)::text,10)").arg(table).arg(decimals);
+    return S("(case Currencies.SymbolPos when 1 then %1 || ' ' || Currencies.CurrSymbol "
+             "else Currencies.CurrSymbol || ltrim(%1) end) As TotalCurr").arg(str);
+}
+
+Query keyed(const QString &sql, qint64 key) { return Query{sql + S("?"), {key}}; }
+
+// The description with the serial number after it when there is one.
+QString descriptionS(const QString &table, const char *separator, bool server)
+{
+    if (server)
+        return S("(coalesce(%1.Description,'') || (case coalesce(%1.Serial,'') when '' then '' else '%2' end) "
+                 "|| coalesce(%1.Serial,'')) as DescriptionS").arg(table, QLatin1String(separator));
+    return S("(ifnull(%1.Description,'') || iif(ifnull(%1.Serial,'')<>'','%2','') || ifnull(%1.Serial,'')) "
+             "as DescriptionS").arg(table, QLatin1String(separator));
+}
+
+// Nested tests "key > 0" in order, the first that holds giving its value.
+QString firstOf(const std::vector<std::pair<QString, QString>> &tests, const QString &otherwise, bool server)
+{
+    QString out = otherwise;
+    for (auto it = tests.rbegin(); it != tests.rend(); ++it) {
+        if (server)
+            out = S("case when %1 then %2 else %3 end").arg(it->first, it->second, out);
+        else
+            out = S("iif(%1,%2,%3)").arg(it->first, it->second, out);
+    }
+    return S("(") + out + S(")");
+}
+
+}
+
+Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecimals)
+{
+    if (isSalesKind(kind)) {
+        const QString t = salesTable(kind);
+        QString sql = S("SELECT %1.*, PaymentTerms.PaymentTerm, ShipMethod.ShippingMethod As ShipVia,"
+                        " Product.FullName As TaxAgency, Product_1.FullName As TaxAgency2,"
+                        " Warehouse.FullName As LocationName,Currencies.CurrSymbol,Currencies.CurrCode,")
+                          .arg(t);
+        sql += server ? serverTotalCurr(t, amountDecimals) : fileTotalCurr(t);
+        sql += S(" FROM (((((%1 LEFT JOIN PaymentTerms ON %1.TermPkey = PaymentTerms.PKey)"
+                 " LEFT JOIN ShipMethod ON %1.ShipMethod = ShipMethod.PKey)"
+                 " LEFT JOIN Warehouse ON %1.Warehouse = Warehouse.PKey)"
+                 " LEFT JOIN Product ON %1.TaxCode = Product.ProductKey)"
+                 " LEFT JOIN Product AS Product_1 ON %1.TaxCode2 = Product_1.ProductKey) "
+                 " LEFT JOIN Currencies ON %1.CurrKey = Currencies.PKey")
+                   .arg(t);
+        sql += kind == QLatin1String("POrder") ? S(" where POrdKey = ") : S(" where InvKey = ");
+        return keyed(sql, key);
+    }
+    if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+        return keyed(S("select Receiver.*,PaymentTerms.PaymentTerm,Currencies.CurrSymbol,Currencies.CurrCode,")
+                         + (server ? serverTotalCurr(S("Receiver"), amountDecimals) : fileTotalCurr(S("Receiver")))
+                         + S(" from (Receiver  LEFT JOIN PaymentTerms ON Receiver.Termskey = PaymentTerms.PKey)"
+                             " LEFT JOIN Currencies ON Receiver.CurrKey = Currencies.PKey where ReceiverKey = "),
+                     key);
+    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+        return keyed(S("select %1.*,PaymentMethod.PaymentMethod as PaymentMethodName,Currencies.CurrSymbol,"
+                       "Currencies.CurrCode,").arg(kind)
+                         + (server ? serverTotalCurr(kind, amountDecimals) : fileTotalCurr(kind))
+                         + S("  from (%1 LEFT JOIN PaymentMethod ON %1.PaymentMethod = PaymentMethod.PKey)"
+                             " LEFT JOIN Currencies ON %1.CurrKey = Currencies.PKey  where PaymentKey = ").arg(kind),
+                     key);
+    if (kind == QLatin1String("CustomerRMA"))
+        return keyed(S("SELECT CustomerRMA.*, Warehouse.FullName as WarehouseN, ")
+                         + (server ? S("(case when CustomerRMA.UnderWarranty = 1 then 'yes' else 'no' end)")
+                                   : S("iif(CustomerRMA.UnderWarranty,'yes','no')"))
+                         + S(" as Warranty FROM CustomerRMA LEFT JOIN Warehouse ON CustomerRMA.Warehouse = "
+                             "Warehouse.PKey where InvKey="),
+                     key);
+    if (kind == QLatin1String("WorkOrder"))
+        return keyed(S("SELECT Invoice.*, ReceiverDetail.ProductCode, ReceiverDetail.Description, "
+                       "ReceiverDetail.ToDayReceiv , ReceiverDetail.UnitPrice,"
+                       "(ReceiverDetail.ToDayReceiv*ReceiverDetail.UnitPrice) As Extention, ReceiverDetail.Serial, "
+                       "ReceiverDetail.Customer, ReceiverDetail.Warehouse, Warehouse.FullName As LocationName, "
+                       "Customer.FullName As CustomerName, Warehouse_1.FullName As WarehouseNameD"
+                       " FROM (((Invoice LEFT JOIN ReceiverDetail ON Invoice.OrdKey = ReceiverDetail.RecDetKey) "
+                       "LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN Customer ON "
+                       "ReceiverDetail.Customer = Customer.CustomerKey) LEFT JOIN Warehouse AS Warehouse_1 ON "
+                       "ReceiverDetail.Warehouse = Warehouse_1.PKey  where InvKey = "),
+                     key);
+    if (kind == QLatin1String("Transfer"))
+        return keyed(S("SELECT Invoice.*, Warehouse.FullName As LocationName, Warehouse_1.FullName As WarehouseNameD"
+                       " FROM (Invoice LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN "
+                       "Warehouse AS Warehouse_1 ON Invoice.TermPKey = Warehouse_1.PKey  where InvKey = "),
+                     key);
+    if (kind == QLatin1String("Customer") || kind == QLatin1String("Customer statement"))
+        return keyed(S("select * from CustomerBalance where CustomerKey = "), key);
+    if (kind == QLatin1String("Vendor"))
+        return keyed(S("select * from VendorBalance where CustomerKey = "), key);
+    if (kind == QLatin1String("Product"))
+        return keyed(S("select * from Product where ProductKey= "), key);
+    if (kind == QLatin1String("CustomerLabel"))
+        return keyed(S("select * from Customer where CustomerKey = "), key);
+    if (kind == QLatin1String("VendorLabel"))
+        return keyed(S("select * from Vendor where VendorKey = "), key);
+    return {};
+}
+
+QString NumberColumn(const QString &kind)
+{
+    if (kind == QLatin1String("POrder"))
+        return S("POrdNomer");
+    static const QStringList inv = {S("Order"), S("Invoice"), S("Invoicem"), S("Estimate"), S("SaleReceipt"),
+                                    S("WorkOrder"), S("Transfer"), S("CustomerRMA")};
+    if (inv.contains(kind))
+        return S("InvNomer");
+    if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+        return S("ReceiverNomer");
+    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+        return S("PaymentNomer");
+    return {};
+}
+
+Query PaymentsQuery(const QString &kind, qint64 key)
+{
+    const char *view = nullptr;
+    if (kind == QLatin1String("Order"))
+        view = "OrderSale";
+    else if (kind == QLatin1String("Invoice") || kind == QLatin1String("SaleReceipt")
+             || kind == QLatin1String("WorkOrder") || kind == QLatin1String("Transfer"))
+        view = "InvPay";
+    else if (kind == QLatin1String("POrder"))
+        view = "POrderPay";
+    else if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+        view = "ReceivPay";
+    if (!view)
+        return {};
+    return keyed(S("select Paid,Paid as PaidAmount from %1 Where InvKey =").arg(QLatin1String(view)), key);
+}
+
+QString PartyColumn(const QString &kind)
+{
+    static const QStringList vendorKinds = {S("POrder"), S("Receiver"), S("Adjustment")};
+    // A manufacture invoice ("Invoicem") reads its customer as an invoice does.
+    static const QStringList customerKinds = {S("Order"), S("Invoice"), S("Invoicem"), S("Estimate"),
+                                              S("SaleReceipt"), S("CustomerRMA"), S("Payment"), S("PaymentVen")};
+    if (vendorKinds.contains(kind))
+        return S("Vendor");
+    if (customerKinds.contains(kind))
+        return S("Customer");
+    if (kind == QLatin1String("Customer statement"))
+        return S("CustomerKey");
+    if (kind == QLatin1String("WorkOrder"))
+        return S("OrdKey");
+    if (kind == QLatin1String("Transfer"))
+        return S("InvKey");
+    return {};
+}
+
+Query PartyQuery(const QString &kind, const QVariant &partyValue)
+{
+    QString sql;
+    if (kind == QLatin1String("POrder") || kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+        sql = S("select * from Vendor where VendorKey=");
+    else if (kind == QLatin1String("Order") || kind == QLatin1String("Invoice") || kind == QLatin1String("Invoicem")
+             || kind == QLatin1String("Estimate") || kind == QLatin1String("SaleReceipt")
+             || kind == QLatin1String("CustomerRMA"))
+        sql = S("select * from Customer where CustomerKey=");
+    else if (kind == QLatin1String("Customer statement"))
+        sql = S("select * ,(coalesce(BillingCity,'') || ', ' || coalesce(BillingState,'') || ' ' || "
+                "coalesce(BillingPostalCode,'')) As CityState from Customer where CustomerKey=");
+    else if (kind == QLatin1String("WorkOrder"))
+        sql = S("select * from ReceiverDetail where RecDetKey=");
+    else if (kind == QLatin1String("Transfer"))
+        sql = S("select * from ReceiverDetail where Transfer=");
+    else if (kind == QLatin1String("Payment"))
+        sql = S("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
+                "BillingAddress4,Phone1 from Customer where CustomerKey=");
+    else if (kind == QLatin1String("PaymentVen"))
+        sql = S("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
+                "BillingAddress4,Phone1 from Vendor where VendorKey=");
+    else
+        return {};
+    return Query{sql + S("?"), {partyValue.isNull() ? QVariant(0) : partyValue}};
+}
+
+QString CompanyQuery()
+{
+    return S("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, BillingAddress4,Phone1,Phone2,"
+             "Email from Company");
+}
+
+QString CompanyLabelQuery()
+{
+    return S("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, BillingAddress4,Phone1 "
+             "from Company");
+}
+
+Query LineQuery(const QString &kind, const QString &number, bool server)
+{
+    QString table, party, partyAlias, numberColumn = S("InvNomer"), order = S(" ORDER BY  InvDetKey");
+    const char *separator = "; Serial #";
+    if (kind == QLatin1String("Invoice") || kind == QLatin1String("Invoicem") || kind == QLatin1String("SaleReceipt")
+        || kind == QLatin1String("WorkOrder") || kind == QLatin1String("Transfer")) {
+        table = S("InvoiceDetail");
+        if (server)
+            separator = " Serial #";
+    } else if (kind == QLatin1String("Order")) {
+        table = S("OrderDetail");
+    } else if (kind == QLatin1String("Estimate")) {
+        table = S("EstimateDetail");
+    } else if (kind == QLatin1String("POrder")) {
+        table = S("POrderDetail");
+        numberColumn = S("POrdNomer");
+        order = S(" ORDER BY  POrdDetKey");
+    } else if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment")) {
+        return Query{S("SELECT ReceiverDetail.RecDetKey, ReceiverDetail.ProductCode, ReceiverDetail.Description, "
+                       "ReceiverDetail.Taxable,ReceiverDetail.ToDayReceiv as Quantity, ReceiverDetail.Costs as "
+                       "UnitPrice,ReceivPrice, ReceiverDetail.Extention, ")
+                         + descriptionS(S("ReceiverDetail"), "; Serial #", server)
+                         + S(", Product.Comments,Product.Weight,(Product.Weight*ReceiverDetail.ToDayReceiv) As "
+                             "TotalWeight,Warehouse.FullName As StorageLoc, Product.KeyCode,Customer.FullName As "
+                             "CustomerName,Product.ProductCode As BarCode, ReceiverDetail.Serial, "
+                             "ReceiverDetail.Received "
+                             " FROM  ((ReceiverDetail Left Join Product On ReceiverDetail.ProductKey="
+                             "Product.ProductKey)  LEFT JOIN Warehouse ON ReceiverDetail.Warehouse = Warehouse.PKey) "
+                             "LEFT JOIN Customer ON ReceiverDetail.Customer = Customer.CustomerKey  where "
+                             "ReceiverNomer = ?"),
+                     {number}};
+    } else if (kind == QLatin1String("Payment")) {
+        return Query{S("SELECT   PayDetKey,PaymentNomer,InvKey,Payment, InvNomer, Date,  BalanceDue, PaidAmount,"
+                       "Notes, PaidAmount as OldPaid FROM  PaymentDetail where PaymentNomer = ? ORDER BY  PayDetKey"),
+                     {number}};
+    } else {
+        return Query{S("SELECT   PayDetKey,PaymentNomer,InvKey,Payment, InvNomer, Date,  BalanceDue, PaidAmount,"
+                       "Notes, PaidAmount as OldPaid FROM  PaymentDetailVen where PaymentNomer = ? ORDER BY  "
+                       "PayDetKey"),
+                     {number}};
+    }
+    const bool purchase = table == QLatin1String("POrderDetail");
+    party = purchase ? S("Customer") : S("Vendor");
+    partyAlias = purchase ? S("CustomerName") : S("VendorName");
+    const QString partyJoin = purchase ? S("LEFT JOIN Customer ON %1.Customer = Customer.CustomerKey").arg(table)
+                                       : S("LEFT JOIN Vendor ON %1.VendorK = Vendor.VendorKey").arg(table);
+    QString sql = S("SELECT %1.*,").arg(table) + descriptionS(table, separator, server)
+        + S(",Product.Comments,Product.Weight,(Product.Weight*%1.Quantity) As TotalWeight,Warehouse.FullName As "
+            "StorageLoc, Product.KeyCode,%2.FullName As %3,Product.ProductCode As BarCode "
+            " FROM  ((%1 Left Join Product On %1.ProductKey=Product.ProductKey) LEFT JOIN Warehouse ON %1.Warehouse "
+            "= Warehouse.PKey) %4   where %5 = ?")
+              .arg(table, party, partyAlias, partyJoin, numberColumn)
+        + order;
+    return Query{sql, {number}};
+}
+
+Query RmaDocumentsQuery(qint64 rmaKey, bool server)
+{
+    const auto k = [](const char *c) { return S("CustomerRMAdocs.%1 > 0").arg(QLatin1String(c)); };
+    const QString docN = firstOf({{k("WorKey"), S("'Work Order'")}, {k("SOrdKey"), S("'Sales order'")},
+                                  {k("RecKey"), S("'Receiving'")}, {k("POrdKey"), S("'POrder'")},
+                                  {k("PayKey"), S("'Customer Payment'")}, {k("PayVKey"), S("'Payment to Vendor'")},
+                                  {k("EstKey"), S("'Estimate'")}, {k("TraKey"), S("'Transfer'")},
+                                  {k("InvKey"), S("'Invoice'")}},
+                                 S("''"), server);
+    const QString docNumber = firstOf({{k("InvKey"), S("Invoice.InvNomer")}, {k("SOrdKey"), S("SOrder.InvNomer")},
+                                       {k("RecKey"), S("Receiver.ReceiverNomer")}, {k("POrdKey"), S("POrder.POrdNomer")},
+                                       {k("PayKey"), S("Payment.PaymentNomer")},
+                                       {k("PayVKey"), S("PaymentVen.PaymentNomer")},
+                                       {k("EstKey"), S("Estimate.InvNomer")}, {k("TraKey"), S("Invoice.InvNomer")},
+                                       {k("WorKey"), S("Invoice.InvNomer")}},
+                                      S("''"), server);
+    const QString invoiceLike = S("(%1 or %2 or %3)").arg(k("InvKey"), k("TraKey"), k("WorKey"));
+    const QString docDate = firstOf({{invoiceLike, S("Invoice.Date")}, {k("SOrdKey"), S("SOrder.Date")},
+                                     {k("RecKey"), S("Receiver.Date")}, {k("POrdKey"), S("POrder.Date")},
+                                     {k("PayKey"), S("Payment.Date")}, {k("PayVKey"), S("PaymentVen.Date")},
+                                     {k("EstKey"), S("Estimate.Date")}},
+                                    S("Null"), server);
+    const QString company = firstOf({{k("WorKey"), S("''")}, {k("SOrdKey"), S("CustomerSO.FullName")},
+                                     {k("RecKey"), S("Vendor.FullName")}, {k("POrdKey"), S("VendorPO.FullName")},
+                                     {k("PayKey"), S("CustomerPay.FullName")}, {k("PayVKey"), S("VendorPay.FullName")},
+                                     {k("EstKey"), S("CustomerEs.FullName")}, {k("TraKey"), S("''")},
+                                     {k("InvKey"), S("Customer.FullName")}},
+                                    S("''"), server);
+    const QString docTotal = firstOf({{invoiceLike, S("Invoice.Total")}, {k("SOrdKey"), S("SOrder.Total")},
+                                      {k("RecKey"), S("Receiver.Total")}, {k("POrdKey"), S("POrder.Total")},
+                                      {k("PayKey"), S("Payment.Total")}, {k("PayVKey"), S("PaymentVen.Total")},
+                                      {k("EstKey"), S("Estimate.Total")}},
+                                     S("0"), server);
+    const QString sql =
+        S("SELECT CustomerRMAdocs.PKey, CustomerRMAdocs.RMAkey, CustomerRMAdocs.DocName, ")
+        + docN + S(" AS DocN, ") + docNumber + S(" AS DocNumber, ") + docDate + S(" AS DocDate, ") + company
+        + S(" AS Company, ") + docTotal
+        + S(" AS DocTotal, CustomerRMAdocs.Comments, CustomerRMAdocs.InvKey, CustomerRMAdocs.SOrdKey, "
+            "CustomerRMAdocs.RecKey, CustomerRMAdocs.POrdKey, CustomerRMAdocs.EstKey, CustomerRMAdocs.PayKey, "
+            "CustomerRMAdocs.PayVKey, CustomerRMAdocs.TraKey, CustomerRMAdocs.WorKey"
+            " FROM ((((((((((((CustomerRMAdocs"
+            " LEFT JOIN Invoice ON CustomerRMAdocs.InvKey = Invoice.InvKey)"
+            " LEFT JOIN SOrder ON CustomerRMAdocs.SOrdKey = SOrder.InvKey)"
+            " LEFT JOIN Receiver ON CustomerRMAdocs.RecKey = Receiver.ReceiverKey)"
+            " LEFT JOIN POrder ON CustomerRMAdocs.POrdKey = POrder.POrdKey)"
+            " LEFT JOIN Estimate ON CustomerRMAdocs.EstKey = Estimate.InvKey)"
+            " LEFT JOIN Payment ON CustomerRMAdocs.PayKey = Payment.PaymentKey)"
+            " LEFT JOIN PaymentVen ON CustomerRMAdocs.PayVKey = PaymentVen.PaymentKey)"
+            " LEFT JOIN Customer ON Invoice.Customer = Customer.CustomerKey)"
+            " LEFT JOIN Vendor ON Receiver.Vendor = Vendor.VendorKey)"
+            " LEFT JOIN Vendor AS VendorPO ON POrder.Vendor = VendorPO.VendorKey)"
+            " LEFT JOIN Vendor AS VendorPay ON PaymentVen.Customer = VendorPay.VendorKey)"
+            " LEFT JOIN Customer AS CustomerSO ON SOrder.Customer = CustomerSO.CustomerKey)"
+            " LEFT JOIN Customer AS CustomerEs ON Estimate.Customer = CustomerEs.CustomerKey"
+            " LEFT JOIN Customer AS CustomerPay ON Payment.Customer = CustomerPay.CustomerKey"
+            " Where RMAkey=?");
+    return Query{sql, {rmaKey}};
+}
+
+Query StatementInvoicesQuery(qint64 customerKey, const QDateTime &from, const QDateTime &to, bool server)
+{
+    const QString head = S("SELECT Invoice.InvKey,Invoice.Signature, Invoice.Date, Invoice.InvNomer,Invoice.Total,"
+                           " Invoice.Comments,PaymentI.Paid,");
+    const QString paid = S("(Select InvKey,sum(PaidAmount) AS Paid from PaymentDetaili Group by InvKey) As PaymentI "
+                           "RIGHT JOIN Invoice ON PaymentI.InvKey = Invoice.InvKey");
+    if (server)
+        return Query{head + S("(coalesce(Invoice.Total, 0)- coalesce(PaymentI.Paid,0)) As BalanceDue from (") + paid
+                         + S(") Where Invoice.Customer=? And Invoice.Date>= ? AND Invoice.Date<= ?"
+                             " AND (Invoice.Status=0 Or (Invoice.Status Is Null)) AND Invoice.TxnType=0"),
+                     {customerKey, from, to}};
+    return Query{head + S("(IIf(Invoice.Total IS NULL,0,Invoice.Total)-IIf(PaymentI.Paid IS NULL,0,PaymentI.Paid)) "
+                          "AS BalanceDue from (") + paid
+                     + S(") Where Invoice.Customer=? And Invoice.Date>=? AND Invoice.Date<=? AND Invoice.Status=0 "
+                         " AND Invoice.TxnType=0 Order by Invoice.Date"),
+                 {customerKey, from, to}};
+}
+
+Query StatementPaymentsQuery(qint64 customerKey, const QDateTime &from, const QDateTime &to)
+{
+    return Query{S("SELECT PaymentKey, PaymentNomer, DatePaid,  Total, PaidAmount, Deposit from Payment WHERE "
+                   "DatePaid>= ? AND DatePaid<= ? AND Customer=? AND Status=0 Order by DatePaid"),
+                 {from, to, customerKey}};
+}
+
+Query CustomerBalanceQuery(qint64 customerKey, const QDateTime &date, bool inclusive)
+{
+    const QString op = inclusive ? S("<=") : S("<");
+    return Query{S("SELECT (SELECT coalesce(sum(Total),0) FROM Invoice WHERE Customer=? AND Status=0 AND TxnType=0 "
+                   "AND Date%1?) - (SELECT coalesce(sum(PaidAmount),0) FROM Payment WHERE Customer=? AND Status=0 "
+                   "AND Date%1?) AS Balance").arg(op),
+                 {customerKey, date, customerKey, date}};
+}
+
+Query TemplateByKeyQuery(qint64 key)
+{
+    return Query{S("SELECT TemplatePrint FROM Template WHERE PKey = ?"), {key}};
+}
+
+Query TemplateByFormQuery(const QString &formName)
+{
+    return Query{S("SELECT TemplatePrint FROM Template WHERE FormName = ? ORDER BY PKey"), {formName}};
+}
+
+Query ImageQuery(qint64 key)
+{
+    return Query{S("Select * from ImageP WHERE ProductKey=?"), {key}};
+}
+
+}
