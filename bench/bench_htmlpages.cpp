@@ -54,10 +54,11 @@ void fill(const ado::ConnectionPtr &c)
                               "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i, i || ' Elm St' FROM ") + series(kCustomers));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, BarCode) "
                               "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'M' || i FROM ") + series(5000));
-    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, Notes, "
-                              "TemplateKey, Warehouse) SELECT i, 'I' || i, 0, CASE WHEN i % 2 = 0 THEN '2024-03-01 00:00:00' "
-                              "ELSE '2023-03-01 00:00:00' END, i % %1 + 1, 0, 100, 60, 'Note', 1, 1 FROM ").arg(kCustomers)
-               + series(kCustomers * 10));
+    for (int year : {2023, 2024})
+        c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, Notes, "
+                                  "TemplateKey, Warehouse) SELECT i, 'I' || i, 0, '%2-03-01 00:00:00', i %% %1 + 1, 0, 100, 60, "
+                                  "'Note', 1, 1 FROM ").arg(kCustomers).arg(year).replace(QStringLiteral("%%"), QStringLiteral("%"))
+                   + series(kCustomers * 10) + QStringLiteral(" WHERE i % 2 = %1").arg(year == 2024 ? 0 : 1));
     c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Date, PaidAmount, Total, Deposit, Status) "
                               "SELECT i, 'PM' || i, i % %1 + 1, '2024-04-01 00:00:00', 50, 40, 10, 0 FROM ").arg(kCustomers)
                + series(kCustomers * 4));

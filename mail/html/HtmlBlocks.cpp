@@ -237,12 +237,25 @@ QDateTime dateTimeOf(const QVariant &v)
     return d;
 }
 
+QDate dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return d;
+    }
+    return dateTimeOf(v).date();
+}
+
 QString shortDate(const QVariant &v)
 {
-    const QDateTime d = dateTimeOf(v);
+    const QDate d = dateOf(v);
     if (!d.isValid())
         return {};
-    return QLocale().toString(d.date(), QLocale::ShortFormat);
+    return QLocale().toString(d, QLocale::ShortFormat);
 }
 
 QString dateValue(const QVariant &v)

@@ -91,6 +91,7 @@ QString taxRate(const QVariant &v);          // "0.000" + " %"
 QString plainNumber(double v);               // " 2", " .5", "-1"
 double number(const QVariant &v);            // Null or blank → 0
 QDateTime dateTimeOf(const QVariant &v);     // invalid when none
+QDate dateOf(const QVariant &v);             // the day alone; ISO text is read without a time zone
 
 // The rows of one query, with columns found by name ignoring case.
 class Rows

@@ -11,7 +11,8 @@
 // is ever returned.
 namespace Module1 {
 
-// An invoice, sales order or estimate ("Invoice", "Order", "Estimate") through
+// An invoice, sales receipt, sales order or estimate ("Invoice", "SaleReceipt",
+// "Order", "Estimate") through
 // its screen template: the fields the template switches on, under the
 // template's captions. "" for a template key of 0 or less, another kind or a
 // missing document. A template key whose row is missing is an error.

@@ -1,6 +1,7 @@
 #include "mail/html/HtmlBlocks.h"
 #include "mail/html/HtmlPages.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <stdexcept>
@@ -68,6 +69,11 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
             headerTable = QStringLiteral("Invoice");
             detailTable = QStringLiteral("InvoiceDetail");
             paidView = QStringLiteral("InvPay");
+        } else if (kind == QLatin1String("SaleReceipt")) {
+            // A sales receipt is an Invoice row paid on the spot: its page is an
+            // invoice's, without a paid amount of its own.
+            headerTable = QStringLiteral("Invoice");
+            detailTable = QStringLiteral("InvoiceDetail");
         } else if (kind == QLatin1String("Order")) {
             headerTable = QStringLiteral("SOrder");
             detailTable = QStringLiteral("OrderDetail");
@@ -205,7 +211,11 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
     p += separatorTop();
 
     // Lines.
-    QString linesSql = QStringLiteral("SELECT D.*, Product.BarCode AS Model, Warehouse.FullName AS StorageLoc, ");
+    // The columns the rows show; the expiration date comes as text, since
+    // only its day is shown.
+    QString linesSql = QStringLiteral("SELECT D.ProductCode, D.Description, D.Serial, CAST(D.Warranty AS VARCHAR(30)) AS "
+                                      "WarrantyText, D.Taxable, D.Quantity, D.UnitPrice, D.Extention, Product.BarCode AS Model, "
+                                      "Warehouse.FullName AS StorageLoc, ");
     linesSql += purchase ? QStringLiteral("Customer.FullName AS CustomerName") : QStringLiteral("Vendor.FullName AS VendorName");
     linesSql += QStringLiteral(" FROM ") + detailTable
                 + QStringLiteral(" D LEFT JOIN Product ON D.ProductKey=Product.ProductKey"
@@ -216,7 +226,7 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
     const Rows lines(linesSql, {docNumber});
     const int colCode = lines.column(QStringLiteral("ProductCode")), colDesc = lines.column(QStringLiteral("Description"));
     const int colSerial = lines.column(QStringLiteral("Serial")), colLoc = lines.column(QStringLiteral("StorageLoc"));
-    const int colWarranty = lines.column(QStringLiteral("Warranty")), colTaxable = lines.column(QStringLiteral("Taxable"));
+    const int colWarranty = lines.column(QStringLiteral("WarrantyText")), colTaxable = lines.column(QStringLiteral("Taxable"));
     const int colModel = lines.column(QStringLiteral("Model")), colQty = lines.column(QStringLiteral("Quantity"));
     const int colPrice = lines.column(QStringLiteral("UnitPrice")), colExt = lines.column(QStringLiteral("Extention"));
     const QString codeCell = QStringLiteral("<TR><TD  align=left>");
@@ -231,9 +241,9 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
         if (c33)
             desc += QStringLiteral(" / ") + textValue(lines.at(i, colLoc));
         if (c42) {
-            const QVariant w = lines.at(i, colWarranty);
-            if (dateTimeOf(w).isValid())
-                desc += QStringLiteral(" / ") + shortDate(w);
+            const QDate w = dateOf(lines.at(i, colWarranty));
+            if (w.isValid())
+                desc += QStringLiteral(" / ") + QLocale().toString(w, QLocale::ShortFormat);
         }
         if (c26) {
             p += codeCell;

@@ -232,6 +232,10 @@ void TestHtmlPages::salesPageFigures()
     QVERIFY(page.contains(f4.arg("Bolt M8 / S-100 / 1/31/27")));
     QVERIFY(page.contains(f4.arg("Nut &lt;small&gt; &amp; washer / ")));
 
+    // A sales receipt gets an invoice's page.
+    const QString receipt = Module1::SalesDocumentHtml(1, "SaleReceipt", 5);
+    QVERIFY(receipt.contains(f4.arg("SR-1")) && receipt.contains(f4.arg("11.00")));
+
     // A sales order shows its paid amount; an estimate never has one.
     fx.exec("INSERT INTO SOrder (InvKey, InvNomer, Customer, Date, Total, BalanceDue, TemplateKey, Status) "
             "VALUES (1,'SO-1',1,'2026-01-02 00:00:00',80,50,1,0)");
@@ -252,7 +256,7 @@ void TestHtmlPages::nothingToRender()
     SharedConnectionFixture fx(engine, htmlViews);
     fx.script(fixtureSql());
     QCOMPARE(Module1::SalesDocumentHtml(0, "Invoice", 1), QString());
-    QCOMPARE(Module1::SalesDocumentHtml(1, "SaleReceipt", 1), QString());
+    QCOMPARE(Module1::SalesDocumentHtml(1, "WorkOrder", 1), QString());
     QCOMPARE(Module1::SalesDocumentHtml(1, "Invoice", 99), QString());
     QCOMPARE(Module1::POrderHtml(2, "Invoice", 1), QString());
     QCOMPARE(Module1::DocumentHtml("Estimate", {1}), QString());
