@@ -899,7 +899,9 @@ bool clsSendMail::ConnectToServer()
     }
     emit Status(QStringLiteral("Sending Login Authentication..."));
     m_authSent = true;
-    sendText("AUTH Login\r\n");
+    // SASL mechanism names are upper case (RFC 4422 3.1); servers that compare
+    // them exactly refuse "Login".
+    sendText("AUTH LOGIN\r\n");
     const bool accepted = WaitForFlag(m_authAccepted, 5, false);
     m_authSent = false;
     if (accepted && !m_aborted) {
