@@ -92,8 +92,9 @@ public:
     {
         if (process.state() == QProcess::NotRunning)
             return;
+        // The aiosmtpd script ends when its input closes; the others on SIGTERM.
         process.closeWriteChannel();
-        if (!process.waitForFinished(3000)) {
+        if (!endsOnClosedInput || !process.waitForFinished(3000)) {
             process.terminate();
             if (!process.waitForFinished(3000))
                 process.kill();
@@ -102,6 +103,7 @@ public:
     }
     QProcess process;
     quint16 port = 0;
+    bool endsOnClosedInput = false;
 };
 
 // aiosmtpd with the given options (servers/smtp_server.py). Messages and the
@@ -111,6 +113,7 @@ class AioSmtpServer : public ChildServer
 public:
     bool start(const QStringList &options)
     {
+        endsOnClosedInput = true;
         const QString script = QStringLiteral(TRO_SOURCE_DIR "/mail/tests/servers/smtp_server.py");
         process.start(python(), QStringList{script, QStringLiteral("--dump"), m_dir.path()} + options);
         if (!process.waitForStarted(5000))
@@ -244,14 +247,14 @@ public:
         const QString openssl = findProgram(QStringLiteral("openssl"));
         if (openssl.isEmpty())
             return false;
-        return QProcess::execute(openssl,
-                                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+        QProcess p;
+        p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                                   QStringLiteral("-addext"),
                                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                                  QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()})
-               == 0;
+                                  QStringLiteral("-keyout"), key(), QStringLiteral("-out"), cert()});
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     QString cert() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
     QString key() const { return m_dir.filePath(QStringLiteral("key.pem")); }

@@ -25,9 +25,11 @@ args = parser.parse_args()
 log_path = os.path.join(args.dump, "log")
 
 
-def log(session, text):
+def log(server, session, text):
+    # Encrypted by STARTTLS (session.ssl) or from the first byte (the transport).
+    secured = session.ssl or server.transport.get_extra_info("ssl_object") is not None
     with open(log_path, "a") as f:
-        f.write("%s tls=%d\n" % (text, 1 if session.ssl else 0))
+        f.write("%s tls=%d\n" % (text, 1 if secured else 0))
 
 
 class Handler:
@@ -35,7 +37,7 @@ class Handler:
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         session.host_name = hostname
-        log(session, "EHLO " + hostname)
+        log(server, session, "EHLO " + hostname)
         return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -48,16 +50,16 @@ class Handler:
         Handler.count += 1
         with open(os.path.join(args.dump, "%d.eml" % Handler.count), "wb") as f:
             f.write(envelope.original_content)
-        log(session, "DATA")
+        log(server, session, "DATA")
         return "250 2.0.0 Ok: queued"
 
     async def handle_QUIT(self, server, session, envelope):
-        log(session, "QUIT")
+        log(server, session, "QUIT")
         return "221 2.0.0 Bye"
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
-    log(session, "AUTH " + mechanism)
+    log(server, session, "AUTH " + mechanism)
     user, _, password = (args.login or ":").partition(":")
     ok = auth_data.login == user.encode() and auth_data.password == password.encode()
     return AuthResult(success=ok, handled=False)
