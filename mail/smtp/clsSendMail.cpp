@@ -595,6 +595,12 @@ void clsSendMail::handleReply(const QByteArray &replyBytes)
 {
     const QString reply = QString::fromLatin1(replyBytes);
     const QString code = reply.left(3).toUpper();
+    if (m_closing) {
+        // Replies still on their way when QUIT went out (to commands of a
+        // dialogue that has already failed) change nothing.
+        m_replyReceived = true;
+        return;
+    }
     if (m_startTlsSent) {
         // RFC 3207 4: after "220" the client starts the TLS handshake; whatever
         // the server wrote after that reply in plain text is dropped.
