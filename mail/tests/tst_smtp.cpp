@@ -226,6 +226,8 @@ void tst_Smtp::messageAsTheSinkReceivesIt()
     c.setMessage(QStringLiteral("Dear Ann,\n.x\n.\nend"));
     c.setAttachment(pdf);
     c.setPriority(1);
+    c.setReplyToAddress(QStringLiteral(" sales@tarvik.example.com "));
+    c.setReceipt(true);
     c.Send();
     QCOMPARE(r.failures, QStringList());
     QCOMPARE(r.successes, 1);
@@ -242,8 +244,11 @@ void tst_Smtp::messageAsTheSinkReceivesIt()
     for (const QString &line : head.split(QLatin1Char('\n')))
         if (!line.startsWith(QLatin1Char('\t')))
             names << line.left(line.indexOf(QLatin1Char(':')));
-    QCOMPARE(names, (QStringList{"Message-ID", "From", "To", "Cc", "Subject", "Date", "MIME-Version", "X-Priority",
-                                 "X-MSMail-Priority", "Content-Type"}));
+    QCOMPARE(names, (QStringList{"Message-ID", "From", "To", "Cc", "Subject", "Reply-to", "Date", "MIME-Version",
+                                 "X-Priority", "X-MSMail-Priority", "Disposition-Notification-To", "Content-Type"}));
+    QVERIFY(head.contains(QLatin1String("Reply-to: <sales@tarvik.example.com>\nDate: ")));
+    QVERIFY(head.contains(QLatin1String("X-Priority: 1\nX-MSMail-Priority: High\n"
+                                        "Disposition-Notification-To: \"Tarvik Shop\" <shop@tarvik.example.com>\n")));
     QVERIFY(head.contains(QLatin1String("From: \"Tarvik Shop\" <shop@tarvik.example.com>")));
     QVERIFY(head.contains(QLatin1String("To: \"Ann Smith\" <ann@customer.example.com>, \n\t"
                                         "\"bob@customer.example.com\" <bob@customer.example.com>")));

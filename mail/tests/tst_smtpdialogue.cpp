@@ -1,10 +1,13 @@
+#include "mail/mxanswer/MxAnswer.h"
 #include "mail/smtp/clsSendMail.h"
 #include "mail/smtp/MimeText.h"
 #include "mail/tests/MailTestRecorder.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
@@ -94,6 +97,8 @@ private slots:
     void dialogue_data();
     void dialogue();
     void uuencodedAttachment();
+    void mailExchangerWhenNoHost_data();
+    void mailExchangerWhenNoHost();
 };
 
 void tst_SmtpDialogue::dialogue_data()
@@ -216,6 +221,61 @@ void tst_SmtpDialogue::uuencodedAttachment()
                                 + "\r\n" + MimeText::UUEncodeLine(data.mid(45, 45)) + "\r\n"
                                 + MimeText::UUEncodeLine(data.mid(90)) + "\r\nend\r\n";
     QVERIFY2(text.endsWith(expected), text.constData());
+}
+
+void tst_SmtpDialogue::mailExchangerWhenNoHost_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("exchanger found") << true;
+    QTest::newRow("no exchanger") << false;
+}
+
+void tst_SmtpDialogue::mailExchangerWhenNoHost()
+{
+    QFETCH(bool, answered);
+    TestSupport::ProgramDir dir;
+    ScriptedSmtpServer smtp;
+    // A DNS server on 127.0.0.1 that names "localhost" as the exchanger of
+    // every domain, or answers with no record.
+    QUdpSocket dns;
+    QVERIFY(dns.bind(QHostAddress::LocalHost, 0));
+    connect(&dns, &QUdpSocket::readyRead, this, [&] {
+        while (dns.hasPendingDatagrams()) {
+            const QNetworkDatagram d = dns.receiveDatagram();
+            QByteArray reply = d.data();
+            reply[2] = char(0x81);
+            reply[3] = char(0x80);
+            if (answered) {
+                reply[7] = 1;
+                const QByteArray exchange = modMXQuery::EncodeDnsName(QStringLiteral("localhost"));
+                const QByteArray rdata = QByteArray("\0\x0A", 2) + exchange;
+                reply += QByteArray("\xC0\x0C\0\x0F\0\x01\0\0\x0E\x10", 10) + char(0) + char(rdata.size()) + rdata;
+            }
+            dns.writeDatagram(d.makeReply(reply));
+        }
+    });
+    clsSendMail c;
+    MailTest::Recorder r(c);
+    c.mxLookup().serverPort = dns.localPort();
+    c.mxLookup().config.DnsServers = {QStringLiteral("127.0.0.1")};
+    c.mxLookup().config.DnsServerCount = 1;
+    c.mxLookup().config.DefaultDomain = QStringLiteral("tarvik.example");
+    c.mxLookup().config.PrimaryDomain = QStringLiteral("tarvik.example");
+    c.setSMTPPort(smtp.server.serverPort());
+    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
+    c.setRecipient(QStringLiteral("ann@customer.example.com"));
+    c.setMessage(QStringLiteral("Hello"));
+    c.Send();
+    QCOMPARE(r.statuses.first(), QStringLiteral("Performing MX Query"));
+    if (answered) {
+        QCOMPARE(r.failures, QStringList());
+        QCOMPARE(r.successes, 1);
+        QCOMPARE(r.statuses.at(1), QStringLiteral("Connecting to SMTP Server (localhost)..."));
+    } else {
+        // The send is reported as failed, never left without an outcome.
+        QCOMPARE(r.failures, QStringList{"Incorrect SMTP Host Name\r\n"});
+        QCOMPARE(r.successes, 0);
+    }
 }
 
 TRO_TEST_GUILESS_MAIN(tst_SmtpDialogue)
