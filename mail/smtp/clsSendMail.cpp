@@ -344,15 +344,15 @@ void clsSendMail::setPriority(int value)
         m_priorityWord = QStringLiteral("Low");
 }
 
-bool clsSendMail::hostPasses(QString &host)
+bool clsSendMail::hostPasses(QString &host, quint16 port)
 {
     switch (m_hostValidation) {
     case 1:
         return MailHosts::IsValidHostSyntax(host);
     case 2: {
-        QString address = host, travel, size;
-        bool match = false;
-        if (!Ping(address, travel, size, match))
+        QString address;
+        qint64 ms = 0;
+        if (!MailHosts::ConnectTest(host, port, *m_clock, 2000, address, ms))
             return false;
         host = address;
         return true;
@@ -369,7 +369,8 @@ void clsSendMail::setPOP3Host(const QString &value)
     QString host = value;
     host.remove(QChar(0));
     if (!host.isEmpty()) {
-        if (!hostPasses(host)) {
+        const quint16 port = m_secureMode == SecureImplicitTls ? 995 : m_pop3Port;
+        if (!hostPasses(host, port)) {
             addError(kBadPopHost);
             return;
         }
@@ -384,7 +385,7 @@ void clsSendMail::setSMTPHost(const QString &value)
     QString host = value;
     host.remove(QChar(0));
     if (!host.isEmpty()) {
-        if (!hostPasses(host)) {
+        if (!hostPasses(host, quint16(m_smtpPort))) {
             addError(kBadSmtpHost);
             return;
         }

@@ -129,7 +129,8 @@ public:
     bool IsValidEmailAddress(const QString &address) const;
     QString MXQuery(const QString &domain);
     // The reachability test of a host: a TCP connection to the SMTP port (an
-    // ICMP echo needs privileges the program does not have). address becomes
+    // ICMP echo needs privileges the program does not have; the POP3 host's
+    // test connects to the POP3 port). address becomes
     // the address that answered; dataSize is "0 bytes" and dataMatch true,
     // as no echo data travels.
     bool Ping(QString &address, QString &travelTime, QString &dataSize, bool &dataMatch);
@@ -169,7 +170,7 @@ private:
     QString joinList(const QStringList &list) const { return list.join(m_delimiter); }
     static QStringList CleanList(const QStringList &list);
     void ValidateAddressList(const QString &list, const QString &message);
-    bool hostPasses(QString &host);
+    bool hostPasses(QString &host, quint16 port);
 
     // Error list.
     void addError(const QString &text);

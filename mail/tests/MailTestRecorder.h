@@ -1,5 +1,6 @@
 #pragma once
-// Records what a mail client reports during a send.
+// Records what a mail client reports during a send, and fills a client with
+// the inputs most tests share.
 
 #include "mail/smtp/clsSendMail.h"
 
@@ -30,5 +31,26 @@ struct Recorder
         return !progress.isEmpty() && progress.last() == 100;
     }
 };
+
+// A sender, a recipient, a subject and a text that pass every check, for
+// the SMTP server on port of 127.0.0.1.
+inline void fillBasics(clsSendMail &c, quint16 port)
+{
+    c.setSMTPHost(QStringLiteral("127.0.0.1"));
+    c.setSMTPPort(port);
+    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
+    c.setRecipient(QStringLiteral("ann@customer.example.com"));
+    c.setSubject(QStringLiteral("Invoice 1001"));
+    c.setMessage(QStringLiteral("Dear Ann,\nplease find the invoice attached.\n"));
+}
+
+// AUTH LOGIN as "shop" with the password.
+inline void useLogin(clsSendMail &c, const QString &password, bool allowPlain)
+{
+    c.setUseAuthentication(true);
+    c.setUserName(QStringLiteral("shop"));
+    c.setPassword(password);
+    c.setAllowPlainLogin(allowPlain);
+}
 
 }

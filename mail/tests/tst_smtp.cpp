@@ -16,17 +16,6 @@ using MailTest::Recorder;
 
 namespace {
 
-// A sender, a recipient and a subject that pass every check.
-void fillSmtpBasics(clsSendMail &c, quint16 port)
-{
-    c.setSMTPHost(QStringLiteral("127.0.0.1"));
-    c.setSMTPPort(port);
-    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
-    c.setRecipient(QStringLiteral("ann@customer.example.com"));
-    c.setSubject(QStringLiteral("Invoice 1001"));
-    c.setMessage(QStringLiteral("Dear Ann,\nplease find the invoice attached.\n"));
-}
-
 QByteArray writeRandomFile(const QString &path, int size)
 {
     QByteArray data(size, '\0');
@@ -76,6 +65,7 @@ private slots:
     void serverFailures();
     void silentServerTimesOut();
     void oneConnectionForTwoMessages();
+    void pingIsAConnectionTest();
 };
 
 void tst_Smtp::propertyRules()
@@ -144,7 +134,7 @@ void tst_Smtp::inputFailures()
     QVERIFY(server.listen(QHostAddress::LocalHost));
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, server.serverPort());
+    MailTest::fillBasics(c, server.serverPort());
     if (case_ == QLatin1String("none")) {
         c.setRecipient(QString());
     } else if (case_ == QLatin1String("many")) {
@@ -216,7 +206,7 @@ void tst_Smtp::messageAsTheSinkReceivesIt()
 
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, sink.port);
+    MailTest::fillBasics(c, sink.port);
     c.setFromDisplayName(QStringLiteral("Tarvik Shop"));
     c.setRecipient(QStringLiteral("ann@customer.example.com;bob@customer.example.com"));
     c.setRecipientDisplayName(QStringLiteral("Ann Smith"));
@@ -280,11 +270,8 @@ void tst_Smtp::statusSequenceWithLogin()
 
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, server.port);
-    c.setUseAuthentication(true);
-    c.setAllowPlainLogin(true);
-    c.setUserName(QStringLiteral("shop"));
-    c.setPassword(QStringLiteral("pa55"));
+    MailTest::fillBasics(c, server.port);
+    MailTest::useLogin(c, QStringLiteral("pa55"), true);
     c.setAttachment(file);
     c.Send();
     QCOMPARE(r.failures, QStringList());
@@ -313,7 +300,7 @@ void tst_Smtp::htmlWithEmbeddedPicture()
 
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, server.port);
+    MailTest::fillBasics(c, server.port);
     c.setAsHTML(true);
     c.setMessage(QStringLiteral("<html><body><img src=\"%1\"><p>Total: 5 \u20ac</p></body></html>")
                      .arg(dir.file(QStringLiteral("logo.png"))));
@@ -369,13 +356,9 @@ void tst_Smtp::serverFailures()
     TestSupport::ProgramDir dir;
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, server.port);
-    if (!password.isEmpty()) {
-        c.setUseAuthentication(true);
-        c.setUserName(QStringLiteral("shop"));
-        c.setPassword(password);
-        c.setAllowPlainLogin(allowPlain);
-    }
+    MailTest::fillBasics(c, server.port);
+    if (!password.isEmpty())
+        MailTest::useLogin(c, password, allowPlain);
     c.Send();
     // The server's line as it came, CR LF included, then the closing CR LF.
     QCOMPARE(r.failures, QStringList{explanation});
@@ -395,7 +378,7 @@ void tst_Smtp::silentServerTimesOut()
     clsSendMail c;
     c.setClock(&clock);
     Recorder r(c);
-    fillSmtpBasics(c, silent.serverPort());
+    MailTest::fillBasics(c, silent.serverPort());
     QElapsedTimer real;
     real.start();
     c.Send();
@@ -403,7 +386,6 @@ void tst_Smtp::silentServerTimesOut()
     QCOMPARE(r.successes, 0);
     // 40 seconds of the client's clock; far less of real time.
     QVERIFY2(real.elapsed() < 5000, qPrintable(QString::number(real.elapsed())));
-    QVERIFY(silent.hasPendingConnections() || silent.waitForNewConnection(0) || true);
 }
 
 void tst_Smtp::oneConnectionForTwoMessages()
@@ -415,11 +397,8 @@ void tst_Smtp::oneConnectionForTwoMessages()
     TestSupport::ProgramDir dir;
     clsSendMail c;
     Recorder r(c);
-    fillSmtpBasics(c, server.port);
-    c.setUseAuthentication(true);
-    c.setAllowPlainLogin(true);
-    c.setUserName(QStringLiteral("shop"));
-    c.setPassword(QStringLiteral("pa55"));
+    MailTest::fillBasics(c, server.port);
+    MailTest::useLogin(c, QStringLiteral("pa55"), true);
     QVERIFY(c.Connect());
     c.Send();
     c.setSubject(QStringLiteral("Second"));
@@ -432,6 +411,35 @@ void tst_Smtp::oneConnectionForTwoMessages()
     QCOMPARE(server.log(), (QStringList{"EHLO tarvik.example.com tls=0", "AUTH LOGIN tls=0", "DATA tls=0",
                                         "DATA tls=0", "QUIT tls=0"}));
     QVERIFY(server.message(2).contains("Subject: Second\r\n"));
+}
+
+void tst_Smtp::pingIsAConnectionTest()
+{
+    TestSupport::ProgramDir dir;
+    QTcpServer open;
+    QVERIFY(open.listen(QHostAddress::LocalHost));
+    clsSendMail c;
+    c.setSMTPPort(open.serverPort());
+    QString address = QStringLiteral("localhost"), travel, size;
+    bool match = false;
+    QVERIFY(c.Ping(address, travel, size, match));
+    QCOMPARE(address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(size, QStringLiteral("0 bytes"));
+    QVERIFY(match);
+
+    // Host test level 2: the host must accept a connection; the address that
+    // answered is kept in place of the name.
+    c.setSMTPHostValidation(2);
+    c.setSMTPHost(QStringLiteral("localhost"));
+    QCOMPARE(c.SMTPHost(), QStringLiteral("127.0.0.1"));
+    const quint16 closed = open.serverPort();
+    open.close();
+    c.setSMTPPort(closed);
+    address = QStringLiteral("127.0.0.1");
+    QVERIFY(!c.Ping(address, travel, size, match));
+    c.setPop3Port(closed);
+    c.setPOP3Host(QStringLiteral("127.0.0.1"));
+    QCOMPARE(c.errorList(), QStringList{"Incorrect  POP3 Host Name"});
 }
 
 TRO_TEST_GUILESS_MAIN(tst_Smtp)

@@ -139,18 +139,9 @@ void tst_SmtpDialogue::dialogue()
     ScriptedSmtpServer server;
     clsSendMail c;
     MailTest::Recorder r(c);
-    c.setSMTPHost(QStringLiteral("127.0.0.1"));
-    c.setSMTPPort(server.server.serverPort());
-    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
-    c.setRecipient(QStringLiteral("ann@customer.example.com"));
-    c.setSubject(QStringLiteral("Invoice"));
+    MailTest::fillBasics(c, server.server.serverPort());
     c.setMessage(QStringLiteral("Dear Ann,\n.x"));
-    const auto login = [&] {
-        c.setUseAuthentication(true);
-        c.setAllowPlainLogin(true);
-        c.setUserName(QStringLiteral("shop"));
-        c.setPassword(QStringLiteral("pa55"));
-    };
+    const auto login = [&] { MailTest::useLogin(c, QStringLiteral("pa55"), true); };
     if (case_ == QLatin1String("421")) {
         server.greeting = QStringLiteral("421 4.3.2 Service not available\r\n");
     } else if (case_ == QLatin1String("pieces")) {
@@ -204,9 +195,8 @@ void tst_SmtpDialogue::uuencodedAttachment()
     ScriptedSmtpServer server;
     clsSendMail c;
     MailTest::Recorder r(c);
-    c.setSMTPHost(QStringLiteral("127.0.0.1"));
-    c.setSMTPPort(server.server.serverPort());
-    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
+    MailTest::fillBasics(c, server.server.serverPort());
+    c.setRecipient(QString());
     c.setBccRecipient(QStringLiteral("ann@customer.example.com"));
     c.setEncodeType(1);
     c.setMessage(QStringLiteral("Parts list"));

@@ -81,18 +81,11 @@ void tst_SmtpTls::secured()
     TestSupport::ProgramDir dir;
     clsSendMail c;
     MailTest::Recorder r(c);
-    c.setSMTPHost(QStringLiteral("127.0.0.1"));
-    c.setSMTPPort(server.port);
+    MailTest::fillBasics(c, server.port);
     c.setSecureConnection(clsSendMail::SecureMode(mode));
     if (trusted)
         c.addTrustedCertificates(QSslCertificate::fromPath(m_cert.cert()));
-    c.setUseAuthentication(true);
-    c.setUserName(QStringLiteral("shop"));
-    c.setPassword(QStringLiteral("pa55"));
-    c.setFrom(QStringLiteral("shop@tarvik.example.com"));
-    c.setRecipient(QStringLiteral("ann@customer.example.com"));
-    c.setSubject(QStringLiteral("Statement"));
-    c.setMessage(QStringLiteral("Your statement."));
+    MailTest::useLogin(c, QStringLiteral("pa55"), false);
     c.Send();
 
     if (failure.isEmpty()) {
