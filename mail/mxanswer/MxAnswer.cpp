@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool readU16(const QByteArray &data, int pos, quint16 &value)

@@ -7,6 +7,8 @@
 #include <QTextStream>
 #include <QUdpSocket>
 
+#include <cstring>
+
 namespace MailHosts {
 
 const char TopLevelDomainList[] =

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslSocket>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

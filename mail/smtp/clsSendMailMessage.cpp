@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSslSocket>
 
+#include <algorithm>
+
 namespace {
 
 // Attachments go out in blocks of 11400 bytes: 200 base64 lines of 57 bytes,
