@@ -239,7 +239,7 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
         return int(NzDouble(key));
     } catch (const std::exception &e) {
         rollbackQuietly(*conn);
-        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("AddNewWorkOrder"));
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("AddNewWorkOrder"));
         return 0;
     }
 }

@@ -58,7 +58,7 @@ double balanceDue(const PaySide &side, int key)
 int payInFull(const PaySide &side, int key, const QString &methodName)
 {
     if (!CurrentSession.rights.allowed(side.right)) {
-        Dialogs::MsgBox(QStringLiteral("You do not have the right to add payments."), Dialogs::OkOnly | Dialogs::Exclamation);
+        Dialogs::MsgBox(QStringLiteral("You do not have the right to add payments."), int(Dialogs::OkOnly) | Dialogs::Exclamation);
         return 0;
     }
     const ado::ConnectionPtr &conn = RequireConnection();
