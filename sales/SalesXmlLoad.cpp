@@ -264,10 +264,7 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
 
     // ---- the header -----------------------------------------------------------
     m_doc.setHeader(QStringLiteral("Customer"), customer);
-    if (customer > 0)
-        customerBoxText = text(conn->scalar(QStringLiteral("select CustomNomer from Customer where CustomerKey=?"),
-                                            {customer}));
-    m_doc.customerNumber = customerBoxText;
+    m_doc.customerNumber = customerBoxText; // the name the file gives
     if (termKey > 0) {
         m_doc.setHeader(QStringLiteral("TermPkey"), termKey);
         m_doc.setHeader(QStringLiteral("Terms"), term);

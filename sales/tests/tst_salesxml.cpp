@@ -198,7 +198,7 @@ void TestSalesXml::olderFileLoadsAndSavesOnce()
     QCOMPARE(l.asked, QStringList{QStringLiteral("You have Invoice #2015-0041 from Tarvik Supply to O'Brien & Sons. "
                                                  "Do you want to create a Invoice using this XML document?")});
     QCOMPARE(result.added, QStringList{});
-    QCOMPARE(result.customerBoxText, QStringLiteral("OB-1"));
+    QCOMPARE(result.customerBoxText, QStringLiteral("O'Brien & Sons"));
     QCOMPARE(l.d.headerNumber(QStringLiteral("Customer")), 13.0);
     QCOMPARE(l.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Invoice #2015-0041"));
     QCOMPARE(l.d.headerNumber(QStringLiteral("TermPkey")), 3.0);
