@@ -9,6 +9,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "sales/tests/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -41,13 +42,6 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Date, Customer, Warehous
 INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse)
   VALUES (71,'INV-7',1,'BOLT','Bolt',3,1.5,4.5,'Y',2,1);
 )SQL";
-
-void convertShot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 }
 
@@ -115,7 +109,7 @@ void TestInvoiceConvert::orderCommand()
     QCOMPARE(w.txtFields[22]->text(), QStringLiteral("SO-A"));
     QVERIFY(w.cmdUpdate->isEnabled());
     QVERIFY(!w.cmdXML->isEnabled());
-    convertShot(&w, QStringLiteral("InvoiceFromOrder"));
+    saveWindowShot(&w, QStringLiteral("InvoiceFromOrder"));
 
     // The document now has a customer: the estimate picker is asked for it.
     recorder.answer(Dialogs::No);
@@ -170,7 +164,7 @@ void TestInvoiceConvert::builtInChooser()
     QCOMPARE(pick.grdList->rowCount(), 2);
     QCOMPARE(pick.grdList->item(0, 0)->text(), QStringLiteral("SO-B")); // newest first
     QCOMPARE(pick.grdList->item(0, 3)->text(), QStringLiteral("1,234.50"));
-    convertShot(&pick, QStringLiteral("DocumentPick"));
+    saveWindowShot(&pick, QStringLiteral("DocumentPick"));
     pick.grdList->setCurrentCell(1, 0);
     QTest::mouseClick(pick.cmdOK, Qt::LeftButton);
     QCOMPARE(pick.result(), int(QDialog::Accepted));
@@ -222,7 +216,7 @@ void TestInvoiceConvert::exchangeFileCommands()
     QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
     QCOMPARE(w.doc.lineValue(0, QStringLiteral("ProductKey")).toInt(), 1);
     QVERIFY(w.cmdUpdate->isEnabled());
-    convertShot(&w, QStringLiteral("InvoiceFromXml"));
+    saveWindowShot(&w, QStringLiteral("InvoiceFromXml"));
     w.SetChanged(false);
     w.close();
 }

@@ -174,6 +174,8 @@ public:
 
 private:
     void buildLineCommands(QBoxLayout *lineBar, QMenu *edit);
+    // A button of the line bar, named as the window's parts are.
+    QPushButton *addBarButton(QBoxLayout *bar, const QString &name, const QString &text);
     void wireLineCommands();
     bool lineCommandKey(int key);
     void listChosen(QListWidget *list, int entry);

@@ -59,14 +59,7 @@ void Invoice::setDocumentPicker(DocumentPicker picker)
 
 void Invoice::buildConversionCommands(QBoxLayout *lineBar, QMenu *edit)
 {
-    auto button = [this, lineBar](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(name);
-        b->setAutoDefault(false);
-        lineBar->addWidget(b);
-        return b;
-    };
+    auto button = [this, lineBar](const QString &name, const QString &text) { return addBarButton(lineBar, name, text); };
     cmdEstimate = button(QStringLiteral("cmdEstimate"), QStringLiteral("From &Estimate"));
     cmdReceiving = button(QStringLiteral("cmdReceiving"), QStringLiteral("From Receiving"));
     cmdLoadXML = button(QStringLiteral("cmdLoadXML"), QStringLiteral("From  &XML file "));
