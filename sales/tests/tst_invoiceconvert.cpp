@@ -206,6 +206,7 @@ void TestInvoiceConvert::exchangeFileCommands()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.cmdXML->isEnabled()); // a new document has no file until it is saved
     TestSupport::DialogRecorder recorder;
     recorder.answer(Dialogs::Ok, path);
     recorder.answer(Dialogs::Yes); // create

@@ -942,6 +942,8 @@ void Invoice::SetChanged(bool changed)
     mnuSave->setEnabled(changed);
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdPaid, cmdEmail})
         b->setEnabled(!changed);
+    // A file is written from a stored document only.
+    cmdXML->setEnabled(!changed && pbInvKey > 0);
 }
 
 void Invoice::SetInitialFocus(bool force)

@@ -176,7 +176,7 @@ void Invoice::cmdLoadXML_Click()
 
 void Invoice::cmdXML_Click()
 {
-    if (!cmdXML->isVisible() || !cmdXML->isEnabled() || doc.changed)
+    if (!cmdXML->isVisible() || !cmdXML->isEnabled() || doc.changed || pbInvKey <= 0)
         return;
     try {
         QDir().mkpath(xmlFolder());
