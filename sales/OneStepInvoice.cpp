@@ -325,6 +325,14 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
     QString number;
     conn->BeginTrans();
     try {
+        // Asked again under the transaction: on a database file it holds the
+        // write lock, so no other workstation invoices the order in between.
+        const QString meanwhile = FindInvoiceForOrder(mainNumber);
+        if (!meanwhile.isEmpty()) {
+            conn->RollbackTrans();
+            Dialogs::MsgBox(alreadyInvoicedText(meanwhile, mainNumber), Dialogs::OkOnly);
+            return 0;
+        }
         // The number: the month's newest invoice by key, plus one, skipping
         // numbers that others hold; a row left by an earlier import of the
         // same order (same TxnID) is reused.
