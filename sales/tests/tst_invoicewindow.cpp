@@ -9,6 +9,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "sales/tests/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
@@ -62,9 +63,7 @@ QStringList clipped(const QWidget *window)
 
 void shot(QWidget *w, const QString &name)
 {
-    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    saveWindowShot(w, name);
 }
 
 }

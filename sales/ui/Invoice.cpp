@@ -345,6 +345,7 @@ void Invoice::build()
     lineBar->addWidget(cmdAdd);
     buildLineCommands(lineBar, edit);
     lineBar->addStretch(1);
+    buildConversionCommands(lineBar, edit);
 
     // Grid.
     grdDataGrid = new QTableView(this);
@@ -436,7 +437,7 @@ void Invoice::build()
     cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Pre&view"));
     cmdEmail = button(QStringLiteral("cmdEmail"), QStringLiteral("E-mail"));
     // The output commands show their buttons once they are wired.
-    for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdEmail})
+    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
         b->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -483,6 +484,7 @@ void Invoice::build()
             [this](const QString &t) { showError(t, QStringLiteral("Invoice DataGrid")); });
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] { afterGridEdit(); });
     wireLineCommands();
+    wireConversionCommands();
 
     connect(cmdCustomer, &QPushButton::clicked, this, &Invoice::cmdCustomer_Click);
     connect(cmdUpdate, &QPushButton::clicked, this, &Invoice::cmdUpdate_Click);
@@ -722,6 +724,7 @@ void Invoice::applyKind()
         lblLabels[4]->setText(QStringLiteral("Payment method"));
         lblLabels[27]->setText(QStringLiteral("Check No."));
     }
+    mnuOrder->setVisible(regim != QLatin1String("Order") && regim != QLatin1String("SaleReceipt"));
     // Sold figures belong to stored sales orders only.
     lblLabels[40]->setVisible(doc.soldButtonShown);
     cmdSold->setVisible(doc.soldButtonShown);
@@ -975,6 +978,8 @@ void Invoice::SetChanged(bool changed)
     mnuSave->setEnabled(changed);
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdPaid, cmdEmail})
         b->setEnabled(!changed);
+    // A file is written from a stored document only.
+    cmdXML->setEnabled(!changed && pbInvKey > 0);
 }
 
 void Invoice::SetInitialFocus(bool force)
@@ -1155,6 +1160,11 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // The window sees its function keys before its controls.
+        // F4 in the sales-order box takes an order in.
+        if (key->key() == Qt::Key_F4 && edit && edit == txtFields.value(22)) {
+            cmdSOrder_Click();
+            return true;
+        }
         if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F5 || key->key() == Qt::Key_F9
             || key->key() == Qt::Key_F4 || key->key() == Qt::Key_F6 || key->key() == Qt::Key_F7
             || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemReceiver.h"
+#include "sales/SalesConvert.h"
 #include "sales/SalesDocument.h"
 
 #include <QDialog>
@@ -185,6 +186,8 @@ public:
 
 private:
     void buildLineCommands(QBoxLayout *lineBar, QMenu *edit);
+    // A button of the line bar, named as the window's parts are.
+    QPushButton *addBarButton(QBoxLayout *bar, const QString &name, const QString &text);
     void wireLineCommands();
     bool lineCommandKey(int key);
     void listChosen(QListWidget *list, int entry);
@@ -195,6 +198,27 @@ private:
     std::shared_ptr<Sales::LineCommands> m_lines;
     CustomerListN *m_itemPicker = nullptr; // a child of the window
     bool m_padTyped = false;
+
+    // ---- taking in orders, estimates, receipts and exchange files (InvoiceConvert.cpp)
+public:
+    void cmdSOrder_Click();
+    void cmdEstimate_Click();
+    void cmdReceiving_Click();
+    void cmdLoadXML_Click();
+    void cmdXML_Click();
+    // The document picker of the program (the document lists' picker window):
+    // the chosen key, or 0 or less for none. A small built-in chooser serves
+    // until one is installed.
+    using DocumentPicker = std::function<int(Invoice *editor, Sales::SourceKind kind, int customerKey, int orderKey)>;
+    static void setDocumentPicker(DocumentPicker picker);
+    QPushButton *cmdEstimate = nullptr, *cmdReceiving = nullptr, *cmdLoadXML = nullptr;
+    QAction *mnuOrder = nullptr;
+
+private:
+    void buildConversionCommands(QBoxLayout *lineBar, QMenu *edit);
+    void wireConversionCommands();
+    void takeIn(Sales::SourceKind kind);
+    void showAfterTakeIn();
 };
 
 // One editor per document: the open editor of a kind and key, if any.

@@ -115,16 +115,19 @@ void Invoice::setScanWindow(ScanWindow window)
 
 // ---- building ------------------------------------------------------------------
 
+QPushButton *Invoice::addBarButton(QBoxLayout *bar, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    bar->addWidget(b);
+    return b;
+}
+
 void Invoice::buildLineCommands(QBoxLayout *lineBar, QMenu *edit)
 {
-    auto button = [this, lineBar](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(name);
-        b->setAutoDefault(false);
-        lineBar->addWidget(b);
-        return b;
-    };
+    auto button = [this, lineBar](const QString &name, const QString &text) { return addBarButton(lineBar, name, text); };
     cmdAdd->setText(QStringLiteral("Add row,  F2"));
     cmdInsert = button(QStringLiteral("cmdInsert"), QStringLiteral("&Insert, F6"));
     cmdFind = button(QStringLiteral("cmdFind"), QStringLiteral("&Find, F7"));

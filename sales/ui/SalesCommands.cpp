@@ -1,9 +1,11 @@
 #include "sales/ui/SalesCommands.h"
 
 #include "mainwindow/CommandRegistry.h"
+#include "sales/OneStepInvoice.h"
 #include "sales/ui/Invoice.h"
 #include "templates/ui/TemplateCombo.h"
 
+#include <QApplication>
 #include <QPointer>
 
 void registerSalesCommands()
@@ -12,6 +14,30 @@ void registerSalesCommands()
     Invoice::setTemplateFiller([](QComboBox *combo, const QString &regim) {
         Module1::FillTemplateCombo(combo, regim);
     });
+    // The review of an invoice made from a sales order in one step: the new
+    // invoice in its editor, then the work order made for it, when the work
+    // order editor is there.
+    Module1::oneStepEnvironment().review = [](int invKey, int workOrderKey) {
+        CommandRegistry &registry = CommandRegistry::instance();
+        CommandRegistry::EditorRequest r;
+        r.editor = QStringLiteral("Invoice");
+        r.pbRegim = QStringLiteral("Invoice");
+        r.key = invKey;
+        r.pbNew = false;
+        r.party = -1;
+        r.owner = QApplication::activeWindow();
+        if (const auto open = registry.editor(QStringLiteral("Invoice")))
+            open(r);
+        if (workOrderKey > 0) {
+            if (const auto open = registry.editor(QStringLiteral("InvoiceO"))) {
+                r.editor = QStringLiteral("InvoiceO");
+                r.pbRegim = QStringLiteral("WorkOrder");
+                r.key = workOrderKey;
+                r.pbManufacture = true;
+                open(r);
+            }
+        }
+    };
     CommandRegistry::instance().registerEditor(
         QStringLiteral("Invoice"), [](const CommandRegistry::EditorRequest &r) {
             // A stored document already open in an editor is brought forward

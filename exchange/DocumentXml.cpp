@@ -1,0 +1,330 @@
+#include "exchange/DocumentXml.h"
+
+#include "core/Module1.h"
+#include "platform/Dialogs.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/RecordsetXml.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+struct KindNames
+{
+    QString headerTable, keyColumn, headerElement, lineTable, lineNumber, lineKey, linesElement, document;
+    QString partyColumn, partyTable, partyKey, termColumn;
+    bool sales;
+};
+
+bool kindNames(const QString &kind, KindNames &k)
+{
+    const QString inv = QStringLiteral("InvKey"), nomer = QStringLiteral("InvNomer"), det = QStringLiteral("InvDetKey");
+    if (kind == QLatin1String("Invoice") || kind == QLatin1String("SaleReceipt") || kind == QLatin1String("Transfer")) {
+        const bool transfer = kind == QLatin1String("Transfer");
+        k = {QStringLiteral("Invoice"), inv, transfer ? QStringLiteral("Transfer") : QStringLiteral("Invoice"),
+             QStringLiteral("InvoiceDetail"), nomer, det, QStringLiteral("InvoiceDetail"),
+             transfer ? QStringLiteral("Transfer") : QStringLiteral("Invoice"), QStringLiteral("Customer"),
+             QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
+        return true;
+    }
+    if (kind == QLatin1String("Order")) {
+        k = {QStringLiteral("SOrder"), inv, QStringLiteral("SalesOrder"), QStringLiteral("OrderDetail"), nomer, det,
+             QStringLiteral("SOrderDetail"), QStringLiteral("SalesOrder"), QStringLiteral("Customer"),
+             QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
+        return true;
+    }
+    if (kind == QLatin1String("Estimate")) {
+        k = {QStringLiteral("Estimate"), inv, QStringLiteral("Estimate"), QStringLiteral("EstimateDetail"), nomer, det,
+             QStringLiteral("EstimateDetail"), QStringLiteral("Estimate"), QStringLiteral("Customer"),
+             QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
+        return true;
+    }
+    if (kind == QLatin1String("POrder")) {
+        k = {QStringLiteral("POrder"), QStringLiteral("POrdKey"), QStringLiteral("POrder"), QStringLiteral("POrderDetail"),
+             QStringLiteral("POrdNomer"), QStringLiteral("POrdDetKey"), QStringLiteral("POrderDetail"),
+             QStringLiteral("PurchaseOrder"), QStringLiteral("Vendor"), QStringLiteral("Vendor"),
+             QStringLiteral("VendorKey"), QStringLiteral("TermPkey"), false};
+        return true;
+    }
+    if (kind == QLatin1String("Receiver")) {
+        k = {QStringLiteral("Receiver"), QStringLiteral("ReceiverKey"), QStringLiteral("Receiver"),
+             QStringLiteral("ReceiverDetail"), QStringLiteral("ReceiverNomer"), QStringLiteral("RecDetKey"),
+             QStringLiteral("ReceiverDetail"), QStringLiteral("Receipt"), QStringLiteral("Vendor"),
+             QStringLiteral("Vendor"), QStringLiteral("VendorKey"), QStringLiteral("TermsKey"), false};
+        return true;
+    }
+    return false;
+}
+
+ado::RecordsetPtr openRead(const QString &sql, const QVariantList &params)
+{
+    ado::RecordsetPtr rs = ado::Recordset::create();
+    rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockReadOnly, params);
+    return rs;
+}
+
+void writeElement(QXmlStreamWriter &out, const QString &name, ado::Recordset &rs)
+{
+    out.writeStartElement(name);
+    ado::writeRowsetXml(out, rs);
+    out.writeEndElement();
+}
+
+QString buildDocument(const QString &kind, int key)
+{
+    KindNames k;
+    if (!kindNames(kind, k))
+        throw ado::Error(QStringLiteral("Unknown document kind ") + kind);
+    const bool transfer = kind == QLatin1String("Transfer");
+    const QString h = k.headerTable;
+    QString headerSql;
+    QString destination;
+    if (transfer) {
+        destination = Module1::NzText(Module1::RequireConnection()->scalar(
+                                          QStringLiteral("select Warehouse.FullName from ReceiverDetail LEFT JOIN Warehouse "
+                                                         "ON ReceiverDetail.Warehouse=Warehouse.PKey "
+                                                         "where ReceiverDetail.Transfer=? order by ReceiverDetail.RecDetKey"),
+                                          {key}))
+                          .toString();
+        headerSql = QStringLiteral("select Invoice.*, Warehouse.FullName AS SourceLocation, "
+                                   "(select W.FullName from ReceiverDetail RD LEFT JOIN Warehouse W ON RD.Warehouse=W.PKey "
+                                   "where RD.Transfer=Invoice.InvKey order by RD.RecDetKey LIMIT 1) AS WFullName from Invoice "
+                                   "LEFT JOIN Warehouse ON Invoice.Warehouse=Warehouse.PKey where Invoice.InvKey=?");
+    } else {
+        headerSql = QStringLiteral("select %1.*, %2.FullName AS CustomerName, PaymentTerms.PaymentTerm AS PaymentTerm, ")
+                        .arg(h, k.partyTable);
+        headerSql += kind == QLatin1String("Receiver") ? QString()
+                                                       : QStringLiteral("ShipMethod.ShippingMethod AS ShippingMethod, ");
+        headerSql += QStringLiteral("Warehouse.FullName AS WFullName FROM ((");
+        if (kind != QLatin1String("Receiver"))
+            headerSql += QLatin1Char('(');
+        headerSql += QStringLiteral("%1 LEFT JOIN %2 ON %1.%3=%2.%4) LEFT JOIN PaymentTerms ON %1.%5=PaymentTerms.PKey) ")
+                         .arg(h, k.partyTable, k.partyColumn, k.partyKey, k.termColumn);
+        if (kind != QLatin1String("Receiver"))
+            headerSql += QStringLiteral("LEFT JOIN ShipMethod ON %1.ShipMethod=ShipMethod.PKey) ").arg(h);
+        headerSql += QStringLiteral("LEFT JOIN Warehouse ON %1.Warehouse=Warehouse.PKey WHERE %1.%2=?").arg(h, k.keyColumn);
+    }
+    ado::RecordsetPtr header = openRead(headerSql, {key});
+    if (header->EOF_())
+        throw ado::Error(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                        "Requested operation requires a current record."));
+    const QString toCompany = transfer ? destination : Module1::NzText(header->value(u"CustomerName")).toString();
+    const QString fromCompany =
+        transfer ? Module1::NzText(header->value(u"SourceLocation")).toString() : Module1::CompanyName;
+    const QVariant number = header->value(k.lineNumber);
+    const QVariant party = transfer ? QVariant() : header->value(k.partyColumn);
+
+    QString text;
+    QXmlStreamWriter out(&text);
+    out.writeStartElement(QStringLiteral("TarvikInventory"));
+    writeElement(out, k.headerElement, *header);
+    ado::RecordsetPtr lines = openRead(
+        QStringLiteral("select %1.*, Product.ProductCode AS BarCode, Product.ProductName AS ProductName, "
+                       "Warehouse.FullName AS WFullName FROM (%1 LEFT JOIN Product ON %1.ProductKey=Product.ProductKey) "
+                       "LEFT JOIN Warehouse ON %1.Warehouse=Warehouse.PKey WHERE %1.%2=? ORDER BY %1.%3")
+            .arg(k.lineTable, k.lineNumber, k.lineKey),
+        {Module1::NzText(number)});
+    writeElement(out, k.linesElement, *lines);
+    if (!transfer) {
+        ado::RecordsetPtr company = openRead(
+            QStringLiteral("select CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4, "
+                           "BillingAddress5, ShippAddress1, ShippAddress2, ShippAddress3, ShippAddress4, ShippAddress5, "
+                           "Phone1, Phone2, Email FROM Company ORDER BY CompanyKey LIMIT 1"),
+            {});
+        if (!company->EOF_()) {
+            writeElement(out, k.sales ? QStringLiteral("Vendor") : QStringLiteral("Customer"), *company);
+            const int partyKey = int(Module1::NzDouble(party));
+            if (partyKey > 0) {
+                ado::RecordsetPtr partner = openRead(
+                    QStringLiteral("select * from %1 where %2=?").arg(k.partyTable, k.partyKey), {partyKey});
+                if (!partner->EOF_())
+                    writeElement(out, k.sales ? QStringLiteral("Customer") : QStringLiteral("Vendor"), *partner);
+            }
+        }
+    }
+    out.writeStartElement(QStringLiteral("Time"));
+    out.writeAttribute(QStringLiteral("Document"), k.document);
+    out.writeAttribute(QStringLiteral("Creation"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    out.writeAttribute(QStringLiteral("FromCompany"), fromCompany);
+    out.writeAttribute(QStringLiteral("EmailCompany"), Module1::CompanyEmail);
+    out.writeAttribute(QStringLiteral("ToCompany"), toCompany);
+    out.writeEndElement();
+    out.writeEndElement();
+    return text;
+}
+
+}
+
+namespace Module1 {
+
+QString WriteDocumentXml(const QString &kind, int key, const QString &fileName)
+{
+    try {
+        const QString text = buildDocument(kind, key);
+        if (!fileName.isEmpty()) {
+            QSaveFile file(fileName);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+                throw ado::Error(file.errorString());
+        }
+        return text;
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly);
+        return {};
+    }
+}
+
+QString KeepAlphanumeric(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
+            out += c;
+    }
+    return out;
+}
+
+}
+
+namespace Exchange {
+
+ado::RecordsetPtr DocumentFile::rowset(const QString &element) const
+{
+    for (const auto &p : rowsets)
+        if (p.first == element)
+            return p.second;
+    return {};
+}
+
+namespace {
+
+// Skips the rest of the element the reader stands in.
+void skipRest(QXmlStreamReader &in)
+{
+    int depth = 1;
+    while (depth > 0 && !in.atEnd()) {
+        const auto t = in.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (t == QXmlStreamReader::EndElement)
+            --depth;
+    }
+}
+
+QString documentTypeMessage()
+{
+    return QStringLiteral("This file declares a document type. Document files never do, and such a file "
+                          "may make the program read other files, so it is not read.");
+}
+
+ReadOutcome readRoot(QXmlStreamReader &in, DocumentFile &out, QString *why)
+{
+    // Children of the root: Time, and elements whose first child is a rowset.
+    while (!in.atEnd()) {
+        const auto t = in.readNext();
+        if (t == QXmlStreamReader::EndElement)
+            return ReadOutcome::Read; // the root's end
+        if (t == QXmlStreamReader::DTD) {
+            if (why)
+                *why = documentTypeMessage();
+            return ReadOutcome::DocumentType;
+        }
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = in.name().toString();
+        if (name == QLatin1String("Time")) {
+            if (!out.hasTime) {
+                out.hasTime = true;
+                const QXmlStreamAttributes a = in.attributes();
+                out.document = a.value(QStringLiteral("Document")).toString();
+                out.fromCompany = a.value(QStringLiteral("FromCompany")).toString();
+                out.emailCompany = a.value(QStringLiteral("EmailCompany")).toString();
+                out.toCompany = a.value(QStringLiteral("ToCompany")).toString();
+            }
+            skipRest(in);
+            continue;
+        }
+        // The element's first child element.
+        bool first = true;
+        while (!in.atEnd()) {
+            const auto c = in.readNext();
+            if (c == QXmlStreamReader::EndElement)
+                break;
+            if (c != QXmlStreamReader::StartElement)
+                continue;
+            if (first && in.name() == u"xml")
+                out.rowsets << qMakePair(name, ado::readRowsetXml(in));
+            else
+                skipRest(in);
+            first = false;
+        }
+    }
+    return in.hasError() ? ReadOutcome::Unreadable : ReadOutcome::Read;
+}
+
+ReadOutcome readStream(QXmlStreamReader &in, DocumentFile &out, QString *why)
+{
+    out = DocumentFile{};
+    try {
+        while (!in.atEnd()) {
+            const auto t = in.readNext();
+            if (t == QXmlStreamReader::DTD) {
+                if (why)
+                    *why = documentTypeMessage();
+                return ReadOutcome::DocumentType;
+            }
+            if (t == QXmlStreamReader::StartElement && in.name() == u"TarvikInventory") {
+                const ReadOutcome o = readRoot(in, out, why);
+                if (o != ReadOutcome::Read)
+                    return o;
+                // The rest must still be well-formed XML.
+                while (!in.atEnd())
+                    if (in.readNext() == QXmlStreamReader::DTD)
+                        return ReadOutcome::DocumentType;
+                return in.hasError() ? ReadOutcome::Unreadable : ReadOutcome::Read;
+            }
+        }
+    } catch (const ado::Error &) {
+        return ReadOutcome::Unreadable;
+    }
+    return ReadOutcome::Unreadable;
+}
+
+}
+
+ReadOutcome readDocumentText(const QByteArray &xml, DocumentFile &out, QString *why)
+{
+    if (xml.size() > MaxDocumentFileBytes) {
+        if (why)
+            *why = QStringLiteral("This file is too large to be a document file (%1 bytes; at most %2 bytes are read).")
+                       .arg(xml.size())
+                       .arg(MaxDocumentFileBytes);
+        return ReadOutcome::TooLarge;
+    }
+    QXmlStreamReader in(xml);
+    return readStream(in, out, why);
+}
+
+ReadOutcome readDocumentFile(const QString &path, DocumentFile &out, QString *why)
+{
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > MaxDocumentFileBytes) {
+        if (why)
+            *why = QStringLiteral("This file is too large to be a document file (%1; at most %2 are read).")
+                       .arg(QLocale(QLocale::English).formattedDataSize(info.size()),
+                            QLocale(QLocale::English).formattedDataSize(MaxDocumentFileBytes));
+        return ReadOutcome::TooLarge;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadOutcome::Unreadable;
+    return readDocumentText(file.read(MaxDocumentFileBytes + 1), out, why);
+}
+
+}

@@ -1,0 +1,321 @@
+#include "platform/ado/RecordsetXml.h"
+
+#include "platform/ado/AdoTypes.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace ado {
+
+namespace {
+
+const QString nsS = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+const QString nsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+const QString nsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
+const QString nsZ = QStringLiteral("#RowsetSchema");
+
+// The format's data type of a field type, its byte length (0: none) and
+// whether it is fixed.
+struct XmlType
+{
+    QString name;
+    int length;
+};
+
+XmlType xmlType(int type, int definedSize)
+{
+    switch (type) {
+    case adSmallInt: return {QStringLiteral("i2"), 2};
+    case adInteger: return {QStringLiteral("int"), 4};
+    case adBigInt: return {QStringLiteral("i8"), 8};
+    case adSingle: return {QStringLiteral("r4"), 4};
+    case adDouble: return {QStringLiteral("float"), 8};
+    case adCurrency: return {QStringLiteral("i8"), 8};
+    case adNumeric: return {QStringLiteral("number"), 19};
+    case adDate: return {QStringLiteral("dateTime"), 16};
+    case adBoolean: return {QStringLiteral("boolean"), 2};
+    case adLongVarBinary: return {QStringLiteral("bin.hex"), definedSize > 0 ? definedSize : 2147483647};
+    default: break;
+    }
+    return {QStringLiteral("string"), definedSize > 0 ? definedSize : 2147483647};
+}
+
+int fieldType(const QString &xml)
+{
+    const QString t = xml.toLower();
+    if (t == QLatin1String("i1") || t == QLatin1String("i2") || t == QLatin1String("ui1") || t == QLatin1String("ui2"))
+        return adSmallInt;
+    if (t == QLatin1String("int") || t == QLatin1String("i4") || t == QLatin1String("ui4"))
+        return adInteger;
+    if (t == QLatin1String("i8") || t == QLatin1String("ui8"))
+        return adBigInt;
+    if (t == QLatin1String("r4"))
+        return adSingle;
+    if (t == QLatin1String("float") || t == QLatin1String("r8"))
+        return adDouble;
+    if (t == QLatin1String("number") || t.startsWith(QLatin1String("fixed")))
+        return adNumeric;
+    if (t.startsWith(QLatin1String("date")) || t.startsWith(QLatin1String("time")))
+        return adDate;
+    if (t == QLatin1String("boolean"))
+        return adBoolean;
+    if (t.startsWith(QLatin1String("bin")))
+        return adLongVarBinary;
+    return adVarWChar;
+}
+
+QString valueText(const QVariant &v, int type)
+{
+    switch (type) {
+    case adDate: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : v.toString();
+    }
+    case adBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+    case adCurrency: return QString::number(v.toDouble(), 'g', 15);
+    case adLongVarBinary: return QString::fromLatin1(v.toByteArray().toHex());
+    default: break;
+    }
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return v.toString();
+}
+
+QVariant valueOf(const QString &text, int type)
+{
+    bool ok = false;
+    switch (type) {
+    case adSmallInt:
+    case adInteger: {
+        const int n = text.trimmed().toInt(&ok);
+        return ok ? QVariant(n) : QVariant(text);
+    }
+    case adBigInt: {
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant(text);
+    }
+    case adSingle:
+    case adDouble:
+    case adNumeric:
+    case adCurrency: {
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(text);
+    }
+    case adDate: {
+        QString t = text.trimmed();
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(t, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        return dt.isValid() ? QVariant(QDateTime(dt.date(), dt.time())) : QVariant(text);
+    }
+    case adBoolean: {
+        const QString t = text.trimmed().toLower();
+        return QVariant(t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("-1"));
+    }
+    case adLongVarBinary: return QByteArray::fromHex(text.toLatin1());
+    default: break;
+    }
+    return text;
+}
+
+// A name of the format: by namespace when the reader resolved one, else by prefix.
+bool isElement(const QXmlStreamReader &in, const QString &ns, const QString &prefix, QStringView local)
+{
+    if (in.name() != local)
+        return false;
+    if (!in.namespaceUri().isEmpty())
+        return in.namespaceUri().compare(ns, Qt::CaseInsensitive) == 0;
+    return in.prefix() == prefix || in.prefix().isEmpty();
+}
+
+QString attribute(const QXmlStreamAttributes &attrs, QStringView local, const QString &ns = {})
+{
+    for (const QXmlStreamAttribute &a : attrs) {
+        if (a.name() != local)
+            continue;
+        if (ns.isEmpty() || a.namespaceUri().isEmpty() || a.namespaceUri().compare(ns, Qt::CaseInsensitive) == 0)
+            return a.value().toString();
+    }
+    return {};
+}
+
+// The XML name of a column: names that are not valid XML names have each
+// offending character written as _xHHHH_.
+QString encodeName(const QString &name)
+{
+    QString out;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool ok = c.isLetter() || c == u'_' || (i > 0 && (c.isDigit() || c == u'.' || c == u'-'));
+        out += ok ? QString(c)
+                  : QStringLiteral("_x") + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper()
+                + QLatin1Char('_');
+    }
+    return out;
+}
+
+QString decodeName(const QString &name)
+{
+    QString out;
+    for (int i = 0; i < name.size(); ++i) {
+        if (name[i] == u'_' && i + 6 < name.size() && name[i + 1] == u'x' && name[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = name.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += name[i];
+    }
+    return out;
+}
+
+}
+
+void writeRowsetXml(QXmlStreamWriter &out, Recordset &rs)
+{
+    out.writeStartElement(QStringLiteral("xml"));
+    out.writeAttribute(QStringLiteral("xmlns:s"), nsS);
+    out.writeAttribute(QStringLiteral("xmlns:dt"), nsDt);
+    out.writeAttribute(QStringLiteral("xmlns:rs"), nsRs);
+    out.writeAttribute(QStringLiteral("xmlns:z"), nsZ);
+    out.writeStartElement(QStringLiteral("s:Schema"));
+    out.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    out.writeStartElement(QStringLiteral("s:ElementType"));
+    out.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    out.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+    QStringList names;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const QString name = encodeName(rs.fieldName(f));
+        names << name;
+        const XmlType t = xmlType(rs.fieldType(f), rs.fieldSize(f));
+        out.writeStartElement(QStringLiteral("s:AttributeType"));
+        out.writeAttribute(QStringLiteral("name"), name);
+        if (name != rs.fieldName(f))
+            out.writeAttribute(QStringLiteral("rs:name"), rs.fieldName(f));
+        out.writeAttribute(QStringLiteral("rs:number"), QString::number(f + 1));
+        out.writeAttribute(QStringLiteral("rs:nullable"), QStringLiteral("true"));
+        out.writeStartElement(QStringLiteral("s:datatype"));
+        out.writeAttribute(QStringLiteral("dt:type"), t.name);
+        out.writeAttribute(QStringLiteral("dt:maxLength"), QString::number(t.length));
+        out.writeAttribute(QStringLiteral("rs:maybenull"), QStringLiteral("true"));
+        out.writeEndElement();
+        out.writeEndElement();
+    }
+    out.writeEmptyElement(QStringLiteral("s:extends"));
+    out.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+    out.writeEndElement(); // s:ElementType
+    out.writeEndElement(); // s:Schema
+    out.writeStartElement(QStringLiteral("rs:data"));
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+            out.writeEmptyElement(QStringLiteral("z:row"));
+            for (int f = 0; f < rs.fieldCount(); ++f) {
+                const QVariant v = rs.value(f);
+                if (isNull(v) || v.isNull())
+                    continue;
+                out.writeAttribute(names[f], valueText(v, rs.fieldType(f)));
+            }
+        }
+    }
+    out.writeEndElement(); // rs:data
+    out.writeEndElement(); // xml
+}
+
+RecordsetPtr readRowsetXml(QXmlStreamReader &in)
+{
+    struct Column
+    {
+        QString xmlName;
+        QString name;
+        int type = adVarWChar;
+        int size = 0;
+    };
+    QList<Column> columns;
+    QList<QXmlStreamAttributes> rows;
+    int depth = 1;
+    Column *current = nullptr;
+    while (depth > 0 && !in.atEnd()) {
+        const QXmlStreamReader::TokenType token = in.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (isElement(in, nsS, QStringLiteral("s"), u"AttributeType"))
+                current = nullptr;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        const QXmlStreamAttributes attrs = in.attributes();
+        if (isElement(in, nsS, QStringLiteral("s"), u"AttributeType")) {
+            Column c;
+            QString original;
+            for (const QXmlStreamAttribute &a : attrs) {
+                if (a.name() != u"name")
+                    continue;
+                if (a.prefix().isEmpty() && a.namespaceUri().isEmpty())
+                    c.xmlName = a.value().toString();
+                else if (a.prefix() == u"rs" || a.namespaceUri() == nsRs)
+                    original = a.value().toString();
+            }
+            c.name = original.isEmpty() ? decodeName(c.xmlName) : original;
+            const QString type = attribute(attrs, u"type", nsDt);
+            if (!type.isEmpty())
+                c.type = fieldType(type);
+            if (c.xmlName.isEmpty())
+                throw Error(QStringLiteral("A column of the rowset has no name."), QStringLiteral("Rowset XML"));
+            columns << c;
+            current = &columns.last();
+        } else if (current && isElement(in, nsS, QStringLiteral("s"), u"datatype")) {
+            const QString type = attribute(attrs, u"type", nsDt);
+            if (!type.isEmpty())
+                current->type = fieldType(type);
+            current->size = attribute(attrs, u"maxLength", nsDt).toInt();
+        } else if (isElement(in, nsZ, QStringLiteral("z"), u"row")) {
+            rows << attrs;
+        }
+    }
+    if (in.hasError())
+        throw Error(in.errorString(), QStringLiteral("Rowset XML"));
+
+    RecordsetPtr rs = Recordset::create();
+    QHash<QString, int> byXmlName;
+    QList<int> types;
+    for (const Column &c : columns) {
+        if (byXmlName.contains(c.xmlName))
+            continue;
+        byXmlName.insert(c.xmlName, int(types.size()));
+        types << c.type;
+        rs->appendField(c.name, c.type, c.size);
+    }
+    rs->Open();
+    for (const QXmlStreamAttributes &attrs : rows) {
+        rs->AddNew();
+        for (const QXmlStreamAttribute &a : attrs) {
+            const auto it = byXmlName.constFind(a.name().toString());
+            if (it == byXmlName.constEnd())
+                continue; // a value without a declared column
+            rs->setValue(*it, valueOf(a.value().toString(), types[*it]));
+        }
+        rs->Update();
+    }
+    if (rs->RecordCount() > 0)
+        rs->MoveFirst();
+    return rs;
+}
+
+}

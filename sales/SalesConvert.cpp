@@ -1,0 +1,196 @@
+#include "sales/SalesConvert.h"
+
+#include "core/Lookups.h"
+#include "core/Module1.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Recordset.h"
+#include "sales/SalesDocument.h"
+#include "sales/SalesTotals.h"
+#include "sales/SalesValues.h"
+
+namespace Sales {
+
+QString sourceRegim(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::Order: return QStringLiteral("Order");
+    case SourceKind::Estimate: return QStringLiteral("Estimate");
+    case SourceKind::Receipt: break;
+    }
+    return QStringLiteral("Receiver");
+}
+
+QString sourceQuestion(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::Order: return QStringLiteral("Are you sure you want to add records from Sale Order?");
+    case SourceKind::Estimate: return QStringLiteral("Are you sure you want to add records from Estimate?");
+    case SourceKind::Receipt: break;
+    }
+    return QStringLiteral("Are you sure you want to add records from Item Receipt?");
+}
+
+QString sourceErrorTitle(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::Order: return QStringLiteral("Invoice Sorder");
+    case SourceKind::Estimate: return QStringLiteral("Invoice cmdEstimate");
+    case SourceKind::Receipt: break;
+    }
+    return QStringLiteral("Invoice Receiving");
+}
+
+ado::RecordsetPtr pickableDocuments(SourceKind kind, int customerKey, int limit)
+{
+    QString sql;
+    QVariantList params;
+    if (kind == SourceKind::Receipt) {
+        sql = QStringLiteral("select Receiver.ReceiverKey AS DocKey, Receiver.ReceiverNomer AS Number, Receiver.Date, "
+                             "Vendor.FullName AS Party, Receiver.Total from Receiver LEFT JOIN Vendor ON "
+                             "Receiver.Vendor = Vendor.VendorKey where (Receiver.TxnType=0 OR Receiver.TxnType IS NULL) "
+                             "order by Receiver.ReceiverKey desc LIMIT ?");
+    } else {
+        const QString t = kind == SourceKind::Order ? QStringLiteral("SOrder") : QStringLiteral("Estimate");
+        sql = QStringLiteral("select %1.InvKey AS DocKey, %1.InvNomer AS Number, %1.Date, Customer.FullName AS Party, "
+                             "%1.Total from %1 LEFT JOIN Customer ON %1.Customer = Customer.CustomerKey ")
+                  .arg(t);
+        if (customerKey >= 1) {
+            sql += QStringLiteral("where %1.Customer=? AND (%1.Status=0 OR %1.Status IS NULL) ").arg(t);
+            params << customerKey;
+        }
+        sql += QStringLiteral("order by %1.InvKey desc LIMIT ?").arg(t);
+    }
+    params << limit;
+    ado::RecordsetPtr rs = ado::Recordset::create();
+    rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockReadOnly, params);
+    return rs;
+}
+
+bool isBlankLine(const SalesDocument &doc, int row)
+{
+    return text(doc.lineValue(row, QStringLiteral("ProductCode"))).trimmed().isEmpty()
+        && text(doc.lineValue(row, QStringLiteral("Description"))).trimmed().isEmpty()
+        && number(doc.lineValue(row, QStringLiteral("UnitPrice"))) == 0;
+}
+
+namespace {
+
+bool blankValue(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// The header merge of an order or estimate into the document.
+void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int key)
+{
+    const bool order = kind == SourceKind::Order;
+    const double customer = number(src.value(u"Customer"));
+    if (order || doc.headerNumber(QStringLiteral("Customer")) == 0)
+        doc.setHeader(QStringLiteral("Customer"), customer);
+    if (order) {
+        const QString number = text(src.value(u"InvNomer")).trimmed();
+        const QString own = text(Module1::NzText(doc.header(QStringLiteral("OrdNomer"))));
+        doc.setHeader(QStringLiteral("OrdNomer"), own.trimmed().isEmpty() ? number : own + QLatin1Char(',') + number);
+        doc.setHeader(QStringLiteral("OrdKey"), key);
+    }
+    // Texts (and the shipping method, which only Null leaves open) taken when
+    // the document has none.
+    for (const char *c : {"ShipTo1", "ShipTo2", "ShipTo3", "ShipTo4", "ShipTo5", "ShipMethod", "FOB", "Comments",
+                          "Salesperson", "Notes", "KeyCode", "Statement"}) {
+        const QString column = QLatin1String(c);
+        if (blankValue(doc.header(column)))
+            doc.setHeader(column, src.value(column));
+    }
+    for (const char *c : {"TermPkey", "TaxCode", "TaxCode2"}) {
+        const QString column = QLatin1String(c);
+        if (doc.header(column).isNull() || doc.headerNumber(column) == 0)
+            doc.setHeader(column, src.value(column));
+    }
+    for (const char *c : {"Shipping", "Discount"}) {
+        const QString column = QLatin1String(c);
+        doc.setHeader(column, doc.headerNumber(column) + number(src.value(column)));
+    }
+    doc.customerNumber = Module1::GetCustomerName(int(doc.headerNumber(QStringLiteral("Customer"))));
+}
+
+// The row the next source line goes to.
+int targetRow(SalesDocument &doc, int &currentRow)
+{
+    if (doc.lineCount() > 0 && currentRow >= 0 && currentRow < doc.lineCount() && isBlankLine(doc, currentRow)) {
+        const int row = currentRow;
+        currentRow = -1; // later lines are appended
+        return row;
+    }
+    currentRow = -1;
+    return doc.addLine();
+}
+
+}
+
+void takeInDocument(SalesDocument &doc, SourceKind kind, int key, int currentRow)
+{
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    QString number;
+    if (kind == SourceKind::Receipt) {
+        number = text(conn->scalar(QStringLiteral("select ReceiverNomer from Receiver where ReceiverKey=?"), {key}));
+    } else {
+        const QString table = kind == SourceKind::Order ? QStringLiteral("SOrder") : QStringLiteral("Estimate");
+        ado::Recordset src;
+        src.Open(QStringLiteral("select %1.*, Customer.CompanyName, Customer.CustomNomer from %1 "
+                                "LEFT JOIN Customer ON %1.Customer = Customer.CustomerKey WHERE %1.InvKey = ?")
+                     .arg(table),
+                 conn, ado::adOpenForwardOnly, ado::adLockReadOnly, {key});
+        if (!src.EOF_()) {
+            number = text(src.value(u"InvNomer")).trimmed();
+            mergeHeader(doc, src, kind, key);
+        }
+    }
+    doc.SetChanged(true);
+
+    if (!number.isEmpty()) {
+        QString sql;
+        switch (kind) {
+        case SourceKind::Order: sql = QStringLiteral("SELECT * FROM OrderDetail WHERE InvNomer=? ORDER BY InvDetKey"); break;
+        case SourceKind::Estimate: sql = QStringLiteral("SELECT * FROM EstimateDetail WHERE InvNomer=? ORDER BY InvDetKey"); break;
+        case SourceKind::Receipt: sql = QStringLiteral("SELECT * FROM ReceiverDetail WHERE ReceiverNomer=? ORDER BY RecDetKey"); break;
+        }
+        ado::Recordset lines;
+        lines.Open(sql, conn, ado::adOpenForwardOnly, ado::adLockReadOnly, {number});
+        const QVariant ownNumber = doc.header(QStringLiteral("InvNomer"));
+        for (; !lines.EOF_(); lines.MoveNext()) {
+            const int row = targetRow(doc, currentRow);
+            auto set = [&](const char *column, const QVariant &value) {
+                doc.setLineValue(row, QLatin1String(column), value);
+            };
+            auto asNumber = [&](const char *column) { return Module1::NzNumber(lines.value(QString(QLatin1String(column)))); };
+            auto stored = [&](const char *column) { return lines.value(QString(QLatin1String(column))); };
+            if (kind == SourceKind::Order)
+                set("OrdDetKey", stored("InvDetKey"));
+            set("InvNomer", ownNumber);
+            set("ProductCode", Module1::NzText(stored("ProductCode")));
+            set("Description", Module1::NzText(stored("Description")));
+            set("Taxable", stored("Taxable"));
+            for (const char *c : {"ProductKey", "Serial", "Warehouse", "PrintItemsGroup", "ItemType", "Warranty"})
+                set(c, stored(c));
+            if (kind == SourceKind::Receipt) {
+                set("Quantity", asNumber("ToDayReceiv"));
+                set("UnitPrice", Module1::GetProductSalesPrice(int(Sales::number(stored("ProductKey")))));
+                continue; // the recalculation sets the extension
+            }
+            set("Quantity", asNumber("Quantity"));
+            set("UnitPrice", asNumber("UnitPrice"));
+            set("PriceWithTax", asNumber("PriceWithTax"));
+            set("AmountWithTax", asNumber("AmountWithTax"));
+            set("Tax", Module1::NzNumber(doc.lineValue(row, QStringLiteral("Tax"))));
+            set("VendorK", stored("VendorK"));
+            set("Extention", Sales::number(doc.lineValue(row, QStringLiteral("Quantity")))
+                                 * Sales::number(doc.lineValue(row, QStringLiteral("UnitPrice"))));
+        }
+    }
+    if (doc.recalculate)
+        doc.recalculate();
+    else
+        recalculateDocument(doc, doc.totals);
+}
+
+}

@@ -1,0 +1,231 @@
+// Taking stored sales orders, estimates and item receipts into an open sales
+// document: the header merge, the lines and their links, the blank row the
+// editor keeps, and that nothing reaches the database before the save.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/views/ViewCatalogue.h"
+#include "sales/SalesConvert.h"
+#include "sales/SalesDocument.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QtTest>
+
+using namespace Sales;
+
+namespace {
+
+QStringList convertViews()
+{
+    return ModuleSQL::inCreationOrder({QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay")});
+}
+
+// Customers 13 and 14; items 1 to 3 (item 2 sells at 4.5); sales orders SO-A
+// (customer 13, shipping 5, discount 1, two lines) and SO-B (customer 14,
+// shipping 7, discount 2, one line, ship-to and terms of its own); estimate
+// E-1 of customer 14; item receipt R-1 of two lines.
+const char *const convertRows = R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (13,'C-13','Ann Smith'),(14,'C-14','Bob Jones');
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice)
+  VALUES (1,'BOLT','BOLT','BOLT','Bolt',2,1.5),(2,'X','X','X','Part X',2,4.5),(3,'Y','Y','Y','Part Y',2,5);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Shipping, Discount, Statement, TermPkey)
+  VALUES (50,'SO-A',0,'2024-02-01 00:00:00',13,0,5,1,NULL,0),
+         (51,'SO-B',0,'2024-02-02 00:00:00',14,0,7,2,'Rush order',3);
+UPDATE SOrder SET ShipTo1='Dock 4', ShipTo2='Back door' WHERE InvKey=51;
+INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse, Tax)
+  VALUES (61,'SO-A',1,'BOLT','Bolt',2,1.5,3,'Y',2,1,9),(62,'SO-A',2,'X','Part X',1,4,4,'N',2,1,9),
+         (63,'SO-B',3,'Y','Part Y',3,5,15,'Y',2,1,9);
+INSERT INTO Estimate (InvKey, InvNomer, Date, Customer, Status, Shipping, Discount)
+  VALUES (60,'E-1','2024-02-03 00:00:00',14,0,2.5,0);
+INSERT INTO EstimateDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType)
+  VALUES (71,'E-1',3,'Y','Part Y',1,5.25,5.25,'Y',2);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Vendor, Status, Total) VALUES (80,'R-1','2024-02-04 00:00:00',0,0,50);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, Costs, ReceivPrice, Taxable, ItemType, Warehouse)
+  VALUES (91,'R-1',2,'X','Part X',4,2,2,'Y',2,1),(92,'R-1',1,'BOLT','Bolt',10,0.5,0.5,'N',2,1);
+)SQL";
+
+struct NewDoc
+{
+    SalesDocument d;
+    explicit NewDoc(const QString &regim = QStringLiteral("Invoice"))
+    {
+        d.pbRegim = regim;
+        d.pbInvKey = -1;
+        d.pbNew = true;
+        d.message = [](const QString &t, const QString &) { qWarning("%s", qPrintable(t)); };
+    }
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int r = 0; r < d.lineCount(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(d.lineValue(r, QStringLiteral("ProductCode")).toString().trimmed())
+                       .arg(Module1::NzDouble(d.lineValue(r, QStringLiteral("Quantity"))))
+                       .arg(Module1::NzDouble(d.lineValue(r, QStringLiteral("UnitPrice"))))
+                       .arg(Module1::NzDouble(d.lineValue(r, QStringLiteral("Extention"))))
+                       .arg(Module1::NzDouble(d.lineValue(r, QStringLiteral("OrdDetKey"))));
+        return out;
+    }
+};
+
+QStringList everyRow(const SharedConnectionFixture &fx)
+{
+    QStringList all;
+    for (const char *t : {"Invoice", "InvoiceDetail", "SOrder", "OrderDetail", "Estimate", "EstimateDetail", "Receiver",
+                          "ReceiverDetail", "Customer", "Product"})
+        all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+    return all;
+}
+
+}
+
+class TestSalesConvert : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void init() { Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+
+    void twoOrdersAccumulate();
+    void estimateCustomerOnlyWhenNone_data();
+    void estimateCustomerOnlyWhenNone();
+    void receiptLinesAtCurrentPrice();
+    void filledRowKeptAndSourceWithoutHeader();
+    void pickerOffersCustomerDocuments();
+};
+
+void TestSalesConvert::twoOrdersAccumulate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    const QStringList before = everyRow(fx);
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader(QStringLiteral("Shipping"), 1.25);
+    doc.d.setHeader(QStringLiteral("ShipTo1"), QStringLiteral("Counter"));
+    QVERIFY(!doc.d.changed);
+
+    takeInDocument(doc.d, SourceKind::Order, 50, 0);
+    takeInDocument(doc.d, SourceKind::Order, 51, doc.d.lineCount() - 1);
+
+    QCOMPARE(doc.d.headerText(QStringLiteral("OrdNomer")), QStringLiteral("SO-A,SO-B"));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("OrdKey")), 51.0);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Shipping")), 1.25 + 5 + 7);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Discount")), 3.0);
+    // An order's customer always replaces the document's.
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Customer")), 14.0);
+    QCOMPARE(doc.d.customerNumber, QStringLiteral("Bob Jones"));
+    // Texts only where the document had none.
+    QCOMPARE(doc.d.headerText(QStringLiteral("ShipTo1")), QStringLiteral("Counter"));
+    QCOMPARE(doc.d.headerText(QStringLiteral("ShipTo2")), QStringLiteral("Back door"));
+    QCOMPARE(doc.d.headerText(QStringLiteral("Statement")), QStringLiteral("Rush order"));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("TermPkey")), 3.0);
+    // The empty row took the first line; the others follow, each linked to its order line.
+    QCOMPARE(doc.lines(), (QStringList{QStringLiteral("BOLT|2|1.5|3|61"), QStringLiteral("X|1|4|4|62"),
+                                       QStringLiteral("Y|3|5|15|63")}));
+    for (int r = 0; r < doc.d.lineCount(); ++r) {
+        QCOMPARE(doc.d.lineValue(r, QStringLiteral("InvNomer")), doc.d.header(QStringLiteral("InvNomer")));
+        QCOMPARE(Module1::NzDouble(doc.d.lineValue(r, QStringLiteral("Tax"))), 0.0); // the row's own tax
+    }
+    QVERIFY(doc.d.changed);
+    // Nothing was written.
+    QCOMPARE(everyRow(fx), before);
+}
+
+void TestSalesConvert::estimateCustomerOnlyWhenNone_data()
+{
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("document without customer") << 0 << 14;
+    QTest::newRow("document with a customer") << 13 << 13;
+}
+
+void TestSalesConvert::estimateCustomerOnlyWhenNone()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, own);
+    QFETCH(int, expected);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader(QStringLiteral("Customer"), own);
+    takeInDocument(doc.d, SourceKind::Estimate, 60, 0);
+    QCOMPARE(int(doc.d.headerNumber(QStringLiteral("Customer"))), expected);
+    // An estimate leaves no link to an order.
+    QCOMPARE(doc.d.headerText(QStringLiteral("OrdNomer")), QString());
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Shipping")), 2.5);
+    QCOMPARE(doc.lines(), QStringList{QStringLiteral("Y|1|5.25|5.25|0")});
+}
+
+void TestSalesConvert::receiptLinesAtCurrentPrice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QVariant header = doc.d.header(QStringLiteral("Shipping"));
+    takeInDocument(doc.d, SourceKind::Receipt, 80, 0);
+    // The received quantity at the item's sales price today, not the receipt's cost.
+    QCOMPARE(doc.lines(), (QStringList{QStringLiteral("X|4|4.5|18|0"), QStringLiteral("BOLT|10|1.5|15|0")}));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Customer")), 0.0);
+    QCOMPARE(doc.d.header(QStringLiteral("Shipping")), header);
+}
+
+void TestSalesConvert::filledRowKeptAndSourceWithoutHeader()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setLineValue(0, QStringLiteral("ProductCode"), QStringLiteral("BOLT"));
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 1);
+    doc.d.setLineValue(0, QStringLiteral("UnitPrice"), 1.5);
+    takeInDocument(doc.d, SourceKind::Order, 51, 0);
+    QCOMPARE(doc.lines(), (QStringList{QStringLiteral("BOLT|1|1.5|1.5|0"), QStringLiteral("Y|3|5|15|63")}));
+
+    // A source whose header is gone copies nothing but still marks the change.
+    NewDoc other;
+    QVERIFY(other.d.Form_Load());
+    takeInDocument(other.d, SourceKind::Order, 999, 0);
+    QCOMPARE(other.d.lineCount(), 1);
+    QVERIFY(other.d.changed);
+    QCOMPARE(other.d.headerText(QStringLiteral("OrdNomer")), QString());
+}
+
+void TestSalesConvert::pickerOffersCustomerDocuments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    fx.script(QString::fromLatin1(convertRows));
+    fx.exec("update SOrder set Status=1 where InvKey=50");
+    auto numbers = [](const ado::RecordsetPtr &rs) {
+        QStringList out;
+        for (rs->RecordCount() > 0 ? rs->MoveFirst() : void(); !rs->EOF_(); rs->MoveNext())
+            out << rs->value(u"Number").toString();
+        return out;
+    };
+    QCOMPARE(numbers(pickableDocuments(SourceKind::Order, -1)), (QStringList{QStringLiteral("SO-B"), QStringLiteral("SO-A")}));
+    QCOMPARE(numbers(pickableDocuments(SourceKind::Order, 13)), QStringList{});
+    QCOMPARE(numbers(pickableDocuments(SourceKind::Order, 14)), QStringList{QStringLiteral("SO-B")});
+    QCOMPARE(numbers(pickableDocuments(SourceKind::Receipt, 14)), QStringList{QStringLiteral("R-1")});
+    QCOMPARE(numbers(pickableDocuments(SourceKind::Order, -1, 1)), QStringList{QStringLiteral("SO-B")});
+}
+
+TRO_TEST_GUILESS_MAIN(TestSalesConvert)
+#include "tst_salesconvert.moc"
