@@ -126,15 +126,19 @@ void Invoice::applyTaxSwitch(int check, bool on, bool isNew)
 void Invoice::applyScreenRow(int row, bool on, const QString &caption, bool isNew)
 {
     if (const auto it = rowControls().constFind(row); it != rowControls().cend()) {
+        // Sales orders and sales receipts take no sales order, whatever the row says.
+        const bool takesOrders = pbRegim != QLatin1String("Order") && pbRegim != QLatin1String("SaleReceipt");
+        if (row == 8 && !takesOrders)
+            on = false;
+        for (const char *name : it->shown)
+            if (QWidget *w = findChild<QWidget *>(QLatin1String(name)))
+                w->setVisible(on);
         if (*it->caption) {
             if (QWidget *w = findChild<QWidget *>(QLatin1String(it->caption))) {
                 setCaptionOf(w, caption);
                 w->setVisible(on);
             }
         }
-        for (const char *name : it->shown)
-            if (QWidget *w = findChild<QWidget *>(QLatin1String(name)))
-                w->setVisible(on);
         if (*it->percentCaption)
             if (QWidget *w = findChild<QWidget *>(QLatin1String(it->percentCaption)))
                 setCaptionOf(w, caption + QLatin1Char('%'));
