@@ -237,6 +237,7 @@ MailOptions readMailOptions()
     o.UserName = read("UserName", QString());
     o.POP3 = read("POP3", QString());
     o.password = Module1::DecipherSetting(read("Pw", QString()), Encryption::SettingsKey());
+    o.allowPlainLogin = modFunctions::ToLongOrZero(read("AllowPlainLogin", QStringLiteral("0"))) == 1;
     return o;
 }
 

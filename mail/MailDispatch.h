@@ -94,6 +94,9 @@ struct MailOptions
     QString UserName;
     QString POP3;
     QString password; // deciphered
+    // A login may go over an unencrypted connection (key AllowPlainLogin,
+    // "1"; not shown by the options dialog, off unless set by hand).
+    bool allowPlainLogin = false;
 };
 QString mailOptionsFile();
 MailOptions readMailOptions();

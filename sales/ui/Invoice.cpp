@@ -213,6 +213,10 @@ void Invoice::build()
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     mnuSave = file->addAction(QStringLiteral("&Save"), this, &Invoice::cmdUpdate_Click);
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuEmail = file->addAction(QStringLiteral("E&mail"), this, &Invoice::cmdEmail_Click);
+    mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
+    mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &Invoice::mnuSaveAsHtml_Click);
+    mnuSaveAsHtml->setObjectName(QStringLiteral("mnuSaveAsHtml"));
     mnuClose = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
@@ -435,9 +439,11 @@ void Invoice::build()
     cmdXML = button(QStringLiteral("cmdXML"), QStringLiteral("Save XML"));
     cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
     cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Pre&view"));
-    cmdEmail = button(QStringLiteral("cmdEmail"), QStringLiteral("E-mail"));
+    cmdEmail = button(QStringLiteral("cmdEmail"), QStringLiteral("E&mail"));
+    cmdEmail->setToolTip(QStringLiteral("F11"));
+    connect(cmdEmail, &QPushButton::clicked, this, &Invoice::cmdEmail_Click);
     // The output commands show their buttons once they are wired.
-    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
+    for (QPushButton *b : {cmdPrint, cmdPreview})
         b->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -978,6 +984,7 @@ void Invoice::SetChanged(bool changed)
     mnuSave->setEnabled(changed);
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdPaid, cmdEmail})
         b->setEnabled(!changed);
+    mnuEmail->setEnabled(!changed);
     // A file is written from a stored document only.
     cmdXML->setEnabled(!changed && pbInvKey > 0);
 }
@@ -1079,6 +1086,10 @@ void Invoice::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F9:
         cmdUpdate_Click();
         return;
+    case Qt::Key_F11:
+        if (cmdEmail->isVisible() && cmdEmail->isEnabled())
+            cmdEmail_Click();
+        return;
     case Qt::Key_F4:
     case Qt::Key_F6:
     case Qt::Key_F7:
@@ -1167,7 +1178,7 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F5 || key->key() == Qt::Key_F9
             || key->key() == Qt::Key_F4 || key->key() == Qt::Key_F6 || key->key() == Qt::Key_F7
-            || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12) {
+            || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12 || key->key() == Qt::Key_F11) {
             keyPressEvent(key);
             return true;
         }

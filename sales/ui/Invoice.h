@@ -97,6 +97,11 @@ public:
     void ApplyTemplateTaxSwitches();
     void ApplyFixedGridLayout();
     void cmdSettingPro_Click();
+
+    // E-mail and the HTML file of the document (InvoiceOutput.cpp).
+    void cmdEmail_Click();
+    void mnuSaveAsHtml_Click();
+    QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr;
     QPushButton *cmdSettingPro = nullptr;
     // Set by the screen template: add a line after a scanned item.
     bool AddRowAfterScan = false;

@@ -1,0 +1,258 @@
+#include "core/Module1.h"
+#include "mail/MailDispatch.h"
+#include "mail/html/HtmlFile.h"
+#include "mail/html/HtmlPages.h"
+#include "mail/tests/MailTestServers.h"
+#include "mail/ui/MailCommands.h"
+#include "mail/ui/SMTPmail.h"
+#include "masterdata/CompanyOptions.h"
+#include "platform/Dialogs.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// The views the document and statement pages read.
+const QStringList mailViews = {"PaymentDetaili", "InvPay", "PaymentDetailO", "OrderSale", "PaymentDetailVenO",
+                               "POrderPay", "InvoiceDetailq", "OrderDetailq", "ReceiverDetailq", "PaymentDetailVenR"};
+
+const char *const dispatchRows = R"SQL(
+INSERT INTO Company (CompanyName, TaxHead, Email) VALUES ('Acme', '4.1.80', 'shop@acme.example.test');
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, Email) VALUES (12,'C-12','Bob','Bob <c@example.test>');
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, Total)
+  VALUES (5,'1001',0,'2024-02-01 00:00:00',12,0,1,1,1,25);
+)SQL";
+
+// What the mail send dialog showed when it opened, then the button pressed.
+struct DialogSeen
+{
+    QString title, to, subject, message, attachment;
+    bool seen = false;
+};
+
+// Answers the next mail dialog: records it, then runs act on it.
+void onMailDialog(DialogSeen &seen, const std::function<void(SMTPmail *)> &act)
+{
+    QTimer::singleShot(0, [&seen, act] {
+        auto *dialog = qobject_cast<SMTPmail *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seen.seen = true;
+        seen.title = dialog->windowTitle();
+        seen.to = dialog->txtPersonToEmail->text();
+        seen.subject = dialog->txtSubject->text();
+        seen.message = dialog->txtMsg->toPlainText();
+        seen.attachment = dialog->txtAttach->text();
+        act(dialog);
+    });
+}
+
+}
+
+class TestMailDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase() { MailDispatch::setPause([this](int ms) { m_paused += ms; }); }
+    void cleanupTestCase()
+    {
+        MailDispatch::setPause({});
+        SharedConnectionFixture::releaseAll();
+    }
+    void init() { m_paused = 0; }
+
+    void emailDocumentFillsTheDialog();
+    void statementTexts();
+    void noServerStopsAfterThePause();
+    void sendThroughServer_data();
+    void sendThroughServer();
+    void mailProgramGetsArguments();
+
+private:
+    int m_paused = 0;
+};
+
+// The page goes to <kind>.htm (page + CR LF in its code page) and the dialog
+// opens with the recipient, subject, body and attachment.
+void TestMailDialog::emailDocumentFillsTheDialog()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    DialogSeen seen;
+    onMailDialog(seen, [](SMTPmail *d) { d->CancelButton->click(); });
+    QVERIFY(!Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5}));
+    QVERIFY(seen.seen);
+    QCOMPARE(m_paused, 3000);
+    QCOMPARE(seen.title, QStringLiteral("E-mail:Invoice # 1001"));
+    QCOMPARE(seen.subject, QStringLiteral("Invoice # 1001"));
+    QCOMPARE(seen.message, QStringLiteral("Invoice # 1001 from Acme"));
+    QCOMPARE(seen.to, QStringLiteral("Bob <c@example.test>"));
+    const QString file = MailDispatch::pageFilePath(QStringLiteral("Invoice"));
+    QCOMPARE(seen.attachment, file);
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("Invoice.htm"));
+    const QString page = Module1::DocumentHtml(QStringLiteral("Invoice"), {5});
+    QVERIFY(page.size() > 100);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), HtmlFile::encode(page, HtmlFile::declaredCodePage(page)) + "\r\n");
+}
+
+void TestMailDialog::statementTexts()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    DialogSeen seen;
+    onMailDialog(seen, [](SMTPmail *d) { d->CancelButton->click(); });
+    Module1::EmailDocument(QStringLiteral("Customer"), 12, QStringLiteral("01/01/24"), QStringLiteral("12/31/24"), {12});
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.subject, QStringLiteral("Statement "));
+    QCOMPARE(seen.message, QStringLiteral("Customer #  from Acme"));
+    QCOMPARE(seen.title, QStringLiteral("E-mail:Statement "));
+}
+
+// Without a company row, then without a mail server, the send stops with
+// its message after the pause and no dialog.
+void TestMailDialog::noServerStopsAfterThePause()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine);
+    Module1::CompanySMTP.clear();
+    TestSupport::DialogRecorder boxes;
+    QVERIFY(!Module1::SendMail(QStringLiteral("a@b.test"), {}, {}, {}));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Note the SMTP server in settings of the  your Company")});
+    QCOMPARE(m_paused, 3000);
+    fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Acme')"));
+    boxes.clear();
+    QVERIFY(!Module1::SendMail(QStringLiteral("a@b.test"), {}, {}, {}));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
+    QCOMPARE(m_paused, 6000);
+}
+
+void TestMailDialog::sendThroughServer_data()
+{
+    QTest::addColumn<bool>("reject");
+    QTest::newRow("accepted") << false;
+    QTest::newRow("recipient refused") << true;
+}
+
+// A real send on a local server through the port of the mail options: one
+// duration box when it went out; exactly the reasons box when the server
+// refuses the recipient; the dialog closes either way.
+void TestMailDialog::sendThroughServer()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the mail route does not depend on the database engine");
+    QFETCH(bool, reject);
+    if (!MailTest::hasAiosmtpd())
+        QSKIP("python3-aiosmtpd is not installed");
+    MailTest::AioSmtpServer server;
+    QStringList options;
+    if (reject)
+        options << QStringLiteral("--reject") << QStringLiteral("c@example.com");
+    QVERIFY(server.start(options));
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    // Addresses under a top-level domain the client knows.
+    fx.exec(QStringLiteral("UPDATE Customer SET Email = 'Bob <c@example.com>'"));
+    Module1::CompanyEmail = QStringLiteral("shop@acme.example.com");
+    MailDispatch::MailOptions mailOptions;
+    mailOptions.Port = QString::number(server.port);
+    MailDispatch::writeMailOptions(mailOptions);
+    TestSupport::DialogRecorder boxes;
+    DialogSeen seen;
+    bool closed = false;
+    onMailDialog(seen, [&closed](SMTPmail *d) {
+        QObject::connect(d, &QDialog::finished, [&closed] { closed = true; });
+        d->cmdSend->click();
+    });
+    const bool sent = Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5});
+    QVERIFY(seen.seen);
+    QVERIFY(closed);
+    QCOMPARE(sent, !reject);
+    QCOMPARE(boxes.requests().size(), 1);
+    const QString text = boxes.requests().first().text;
+    if (reject) {
+        QVERIFY2(text.startsWith(QStringLiteral("You have not sent the mail for the following reasons: \r\n550 ")), qPrintable(text));
+        QCOMPARE(server.message(1), QByteArray());
+    } else {
+        QVERIFY2(QRegularExpression(QStringLiteral("^1 document is sent in \\d+\\.\\d seconds\\.$")).match(text).hasMatch(),
+                 qPrintable(text));
+        const QByteArray message = server.message(1);
+        QVERIFY(message.contains("Subject: Invoice # 1001"));
+        QVERIFY(message.contains("Invoice.htm"));
+    }
+}
+
+// The mail program gets "-compose" and the field list as arguments, with no
+// shell between: an apostrophe and a comma in the subject arrive whole; a
+// missing program gives the message and the dialog stays open.
+void TestMailDialog::mailProgramGetsArguments()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the mail route does not depend on the database engine");
+    TestSupport::ProgramDir dir;
+    const QString record = dir.file(QStringLiteral("args.txt"));
+    const QString program = dir.file(QStringLiteral("mailer.sh"));
+    {
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.part'; done\nmv '%1.part' '%1'\n")
+                    .arg(record)
+                    .toUtf8());
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    MasterData::writeCompanyForm(QStringLiteral("Thunderbird"), QStringLiteral("1"));
+    MasterData::writeCompanyForm(QStringLiteral("ThunderbirdPath"), dir.file(QStringLiteral("missing.sh")));
+    TestSupport::DialogRecorder boxes;
+    SMTPmail dialog;
+    dialog.Tobox = QStringLiteral("Ann <a@b.test>");
+    dialog.Subjekt = QStringLiteral("O'Neil, order 7");
+    dialog.Mailtxt = QStringLiteral("Hello");
+    dialog.pbAttach = QStringLiteral("/tmp/Invoice.htm");
+    dialog.Form_Load();
+    dialog.show();
+    dialog.cmdSend->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Define the path to Thunderbird.exe in the Company options")});
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.sent());
+
+    MasterData::writeCompanyForm(QStringLiteral("ThunderbirdPath"), program);
+    dialog.cmdSend->click();
+    QVERIFY(dialog.sent());
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(args, (QStringList{QStringLiteral("-compose"),
+                                QStringLiteral("to='a@b.test',subject='O%27Neil, order 7',body='Hello',"
+                                               "attachment='/tmp/Invoice.htm'")}));
+    dialog.close();
+}
+
+TRO_TEST_MAIN(TestMailDialog)
+#include "tst_maildialog.moc"

@@ -1,0 +1,81 @@
+#include "mail/ui/MailCommands.h"
+
+#include "core/Module1.h"
+#include "mail/MailDispatch.h"
+#include "mail/html/HtmlFile.h"
+#include "mail/html/HtmlPages.h"
+#include "mail/ui/SMTPmail.h"
+#include "platform/Dialogs.h"
+#include "platform/ado/Connection.h"
+
+#include <QApplication>
+
+#include <exception>
+
+namespace Module1 {
+
+bool SendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment)
+{
+    try {
+        // No mail program can be driven through automation here: the
+        // program's own client (or the mail program) after the pause.
+        MailDispatch::pause(3000);
+        const QString refusal = MailDispatch::smtpRefusal();
+        if (!refusal.isEmpty()) {
+            Dialogs::MsgBox(refusal);
+            return false;
+        }
+        const MailDispatch::SmtpLogin login = MailDispatch::companySmtpLogin();
+        SMTPmail dialog(QApplication::activeWindow());
+        dialog.pbAttach = attachment;
+        dialog.pbEmailFrom = Module1::CompanyEmail;
+        dialog.Tobox = to;
+        dialog.pbMailServer = Module1::CompanySMTP;
+        dialog.pbAuthentication = login.use;
+        dialog.strAuthUser = login.use ? login.user : QString();
+        dialog.strAuthPass = login.use ? login.password : QString();
+        dialog.Mailtxt = body;
+        dialog.Subjekt = subject;
+        dialog.setWindowTitle(QStringLiteral("E-mail:") + subject);
+        dialog.Form_Load();
+        dialog.exec();
+        return dialog.sent();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, const QString &dateTo,
+                   const QList<qint64> &printKeys)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        QString page;
+        if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+            page = PaymentReceiptHtml(kind, printKeys);
+        else if (kind == QLatin1String("Customer") || kind == QLatin1String("Vendor"))
+            page = StatementHtml(kind, dateFrom, dateTo, printKeys);
+        else
+            page = DocumentHtml(kind, printKeys);
+        if (page.trimmed().size() < 2) {
+            QApplication::restoreOverrideCursor();
+            return false;
+        }
+        const MailDispatch::Recipient recipient = MailDispatch::recipientOf(kind, int(key));
+        const QString file = MailDispatch::pageFilePath(kind);
+        QString error;
+        if (file.isEmpty() || !HtmlFile::write(file, page, &error))
+            throw ado::Error(error.isEmpty() ? QStringLiteral("The page of %1 cannot be written.").arg(kind) : error);
+        QApplication::restoreOverrideCursor();
+        const MailDispatch::MailTexts texts = MailDispatch::textsOf(kind, recipient.number, Module1::CompanyName);
+        return SendMail(recipient.address, texts.body, texts.subject, file);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}

@@ -1,0 +1,187 @@
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "mail/MailDispatch.h"
+#include "mail/tests/MailTestServers.h"
+#include "mail/ui/SMTPmail.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Dialogs.h"
+#include "sales/ui/Invoice.h"
+#include "sales/ui/SalesCommands.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QStringList emailViews = {"PaymentDetaili", "InvPay", "PaymentDetailO2", "ShippedOrder", "OrderSale0",
+                                "InvoiceDetailq", "OrderDetailq"};
+
+// Invoice INV/2024-01 of customer 12 under a template whose screen shows the
+// item, quantity and amount; receipt 9 of the same customer.
+const char *const emailRows = R"SQL(
+INSERT INTO Company (CompanyName, TaxHead, Email) VALUES ('Acme', '4.1.80', 'shop@acme.example.com');
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, Email) VALUES (12,'C-12','Bob','c@example.com');
+INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, TemplateScreen, Inactive) VALUES
+  (40,'Invoice','Mail','','scrHead,check,0,1,Invoice
+scrHead,check,26,1,Item
+scrHead,check,29,1,Quantity
+scrHead,check,31,1,Amount
+',0),
+  (41,'SaleReceipt','Mail','','scrHead,check,0,1,Receipt
+',0);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, TemplateKey, Total)
+  VALUES (7,'INV/2024-01',0,'2024-02-01 00:00:00',12,0,1,1,1,40,25),
+         (9,'R-9',3,'2024-02-01 00:00:00',12,0,1,1,1,41,5);
+)SQL";
+
+}
+
+class TestInvoiceEmail : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        registerSalesCommands();
+        registerMasterDataCommands();
+        MailDispatch::setPause([](int) {});
+    }
+    void cleanupTestCase()
+    {
+        MailDispatch::setPause({});
+        SharedConnectionFixture::releaseAll();
+    }
+    void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
+
+    void emailedMarkOnlyWhenSent_data();
+    void emailedMarkOnlyWhenSent();
+    void receiptAndMissingCustomer();
+    void saveAsHtmlProposesName();
+};
+
+void TestInvoiceEmail::emailedMarkOnlyWhenSent_data()
+{
+    QTest::addColumn<bool>("reject");
+    QTest::newRow("accepted") << false;
+    QTest::newRow("refused") << true;
+}
+
+// The invoice goes to a local server as Invoice.htm with its subject and
+// body; the e-mailed mark is set and saved only when the server took it.
+void TestInvoiceEmail::emailedMarkOnlyWhenSent()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, reject);
+    if (!MailTest::hasAiosmtpd())
+        QSKIP("python3-aiosmtpd is not installed");
+    MailTest::AioSmtpServer server;
+    QStringList options;
+    if (reject)
+        options << QStringLiteral("--reject") << QStringLiteral("c@example.com");
+    QVERIFY(server.start(options));
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, emailViews);
+    fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\n',"), QStringLiteral("\r\n',"))
+                  .replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    Module1::CompanyEmail = QStringLiteral("shop@acme.example.com");
+    MailDispatch::MailOptions mailOptions;
+    mailOptions.Port = QString::number(server.port);
+    MailDispatch::writeMailOptions(mailOptions);
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.cmdEmail->isVisible() && w.cmdEmail->isEnabled());
+    TestSupport::DialogRecorder boxes;
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<SMTPmail *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->cmdSend->click();
+    });
+    w.setFocus();
+    QTest::keyClick(&w, Qt::Key_F11);
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("select Tobeemailed from Invoice where InvKey = 7")).toInt(), reject ? 0 : 1);
+    QCOMPARE(w.chkFields[4]->isChecked(), !reject);
+    if (!reject) {
+        const QByteArray message = server.message(1);
+        QVERIFY(message.contains("Subject: Invoice # INV/2024-01"));
+        QVERIFY(message.contains("Invoice # INV/2024-01 from Acme"));
+        QVERIFY(message.contains("filename=\"Invoice.htm\"") || message.contains("name=\"Invoice.htm\""));
+    }
+    QVERIFY(!w.cmdUpdate->isEnabled());
+}
+
+// A sales receipt sends nothing and writes no file; an invoice whose customer
+// row is gone reports it under "Invoice Email".
+void TestInvoiceEmail::receiptAndMissingCustomer()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, emailViews);
+    fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    TestSupport::DialogRecorder boxes;
+    {
+        Invoice receipt;
+        receipt.pbRegim = QStringLiteral("SaleReceipt");
+        receipt.pbInvKey = 9;
+        receipt.pbNew = false;
+        QVERIFY(receipt.Form_Load());
+        receipt.cmdEmail_Click();
+        QVERIFY(boxes.requests().isEmpty());
+        QVERIFY(!QFile::exists(MailDispatch::pageFilePath(QStringLiteral("SaleReceipt"))));
+    }
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    fx.exec(QStringLiteral("DELETE FROM Customer"));
+    w.cmdEmail_Click();
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Invoice Email"));
+    QCOMPARE(fx.scalar(QStringLiteral("select Tobeemailed from Invoice where InvKey = 7")).toInt(), 0);
+}
+
+// Save As Html proposes the kind and the number's letters and digits and
+// writes the page there.
+void TestInvoiceEmail::saveAsHtmlProposesName()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, emailViews);
+    fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    TestSupport::DialogRecorder boxes;
+    const QString target = dir.file(QStringLiteral("out.htm"));
+    boxes.answer(Dialogs::Ok, target);
+    w.mnuSaveAsHtml->trigger();
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().defaultText, QStringLiteral("InvoiceINV202401"));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray page = f.readAll();
+    QVERIFY(page.contains("INV/2024-01"));
+    QVERIFY(page.endsWith("\r\n"));
+}
+
+TRO_TEST_MAIN(TestInvoiceEmail)
+#include "tst_invoiceemail.moc"

@@ -1,0 +1,93 @@
+// What leaves the sales editor as a page: the document mailed as an HTML
+// attachment, or saved as an HTML file.
+
+#include "sales/ui/Invoice.h"
+
+#include "core/Module1.h"
+#include "exchange/DocumentXml.h"
+#include "mail/MailDispatch.h"
+#include "mail/html/HtmlFile.h"
+#include "mail/html/HtmlPages.h"
+#include "mail/ui/MailCommands.h"
+#include "platform/Dialogs.h"
+#include "platform/ado/Connection.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include <exception>
+
+namespace {
+
+// The document's page through its layout template; "" when there is none to
+// send (no template, a sales receipt, a missing row).
+QString documentPage(const Sales::SalesDocument &doc, const QString &regim)
+{
+    if (regim == QLatin1String("SaleReceipt"))
+        return {};
+    return Module1::SalesDocumentHtml(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), regim,
+                                      qint64(doc.headerNumber(QStringLiteral("InvKey"))));
+}
+
+}
+
+void Invoice::cmdEmail_Click()
+{
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice Email"));
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString page = documentPage(doc, pbRegim);
+        if (page.trimmed().size() < 2) {
+            QGuiApplication::restoreOverrideCursor();
+            return;
+        }
+        const QString file = MailDispatch::pageFilePath(pbRegim);
+        QString error;
+        if (!HtmlFile::write(file, page, &error))
+            throw ado::Error(error);
+        const ado::QueryResult customer = Module1::RequireConnection()->query(
+            QStringLiteral("Select Email from Customer Where CustomerKey=?"), {doc.headerNumber(QStringLiteral("Customer"))});
+        if (customer.rows == 0)
+            throw ado::Error(QStringLiteral("The customer of this document is not in the customer list."));
+        const QString email = Module1::NzText(customer.value(0, 0)).toString();
+        QGuiApplication::restoreOverrideCursor();
+        const QString number = doc.headerText(QStringLiteral("InvNomer"));
+        const QString subject = pbRegim + QStringLiteral(" # ") + number;
+        if (!Module1::SendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file))
+            return;
+        doc.setHeader(QStringLiteral("Tobeemailed"), 1);
+        if (chkFields.value(4))
+            chkFields[4]->setChecked(true);
+        if (cmdUpdate->isVisible())
+            saveDocument();
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice Email"));
+    }
+}
+
+void Invoice::mnuSaveAsHtml_Click()
+{
+    try {
+        const QString page = documentPage(doc, pbRegim);
+        if (page.trimmed().size() < 2)
+            return;
+        const QString proposed = pbRegim + Module1::KeepAlphanumeric(doc.headerText(QStringLiteral("InvNomer")));
+        QString path = Dialogs::GetSaveFileName(QStringLiteral("Save document as html file"),
+                                                QStringLiteral("HTML Files (*.htm)|*.htm"), proposed);
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".html");
+        QString error;
+        if (!HtmlFile::write(path, page, &error))
+            throw ado::Error(error);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice SaveHtml"));
+    }
+}
