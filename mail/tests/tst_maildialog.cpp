@@ -235,6 +235,8 @@ void TestMailDialog::mailProgramGetsArguments()
     dialog.pbAttach = QStringLiteral("/tmp/Invoice.htm");
     dialog.Form_Load();
     dialog.show();
+    if (const QByteArray shots = qgetenv("TRO_SHOT_DIR"); !shots.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/smtpmail.png"));
     dialog.cmdSend->click();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Define the path to Thunderbird.exe in the Company options")});
     QVERIFY(dialog.isVisible());
