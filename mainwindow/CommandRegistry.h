@@ -76,7 +76,14 @@ public:
     static const QList<Known> &known();
     static int subsystemOf(const QString &name);
 
-    void registerEditor(const QString &name, EditorOpener opener) { m_editors.insert(name, std::move(opener)); }
+    // An empty opener withdraws the editor.
+    void registerEditor(const QString &name, EditorOpener opener)
+    {
+        if (opener)
+            m_editors.insert(name, std::move(opener));
+        else
+            m_editors.remove(name);
+    }
     void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
     void registerCommand(const QString &name, std::function<void()> command) { m_commands.insert(name, std::move(command)); }
 

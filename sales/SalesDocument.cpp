@@ -239,11 +239,7 @@ bool SalesDocument::Form_Load()
         }
     }
 
-    // What was paid on the document.
-    paidAmount = number(conn->scalar(
-        QStringLiteral("select Paid from %1 Where InvKey = ?")
-            .arg(k.regim == QLatin1String("Order") ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
-        {pbInvKey}));
+    refreshPaid();
     if (paidAmount != 0 && (k.regim == QLatin1String("Order") || k.regim == QLatin1String("Invoice"))) {
         customerLocked = true;
         statusLine = QStringLiteral("This %1 was already paid")
@@ -256,6 +252,14 @@ bool SalesDocument::Form_Load()
     reacting = true;
     SetChanged(false);
     return true;
+}
+
+void SalesDocument::refreshPaid()
+{
+    paidAmount = number(Module1::RequireConnection()->scalar(
+        QStringLiteral("select Paid from %1 Where InvKey = ?")
+            .arg(kind().regim == QLatin1String("Order") ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
+        {pbInvKey}));
 }
 
 void SalesDocument::SetChanged(bool value)

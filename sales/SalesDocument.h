@@ -190,6 +190,8 @@ public:
     void quantityEdited(int row, double previousQuantity);
     // A cell that the user may not type into on this line.
     bool cellLocked(int row, int column) const;
+    // Reads again what was paid on the document (paidAmount).
+    void refreshPaid();
     // Columns the screen layout locks (the item code, the tax amount).
     QList<int> lockedColumns;
     bool cellHasButton(int row, int column) const;

@@ -14,6 +14,8 @@
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
+#include "payments/ui/PaymentInv.h"
+#include "mainwindow/CommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +94,7 @@ private slots:
     void pastedAddress();
     void headerChoices();
     void statusNoteAndNewComment();
+    void paidAmountOpensPayments();
     void quickAddDialog_data();
     void quickAddDialog();
     void addNewLocationFromList();
@@ -404,6 +407,41 @@ void TestInvoiceWindow::statusNoteAndNewComment()
     QCOMPARE(w.doc.headerText(QStringLiteral("Comments")), QStringLiteral("Thank you for your order"));
     QCOMPARE(w.cmbComments->currentText(), QStringLiteral("Thank you for your order"));
     QCOMPARE(fx.count(QStringLiteral("Comments")), 1);
+    w.SetChanged(false);
+}
+
+// "Paid Amount" lists the invoice's payments; a payment saved from there
+// shows in the paid box when the list closes.
+void TestInvoiceWindow::paidAmountOpensPayments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), [&fx](const CommandRegistry::EditorRequest &r) {
+        fx.exec(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, ExchangeRate) "
+                               "VALUES (4,'P-4',12,30,0,1,1)"));
+        fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
+                               "VALUES ('P-4',?,'Invoice',30,0)"), {r.key});
+        return true;
+    });
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    QCOMPARE(w.txtPaid->text(), QStringLiteral("0.00"));
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        auto *list = qobject_cast<PaymentInv *>(QApplication::activeModalWidget());
+        QVERIFY(list);
+        title = list->windowTitle();
+        list->cmdNew->click();
+        list->cmdClose->click();
+    });
+    w.cmdPaid->click();
+    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), {});
+    QCOMPARE(title, QStringLiteral("Payment for the Invoice #:INV-7"));
+    QCOMPARE(w.txtPaid->text(), QStringLiteral("30.00"));
     w.SetChanged(false);
 }
 

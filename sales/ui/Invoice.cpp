@@ -11,6 +11,7 @@
 #include "core/ui/Module1Widgets.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
+#include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
@@ -224,7 +225,7 @@ void Invoice::build()
     mnuCustomerList->setObjectName(QStringLiteral("mnuCustomerList"));
     mnuPaid = edit->addAction(QStringLiteral("Pa&yment under the Invoice"));
     mnuPaid->setObjectName(QStringLiteral("mnuPaid"));
-    mnuPaid->setVisible(false); // the document payments window opens it once it exists
+    connect(mnuPaid, &QAction::triggered, this, [this] { cmdPaid_Click(); });
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuOverview = help->addAction(QStringLiteral("&Overview"));
     mnuOverview->setObjectName(QStringLiteral("mnuOverview"));
@@ -413,6 +414,8 @@ void Invoice::build()
     named(txtReceived, QStringLiteral("txtReceived"));
     txtReceived->setReadOnly(true);
     cmdSold = button(QStringLiteral("cmdSold"), QStringLiteral("S&hipped"));
+    connect(cmdPaid, &QPushButton::clicked, this, &Invoice::cmdPaid_Click);
+    connect(cmdSold, &QPushButton::clicked, this, &Invoice::cmdSold_Click);
     label(40, QStringLiteral("Sold:"));
     label(18, QStringLiteral("Balance Due:  "));
     g3->addWidget(cmdPaid, 0, 0);
@@ -1101,6 +1104,54 @@ void Invoice::keyPressEvent(QKeyEvent *event)
         return;
     default:
         QDialog::keyPressEvent(event);
+    }
+}
+
+// The payments of the document; when they changed, the paid amount is read
+// again and the document recalculated.
+void Invoice::cmdPaid_Click()
+{
+    if (!cmdPaid->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = pbRegim == QLatin1String("Order") ? QStringLiteral("PaymentOrd") : QStringLiteral("Payment");
+        window.pbInvKey = pbInvKey;
+        window.pbInvNomer = pbInvNomer.isEmpty() ? doc.headerText(QStringLiteral("InvNomer")) : pbInvNomer;
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));
+        window.pbNeedSave = false;
+        window.pbCurrKey = int(doc.headerNumber(QStringLiteral("CurrKey")));
+        window.pbExchangeRate = doc.headerNumber(QStringLiteral("ExchangeRate"));
+        if (!window.Form_Load())
+            return;
+        window.exec();
+        if (window.pbNeedSave) {
+            doc.refreshPaid();
+            txtPaid->setText(QLocale(QLocale::English).toString(doc.paidAmount, 'f', Module1::AmountDecimals));
+            Recalculate();
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+// The invoices made from a stored sales order.
+void Invoice::cmdSold_Click()
+{
+    try {
+        PaymentInv window(this);
+        window.pbRegim = pbRegim == QLatin1String("Order") ? QStringLiteral("Sold") : QString();
+        window.pbInvKey = pbInvKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("InvNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.cmdDelete->hide();
+        window.cmdEdit->hide();
+        window.exec();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Invoice cmdSold"));
     }
 }
 

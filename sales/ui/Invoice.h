@@ -97,6 +97,9 @@ public:
     void ApplyTemplateTaxSwitches();
     void ApplyFixedGridLayout();
     void cmdSettingPro_Click();
+    // The payments of the document, the invoices of a sales order.
+    void cmdPaid_Click();
+    void cmdSold_Click();
 
     // E-mail and the HTML file of the document (InvoiceOutput.cpp).
     void cmdEmail_Click();
