@@ -410,8 +410,8 @@ ado::Connection *serverDatabase()
         std::exit(1);
     }
     const int inv = invoiceLines(), rec = receiptLines(), ord = orderLines(), pord = pOrderLines();
-    const QString item = QStringLiteral("((i * 7919) % %1) + 1").arg(kItems);
-    const QString location = QStringLiteral("((i * 31) % %1) + 1").arg(kLocations);
+    const QString item = QStringLiteral("((i::bigint * 7919) % %1) + 1").arg(kItems);
+    const QString location = QStringLiteral("((i::bigint * 31) % %1) + 1").arg(kLocations);
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0, 'Approved'), (1, 'Waiting'), (2, 'Cancel')"));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, FullName, ProdType, InvDescription, KeyCode, YourCost, "
@@ -424,7 +424,7 @@ ado::Connection *serverDatabase()
                               "FROM generate_series(1, %1) AS s(i)").arg(inv / 20));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, ItemType, Quantity, UnitPrice, Warehouse, Status, "
                               "OrdDetKey, Warranty) SELECT 'INV-' || ((i - 1) / 20 + 1), %1, 2, 1 + i % 3, 9, %2, "
-                              "(CASE WHEN i % 40 = 0 THEN 2 ELSE 0 END), (CASE WHEN i % 9 = 0 THEN (i * 13) % %3 + 1 ELSE 0 END), "
+                              "(CASE WHEN i % 40 = 0 THEN 2 ELSE 0 END), (CASE WHEN i % 9 = 0 THEN (i::bigint * 13) % %3 + 1 ELSE 0 END), "
                               "(CASE WHEN i % 3 = 0 THEN timestamp '2025-01-01' + (i % 9) * interval '1 month' END) "
                               "FROM generate_series(1, %4) AS s(i)").arg(item, location).arg(ord).arg(inv));
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Vendor, Total, Status, ExchangeRate) "
@@ -432,8 +432,8 @@ ado::Connection *serverDatabase()
     c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ItemType, ToDayReceiv, Costs, Warehouse, Status, "
                               "Transfer, POrdDetKey, Warranty) SELECT (CASE WHEN i % 30 = 0 THEN 't' ELSE 'R-' || ((i - 1) / 20 + 1) END), "
                               "%1, 2, 1 + i % 10, 5, %2, (CASE WHEN i % 60 = 0 THEN 2 ELSE 0 END), "
-                              "(CASE WHEN i % 30 = 0 THEN 7 * ((i * 17) % %3) + 7 ELSE 0 END), "
-                              "(CASE WHEN i % 9 = 0 THEN (i * 11) % %4 + 1 ELSE 0 END), "
+                              "(CASE WHEN i % 30 = 0 THEN 7 * ((i::bigint * 17) % %3) + 7 ELSE 0 END), "
+                              "(CASE WHEN i % 9 = 0 THEN (i::bigint * 11) % %4 + 1 ELSE 0 END), "
                               "(CASE WHEN i % 3 = 0 THEN timestamp '2025-01-01' + (i % 9) * interval '1 month' END) "
                               "FROM generate_series(1, %5) AS s(i)").arg(item, location).arg(inv / 140).arg(pord).arg(rec));
     c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, Date, Customer, Total, Status, ExchangeRate) "

@@ -677,6 +677,8 @@ void Connection::runPgScript(const QString &sql)
 void Connection::clearStatements()
 {
     m_statements.clear();
+    m_lastStatement = m_statements.end();
+    m_lastText.clear();
 }
 
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
@@ -688,17 +690,24 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = nullptr;
-        if (const auto it = m_statements.find(sql); it != m_statements.end()) {
+        // A batch passes the same text object row after row: the statement
+        // of the last call is found without hashing the text again.
+        auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
+                                                                                       : m_statements.find(sql);
+        if (it != m_statements.end()) {
             checkTexts(sql, params);
             stmt = it->second.get();
             sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
             if (sqlite3_bind_parameter_count(stmt) != params.size()) {
                 m_statements.erase(it); // a stale one with other parameters
+                m_lastStatement = m_statements.end();
                 stmt = nullptr;
             } else {
+                // Every parameter is bound again, so none keeps an old value.
                 for (int i = 0; i < params.size(); ++i)
                     ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+                m_lastStatement = it;
+                m_lastText = sql;
             }
         }
         if (!stmt) {
@@ -706,7 +715,8 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
             if (m_statements.size() >= 32)
                 clearStatements();
             stmt = fresh.get();
-            m_statements.emplace(sql, std::move(fresh));
+            m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
+            m_lastText = sql;
         }
         if (!sqlite3_stmt_readonly(stmt)) {
             refuseWhenDamaged();

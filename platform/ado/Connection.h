@@ -228,6 +228,8 @@ private:
     // Prepared statements of Execute, reused while the same texts come again
     // (a batch writes the same INSERT for every new row).
     std::unordered_map<QString, SqliteStatement> m_statements;
+    std::unordered_map<QString, SqliteStatement>::iterator m_lastStatement = m_statements.end();
+    QString m_lastText; // the text of m_lastStatement, as last passed
     void clearStatements();
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
 };
