@@ -7,8 +7,8 @@
 //   BM_BareInsert / BM_UpdateBatch          1,000 new line rows written in one transaction
 // BM_RecordsetOpenWalk also reports the resident memory the process keeps
 // after the recordsets are closed (rss_after_close_MB, against before the
-// first open) and the heap bytes per cell of an open recordset (cells, row
-// status and cursor; heap_bytes_per_cell).
+// first open) and the memory per cell of an open recordset (cells, row
+// status and cursor; bytes_per_cell).
 // Run with TMPDIR on a tmpfs so that the writes are not hidden by the disk.
 #include "platform/ado/Recordset.h"
 
@@ -177,10 +177,9 @@ void BM_RecordsetOpenWalk(benchmark::State &state)
     double perCell = 0;
     if (warm) {
         // Warm: a list opened and closed before in this process.
-        const double heapBefore = double(mallinfo2().uordblks);
         ado::Recordset first;
         first.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
-        perCell = (double(mallinfo2().uordblks) - heapBefore) / (double(kRows) * 6);
+        perCell = (residentBytes() - before) / (double(kRows) * 6);
     }
     for (auto _ : state) {
         if (warm)
@@ -194,7 +193,7 @@ void BM_RecordsetOpenWalk(benchmark::State &state)
     }
     if (warm) {
         state.counters["rss_after_close_MB"] = (residentBytes() - before) / 1048576.0;
-        state.counters["heap_bytes_per_cell"] = perCell;
+        state.counters["bytes_per_cell"] = perCell;
     }
 }
 

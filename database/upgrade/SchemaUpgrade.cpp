@@ -102,7 +102,6 @@ private:
         try {
             body();
             m_conn->CommitTrans();
-            m_changed = true;
         } catch (...) {
             try {
                 m_conn->RollbackTrans();
@@ -164,7 +163,6 @@ private:
 
     ConnectionPtr m_conn;
     bool m_server;
-    bool m_changed = false; // a step changed the database
     QHash<QString, QStringList> m_columns; // lower-case name → columns
     ado::RecordsetPtr m_company;
     ModuleSQL::SchemaVersion m_stored;
@@ -805,6 +803,7 @@ void Upgrader::run()
     // writes to it: a damaged file is never written to. A file that needs no
     // change is not checked, so an ordinary start stays as fast.
     m_conn->setVerifyBeforeWrite(true);
+    const QVariant schemaBefore = m_server ? QVariant() : m_conn->scalar(QStringLiteral("PRAGMA schema_version"));
     try {
         openingSteps();
         middleSteps();
@@ -815,9 +814,10 @@ void Upgrader::run()
         throw;
     }
     m_conn->setVerifyBeforeWrite(false);
-    // New tables, columns and indexes get the planner's statistics at once
-    // rather than at the next close.
-    if (m_changed) {
+    // On a database file, new tables, columns and indexes get the planner's
+    // statistics at once rather than at the next close (the server keeps its
+    // own statistics up to date).
+    if (!m_server && m_conn->scalar(QStringLiteral("PRAGMA schema_version")) != schemaBefore) {
         try {
             m_conn->refreshStatistics();
         } catch (const ado::Error &) {
