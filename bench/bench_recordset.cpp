@@ -1,11 +1,26 @@
 // Recordset speed against bare SQLite loops measured in the same run:
-//   BM_BareStep / BM_RecordsetOpenWalk      1,000,000 rows × 6 columns read
+//   BM_BareStep / BM_RecordsetOpenWalk      1,000,000 rows × 6 columns read;
+//                                           argument 1: warm (a list of the same
+//                                           size was opened and closed before),
+//                                           0: cold, the first open in a new
+//                                           process (each run forks one)
 //   BM_BareInsert / BM_UpdateBatch          1,000 new line rows written in one transaction
+// BM_RecordsetOpenWalk also reports the resident memory the process keeps
+// after the recordsets are closed (rss_after_close_MB, against before the
+// first open) and the memory per cell of an open recordset (cells, row
+// status and cursor; bytes_per_cell).
+// Run with TMPDIR on a tmpfs so that the writes are not hidden by the disk.
 #include "platform/ado/Recordset.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <cstdio>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,54 +69,131 @@ Fixture &fixture()
     return f;
 }
 
+// Resident memory of this process in bytes that is not a mapping of a file
+// (the pages of the database file that the engine reads through its memory
+// map are the operating system's file cache, shared and dropped at need).
+double residentBytes()
+{
+    long pages = 0, resident = 0, shared = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld %ld", &pages, &resident, &shared) != 3)
+            resident = shared = 0;
+        std::fclose(f);
+    }
+    return double(resident - shared) * double(sysconf(_SC_PAGESIZE));
+}
+
+void bareStep(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "select * from Big", -1, &st, nullptr);
+    double sum = 0;
+    qint64 chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += double(sqlite3_column_int64(st, 0));
+        chars += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
+        sum += sqlite3_column_double(st, 2);
+        sum += double(sqlite3_column_int64(st, 3));
+        chars += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) ? 1 : 0);
+        sum += sqlite3_column_double(st, 5);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+}
+
+void openWalk(const ado::ConnectionPtr &conn)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+    double sum = 0;
+    qint64 chars = 0;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        sum += rs.value(0).toDouble();
+        chars += rs.value(1).toString().size();
+        sum += rs.value(2).toDouble();
+        sum += rs.value(3).toDouble();
+        chars += rs.value(4).toString().size();
+        sum += rs.value(5).toDouble();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+}
+
+// Runs `work` once in a new process (forked before anything of it is
+// touched) and returns its seconds, measured there.
+template <typename Work>
+double inNewProcess(Work work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        QElapsedTimer t;
+        t.start();
+        work();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    double seconds = 0;
+    if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = 0;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return seconds;
+}
+
 void BM_BareStep(benchmark::State &state)
 {
+    const bool warm = state.range(0) != 0;
     sqlite3 *db = nullptr;
     sqlite3_open(fixture().path.toUtf8().constData(), &db);
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "select * from Big", -1, &st, nullptr);
-        double sum = 0;
-        qint64 chars = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += double(sqlite3_column_int64(st, 0));
-            chars += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
-            sum += sqlite3_column_double(st, 2);
-            sum += double(sqlite3_column_int64(st, 3));
-            chars += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) ? 1 : 0);
-            sum += sqlite3_column_double(st, 5);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
+        if (warm)
+            bareStep(db);
+        else
+            state.SetIterationTime(inNewProcess([&] {
+                sqlite3 *fresh = nullptr;
+                sqlite3_open(fixture().path.toUtf8().constData(), &fresh);
+                bareStep(fresh);
+                sqlite3_close(fresh);
+            }));
     }
     sqlite3_close(db);
 }
 
 void BM_RecordsetOpenWalk(benchmark::State &state)
 {
+    const bool warm = state.range(0) != 0;
     auto conn = ado::Connection::create();
     conn->Open(fixture().connString);
-    if (state.range(0)) {
-        // Warm: a list opened before in this run (its memory is reused).
-        ado::Recordset warm;
-        warm.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+    malloc_trim(0);
+    const double before = residentBytes();
+    double perCell = 0;
+    if (warm) {
+        // Warm: a list opened and closed before in this process.
+        ado::Recordset first;
+        first.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+        perCell = (residentBytes() - before) / (double(kRows) * 6);
     }
     for (auto _ : state) {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("select * from Big"), conn, ado::adOpenStatic, ado::adLockReadOnly);
-        double sum = 0;
-        qint64 chars = 0;
-        for (; !rs.EOF_(); rs.MoveNext()) {
-            sum += rs.value(0).toDouble();
-            chars += rs.value(1).toString().size();
-            sum += rs.value(2).toDouble();
-            sum += rs.value(3).toDouble();
-            chars += rs.value(4).toString().size();
-            sum += rs.value(5).toDouble();
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
+        if (warm)
+            openWalk(conn);
+        else
+            state.SetIterationTime(inNewProcess([&] {
+                auto fresh = ado::Connection::create();
+                fresh->Open(fixture().connString);
+                openWalk(fresh);
+            }));
+    }
+    if (warm) {
+        state.counters["rss_after_close_MB"] = (residentBytes() - before) / 1048576.0;
+        state.counters["bytes_per_cell"] = perCell;
     }
 }
 
@@ -158,8 +250,10 @@ void BM_UpdateBatch(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(1);
 BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(4)->Arg(1);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(0)->UseManualTime();
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(4)->Arg(0)->UseManualTime();
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(1);
 

@@ -1,18 +1,31 @@
-// Stock figures read through the saved views on a database file of 50,000
-// items, 20 locations and 1,000,000 line rows.
+// Stock figures read through the saved views on database files of 50,000
+// items, 20 locations and 100,000 or 1,000,000 line rows (the argument).
 //
 //   OnHand/OneItem            "select On_Hand from Stock WHERE CustomerKey =" one item
 //   OnHand/ItemAtLocation     on hand of one item at one location: Expiration
 //                              (dated stock per location) and the per-location
 //                              query of the stock routines
 //   Yardstick/ItemRow         one Product row by key (the unit of the lookups)
+//   WholeStock/Floor          the grouped passes over the line tables that any
+//                              whole list of stock needs: the PurchasePr, SalePr
+//                              and pAllocated selects, every row stepped
+//   WholeStock/Stock, Stock2  every row of the view stepped
 //   WholeStock/Recordset      every row of Stock into a client-side Recordset
 //   WholeStock/Sqlite3Tool    the sqlite3 command-line tool running the same
-//                              select on the same file (the yardstick)
+//                              select on the same file
+//   Server/Floor, Server/Stock the floor and every row of Stock on a server
+//                              database of the same size, read through the
+//                              program's connection (with TRO_PG_CONNINFO set)
+// The whole-list benchmarks take a second argument: 0 runs them with the
+// engine's default page cache (2 MB, no memory map), 1 with the program's own
+// settings of a database file connection, 2 with the program's page cache
+// but no memory map.
 //
-// Before timing, the query plans of the lookups are checked: the line tables
-// must be searched by index, never scanned whole; a plan that scans one
-// fails the benchmark with the plan as the message.
+// The file is made as the program leaves it after the schema upgrade: every
+// view of the catalogue and the planner's statistics. Before timing, the
+// query plans of the lookups are checked: the line tables must be searched
+// by the index each lookup is meant to use, never scanned whole; a plan that
+// does otherwise fails the benchmark with the plan as the message.
 
 #include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"
@@ -20,6 +33,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "testsupport/TestDatabase.cpp"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,10 +52,13 @@ namespace {
 
 constexpr int kItems = 50000;
 constexpr int kLocations = 20;
-constexpr int kInvoiceLines = 450000;
-constexpr int kReceiptLines = 450000;
-constexpr int kOrderLines = 50000;
-constexpr int kPOrderLines = 50000; // 1,000,000 line rows in all
+// Line rows in all: 45% invoice lines, 45% receipt lines, 5% order lines,
+// 5% purchase order lines.
+int g_lines = 1000000;
+int invoiceLines() { return g_lines * 45 / 100; }
+int receiptLines() { return g_lines * 45 / 100; }
+int orderLines() { return g_lines / 20; }
+int pOrderLines() { return g_lines / 20; }
 
 QTemporaryDir &folder()
 {
@@ -49,11 +66,12 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// TRO_BENCH_DB keeps the generated file at that path for a closer look.
+// TRO_BENCH_DB keeps the generated files at that path (with the line count
+// appended) for a closer look.
 QString databasePath()
 {
     const QString keep = qEnvironmentVariable("TRO_BENCH_DB");
-    return keep.isEmpty() ? folder().filePath(QStringLiteral("bench.ddb")) : keep;
+    return (keep.isEmpty() ? folder().filePath(QStringLiteral("bench.ddb")) : keep) + QLatin1Char('.') + QString::number(g_lines);
 }
 
 void check(int rc, sqlite3 *db, const char *what)
@@ -116,7 +134,7 @@ void buildDatabase()
                    bindText(st, 2, "ITEM-" + QByteArray::number(i));
                    sqlite3_bind_int(st, 3, i % 10 == 0 ? 3 : 2);
                });
-    const int invoices = kInvoiceLines / 20;
+    const int invoices = invoiceLines() / 20;
     insertRows(db,
                "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Total, Status, ExchangeRate, OrdKey) "
                "VALUES (?1, ?2, ?3, ?4, 1, 100, ?5, 1, -1)",
@@ -130,13 +148,13 @@ void buildDatabase()
     insertRows(db,
                "INSERT INTO InvoiceDetail (InvNomer, ProductKey, ItemType, Quantity, UnitPrice, Warehouse, Status, "
                "OrdDetKey, Warranty) VALUES (?1, ?2, 2, ?3, 9, ?4, ?5, ?6, ?7)",
-               kInvoiceLines, [&](sqlite3_stmt *st, int i) {
+               invoiceLines(), [&](sqlite3_stmt *st, int i) {
                    bindText(st, 1, "INV-" + QByteArray::number((i - 1) / 20 + 1));
                    sqlite3_bind_int(st, 2, int(rng.bounded(kItems)) + 1);
                    sqlite3_bind_double(st, 3, 1 + rng.bounded(3));
                    sqlite3_bind_int(st, 4, int(rng.bounded(kLocations)) + 1);
                    sqlite3_bind_int(st, 5, i % 40 == 0 ? 2 : 0);
-                   sqlite3_bind_int(st, 6, i % 9 == 0 ? int(rng.bounded(kOrderLines)) + 1 : 0);
+                   sqlite3_bind_int(st, 6, i % 9 == 0 ? int(rng.bounded(orderLines())) + 1 : 0);
                    if (i % 3 == 0)
                        bindText(st, 7, "2025-0" + QByteArray::number(i % 9 + 1) + "-01 00:00:00");
                    else
@@ -144,7 +162,7 @@ void buildDatabase()
                });
     insertRows(db, "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Vendor, Total, Status, ExchangeRate) "
                    "VALUES (?1, ?2, ?3, 1, 100, 0, 1)",
-               kReceiptLines / 20, [&](sqlite3_stmt *st, int i) {
+               receiptLines() / 20, [&](sqlite3_stmt *st, int i) {
                    sqlite3_bind_int(st, 1, i);
                    bindText(st, 2, "R-" + QByteArray::number(i));
                    bindText(st, 3, date);
@@ -152,7 +170,7 @@ void buildDatabase()
     insertRows(db,
                "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ItemType, ToDayReceiv, Costs, Warehouse, "
                "Status, Transfer, POrdDetKey, Warranty) VALUES (?1, ?2, 2, ?3, 5, ?4, ?5, ?6, ?7, ?8)",
-               kReceiptLines, [&](sqlite3_stmt *st, int i) {
+               receiptLines(), [&](sqlite3_stmt *st, int i) {
                    const bool transfer = i % 30 == 0;
                    bindText(st, 1, transfer ? QByteArray("t") : "R-" + QByteArray::number((i - 1) / 20 + 1));
                    sqlite3_bind_int(st, 2, int(rng.bounded(kItems)) + 1);
@@ -160,7 +178,7 @@ void buildDatabase()
                    sqlite3_bind_int(st, 4, int(rng.bounded(kLocations)) + 1);
                    sqlite3_bind_int(st, 5, i % 60 == 0 ? 2 : 0);
                    sqlite3_bind_int(st, 6, transfer ? 7 * int(rng.bounded(invoices / 7)) + 7 : 0);
-                   sqlite3_bind_int(st, 7, i % 9 == 0 ? int(rng.bounded(kPOrderLines)) + 1 : 0);
+                   sqlite3_bind_int(st, 7, i % 9 == 0 ? int(rng.bounded(pOrderLines())) + 1 : 0);
                    if (i % 3 == 0)
                        bindText(st, 8, "2025-0" + QByteArray::number(i % 9 + 1) + "-01 00:00:00");
                    else
@@ -168,14 +186,14 @@ void buildDatabase()
                });
     insertRows(db, "INSERT INTO SOrder (InvKey, InvNomer, Date, Customer, Total, Status, ExchangeRate) VALUES "
                    "(?1, ?2, ?3, 1, 100, 0, 1)",
-               kOrderLines / 10, [&](sqlite3_stmt *st, int i) {
+               orderLines() / 10, [&](sqlite3_stmt *st, int i) {
                    sqlite3_bind_int(st, 1, i);
                    bindText(st, 2, "SO-" + QByteArray::number(i));
                    bindText(st, 3, date);
                });
     insertRows(db, "INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, Quantity, UnitPrice, Status, AllocStatus) "
                    "VALUES (?1, ?2, ?3, ?4, 9, 0, '')",
-               kOrderLines, [&](sqlite3_stmt *st, int i) {
+               orderLines(), [&](sqlite3_stmt *st, int i) {
                    sqlite3_bind_int(st, 1, i);
                    bindText(st, 2, "SO-" + QByteArray::number((i - 1) / 10 + 1));
                    sqlite3_bind_int(st, 3, int(rng.bounded(kItems)) + 1);
@@ -183,14 +201,14 @@ void buildDatabase()
                });
     insertRows(db, "INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Total, Status, ExchangeRate) VALUES "
                    "(?1, ?2, ?3, 1, 100, 0, 1)",
-               kPOrderLines / 10, [&](sqlite3_stmt *st, int i) {
+               pOrderLines() / 10, [&](sqlite3_stmt *st, int i) {
                    sqlite3_bind_int(st, 1, i);
                    bindText(st, 2, "PO-" + QByteArray::number(i));
                    bindText(st, 3, date);
                });
     insertRows(db, "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, ProductKey, Quantity, UnitPrice, Status) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, 5, 0)",
-               kPOrderLines, [&](sqlite3_stmt *st, int i) {
+               pOrderLines(), [&](sqlite3_stmt *st, int i) {
                    sqlite3_bind_int(st, 1, i);
                    bindText(st, 2, "PO-" + QByteArray::number((i - 1) / 10 + 1));
                    sqlite3_bind_int(st, 3, (i - 1) / 10 + 1);
@@ -208,6 +226,7 @@ void buildDatabase()
             std::fprintf(stderr, "views: %s\n", qPrintable(error));
             std::exit(1);
         }
+        c->refreshStatistics();
     } catch (const ado::Error &e) {
         std::fprintf(stderr, "views: %s\n", e.what());
         std::exit(1);
@@ -221,8 +240,9 @@ sqlite3 *openDatabase()
     return db;
 }
 
-// The plan of a query; empty when one of the line tables is scanned whole.
-bool planSeeksLines(sqlite3 *db, const char *sql, QString *plan)
+// The plan of a query; false when one of the line tables is scanned whole or
+// an index the lookup must use is not in it.
+bool planSeeksLines(sqlite3 *db, const char *sql, const QStringList &indexes, QString *plan)
 {
     sqlite3_stmt *st = nullptr;
     const QByteArray explain = QByteArray("EXPLAIN QUERY PLAN ") + sql;
@@ -238,16 +258,21 @@ bool planSeeksLines(sqlite3 *db, const char *sql, QString *plan)
                 ok = false;
     }
     sqlite3_finalize(st);
+    for (const QString &index : indexes)
+        if (!plan->contains(QStringLiteral(" INDEX ") + index + QLatin1Char(' ')))
+            ok = false;
     return ok;
 }
 
 // Runs a parameterised lookup on random items (and locations).
-void lookup(benchmark::State &state, const char *sql, bool checkPlan)
+void lookup(benchmark::State &state, const char *sql, const QStringList &indexes)
 {
+    g_lines = int(state.range(0));
     sqlite3 *db = openDatabase();
     QString plan;
-    if (checkPlan && !planSeeksLines(db, sql, &plan)) {
-        state.SkipWithError(qPrintable(QStringLiteral("scans a line table:\n") + plan));
+    const bool checkPlan = !indexes.isEmpty();
+    if (checkPlan && !planSeeksLines(db, sql, indexes, &plan)) {
+        state.SkipWithError(qPrintable(QStringLiteral("does not search the line tables by %1:\n").arg(indexes.join(QStringLiteral(", "))) + plan));
         sqlite3_close(db);
         return;
     }
@@ -271,19 +296,23 @@ void lookup(benchmark::State &state, const char *sql, bool checkPlan)
     sqlite3_close(db);
 }
 
+const QString kReceiptIndex = QStringLiteral("Ind_ReceiverDetail_ProductKey_Warehouse");
+const QString kIssueIndex = QStringLiteral("Ind_InvoiceDetail_ProductKey_Warehouse");
+
 void Yardstick_ItemRow(benchmark::State &state)
 {
-    lookup(state, "SELECT YourCost FROM Product WHERE ProductKey=?1", false);
+    lookup(state, "SELECT YourCost FROM Product WHERE ProductKey=?1", {});
 }
 
 void OnHand_OneItem(benchmark::State &state)
 {
-    lookup(state, "select On_Hand from Stock WHERE CustomerKey =?1", true);
+    lookup(state, "select On_Hand from Stock WHERE CustomerKey =?1",
+           {kReceiptIndex, kIssueIndex, QStringLiteral("Ind_Invoice_InvNomer_TxnType")});
 }
 
 void OnHand_ItemAtLocation_Expiration(benchmark::State &state)
 {
-    lookup(state, "SELECT Sum(onHand) FROM Expiration WHERE ProductKey=?1 AND Warehouse=?2", true);
+    lookup(state, "SELECT Sum(onHand) FROM Expiration WHERE ProductKey=?1 AND Warehouse=?2", {kReceiptIndex, kIssueIndex});
 }
 
 void OnHand_ItemAtLocation_LocationQuery(benchmark::State &state)
@@ -296,13 +325,157 @@ void OnHand_ItemAtLocation_LocationQuery(benchmark::State &state)
            "Warehouse.PKey=LocReceiv.Warehouse) LEFT JOIN (SELECT Sum(InvoiceDetail.Quantity) AS SumQuantity, "
            "InvoiceDetail.Warehouse FROM InvoiceDetail WHERE InvoiceDetail.ProductKey=?1 GROUP BY "
            "InvoiceDetail.Warehouse) AS LocOut ON Warehouse.PKey=LocOut.Warehouse WHERE Warehouse.PKey=?2",
-           true);
+           {kReceiptIndex, kIssueIndex});
+}
+
+// A connection as the program opens a database file. Settings 0: the page
+// cache and memory map set back to the engine's own defaults; 1: the
+// program's; 2: the program's page cache without the memory map.
+ado::ConnectionPtr programConnection(qint64 settings)
+{
+    auto conn = ado::Connection::create();
+    conn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databasePath());
+    if (settings == 0)
+        conn->executeScript(QStringLiteral("PRAGMA cache_size=-2000; PRAGMA mmap_size=0"));
+    else if (settings == 2)
+        conn->executeScript(QStringLiteral("PRAGMA mmap_size=0"));
+    return conn;
+}
+
+// Steps every row of each select, reading every column.
+void stepAll(benchmark::State &state, const QStringList &selects)
+{
+    g_lines = int(state.range(0));
+    const ado::ConnectionPtr conn = programConnection(state.range(1));
+    sqlite3 *db = conn->sqliteHandle();
+    std::vector<sqlite3_stmt *> statements;
+    for (const QString &sql : selects) {
+        sqlite3_stmt *st = nullptr;
+        check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), db, qPrintable(sql));
+        statements.push_back(st);
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (sqlite3_stmt *st : statements) {
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_type(st, c));
+                ++rows;
+            }
+            sqlite3_reset(st);
+        }
+    }
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
+    state.counters[QStringLiteral("rows").toStdString()] = double(rows) / double(state.iterations());
+}
+
+QString selectOf(const QString &view)
+{
+    const QString text = ModuleSQL::viewText(view, ModuleSQL::ViewEngine::Sqlite);
+    return text.mid(text.indexOf(QStringLiteral(" AS SELECT ")) + 4);
+}
+
+void WholeStock_Floor(benchmark::State &state)
+{
+    stepAll(state, {selectOf(QStringLiteral("PurchasePr")), selectOf(QStringLiteral("SalePr")),
+                    QStringLiteral("SELECT * FROM pAllocated")});
+}
+
+void WholeStock_Stock(benchmark::State &state)
+{
+    stepAll(state, {QStringLiteral("SELECT * FROM Stock")});
+}
+
+void WholeStock_Stock2(benchmark::State &state)
+{
+    stepAll(state, {QStringLiteral("SELECT * FROM Stock2")});
+}
+
+// The same database on the server: rows made by the server from series,
+// spread over items and locations as the file's are.
+std::unique_ptr<TestSupport::TestDatabase> g_server;
+
+ado::Connection *serverDatabase()
+{
+    if (g_server)
+        return g_server->connection().get();
+    g_server = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
+    ado::ConnectionPtr c = g_server->connection();
+    c->executeScript(Schema::ddlScript(Schema::Engine::Postgres).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    QString error;
+    if (!ViewInstaller::installAllViews(*c, &error)) {
+        std::fprintf(stderr, "views: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    const int inv = invoiceLines(), rec = receiptLines(), ord = orderLines(), pord = pOrderLines();
+    const QString item = QStringLiteral("((i::bigint * 7919) % %1) + 1").arg(kItems);
+    const QString location = QStringLiteral("((i::bigint * 31) % %1) + 1").arg(kLocations);
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0, 'Approved'), (1, 'Waiting'), (2, 'Cancel')"));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, FullName, ProdType, InvDescription, KeyCode, YourCost, "
+                              "SalesPrice, ListPrice, PrefVendorKey, NonStock, NonDepleting, TaxInv) SELECT i, 'ITEM-' || i, "
+                              "'ITEM-' || i, (CASE WHEN i % 10 = 0 THEN 3 ELSE 2 END), 'ITEM-' || i, 'Dept', 5, 9, 6, 0, 0, 0, 1 "
+                              "FROM generate_series(1, %1) AS s(i)").arg(kItems));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Total, Status, ExchangeRate, OrdKey) "
+                              "SELECT i, 'INV-' || i, (CASE WHEN i % 7 = 0 THEN 3 WHEN i % 5 = 0 THEN 1 ELSE 0 END), "
+                              "timestamp '2024-01-01', 1, 100, (CASE WHEN i % 50 = 0 THEN 2 ELSE 0 END), 1, -1 "
+                              "FROM generate_series(1, %1) AS s(i)").arg(inv / 20));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, ItemType, Quantity, UnitPrice, Warehouse, Status, "
+                              "OrdDetKey, Warranty) SELECT 'INV-' || ((i - 1) / 20 + 1), %1, 2, 1 + i % 3, 9, %2, "
+                              "(CASE WHEN i % 40 = 0 THEN 2 ELSE 0 END), (CASE WHEN i % 9 = 0 THEN (i::bigint * 13) % %3 + 1 ELSE 0 END), "
+                              "(CASE WHEN i % 3 = 0 THEN timestamp '2025-01-01' + (i % 9) * interval '1 month' END) "
+                              "FROM generate_series(1, %4) AS s(i)").arg(item, location).arg(ord).arg(inv));
+    c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Vendor, Total, Status, ExchangeRate) "
+                              "SELECT i, 'R-' || i, timestamp '2024-01-01', 1, 100, 0, 1 FROM generate_series(1, %1) AS s(i)").arg(rec / 20));
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ItemType, ToDayReceiv, Costs, Warehouse, Status, "
+                              "Transfer, POrdDetKey, Warranty) SELECT (CASE WHEN i % 30 = 0 THEN 't' ELSE 'R-' || ((i - 1) / 20 + 1) END), "
+                              "%1, 2, 1 + i % 10, 5, %2, (CASE WHEN i % 60 = 0 THEN 2 ELSE 0 END), "
+                              "(CASE WHEN i % 30 = 0 THEN 7 * ((i::bigint * 17) % %3) + 7 ELSE 0 END), "
+                              "(CASE WHEN i % 9 = 0 THEN (i::bigint * 11) % %4 + 1 ELSE 0 END), "
+                              "(CASE WHEN i % 3 = 0 THEN timestamp '2025-01-01' + (i % 9) * interval '1 month' END) "
+                              "FROM generate_series(1, %5) AS s(i)").arg(item, location).arg(inv / 140).arg(pord).arg(rec));
+    c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, Date, Customer, Total, Status, ExchangeRate) "
+                              "SELECT i, 'SO-' || i, timestamp '2024-01-01', 1, 100, 0, 1 FROM generate_series(1, %1) AS s(i)").arg(ord / 10));
+    c->Execute(QStringLiteral("INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, Quantity, UnitPrice, Status, AllocStatus) "
+                              "SELECT i, 'SO-' || ((i - 1) / 10 + 1), %1, 1 + i % 5, 9, 0, '' FROM generate_series(1, %2) AS s(i)")
+                   .arg(item).arg(ord));
+    c->CommitTrans();
+    c->executeScript(QStringLiteral("VACUUM ANALYZE"));
+    return c.get();
+}
+
+void serverRead(benchmark::State &state, const QStringList &selects)
+{
+    if (!TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return;
+    }
+    g_lines = int(state.range(0));
+    ado::Connection *c = serverDatabase();
+    qint64 rows = 0;
+    for (auto _ : state)
+        for (const QString &sql : selects)
+            rows += c->query(sql).rows;
+    state.counters["rows"] = double(rows) / double(state.iterations());
+}
+
+void Server_Floor(benchmark::State &state)
+{
+    serverRead(state, {QStringLiteral("SELECT * FROM PurchasePr"), QStringLiteral("SELECT * FROM SalePr"),
+                       QStringLiteral("SELECT * FROM pAllocated")});
+}
+
+void Server_Stock(benchmark::State &state)
+{
+    serverRead(state, {QStringLiteral("SELECT * FROM Stock")});
 }
 
 void WholeStock_Recordset(benchmark::State &state)
 {
-    auto conn = ado::Connection::create();
-    conn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databasePath());
+    g_lines = int(state.range(0));
+    const ado::ConnectionPtr conn = programConnection(state.range(1));
     for (auto _ : state) {
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT * FROM Stock"), conn);
@@ -318,6 +491,7 @@ void WholeStock_Sqlite3Tool(benchmark::State &state)
         state.SkipWithError("sqlite3 tool not found");
         return;
     }
+    g_lines = int(state.range(0));
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -330,21 +504,30 @@ void WholeStock_Sqlite3Tool(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Yardstick_ItemRow);
-BENCHMARK(OnHand_OneItem);
-BENCHMARK(OnHand_ItemAtLocation_Expiration);
-BENCHMARK(OnHand_ItemAtLocation_LocationQuery);
-BENCHMARK(WholeStock_Sqlite3Tool)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(WholeStock_Recordset)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Yardstick_ItemRow)->Arg(100000)->Arg(1000000);
+BENCHMARK(OnHand_OneItem)->Arg(100000)->Arg(1000000);
+BENCHMARK(OnHand_ItemAtLocation_Expiration)->Arg(100000)->Arg(1000000);
+BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(100000)->Arg(1000000);
+BENCHMARK(WholeStock_Floor)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_Stock)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_Stock2)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_Recordset)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_Sqlite3Tool)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Server_Floor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Server_Stock)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // TRO_BENCH_REUSE=1 with TRO_BENCH_DB reuses a file made by an earlier run.
-    if (qEnvironmentVariable("TRO_BENCH_REUSE") != QLatin1String("1") || !QFile::exists(databasePath()))
-        buildDatabase();
+    // TRO_BENCH_REUSE=1 with TRO_BENCH_DB reuses files made by an earlier run.
+    for (int lines : {100000, 1000000}) {
+        g_lines = lines;
+        if (qEnvironmentVariable("TRO_BENCH_REUSE") != QLatin1String("1") || !QFile::exists(databasePath()))
+            buildDatabase();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_server.reset(); // its database is dropped while the application exists
     return 0;
 }

@@ -50,8 +50,12 @@ const QString serverOnLocation = QStringLiteral("isnull(LocReceiv.SumReceiv,0)-i
 const QString fileOnLocation = QStringLiteral(
     "iif(isnull(LocReceiv.SumReceiv),0,LocReceiv.SumReceiv)-iif(isnull(LocInvoice.SumInvoice),0,LocInvoice.SumInvoice)");
 
+// The price of the item's latest line: SQLite takes the bare column from the
+// row that gives the maximum, so the last line is found whatever order the
+// planner reads the lines in (an aggregate of the last value read would
+// depend on the index it walks).
 const QString fileLastPrice = QStringLiteral(
-    "[SELECT InvoiceDetail.ProductKey, Last(InvoiceDetail.UnitPrice) AS %1 FROM InvoiceDetail LEFT JOIN Invoice ON InvoiceDetail.InvNomer = Invoice.InvNomer WHERE %2 GROUP BY InvoiceDetail.ProductKey].");
+    "[SELECT InvoiceDetail.ProductKey, InvoiceDetail.UnitPrice AS %1, Max(InvoiceDetail.InvDetKey) AS LastLine FROM InvoiceDetail LEFT JOIN Invoice ON InvoiceDetail.InvNomer = Invoice.InvNomer WHERE %2 GROUP BY InvoiceDetail.ProductKey].");
 
 int columnOf(const ado::QueryResult &r, const QString &name)
 {

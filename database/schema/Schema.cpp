@@ -15,6 +15,7 @@ class T
 {
 public:
     explicit T(const QString &name) { m_table.name = name; }
+    explicit T(const Table &table) : m_table(table) {}
 
     T &key(const QString &n) { return add(n, Type::Key); }
     T &integer(const QString &n, const QString &def = QStringLiteral("0")) { return add(n, Type::Integer, 0, def); }
@@ -46,6 +47,14 @@ public:
     T &index(const QString &column, bool unique = false)
     {
         m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, column), {column}, unique, {}});
+        return *this;
+    }
+    // An index on several columns, named after the ones it is searched by
+    // (`key`, leading); the columns after them carry values that queries
+    // read from the index alone.
+    T &index(const QStringList &key, const QStringList &carried)
+    {
+        m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, key.join(QLatin1Char('_'))), key + carried, false, {}});
         return *this;
     }
     // The document number of a header table: one row per number not blank.
@@ -594,7 +603,14 @@ QList<Table> build()
         .index(QStringLiteral("DateEdit"));
 
     // Documents.
-    all << salesHeader(QStringLiteral("Invoice")) << salesLines(QStringLiteral("InvoiceDetail"));
+    // Stock seeks the issued lines of an item (at a location) by this index
+    // and totals them from it; the kind of each line's document is read from
+    // the document number index.
+    all << T(salesHeader(QStringLiteral("Invoice"))).index({QStringLiteral("InvNomer"), QStringLiteral("TxnType")}, {})
+        << T(salesLines(QStringLiteral("InvoiceDetail")))
+               .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
+                      {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),
+                       QStringLiteral("InvNomer"), QStringLiteral("Warranty")});
     all << salesHeader(QStringLiteral("SOrder")) << salesLines(QStringLiteral("OrderDetail"));
     all << salesHeader(QStringLiteral("Estimate")) << salesLines(QStringLiteral("EstimateDetail"));
 
@@ -757,6 +773,11 @@ QList<Table> build()
         .index(QStringLiteral("ReceiverNomer"))
         .index(QStringLiteral("ProductKey"))
         .index(QStringLiteral("Warehouse"))
+        // Stock seeks the received lines of an item (at a location) by this
+        // index and totals them from it.
+        .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
+               {QStringLiteral("Status"), QStringLiteral("Transfer"), QStringLiteral("ToDayReceiv"),
+                QStringLiteral("Costs"), QStringLiteral("Warranty")})
         .index(QStringLiteral("POrdDetKey"))
         .index(QStringLiteral("Transfer"))
         .index(QStringLiteral("TxnLineID"));

@@ -213,6 +213,7 @@ private slots:
     void gatedReplacements();
     void newDatabasesAlike();
     void numberIndexes();
+    void stockIndexesAndViews();
     void duplicateNumbers();
     void damagedFile_data();
     void damagedFile();
@@ -581,6 +582,54 @@ void tst_SchemaUpgrade::numberIndexes()
 // A database whose stored numbers repeat: the upgrade goes on, makes the
 // index of every table that allows it, and lists the repeated numbers for
 // the user; once they are renumbered the next start makes the last index.
+// A database made before the stock views read the item indexes alone: the
+// upgrade adds the indexes, gives a database file today's view texts (same
+// figures) and the planner statistics for them.
+void tst_SchemaUpgrade::stockIndexesAndViews()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    QStringList compound;
+    for (const Schema::Table &t : Schema::tables())
+        for (const Schema::Index &i : t.indexes)
+            if (i.columns.size() > 1 && !i.unique)
+                compound << i.name;
+    QCOMPARE(compound.size(), 3);
+    for (const QString &name : compound)
+        c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
+    const QString onHand = QStringLiteral("SELECT On_Hand, Sum_Paid, Sum_Sale, Allocated FROM Stock WHERE CustomerKey=1");
+    const ado::QueryResult figures = c->query(onHand);
+    QCOMPARE(figures.rows, qsizetype(1));
+    if (!db.isServer()) {
+        // The text of an older file: the grouped form, which SQLite reads whole
+        // for one item.
+        const QString grouped = ModuleSQL::viewText(QStringLiteral("Stock"), ModuleSQL::ViewEngine::Postgres);
+        c->executeScript(QStringLiteral("DROP VIEW Stock; ") + grouped);
+    }
+
+    ModuleSQL::UpgradeSchemaOn(c);
+    const ado::QueryResult indexes = c->query(
+        db.isServer() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QStringList have;
+    for (qsizetype i = 0; i < indexes.rows; ++i)
+        have << indexes.value(i, 0).toString().toLower();
+    for (const QString &name : compound)
+        QVERIFY2(have.contains(name.toLower()), qPrintable(name));
+    const ado::QueryResult after = c->query(onHand);
+    for (int col = 0; col < 4; ++col)
+        QCOMPARE(after.value(0, col).toDouble(), figures.value(0, col).toDouble());
+    if (!db.isServer()) {
+        QCOMPARE(c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Stock'")).toString(),
+                 ModuleSQL::viewText(QStringLiteral("Stock"), ModuleSQL::ViewEngine::Sqlite));
+        QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE idx=?"),
+                          {QStringLiteral("Ind_ReceiverDetail_ProductKey_Warehouse")}).toInt() == 1);
+    }
+}
+
 void tst_SchemaUpgrade::duplicateNumbers()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);

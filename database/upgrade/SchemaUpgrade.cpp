@@ -159,6 +159,7 @@ private:
     void priceLevelRepairs();
     void serverIndexes();
     void numberIndexes();
+    void stockIndexes();
 
     ConnectionPtr m_conn;
     bool m_server;
@@ -373,6 +374,25 @@ void Upgrader::serverIndexes()
             const QString name = table + QLatin1Char('_') + column;
             if (!have.contains((table + QLatin1Char('.') + name).toLower()))
                 change([&] { ModuleSQL::CreateIndex(m_conn, table, name, column); });
+        }
+    }
+}
+
+// The indexes on several columns (item and location of the line tables, for
+// stock of one item at one location), made when a database lacks them.
+void Upgrader::stockIndexes()
+{
+    QSet<QString> have;
+    const ado::QueryResult r = m_conn->query(
+        m_server ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower());
+    for (const Schema::Table &t : Schema::tables()) {
+        for (const Schema::Index &i : t.indexes) {
+            if (i.columns.size() < 2 || i.unique || have.contains(i.name.toLower()) || !canOpen(t.name))
+                continue;
+            guarded([&] { change([&] { script(Schema::indexStatement(t.name, i, true)); }); });
         }
     }
 }
@@ -713,6 +733,19 @@ void Upgrader::closingSteps()
     });
 
     numberIndexes();
+    stockIndexes();
+    // Database files made before the stock views read the item indexes
+    // alone get today's texts (same rows and columns, read faster).
+    if (!m_server) {
+        guarded([&] {
+            for (const QString &v : words("PurchasePr Stock Stock2")) {
+                const QVariant stored = m_conn->scalar(
+                    QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=? COLLATE NOCASE"), {v});
+                if (!stored.isNull() && stored.toString() != ModuleSQL::viewText(v, ModuleSQL::ViewEngine::Sqlite))
+                    replaceGuarded(v);
+            }
+        });
+    }
 
     // Step 28: seed rows.
     change([&] {
@@ -770,6 +803,7 @@ void Upgrader::run()
     // writes to it: a damaged file is never written to. A file that needs no
     // change is not checked, so an ordinary start stays as fast.
     m_conn->setVerifyBeforeWrite(true);
+    const QVariant schemaBefore = m_server ? QVariant() : m_conn->scalar(QStringLiteral("PRAGMA schema_version"));
     try {
         openingSteps();
         middleSteps();
@@ -780,6 +814,17 @@ void Upgrader::run()
         throw;
     }
     m_conn->setVerifyBeforeWrite(false);
+    // On a database file, new tables, columns and indexes get the planner's
+    // statistics at once rather than at the next close (the server keeps its
+    // own statistics up to date).
+    if (!m_server && m_conn->scalar(QStringLiteral("PRAGMA schema_version")) != schemaBefore) {
+        try {
+            m_conn->refreshStatistics();
+        } catch (const ado::Error &) {
+            // Statistics help the planner; a file that cannot take them now
+            // works as before.
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace ado {
 
@@ -13,7 +14,7 @@ struct Pool
     std::mutex mutex;
     std::vector<std::pair<size_t, char *>> free;
     size_t bytes = 0;
-    static constexpr size_t kLimit = size_t(256) << 20;
+    static constexpr size_t kLimit = CellStore::kReserveBytes;
 };
 
 Pool &pool()
@@ -24,8 +25,33 @@ Pool &pool()
 
 }
 
+namespace {
+// A result that holds this much takes further blocks from chunks.
+constexpr size_t kChunkAfter = size_t(2) << 20;
+constexpr size_t kChunkBytes = size_t(8) << 20;
+}
+
+char *CellStore::carve(size_t bytes)
+{
+    if (m_chunks.empty() || m_chunks.back().used + bytes > m_chunks.back().size) {
+        const size_t size = qMax(kChunkBytes, bytes);
+        void *mem = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mem == MAP_FAILED)
+            return nullptr;
+        m_chunks.push_back({static_cast<char *>(mem), size, 0});
+    }
+    Chunk &c = m_chunks.back();
+    char *mem = c.base + c.used;
+    c.used += (bytes + 63) & ~size_t(63);
+    return mem;
+}
+
 CellStore::Memory CellStore::take(size_t bytes)
 {
+    if (m_bytes >= kChunkAfter) {
+        if (char *mem = carve(bytes))
+            return Memory(mem, Recycle{0}); // freed with its chunk
+    }
     Pool &p = pool();
     {
         std::lock_guard lock(p.mutex);
@@ -43,7 +69,7 @@ CellStore::Memory CellStore::take(size_t bytes)
 
 void CellStore::Recycle::operator()(char *mem) const
 {
-    if (!mem)
+    if (!mem || bytes == 0)
         return;
     Pool &p = pool();
     {
@@ -57,14 +83,63 @@ void CellStore::Recycle::operator()(char *mem) const
     delete[] mem;
 }
 
-void CellStore::reset(int columns)
+CellStore::~CellStore()
 {
-    m_columns = columns;
-    m_rows = 0;
+    release();
+}
+
+CellStore::CellStore(CellStore &&other) noexcept
+    : m_columns(other.m_columns), m_rows(other.m_rows), m_blocks(std::move(other.m_blocks)),
+      m_text(std::move(other.m_text)), m_textUsed(other.m_textUsed), m_boxed(std::move(other.m_boxed)),
+      m_bytes(other.m_bytes), m_chunks(std::move(other.m_chunks))
+{
+    other.m_rows = 0;
+    other.m_blocks.clear();
+    other.m_text.clear();
+    other.m_textUsed = kTextBlock;
+    other.m_bytes = 0;
+    other.m_chunks.clear();
+}
+
+CellStore &CellStore::operator=(CellStore &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_columns = other.m_columns;
+        m_rows = other.m_rows;
+        m_blocks = std::move(other.m_blocks);
+        m_text = std::move(other.m_text);
+        m_textUsed = other.m_textUsed;
+        m_boxed = std::move(other.m_boxed);
+        m_bytes = other.m_bytes;
+        m_chunks = std::move(other.m_chunks);
+        other.m_chunks.clear();
+        other.m_rows = 0;
+        other.m_blocks.clear();
+        other.m_text.clear();
+        other.m_textUsed = kTextBlock;
+        other.m_bytes = 0;
+    }
+    return *this;
+}
+
+void CellStore::release()
+{
     m_blocks.clear();
     m_text.clear();
-    m_textUsed = kTextBlock;
     m_boxed.clear();
+    m_rows = 0;
+    m_textUsed = kTextBlock;
+    m_bytes = 0;
+    for (const Chunk &c : m_chunks)
+        munmap(c.base, c.size);
+    m_chunks.clear();
+}
+
+void CellStore::reset(int columns)
+{
+    release();
+    m_columns = columns;
 }
 
 qsizetype CellStore::appendRow()
@@ -74,6 +149,7 @@ qsizetype CellStore::appendRow()
         for (int c = 0; c < m_columns; ++c) {
             Block b;
             b.memory = take(size_t(kBlockRows) * (sizeof(quint64) + 1));
+            m_bytes += size_t(kBlockRows) * (sizeof(quint64) + 1);
             b.payload = reinterpret_cast<quint64 *>(b.memory.get());
             b.kind = reinterpret_cast<quint8 *>(b.memory.get() + kBlockRows * qsizetype(sizeof(quint64)));
             m_blocks.push_back(std::move(b));
@@ -91,7 +167,7 @@ void CellStore::setDouble(qsizetype row, int col, double v)
     put(row, col, Double, bits);
 }
 
-void CellStore::setText(qsizetype row, int col, const char *utf8, qsizetype length)
+void CellStore::setLongText(qsizetype row, int col, const char *utf8, qsizetype length)
 {
     const qsizetype need = qsizetype(sizeof(quint32)) + length;
     if (need > kTextBlock / 4) {
@@ -100,6 +176,7 @@ void CellStore::setText(qsizetype row, int col, const char *utf8, qsizetype leng
     }
     if (m_textUsed + need > kTextBlock) {
         m_text.push_back(take(size_t(kTextBlock)));
+        m_bytes += size_t(kTextBlock);
         m_textUsed = 0;
     }
     char *p = m_text.back().get() + m_textUsed;
@@ -148,8 +225,16 @@ QVariant CellStore::get(qsizetype row, int col) const
                                   QTime::fromMSecsSinceStartOfDay(int(p % 86400000ull))));
     case Boxed:
         return m_boxed[size_t(p)];
-    default:
+    case Null:
         return QVariant();
+    default: {
+        const quint8 k = c.kind[slot(row)];
+        if (k < ShortText)
+            return QVariant();
+        char text[8];
+        std::memcpy(text, &p, sizeof text);
+        return QVariant(QString::fromUtf8(text, qsizetype(k - ShortText)));
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,11 +12,28 @@ namespace ado {
 // whole numbers and doubles in place, dates as a day number and milliseconds,
 // texts as UTF-8 in shared text blocks; anything else (and every value written
 // by an edit that is not a number) is kept as a QVariant on the side.
+// A text of up to eight bytes is kept in the cell itself.
 // A million rows of six columns take about a third of what QVariants would.
+//
+// The first blocks of a result come from a small process-wide reserve of
+// freed blocks; a large result takes the rest from chunks of its own that go
+// back to the operating system when the store is reset or destroyed, so that
+// closing a big list gives its memory back.
 class CellStore
 {
 public:
-    enum Kind : quint8 { Null = 0, Int = 1, Double = 2, Text = 3, Date = 4, Boxed = 5 };
+    // ShortText + n: a text of n bytes (0 to 8) held in the payload itself.
+    enum Kind : quint8 { Null = 0, Int = 1, Double = 2, Text = 3, Date = 4, Boxed = 5, ShortText = 8 };
+
+    CellStore() = default;
+    ~CellStore();
+    CellStore(CellStore &&other) noexcept;
+    CellStore &operator=(CellStore &&other) noexcept;
+    CellStore(const CellStore &) = delete;
+    CellStore &operator=(const CellStore &) = delete;
+
+    // Freed blocks kept for the next result; beyond it memory is given back.
+    static constexpr size_t kReserveBytes = size_t(16) << 20;
 
     void reset(int columns);
     int columnCount() const { return m_columns; }
@@ -26,13 +44,27 @@ public:
 
     QVariant get(qsizetype row, int col) const;
     void set(qsizetype row, int col, const QVariant &value);
-    Kind kind(qsizetype row, int col) const { return Kind(cell(row, col).kind[slot(row)]); }
+    Kind kind(qsizetype row, int col) const
+    {
+        const quint8 k = cell(row, col).kind[slot(row)];
+        return k >= ShortText ? Text : Kind(k);
+    }
 
     // Fast setters used while reading a result into the last row.
     void setNull(qsizetype row, int col) { put(row, col, Null, 0); }
     void setInt(qsizetype row, int col, qint64 v) { put(row, col, Int, quint64(v)); }
     void setDouble(qsizetype row, int col, double v);
-    void setText(qsizetype row, int col, const char *utf8, qsizetype length);
+    void setText(qsizetype row, int col, const char *utf8, qsizetype length)
+    {
+        if (length <= 8) {
+            quint64 bits = 0;
+            if (length > 0)
+                std::memcpy(&bits, utf8, size_t(length));
+            put(row, col, Kind(ShortText + length), bits);
+            return;
+        }
+        setLongText(row, col, utf8, length);
+    }
     void setDate(qsizetype row, int col, qint64 julianDay, int msecsOfDay);
     void setBoxed(qsizetype row, int col, QVariant v);
 
@@ -49,7 +81,10 @@ private:
         void operator()(char *p) const;
     };
     using Memory = std::unique_ptr<char[], Recycle>;
-    static Memory take(size_t bytes);
+    Memory take(size_t bytes);
+    char *carve(size_t bytes);
+    void release();
+    void setLongText(qsizetype row, int col, const char *utf8, qsizetype length);
     struct Block
     {
         Memory memory{nullptr, Recycle{0}};
@@ -67,7 +102,7 @@ private:
         const Block &b = m_blocks[size_t((row >> kBlockBits) * m_columns + col)];
         return {b.kind, b.payload};
     }
-    void put(qsizetype row, int col, Kind k, quint64 payload)
+    void put(qsizetype row, int col, quint8 k, quint64 payload)
     {
         const CellRef c = cell(row, col);
         c.kind[slot(row)] = k;
@@ -80,6 +115,16 @@ private:
     std::vector<Memory> m_text;
     qsizetype m_textUsed = kTextBlock;
     std::vector<QVariant> m_boxed;
+    size_t m_bytes = 0; // block memory held
+    // A large result takes its blocks from chunks mapped and filled in at
+    // once (one call instead of a fault per page), unmapped when it goes.
+    struct Chunk
+    {
+        char *base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Chunk> m_chunks;
 };
 
 }

@@ -219,9 +219,47 @@ void Connection::openFile(const Target &t)
         throw Error(m_openError);
     }
     registerSqliteFunctions();
+    applyFileSettings(m_db.get());
     m_engine = Engine::SQLite;
     m_errors.clear();
     setState(adStateOpen);
+}
+
+void Connection::applyFileSettings(sqlite3 *db)
+{
+    // A shop's database file grows to a few gigabytes over the years; the
+    // engine's default page cache of 2 MB makes every list that reads the
+    // line tables whole go back to the file for the same pages again. 64 MB
+    // of cache holds the indexes of the line tables of such a file, and
+    // reading through a memory map of the first 256 MB saves copying pages
+    // that the operating system already holds.
+    sqlite3_exec(db, "PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
+void Connection::optimizeOnClose()
+{
+    sqlite3 *db = m_db.get();
+    if (!db || m_damaged || !sqlite3_get_autocommit(db))
+        return;
+    // Statistics for the planner, as the engine recommends when a connection
+    // closes: usually nothing to do; now and then a bounded ANALYZE of the
+    // tables this connection searched by index while their statistics were
+    // missing or stale. Never waits for another writer and never fails the
+    // close (a read-only or locked file keeps its old statistics).
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+}
+
+void Connection::refreshStatistics()
+{
+    ensureOpen();
+    if (m_engine == Engine::SQLite) {
+        // Every table and index, each sampled to a bounded number of rows, so
+        // that this stays quick on a file of any size.
+        runScript(QStringLiteral("PRAGMA analysis_limit=400; ANALYZE"), true);
+    } else {
+        runScript(QStringLiteral("ANALYZE"), true);
+    }
 }
 
 void Connection::startServer(const Target &t, bool async)
@@ -334,6 +372,7 @@ void Connection::Cancel()
 void Connection::Close()
 {
     clearStatements();
+    optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
     m_pg.reset();
@@ -638,6 +677,8 @@ void Connection::runPgScript(const QString &sql)
 void Connection::clearStatements()
 {
     m_statements.clear();
+    m_lastStatement = m_statements.end();
+    m_lastText.clear();
 }
 
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
@@ -649,17 +690,24 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = nullptr;
-        if (const auto it = m_statements.find(sql); it != m_statements.end()) {
+        // A batch passes the same text object row after row: the statement
+        // of the last call is found without hashing the text again.
+        auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
+                                                                                       : m_statements.find(sql);
+        if (it != m_statements.end()) {
             checkTexts(sql, params);
             stmt = it->second.get();
             sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
             if (sqlite3_bind_parameter_count(stmt) != params.size()) {
                 m_statements.erase(it); // a stale one with other parameters
+                m_lastStatement = m_statements.end();
                 stmt = nullptr;
             } else {
+                // Every parameter is bound again, so none keeps an old value.
                 for (int i = 0; i < params.size(); ++i)
                     ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+                m_lastStatement = it;
+                m_lastText = sql;
             }
         }
         if (!stmt) {
@@ -667,7 +715,8 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
             if (m_statements.size() >= 32)
                 clearStatements();
             stmt = fresh.get();
-            m_statements.emplace(sql, std::move(fresh));
+            m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
+            m_lastText = sql;
         }
         if (!sqlite3_stmt_readonly(stmt)) {
             refuseWhenDamaged();

@@ -132,6 +132,10 @@ public:
     // The message shown for a damaged database file.
     static QString damagedMessage(const QString &path, const QString &engineMessage);
 
+    // Brings the planner's statistics up to date after a change of the schema
+    // or of many rows at once (a bounded sample on a database file).
+    void refreshStatistics();
+
     // True for the error of a statement that broke a unique index.
     static bool isUniqueViolation(const ErrorItem &e);
 
@@ -201,6 +205,8 @@ private:
     SqliteStatement prepareSqlite(const QString &sql, const QVariantList &params);
     PgResult execPg(const QString &sql, const QVariantList &params);
     void registerSqliteFunctions();
+    static void applyFileSettings(sqlite3 *db);
+    void optimizeOnClose();
 
     QString m_connectionString;
     QString m_path; // the database file
@@ -222,6 +228,8 @@ private:
     // Prepared statements of Execute, reused while the same texts come again
     // (a batch writes the same INSERT for every new row).
     std::unordered_map<QString, SqliteStatement> m_statements;
+    std::unordered_map<QString, SqliteStatement>::iterator m_lastStatement = m_statements.end();
+    QString m_lastText; // the text of m_lastStatement, as last passed
     void clearStatements();
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
 };

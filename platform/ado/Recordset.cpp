@@ -700,13 +700,15 @@ void Recordset::AddNew()
     sync();
     const int row = m_data->appendRow();
     sync();
-    // The new row is current even when a filter would hide it.
-    auto it = std::find(m_view.begin(), m_view.end(), row);
-    if (it == m_view.end()) {
+    // The new row is current even when a filter would hide it. It is the
+    // last row of the data, so it is looked for from the end of the view.
+    const auto found = std::find(m_view.rbegin(), m_view.rend(), row);
+    if (found == m_view.rend()) {
         m_view.push_back(row);
-        it = m_view.end() - 1;
+        m_pos = qsizetype(m_view.size()) - 1;
+    } else {
+        m_pos = qsizetype(m_view.rend() - found) - 1;
     }
-    m_pos = it - m_view.begin();
     m_onDeleted = false;
     m_editMode = adEditAdd;
     m_editRow = row;
@@ -831,7 +833,11 @@ void Recordset::UpdateBatch()
 
 void Recordset::writeRows(const std::vector<int> &rows)
 {
+    m_insertTexts.clear();
+    m_keyColumns.clear();
+    m_mainTable.clear();
     std::vector<std::tuple<int, int, QVariant>> assignedKeys;
+    assignedKeys.reserve(rows.size());
     m_conn->BeginTrans();
     try {
         for (int row : rows)
@@ -872,21 +878,31 @@ void Recordset::writeRow(int row, std::vector<std::tuple<int, int, QVariant>> &a
     const quint8 st = d.status[size_t(row)];
     const int width = int(cols.size());
 
-    QString mainTable;
-    for (const ColumnInfo &c : cols)
-        if (!c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) { mainTable = c.baseTable; break; }
+    // Table and key columns are the same for every row of a batch: found
+    // once per batch.
+    if (m_mainTable.isEmpty()) {
+        for (const ColumnInfo &c : cols)
+            if (!c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) { m_mainTable = c.baseTable; break; }
+    }
+    const QString mainTable = m_mainTable;
     if (mainTable.isEmpty())
         throw Error(QStringLiteral("Insufficient base table information for updating or refreshing."),
                     QStringLiteral("ADODB.Recordset"), kUnspecifiedError);
 
     auto keyColumn = [&](const QString &table, QString *keyName) {
-        *keyName = m_conn->primaryKey(table);
-        if (keyName->isEmpty())
-            return -1;
-        for (int c = 0; c < width; ++c)
-            if (cols[size_t(c)].baseTable == table && cols[size_t(c)].baseColumn.compare(*keyName, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
+        auto known = m_keyColumns.constFind(table);
+        if (known == m_keyColumns.constEnd()) {
+            const QString name = m_conn->primaryKey(table);
+            int column = -1;
+            for (int c = 0; c < width && !name.isEmpty(); ++c)
+                if (cols[size_t(c)].baseTable == table && cols[size_t(c)].baseColumn.compare(name, Qt::CaseInsensitive) == 0) {
+                    column = c;
+                    break;
+                }
+            known = m_keyColumns.insert(table, {name, column});
+        }
+        *keyName = known->first;
+        return known->first.isEmpty() ? -1 : known->second;
     };
     auto original = [&](int col) -> QVariant {
         auto it = d.originals.find(row);
@@ -913,27 +929,38 @@ void Recordset::writeRow(int row, std::vector<std::tuple<int, int, QVariant>> &a
     if (st == New) {
         QString key;
         const int kc = keyColumn(mainTable, &key);
-        QStringList names, marks;
+        // The columns given a value; rows of a batch that fill the same
+        // columns share one statement text, built once.
+        QByteArray shape(width, '0');
         QVariantList params;
+        params.reserve(width);
         for (int c = 0; c < width; ++c) {
             const ColumnInfo &ci = cols[size_t(c)];
-            if (ci.baseTable != mainTable || ci.baseColumn.isEmpty() || !d.at(row, c).isValid())
+            if (ci.baseTable != mainTable || ci.baseColumn.isEmpty() || d.cells.kind(row, c) == CellStore::Null)
                 continue;
-            names << m_conn->quoteName(ci.baseColumn);
-            marks << QStringLiteral("?");
+            shape[c] = '1';
             params << d.at(row, c);
         }
-        QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_conn->quoteName(mainTable))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_conn->quoteName(mainTable), names.join(u','), marks.join(u','));
+        QString &sql = m_insertTexts[shape];
+        if (sql.isEmpty()) {
+            QStringList names, marks;
+            for (int c = 0; c < width; ++c) {
+                if (shape.at(c) != '1')
+                    continue;
+                names << m_conn->quoteName(cols[size_t(c)].baseColumn);
+                marks << QStringLiteral("?");
+            }
+            sql = names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_conn->quoteName(mainTable))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_conn->quoteName(mainTable), names.join(u','), marks.join(u','));
+        }
         if (kc >= 0 && m_conn->engine() == Engine::PostgreSQL) {
-            sql += QStringLiteral(" RETURNING ") + m_conn->quoteName(key);
-            const QVariant k = m_conn->scalar(sql, params);
+            const QVariant k = m_conn->scalar(sql + QStringLiteral(" RETURNING ") + m_conn->quoteName(key), params);
             assignedKeys.emplace_back(row, kc, d.at(row, kc));
             d.set(row, kc, k);
         } else {
             m_conn->Execute(sql, params);
-            if (kc >= 0 && !d.at(row, kc).isValid()) {
+            if (kc >= 0 && d.cells.kind(row, kc) == CellStore::Null) {
                 assignedKeys.emplace_back(row, kc, d.at(row, kc));
                 const qint64 id = m_conn->lastInsertRowId();
                 d.set(row, kc, id <= std::numeric_limits<int>::max() ? QVariant(int(id)) : QVariant(qlonglong(id)));

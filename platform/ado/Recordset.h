@@ -3,6 +3,8 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QVariant>
 #include <memory>
 #include <unordered_map>
@@ -184,6 +186,11 @@ private:
     std::vector<QVariant> m_editBackup;
     bool m_editWasUnchanged = false;
     std::unordered_map<int, qint64> m_chunkOffset;
+    // While writing rows: INSERT text by filled columns, key column by table
+    // (name and position), and the table new rows go to.
+    QHash<QByteArray, QString> m_insertTexts;
+    QHash<QString, std::pair<QString, int>> m_keyColumns;
+    QString m_mainTable;
     std::vector<int> m_chunkStarted;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/ado/SqlDialect.h"
 
+#include <QStringEncoder>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -146,6 +148,21 @@ void bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value)
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString: {
+        // A text of a line is short: converted on the stack, the engine
+        // copies it.
+        const QString s = value.toString();
+        char buffer[768];
+        if (s.size() * 3 <= qsizetype(sizeof buffer)) {
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            const char *end = encoder.appendToBuffer(buffer, s);
+            sqlite3_bind_text64(stmt, index, buffer, sqlite3_uint64(end - buffer), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        const QByteArray t = s.toUtf8();
+        sqlite3_bind_text64(stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     default: {

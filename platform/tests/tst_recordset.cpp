@@ -61,6 +61,9 @@ private slots:
     void cancelBatchAndCancelUpdate();
     void hostileTextStaysText_data();
     void hostileTextStaysText();
+    void textsOfEveryLengthReadBack_data();
+    void textsOfEveryLengthReadBack();
+    void batchRowsFillingDifferentColumns();
     void filterSortFind_data();
     void filterSortFind();
     void joinedSelectUpdatesEachTable();
@@ -360,6 +363,97 @@ void tst_Recordset::hostileTextStaysText()
     QCOMPARE(back->value(u"ProductName").toString(), text);
     back->MoveNext();
     QCOMPARE(back->value(u"InvNomer").toString(), text);
+}
+
+// Short texts are kept in the cell itself, longer ones apart: every length
+// around the boundary (in bytes of UTF-8) reads back as written, an empty
+// text stays empty and not Null.
+void tst_Recordset::textsOfEveryLengthReadBack_data()
+{
+    QTest::addColumn<QVariant>("text");
+    QTest::newRow("null") << QVariant();
+    QTest::newRow("empty") << QVariant(QString());
+    QTest::newRow("one byte") << QVariant(QStringLiteral("a"));
+    QTest::newRow("seven bytes") << QVariant(QStringLiteral("1234567"));
+    QTest::newRow("eight bytes") << QVariant(QStringLiteral("12345678"));
+    QTest::newRow("nine bytes") << QVariant(QStringLiteral("123456789"));
+    QTest::newRow("eight bytes of four letters") << QVariant(QStringLiteral("\u00e4\u00f6\u00fc\u00df"));
+    QTest::newRow("nine bytes of three letters") << QVariant(QStringLiteral("\u20ac\u20ac\u20ac"));
+    QTest::newRow("trailing blanks") << QVariant(QStringLiteral("ab      "));
+    QTest::newRow("long") << QVariant(QStringLiteral("A description longer than any cell").repeated(3));
+}
+
+void tst_Recordset::textsOfEveryLengthReadBack()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QVariant, text);
+    TestDatabase db(engine);
+    makeLines(db, 0);
+    const QStringList others = {QStringLiteral("zz"), QStringLiteral("0"), QStringLiteral("middle text here")};
+    int line = 0;
+    for (const QString &o : others)
+        db.connection()->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductName, LineNo) VALUES ('A1', ?, ?)"),
+                                 {o, ++line});
+    const QVariant stored = text.isValid() ? QVariant(text.toString().isNull() ? QStringLiteral("") : text.toString()) : QVariant();
+    db.connection()->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductName, LineNo) VALUES ('A1', ?, ?)"),
+                             {stored, ++line});
+    auto rs = openLines(db.connection(), adLockReadOnly);
+    rs->MoveLast();
+    const QVariant back = rs->value(u"ProductName");
+    QCOMPARE(back.isValid(), text.isValid());
+    if (text.isValid()) {
+        QCOMPARE(back.toString(), text.toString());
+        QVERIFY(!back.toString().isNull());
+    }
+    // The other rows are untouched by their neighbour.
+    rs->MoveFirst();
+    for (const QString &o : others) {
+        QCOMPARE(rs->value(u"ProductName").toString(), o);
+        rs->MoveNext();
+    }
+}
+
+// One batch of new rows that fill different columns: each row is written
+// with its own columns, the others left to their defaults (Null).
+void tst_Recordset::batchRowsFillingDifferentColumns()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 0);
+    auto rs = openLines(db.connection());
+    const QList<QVariantList> rows = {
+        {QStringLiteral("named"), QVariant(), 1},
+        {QVariant(), 2.5, 2},
+        {QStringLiteral("both"), 4.0, 3},
+        {QVariant(), QVariant(), 4},
+        {QStringLiteral("named again"), QVariant(), 5},
+    };
+    for (const QVariantList &r : rows) {
+        rs->AddNew();
+        rs->setValue(u"InvNomer", QStringLiteral("B7"));
+        if (r[0].isValid())
+            rs->setValue(u"ProductName", r[0]);
+        if (r[1].isValid())
+            rs->setValue(u"Quantity", r[1]);
+        rs->setValue(u"LineNo", r[2]);
+    }
+    rs->UpdateBatch();
+    QSet<int> keys;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext())
+        keys.insert(rs->value(u"InvDetKey").toInt());
+    QCOMPARE(keys.size(), int(rows.size()));
+    auto back = Recordset::create();
+    back->Open(QStringLiteral("select ProductName, Quantity, LineNo, InvDetKey from InvoiceDetail order by LineNo"),
+               db.connection(), adOpenStatic, adLockReadOnly);
+    QCOMPARE(back->RecordCount(), qsizetype(rows.size()));
+    for (const QVariantList &r : rows) {
+        QCOMPARE(back->value(u"ProductName").isValid(), r[0].isValid());
+        QCOMPARE(back->value(u"ProductName").toString(), r[0].toString());
+        QCOMPARE(back->value(u"Quantity").isValid(), r[1].isValid());
+        QCOMPARE(back->value(u"Quantity").toDouble(), r[1].toDouble());
+        QVERIFY(keys.contains(back->value(u"InvDetKey").toInt()));
+        back->MoveNext();
+    }
 }
 
 void tst_Recordset::filterSortFind_data()
