@@ -48,9 +48,9 @@ QStringList invoiceWindowViews()
 void addInvoice(const SharedConnectionFixture &fx, int lines)
 {
     fx.script(QStringLiteral(R"SQL(
-INSERT INTO Company (CompanyKey, CompanyName, BillingAddress1, BillingCity, Phone1) VALUES (1,'Tarvik Hardware','14 Harbour Road','Portsmouth','555-0100');
+INSERT INTO Company (CompanyKey, CompanyName, BillingAddress1, BillingAddress2, Phone1) VALUES (1,'Tarvik Hardware','14 Harbour Road','Portsmouth','555-0100');
 INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1,'USD','$',0,1);
-INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, BillingCity) VALUES (13,'C-13','Ann Baker','Baker Joinery Ltd','7 Mill Lane','Fareham');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, BillingAddress2) VALUES (13,'C-13','Ann Baker','Baker Joinery Ltd','7 Mill Lane','Fareham');
 INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, Weight) VALUES (1,'BOLT-M8','Hexagon bolt M8','Hexagon bolt M8',0.05),(2,'NUT-M8','Nut M8','Nut M8',0.01);
 )SQL"));
     fx.exec(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, Total, TemplateKey) "
@@ -258,10 +258,10 @@ private slots:
         QCOMPARE(run.w.ZoomFactor, 2.0f);
         QCOMPARE(run.w.cboZoom->currentText(), QStringLiteral("200"));
         QVERIFY(run.w.hs->isEnabled() && run.w.vs->isEnabled());
-        QCOMPARE(run.w.picDoc->x(), 700 / 15);
+        QCOMPARE(run.w.picDoc->x(), int(std::lround(700 / 15.0)));
         run.w.hs->setValue(run.w.hs->maximum());
         // The page's right edge ends one margin and one bar inside the container.
-        QVERIFY(std::abs(run.w.picDoc->geometry().right() + 1 - (run.w.picCont->width() - 700 / 15 - run.w.vs->width())) <= 2);
+        QVERIFY(std::abs(run.w.picDoc->geometry().right() + 1 - (run.w.picCont->width() - 700 / 15.0 - run.w.vs->width())) <= 2);
     }
 
     void printRange_data()
