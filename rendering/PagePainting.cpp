@@ -182,6 +182,42 @@ void PagePainter::PaintShapeElement(const PageShape &s)
     }
 }
 
+void PagePainter::PaintFixedTextElement(PageText &t, qint32 userCharset)
+{
+    Q_UNUSED(userCharset); // fonts are chosen by family on this platform
+    if (t.FontSize < 3)
+        t.FontSize = 8;
+    const QString text = t.Text.trimmed();
+    if (text.isEmpty())
+        return;
+    const double z = m_zoom;
+    m_p.setFont(targetFont(t.FontName, double(t.FontSize) * z, t.Bold, t.Italic, t.Underline, t.Strikethrough));
+    m_p.setPen(paintColor(t.ForeColor));
+    double x = t.Left * z;
+    if (t.Alignment == 1)
+        x -= twipWidth(sharedMeasure(), FontOf(t), t.FontSize, text) * z;
+    textAt(text, x, t.Top * z);
+}
+
+void PagePainter::PaintLineElement(const PageShape &s)
+{
+    QPen pen(Qt::black);
+    pen.setWidth(PenWidth(s.LineWidth, m_zoom));
+    pen.setCapStyle(Qt::SquareCap);
+    m_p.setPen(pen);
+    line(s.X1 * m_zoom, s.Y1 * m_zoom, s.X2 * m_zoom, s.Y2 * m_zoom);
+}
+
+void PagePainter::PaintFixedPage(PageLists &lists, qint32 page, qint32 userCharset)
+{
+    for (qsizetype i : PageLists::OnPage(lists.PageTexts, page))
+        PaintFixedTextElement(lists.PageTexts[i], userCharset);
+    for (qsizetype i : PageLists::OnPage(lists.PageShapes, page))
+        PaintLineElement(lists.PageShapes[i]);
+    for (qsizetype i : PageLists::OnPage(lists.PagePictures, page))
+        PaintPictureElement(lists.PagePictures[i]);
+}
+
 void PagePainter::PaintPictureElement(const PagePicture &p)
 {
     if (!p.Holder || p.Holder->isNull())

@@ -37,6 +37,15 @@ public:
     void PaintPictureElement(const PagePicture &p);
     void PaintBarcodeElement(const PageBarcode &b);
 
+    // The fixed-layout preview's elements: a text whose Alignment 1 makes Left
+    // its right end (other alignments draw from Left) and whose FontSize below
+    // 3 becomes 8 in the record itself; its character set is the user font's.
+    // A line is black, with the pen of a shape.
+    void PaintFixedTextElement(PageText &t, qint32 userCharset);
+    void PaintLineElement(const PageShape &s);
+    // The fixed-layout preview's page: texts, lines, pictures.
+    void PaintFixedPage(PageLists &lists, qint32 page, qint32 userCharset);
+
     // Pen width in device pixels of a line: Int(lineWidth × zoom), at least 1.
     static int PenWidth(float lineWidth, double zoom);
 

@@ -241,6 +241,40 @@ private slots:
         QCOMPARE(inkBounds(img), QRect(QPoint(100, 100), QPoint(249, 249)));
     }
 
+    // The fixed layout: Alignment 1 ends the text at Left, 2 draws from Left;
+    // a size below 3 becomes 8 in the record; lines are black whatever Color.
+    void fixedLayoutElements()
+    {
+        PageLists lists;
+        PageText right = textAt(6000, 1500, QStringLiteral("HHHH"));
+        right.Alignment = 1;
+        right.FontSize = 0;
+        lists.PageTexts.append(right);
+        PageText centre = textAt(6000, 3000, QStringLiteral("HHHH"));
+        centre.Alignment = 2;
+        lists.PageTexts.append(centre);
+        PageShape line;
+        line.X1 = 1500;
+        line.Y1 = 4500;
+        line.X2 = 9000;
+        line.Y2 = 4500;
+        line.Color = 0x0000FF;
+        line.Page = 1;
+        lists.PageShapes.append(line);
+        QImage img(800, 1067, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            PagePainter(painter, 1.0).PaintFixedPage(lists, 1, 1);
+        }
+        QCOMPARE(lists.PageTexts[1].FontSize, 8.f);
+        const QRect first = inkBounds(img.copy(0, 90, 800, 20));
+        QVERIFY2(std::abs(first.right() - 400) <= 3, qPrintable(QString::number(first.right())));
+        const QRect second = inkBounds(img.copy(0, 190, 800, 20));
+        QVERIFY2(std::abs(second.left() - 400) <= 3, qPrintable(QString::number(second.left())));
+        QCOMPARE(img.pixel(300, 300), qRgb(0, 0, 0));
+    }
+
     void barcodeGeometry_data()
     {
         QTest::addColumn<QString>("symbology");
