@@ -103,10 +103,13 @@ struct WindowRun
     }
 };
 
-// Where the look of the window is saved for a person to open.
+// The look of the window saved for a person to open, when TRO_SCREENSHOT_DIR
+// names a folder.
 void saveShot(QWidget &w, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("TRO_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/tro-shots"));
+    const QString folder = qEnvironmentVariable("TRO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
     QDir().mkpath(folder);
     w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
