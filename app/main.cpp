@@ -8,6 +8,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     registerWorkOrdersCommands();
     registerListsCommands();
     registerOverviewPanel();
+    Rendering::registerRenderingCommands();
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);

@@ -1,0 +1,182 @@
+// Output of a laid-out invoice of 5,000 lines (about 150 pages, the default
+// invoice layout): the PDF export through the project's PDF writer, and the
+// same page model painted by Qt's own QPdfWriter (the yardstick, same run);
+// and one page painted on the preview's image at 100 %.
+//
+// Compare BM_PdfExport with BM_QPdfWriterYardstick (target: at most 2x), and
+// BM_PaintPage (target: at most 20 ms).
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "encoders/pdf/PDFPrinter.h"
+#include "platform/Dialogs.h"
+#include "rendering/PagePainting.h"
+#include "rendering/PdfExport.h"
+#include "rendering/TemplatePreview.h"
+#include "templates/defaults/DefaultLayouts.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+// Invoices "I500" (key 1) and "I5000" (key 2) with their lines over 1,000 items.
+void fill(const ado::ConnectionPtr &c)
+{
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos) VALUES (1, 'USD', '$', 0)"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES (1, 'C1', 'Ann', 'Ann Ltd')"));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, Weight) "
+                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 0.5 FROM ") + series(1000));
+    for (int k : {1, 2}) {
+        const int lines = k == 1 ? 500 : 5000;
+        c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, Total, TemplateKey) "
+                                  "VALUES (?, ?, 0, '2024-01-01 00:00:00', 1, 0, 1, 1000, 1)"),
+                   {k, QStringLiteral("I%1").arg(lines)});
+        c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, "
+                                  "UnitPrice, Extention, Serial) SELECT 'I%1', %2, i % 1000 + 1, 'P' || (i % 1000 + 1), "
+                                  "'Hexagon bolt M8 x ' || i, 2, 3.5, 7, '' FROM ").arg(lines).arg(k) + series(lines));
+    }
+    c->Execute(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) VALUES (1, 'Invoice', 'Standard', ?, 0)"),
+               {ModuleSQL::DefaultInvoiceLayout()});
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::AmountFormat = Module1::NumberFormat(2);
+    Module1::PriceFormat = Module1::NumberFormat(2);
+    return true;
+}
+
+// The 5,000-line invoice laid out once for A4 portrait.
+const Rendering::TemplatePreview &invoice()
+{
+    static std::unique_ptr<Rendering::TemplatePreview> p;
+    if (!p) {
+        p = std::make_unique<Rendering::TemplatePreview>();
+        p->pbRegim = QStringLiteral("Invoice");
+        p->PrintKeys = {2};
+        p->PrintNumbers = {QStringLiteral("I5000")};
+        p->Form_Load();
+    }
+    return *p;
+}
+
+QTemporaryDir &outFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void BM_PdfExport(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("sqlite")))
+        return;
+    const Rendering::TemplatePreview &p = invoice();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        PDFPrinter pdf;
+        Rendering::PdfExport exporter;
+        exporter.workFolder = outFolder().path();
+        QString error;
+        exporter.Build(pdf, p, p.PageCount, &error);
+        pdf.PDFEndDoc(outFolder().filePath(QStringLiteral("export.pdf")), false);
+        bytes = pdf.fileSize();
+    }
+    state.counters["pages"] = p.PageCount;
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_QPdfWriterYardstick(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("sqlite")))
+        return;
+    const Rendering::TemplatePreview &p = invoice();
+    for (auto _ : state) {
+        QPdfWriter writer(outFolder().filePath(QStringLiteral("qt.pdf")));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        for (qint32 page = 1; page <= p.PageCount; ++page) {
+            if (page > 1)
+                writer.newPage();
+            Rendering::PagePainter(painter, 1.0).PaintPage(p, page);
+        }
+        painter.end();
+    }
+    state.counters["pages"] = p.PageCount;
+}
+
+void BM_PaintPage(benchmark::State &state)
+{
+    if (!use(state, QStringLiteral("sqlite")))
+        return;
+    const Rendering::TemplatePreview &p = invoice();
+    qint32 page = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Rendering::RenderPageImage(p, p, page, 1.0));
+        page = page % std::max(1, p.PageCount) + 1;
+    }
+}
+
+BENCHMARK(BM_PdfExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPdfWriterYardstick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir folder;
+    qputenv("TRO_PROGRAM_DIR", folder.path().toUtf8());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

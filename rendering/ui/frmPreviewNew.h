@@ -1,0 +1,154 @@
+#pragma once
+
+#include "rendering/PrintOptions.h"
+#include "rendering/TemplatePreview.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPrinter>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace Rendering {
+
+// The drawing surface: shows the painted page image.
+class PreviewSurface : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void setImage(QImage image);
+    const QImage &image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QImage m_image;
+};
+
+// The template preview window: shows the page model of TemplatePreview one
+// page at a time, zoomed, scrolled and paged through; prints it, exports it as
+// PDF or the shown page as JPEG, and edits the print options. A caller sets
+// the public members (pbRegim, PrintKeys, pbPrint ...), calls StartUp() and
+// shows the window, usually with exec().
+class frmPreviewNew : public QDialog, public TemplatePreview
+{
+    Q_OBJECT
+
+public:
+    explicit frmPreviewNew(QWidget *parent = nullptr);
+    ~frmPreviewNew() override;
+
+    // What the print dialog chose.
+    struct PrintChoice
+    {
+        bool confirmed = false;
+        bool range = false;
+        int from = 1;
+        int to = 1;
+        int copies = 1;
+    };
+    // The print dialog; tests replace it. Receives the printer (whose settings
+    // the dialog may change) and the starting values.
+    std::function<PrintChoice(QPrinter &, const PrintChoice &)> printDialog;
+    // The e-mail dispatch of a document (kind, first print key, period from
+    // and to). The e-mail button stays disabled until the mail side sets it.
+    static std::function<void(const QString &, qint32, const QString &, const QString &)> &emailDocument();
+
+    // Lays every key out (TemplatePreview::Form_Load), restores the window's
+    // place and fills the zoom box, the page buttons and the page size.
+    void StartUp();
+    QPrinter &printer() { return *m_printer; }
+
+    // Window routines.
+    void RefreshPage();
+    void PaintPage(qint32 page);
+    void PrintPages(qint32 first, qint32 last);
+    void ArrangeScrollBars();
+    void ShowPageCounter();
+    void UpdateNavigationButtons();
+    void ShowPageSize();
+    double FitWidthZoom() const;
+    double FitHeightZoom() const;
+    double FitPageZoom() const;
+
+    void cmdPrint_Click();
+    void cmdPrintOptions_Click();
+    void OKButton_Click();
+    void CancelButton_Click();
+    void cmdPdf_Click();
+    void cmdExport_Click();
+    void cmdEmail_Click();
+    void cmdNavigate_Click(int index);
+    void cboZoom_Click();
+    void cboZoom_Enter();
+    void txtPage_Enter();
+    void hs_Change(int value);
+    void vs_Change(int value);
+
+    // Controls, named as the window names them.
+    QWidget *picControl = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdPrintOptions = nullptr;
+    QPushButton *cmdPdf = nullptr;
+    QPushButton *cmdExport = nullptr;
+    QPushButton *cmdEmail = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QLineEdit *txtPage = nullptr;
+    QPushButton *cmdNavigate[4] = {};
+    QComboBox *cboZoom = nullptr;
+    QWidget *picCont = nullptr;
+    PreviewSurface *picDoc = nullptr;
+    QScrollBar *vs = nullptr;
+    QScrollBar *hs = nullptr;
+    QPushButton *cmdDummy = nullptr;
+    QWidget *picCmd = nullptr;
+    QLabel *lblRecord = nullptr;
+    QLabel *lblPageSize = nullptr;
+    QFrame *frmPrintOptions = nullptr;
+    QRadioButton *Option1[2] = {};
+    QLineEdit *txtTop = nullptr;
+    QLineEdit *txtLeft = nullptr;
+    QLineEdit *txtBottom = nullptr;
+    QLineEdit *txtRight = nullptr;
+    QCheckBox *chkWholeDoc = nullptr;
+    QPushButton *OKButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+    bool FirstActivation = true;
+    QString templateFile;        // title of the PDF document
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    void Form_Resize();
+    void Form_Unload();
+    void placeSurface();
+    void relayout();
+    int printerOrientation() const;
+    double printableHeightTwips() const;
+    QString suggestedName() const;
+    void printNow(bool withDialog);
+
+    std::unique_ptr<QPrinter> m_printer;
+    double m_surfaceLeft = 0;  // twips within the container
+    double m_surfaceTop = 0;
+    bool m_printing = false;
+};
+
+}
