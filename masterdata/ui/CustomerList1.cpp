@@ -128,15 +128,29 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
                            cmdTemplate, cmdNewPO, cmdViewInv})
         b->setEnabled(false);
 
-    auto *row = new QHBoxLayout(picButtons);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Commands on the first row; the department choice, the purchase order
+    // and the location's items on the second, which only some kinds show.
+    auto *strip = new QVBoxLayout(picButtons);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(2);
+    auto *row = new QHBoxLayout;
     row->setSpacing(2);
     for (QWidget *w : std::initializer_list<QWidget *>{cmdNew, cmdEdit, cmdDelete, cmdFind, cmdPrint, cmdFilter, cmdCustomerData, cmdSelect,
                                                        cmdPrintLabel, cmdPrint2, cmdStatement, cmdOptions, cmdTemplate, cmdMulti,
-                                                       cmdHelp, cmdRefresh, cmdProduct, cmdViewInv, cmbGroup, txtDepartment,
-                                                       cmdHierarch, cmdNewPO})
+                                                       cmdHelp, cmdRefresh, cmdProduct, cmdViewInv})
         row->addWidget(w);
     row->addStretch(1);
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(2);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbGroup, txtDepartment, cmdHierarch, cmdNewPO})
+        row2->addWidget(w);
+    row2->addStretch(1);
+    strip->addLayout(row);
+    strip->addLayout(row2);
+    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
+        b->setMinimumWidth(std::max(60, b->fontMetrics().horizontalAdvance(b->text()) + 16));
+    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     pctNavigator = new QWidget(this);
     pctNavigator->setObjectName(QStringLiteral("pctNavigator"));
