@@ -1,10 +1,16 @@
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
 #include "masterdata/MasterReports.h"
+#include "masterdata/ui/CustomData.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace MasterData;
@@ -17,7 +23,8 @@ QStringList reportViews()
         {QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"),
          QStringLiteral("Stock"), QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"), QStringLiteral("CustomerBalance"),
          QStringLiteral("VendorTotal"), QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance"), QStringLiteral("SalesReport"),
-         QStringLiteral("ReceivReport"), QStringLiteral("WorkOrderReport"), QStringLiteral("WorkOrderItems")});
+         QStringLiteral("ReceivReport"), QStringLiteral("WorkOrderReport"), QStringLiteral("WorkOrderItems"),
+         QStringLiteral("CustomerBalance1")});
 }
 
 // Item 1: received 10 in January and 100 in March, 5 by transfer ("t"),
@@ -58,6 +65,7 @@ private slots:
     void inventory();
     void inventoryCountAsks();
     void newPurchaseOrder();
+    void popupAndReportPage();
 };
 
 void TestMasterReports::activity_data()
@@ -168,6 +176,44 @@ void TestMasterReports::newPurchaseOrder()
     for (const OrderLine &l : order.lines)
         lines << QStringLiteral("%1|%2|%3").arg(l.key).arg(l.name).arg(l.quantity);
     QCOMPARE(lines, (QStringList{"3|C|6", "4|D|1", "5|E|1"}));
+}
+
+void TestMasterReports::popupAndReportPage()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, reportViews());
+    fx.script(QString::fromLatin1(movements));
+    CustomData popup;
+    popup.pbCustomerKey = 1;
+    popup.pbRegim = QStringLiteral("PaymentVen");
+    popup.Form_Load();
+    QCOMPARE(popup.windowTitle(), QStringLiteral("Vendor Balance"));
+    QCOMPARE(popup.lblNomer->text(), QStringLiteral("Vendor Number"));
+    QCOMPARE(popup.lNomer->text(), QStringLiteral("Acme"));
+    if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES")) {
+        popup.show();
+        popup.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/CustomData-%1.png").arg(engine));
+    }
+    // The transactions page as a PDF, read back with pdftotext.
+    const Movements m = itemTransactions(2);
+    QList<QStringList> rows;
+    for (const Movement &r : m.rows)
+        rows << QStringList{r.number, r.party, QString::number(r.quantity)};
+    const QString html = reportHtml(QStringLiteral("Transactions"), {}, {QStringLiteral("Number."), QStringLiteral("Customer/Vendor"),
+                                    QStringLiteral("Quantity")}, rows, {2}, {QString(), QStringLiteral("Total:"), QString::number(m.total)});
+    ReportView view(QStringLiteral("Transactions"), html);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    QVERIFY(view.savePdf(pdf));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Used in work orders:")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total:\\s+4"))), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("-2")));
 }
 
 TRO_TEST_MAIN(TestMasterReports)

@@ -12,6 +12,10 @@
 #include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
 #include "masterdata/ui/Company.h"
+#include "masterdata/ui/CustomData.h"
+#include "lists/FilterConditions.h"
+#include "lists/FilterShared.h"
+#include "lists/ui/Filter.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/ReferenceDialogs.h"
@@ -122,10 +126,9 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     txtDepartment->setObjectName(QStringLiteral("txtDepartment"));
     txtDepartment->setReadOnly(true);
     txtDepartment->setMinimumWidth(120);
-    // No help file ships with the program; printing, statements, labels,
-    // the balance popup and the template options are not here yet.
-    for (QPushButton *b : {cmdHelp, cmdPrint, cmdCustomerData, cmdPrintLabel, cmdPrint2, cmdStatement, cmdOptions,
-                           cmdTemplate, cmdNewPO, cmdViewInv})
+    // No help file ships with the program; statements, labels, the new
+    // purchase order and the template options are not here yet.
+    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdStatement, cmdOptions, cmdTemplate, cmdNewPO, cmdViewInv})
         b->setEnabled(false);
 
     // Commands on the first row; the department choice, the purchase order
@@ -193,6 +196,9 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     connect(cmdHierarch, &QPushButton::clicked, this, &CustomerList1::cmdHierarch_Click);
     connect(cmdProduct, &QPushButton::clicked, this, &CustomerList1::cmdProduct_Click);
     connect(cmbGroup, &QComboBox::activated, this, &CustomerList1::cmbGroup_Click);
+    connect(cmdCustomerData, &QPushButton::clicked, this, &CustomerList1::cmdCustomerData_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &CustomerList1::cmdPrint_Click);
+    connect(cmdPrint2, &QPushButton::clicked, this, &CustomerList1::cmdPrint2_Click);
     connect(cmdFirst, &QPushButton::clicked, this, &CustomerList1::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &CustomerList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &CustomerList1::cmdNext_Click);
@@ -799,6 +805,114 @@ void CustomerList1::cmdProduct_Click()
     if (picker.Form_Load())
         picker.exec();
     DataGrid1->viewport()->update();
+}
+
+// ---- balance popup and reports --------------------------------------------------------
+
+void CustomerList1::cmdCustomerData_Click()
+{
+    if (!connectionUsable(QStringLiteral("Item list Data")))
+        return;
+    const int row = currentRow();
+    if (row < 0 || list.isReference())
+        return;
+    try {
+        CustomData popup(this);
+        popup.pbCustomerKey = list.keyOfRow(row);
+        popup.pbRegim = regim == QLatin1String("Vendor") ? QStringLiteral("PaymentVen") : regim;
+        popup.Form_Load();
+        if (list.isItem()) {
+            popup.lblBalance->setText(QStringLiteral("On Hand"));
+            popup.lblNomer->setText(QStringLiteral("Product Code"));
+            popup.lblPayment->setText(QStringLiteral("Last Receiver"));
+            popup.lblPhone->setText(QStringLiteral("Last POrder"));
+            popup.lName->setText(m_model->value(row, QStringLiteral("CompanyName")).toString());
+            popup.lNomer->setText(m_model->value(row, QStringLiteral("FullName")).toString());
+            popup.lBalance->setText(RecordsetModel::formatValue(m_model->value(row, QStringLiteral("On_Hand")), RecordsetModel::Quantity));
+            popup.cmdTransactions->setVisible(true);
+        }
+        if (popup.pbCustomerKey > 0)
+            popup.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void CustomerList1::cmdPrint_Click()
+{
+    if (list.isReference() || !list.rs)
+        return;
+    try {
+        const bool item = list.isItem();
+        QList<QStringList> rows;
+        double total = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            const QVariant last = m_model->value(r, item ? QStringLiteral("SalesPrice") : QStringLiteral("BalanceDue"));
+            total += Module1::NzDouble(last);
+            rows << QStringList{m_model->value(r, QStringLiteral("FullName")).toString(),
+                                m_model->value(r, QStringLiteral("CompanyName")).toString(),
+                                item ? RecordsetModel::formatValue(m_model->value(r, QStringLiteral("On_Hand")), RecordsetModel::Quantity)
+                                     : m_model->value(r, QStringLiteral("Phone1")).toString(),
+                                RecordsetModel::formatValue(last, item ? RecordsetModel::Price : RecordsetModel::Amount)};
+        }
+        const QStringList heads = item ? QStringList{QStringLiteral("Item"), QStringLiteral("Product Description"), QStringLiteral("On Hand"),
+                                                     QStringLiteral("Sales Price")}
+                                       : QStringList{regim, QStringLiteral("Company Name"), QStringLiteral("Phone"),
+                                                     QStringLiteral("Current Balance")};
+        const QStringList footer = item ? QStringList{}
+                                        : QStringList{QString(), QString(), QStringLiteral("Total:"),
+                                                      RecordsetModel::formatValue(total, RecordsetModel::Amount)};
+        ReportView view(list.caption(), MasterData::reportHtml(list.caption(), {}, heads, rows, {2, 3}, footer), this);
+        view.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void CustomerList1::cmdPrint2_Click()
+{
+    if (!list.isItem())
+        return;
+    if (!connectionUsable(QStringLiteral("Item list Inventory report")))
+        return;
+    try {
+        const QString page = list.listName() + QStringLiteral("Report");
+        FilterShared::pbCurrent_Form = page;
+        Filter dialog(this);
+        dialog.Form_Load();
+        if (dialog.exec() != QDialog::Accepted || FilterShared::pbCancel)
+            return;
+        QVariantList params;
+        const QString condition = FilterShared::pbFilter.sql(&params);
+        const FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), page);
+        const QDate from = choices.chkDate ? FilterConditions::parseDate(choices.txtDateFrom) : QDate();
+        const QDate to = choices.chkDate ? FilterConditions::parseDate(choices.txtDateTo) : QDate();
+        const qsizetype count = MasterData::inventoryCount(condition, params);
+        if (count > MasterData::inventoryAskAbove && !Module1::AskYesNo(MasterData::inventoryQuestion(count), QStringLiteral("Item list")))
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const MasterData::InventoryReport report = MasterData::inventoryReport(condition, params, from, to);
+        QList<QStringList> rows;
+        const auto qty = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Quantity); };
+        double value = 0;
+        for (const MasterData::InventoryRow &r : report.rows) {
+            value += r.costValue;
+            rows << QStringList{r.item, r.description, qty(r.onHand), qty(r.received), qty(r.sold), qty(r.used), qty(r.made),
+                                RecordsetModel::formatValue(r.costValue, RecordsetModel::Amount)};
+        }
+        QGuiApplication::restoreOverrideCursor();
+        const QString html = MasterData::reportHtml(
+            QStringLiteral("Inventory Report"), {report.fromCaption + report.toCaption, report.filterCaption},
+            {QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
+             QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made"), QStringLiteral("Cost Value")},
+            rows, {2, 3, 4, 5, 6, 7},
+            {QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("Total:"),
+             RecordsetModel::formatValue(value, RecordsetModel::Amount)});
+        ReportView view(list.caption(), html, this);
+        view.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
 }
 
 // ---- merges ---------------------------------------------------------------------------

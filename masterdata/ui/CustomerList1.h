@@ -70,6 +70,9 @@ public slots:
     void ReplicateItem();
     void MergeCustomers();
     void MergeProducts();
+    void cmdCustomerData_Click();
+    void cmdPrint_Click();
+    void cmdPrint2_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
     void cmdNext_Click();
