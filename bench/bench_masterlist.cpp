@@ -170,5 +170,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The shared connection goes before the databases and the application.
+    Module1::mConn.reset();
+    Dialogs::setResponder({});
     return 0;
 }
