@@ -71,10 +71,15 @@ void fillMaster(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
-TestSupport::TestDatabase *masterDatabase(const QString &engine)
+std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> &madeDatabases()
 {
     static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-    auto &slot = made[engine];
+    return made;
+}
+
+TestSupport::TestDatabase *masterDatabase(const QString &engine)
+{
+    auto &slot = madeDatabases()[engine];
     if (slot)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
@@ -172,6 +177,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     // The shared connection goes before the databases and the application.
     Module1::mConn.reset();
+    madeDatabases().clear();
     Dialogs::setResponder({});
     return 0;
 }

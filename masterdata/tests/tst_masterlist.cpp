@@ -12,6 +12,8 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -469,6 +471,13 @@ void TestMasterList::listWindow()
             w.cmdLast_Click();
             w.cmdNext_Click();
             QCOMPARE(w.currentRow(), 2);
+            // Copy takes the current cell, never the key column.
+            w.DataGrid1->setCurrentIndex(w.model()->index(w.list.rowOfKey(3), 2));
+            w.mnuCopy_Click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Carl Co"));
+            w.DataGrid1->setCurrentIndex(w.model()->index(2, 0));
+            w.mnuCopy_Click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         }
         if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES")) {
             w.show();

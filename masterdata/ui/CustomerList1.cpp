@@ -26,6 +26,7 @@
 #include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -913,6 +914,16 @@ void CustomerList1::cmdPrint2_Click()
     } catch (const std::exception &e) {
         showError(errorText(e));
     }
+}
+
+void CustomerList1::mnuCopy_Click()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QModelIndex at = DataGrid1->currentIndex();
+    if (!at.isValid() || at.column() == 0)
+        return;
+    clipboard->setText(m_model->data(at, Qt::DisplayRole).toString());
 }
 
 // ---- merges ---------------------------------------------------------------------------

@@ -73,6 +73,7 @@ public slots:
     void cmdCustomerData_Click();
     void cmdPrint_Click();
     void cmdPrint2_Click();
+    void mnuCopy_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
     void cmdNext_Click();
