@@ -1,4 +1,5 @@
 #include "masterdata/CustomerList.h"
+#include "masterdata/MasterList.h"
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -215,9 +216,14 @@ ListFilter CustomerList::departmentFilter(const QString &section)
     return f;
 }
 
+ListFilter CustomerList::savedFilter(const QString &section)
+{
+    return readerSlot() ? readerSlot()(section) : departmentFilter(section);
+}
+
 void CustomerList::readSavedFilter()
 {
-    filter = readerSlot() ? readerSlot()(section()) : departmentFilter(section());
+    filter = savedFilter(section());
 }
 
 QString CustomerList::departmentText() const
@@ -568,7 +574,8 @@ void CustomerList::headClick(int column) const
 
 // ---- search -------------------------------------------------------------------------
 
-int CustomerList::find(const QString &search, int currentRow, const std::function<bool(int field)> &shownColumn) const
+int findInRows(const ado::RecordsetPtr &rs, const QString &search, bool exact, int currentRow,
+               const std::function<bool(int field)> &shownColumn)
 {
     if (!rs || search.trimmed().isEmpty() || rs->RecordCount() < 2 || currentRow < 0)
         return -1;
@@ -593,7 +600,7 @@ int CustomerList::find(const QString &search, int currentRow, const std::functio
                 QString shown = v.toString();
                 if (v.typeId() == QMetaType::QDateTime)
                     shown = v.toDateTime().toString(Module1::DateFormat(true));
-                hit = shown.contains(search, Qt::CaseInsensitive);
+                hit = exact ? shown.compare(search, Qt::CaseInsensitive) == 0 : shown.contains(search, Qt::CaseInsensitive);
             }
             if (hit) {
                 matches << row;
@@ -609,7 +616,7 @@ int CustomerList::find(const QString &search, int currentRow, const std::functio
     return matches.first();
 }
 
-int CustomerList::rowOfKey(int key) const
+int rowOfKeyIn(const ado::RecordsetPtr &rs, int key)
 {
     if (!rs || key < 1)
         return -1;
@@ -621,7 +628,7 @@ int CustomerList::rowOfKey(int key) const
     return -1;
 }
 
-int CustomerList::keyOfRow(int row) const
+int keyOfRowIn(const ado::RecordsetPtr &rs, int row)
 {
     if (!rs || row < 0 || row >= rs->RecordCount())
         return -1;
@@ -630,65 +637,26 @@ int CustomerList::keyOfRow(int row) const
     return modFunctions::ToLongOrZero(clone->value(u"CustomerKey"));
 }
 
+int CustomerList::find(const QString &search, int currentRow, const std::function<bool(int field)> &shownColumn) const
+{
+    return findInRows(rs, search, false, currentRow, shownColumn);
+}
+
+int CustomerList::rowOfKey(int key) const
+{
+    return rowOfKeyIn(rs, key);
+}
+
+int CustomerList::keyOfRow(int row) const
+{
+    return keyOfRowIn(rs, row);
+}
+
 // ---- delete ---------------------------------------------------------------------------
 
 QString CustomerList::deleteBlocker(int key) const
 {
-    struct Check
-    {
-        const char *sql;
-        const char *message;
-        const char *line; // a party's line: " … # n from: date"; an item's: "# n; "
-    };
-    static const Check customer[] = {
-        {"select InvNomer,Date from Invoice where Customer=?", "You can not delete this Customer. You should at first delete Invoices:", " Invoice # "},
-        {"select InvNomer,Date from Sorder where Customer=?", "You can not delete this Customer. You should at first delete Sale Orders:", " Sale Order # "},
-        {"select PaymentNomer,Date from Payment where Customer=?", "You can not delete this Customer. You should at first delete Payments:", " Payment # "},
-        {"select InvNomer,Date from Estimate where Customer=?", "You can not delete this Customer. You should at first delete Estimates:", " Estimate # "},
-    };
-    static const Check vendor[] = {
-        {"select POrdNomer,Date from POrder where Vendor=?", "You can not delete this Vendor. You should at first delete Purchase Orders:", " POrder # "},
-        {"select ReceiverNomer,Date from Receiver where Vendor=?", "You can not delete this Vendor. You should at first delete Receiving Lists:", " Receiving List # "},
-        {"select PaymentNomer,Date from PaymentVen where Customer=?", "You can not delete this Vendor. You should at first delete Vendor Payments:", " Payment # "},
-    };
-    static const Check product[] = {
-        {"select InvNomer from InvoiceDetail where ProductKey=?", "You can not delete this Product. This product is used in such Invoices: ", nullptr},
-        {"select InvNomer from OrderDetail where ProductKey=?", "You can not delete this Product. This product is used in such Sale Orders: ", nullptr},
-        {"select POrdNomer from POrderDetail where ProductKey=?", "You can not delete this Product. This product is used in such Purchase Orders: ", nullptr},
-        {"select ReceiverNomer from ReceiverDetail where ProductKey=?", "You can not delete this Product. This product is used in such Receiving Lists: ", nullptr},
-        {"select InvNomer from EstimateDetail where ProductKey=?", "You can not delete this Product. This product is used in such Estimates: ", nullptr},
-        {"select Product.FullName from ProductSet inner join Product on ProductSet.ProductGroup=Product.ProductKey where ProductSet.Component=?",
-         "You can not delete this Product. This product is a component of such Groups: ", nullptr},
-    };
-    const Check *begin = customer, *end = customer + std::size(customer);
-    if (regim == QLatin1String("Vendor")) {
-        begin = vendor;
-        end = vendor + std::size(vendor);
-    } else if (isItemMode()) {
-        begin = product;
-        end = product + std::size(product);
-    }
-    const QString crlf = QStringLiteral("\r\n");
-    for (const Check *c = begin; c != end; ++c) {
-        ado::Recordset r;
-        // In number order, so the message reads alike on both engines.
-        r.Open(QLatin1String(c->sql) + QStringLiteral(" order by 1"), Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {key});
-        if (r.EOF_())
-            continue;
-        QString m = QLatin1String(c->message) + crlf;
-        for (; !r.EOF_(); r.MoveNext()) {
-            const QString number = text(Module1::NzText(r.value(0)));
-            if (c->line) {
-                const QVariant d = r.value(1);
-                const QString date = d.isNull() ? QString() : d.toDateTime().date().toString(Module1::DateFormat(false));
-                m += QLatin1String(c->line) + number + QStringLiteral(" from: ") + date + crlf;
-            } else {
-                m += QStringLiteral("# ") + number + QStringLiteral("; ");
-            }
-        }
-        return m;
-    }
-    return {};
+    return referenceBlocker(isItemMode() ? QStringLiteral("Product") : regim, key);
 }
 
 void CustomerList::deleteRecord(int key) const

@@ -50,6 +50,17 @@ struct ListFilter
     bool isEmpty() const { return condition.trimmed().isEmpty(); }
 };
 
+// Search over the loaded rows of a list: the row to make current, or -1.
+// The fields searched are 1 to the last that shownField accepts, Boolean
+// fields never; a text field matches when it contains the text (exact: equals
+// it), a numeric field only a numeric text of the same value. With the current
+// row on a match the next match is taken, after the last the first.
+int findInRows(const ado::RecordsetPtr &rs, const QString &text, bool exact, int currentRow,
+               const std::function<bool(int field)> &shownField);
+// Row of the record whose CustomerKey is key, or -1; the key of a row, or -1.
+int rowOfKeyIn(const ado::RecordsetPtr &rs, int key);
+int keyOfRowIn(const ado::RecordsetPtr &rs, int row);
+
 class CustomerList
 {
 public:
@@ -100,6 +111,8 @@ public:
     // default only the department (chkGroup, txtGroup, cmbGroup) counts.
     static void setSavedFilterReader(SavedFilterReader reader);
     static ListFilter departmentFilter(const QString &section);
+    // The saved filter of a settings section as a condition.
+    static ListFilter savedFilter(const QString &section);
 
     // The column rules (in order, a later rule overriding an earlier one).
     ColumnRule columnRule(const QString &field) const;

@@ -1,4 +1,5 @@
 #include "masterdata/ui/MasterDataCommands.h"
+#include "masterdata/ui/CustomerList1.h"
 
 #include "core/ui/ListFillers.h"
 #include "mainwindow/CommandRegistry.h"
@@ -93,4 +94,5 @@ void registerMasterDataCommands()
     Module1::setAddNewEditor(AddNewList::Warehouse, addNew<frmWarehouse>);
     Module1::setAddNewEditor(AddNewList::ShipMethod, addNew<frmShipVia>);
     registerCompanyWindow();
+    registerMasterListPanel();
 }

@@ -1,0 +1,183 @@
+// The master record list window on a database file and (with TRO_PG_CONNINFO)
+// on a server database: 32,000 customers with 64,000 invoices and payments,
+// 50,000 items with 200,000 invoice lines and 50,000 receipt lines.
+//  - the customer list and the item list from the click to the shown panel
+//    (window built, rows loaded, columns set, shown and painted once);
+//  - yardstick: the same list's bare query read into a plain item model.
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "masterdata/MasterList.h"
+#include "mainwindow/RecordsetModel.h"
+#include "masterdata/ui/CustomerList1.h"
+#include "platform/Dialogs.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kCustomers = 32000;
+constexpr int kItems = 50000;
+constexpr int kInvoices = 64000;
+constexpr int kLines = 200000;
+
+QString numbers(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+void fillMaster(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, Phone1, Email) "
+                              "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i, '555-' || i, 'c' || i || '@shop.test' FROM ")
+               + numbers(kCustomers));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice, "
+                              "KeyCode, ListPrice, YourCost) SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, "
+                              "i % 100 + 0.99, 'Dept ' || (i % 50), 1, 1 FROM ")
+               + numbers(kItems));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, "
+                              "Total, PaidAmount) SELECT i, 'I' || i, 0, %1, i % %2 + 1, 0, 1, 1, 1, 100, 40 FROM ")
+                   .arg(date)
+                   .arg(kCustomers)
+               + numbers(kInvoices));
+    c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, Customer, Total) "
+                              "SELECT i, 'P' || i, %1, i % %2 + 1, 10 FROM ")
+                   .arg(date)
+                   .arg(kCustomers)
+               + numbers(kCustomers));
+    c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Quantity, UnitPrice, Warehouse, Status) "
+                              "SELECT 'I' || (i % %1 + 1), i % %1 + 1, (i * 7919) % %2 + 1, 'Item', 1, 5, 1, 0 FROM ")
+                   .arg(kInvoices)
+                   .arg(kItems)
+               + numbers(kLines));
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Warehouse, Status, Transfer) "
+                              "SELECT 'R-1', i, 30, 1, 0, 0 FROM ")
+               + numbers(kItems));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> &madeDatabases()
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    return made;
+}
+
+TestSupport::TestDatabase *masterDatabase(const QString &engine)
+{
+    auto &slot = madeDatabases()[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fillMaster(c);
+    return slot.get();
+}
+
+bool useEngine(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    TestSupport::TestDatabase *db = masterDatabase(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    return true;
+}
+
+// From the click to the shown panel.
+void BM_ListPanel(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        CustomerList1 w;
+        w.regim = QString::fromLatin1(regim);
+        w.resize(1000, 600);
+        if (!w.Form_Load())
+            state.SkipWithError("load failed");
+        w.show();
+        QApplication::processEvents();
+        w.DataGrid1->viewport()->repaint();
+        rows = w.model()->rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+// Yardstick: the list's bare query read into a plain item model.
+void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    MasterData::MasterList l;
+    l.regim = QString::fromLatin1(regim);
+    const QString sql = l.queryText(QString::fromLatin1(engine) == QLatin1String("postgres"));
+    int rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(sql);
+        QStandardItemModel model(int(r.rows), int(r.columns.size()));
+        for (qsizetype row = 0; row < r.rows; ++row)
+            for (int c = 0; c < int(r.columns.size()); ++c)
+                model.setItem(int(row), c, new QStandardItem(r.value(row, c).toString()));
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK_CAPTURE(BM_BareQueryModel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareQueryModel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareQueryModel, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanel, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareQueryModel, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanel, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The settings files of the run go to a folder of their own.
+    QTemporaryDir home;
+    qputenv("TRO_PROGRAM_DIR", home.path().toUtf8());
+    // The customer list asks before showing more than 2,000 rows: Yes.
+    Dialogs::setResponder([](const Dialogs::Request &) {
+        Dialogs::Answer a;
+        a.result = Dialogs::Yes;
+        return a;
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The shared connection goes before the databases and the application.
+    Module1::mConn.reset();
+    madeDatabases().clear();
+    Dialogs::setResponder({});
+    return 0;
+}

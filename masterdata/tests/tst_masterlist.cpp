@@ -1,0 +1,501 @@
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/views/ViewCatalogue.h"
+#include "mainwindow/RecordsetModel.h"
+#include "masterdata/MasterList.h"
+#include "masterdata/ui/CustomerList1.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/UserStore.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using MasterData::MasterList;
+namespace Right = Module1::Right;
+
+namespace {
+
+QStringList masterViews()
+{
+    return ModuleSQL::inCreationOrder({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
+                                       QStringLiteral("pAllocated"), QStringLiteral("Stock"), QStringLiteral("OnOrdered1"),
+                                       QStringLiteral("OnOrder"), QStringLiteral("CustomerTotal"), QStringLiteral("CustomerPaid"),
+                                       QStringLiteral("CustomerBalance1"), QStringLiteral("VendorTotal"),
+                                       QStringLiteral("VendorPaid"), QStringLiteral("VendorBalance1")});
+}
+
+// Two customers with documents, one without; a vendor; items of which one is
+// a component; locations, currencies, accounts and a comment.
+const char *const masterRows = R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName, Inactive) VALUES (1,'_Company','_Company',0),(2,'Van','Van',0),(3,'Spare','Spare',1);
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, Phone1) VALUES
+  (1,'C-1','Ann','Ann Ltd','555-1'),(2,'C-2','Bob','Bob''s Garage','555-2'),(3,'C-3','Carl','Carl Co','555-3');
+INSERT INTO Vendor (VendorKey, FullName, CompanyName) VALUES (1,'Acme','Acme Inc');
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice, ListPrice, YourCost)
+  VALUES (1,'BOLT','BOLT','BOLT','Bolt',2,10,6,5),(2,'NUT','NUT','NUT','Nut',2,1,0.5,0.4),
+         (3,'KIT','KIT','KIT','Kit',12,30,0,0),(4,'O''RING','O''RING','O''RING','Seal',2,2,1,1);
+INSERT INTO ProductSet (PKey, ProductGroup, Component, Quantity) VALUES (1,3,2,4);
+INSERT INTO Estimate (InvKey, InvNomer, Date, Customer) VALUES (7,'E7','2024-03-01 00:00:00',2);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey)
+  VALUES (9,'INV-9',0,'2024-02-01 00:00:00',1,0,2,2);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, UnitPrice, InvKey, Warehouse, Status)
+  VALUES (1,'INV-9',4,'O''RING',1,2,9,2,0),(2,'INV-9',4,'O''RING',2,2,9,2,0),(3,'INV-9',1,'BOLT',1,10,9,2,0);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Date, Customer) VALUES (5,'P-5','2024-02-03 00:00:00',1);
+INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) VALUES (1,'USD','Dollar',1),(2,'EUR','Euro',1.1),(3,'GBP','Pound',1.3);
+INSERT INTO Account (PKey, Name, FullName, IsActive, AccountType, AccountNumber)
+  VALUES (1,'Accounts Receivable','Accounts Receivable',1,'AccountsReceivable','1200'),(2,'Sales','Sales',1,'Income','4000');
+INSERT INTO Comments (PKey, Comments, Inactive) VALUES (1,'Thank you',0);
+)SQL";
+
+QString iniFile()
+{
+    return ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+}
+
+// "caption width alignment" of the shown columns.
+QStringList shown(const QList<MasterData::MasterColumn> &columns)
+{
+    QStringList out;
+    for (const MasterData::MasterColumn &c : columns) {
+        if (c.rule.hidden)
+            continue;
+        QString s = (c.rule.caption.isEmpty() ? c.field : c.rule.caption) + QLatin1Char(' ') + QString::number(c.rule.widthTwips);
+        if (c.rule.right)
+            s += QStringLiteral(" right");
+        if (c.rule.format == MasterData::ColumnRule::Amount)
+            s += QStringLiteral(" amount");
+        else if (c.rule.format == MasterData::ColumnRule::Price)
+            s += QStringLiteral(" price");
+        else if (c.rule.format == MasterData::ColumnRule::Quantity)
+            s += QStringLiteral(" qty");
+        out << s;
+    }
+    return out;
+}
+
+MasterList loaded(const QString &regim)
+{
+    MasterList l;
+    l.regim = regim;
+    l.readSavedFilter();
+    l.load({});
+    return l;
+}
+
+// Answers every message box with `answer` and records the texts and titles.
+struct Boxes
+{
+    QStringList texts;
+    QStringList titles;
+    explicit Boxes(int answer = Dialogs::Yes)
+    {
+        Dialogs::setResponder([this, answer](const Dialogs::Request &r) {
+            texts << r.text;
+            titles << r.title;
+            Dialogs::Answer a;
+            a.result = answer;
+            return a;
+        });
+    }
+    ~Boxes() { Dialogs::setResponder({}); }
+};
+
+}
+
+class TestMasterList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void defaultColumns_data();
+    void defaultColumns();
+    void screenTemplate();
+    void sortByHead();
+    void bigListAndPosition();
+    void locationSeed();
+    void deleteChecks_data();
+    void deleteChecks();
+    void deleteCommand();
+    void mergeCustomers();
+    void mergeProducts();
+    void listWindow();
+};
+
+void TestMasterList::defaultColumns_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("Customer") << "Customer"
+                              << QStringList{"Customer 1800", "Company Name 2000", "Total 1000 right amount",
+                                             "Paid 1000 right amount", "Balance 1000 right amount"};
+    QTest::newRow("Vendor") << "Vendor"
+                            << QStringList{"Vendor 1800", "Company Name 2000", "Total 1000 right amount",
+                                           "Paid 1000 right amount", "Balance 1000 right amount"};
+    QTest::newRow("Product") << "Product"
+                             << QStringList{"Item 1800", "Description 2000", "SalesPrice 1000 right price",
+                                            "Vend.Price 1000 right price", "YourCost 1000 right price", "On_Hand 1000 right qty"};
+    QTest::newRow("PaymentTerms") << "PaymentTerms" << QStringList{"Payment Term 4000", "Active 600"};
+    QTest::newRow("Accounts") << "Accounts" << QStringList{"Number 1500", "Account Name 7500", "Account Type 2000", "Active 600"};
+    QTest::newRow("Comments") << "Comments" << QStringList{"Customer message 5000", "Active 600"};
+    QTest::newRow("Warehouse") << "Warehouse" << QStringList{"Company/Location name 7500", "Active 600"};
+    QTest::newRow("JobType") << "JobType" << QStringList{"Description 7500", "Active 600"};
+    QTest::newRow("CustomerTax") << "CustomerTax" << QStringList{"Tax Code 1000", "Description 2000", "Taxable -1", "Active 600"};
+    QTest::newRow("ShipVia") << "ShipVia" << QStringList{"Shipping method 4000", "Active 600"};
+    QTest::newRow("PaymentMethod") << "PaymentMethod" << QStringList{"Payment Method 4000", "Payment Type 4000", "Active 600"};
+    QTest::newRow("Currencies") << "Currencies"
+                                << QStringList{"Description 2000", "Currency Code 1500", "Exchange Rate 1500 right", "Comments 5000"};
+}
+
+void TestMasterList::defaultColumns()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QStringList, columns);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    const MasterList l = loaded(regim);
+    QCOMPARE(l.fields().value(0), QStringLiteral("CustomerKey"));
+    QCOMPARE(shown(l.columns()), columns);
+    if (regim == QLatin1String("Warehouse")) {
+        // "Active" reads Yes for a row whose Inactive flag is off.
+        auto c = l.rs->Clone();
+        QStringList active;
+        for (c->MoveFirst(); !c->EOF_(); c->MoveNext())
+            active << c->value(u"Active").toString();
+        active.sort();
+        QCOMPARE(active, (QStringList{"No", "Yes", "Yes"}));
+    }
+}
+
+void TestMasterList::screenTemplate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    MasterList l = loaded(QStringLiteral("Product"));
+    const QStringList fields = l.fields();
+    // Options 4 (YourCost) and 5 (On_Hand) shown, option 1 renamed; a line of
+    // another kind and a short line are ignored.
+    const QString text = QStringLiteral("scrHead,check,0,1,Code\r\nscrHead,check,4,1\r\nscrHead,check,5,1,Stock\r\n"
+                                        "scrLine,check,2,1,X\r\nabc\r\n");
+    QCOMPARE(shown(l.columns(fields, text)), (QStringList{"Code 1800", "YourCost 1000 right price", "Stock 1000 right qty"}));
+    QCOMPARE(shown(l.columns(fields, QString())),
+             (QStringList{"Item 1800", "Description 2000", "SalesPrice 1000 right price", "Vend.Price 1000 right price",
+                          "YourCost 1000 right price"}));
+    // A clerk without right Cost does not see the cost the template shows.
+    Module1::UserRights clerk;
+    clerk.isAdmin = false;
+    clerk.granted[Right::index(Right::OnHand)] = true;
+    Module1::CurrentSession.rights = clerk;
+    QCOMPARE(shown(l.columns(fields, text)), (QStringList{"Code 1800", "Stock 1000 right qty"}));
+    // The template row is read from table Template by form name.
+    fx.exec(QStringLiteral("insert into Template (FormName, TemplateName, TemplateScreen) values (?,?,?)"),
+            {QStringLiteral("ProductList"), QStringLiteral("Mine"), text});
+    QCOMPARE(l.screenTemplate().value_or(QStringLiteral("none")), text);
+}
+
+void TestMasterList::sortByHead()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    MasterList l = loaded(QStringLiteral("Customer"));
+    const QStringList fields = l.fields();
+    const auto firstNames = [&] {
+        l.load(fields);
+        QStringList names;
+        auto c = l.rs->Clone();
+        for (c->MoveFirst(); !c->EOF_(); c->MoveNext())
+            names << c->value(u"FullName").toString();
+        return names;
+    };
+    modINI::WriteIniValue(iniFile(), QStringLiteral("CustomerList"), QStringLiteral("SortOrder"), QStringLiteral("Desc"));
+    // The first click sorts in the stored direction, a second reverses it, another column keeps it.
+    l.headClick(1, QStringLiteral("FullName"));
+    QCOMPARE(firstNames(), (QStringList{"Carl", "Bob", "Ann"}));
+    l.headClick(1, QStringLiteral("FullName"));
+    QCOMPARE(firstNames(), (QStringList{"Ann", "Bob", "Carl"}));
+    l.headClick(2, QStringLiteral("CompanyName"));
+    QCOMPARE(l.sortText(fields), QStringLiteral("CompanyName"));
+    // A stored text that is not a column of the list never reaches SQL.
+    modINI::WriteIniValue(iniFile(), QStringLiteral("CustomerList"), QStringLiteral("SortString"),
+                          QStringLiteral("FullName; drop table Customer"));
+    QCOMPARE(l.sortText(fields), QString());
+    QCOMPARE(firstNames().size(), 3);
+    // Reference lists other than the accounts keep their order; the accounts ignore "Active".
+    modINI::WriteIniValue(iniFile(), QStringLiteral("ShipVia"), QStringLiteral("SortString"), QStringLiteral("ShippingMethod"));
+    MasterList ship;
+    ship.regim = QStringLiteral("ShipVia");
+    QCOMPARE(ship.sortText({"CustomerKey", "ShippingMethod", "Active"}), QString());
+    MasterList accounts;
+    accounts.regim = QStringLiteral("Accounts");
+    modINI::WriteIniValue(iniFile(), QStringLiteral("Accounts"), QStringLiteral("SortString"), QStringLiteral("Active"));
+    QCOMPARE(accounts.sortText({"CustomerKey", "FullName", "Active"}), QString());
+    modINI::WriteIniValue(iniFile(), QStringLiteral("Accounts"), QStringLiteral("SortString"), QStringLiteral("FullName"));
+    QCOMPARE(accounts.sortText({"CustomerKey", "FullName", "Active"}), QStringLiteral("FullName"));
+}
+
+void TestMasterList::bigListAndPosition()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QStringLiteral("INSERT INTO Customer (CustomerKey, FullName) VALUES (1,'A')"));
+    fx.script(fx.isServer() ? QStringLiteral("INSERT INTO Customer (CustomerKey, FullName) SELECT g, 'C' || g FROM generate_series(2,2001) g")
+                            : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 2 UNION ALL SELECT n+1 FROM s WHERE n<2001) "
+                                             "INSERT INTO Customer (CustomerKey, FullName) SELECT n, 'C' || n FROM s"));
+    MasterList l;
+    l.regim = QStringLiteral("Customer");
+    QCOMPARE(l.countRows(), qsizetype(2001));
+    QCOMPARE(l.bigListQuestion(2001),
+             QStringLiteral("Do you really want to see 2001 records in this list? You can click 'No' and set another filter with fewer entries."));
+    // The window asks under "Customer list"; No keeps loading without another count.
+    Boxes boxes(Dialogs::No);
+    CustomerList1 w;
+    w.regim = QStringLiteral("Customer");
+    QVERIFY(w.Form_Load());
+    QCOMPARE(boxes.titles, QStringList{"Customer list"});
+    QCOMPARE(w.model()->rowCount(), 2001);
+    // A saved position of the first or the last row is not restored, one in between is.
+    QCOMPARE(l.savedPosition(2001), 0);
+    l.savePosition(2001);
+    QCOMPARE(l.savedPosition(2001), 0);
+    l.savePosition(1);
+    QCOMPARE(l.savedPosition(2001), 0);
+    l.savePosition(5);
+    QCOMPARE(l.savedPosition(2001), 5);
+}
+
+void TestMasterList::locationSeed()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    MasterList l = loaded(QStringLiteral("Warehouse"));
+    QCOMPARE(l.rs->RecordCount(), qsizetype(1));
+    QCOMPARE(fx.rows(QStringLiteral("select PKey, FullName from Warehouse")), QStringList{"1|_Company"});
+    l.load({});
+    QCOMPARE(fx.count(QStringLiteral("Warehouse")), qint64(1));
+}
+
+void TestMasterList::deleteChecks_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("customer with only an estimate") << "Customer" << 2 << ""
+        << "You can not delete this Customer. You should at first delete Estimates:\r\n Estimate # E7 from: 03/01/24\r\n";
+    QTest::newRow("customer with invoice and payment") << "Customer" << 1 << ""
+        << "You can not delete this Customer. You should at first delete Invoices:\r\n Invoice # INV-9 from: 02/01/24\r\n";
+    QTest::newRow("unused customer") << "Customer" << 3 << "" << "";
+    QTest::newRow("location on three lines") << "Warehouse" << 2 << ""
+        << "You can not delete this Location. You should at first delete Invoices:\r\n Invoice # INV-9\r\n Invoice # INV-9\r\n Invoice # INV-9\r\n";
+    QTest::newRow("item as a component") << "Product" << 2 << ""
+        << "You can not delete this Product. This product is a component of such Groups: \r\n# KIT; ";
+    QTest::newRow("item on an invoice") << "Product" << 4 << ""
+        << "You can not delete this Product. This product is used in such Invoices: \r\n# INV-9; # INV-9; ";
+    QTest::newRow("accounts receivable") << "Accounts" << 1 << "Accounts Receivable" << "You can not delete Accounts Receivable";
+    QTest::newRow("used currency") << "Currencies" << 2 << ""
+        << "You can not delete this term. This currency is used in such Invoices: \r\n# INV-9; ";
+    QTest::newRow("comment") << "Comments" << 1 << "" << "";
+}
+
+void TestMasterList::deleteChecks()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    MasterList l;
+    l.regim = regim;
+    QCOMPARE(l.deleteBlocker(key, name), message);
+}
+
+void TestMasterList::deleteCommand()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    const auto run = [&](const QString &regim, int key) {
+        CustomerList1 w;
+        w.regim = regim;
+        if (!w.Form_Load())
+            return -1;
+        w.setCurrentRow(w.list.rowOfKey(key));
+        w.cmdDelete_Click();
+        return w.model()->rowCount();
+    };
+    {
+        // Location 1: nothing happens, silently.
+        Boxes boxes;
+        QCOMPARE(run(QStringLiteral("Warehouse"), 1), 3);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+    {
+        // Currency 1: asked, then nothing.
+        Boxes boxes;
+        QCOMPARE(run(QStringLiteral("Currencies"), 1), 3);
+        QCOMPARE(boxes.texts, QStringList{"Are you sure you want to delete this record?"});
+        QCOMPARE(boxes.titles, QStringList{"Delete Dollar"});
+        QCOMPARE(fx.count(QStringLiteral("Currencies")), qint64(3));
+    }
+    {
+        // A comment goes without checks; the row leaves the list at once.
+        Boxes boxes;
+        QCOMPARE(run(QStringLiteral("Comments"), 1), 0);
+        QCOMPARE(fx.count(QStringLiteral("Comments")), qint64(0));
+    }
+    {
+        // A used item stays, with the refusal shown.
+        Boxes boxes;
+        QCOMPARE(run(QStringLiteral("Product"), 2), 4);
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY(boxes.texts.at(1).startsWith(QStringLiteral("You can not delete this Product.")));
+        QCOMPARE(fx.count(QStringLiteral("Product")), qint64(4));
+    }
+    {
+        // No keeps the record.
+        Boxes boxes(Dialogs::No);
+        QCOMPARE(run(QStringLiteral("Customer"), 3), 3);
+        QCOMPARE(fx.count(QStringLiteral("Customer")), qint64(3));
+    }
+}
+
+void TestMasterList::mergeCustomers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    fx.script(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, Date, Customer) VALUES (4,'SO-4','2024-01-01 00:00:00',1)"));
+    QString message;
+    QVERIFY(!MasterData::mergeCustomers(1, 1, &message));
+    QVERIFY(!message.isEmpty());
+    QVERIFY(!MasterData::mergeCustomers(0, 1, &message));
+    QCOMPARE(message, QStringLiteral("You have to define the first and second products"));
+    QCOMPARE(fx.count(QStringLiteral("Customer")), qint64(3));
+    // Customer 1 (invoice, order, payment) into customer 2 (estimate).
+    QVERIFY(MasterData::mergeCustomers(2, 1, &message));
+    QCOMPARE(fx.rows(QStringLiteral("select Customer from Invoice union all select Customer from SOrder "
+                                    "union all select Customer from Payment union all select Customer from Estimate")),
+             (QStringList{"2", "2", "2", "2"}));
+    QCOMPARE(fx.rows(QStringLiteral("select CustomerKey from Customer order by 1")), (QStringList{"2", "3"}));
+}
+
+void TestMasterList::mergeProducts()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    fx.script(QStringLiteral(
+        "INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity) VALUES (1,'SO-1',1,'BOLT',1);"
+        "INSERT INTO EstimateDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity) VALUES (1,'E7',1,'BOLT',1);"
+        "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, ProductCode, Quantity) VALUES (1,'PO-1',1,'BOLT',1);"
+        "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv) VALUES (1,'R-1',1,'BOLT',1);"
+        "INSERT INTO ProductSet (PKey, ProductGroup, Component, Quantity) VALUES (2,1,2,1),(3,3,1,2);"));
+    const QString lines = QStringLiteral(
+        "select ProductKey, ProductCode from InvoiceDetail where InvDetKey=3 union all "
+        "select ProductKey, ProductCode from OrderDetail union all select ProductKey, ProductCode from EstimateDetail union all "
+        "select ProductKey, ProductCode from POrderDetail union all select ProductKey, ProductCode from ReceiverDetail");
+    const QStringList before = fx.rows(lines);
+    // A failure half-way (no ProductSet table) leaves both items as they were.
+    fx.exec(QStringLiteral("ALTER TABLE ProductSet RENAME TO ProductSetAside"));
+    QString message;
+    QVERIFY_THROWS_EXCEPTION(std::exception, MasterData::mergeProducts(4, 1, QStringLiteral("O'RING"), &message));
+    fx.exec(QStringLiteral("ALTER TABLE ProductSetAside RENAME TO ProductSet"));
+    QCOMPARE(fx.rows(lines), before);
+    QCOMPARE(fx.count(QStringLiteral("Product")), qint64(4));
+    // Item 1 into item 4: the five line tables and both component columns.
+    QVERIFY(MasterData::mergeProducts(4, 1, QStringLiteral("O'RING"), &message));
+    QCOMPARE(fx.rows(lines), QStringList(5, QStringLiteral("4|O'RING")));
+    QCOMPARE(fx.rows(QStringLiteral("select ProductGroup, Component from ProductSet order by PKey")),
+             (QStringList{"3|2", "4|2", "3|4"}));
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Product where ProductKey=1")).toInt(), 0);
+}
+
+void TestMasterList::listWindow()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    for (const QString &regim : {QStringLiteral("Customer"), QStringLiteral("Product"), QStringLiteral("Warehouse")}) {
+        CustomerList1 w;
+        w.regim = regim;
+        w.resize(900, 400);
+        QVERIFY(w.Form_Load());
+        w.Form_Activate();
+        QCOMPARE(w.lblRecord->text(), QStringLiteral("1 of %1").arg(w.model()->rowCount()));
+        QCOMPARE(w.cmdFilter->isVisibleTo(&w), regim != QLatin1String("Warehouse"));
+        QCOMPARE(w.cmdProduct->isVisibleTo(&w), regim == QLatin1String("Warehouse"));
+        QCOMPARE(w.cmdMulti->isVisibleTo(&w), regim == QLatin1String("Product"));
+        // Select marks the row and steps on; a second select on it unmarks it.
+        if (regim == QLatin1String("Customer")) {
+            w.cmdSelect_Click();
+            QCOMPARE(w.selectedRows(), QList<int>{0});
+            QCOMPARE(w.currentRow(), 1);
+            w.cmdPrevious_Click();
+            w.cmdSelect_Click();
+            QVERIFY(w.selectedRows().isEmpty());
+            w.cmdLast_Click();
+            w.cmdNext_Click();
+            QCOMPARE(w.currentRow(), 2);
+            // Copy takes the current cell, never the key column.
+            w.DataGrid1->setCurrentIndex(w.model()->index(w.list.rowOfKey(3), 2));
+            w.mnuCopy_Click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Carl Co"));
+            w.DataGrid1->setCurrentIndex(w.model()->index(2, 0));
+            w.mnuCopy_Click();
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        }
+        if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES")) {
+            w.show();
+            w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/CustomerList1-%1-%2.png").arg(regim, engine));
+        }
+    }
+    // A clerk without the customer rights loses New and Delete.
+    Module1::UserRights clerk;
+    clerk.isAdmin = false;
+    Module1::CurrentSession.rights = clerk;
+    CustomerList1 w;
+    w.regim = QStringLiteral("Customer");
+    QVERIFY(w.Form_Load());
+    w.Form_Activate();
+    QVERIFY(!w.cmdNew->isVisibleTo(&w));
+    QVERIFY(!w.cmdDelete->isVisibleTo(&w));
+    QVERIFY(w.cmdEdit->isVisibleTo(&w));
+}
+
+TRO_TEST_MAIN(TestMasterList)
+#include "tst_masterlist.moc"

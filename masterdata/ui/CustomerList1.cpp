@@ -1,0 +1,1079 @@
+#include "masterdata/ui/CustomerList1.h"
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "core/Twips.h"
+#include "core/ui/FindPrompt.h"
+#include "core/ui/GridColumns.h"
+#include "core/ui/ListFillers.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/frmHierarchDepartment.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/MainServices.h"
+#include "mainwindow/RecordsetModel.h"
+#include "masterdata/ui/Company.h"
+#include "masterdata/ui/CustomData.h"
+#include "lists/FilterConditions.h"
+#include "lists/FilterShared.h"
+#include "lists/ui/Filter.h"
+#include "masterdata/ui/CustomerListN.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "masterdata/ui/ReferenceDialogs.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/UserStore.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+QPushButton *listButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+RecordsetModel::Format gridFormat(MasterData::ColumnRule::Format f)
+{
+    switch (f) {
+    case MasterData::ColumnRule::Price: return RecordsetModel::Price;
+    case MasterData::ColumnRule::Amount: return RecordsetModel::Amount;
+    case MasterData::ColumnRule::Quantity: return RecordsetModel::Quantity;
+    default: return RecordsetModel::Plain;
+    }
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+}
+
+CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CustomerList1"));
+
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
+    DataGrid1->verticalHeader()->setFixedWidth(14);
+    QFont bold = DataGrid1->horizontalHeader()->font();
+    bold.setBold(true);
+    DataGrid1->horizontalHeader()->setFont(bold);
+    DataGrid1->horizontalHeader()->setSectionsClickable(true);
+    DataGrid1->installEventFilter(this);
+    m_model = new RecordsetModel(this);
+    DataGrid1->setModel(m_model);
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    cmdNew = listButton(picButtons, "cmdNew", QStringLiteral("&New"), QStringLiteral("New, F2 "));
+    cmdEdit = listButton(picButtons, "cmdEdit", QStringLiteral("&Edit"), QStringLiteral("Edit record, F4"));
+    cmdDelete = listButton(picButtons, "cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete, F8"));
+    cmdFind = listButton(picButtons, "cmdFind", QStringLiteral("&Find"), QStringLiteral("Find, F7"));
+    cmdPrint = listButton(picButtons, "cmdPrint", QStringLiteral("&Print"), QStringLiteral("Print List"));
+    cmdFilter = listButton(picButtons, "cmdFilter", QStringLiteral("Fi&lter"), QStringLiteral("Filter"));
+    cmdFilter->setAutoFillBackground(true);
+    cmdCustomerData = listButton(picButtons, "cmdCustomerData", QStringLiteral("&Balance"), QStringLiteral("Balance"));
+    cmdSelect = listButton(picButtons, "cmdSelect", QStringLiteral("&Select"), QString());
+    cmdPrintLabel = listButton(picButtons, "cmdPrintLabel", QStringLiteral("L&abel"), QStringLiteral("Print Label, F3"));
+    cmdPrint2 = listButton(picButtons, "cmdPrint2", QStringLiteral("&Inventory"), QStringLiteral("Print Inventory report"));
+    cmdStatement = listButton(picButtons, "cmdStatement", QStringLiteral("S&tatement"), QStringLiteral("Statement, F3"));
+    cmdOptions = listButton(picButtons, "cmdOptions", QStringLiteral("&Options"), QStringLiteral(" Template Options"));
+    cmdTemplate = listButton(picButtons, "cmdTemplate", QStringLiteral("&View"), QStringLiteral("View Options"));
+    cmdMulti = listButton(picButtons, "cmdMulti", QStringLiteral("&Multi"), QStringLiteral("Multi entry "));
+    cmdHelp = listButton(picButtons, "cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help, F1"));
+    cmdRefresh = listButton(picButtons, "cmdRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh"));
+    cmdNewPO = listButton(picButtons, "cmdNewPO", QStringLiteral("New P&O"), QStringLiteral("Create a new Purchase Order for selected items"));
+    cmdHierarch = listButton(picButtons, "cmdHierarch", QStringLiteral("..."), QStringLiteral("List of Products on the Location"));
+    cmdHierarch->setMaximumWidth(30);
+    cmdProduct = listButton(picButtons, "cmdProduct", QStringLiteral("&Items"), QStringLiteral("List of Products on the Location"));
+    cmdViewInv = listButton(picButtons, "cmdViewInv", QStringLiteral("Bar&code"), QStringLiteral("Simple BarCode Label"));
+    cmbGroup = new QComboBox(picButtons);
+    cmbGroup->setObjectName(QStringLiteral("cmbGroup"));
+    cmbGroup->setToolTip(QStringLiteral("Show only department or group"));
+    cmbGroup->setMinimumWidth(150);
+    txtDepartment = new QLineEdit(picButtons);
+    txtDepartment->setObjectName(QStringLiteral("txtDepartment"));
+    txtDepartment->setReadOnly(true);
+    txtDepartment->setMinimumWidth(120);
+    // No help file ships with the program; statements, labels, the new
+    // purchase order and the template options are not here yet.
+    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdStatement, cmdOptions, cmdTemplate, cmdNewPO, cmdViewInv})
+        b->setEnabled(false);
+
+    // Commands on the first row; the department choice, the purchase order
+    // and the location's items on the second, which only some kinds show.
+    auto *strip = new QVBoxLayout(picButtons);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdNew, cmdEdit, cmdDelete, cmdFind, cmdPrint, cmdFilter, cmdCustomerData, cmdSelect,
+                                                       cmdPrintLabel, cmdPrint2, cmdStatement, cmdOptions, cmdTemplate, cmdMulti,
+                                                       cmdHelp, cmdRefresh, cmdProduct, cmdViewInv})
+        row->addWidget(w);
+    row->addStretch(1);
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(2);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbGroup, txtDepartment, cmdHierarch, cmdNewPO})
+        row2->addWidget(w);
+    row2->addStretch(1);
+    strip->addLayout(row);
+    strip->addLayout(row2);
+    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
+        b->setMinimumWidth(std::max(60, b->fontMetrics().horizontalAdvance(b->text()) + 16));
+    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    pctNavigator = new QWidget(this);
+    pctNavigator->setObjectName(QStringLiteral("pctNavigator"));
+    cmdFirst = listButton(pctNavigator, "cmdFirst", QStringLiteral("|<"), QStringLiteral("First record"));
+    cmdPrevious = listButton(pctNavigator, "cmdPrevious", QStringLiteral("<"), QStringLiteral("Previous record"));
+    cmdNext = listButton(pctNavigator, "cmdNext", QStringLiteral(">"), QStringLiteral("Next record"));
+    cmdLast = listButton(pctNavigator, "cmdLast", QStringLiteral(">|"), QStringLiteral("Last record"));
+    lblRecord = new QLabel(pctNavigator);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    lblRecord->setMinimumWidth(110);
+    lblRecord->setAlignment(Qt::AlignCenter);
+    auto *nav = new QHBoxLayout(pctNavigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(2);
+    nav->addWidget(cmdFirst);
+    nav->addWidget(cmdPrevious);
+    nav->addWidget(lblRecord);
+    nav->addWidget(cmdNext);
+    nav->addWidget(cmdLast);
+    for (QPushButton *b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setMaximumWidth(32);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->addWidget(picButtons);
+    main->addWidget(DataGrid1, 1);
+    auto *navRow = new QHBoxLayout;
+    navRow->addStretch(1);
+    navRow->addWidget(pctNavigator);
+    main->addLayout(navRow);
+
+    connect(cmdNew, &QPushButton::clicked, this, &CustomerList1::cmdNew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &CustomerList1::cmdEdit_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &CustomerList1::cmdDelete_Click);
+    connect(cmdFind, &QPushButton::clicked, this, &CustomerList1::cmdFind_Click);
+    connect(cmdFilter, &QPushButton::clicked, this, &CustomerList1::cmdFilter_Click);
+    connect(cmdSelect, &QPushButton::clicked, this, &CustomerList1::cmdSelect_Click);
+    connect(cmdRefresh, &QPushButton::clicked, this, &CustomerList1::cmdRefresh_Click);
+    connect(cmdMulti, &QPushButton::clicked, this, &CustomerList1::cmdMulti_Click);
+    connect(cmdHierarch, &QPushButton::clicked, this, &CustomerList1::cmdHierarch_Click);
+    connect(cmdProduct, &QPushButton::clicked, this, &CustomerList1::cmdProduct_Click);
+    connect(cmbGroup, &QComboBox::activated, this, &CustomerList1::cmbGroup_Click);
+    connect(cmdCustomerData, &QPushButton::clicked, this, &CustomerList1::cmdCustomerData_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &CustomerList1::cmdPrint_Click);
+    connect(cmdPrint2, &QPushButton::clicked, this, &CustomerList1::cmdPrint2_Click);
+    connect(cmdFirst, &QPushButton::clicked, this, &CustomerList1::cmdFirst_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, &CustomerList1::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &CustomerList1::cmdNext_Click);
+    connect(cmdLast, &QPushButton::clicked, this, &CustomerList1::cmdLast_Click);
+    connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList1::DataGrid1_HeadClick);
+    connect(DataGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (regim == QLatin1String("Warehouse")) {
+            cmdProduct_Click();
+            return;
+        }
+        pbInvKey = currentRow() >= 0 ? list.keyOfRow(currentRow()) : -1;
+        cmdEdit_Click();
+    });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateCounter(); });
+}
+
+CustomerList1::~CustomerList1() = default;
+
+int CustomerList1::currentRow() const
+{
+    const QModelIndex i = DataGrid1->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void CustomerList1::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    int column = DataGrid1->currentIndex().isValid() ? DataGrid1->currentIndex().column() : -1;
+    if (column < 0 || DataGrid1->isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() - 1 && DataGrid1->isColumnHidden(column))
+            ++column;
+    }
+    DataGrid1->setCurrentIndex(m_model->index(row, column));
+    DataGrid1->scrollTo(m_model->index(row, column));
+    updateCounter();
+}
+
+void CustomerList1::showError(const QString &text)
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    Dialogs::MsgBox(text, Dialogs::OkOnly, QString());
+}
+
+void CustomerList1::layoutButtons()
+{
+    const bool party = list.isParty();
+    const bool item = list.isItem();
+    const bool reference = list.isReference();
+    const bool location = regim == QLatin1String("Warehouse");
+    cmdPrint->setVisible(!reference);
+    cmdFilter->setVisible(!reference);
+    cmdCustomerData->setVisible(!reference);
+    cmdSelect->setVisible(!reference);
+    cmdPrintLabel->setVisible(!reference);
+    cmdPrint2->setVisible(item);
+    cmdStatement->setVisible(party);
+    cmdOptions->setVisible(party);
+    cmdTemplate->setVisible(!reference);
+    cmdMulti->setVisible(item);
+    cmdRefresh->setVisible(!reference);
+    cmdNewPO->setVisible(item);
+    cmdHierarch->setVisible(item);
+    cmbGroup->setVisible(item);
+    txtDepartment->setVisible(item);
+    cmdProduct->setVisible(location);
+    cmdViewInv->setVisible(false);
+    cmdCustomerData->setToolTip(item ? QStringLiteral("Last Sale") : QStringLiteral("Balance"));
+    cmdCustomerData->setText(item ? QStringLiteral("Last S&ale") : QStringLiteral("&Balance"));
+    if (regim == QLatin1String("Customer"))
+        cmdSelect->setToolTip(QStringLiteral("Select customers for print,F5"));
+    else if (regim == QLatin1String("Vendor"))
+        cmdSelect->setToolTip(QStringLiteral("Select vendors for print,F5"));
+    else
+        cmdSelect->setToolTip(QStringLiteral("Select products for print labels,F5"));
+}
+
+bool CustomerList1::Form_Load()
+{
+    m_loaded = false;
+    try {
+        if (!MasterData::masterKind(regim))
+            throw std::runtime_error("Unknown list kind: " + regim.toStdString());
+        setWindowTitle(list.caption());
+        layoutButtons();
+        if (list.isItem()) {
+            const QSignalBlocker block(cmbGroup);
+            cmbGroup->clear();
+            Module1::FillGroupCombo(cmbGroup, QStringLiteral("Product"), QStringLiteral("<All Departments>"));
+            Module1::RestoreGroupFilter(list.listName(), cmbGroup);
+            const QString group = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), list.listName(),
+                                                       QStringLiteral("txtGroup"), {});
+            txtDepartment->setText(group.trimmed().isEmpty() ? QStringLiteral("All Departments") : group);
+        }
+        list.readSavedFilter();
+        colourFilter();
+
+        // Customer and vendor lists ask before loading more than 2,000 rows.
+        if (list.isParty()) {
+            const qsizetype rows = list.countRows();
+            if (rows > MasterData::MasterList::bigListRows
+                && !Module1::AskYesNo(list.bigListQuestion(rows), regim + QStringLiteral(" list"))) {
+                if (CustomerListN::filterDialog()) {
+                    CustomerListN::filterDialog()(this, list.listName());
+                    list.readSavedFilter();
+                    colourFilter();
+                }
+            }
+        }
+
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const QStringList previous = m_model->columnCount() > 0 ? list.fields() : QStringList{};
+        list.load(previous);
+        DataGrid1->setUpdatesEnabled(false);
+        m_model->setRecordset(list.rs);
+        m_selected.clear();
+        applyColumns();
+        Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
+        DataGrid1->setUpdatesEnabled(true);
+
+        const int n = m_model->rowCount();
+        if (n > 0)
+            setCurrentRow(0);
+        if (pbInvKey < 1) {
+            const int saved = list.savedPosition(n);
+            if (saved > 0)
+                setCurrentRow(saved - 1);
+        } else {
+            const int at = list.rowOfKey(pbInvKey);
+            if (at >= 0)
+                setCurrentRow(at);
+        }
+        updateCounter();
+        QGuiApplication::restoreOverrideCursor();
+        m_loaded = true;
+        m_everLoaded = true;
+        return true;
+    } catch (const std::exception &e) {
+        DataGrid1->setUpdatesEnabled(true);
+        showError(errorText(e));
+        return false;
+    }
+}
+
+void CustomerList1::colourFilter()
+{
+    QPalette p = cmdFilter->palette();
+    p.setColor(QPalette::Button, list.filter.isEmpty() ? QColor(192, 192, 192) : QColor(0, 192, 0));
+    cmdFilter->setPalette(p);
+    if (list.filter.isEmpty())
+        txtDepartment->setText(QStringLiteral("All Departments"));
+}
+
+void CustomerList1::applyColumns()
+{
+    QList<RecordsetModel::Column> columns;
+    for (const MasterData::MasterColumn &c : list.columns()) {
+        RecordsetModel::Column col;
+        col.caption = c.rule.caption.isEmpty() ? c.field : c.rule.caption;
+        col.widthTwips = c.rule.widthTwips < 0 ? 1000 : c.rule.widthTwips;
+        col.alignment = c.rule.right ? Qt::AlignRight : Qt::AlignLeft;
+        col.format = gridFormat(c.rule.format);
+        col.hidden = c.rule.hidden;
+        columns << col;
+    }
+    m_model->setColumns(columns);
+    const QFontMetrics fm(DataGrid1->horizontalHeader()->font());
+    for (int c = 0; c < columns.size(); ++c) {
+        DataGrid1->setColumnHidden(c, columns.at(c).hidden);
+        if (!columns.at(c).hidden)
+            DataGrid1->setColumnWidth(c, std::max(Twips::toPixels(columns.at(c).widthTwips), fm.horizontalAdvance(columns.at(c).caption) + 14));
+    }
+}
+
+void CustomerList1::updateCounter()
+{
+    const int n = m_model->rowCount();
+    if (n > 0 && currentRow() >= 0)
+        lblRecord->setText(QStringLiteral("%1 of %2").arg(currentRow() + 1).arg(n));
+    else if (n == 0)
+        lblRecord->clear();
+}
+
+void CustomerList1::Form_Activate()
+{
+    list.writeStatementCaptions();
+    if (Module1::CurrentSession.rights.isAdmin)
+        return;
+    const auto lacks = [](Module1::Right::Id id) { return !Module1::CurrentSession.rights.allowed(id); };
+    namespace Right = Module1::Right;
+    // Hidden this way, the buttons stay hidden for the life of the window.
+    if ((regim == QLatin1String("Customer") && lacks(Right::CustomerEdit)) || (regim == QLatin1String("Vendor") && lacks(Right::VendorEdit))
+        || (regim == QLatin1String("Product") && lacks(Right::ProductEdit)))
+        cmdDelete->setVisible(false);
+    if ((regim == QLatin1String("Customer") && lacks(Right::CustomerNew)) || (regim == QLatin1String("Vendor") && lacks(Right::VendorNew))
+        || (regim == QLatin1String("Product") && lacks(Right::ProductNew)))
+        cmdNew->setVisible(false);
+}
+
+void CustomerList1::saveWidths()
+{
+    if (m_model->columnCount() > 0)
+        Module1::SaveGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
+}
+
+// ---- sort, filter, find, select, navigation -----------------------------------------
+
+void CustomerList1::DataGrid1_HeadClick(int column)
+{
+    try {
+        if (column < 0 || column >= m_model->columnCount())
+            return;
+        list.headClick(column, m_model->fieldName(column));
+        const int scroll = DataGrid1->horizontalScrollBar()->value();
+        saveWidths();
+        Form_Load();
+        DataGrid1->horizontalScrollBar()->setValue(scroll);
+    } catch (...) {
+    }
+}
+
+void CustomerList1::mnuSorting_Click()
+{
+    try {
+        Form_Load();
+    } catch (...) {
+    }
+}
+
+void CustomerList1::cmdFilter_Click()
+{
+    if (list.isReference() || !CustomerListN::filterDialog())
+        return;
+    const MasterData::ListFilter before = list.filter;
+    CustomerListN::filterDialog()(this, list.listName());
+    list.readSavedFilter();
+    if (list.filter.condition != before.condition || list.filter.params != before.params) {
+        saveWidths();
+        Form_Load();
+    }
+    colourFilter();
+    MainServices::instance().resetFilter();
+}
+
+void CustomerList1::cmbGroup_Click()
+{
+    if (!m_loaded)
+        return;
+    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    const QString section = list.listName();
+    const int i = cmbGroup->currentIndex();
+    if (i <= 0) {
+        modINI::WriteIniValue(ini, section, QStringLiteral("chkGroup"), QStringLiteral("0"));
+        modINI::WriteIniValue(ini, section, QStringLiteral("txtGroup"), QString());
+        modINI::WriteIniValue(ini, section, QStringLiteral("cmbGroup"), QString());
+    } else {
+        modINI::WriteIniValue(ini, section, QStringLiteral("chkGroup"), QStringLiteral("1"));
+        modINI::WriteIniValue(ini, section, QStringLiteral("txtGroup"), cmbGroup->currentText());
+        modINI::WriteIniValue(ini, section, QStringLiteral("cmbGroup"), QStringLiteral("="));
+    }
+    MainServices::instance().resetFilter();
+    Form_Load();
+}
+
+void CustomerList1::cmdFind_Click()
+{
+    const FindPrompt::Result f = FindPrompt::ask(this);
+    if (!f.mbFind || f.mbSearch.trimmed().isEmpty() || m_model->rowCount() < 2 || currentRow() < 0)
+        return;
+    const int row = list.find(f.mbSearch, f.exact, currentRow(), [this](int field) { return !DataGrid1->isColumnHidden(field); });
+    if (row < 0) {
+        Dialogs::MsgBox(QStringLiteral("No match found"), Dialogs::OkOnly, QString());
+        return;
+    }
+    setCurrentRow(row);
+}
+
+void CustomerList1::cmdSelect_Click()
+{
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    const int row = std::clamp(currentRow(), 0, n - 1);
+    const auto mark = [this](int r, QItemSelectionModel::SelectionFlags how) {
+        DataGrid1->selectionModel()->select(m_model->index(r, 0), how | QItemSelectionModel::Rows);
+    };
+    if (m_selected.contains(row)) {
+        m_selected.removeAll(row);
+        mark(row, QItemSelectionModel::Deselect);
+        return;
+    }
+    m_selected << row;
+    mark(row, QItemSelectionModel::Select);
+    if (row < n - 1)
+        setCurrentRow(row + 1);
+}
+
+void CustomerList1::cmdFirst_Click()
+{
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0);
+}
+
+void CustomerList1::cmdLast_Click()
+{
+    if (m_model->rowCount() > 0)
+        setCurrentRow(m_model->rowCount() - 1);
+}
+
+void CustomerList1::cmdNext_Click()
+{
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    if (currentRow() + 1 >= n) {
+        QApplication::beep();
+        setCurrentRow(n - 1);
+        return;
+    }
+    setCurrentRow(currentRow() + 1);
+}
+
+void CustomerList1::cmdPrevious_Click()
+{
+    const int n = m_model->rowCount();
+    if (n == 0)
+        return;
+    if (currentRow() <= 0) {
+        QApplication::beep();
+        setCurrentRow(0);
+        return;
+    }
+    setCurrentRow(currentRow() - 1);
+}
+
+void CustomerList1::cmdRefresh_Click()
+{
+    const int row = currentRow();
+    if (!Form_Load())
+        return;
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentRow(row);
+}
+
+bool CustomerList1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_F5 || k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerList1::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F5: cmdSelect_Click(); return;
+    case Qt::Key_F7: cmdFind_Click(); return;
+    case Qt::Key_F8:
+        if (cmdDelete->isVisible())
+            cmdDelete_Click();
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void CustomerList1::closeEvent(QCloseEvent *event)
+{
+    try {
+        saveWidths();
+        if (list.rs && currentRow() >= 0)
+            list.savePosition(currentRow() + 1);
+    } catch (...) {
+    }
+    QWidget::closeEvent(event);
+}
+
+// ---- new, edit, delete ----------------------------------------------------------------
+
+bool CustomerList1::connectionUsable(const QString &title)
+{
+    if (Module1::CheckmConn())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+    return false;
+}
+
+bool CustomerList1::openEditor(int key, bool isNew, int replicate)
+{
+    const auto reference = [&](auto &&dialog) {
+        dialog.pbKey = isNew ? 0 : key;
+        dialog.pbNew = isNew;
+        dialog.pbOK = false;
+        if (!dialog.Form_Load())
+            return false;
+        dialog.exec();
+        return bool(dialog.pbOK);
+    };
+    if (list.isParty()) {
+        const MasterDataUi::PartyEditorResult r = MasterDataUi::openPartyEditor(this, regim, isNew ? -1 : key, isNew);
+        pbInvNomer = r.pbInvNomer;
+        return r.pbNeedSave;
+    }
+    if (list.isItem()) {
+        ItemsUi::ItemEditorRequest r;
+        r.pbInvKey = isNew ? -1 : key;
+        r.pbNew = isNew;
+        r.pbReplicate = replicate;
+        r.owner = this;
+        const ItemsUi::ItemEditorResult result = ItemsUi::openItemEditor(r);
+        pbInvNomer = result.pbInvNomer;
+        return result.pbNeedSave;
+    }
+    if (regim == QLatin1String("Warehouse") && !isNew && key == 1) {
+        Company company(this);
+        if (!company.Form_Load())
+            return false;
+        company.exec();
+        return company.pbNeedSave;
+    }
+    if (regim == QLatin1String("PaymentTerms")) { frmPaymentTerms d(this); return reference(d); }
+    if (regim == QLatin1String("Accounts")) { frmAccount d(this); return reference(d); }
+    if (regim == QLatin1String("Comments")) { frmComments d(this); return reference(d); }
+    if (regim == QLatin1String("Warehouse")) { frmWarehouse d(this); return reference(d); }
+    if (regim == QLatin1String("CustomerType")) { frmCustomerType d(this); return reference(d); }
+    if (regim == QLatin1String("JobType")) { frmJobType d(this); return reference(d); }
+    if (regim == QLatin1String("VendorType")) { frmVendorType d(this); return reference(d); }
+    if (regim == QLatin1String("CustomerTax")) { frmSalesTaxCode d(this); return reference(d); }
+    if (regim == QLatin1String("ShipVia")) { frmShipVia d(this); return reference(d); }
+    if (regim == QLatin1String("PaymentMethod")) { frmPaymentMethod d(this); return reference(d); }
+    if (regim == QLatin1String("Currencies")) { frmCurrency d(this); return reference(d); }
+    return false;
+}
+
+void CustomerList1::selectByFullName(const QString &name)
+{
+    if (!list.rs || list.rs->fieldIndex(u"FullName") < 0)
+        return;
+    for (int r = std::max(0, currentRow()); r < m_model->rowCount(); ++r)
+        if (m_model->value(r, QStringLiteral("FullName")).toString() == name) {
+            setCurrentRow(r);
+            return;
+        }
+}
+
+void CustomerList1::cmdNew_Click()
+{
+    if (!connectionUsable(QStringLiteral("Item list New")))
+        return;
+    try {
+        mbNeedSave = false;
+        saveWidths();
+        mbNeedSave = openEditor(-1, true);
+        cmdRefresh_Click();
+        if (mbNeedSave && m_model->rowCount() > 0) {
+            if (!list.isReference()) {
+                setCurrentRow(0);
+                selectByFullName(pbInvNomer);
+            }
+        }
+        DataGrid1->setFocus();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+    mbNeedSave = false;
+}
+
+void CustomerList1::ReplicateItem()
+{
+    const int row = currentRow();
+    if (row < 0 || !list.isItem())
+        return;
+    try {
+        mbNeedSave = openEditor(-1, true, list.keyOfRow(row));
+        cmdRefresh_Click();
+        if (mbNeedSave && m_model->rowCount() > 0) {
+            setCurrentRow(0);
+            selectByFullName(pbInvNomer);
+        }
+        DataGrid1->setFocus();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+    mbNeedSave = false;
+}
+
+void CustomerList1::cmdEdit_Click()
+{
+    if (!connectionUsable(QStringLiteral("Item list Edit")))
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    try {
+        tekzap = list.keyOfRow(row);
+        saveWidths();
+        mbNeedSave = openEditor(tekzap, false);
+        if (mbNeedSave) {
+            Form_Load();
+            const int at = list.rowOfKey(tekzap);
+            if (at >= 0)
+                setCurrentRow(at);
+            else if (row < m_model->rowCount())
+                setCurrentRow(row);
+            else
+                setCurrentRow(0);
+        }
+        DataGrid1->viewport()->update();
+        DataGrid1->setFocus();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+    mbNeedSave = false;
+}
+
+void CustomerList1::cmdDelete_Click()
+{
+    const int row = currentRow();
+    if (row < 0 || m_model->rowCount() == 0)
+        return;
+    if (!connectionUsable(QStringLiteral("Item list Delete")))
+        return;
+    tekzap = list.keyOfRow(row);
+    if (list.neverDeletedBeforeAsking(tekzap))
+        return;
+    const QVariant second = m_model->columnCount() > 1 ? m_model->value(row, m_model->fieldName(1)) : QVariant();
+    const QString name = second.isNull() ? QString() : second.toString();
+    if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to delete this record?"),
+                        Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Delete ") + name)
+        != Dialogs::Yes)
+        return;
+    if (list.neverDeletedAfterAsking(tekzap))
+        return;
+    try {
+        const QString fullName = list.rs->fieldIndex(u"FullName") >= 0 ? m_model->value(row, QStringLiteral("FullName")).toString() : name;
+        const QString blocker = list.deleteBlocker(tekzap, fullName);
+        if (!blocker.isEmpty()) {
+            Dialogs::MsgBox(blocker, Dialogs::OkOnly, QString());
+            return;
+        }
+        list.deleteRecord(tekzap);
+        // The row leaves the loaded rows; the list is not read again.
+        auto cursor = list.rs->Clone();
+        cursor->setAbsolutePosition(row + 1);
+        cursor->Delete();
+        m_model->reload();
+        m_selected.clear();
+        setCurrentRow(std::min(row, m_model->rowCount() - 1));
+        updateCounter();
+        mbNeedSave = false;
+        DataGrid1->setFocus();
+    } catch (const std::exception &) {
+        Module1::ShowConnectionErrors();
+    }
+}
+
+void CustomerList1::cmdMulti_Click()
+{
+    if (!connectionUsable(QStringLiteral("Item list Multi enter")))
+        return;
+    try {
+        saveWidths();
+        ItemsUi::openMultiEntry(this);
+        cmdRefresh_Click();
+        DataGrid1->setFocus();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+    mbNeedSave = false;
+}
+
+void CustomerList1::cmdHierarch_Click()
+{
+    frmHierarchDepartment &tree = frmHierarchDepartment::shared();
+    tree.pbKeyCode = txtDepartment->text();
+    if (!tree.showModal())
+        return;
+    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    const QString code = tree.pbKeyCode;
+    const bool all = code == QLatin1String("All_Department") || code == QLatin1String("AllDepartment");
+    modINI::WriteIniValue(ini, list.listName(), QStringLiteral("chkGroup"), all ? QStringLiteral("0") : QStringLiteral("1"));
+    modINI::WriteIniValue(ini, list.listName(), QStringLiteral("txtGroup"), all ? QString() : code);
+    modINI::WriteIniValue(ini, list.listName(), QStringLiteral("cmbGroup"), all ? QString() : QStringLiteral("Like"));
+    MainServices::instance().resetFilter();
+    Form_Load();
+}
+
+void CustomerList1::cmdProduct_Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    pbInvKey = list.keyOfRow(row);
+    MainServices::instance().resetFilter();
+    CustomerListN picker(this);
+    picker.pbSelect = false;
+    picker.regim = QStringLiteral("ProductW");
+    picker.pbLocation = pbInvKey == -1 ? 0 : pbInvKey;
+    if (picker.Form_Load())
+        picker.exec();
+    DataGrid1->viewport()->update();
+}
+
+// ---- balance popup and reports --------------------------------------------------------
+
+void CustomerList1::cmdCustomerData_Click()
+{
+    if (!connectionUsable(QStringLiteral("Item list Data")))
+        return;
+    const int row = currentRow();
+    if (row < 0 || list.isReference())
+        return;
+    try {
+        CustomData popup(this);
+        popup.pbCustomerKey = list.keyOfRow(row);
+        popup.pbRegim = regim == QLatin1String("Vendor") ? QStringLiteral("PaymentVen") : regim;
+        popup.Form_Load();
+        if (list.isItem()) {
+            popup.lblBalance->setText(QStringLiteral("On Hand"));
+            popup.lblNomer->setText(QStringLiteral("Product Code"));
+            popup.lblPayment->setText(QStringLiteral("Last Receiver"));
+            popup.lblPhone->setText(QStringLiteral("Last POrder"));
+            popup.lName->setText(m_model->value(row, QStringLiteral("CompanyName")).toString());
+            popup.lNomer->setText(m_model->value(row, QStringLiteral("FullName")).toString());
+            popup.lBalance->setText(RecordsetModel::formatValue(m_model->value(row, QStringLiteral("On_Hand")), RecordsetModel::Quantity));
+            popup.cmdTransactions->setVisible(true);
+        }
+        if (popup.pbCustomerKey > 0)
+            popup.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void CustomerList1::cmdPrint_Click()
+{
+    if (list.isReference() || !list.rs)
+        return;
+    try {
+        const bool item = list.isItem();
+        QList<QStringList> rows;
+        double total = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            const QVariant last = m_model->value(r, item ? QStringLiteral("SalesPrice") : QStringLiteral("BalanceDue"));
+            total += Module1::NzDouble(last);
+            rows << QStringList{m_model->value(r, QStringLiteral("FullName")).toString(),
+                                m_model->value(r, QStringLiteral("CompanyName")).toString(),
+                                item ? RecordsetModel::formatValue(m_model->value(r, QStringLiteral("On_Hand")), RecordsetModel::Quantity)
+                                     : m_model->value(r, QStringLiteral("Phone1")).toString(),
+                                RecordsetModel::formatValue(last, item ? RecordsetModel::Price : RecordsetModel::Amount)};
+        }
+        const QStringList heads = item ? QStringList{QStringLiteral("Item"), QStringLiteral("Product Description"), QStringLiteral("On Hand"),
+                                                     QStringLiteral("Sales Price")}
+                                       : QStringList{regim, QStringLiteral("Company Name"), QStringLiteral("Phone"),
+                                                     QStringLiteral("Current Balance")};
+        const QStringList footer = item ? QStringList{}
+                                        : QStringList{QString(), QString(), QStringLiteral("Total:"),
+                                                      RecordsetModel::formatValue(total, RecordsetModel::Amount)};
+        ReportView view(list.caption(), MasterData::reportHtml(list.caption(), {}, heads, rows, {2, 3}, footer), this);
+        view.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void CustomerList1::cmdPrint2_Click()
+{
+    if (!list.isItem())
+        return;
+    if (!connectionUsable(QStringLiteral("Item list Inventory report")))
+        return;
+    try {
+        const QString page = list.listName() + QStringLiteral("Report");
+        FilterShared::pbCurrent_Form = page;
+        Filter dialog(this);
+        dialog.Form_Load();
+        if (dialog.exec() != QDialog::Accepted || FilterShared::pbCancel)
+            return;
+        QVariantList params;
+        const QString condition = FilterShared::pbFilter.sql(&params);
+        const FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), page);
+        const QDate from = choices.chkDate ? FilterConditions::parseDate(choices.txtDateFrom) : QDate();
+        const QDate to = choices.chkDate ? FilterConditions::parseDate(choices.txtDateTo) : QDate();
+        const qsizetype count = MasterData::inventoryCount(condition, params);
+        if (count > MasterData::inventoryAskAbove && !Module1::AskYesNo(MasterData::inventoryQuestion(count), QStringLiteral("Item list")))
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const MasterData::InventoryReport report = MasterData::inventoryReport(condition, params, from, to);
+        QList<QStringList> rows;
+        const auto qty = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Quantity); };
+        double value = 0;
+        for (const MasterData::InventoryRow &r : report.rows) {
+            value += r.costValue;
+            rows << QStringList{r.item, r.description, qty(r.onHand), qty(r.received), qty(r.sold), qty(r.used), qty(r.made),
+                                RecordsetModel::formatValue(r.costValue, RecordsetModel::Amount)};
+        }
+        QGuiApplication::restoreOverrideCursor();
+        const QString html = MasterData::reportHtml(
+            QStringLiteral("Inventory Report"), {report.fromCaption + report.toCaption, report.filterCaption},
+            {QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
+             QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made"), QStringLiteral("Cost Value")},
+            rows, {2, 3, 4, 5, 6, 7},
+            {QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("Total:"),
+             RecordsetModel::formatValue(value, RecordsetModel::Amount)});
+        ReportView view(list.caption(), html, this);
+        view.exec();
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
+}
+
+void CustomerList1::mnuCopy_Click()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QModelIndex at = DataGrid1->currentIndex();
+    if (!at.isValid() || at.column() == 0)
+        return;
+    clipboard->setText(m_model->data(at, Qt::DisplayRole).toString());
+}
+
+// ---- merges ---------------------------------------------------------------------------
+
+namespace {
+
+// The two-record merge dialog of customers or items: two boxes, each with a
+// picker button; OK asks and merges in one transaction.
+class MergeDialog : public QDialog
+{
+public:
+    MergeDialog(bool items, QWidget *parent) : QDialog(parent), m_items(items)
+    {
+        setObjectName(items ? QStringLiteral("frmMergeProducts") : QStringLiteral("frmMergeCustomers"));
+        setWindowTitle(items ? QStringLiteral("Merge products") : QStringLiteral("Merge Customers"));
+        auto *layout = new QVBoxLayout(this);
+        auto *note = new QLabel(this);
+        note->setWordWrap(true);
+        if (items) {
+            auto *head = new QLabel(QStringLiteral("Merge products"), this);
+            QFont f = head->font();
+            f.setBold(true);
+            head->setFont(f);
+            layout->addWidget(head);
+            note->setText(QStringLiteral("This function will replace the second product on the first product in all transactions and then delete the second product"));
+            note->setStyleSheet(QStringLiteral("color: red"));
+        } else {
+            note->setText(QStringLiteral("You can merge transactions for two customers in one customer account.Select two customers and click on the button OK. Program will move all quotes,orders,invoices and payments from the second customer to the first customer."));
+        }
+        auto *form = new QFormLayout;
+        for (int i = 0; i < 2; ++i) {
+            auto *box = new QLineEdit(this);
+            box->setReadOnly(true);
+            box->setMinimumWidth(260);
+            box->setObjectName(items ? (i == 0 ? QStringLiteral("txtFirstProduct") : QStringLiteral("txtSecondProduct"))
+                                     : (i == 0 ? QStringLiteral("txtCustomer1") : QStringLiteral("txtCustomer2")));
+            auto *pick = new QPushButton(items ? QStringLiteral("...") : QStringLiteral("Customers"), this);
+            pick->setObjectName(items ? (i == 0 ? QStringLiteral("cmdFirstProducts") : QStringLiteral("cmdSecondProduct"))
+                                      : (i == 0 ? QStringLiteral("cmdCustomers1") : QStringLiteral("cmdCustomers2")));
+            pick->setAutoDefault(false);
+            auto *row = new QHBoxLayout;
+            row->addWidget(box, 1);
+            row->addWidget(pick);
+            form->addRow(items ? (i == 0 ? QStringLiteral("First product") : QStringLiteral("Second product"))
+                               : (i == 0 ? QStringLiteral("First") : QStringLiteral("Second")),
+                         row);
+            m_boxes[i] = box;
+            connect(pick, &QPushButton::clicked, this, [this, i] { choose(i); });
+        }
+        layout->addLayout(form);
+        layout->addWidget(note);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] { ok(); });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+private:
+    void choose(int i)
+    {
+        try {
+            MainServices::instance().resetFilter();
+            bool chosen = false;
+            const int key = MasterDataUi::pickRecord(this, m_items ? QStringLiteral("Product") : QStringLiteral("Customer"),
+                                                     m_keys[i], QString(), &chosen);
+            if (!chosen || key <= 0)
+                return;
+            m_keys[i] = key;
+            ado::Recordset r;
+            r.Open(m_items ? QStringLiteral("select FullName from Product where ProductKey=?")
+                           : QStringLiteral("select FullName from Customer where CustomerKey=?"),
+                   Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {key});
+            m_boxes[i]->setText(r.EOF_() ? QString() : r.value(0).toString());
+        } catch (const std::exception &e) {
+            Dialogs::MsgBox(errorText(e), Dialogs::OkOnly, QString());
+        }
+    }
+
+    void ok()
+    {
+        QString message;
+        if (m_keys[0] <= 0 || m_keys[1] <= 0 || m_keys[0] == m_keys[1]) {
+            MasterData::mergeCustomers(m_keys[0], m_keys[1], &message); // refused before any statement
+            Dialogs::MsgBox(message, Dialogs::OkOnly, QString());
+            return;
+        }
+        const QString question = m_items
+            ? QStringLiteral("This function will replace the second product on the first product in all transactions and then delete the second product. Do you want to do this?")
+            : QStringLiteral("This function will move all transactions from ") + m_boxes[1]->text() + QStringLiteral(" to ")
+                + m_boxes[0]->text() + QStringLiteral("and then delete the second customer. Do you want to do this?");
+        if (Dialogs::MsgBox(question, Dialogs::YesNo | Dialogs::DefaultButton2, QString()) != Dialogs::Yes) {
+            if (!m_items)
+                accept();
+            return;
+        }
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            if (m_items)
+                MasterData::mergeProducts(m_keys[0], m_keys[1], m_boxes[0]->text(), &message);
+            else
+                MasterData::mergeCustomers(m_keys[0], m_keys[1], &message);
+            QGuiApplication::restoreOverrideCursor();
+        } catch (const std::exception &e) {
+            QGuiApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(errorText(e), Dialogs::Critical, windowTitle());
+            return;
+        }
+        accept();
+    }
+
+    bool m_items;
+    int m_keys[2] = {0, 0};
+    QLineEdit *m_boxes[2] = {nullptr, nullptr};
+};
+
+}
+
+void CustomerList1::MergeCustomers()
+{
+    MergeDialog dialog(false, this);
+    dialog.exec();
+}
+
+void CustomerList1::MergeProducts()
+{
+    MergeDialog dialog(true, this);
+    dialog.exec();
+}
+
+// ---- registration ----------------------------------------------------------------------
+
+void registerMasterListPanel()
+{
+    CommandRegistry::instance().registerPanel(
+        QStringLiteral("CustomerList1"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
+            auto *w = new CustomerList1(request.parent);
+            w->regim = request.regim;
+            if (request.setCustomer)
+                w->pbCustomer = -1;
+            if (request.background.isValid()) {
+                QPalette p = w->palette();
+                p.setColor(QPalette::Window, request.background);
+                w->setPalette(p);
+            }
+            if (request.size.isValid())
+                w->resize(request.size);
+            w->Form_Load();
+            w->Form_Activate();
+            return w;
+        });
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "masterdata/MasterList.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class RecordsetModel;
+
+// The master record list of one kind (customers, vendors, items and the
+// reference lists), embedded in the main window's list panel: a read-only
+// grid with the command buttons above it and the navigator below. The
+// rules (queries, columns, sort, filter, delete checks, merges) live in
+// MasterData::MasterList.
+class CustomerList1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomerList1(QWidget *parent = nullptr);
+    ~CustomerList1() override;
+
+    MasterData::MasterList list;
+    QString &regim = list.regim;
+    int &pbInvKey = list.pbInvKey;
+    int &pbCustomer = list.pbCustomer;
+    int &tekzap = list.tekzap;
+    QString &pbInvNomer = list.pbInvNomer;
+    bool &mbNeedSave = list.mbNeedSave;
+
+    QTableView *DataGrid1;
+    QWidget *picButtons;
+    QPushButton *cmdNew, *cmdEdit, *cmdDelete, *cmdFind, *cmdPrint, *cmdFilter, *cmdCustomerData, *cmdSelect,
+        *cmdPrintLabel, *cmdPrint2, *cmdStatement, *cmdOptions, *cmdTemplate, *cmdMulti, *cmdHelp, *cmdRefresh,
+        *cmdNewPO, *cmdHierarch, *cmdProduct, *cmdViewInv;
+    QComboBox *cmbGroup;
+    QLineEdit *txtDepartment;
+    QWidget *pctNavigator;
+    QPushButton *cmdFirst, *cmdPrevious, *cmdNext, *cmdLast;
+    QLabel *lblRecord;
+
+    RecordsetModel *model() const { return m_model; }
+    bool loaded() const { return m_loaded; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The rows chosen with Select (F5), in the order they were chosen.
+    QList<int> selectedRows() const { return m_selected; }
+
+public slots:
+    bool Form_Load();
+    void Form_Activate();
+    void cmdRefresh_Click();
+    void mnuSorting_Click();
+    void DataGrid1_HeadClick(int column);
+    void cmdFind_Click();
+    void cmdFilter_Click();
+    void cmdSelect_Click();
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void cmdMulti_Click();
+    void cmdHierarch_Click();
+    void cmdProduct_Click();
+    void cmbGroup_Click();
+    void ReplicateItem();
+    void MergeCustomers();
+    void MergeProducts();
+    void cmdCustomerData_Click();
+    void cmdPrint_Click();
+    void cmdPrint2_Click();
+    void mnuCopy_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutButtons();
+    void applyColumns();
+    void updateCounter();
+    void colourFilter();
+    void saveWidths();
+    void showError(const QString &text);
+    // Opens the kind's editor for key (-1: new); true when it saved.
+    bool openEditor(int key, bool isNew, int replicate = 0);
+    bool connectionUsable(const QString &title);
+    void selectByFullName(const QString &name);
+
+    RecordsetModel *m_model;
+    QList<int> m_selected;
+    bool m_loaded = false;
+    bool m_everLoaded = false;
+};
+
+// Registers the master record list with the main window as panel "CustomerList1".
+void registerMasterListPanel();
