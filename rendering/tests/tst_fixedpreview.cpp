@@ -151,7 +151,7 @@ private slots:
     {
         QFETCH_GLOBAL(QString, engine);
         if (engine != QLatin1String("sqlite"))
-            QSKIP("no database");
+            QSKIP("engine-independent: run once");
         QFETCH(double, value);
         QFETCH(bool, sign);
         QFETCH(QString, text);
@@ -274,15 +274,18 @@ private slots:
     void descriptionsWrap_data()
     {
         QTest::addColumn<QString>("description");
-        QTest::addColumn<QStringList>("pieces"); // empty: checked by its rule below
+        QTest::addColumn<QStringList>("pieces"); // empty: checked by the rule of its row below
         QTest::newRow("fits") << QStringLiteral("Bolt") << QStringList{QStringLiteral("Bolt")};
         QTest::newRow("carriage return and line feed") << QStringLiteral("Bolt\r\nM8")
                                                        << QStringList{QStringLiteral("Bolt "), QStringLiteral(" M8")};
+        // The only blank of the first row stands before a number sign: no
+        // break there, a hard cut further on.
         QTest::newRow("number sign stays with its word")
-            << QStringLiteral("Gasket set for the pump housing with seals and bolts #4471 complete kit") << QStringList();
+            << QStringLiteral("Gasket-kit-pump #4471-B-complete-with-seals-and-bolts-and-nuts-and-washers") << QStringList();
+        // A comma early on does not break the first row; the continuation
+        // breaks at the next comma.
         QTest::newRow("commas break continuations only")
-            << QStringLiteral("washers,nuts,bolts,screws,rivets,pins,clips,springs,keys,studs,plugs,caps,rings,bushes,"
-                              "shims,wedges,collars,sleeves,spacers,anchors")
+            << (QStringLiteral("ab,") + QString(50, QLatin1Char('c')) + QStringLiteral(",") + QString(50, QLatin1Char('d')))
             << QStringList();
     }
     void descriptionsWrap()
@@ -296,20 +299,20 @@ private slots:
         FixedRun run(QStringLiteral("Invoice"));
         run.load({20});
         const QStringList got = run.descriptions();
+        const QByteArray shown = got.join(QLatin1Char('/')).toUtf8();
         if (!pieces.isEmpty()) {
             QCOMPARE(got, pieces);
         } else {
-            QVERIFY2(got.size() > 1, qPrintable(got.join(QLatin1Char('/'))));
+            QVERIFY2(got.size() > 1, shown.constData());
             QCOMPARE(got.join(QString()), description);
-            for (const QString &piece : got)
-                QVERIFY2(!piece.startsWith(QLatin1Char('#')), qPrintable(got.join(QLatin1Char('/'))));
-            if (!description.contains(QLatin1Char(' '))) {
-                // The first piece is a hard cut; a continuation that does not
-                // end the text ends after a comma.
-                QVERIFY2(got.size() > 2, qPrintable(got.join(QLatin1Char('/'))));
-                QVERIFY2(got[1].endsWith(QLatin1Char(',')), qPrintable(got.join(QLatin1Char('/'))));
+            if (description.contains(QLatin1Char('#'))) {
+                for (const QString &piece : got)
+                    QVERIFY2(!piece.startsWith(QLatin1Char('#')), shown.constData());
+                QVERIFY2(got[0].size() > 16, shown.constData());
             } else {
-                QVERIFY2(got[0].endsWith(QLatin1Char(' ')), qPrintable(got.join(QLatin1Char('/'))));
+                QVERIFY2(got.size() > 2, shown.constData());
+                QVERIFY2(got[0].size() > 3, shown.constData());
+                QVERIFY2(got[1].endsWith(QLatin1Char(',')), shown.constData());
             }
         }
         // The row rule stands under the last piece, the next row's place.
