@@ -1,7 +1,6 @@
 #include "rendering/FixedPreview.h"
 
 #include "core/Module1.h"
-#include "platform/ado/Recordset.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -21,29 +20,6 @@ namespace {
 constexpr qint32 FixedMargin = 700;
 // Height of the totals block and of the payment footer.
 constexpr qint32 FixedFooterHeight = 1940;
-
-// Reads a whole query into a data source (static, read-only, on the shared
-// connection).
-DataSource fixedOpen(const QString &sql, const QVariantList &params)
-{
-    ado::Recordset rs;
-    rs.Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockReadOnly, params);
-    DataSource s;
-    s.open = true;
-    const int n = rs.fieldCount();
-    for (int i = 0; i < n; ++i)
-        s.names << rs.fieldName(i).trimmed();
-    while (!rs.EOF_()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << rs.value(i);
-        s.rows.push_back(std::move(row));
-        rs.MoveNext();
-    }
-    rs.Close();
-    return s;
-}
 
 // The column of that name, letter case aside (the engines spell names apart).
 int fixedColumn(const DataSource &s, const QString &name)
@@ -129,6 +105,16 @@ QString fixedText(const QVariant &v)
 double fixedSwitch(const PrintSettings &s, int n)
 {
     return PrintSettings::leadingNumber(s.value(QStringLiteral("Check") + QString::number(n), QStringLiteral("0")));
+}
+
+// Where a comment line of at most n characters ends: after the last blank,
+// comma or semicolon among them, else after n − 1 characters.
+qsizetype fixedCommentCut(const QString &text, qsizetype n)
+{
+    for (qsizetype p = std::min(n, text.size()); p >= 1; --p)
+        if (text[p - 1] == u' ' || text[p - 1] == u',' || text[p - 1] == u';')
+            return p;
+    return n - 1;
 }
 
 bool fixedIsBreak(const QString &d, qsizetype c, bool comma)
@@ -220,7 +206,7 @@ void FixedPreview::renderKey(qint32 key)
     DocNumberText.clear();
     HeaderRow.close();
     try {
-        HeaderRow = fixedOpen(fixedHeaderQuery(pbRegim), {key});
+        HeaderRow = OpenDataSource(fixedHeaderQuery(pbRegim), {key});
     } catch (const std::exception &) {
         return; // not reported: the key's page stays empty
     }
@@ -238,7 +224,7 @@ void FixedPreview::renderKey(qint32 key)
         step([&] { CreateDocumentHead(); });
         step([&] { CreateDocument(key); });
         step([&] { CreateDocumentFooter(YCursor); });
-        step([&] { PaidRow = fixedOpen(fixedPaidQuery(pbRegim), {key}); });
+        step([&] { PaidRow = OpenDataSource(fixedPaidQuery(pbRegim), {key}); });
         step([&] { CreateDocumentTotals(YCursor); });
         PaidRow.close();
     } else if (pbRegim == QLatin1String("Payment") || pbRegim == QLatin1String("PaymentVen")) {
@@ -277,6 +263,20 @@ PageText &FixedPreview::addText(const PrintSettings::Font &f, qint32 dx, qint32 
     t.Page = DocPage;
     PageTexts.append(std::move(t));
     return PageTexts.last();
+}
+
+// The logo, one inch square in the middle of the top; every logo element
+// refers to the one logo picture of the run.
+void FixedPreview::addLogo()
+{
+    PagePicture p;
+    p.Left = float(LeftMargin + 3675);
+    p.Top = float(TopMargin + 15);
+    p.Width = 1440;
+    p.Height = 1440;
+    p.Holder = Picture1;
+    p.Page = DocPage;
+    PagePictures.append(p);
 }
 
 void FixedPreview::addLine(qint32 dx1, qint32 dy1, qint32 dx2, qint32 dy2, float width)
@@ -360,16 +360,8 @@ void FixedPreview::CreateDocumentHead()
     const bool receipt = pbRegim == QLatin1String("Receiver");
     const bool sales = !purchase && !receipt;
 
-    if (fixedSwitch(s, 7) == 0) {
-        PagePicture p;
-        p.Left = float(LeftMargin + 3675);
-        p.Top = float(TopMargin + 15);
-        p.Width = 1440;
-        p.Height = 1440;
-        p.Holder = Picture1;
-        p.Page = DocPage;
-        PagePictures.append(p);
-    }
+    if (fixedSwitch(s, 7) == 0)
+        addLogo();
 
     const PrintSettings::Font f1 = s.font(1, PrintSettings::FontUse::Printed);
     PrintSettings::Font f2b = s.font(2, PrintSettings::FontUse::Printed);
@@ -450,7 +442,7 @@ void FixedPreview::CreateDocument(qint32 key)
         : QStringLiteral("select VendorNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                          "BillingAddress4 from Vendor where VendorKey = ?");
     const QVariant partyKey = field(sales ? QStringLiteral("Customer") : QStringLiteral("Vendor"));
-    const DataSource party = fixedOpen(partySql, {partyKey.isNull() ? QVariant(0) : partyKey});
+    const DataSource party = OpenDataSource(partySql, {partyKey.isNull() ? QVariant(0) : partyKey});
     if (party.hasRow()) {
         addText(f2, 7605, 3180, fixedText(party.value(0, 0)));
         addText(f2b, 1445, 1845, fixedText(fixedValue(party, QStringLiteral("CompanyName"))));
@@ -461,7 +453,7 @@ void FixedPreview::CreateDocument(qint32 key)
             addText(f2, 810, dy, fixedText(fixedValue(party, QStringLiteral("BillingAddress%1").arg(i))));
     }
 
-    const DataSource company = fixedOpen(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "
+    const DataSource company = OpenDataSource(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "
                                                         "BillingAddress3, BillingAddress4,Phone1 from Company"),
                                          {});
     if (company.hasRow()) {
@@ -500,7 +492,7 @@ void FixedPreview::CreateDocumentData(const QString &number, qint32 &y, bool ser
 {
     DataSource lines;
     try {
-        lines = fixedOpen(fixedLinesQuery(pbRegim), {number});
+        lines = OpenDataSource(fixedLinesQuery(pbRegim), {number});
     } catch (const std::exception &) {
         return;
     }
@@ -597,7 +589,7 @@ void FixedPreview::CreateDocumentData(const QString &number, qint32 &y, bool ser
             QString d = (serialized ? valueText(r, cDescS) : valueText(r, cDesc)).trimmed();
             if (useComments) {
                 try {
-                    const DataSource item = fixedOpen(QStringLiteral("SELECT ProductKey, ProductCode,Comments From "
+                    const DataSource item = OpenDataSource(QStringLiteral("SELECT ProductKey, ProductCode,Comments From "
                                                                      "Product WHERE ProductCode = ?"),
                                                       {valueText(r, cCode)});
                     const QString comments = fixedText(fixedValue(item, QStringLiteral("Comments")));
@@ -728,13 +720,8 @@ void FixedPreview::CreateDocumentTotals(qint32 &y)
                     cutAt = p;
                     break;
                 }
-            if (cutAt == 0) {
-                for (qsizetype p = std::min(n, text.size()); p >= 1 && cutAt == 0; --p)
-                    if (text[p - 1] == u' ' || text[p - 1] == u',' || text[p - 1] == u';')
-                        cutAt = p;
-                if (cutAt == 0)
-                    cutAt = n - 1;
-            }
+            if (cutAt == 0)
+                cutAt = fixedCommentCut(text, n);
             addText(f5, 0, c + k * L, text.left(cutAt));
             text = text.mid(cutAt);
             ++k;
@@ -808,7 +795,7 @@ void FixedPreview::CreatePayment()
     const PrintSettings s = settings();
     const bool customer = pbRegim == QLatin1String("Payment");
     const QVariant partyKey = field(QStringLiteral("Customer"));
-    const DataSource party = fixedOpen(
+    const DataSource party = OpenDataSource(
         customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                                   "BillingAddress4,Phone1,Fax from Customer where CustomerKey = ?")
                  : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
@@ -816,16 +803,8 @@ void FixedPreview::CreatePayment()
         {partyKey.isNull() ? QVariant(0) : partyKey});
     const auto partyText = [&](const QString &name) { return fixedText(fixedValue(party, name)); };
 
-    if (fixedSwitch(s, 7) == 0) {
-        PagePicture p;
-        p.Left = float(LeftMargin + 3675);
-        p.Top = float(TopMargin + 15);
-        p.Width = 1440;
-        p.Height = 1440;
-        p.Holder = Picture1;
-        p.Page = DocPage;
-        PagePictures.append(p);
-    }
+    if (fixedSwitch(s, 7) == 0)
+        addLogo();
 
     const PrintSettings::Font f1 = s.font(1, PrintSettings::FontUse::Printed);
     const PrintSettings::Font f2 = s.font(2, PrintSettings::FontUse::Printed);
@@ -861,7 +840,7 @@ void FixedPreview::CreatePayment()
     addLine(0, 1650, 9600, 1650, 2);
     addLine(0, 3180, 9600, 3180, 2);
 
-    const DataSource company = fixedOpen(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "
+    const DataSource company = OpenDataSource(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "
                                                         "BillingAddress3, BillingAddress4,Phone1 from Company"),
                                          {});
     if (company.hasRow()) {
@@ -894,7 +873,7 @@ void FixedPreview::CreatePaymentData(const QString &number, qint32 &y)
                                        "PaidAmount,Notes, PaidAmount as OldPaid FROM ")
         + (pbRegim == QLatin1String("Payment") ? QStringLiteral("PaymentDetail") : QStringLiteral("PaymentDetailVen"))
         + QStringLiteral(" where PaymentNomer = ? ORDER BY PayDetKey");
-    const DataSource rows = fixedOpen(sql, {number});
+    const DataSource rows = OpenDataSource(sql, {number});
     if (!rows.hasRow())
         return;
 
@@ -966,12 +945,7 @@ void FixedPreview::CreatePaymentFooter(qint32 &y)
         const qsizetype n = std::max<qsizetype>(qsizetype(double(text.size()) * 3300 / W), 2);
         N = 1;
         while (text.size() > n) {
-            qsizetype cutAt = 0;
-            for (qsizetype p = n; p >= 1 && cutAt == 0; --p)
-                if (text[p - 1] == u' ' || text[p - 1] == u',' || text[p - 1] == u';')
-                    cutAt = p;
-            if (cutAt == 0)
-                cutAt = n - 1;
+            const qsizetype cutAt = fixedCommentCut(text, n);
             addText(f5, 0, c + N * L, text.left(cutAt));
             text = text.mid(cutAt);
             ++N;

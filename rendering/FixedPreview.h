@@ -109,6 +109,7 @@ private:
     void renderKey(qint32 key);
     PrintSettings settings() const { return PrintSettings(pbRegim); }
     PageText &addText(const PrintSettings::Font &f, qint32 dx, qint32 dy, const QString &text, bool right = false);
+    void addLogo();
     void addLine(qint32 dx1, qint32 dy1, qint32 dx2, qint32 dy2, float width);
     void addPageLine(const PrintSettings &s, qint32 color);
     void addColumnHeads(const PrintSettings &s, qint32 headDy);

@@ -337,7 +337,8 @@ private slots:
         SharedConnectionFixture fx(engine, fixedViews());
         fx.script(QString::fromLatin1(fixedRows));
         fx.exec(QStringLiteral("UPDATE Invoice SET DiscountProc = 7.5, Discount = 7.5, TaxRate = 8.25 WHERE InvKey = 20"));
-        fx.exec(QStringLiteral("UPDATE Invoice SET DiscountProc = 0.5 WHERE InvKey = 22"));
+        fx.exec(QStringLiteral("UPDATE Invoice SET DiscountProc = 0.5, Comments = ? WHERE InvKey = 22"),
+                {QStringLiteral("Boxed\r\nFragile")});
         FixedRun run(QStringLiteral("Invoice"));
         run.load({20, 22});
         QCOMPARE(run.text(QStringLiteral("7.5 %")).Left, 700.0f + 7000);
@@ -351,6 +352,17 @@ private slots:
         const PageText comment = run.text(QStringLiteral("Thank you"));
         const PageText caption = run.text(QStringLiteral("Comments:"));
         QCOMPARE(comment.Top - caption.Top, 400.0f); // dy 450 against dy 50
+        // Two comment lines at L and 2 L below the block's top, split at the
+        // line break, which becomes two blanks.
+        const QList<PageText> comments2 = run.texts(QStringLiteral("Comments:"));
+        QCOMPARE(comments2.size(), 2);
+        const PageText boxed = run.text(QStringLiteral("Boxed"));
+        const PageText fragile = run.text(QStringLiteral("Fragile"));
+        QCOMPARE(boxed.Text, QStringLiteral("Boxed "));
+        QCOMPARE(fragile.Text, QStringLiteral(" Fragile"));
+        const float L = fragile.Top - boxed.Top;
+        QVERIFY(L > 60);
+        QCOMPARE(boxed.Top - (comments2[1].Top - 50), L);
         for (const char *c : {"Sub Total:", "Shipping:", "Tax2:", "Total:", "Paid Amount:", "Balance Due:"})
             QCOMPARE(run.texts(QLatin1String(c)).size(), 2);
 
