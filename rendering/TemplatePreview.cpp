@@ -93,7 +93,7 @@ QVariant DataSource::value(qsizetype row, int column) const
     return rows[size_t(row)].value(column);
 }
 
-DataSource TemplatePreview::openSource(const QString &sql, const QVariantList &params) const
+DataSource OpenDataSource(const QString &sql, const QVariantList &params)
 {
     ado::Recordset rs;
     rs.Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockReadOnly, params);
@@ -113,6 +113,11 @@ DataSource TemplatePreview::openSource(const QString &sql, const QVariantList &p
     }
     rs.Close();
     return s;
+}
+
+DataSource TemplatePreview::openSource(const QString &sql, const QVariantList &params) const
+{
+    return OpenDataSource(sql, params);
 }
 
 // ---- start-up and the document loop -------------------------------------------

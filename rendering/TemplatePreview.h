@@ -42,6 +42,10 @@ private:
     mutable QHash<QString, int> m_columns; // look-ups already made
 };
 
+// The whole result of a query on the shared connection (static, read-only),
+// with the column names trimmed.
+DataSource OpenDataSource(const QString &sql, const QVariantList &params);
+
 // The layout of documents from their print layout text into the page model:
 // the logic of the template preview window, without the window. A caller sets
 // the public members (the kind, the print keys and, as needed, the period and
