@@ -9,6 +9,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     registerMasterDataCommands();
     registerSalesCommands();
     registerWorkOrdersCommands();
+    registerMailCommands();
     registerListsCommands();
     registerOverviewPanel();
     Rendering::registerRenderingCommands();

@@ -5,6 +5,7 @@
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/MailCommands.h"
 #include "mail/ui/SMTPmail.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "masterdata/CompanyOptions.h"
 #include "platform/Dialogs.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -126,6 +127,10 @@ void TestMailDialog::statementTexts()
     QCOMPARE(seen.subject, QStringLiteral("Statement "));
     QCOMPARE(seen.message, QStringLiteral("Customer #  from Acme"));
     QCOMPARE(seen.title, QStringLiteral("E-mail:Statement "));
+    // The previews' E-mail command goes the same way once the mail side is wired.
+    registerMailCommands();
+    QVERIFY(bool(Rendering::frmPreviewNew::emailDocument()));
+    Rendering::frmPreviewNew::emailDocument() = {};
 }
 
 // Without a company row, then without a mail server, the send stops with

@@ -6,6 +6,7 @@
 #include "mail/html/HtmlPages.h"
 #include "mail/ui/SMTPmail.h"
 #include "platform/Dialogs.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "platform/ado/Connection.h"
 
 #include <QApplication>
@@ -78,4 +79,12 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
     }
 }
 
+}
+
+void registerMailCommands()
+{
+    Rendering::frmPreviewNew::emailDocument() = [](const QString &kind, const QList<qint32> &keys, const QString &from,
+                                                   const QString &to) {
+        Module1::EmailDocument(kind, keys.value(0), from, to, QList<qint64>(keys.begin(), keys.end()));
+    };
 }

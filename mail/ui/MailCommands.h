@@ -22,3 +22,6 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
                    const QList<qint64> &printKeys);
 
 }
+
+// Start-up wiring: the previews' E-mail command sends through EmailDocument.
+void registerMailCommands();

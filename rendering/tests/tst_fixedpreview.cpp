@@ -5,7 +5,9 @@
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "rendering/FixedPreview.h"
+#include "rendering/PdfExport.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -156,6 +158,29 @@ private slots:
         QFETCH(bool, sign);
         QFETCH(QString, text);
         QCOMPARE(FixedPreview::FixedNumberText(value, sign), text);
+    }
+
+    // The fixed-layout invoice written as PDF: a sound file whose text holds
+    // the captions and amounts.
+    void fixedInvoicePdf()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        SharedConnectionFixture fx(engine, fixedViews());
+        fx.script(QString::fromLatin1(fixedRows));
+        FixedRun run(QStringLiteral("Invoice"));
+        run.load({20});
+        QCOMPARE(run.p.PageCount, 1);
+        PdfExport pdf;
+        pdf.workFolder = run.dir.path();
+        QString error;
+        bool written = false;
+        const QString target = run.dir.file(QStringLiteral("Invoice1001.pdf"));
+        QVERIFY2(pdf.Export(run.p, run.p.PageCount, [&] { return target; }, &error, &written), qPrintable(error));
+        QVERIFY(written);
+        PDF_QPDF_CHECK(target);
+        const QString text = PdfTest::pdfToText(target);
+        for (const char *expected : {"1001", "Description:", "Total:", "113.25", "Balance Due:", "Bolt"})
+            QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(QStringLiteral("%1 missing in: %2").arg(QLatin1String(expected), text)));
     }
 
     void documentsRunOnAcrossPages()

@@ -75,9 +75,9 @@ void PreviewSurface::paintEvent(QPaintEvent *)
         p.drawImage(0, 0, m_image);
 }
 
-std::function<void(const QString &, qint32, const QString &, const QString &)> &frmPreviewNew::emailDocument()
+std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> &frmPreviewNew::emailDocument()
 {
-    static std::function<void(const QString &, qint32, const QString &, const QString &)> hook;
+    static std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> hook;
     return hook;
 }
 
@@ -743,7 +743,7 @@ void frmPreviewNew::cmdEmail_Click()
     if (!emailDocument())
         return;
     const bool statement = pbRegim == QLatin1String("Customer") || pbRegim == QLatin1String("Vendor");
-    emailDocument()(pbRegim, PrintKeys.value(0), statement ? pbDateFrom : QString(),
+    emailDocument()(pbRegim, QList<qint32>(PrintKeys.begin(), PrintKeys.end()), statement ? pbDateFrom : QString(),
                     statement ? pbDateTo : QString());
 }
 

@@ -61,9 +61,9 @@ public:
     // The print dialog; tests replace it. Receives the printer (whose settings
     // the dialog may change) and the starting values.
     std::function<PrintChoice(QPrinter &, const PrintChoice &)> printDialog;
-    // The e-mail dispatch of a document (kind, first print key, period from
-    // and to). The e-mail button stays disabled until the mail side sets it.
-    static std::function<void(const QString &, qint32, const QString &, const QString &)> &emailDocument();
+    // The e-mail dispatch of the documents (kind, the print keys, the first
+    // of which names the recipient, period from and to). The e-mail button stays disabled until the mail side sets it.
+    static std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> &emailDocument();
 
     // Lays every key out (TemplatePreview::Form_Load), restores the window's
     // place and fills the zoom box, the page buttons and the page size.

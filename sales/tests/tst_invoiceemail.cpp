@@ -12,6 +12,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -69,6 +70,7 @@ private slots:
     void emailedMarkOnlyWhenSent();
     void receiptAndMissingCustomer();
     void saveAsHtmlProposesName();
+    void printNeedsTemplateAndStoredDocument();
 };
 
 void TestInvoiceEmail::emailedMarkOnlyWhenSent_data()
@@ -181,6 +183,35 @@ void TestInvoiceEmail::saveAsHtmlProposesName()
     const QByteArray page = f.readAll();
     QVERIFY(page.contains("INV/2024-01"));
     QVERIFY(page.endsWith("\r\n"));
+}
+
+// Print asks for a template when "<Add new>" is chosen, and is off (F3
+// included) while the document has unsaved changes.
+void TestInvoiceEmail::printNeedsTemplateAndStoredDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, emailViews);
+    fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.cmdPrint->isVisible() && w.cmdPrint->isEnabled());
+    TestSupport::DialogRecorder boxes;
+    w.cmbTemplate->setCurrentIndex(w.cmbTemplate->count() - 1);
+    w.cmdPrint_Click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Select Template")});
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Print"));
+    boxes.clear();
+    w.SetChanged(true);
+    QVERIFY(!w.cmdPrint->isEnabled());
+    QVERIFY(!w.cmdEmail->isEnabled());
+    QTest::keyClick(&w, Qt::Key_F3);
+    QTest::keyClick(&w, Qt::Key_F11);
+    QVERIFY(boxes.requests().isEmpty());
+    w.SetChanged(false);
 }
 
 TRO_TEST_MAIN(TestInvoiceEmail)

@@ -214,6 +214,8 @@ void Invoice::build()
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     mnuSave = file->addAction(QStringLiteral("&Save"), this, &Invoice::cmdUpdate_Click);
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuPrint = file->addAction(QStringLiteral("P&rint"), this, &Invoice::cmdPrint_Click);
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
     mnuEmail = file->addAction(QStringLiteral("E&mail"), this, &Invoice::cmdEmail_Click);
     mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
     mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &Invoice::mnuSaveAsHtml_Click);
@@ -440,13 +442,14 @@ void Invoice::build()
     cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("&Save"));
     cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     cmdXML = button(QStringLiteral("cmdXML"), QStringLiteral("Save XML"));
-    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print,      F3"));
+    connect(cmdPrint, &QPushButton::clicked, this, &Invoice::cmdPrint_Click);
     cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Pre&view"));
     cmdEmail = button(QStringLiteral("cmdEmail"), QStringLiteral("E&mail"));
     cmdEmail->setToolTip(QStringLiteral("F11"));
     connect(cmdEmail, &QPushButton::clicked, this, &Invoice::cmdEmail_Click);
     // The output commands show their buttons once they are wired.
-    for (QPushButton *b : {cmdPrint, cmdPreview})
+    for (QPushButton *b : {cmdPreview})
         b->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -988,6 +991,7 @@ void Invoice::SetChanged(bool changed)
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdPaid, cmdEmail})
         b->setEnabled(!changed);
     mnuEmail->setEnabled(!changed);
+    mnuPrint->setEnabled(!changed);
     // A file is written from a stored document only.
     cmdXML->setEnabled(!changed && pbInvKey > 0);
 }
@@ -1088,6 +1092,10 @@ void Invoice::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_F9:
         cmdUpdate_Click();
+        return;
+    case Qt::Key_F3:
+        if (cmdPrint->isVisible() && cmdPrint->isEnabled())
+            cmdPrint_Click();
         return;
     case Qt::Key_F11:
         if (cmdEmail->isVisible() && cmdEmail->isEnabled())
@@ -1229,7 +1237,7 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_F2 || key->key() == Qt::Key_F5 || key->key() == Qt::Key_F9
             || key->key() == Qt::Key_F4 || key->key() == Qt::Key_F6 || key->key() == Qt::Key_F7
-            || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12 || key->key() == Qt::Key_F11) {
+            || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F12 || key->key() == Qt::Key_F11 || key->key() == Qt::Key_F3) {
             keyPressEvent(key);
             return true;
         }

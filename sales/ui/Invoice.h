@@ -104,7 +104,8 @@ public:
     // E-mail and the HTML file of the document (InvoiceOutput.cpp).
     void cmdEmail_Click();
     void mnuSaveAsHtml_Click();
-    QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr;
+    void cmdPrint_Click();
+    QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr, *mnuPrint = nullptr;
     QPushButton *cmdSettingPro = nullptr;
     // Set by the screen template: add a line after a scanned item.
     bool AddRowAfterScan = false;

@@ -10,10 +10,14 @@
 #include "mail/html/HtmlPages.h"
 #include "mail/ui/MailCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "platform/ado/Connection.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <exception>
@@ -89,5 +93,44 @@ void Invoice::mnuSaveAsHtml_Click()
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice SaveHtml"));
+    }
+}
+
+void Invoice::cmdPrint_Click()
+{
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice Print"));
+        return;
+    }
+    const int chosen = cmbTemplate->currentIndex();
+    if (chosen < 0 || chosen == cmbTemplate->count() - 1) {
+        Dialogs::MsgBox(QStringLiteral("Select Template"), Dialogs::OkOnly, QStringLiteral("Print"));
+        return;
+    }
+    if (doc.headerNumber(QStringLiteral("Customer")) == 0 && pbRegim != QLatin1String("SaleReceipt"))
+        return;
+    const int line = currentLine();
+    try {
+        Rendering::PreviewRequest request;
+        request.pbRegim = pbRegim;
+        request.PrintKeys = {qint32(doc.headerNumber(QStringLiteral("InvKey")))};
+        request.PrintNumbers = {doc.headerText(QStringLiteral("InvNomer"))};
+        request.pbPrint = false;
+        request.pbPrintWithoutPreview =
+            modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("PrintWithoutPreview"),
+                                 pbRegim, QStringLiteral("0")).trimmed() == QLatin1String("1");
+        request.owner = this;
+        if (Rendering::openTemplatePreview(request)) {
+            doc.setHeader(QStringLiteral("TOBEPRINTED"), 1);
+            if (chkFields.value(3))
+                chkFields[3]->setChecked(true);
+            if (cmdUpdate->isVisible())
+                saveDocument();
+        }
+        if (line >= 0 && line < doc.lineCount())
+            grdDataGrid->setCurrentIndex(grdDataGrid->model()->index(line, LineCol::ProductCode));
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice Print"));
     }
 }
