@@ -5,6 +5,7 @@
 //  - the statements of 1,000 customers in one page, against the bare queries
 //    that the statements run (the figure asked: at most twice as long).
 
+#include "bench/BenchDatabase.h"
 #include "core/AppState.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -79,35 +80,11 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
-TestSupport::TestDatabase *database(const QString &engine)
-{
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-    auto &slot = made[engine];
-    if (slot)
-        return slot.get();
-    slot = std::make_unique<TestSupport::TestDatabase>(engine);
-    ado::ConnectionPtr c = slot->connection();
-    if (!slot->isServer())
-        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    fill(c);
-    return slot.get();
-}
 
 bool use(benchmark::State &state, const QString &engine)
 {
-    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
-        state.SkipWithError("TRO_PG_CONNINFO is not set");
+    if (!BenchDatabase::use(state, engine, fill))
         return false;
-    }
-    TestSupport::TestDatabase *db = database(engine);
-    Module1::mConn = db->connection();
-    Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
-    Module1::PriceDecimals = 2;
-    Module1::AmountDecimals = 2;
     Module1::FontCharset = 0;
     return true;
 }

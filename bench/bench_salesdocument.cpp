@@ -5,6 +5,7 @@
 //  - typing an item code into a line and leaving the cell, per line, against
 //    the bare item query.
 
+#include "bench/BenchDatabase.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -54,36 +55,10 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
-TestSupport::TestDatabase *database(const QString &engine)
-{
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-    auto &slot = made[engine];
-    if (slot)
-        return slot.get();
-    slot = std::make_unique<TestSupport::TestDatabase>(engine);
-    ado::ConnectionPtr c = slot->connection();
-    if (!slot->isServer())
-        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    fill(c);
-    return slot.get();
-}
 
 bool use(benchmark::State &state, const QString &engine)
 {
-    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
-        state.SkipWithError("TRO_PG_CONNINFO is not set");
-        return false;
-    }
-    TestSupport::TestDatabase *db = database(engine);
-    Module1::mConn = db->connection();
-    Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
-    Module1::PriceDecimals = 2;
-    Module1::AmountDecimals = 2;
-    return true;
+    return BenchDatabase::use(state, engine, fill);
 }
 
 // Opening the stored 500-line invoice.

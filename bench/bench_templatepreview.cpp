@@ -6,6 +6,7 @@
 // invoice's line rows. Compare BM_Layout/5000 with BM_BareLineQuery/5000, and
 // BM_Layout/5000 with BM_Layout/500 for the growth with the lines.
 
+#include "bench/BenchDatabase.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -55,38 +56,10 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
-TestSupport::TestDatabase *database(const QString &engine)
-{
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-    auto &slot = made[engine];
-    if (slot)
-        return slot.get();
-    slot = std::make_unique<TestSupport::TestDatabase>(engine);
-    ado::ConnectionPtr c = slot->connection();
-    if (!slot->isServer())
-        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
-                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
-    ViewInstaller::installAllViews(*c);
-    fill(c);
-    return slot.get();
-}
 
 bool use(benchmark::State &state, const QString &engine)
 {
-    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
-        state.SkipWithError("TRO_PG_CONNINFO is not set");
-        return false;
-    }
-    TestSupport::TestDatabase *db = database(engine);
-    Module1::mConn = db->connection();
-    Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
-    Module1::PriceDecimals = 2;
-    Module1::AmountDecimals = 2;
-    Module1::AmountFormat = Module1::NumberFormat(2);
-    Module1::PriceFormat = Module1::NumberFormat(2);
-    return true;
+    return BenchDatabase::use(state, engine, fill);
 }
 
 void BM_Layout(benchmark::State &state, const char *engine)

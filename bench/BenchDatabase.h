@@ -1,0 +1,56 @@
+#pragma once
+// One database per engine for a benchmark executable: the whole schema and
+// every view, filled once by the benchmark's own rows; use() makes it the
+// program's connection with two price and amount decimals.
+
+#include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "testsupport/TestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace BenchDatabase {
+
+using Fill = std::function<void(const ado::ConnectionPtr &)>;
+
+inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fill)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    if (!slot->isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+// False (the run skipped) when the server is asked for and none is set up.
+inline bool use(benchmark::State &state, const QString &engine, const Fill &fill)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    TestSupport::TestDatabase *db = database(engine, fill);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::AmountFormat = Module1::NumberFormat(2);
+    Module1::PriceFormat = Module1::NumberFormat(2);
+    return true;
+}
+
+}
