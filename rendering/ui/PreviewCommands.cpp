@@ -1,6 +1,7 @@
 #include "rendering/ui/PreviewCommands.h"
 
 #include "rendering/PrintOptions.h"
+#include "rendering/FixedPreview.h"
 #include "rendering/ui/frmPreviewNew.h"
 
 namespace Rendering {
@@ -24,6 +25,28 @@ bool openTemplatePreview(const PreviewRequest &request)
     window.ShowQty = request.ShowQty;
     window.pbDateFrom = request.pbDateFrom;
     window.pbDateTo = request.pbDateTo;
+    window.StartUp();
+    window.exec();
+    return window.pbPrinted;
+}
+
+bool openFixedPreview(const PreviewRequest &request)
+{
+    frmPreviewNew window(request.owner);
+    window.pbRegim = request.pbRegim;
+    window.PrintKeys = request.PrintKeys;
+    window.PrintNumbers = request.PrintNumbers;
+    window.pbPrint = request.pbPrint;
+    window.layoutOverride = [](frmPreviewNew &w) {
+        FixedPreview fixed;
+        fixed.pbRegim = w.pbRegim;
+        fixed.PrintKeys = w.PrintKeys;
+        if (w.printerPage)
+            fixed.printerPaper = [&w] { return w.printerPage(1); };
+        fixed.Form_Load();
+        static_cast<PageLists &>(w) = static_cast<const PageLists &>(fixed);
+        static_cast<PageState &>(w) = static_cast<const PageState &>(fixed);
+    };
     window.StartUp();
     window.exec();
     return window.pbPrinted;

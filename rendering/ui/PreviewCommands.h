@@ -28,6 +28,10 @@ struct PreviewRequest
 // print run was sent (pbPrinted).
 bool openTemplatePreview(const PreviewRequest &request);
 
+// The fixed-layout pages of the kind (pbRegim, PrintKeys) in the preview
+// window; returns whether a print run was sent.
+bool openFixedPreview(const PreviewRequest &request);
+
 // Start-up wiring of the rendering windows: the printer orientation switch
 // acts on the default printer settings that new previews start from.
 void registerRenderingCommands();

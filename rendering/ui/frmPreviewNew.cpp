@@ -278,9 +278,17 @@ bool frmPreviewNew::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmPreviewNew::layOut()
+{
+    if (layoutOverride)
+        layoutOverride(*this);
+    else
+        Form_Load();
+}
+
 void frmPreviewNew::StartUp()
 {
-    Form_Load();
+    layOut();
     const QString kind = pbRegim;
     auto stored = [&](const QString &key) {
         bool ok = false;
@@ -547,7 +555,7 @@ void frmPreviewNew::closeEvent(QCloseEvent *event)
 void frmPreviewNew::relayout()
 {
     Form_Unload();
-    Form_Load();
+    layOut();
     CurrentPage = 1;
     UpdateNavigationButtons();
     ShowPageSize();

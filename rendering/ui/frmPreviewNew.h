@@ -65,6 +65,10 @@ public:
     // of which names the recipient, period from and to). The e-mail button stays disabled until the mail side sets it.
     static std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> &emailDocument();
 
+    // Lays the pages out in place of the template layout (the fixed-layout
+    // preview sets it); empty: TemplatePreview::Form_Load.
+    std::function<void(frmPreviewNew &)> layoutOverride;
+
     // Lays every key out (TemplatePreview::Form_Load), restores the window's
     // place and fills the zoom box, the page buttons and the page size.
     void StartUp();
@@ -135,6 +139,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void layOut();
     void buildWindow();
     void Form_Resize();
     void Form_Unload();

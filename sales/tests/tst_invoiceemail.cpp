@@ -1,10 +1,12 @@
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "database/views/ViewCatalogue.h"
 #include "mail/MailDispatch.h"
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/SMTPmail.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -71,6 +73,7 @@ private slots:
     void receiptAndMissingCustomer();
     void saveAsHtmlProposesName();
     void printNeedsTemplateAndStoredDocument();
+    void previewShowsTheFixedLayout();
 };
 
 void TestInvoiceEmail::emailedMarkOnlyWhenSent_data()
@@ -212,6 +215,50 @@ void TestInvoiceEmail::printNeedsTemplateAndStoredDocument()
     QTest::keyClick(&w, Qt::Key_F11);
     QVERIFY(boxes.requests().isEmpty());
     w.SetChanged(false);
+}
+
+// Preview shows the document in the fixed layout of its kind, whatever its
+// template, and marks nothing.
+void TestInvoiceEmail::previewShowsTheFixedLayout()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    // The views the fixed layouts read, with the views they read in turn.
+    QStringList views;
+    QStringList todo = emailViews + QStringList{"OrderSale", "POrderPay", "ReceivPay", "ReceiverDetailq"};
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeLast();
+        if (views.contains(name))
+            continue;
+        views << name;
+        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
+            todo << v->reads;
+    }
+    SharedConnectionFixture fx(engine, ModuleSQL::inCreationOrder(views));
+    fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.cmdPreview->isVisible() && w.cmdPreview->isEnabled());
+    qint32 pages = 0;
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<Rendering::frmPreviewNew *>(QApplication::activeModalWidget());
+        QVERIFY(preview);
+        pages = preview->PageCount;
+        for (qsizetype i = 1; i < preview->PageTexts.size(); ++i)
+            texts << preview->PageTexts[i].Text.trimmed();
+        if (const QByteArray shots = qgetenv("TRO_SHOT_DIR"); !shots.isEmpty())
+            preview->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/fixed-preview.png"));
+        preview->close();
+    });
+    w.cmdPreview->click();
+    QCOMPARE(pages, 1);
+    QVERIFY2(texts.contains(QStringLiteral("INV/2024-01")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.contains(QStringLiteral("Description:")));
+    QCOMPARE(fx.scalar(QStringLiteral("select TOBEPRINTED from Invoice where InvKey = 7")).toInt(), 0);
 }
 
 TRO_TEST_MAIN(TestInvoiceEmail)

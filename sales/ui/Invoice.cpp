@@ -216,6 +216,8 @@ void Invoice::build()
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
     mnuPrint = file->addAction(QStringLiteral("P&rint"), this, &Invoice::cmdPrint_Click);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPreview = file->addAction(QStringLiteral("Pre&view"), this, &Invoice::cmdPreview_Click);
+    mnuPreview->setObjectName(QStringLiteral("mnuPreview"));
     mnuEmail = file->addAction(QStringLiteral("E&mail"), this, &Invoice::cmdEmail_Click);
     mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
     mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &Invoice::mnuSaveAsHtml_Click);
@@ -449,8 +451,7 @@ void Invoice::build()
     cmdEmail->setToolTip(QStringLiteral("F11"));
     connect(cmdEmail, &QPushButton::clicked, this, &Invoice::cmdEmail_Click);
     // The output commands show their buttons once they are wired.
-    for (QPushButton *b : {cmdPreview})
-        b->hide();
+    connect(cmdPreview, &QPushButton::clicked, this, &Invoice::cmdPreview_Click);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdEmail, cmdUpdate, cmdClose})
@@ -992,6 +993,7 @@ void Invoice::SetChanged(bool changed)
         b->setEnabled(!changed);
     mnuEmail->setEnabled(!changed);
     mnuPrint->setEnabled(!changed);
+    mnuPreview->setEnabled(!changed);
     // A file is written from a stored document only.
     cmdXML->setEnabled(!changed && pbInvKey > 0);
 }

@@ -105,7 +105,8 @@ public:
     void cmdEmail_Click();
     void mnuSaveAsHtml_Click();
     void cmdPrint_Click();
-    QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr, *mnuPrint = nullptr;
+    void cmdPreview_Click();
+    QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr, *mnuPrint = nullptr, *mnuPreview = nullptr;
     QPushButton *cmdSettingPro = nullptr;
     // Set by the screen template: add a line after a scanned item.
     bool AddRowAfterScan = false;

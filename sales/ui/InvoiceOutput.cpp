@@ -134,3 +134,23 @@ void Invoice::cmdPrint_Click()
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice Print"));
     }
 }
+
+void Invoice::cmdPreview_Click()
+{
+    if (doc.headerNumber(QStringLiteral("Customer")) == 0)
+        return;
+    const int line = currentLine();
+    try {
+        Rendering::PreviewRequest request;
+        request.pbRegim = pbRegim;
+        request.PrintKeys = {qint32(doc.headerNumber(QStringLiteral("InvKey")))};
+        request.pbPrint = false;
+        request.owner = this;
+        Rendering::openFixedPreview(request);
+        if (line >= 0 && line < doc.lineCount())
+            grdDataGrid->setCurrentIndex(grdDataGrid->model()->index(line, LineCol::ProductCode));
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
