@@ -18,6 +18,23 @@ namespace BenchDatabase {
 
 using Fill = std::function<void(const ado::ConnectionPtr &)>;
 
+// The numbers 1 to count as a derived table s(i), on both engines.
+inline QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+// The company, its currency, customer 1 and items 1 to 1,000 that the
+// printed-invoice benchmarks share.
+inline void addInvoiceParties(const ado::ConnectionPtr &c)
+{
+    c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos) VALUES (1, 'USD', '$', 0)"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES (1, 'C1', 'Ann', 'Ann Ltd')"));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, Weight) "
+                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 0.5 FROM ") + series(1000));
+}
+
 inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fill)
 {
     static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;

@@ -27,20 +27,13 @@
 
 namespace {
 
-QString series(int count)
-{
-    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
-}
+using BenchDatabase::series;
 
 // Invoices "I500" (key 1) and "I5000" (key 2) with their lines over 1,000 items.
 void fill(const ado::ConnectionPtr &c)
 {
     c->BeginTrans();
-    c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
-    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos) VALUES (1, 'USD', '$', 0)"));
-    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES (1, 'C1', 'Ann', 'Ann Ltd')"));
-    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, Weight) "
-                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 0.5 FROM ") + series(1000));
+    BenchDatabase::addInvoiceParties(c);
     for (int k : {1, 2}) {
         const int lines = k == 1 ? 500 : 5000;
         c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, Total, TemplateKey) "

@@ -1,4 +1,5 @@
 #include "masterdata/ui/CustomerListN.h"
+#include "masterdata/ui/EditorWidgets.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -208,14 +209,7 @@ void CustomerListN::setCurrentRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    int column = DataGrid1->currentIndex().isValid() ? DataGrid1->currentIndex().column() : -1;
-    if (column < 0 || DataGrid1->isColumnHidden(column)) {
-        column = 0;
-        while (column < m_model->columnCount() - 1 && DataGrid1->isColumnHidden(column))
-            ++column;
-    }
-    DataGrid1->setCurrentIndex(m_model->index(row, column));
-    DataGrid1->scrollTo(m_model->index(row, column));
+    MasterDataUi::selectGridRow(DataGrid1, row);
     updateCounter();
 }
 

@@ -6,12 +6,28 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include "core/ui/ListFillers.h"
 
 // Small helpers the record editors share.
 namespace MasterDataUi {
+
+// Makes a row of a list grid current and shows it, keeping the current
+// column when it is visible, else taking the first visible one.
+inline void selectGridRow(QTableView *grid, int row)
+{
+    QAbstractItemModel *model = grid->model();
+    int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1;
+    if (column < 0 || grid->isColumnHidden(column)) {
+        column = 0;
+        while (column < model->columnCount() - 1 && grid->isColumnHidden(column))
+            ++column;
+    }
+    grid->setCurrentIndex(model->index(row, column));
+    grid->scrollTo(model->index(row, column));
+}
 
 // Gives a control its name as object name (tests and styles find it by that).
 template<typename W>
