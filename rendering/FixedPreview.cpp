@@ -233,14 +233,16 @@ void FixedPreview::renderKey(qint32 key)
     } else {
         const auto customerKey = qint32(Module1::NzDouble(Module1::NzNumber(field(QStringLiteral("CustomerKey")))));
         const StatementRoutines &r = statementRoutines;
-        if (r.CreateStatement)
-            step([&] { r.CreateStatement(*this, key); });
-        if (r.CreateStatementInvoices)
-            step([&] { r.CreateStatementInvoices(*this, customerKey, 3800); });
-        if (r.CreateStatementPayments)
-            step([&] { r.CreateStatementPayments(*this, customerKey, YCursor); });
-        if (r.CreateStatementFooter)
-            step([&] { r.CreateStatementFooter(*this, YCursor); });
+        step([&] { r.CreateStatement ? r.CreateStatement(*this, key) : CreateStatement(key); });
+        step([&] {
+            r.CreateStatementInvoices ? r.CreateStatementInvoices(*this, customerKey, 3800)
+                                      : CreateStatementInvoices(customerKey, 3800);
+        });
+        step([&] {
+            r.CreateStatementPayments ? r.CreateStatementPayments(*this, customerKey, YCursor)
+                                      : CreateStatementPayments(customerKey, YCursor);
+        });
+        step([&] { r.CreateStatementFooter ? r.CreateStatementFooter(*this, YCursor) : CreateStatementFooter(YCursor); });
     }
 }
 

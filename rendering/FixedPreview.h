@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -52,9 +53,9 @@ public:
     // connection's formats when they are not set.
     ValueFormats formats;
 
-    // The statement routines of kinds "Customer" and "Vendor" (statements
-    // subsystem); each appends to the page lists. Without them a statement
-    // places nothing.
+    // Replacements for the statement routines of kinds "Customer" and
+    // "Vendor"; each appends to the page lists. A routine left empty is the
+    // built-in one (CreateStatement ...).
     struct StatementRoutines
     {
         std::function<void(FixedPreview &, qint32 key)> CreateStatement;
@@ -99,6 +100,18 @@ public:
     void PayDetail();
     void CreatePaymentFooter(qint32 &y);
 
+    // Statements of the kinds "Customer" and "Vendor" for the period
+    // pbDateFrom .. pbDateTo (mm/dd/yy texts), used where statementRoutines
+    // leaves a routine empty: the header with the two balances (YCursor 3800
+    // after it), the document list and its totals, the payment list and its
+    // totals, the footer; the heads of continuation pages.
+    void CreateStatement(qint32 key);
+    void CreateStatementInvoices(qint32 key, qint32 y);
+    void CreateStatementPayments(qint32 key, qint32 y);
+    void CreateStatementFooter(qint32 y);
+    void CreateStatementInvoiceHeads();
+    void CreateStatementPaymentHeads(qint32 p);
+
     // A number as text: a blank before it when it is 0 or more, "." as the
     // decimal point, no group separators, no zero before the point of a
     // value between −1 and 1 (0.5 gives " .5"). withSign false leaves out the
@@ -118,6 +131,16 @@ private:
     QString amountText(const QVariant &v) const;
     QString dateText(const QVariant &v) const;
     QVariant field(const QString &name) const;
+
+    struct StatementRow
+    {
+        std::array<QString, 6> cells;  // date, number, comment, total, paid, balance or deposit
+        bool noNumber = false, noComment = false, noPaid = false;
+    };
+    qint32 addStatementRow(const StatementRow &row, qint32 y, qint32 n, qint32 h, qint32 secondLineLeft);
+    void addStatementPageLabel(const PrintSettings &s, qint32 color, const QString &prefix);
+    QString statementDateText(const QString &period) const;
+    qint32 measuredWidth(const PrintSettings::Font &f, const QString &text);
 
     TextMeasure m_measure;
 };

@@ -307,4 +307,14 @@ QString DocumentHtml(const QString &kind, const QList<qint64> &printKeys)
     return p;
 }
 
+QString FixedLayoutHtml(const QString &kind, const QList<qint64> &printKeys, const QString &dateFrom,
+                        const QString &dateTo)
+{
+    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+        return PaymentReceiptHtml(kind, printKeys);
+    if (kind == QLatin1String("Customer") || kind == QLatin1String("Vendor"))
+        return StatementHtml(kind, dateFrom, dateTo, printKeys);
+    return DocumentHtml(kind, printKeys);
+}
+
 }

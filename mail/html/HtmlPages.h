@@ -38,6 +38,12 @@ QString StatementHtml(const QString &kind, const QString &dateFrom, const QStrin
 // "" for another kind or when the row of any key is missing.
 QString PaymentReceiptHtml(const QString &kind, const QList<qint64> &printKeys);
 
+// The page that the fixed-layout preview saves for its documents: payment
+// receipts for "Payment" and "PaymentVen", statements for the period for
+// "Customer" and "Vendor", DocumentHtml for every other kind.
+QString FixedLayoutHtml(const QString &kind, const QList<qint64> &printKeys, const QString &dateFrom,
+                        const QString &dateTo);
+
 // The customer's approved invoices (sales invoices only) minus what the
 // customer paid with approved payments, over the rows dated before date
 // (inclusive: on or before). date is an mm/dd/yy or mm/dd/yyyy text; another

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +79,8 @@ private slots:
     void sendThroughServer_data();
     void sendThroughServer();
     void mailProgramGetsArguments();
+    void previewExportsHtml_data();
+    void previewExportsHtml();
 
 private:
     int m_paused = 0;
@@ -259,6 +262,76 @@ void TestMailDialog::mailProgramGetsArguments()
                                 QStringLiteral("to='a@b.test',subject='O%27Neil, order 7',body='Hello',"
                                                "attachment='/tmp/Invoice.htm'")}));
     dialog.close();
+}
+
+
+void TestMailDialog::previewExportsHtml_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint32>("key");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("invoice saved") << "Invoice" << 5 << true << true;
+    QTest::newRow("invoice, dialog cancelled") << "Invoice" << 5 << false << true;
+    QTest::newRow("missing document: no page, no dialog") << "Invoice" << 99 << true << false;
+}
+
+// The fixed-layout preview's export button saves the documents as the HTML
+// page the mail side builds (page + CR LF in its code page); a document
+// number with "/" is suggested as a file name without it; cancelling or an
+// empty page writes nothing.
+void TestMailDialog::previewExportsHtml()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(qint32, key);
+    QFETCH(bool, confirm);
+    QFETCH(bool, asked);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    registerMailCommands();
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("saved"));
+    QList<Dialogs::Request> requests;
+    Dialogs::setResponder([&](const Dialogs::Request &r) {
+        requests << r;
+        Dialogs::Answer a;
+        a.result = confirm ? Dialogs::Ok : Dialogs::Cancel;
+        a.text = confirm ? target : QString();
+        return a;
+    });
+    {
+        Rendering::frmPreviewNew window;
+        window.pbRegim = kind;
+        window.PrintKeys = {key};
+        window.htmlExport = true;
+        window.layoutOverride = [](Rendering::frmPreviewNew &w) {
+            w.PageCount = 1;
+            w.DocNumberText = QStringLiteral("A/7");
+        };
+        window.StartUp();
+        QCOMPARE(window.cmdExport->text(), QStringLiteral("&Export to html"));
+        QVERIFY(window.cmdExport->isEnabled());
+        window.cmdExport->click();
+    }
+    Dialogs::setResponder({});
+    Rendering::frmPreviewNew::emailDocument() = {};
+    Rendering::frmPreviewNew::htmlExporter() = {};
+    QCOMPARE(requests.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(requests[0].kind, Dialogs::Request::SaveFile);
+        QCOMPARE(requests[0].title, QStringLiteral("Save document as html file"));
+        QCOMPARE(QFileInfo(requests[0].defaultText).fileName(), QStringLiteral("InvoiceA-7.htm"));
+    }
+    QFile f(target + QStringLiteral(".htm"));
+    QCOMPARE(f.exists(), asked && confirm);
+    if (f.exists()) {
+        const QString page = Module1::DocumentHtml(kind, {key});
+        QVERIFY(page.size() > 100);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), HtmlFile::encode(page, HtmlFile::declaredCodePage(page)) + "\r\n");
+    }
 }
 
 TRO_TEST_MAIN(TestMailDialog)

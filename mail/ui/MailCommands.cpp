@@ -87,4 +87,11 @@ void registerMailCommands()
                                                    const QString &to) {
         Module1::EmailDocument(kind, keys.value(0), from, to, QList<qint64>(keys.begin(), keys.end()));
     };
+    auto &html = Rendering::frmPreviewNew::htmlExporter();
+    html.page = [](const QString &kind, const QList<qint32> &keys, const QString &from, const QString &to) {
+        return Module1::FixedLayoutHtml(kind, QList<qint64>(keys.begin(), keys.end()), from, to);
+    };
+    html.write = [](const QString &path, const QString &page, QString *error) {
+        return HtmlFile::write(path, page, error);
+    };
 }

@@ -37,15 +37,22 @@ bool openFixedPreview(const PreviewRequest &request)
     window.PrintKeys = request.PrintKeys;
     window.PrintNumbers = request.PrintNumbers;
     window.pbPrint = request.pbPrint;
+    window.pbDateFrom = request.pbDateFrom;
+    window.pbDateTo = request.pbDateTo;
+    window.htmlExport = true;
     window.layoutOverride = [](frmPreviewNew &w) {
         FixedPreview fixed;
         fixed.pbRegim = w.pbRegim;
         fixed.PrintKeys = w.PrintKeys;
+        fixed.pbDateFrom = w.pbDateFrom;
+        fixed.pbDateTo = w.pbDateTo;
         if (w.printerPage)
             fixed.printerPaper = [&w] { return w.printerPage(1); };
         fixed.Form_Load();
         static_cast<PageLists &>(w) = static_cast<const PageLists &>(fixed);
         static_cast<PageState &>(w) = static_cast<const PageState &>(fixed);
+        w.EmailVisible = fixed.EmailVisible;
+        w.HtmlExportVisible = fixed.HtmlExportVisible;
     };
     window.StartUp();
     window.exec();

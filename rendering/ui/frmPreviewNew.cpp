@@ -81,6 +81,12 @@ std::function<void(const QString &, const QList<qint32> &, const QString &, cons
     return hook;
 }
 
+frmPreviewNew::HtmlExporter &frmPreviewNew::htmlExporter()
+{
+    static HtmlExporter exporter;
+    return exporter;
+}
+
 frmPreviewNew::frmPreviewNew(QWidget *parent)
     : QDialog(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
@@ -313,7 +319,15 @@ void frmPreviewNew::StartUp()
         }
         setGeometry(r);
     }
-    cmdExport->setVisible(JpegExportVisible);
+    if (htmlExport) {
+        cmdExport->setText(QStringLiteral("&Export to html"));
+        cmdExport->setToolTip(QStringLiteral("Save the document as an HTML page"));
+        cmdExport->setVisible(HtmlExportVisible);
+        cmdExport->setEnabled(bool(htmlExporter()));
+        cmdEmail->setVisible(EmailVisible);
+    } else {
+        cmdExport->setVisible(JpegExportVisible);
+    }
     setWindowTitle(QStringLiteral("Preview - %1").arg(kind));
     FirstActivation = true;
     UpdateNavigationButtons();
@@ -728,6 +742,10 @@ void frmPreviewNew::cmdPdf_Click()
 
 void frmPreviewNew::cmdExport_Click()
 {
+    if (htmlExport) {
+        cmdExportHtml_Click();
+        return;
+    }
     QString name = Dialogs::GetSaveFileName(QStringLiteral("Save document as jpg file"),
                                             QStringLiteral("Image JPG Files (*.jpg)"),
                                             ProgramFolder::file(suggestedName() + QStringLiteral(".jpg")));
@@ -744,6 +762,45 @@ void frmPreviewNew::cmdExport_Click()
     }
     if (!error.isEmpty())
         Dialogs::MsgBox(error);
+}
+
+// The documents of the fixed layout as one HTML page, built from the database
+// (not from the page lists), saved where the user chooses.
+void frmPreviewNew::cmdExportHtml_Click()
+{
+    const HtmlExporter &exporter = htmlExporter();
+    if (!exporter)
+        return;
+    const bool statement = pbRegim == QLatin1String("Customer") || pbRegim == QLatin1String("Vendor");
+    try {
+        QString page;
+        {
+            BusyCursor busy;
+            page = exporter.page(pbRegim, QList<qint32>(PrintKeys.begin(), PrintKeys.end()),
+                              statement ? pbDateFrom : QString(), statement ? pbDateTo : QString());
+        }
+        if (page.trimmed().size() < 2)
+            return;
+        // A document number may hold "/" or other characters a file name
+        // cannot: the suggestion is made safe as the other exports make it.
+        QString name = Dialogs::GetSaveFileName(QStringLiteral("Save document as html file"),
+                                                QStringLiteral("HTML Files (*.htm)"),
+                                                ProgramFolder::file(suggestedName() + QStringLiteral(".htm")));
+        if (name.isEmpty())
+            return;
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".htm");
+        QString error;
+        bool written = false;
+        {
+            BusyCursor busy;
+            written = exporter.write(name, page, &error);
+        }
+        if (!written)
+            Dialogs::MsgBox(error.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(name) : error);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
 }
 
 void frmPreviewNew::cmdEmail_Click()

@@ -64,10 +64,28 @@ public:
     // The e-mail dispatch of the documents (kind, the print keys, the first
     // of which names the recipient, period from and to). The e-mail button stays disabled until the mail side sets it.
     static std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> &emailDocument();
+    // The HTML page of the documents in the fixed layout (kind, the print keys,
+    // period from and to); "" when there is nothing to save. The HTML export
+    // button of the fixed-layout preview stays disabled until the mail side
+    // sets it.
+    struct HtmlExporter
+    {
+        std::function<QString(const QString &, const QList<qint32> &, const QString &, const QString &)> page;
+        // Writes the page to the file; false with the reason when it cannot.
+        std::function<bool(const QString &, const QString &, QString *)> write;
+        explicit operator bool() const { return page && write; }
+    };
+    static HtmlExporter &htmlExporter();
 
     // Lays the pages out in place of the template layout (the fixed-layout
     // preview sets it); empty: TemplatePreview::Form_Load.
     std::function<void(frmPreviewNew &)> layoutOverride;
+    // The fixed-layout preview: the export button saves the documents as an
+    // HTML page instead of the shown page as a JPEG picture.
+    bool htmlExport = false;
+    // Label sheets of the fixed layout hide the e-mail and HTML export buttons.
+    bool EmailVisible = true;
+    bool HtmlExportVisible = true;
 
     // Lays every key out (TemplatePreview::Form_Load), restores the window's
     // place and fills the zoom box, the page buttons and the page size.
@@ -92,6 +110,7 @@ public:
     void CancelButton_Click();
     void cmdPdf_Click();
     void cmdExport_Click();
+    void cmdExportHtml_Click();
     void cmdEmail_Click();
     void cmdNavigate_Click(int index);
     void cboZoom_Click();
