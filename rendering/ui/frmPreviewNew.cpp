@@ -328,6 +328,10 @@ void frmPreviewNew::StartUp()
     } else {
         cmdExport->setVisible(JpegExportVisible);
     }
+    // Wide enough for every button of the tool strip at its full caption.
+    picControl->layout()->activate();
+    if (const int need = picControl->sizeHint().width(); this->width() < need)
+        resize(need, this->height());
     setWindowTitle(QStringLiteral("Preview - %1").arg(kind));
     FirstActivation = true;
     UpdateNavigationButtons();

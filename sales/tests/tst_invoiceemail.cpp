@@ -3,6 +3,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "mail/MailDispatch.h"
 #include "mail/tests/MailTestServers.h"
+#include "mail/ui/MailCommands.h"
 #include "mail/ui/SMTPmail.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
@@ -242,12 +243,17 @@ void TestInvoiceEmail::previewShowsTheFixedLayout()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(w.cmdPreview->isVisible() && w.cmdPreview->isEnabled());
+    registerMailCommands();
     qint32 pages = 0;
     QStringList texts;
+    QString exportCaption;
+    bool exportEnabled = false;
     QTimer::singleShot(0, [&] {
         auto *preview = qobject_cast<Rendering::frmPreviewNew *>(QApplication::activeModalWidget());
         QVERIFY(preview);
         pages = preview->PageCount;
+        exportCaption = preview->cmdExport->text();
+        exportEnabled = preview->cmdExport->isVisible() && preview->cmdExport->isEnabled();
         for (qsizetype i = 1; i < preview->PageTexts.size(); ++i)
             texts << preview->PageTexts[i].Text.trimmed();
         if (const QByteArray shots = qgetenv("TRO_SHOT_DIR"); !shots.isEmpty())
@@ -255,7 +261,11 @@ void TestInvoiceEmail::previewShowsTheFixedLayout()
         preview->close();
     });
     w.cmdPreview->click();
+    Rendering::frmPreviewNew::emailDocument() = {};
+    Rendering::frmPreviewNew::htmlExporter() = {};
     QCOMPARE(pages, 1);
+    QCOMPARE(exportCaption, QStringLiteral("&Export to html"));
+    QVERIFY(exportEnabled);
     QVERIFY2(texts.contains(QStringLiteral("INV/2024-01")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(texts.contains(QStringLiteral("Description:")));
     QCOMPARE(fx.scalar(QStringLiteral("select TOBEPRINTED from Invoice where InvKey = 7")).toInt(), 0);
