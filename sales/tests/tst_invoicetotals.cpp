@@ -3,6 +3,8 @@
 // stores the document.
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "mainwindow/CommandRegistry.h"
+#include "workorders/ui/WorkOrderList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -81,6 +85,8 @@ private slots:
     void kinds();
     void switchesAndAmounts();
     void saveCommand();
+    void relatedWorkOrders_data();
+    void relatedWorkOrders();
 };
 
 void TestInvoiceTotals::kinds_data()
@@ -214,6 +220,82 @@ void TestInvoiceTotals::saveCommand()
     QCOMPARE(recorder.requests()[0].title, QStringLiteral("Number"));
     QVERIFY(w.cmdUpdate->isEnabled());
     QCOMPARE(fx.scalar("select InvNomer from Invoice where InvKey = 7").toString(), QStringLiteral("INV-7"));
+}
+
+void TestInvoiceTotals::relatedWorkOrders_data()
+{
+    QTest::addColumn<int>("workOrders");
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<QList<int>>("opened");
+    QTest::newRow("one, answered Yes") << 1 << true << QList<int>{40};
+    QTest::newRow("two: the list opens the chosen one") << 2 << true << QList<int>{41};
+    QTest::newRow("no work-order editor: named only") << 2 << false << QList<int>{};
+}
+
+// Saving a waiting invoice offers the work orders made for it: one through a
+// question, several through the list of work orders, each opened in the
+// work-order editor as a stored work order to manufacture.
+void TestInvoiceTotals::relatedWorkOrders()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, workOrders);
+    QFETCH(bool, editor);
+    QFETCH(QList<int>, opened);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, totalsViews);
+    fx.script(QString::fromLatin1(totalsRows));
+    fx.exec(QStringLiteral("UPDATE Invoice SET Status = 1 WHERE InvKey = 7"));
+    for (int i = 0; i < workOrders; ++i)
+        fx.exec(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Notes) "
+                               "VALUES (?, ?, 2, '2024-02-02 00:00:00', 12, 0, 'Invoice:INV-7')"),
+                {40 + i, QStringLiteral("WO-%1").arg(40 + i)});
+    QList<CommandRegistry::EditorRequest> requests;
+    if (editor)
+        CommandRegistry::instance().registerEditor(QStringLiteral("InvoiceO"),
+                                                   [&](const CommandRegistry::EditorRequest &r) {
+                                                       requests << r;
+                                                       return false;
+                                                   });
+    Invoice w;
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
+    TestSupport::DialogRecorder recorder;
+    recorder.answer(Dialogs::Yes);
+    QString label;
+    if (workOrders > 1 && editor)
+        QTimer::singleShot(0, [&] {
+            auto *list = qobject_cast<frmWOlist *>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            label = list->Label1->text();
+            QCOMPARE(list->List1->count(), 2);
+            totalsShot(list, QStringLiteral("wolist"));
+            list->OKButton->click(); // nothing chosen: nothing opens
+            list->List1->setCurrentRow(1);
+            list->OKButton->click();
+            list->CancelButton->click();
+        });
+    QTest::keyClick(&w, Qt::Key_F9);
+    CommandRegistry::instance().registerEditor(QStringLiteral("InvoiceO"), {});
+    QCOMPARE(fx.scalar("select Quantity from InvoiceDetail where InvDetKey = 2").toDouble(), 50.0);
+    QList<int> keys;
+    for (const auto &r : requests) {
+        keys << r.key;
+        QCOMPARE(r.pbRegim, QStringLiteral("WorkOrder"));
+        QVERIFY(!r.pbNew);
+        QVERIFY(r.pbManufacture);
+        QCOMPARE(r.party, -1);
+    }
+    QCOMPARE(keys, opened);
+    if (workOrders == 1)
+        QCOMPARE(recorder.texts().value(0),
+                 QStringLiteral("You have the related work order #WO-40 with this invoice.Do you want to change this work order?"));
+    else if (editor)
+        QCOMPARE(label, QStringLiteral("You have the related work orders with this invoice. You can edit them."));
+    else
+        QVERIFY(recorder.texts().value(0).endsWith(QStringLiteral("WO-40, WO-41")));
 }
 
 TRO_TEST_MAIN(TestInvoiceTotals)

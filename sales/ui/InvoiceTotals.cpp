@@ -17,6 +17,8 @@
 #include "sales/SalesTotals.h"
 #include "sales/ui/SalesLineModel.h"
 
+#include "workorders/ui/WorkOrderList.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -473,13 +475,30 @@ bool Invoice::saveDocument()
         Module1::AddMissingProducts(doc.rsD, QStringLiteral("SalesPrice"), QStringLiteral("UnitPrice"), false);
     };
     s.reload = [this] { Form_Load(); };
-    s.relatedWorkOrders = [](const QList<QPair<QString, int>> &list) {
-        QStringList numbers;
-        for (const auto &w : list)
-            numbers << w.first;
-        Dialogs::MsgBox(QStringLiteral("You have the related work orders with this invoice. You can edit them.")
-                            + QStringLiteral("\r\n") + numbers.join(QStringLiteral(", ")),
-                        Dialogs::OkOnly, QString());
+    s.relatedWorkOrders = [this](const QList<QPair<QString, int>> &list) {
+        // One work order: offered for change in its editor. Several: the
+        // list of work orders, from which each opens. Without a work-order
+        // editor the numbers are only named.
+        if (!WorkOrders::workOrderEditorAvailable()) {
+            QStringList numbers;
+            for (const auto &w : list)
+                numbers << w.first;
+            Dialogs::MsgBox(QStringLiteral("You have the related work orders with this invoice.")
+                                + QStringLiteral("\r\n") + numbers.join(QStringLiteral(", ")),
+                            Dialogs::OkOnly, QString());
+            return;
+        }
+        if (list.size() == 1) {
+            if (Module1::AskYesNo(QStringLiteral("You have the related work order #") + list[0].first
+                                      + QStringLiteral(" with this invoice.Do you want to change this work order?"),
+                                  QStringLiteral("Yes or not")))
+                WorkOrders::openWorkOrder(list[0].second, this);
+            return;
+        }
+        frmWOlist window(this);
+        window.setWorkOrders(list);
+        window.Label1->setText(QStringLiteral("You have the related work orders with this invoice. You can edit them."));
+        window.exec();
     };
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     SalesSave::Outcome outcome;
