@@ -49,7 +49,20 @@ bool IsValidHostSyntax(const QString &text)
     const QStringList parts = host.split(QLatin1Char('.'));
     if (parts.size() < 2)
         return false;
-    return QString::fromLatin1(TopLevelDomainList).contains(parts.last());
+    const QString &top = parts.last();
+    if (QString::fromLatin1(TopLevelDomainList).contains(top))
+        return true;
+    // Top-level domains are no longer a fixed list: any label of two or more
+    // letters (".online", ".shop") or an internationalised one ("XN--...")
+    // may be one, and whether it exists is the name lookup's matter.
+    if (top.startsWith(QLatin1String("XN--")) && top.size() > 4)
+        return true;
+    if (top.size() < 2 || top.size() > 63)
+        return false;
+    for (const QChar c : top)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return false;
+    return true;
 }
 
 bool IsValidEmailAddress(const QString &address)

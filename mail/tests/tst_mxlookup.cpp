@@ -263,13 +263,16 @@ void tst_MxLookup::hostAndAddressTests_data()
     QTest::newRow("host country") << "host" << "mail.shop.de" << true;
     QTest::newRow("one letter inside a code") << "host" << "mail.c" << true;
     QTest::newRow("one label") << "host" << "localhost" << false;
-    QTest::newRow("unknown code") << "host" << "mail.shop.qqq" << false;
+    QTest::newRow("newer top-level domain") << "host" << "mail.shop.online" << true;
+    QTest::newRow("internationalised top-level domain") << "host" << "mail.shop.xn--p1ai" << true;
+    QTest::newRow("top-level label with a digit") << "host" << "mail.shop.c0m" << false;
     QTest::newRow("dotted") << "host" << "192.168.1.20" << true;
     QTest::newRow("dotted 239") << "host" << "239.1.1.1" << true;
     QTest::newRow("dotted 240") << "host" << "240.1.1.1" << false;
     QTest::newRow("dotted 256") << "dotted" << "10.256.1.1" << false;
     QTest::newRow("three numbers") << "dotted" << "10.1.1" << false;
     QTest::newRow("address") << "email" << "ann@shop.example.com" << true;
+    QTest::newRow("address at a newer top-level domain") << "email" << "ann@shop.example.store" << true;
     QTest::newRow("two at signs") << "email" << "ann@x@shop.com" << false;
     QTest::newRow("empty local part") << "email" << "@shop.com" << true;
     QTest::newRow("no at sign") << "email" << "shop.com" << false;
