@@ -5,15 +5,20 @@
 //
 // Targets: BM_PrintCommand/500 at most 1 s; BM_PrintCommand/5000 at most
 // 11x BM_PrintCommand/500 (the time grows linearly with the lines).
+// Yardstick, same run: BM_LayoutToPdf, the same document laid out by the
+// template preview and painted into a PDF printer, without the editor.
 
 #include "bench/BenchDatabase.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "rendering/PagePainting.h"
+#include "rendering/TemplatePreview.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/ui/Invoice.h"
+#include "sales/ui/SalesCommands.h"
 #include "templates/defaults/DefaultLayouts.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
@@ -21,6 +26,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -99,6 +106,33 @@ void printCommand(benchmark::State &state, const QString &engine)
     state.counters["lines"] = lines;
 }
 
+void BM_LayoutToPdf(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillPrintRows))
+        return;
+    const int lines = int(state.range(0));
+    const QString pdf = printFolder().filePath(QStringLiteral("yardstick.pdf"));
+    for (auto _ : state) {
+        Rendering::TemplatePreview layout;
+        layout.pbRegim = QStringLiteral("Invoice");
+        layout.PrintKeys = {lines == 500 ? 1 : 2};
+        layout.PrintNumbers = {QStringLiteral("I%1").arg(lines)};
+        layout.Form_Load();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&printer);
+        for (qint32 page = 1; page <= layout.PageCount; ++page) {
+            if (page > 1)
+                printer.newPage();
+            Rendering::PagePainter(painter, 1.0).PaintPage(layout, page);
+        }
+        painter.end();
+        state.counters["pages"] = layout.PageCount;
+    }
+}
+
 void BM_PrintCommand(benchmark::State &state)
 {
     printCommand(state, QStringLiteral("sqlite"));
@@ -109,6 +143,7 @@ void BM_PrintCommandServer(benchmark::State &state)
     printCommand(state, QStringLiteral("postgres"));
 }
 
+BENCHMARK(BM_LayoutToPdf)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintCommand)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintCommandServer)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -122,6 +157,7 @@ int main(int argc, char **argv)
     qputenv("TRO_USER_FILES", folder.filePath(QStringLiteral("files")).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    registerSalesCommands();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
