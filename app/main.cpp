@@ -11,6 +11,7 @@
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
+#include "statements/ui/PrintSettingsWindows.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     registerWorkOrdersCommands();
     registerMailCommands();
     registerListsCommands();
+    registerStatementsCommands();
     registerOverviewPanel();
     Rendering::registerRenderingCommands();
     auto *mainWindow = new frmMain;

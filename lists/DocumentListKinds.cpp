@@ -264,6 +264,15 @@ const QList<BarButton> &barButtons()
     return b;
 }
 
+QString optionsCommand(const QString &regim)
+{
+    if (regim == QLatin1String("SaleReceipt"))
+        return QStringLiteral("frmPOSOption");
+    if (regim == QLatin1String("Payment") || regim == QLatin1String("PaymentVen"))
+        return QStringLiteral("frmPropPay:") + regim;
+    return QStringLiteral("frmProperties:") + regim;
+}
+
 QStringList barOrder(const QString &regim)
 {
     const QString first = regim == QLatin1String("WorkOrder") || regim == QLatin1String("Transfer")
@@ -275,7 +284,8 @@ QStringList barOrder(const QString &regim)
     if (regim == QLatin1String("SaleReceipt")) {
         order << QStringLiteral("cmdPOS") << QStringLiteral("cmdOptions") << QStringLiteral("cmdTemplate");
     } else {
-        order << QStringLiteral("cmdCustomerData") << QStringLiteral("cmdTemplate");
+        // The print settings of the kind's fixed layout sit before the column options.
+        order << QStringLiteral("cmdCustomerData") << QStringLiteral("cmdOptions") << QStringLiteral("cmdTemplate");
         if (regim == QLatin1String("Invoice") || regim == QLatin1String("POrder"))
             order << QStringLiteral("cmdInvoice");
         else if (regim == QLatin1String("Order"))

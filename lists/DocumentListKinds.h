@@ -44,6 +44,11 @@ Kind kind(const QString &regim);
 // The column options' form name: the kind followed by "List".
 inline QString optionsFormName(const QString &regim) { return regim + QStringLiteral("List"); }
 
+// The command of the Options button: the point-of-sale options for sales
+// receipts, the payment print settings for the payment kinds, the document
+// print settings for every other kind ("frmPropPay:Payment", "frmProperties:Invoice").
+QString optionsCommand(const QString &regim);
+
 // The buttons of the bar, in their order, with their default tooltip and
 // whether they show before any kind sets them.
 struct BarButton

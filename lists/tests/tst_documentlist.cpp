@@ -51,6 +51,8 @@ private slots:
     void deleteNeedsEditRight();
     void everyKindLoads();
     void filterDialogPages();
+    void optionsPerKind_data();
+    void optionsPerKind();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -460,6 +462,63 @@ void tst_DocumentList::filterDialogPages()
     QVERIFY(FilterShared::pbFilterIni);
     QCOMPARE(modINI::ReadIniValue(FilterShared::iniFile(), QStringLiteral("InvoiceList"), QStringLiteral("txtName"), {}),
              QStringLiteral("O'Brien"));
+}
+
+void tst_DocumentList::optionsPerKind_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("invoice") << "Invoice" << "frmProperties:Invoice";
+    QTest::newRow("sales order") << "Order" << "frmProperties:Order";
+    QTest::newRow("purchase order") << "POrder" << "frmProperties:POrder";
+    QTest::newRow("item receipt") << "Receiver" << "frmProperties:Receiver";
+    QTest::newRow("work order") << "WorkOrder" << "frmProperties:WorkOrder";
+    QTest::newRow("customer payment") << "Payment" << "frmPropPay:Payment";
+    QTest::newRow("vendor payment") << "PaymentVen" << "frmPropPay:PaymentVen";
+    QTest::newRow("sales receipt") << "SaleReceipt" << "frmPOSOption";
+}
+
+// Options opens the print settings of the kind's family, placed before
+// the column options; sales receipts keep their point-of-sale options. A
+// kind whose dialog is not registered has no Options button.
+void tst_DocumentList::optionsPerKind()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, command);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the button does not depend on the engine");
+    SharedConnectionFixture fx(engine, kViews);
+    MainServices::instance().CheckmConn = [] { return true; };
+    CommandRegistry &registry = CommandRegistry::instance();
+    for (const bool registered : {false, true}) {
+        QStringList ran;
+        if (registered) {
+            for (const QString &name : {QStringLiteral("frmProperties:") + regim, QStringLiteral("frmPropPay:") + regim,
+                                        QStringLiteral("frmPOSOption")})
+                registry.registerCommand(name, [&ran, name] { ran << name; });
+        }
+        FilterShared::pbFilterIni = false;
+        InvoiceList1 w;
+        w.regim = regim;
+        w.resize(1100, 500);
+        QVERIFY(w.Form_Load());
+        w.show();
+        QCoreApplication::processEvents();
+        auto *options = w.findChild<QPushButton *>(QStringLiteral("cmdOptions"));
+        QVERIFY(options);
+        const bool receipt = regim == QLatin1String("SaleReceipt");
+        QCOMPARE(options->isVisible(), registered || receipt);
+        if (!options->isVisible())
+            continue;
+        auto *columns = w.findChild<QPushButton *>(QStringLiteral("cmdTemplate"));
+        QVERIFY(options->geometry().right() < columns->geometry().left());
+        options->click();
+        QCOMPARE(ran, registered ? QStringList{command} : QStringList{});
+        if (regim == QLatin1String("Invoice"))
+            shot(&w, QStringLiteral("list-invoice-options"));
+    }
+    registry.clear();
 }
 
 TRO_TEST_MAIN(tst_DocumentList)

@@ -170,6 +170,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, &InvoiceList1::cmdEdit_Click);
     connect(m_buttons.value(QStringLiteral("cmdDelete")), &QPushButton::clicked, this, &InvoiceList1::cmdDelete_Click);
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
+    connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
     connect(cmbQuickFilter, &QComboBox::activated, this, [this] { cmbQuickFilter_Click(); });
@@ -255,6 +256,11 @@ bool InvoiceList1::Form_Load()
             if (!s.tooltip.isEmpty())
                 button->setToolTip(s.tooltip);
         }
+        // Every kind but sales receipts shows Options once its print settings
+        // dialog is there.
+        if (regim != QLatin1String("SaleReceipt"))
+            m_buttons.value(QStringLiteral("cmdOptions"))
+                ->setVisible(CommandRegistry::instance().hasCommand(DocumentListKinds::optionsCommand(regim)));
         layoutBar();
         setWindowTitle(k.caption);
         setProperty("helpContext", k.helpContext);
@@ -570,6 +576,17 @@ void InvoiceList1::cmdLast_Click()
             DataGrid1->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
         }
     } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdOptions_Click()
+{
+    try {
+        if (const auto c = CommandRegistry::instance().command(DocumentListKinds::optionsCommand(regim)))
+            c();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }

@@ -67,6 +67,8 @@ public slots:
     void cmdNext_Click();
     void cmdLast_Click();
     void cmdTemplate_Click();
+    // The kind's print settings (the point-of-sale options for sales receipts).
+    void cmdOptions_Click();
     void cmbQuickFilter_Click();
     void FillKeywords();
 

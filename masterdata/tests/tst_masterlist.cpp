@@ -3,6 +3,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "mainwindow/RecordsetModel.h"
 #include "masterdata/MasterList.h"
+#include "mainwindow/CommandRegistry.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -140,6 +141,7 @@ private slots:
     void mergeCustomers();
     void mergeProducts();
     void listWindow();
+    void templateOptions();
 };
 
 void TestMasterList::defaultColumns_data()
@@ -495,6 +497,31 @@ void TestMasterList::listWindow()
     QVERIFY(!w.cmdNew->isVisibleTo(&w));
     QVERIFY(!w.cmdDelete->isVisibleTo(&w));
     QVERIFY(w.cmdEdit->isVisibleTo(&w));
+}
+
+// " Template Options": vendors open the statement print settings of the
+// list's kind; customers wait for the layout designer, so it stays off.
+void TestMasterList::templateOptions()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the button does not depend on the engine");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    QStringList ran;
+    CommandRegistry::instance().registerCommand(QStringLiteral("frmPropStatement:Vendor"), [&] { ran << QStringLiteral("Vendor"); });
+    CommandRegistry::instance().registerCommand(QStringLiteral("frmPropStatement:Customer"), [&] { ran << QStringLiteral("Customer"); });
+    for (const QString &regim : {QStringLiteral("Vendor"), QStringLiteral("Customer")}) {
+        CustomerList1 w;
+        w.regim = regim;
+        QVERIFY(w.Form_Load());
+        QVERIFY(w.cmdOptions->isVisibleTo(&w));
+        QCOMPARE(w.cmdOptions->toolTip(), QStringLiteral(" Template Options"));
+        QCOMPARE(w.cmdOptions->isEnabled(), regim == QLatin1String("Vendor"));
+        w.cmdOptions_Click();
+    }
+    QCOMPARE(ran, QStringList{QStringLiteral("Vendor")});
+    CommandRegistry::instance().clear();
 }
 
 TRO_TEST_MAIN(TestMasterList)

@@ -132,6 +132,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     // purchase order and the template options are not here yet.
     for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdStatement, cmdOptions, cmdTemplate, cmdNewPO, cmdViewInv})
         b->setEnabled(false);
+    connect(cmdOptions, &QPushButton::clicked, this, &CustomerList1::cmdOptions_Click);
 
     // Commands on the first row; the department choice, the purchase order
     // and the location's items on the second, which only some kinds show.
@@ -254,6 +255,9 @@ void CustomerList1::layoutButtons()
     cmdPrint2->setVisible(item);
     cmdStatement->setVisible(party);
     cmdOptions->setVisible(party);
+    // Enabled once what it opens is there (the customers' statement layout
+    // opens in the layout designer).
+    cmdOptions->setEnabled(party && CommandRegistry::instance().hasCommand(statementOptionsCommand(regim)));
     cmdTemplate->setVisible(!reference);
     cmdMulti->setVisible(item);
     cmdRefresh->setVisible(!reference);
@@ -422,6 +426,24 @@ void CustomerList1::mnuSorting_Click()
     try {
         Form_Load();
     } catch (...) {
+    }
+}
+
+QString CustomerList1::statementOptionsCommand(const QString &kind)
+{
+    if (kind == QLatin1String("Customer"))
+        return QStringLiteral("frmNewProperties:Customer statement");
+    return QStringLiteral("frmPropStatement:") + kind;
+}
+
+void CustomerList1::cmdOptions_Click()
+{
+    try {
+        if (const auto c = CommandRegistry::instance().command(statementOptionsCommand(regim)))
+            c();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }
 

@@ -59,6 +59,10 @@ public slots:
     void DataGrid1_HeadClick(int column);
     void cmdFind_Click();
     void cmdFilter_Click();
+    // " Template Options": the statement print settings of the kind (the
+    // statement layout in the designer for customers).
+    void cmdOptions_Click();
+    static QString statementOptionsCommand(const QString &kind);
     void cmdSelect_Click();
     void cmdNew_Click();
     void cmdEdit_Click();

@@ -12,6 +12,12 @@ DefaultPrinterSettings &defaultPrinterSettings()
     return settings;
 }
 
+std::function<void(frmPreviewNew &)> &templatePreviewPrepared()
+{
+    static std::function<void(frmPreviewNew &)> hook;
+    return hook;
+}
+
 bool openTemplatePreview(const PreviewRequest &request)
 {
     frmPreviewNew window(request.owner);
@@ -25,7 +31,13 @@ bool openTemplatePreview(const PreviewRequest &request)
     window.ShowQty = request.ShowQty;
     window.pbDateFrom = request.pbDateFrom;
     window.pbDateTo = request.pbDateTo;
+    if (const auto &prepared = templatePreviewPrepared())
+        prepared(window);
     window.StartUp();
+    if (window.pbPrintWithoutPreview && !window.pbPrint) {
+        window.PrintWithoutPreview();
+        return window.pbPrinted;
+    }
     window.exec();
     return window.pbPrinted;
 }

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace Rendering {
+
+class frmPreviewNew;
 
 // What a caller hands to the template preview: the document kind, the print
 // keys (with their document numbers and label counts), and how to show it.
@@ -25,8 +29,15 @@ struct PreviewRequest
 };
 
 // Lays the documents out, shows the preview modally and returns whether a
-// print run was sent (pbPrinted).
+// print run was sent (pbPrinted). With pbPrintWithoutPreview (and not
+// pbPrint) the pages go to the printer at once, all pages, one copy, and no
+// window is shown.
 bool openTemplatePreview(const PreviewRequest &request);
+
+// Called with every template preview that openTemplatePreview makes, once its
+// members are set and before it lays out: lets a test send the print run to a
+// PDF file and answer the print dialog. Empty in the program.
+std::function<void(frmPreviewNew &)> &templatePreviewPrepared();
 
 // The fixed-layout pages of the kind (pbRegim, PrintKeys) in the preview
 // window; returns whether a print run was sent.

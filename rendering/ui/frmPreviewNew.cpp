@@ -610,6 +610,13 @@ void frmPreviewNew::cmdPrint_Click()
     printNow(true);
 }
 
+void frmPreviewNew::PrintWithoutPreview()
+{
+    FirstActivation = false;
+    printNow(false);
+    Form_Unload();
+}
+
 void frmPreviewNew::printNow(bool withDialog)
 {
     m_printing = true;

@@ -105,6 +105,9 @@ public:
     double FitPageZoom() const;
 
     void cmdPrint_Click();
+    // Prints every page, one copy, without the print dialog and without
+    // showing the window (the window's print-without-preview).
+    void PrintWithoutPreview();
     void cmdPrintOptions_Click();
     void OKButton_Click();
     void CancelButton_Click();

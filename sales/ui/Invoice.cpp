@@ -222,6 +222,8 @@ void Invoice::build()
     mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
     mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &Invoice::mnuSaveAsHtml_Click);
     mnuSaveAsHtml->setObjectName(QStringLiteral("mnuSaveAsHtml"));
+    mnuSettingro = file->addAction(QStringLiteral(" &Page Options"), this, &Invoice::mnuSettingro_Click);
+    mnuSettingro->setObjectName(QStringLiteral("mnuSettingro"));
     mnuClose = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));

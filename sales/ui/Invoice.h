@@ -97,6 +97,10 @@ public:
     void ApplyTemplateTaxSwitches();
     void ApplyFixedGridLayout();
     void cmdSettingPro_Click();
+    // The print settings of the kind's fixed layout, after storing the
+    // editor's captions and tax settings as the kind's defaults.
+    void mnuSettingro_Click();
+    QAction *mnuSettingro = nullptr;
     // The payments of the document, the invoices of a sales order.
     void cmdPaid_Click();
     void cmdSold_Click();

@@ -12,6 +12,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "core/Twips.h"
+#include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -322,6 +323,20 @@ void Invoice::cmdSettingPro_Click()
         SetChanged(true);
     } catch (const std::exception &e) {
         doc.reacting = true;
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice "));
+    }
+}
+
+void Invoice::mnuSettingro_Click()
+{
+    try {
+        SaveTaxDefaults();
+        if (const auto open = CommandRegistry::instance().command(QStringLiteral("frmProperties:") + pbRegim))
+            open();
+        chkFields_Click(2);
+        Recalculate();
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice "));
     }
 }
