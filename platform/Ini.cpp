@@ -317,7 +317,13 @@ bool writeValue(const QString &file, const QString &section, const QString &key,
         if (!splitKey(text.lines[i], &k, nullptr))
             continue;
         if (k.compare(key, Qt::CaseInsensitive) == 0) {
-            text.lines[i] = k + QLatin1Char('=') + value;
+            const QString line = k + QLatin1Char('=') + value;
+            // A value stored exactly so already is not written again: saving
+            // a document stores many settings that seldom change, and each
+            // write replaces the file and waits for the disk.
+            if (text.lines[i] == line && !secret)
+                return true;
+            text.lines[i] = line;
             return save(file, text, secret);
         }
         lastKey = i;

@@ -170,6 +170,25 @@ private slots:
         QCOMPARE(modINI::ReadIniValue(file, section, key, QStringLiteral("missing")), value);
     }
 
+    // Writing the value a key already holds leaves the file alone (the same
+    // file, not a replacement); a changed value replaces it.
+    void unchangedValueIsNotRewritten()
+    {
+        const QString file = m_dir->file(QStringLiteral("Kestrova.ini"));
+        writeBytes(file, QByteArray("[Invoice]\nTaxRate=7\n"));
+        const auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        QVERIFY(before != 0);
+        QVERIFY(modINI::WriteIniValue(file, QStringLiteral("Invoice"), QStringLiteral("TaxRate"), QStringLiteral("7")));
+        QCOMPARE(inode(), before);
+        QVERIFY(modINI::WriteIniValue(file, QStringLiteral("Invoice"), QStringLiteral("TaxRate"), QStringLiteral("8")));
+        QVERIFY(inode() != before);
+        QCOMPARE(modINI::ReadIniValue(file, QStringLiteral("Invoice"), QStringLiteral("TaxRate"), {}), QStringLiteral("8"));
+    }
+
     void writeFailureIsReported()
     {
         QVERIFY(!modINI::WriteIniValue(m_dir->file(QStringLiteral("no/such/folder/x.ini")),
