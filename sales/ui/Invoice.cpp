@@ -222,6 +222,7 @@ void Invoice::build()
     mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
     mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &Invoice::mnuSaveAsHtml_Click);
     mnuSaveAsHtml->setObjectName(QStringLiteral("mnuSaveAsHtml"));
+    buildLabelMenu(file);
     mnuClose = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
