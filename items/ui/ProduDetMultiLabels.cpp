@@ -30,6 +30,8 @@ void ProduDetMulti::buildLabelControls(QGridLayout *grid, int row)
     cmdTemplate->setToolTip(QStringLiteral("Template for customize  label"));
     // Enabled once a layout designer is registered.
     cmdTemplate->setEnabled(Rendering::labelDesignerAvailable());
+    for (QPushButton *b : {cmdPrint, cmdTemplate})
+        b->setAutoDefault(false);
     auto *line = new QHBoxLayout;
     line->addWidget(cmbTemplate, 1);
     line->addWidget(cmdPrint);

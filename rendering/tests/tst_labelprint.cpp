@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -450,6 +451,19 @@ private slots:
         openLabelPreview(request);
         QCOMPARE(firstModal, QStringLiteral("frmPreviewNew"));
         QCOMPARE(texts, (QStringList{QStringLiteral("1:Ann Ltd"), QStringLiteral("2:Bob Ltd")}));
+
+        // Without waiting (the master lists): the window stays open after
+        // the command returns and goes when it is closed.
+        openLabelPreview(request, LabelWindow::Modeless);
+        QPointer<frmPreviewNew> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<frmPreviewNew *>(w); p && p->isVisible())
+                open = p;
+        QVERIFY(open);
+        QVERIFY(!open->isModal());
+        QCOMPARE(open->PageCount, 2);
+        open->close();
+        QTRY_VERIFY(!open);
     }
 };
 

@@ -163,6 +163,14 @@ private slots:
             captions << a->text();
         QCOMPARE(captions, (QStringList{QStringLiteral("for selected items"), QStringLiteral("for all items"),
                                         QStringLiteral("with quantity")}));
+        if (auto *file = qobject_cast<QMenu *>(submenu->parentWidget())) {
+            file->popup(w.mapToGlobal(QPoint(0, 0)));
+            submenu->popup(file->mapToGlobal(QPoint(file->width(), 0)));
+            saveWindowShot(file, QStringLiteral("invoice-file-menu"));
+            saveWindowShot(submenu, QStringLiteral("invoice-label-menu"));
+            submenu->hide();
+            file->hide();
+        }
         int calls = 0;
         Rendering::labelPreviewOpener() = [&](const Rendering::PreviewRequest &, Rendering::LabelWindow) { ++calls; };
         for (QAction *a : submenu->actions())
