@@ -364,10 +364,19 @@ private slots:
         QImage page;
         qint32 pageCount = 0;
         int barcodesOnPage = 0;
+        int askedAgain = 0;
         whenModal<frmLabelPrint>(&context, [&](frmLabelPrint *d) {
             whenModal<frmPreviewNew>(&context, [&](frmPreviewNew *p) {
                 pageCount = p->PageCount;
                 barcodesOnPage = int(PageLists::OnPage(p->PageBarcodes, 1).size());
+                // A new layout of the open window (another printer page)
+                // keeps the answers and asks nothing.
+                whenModal<frmLabelPrint>(&context, [&](frmLabelPrint *again) {
+                    ++askedAgain;
+                    again->CancelButton->click();
+                });
+                p->Form_Load();
+                QCOMPARE(p->PageCount, pageCount);
                 saveLabelShot(*p, QStringLiteral("label-preview"));
                 p->printer().setOutputFormat(QPrinter::PdfFormat);
                 p->printer().setOutputFileName(printed);
@@ -388,6 +397,7 @@ private slots:
         openLabelPreview(request);
         QCOMPARE(pageCount, 1);
         QCOMPARE(barcodesOnPage, 4);
+        QCOMPARE(askedAgain, 0);
         // zbarimg names each distinct symbol of an image once.
         const QStringList expected = {QStringLiteral("CODE-128:BOLT01"), QStringLiteral("CODE-128:NUT02"),
                                       QStringLiteral("CODE-128:WASHER3")};
