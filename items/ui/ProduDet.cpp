@@ -858,7 +858,8 @@ void ProduDet::cmdPrint_Click()
                           editor.stock.onHand);
     lastPrintKeys = job.PrintKeys;
     lastPrintQuantities = job.PrintQuantities;
-    if (job.PrintKeys.isEmpty())
+    // An item not stored yet has no record to lay its label out from.
+    if (job.PrintKeys.isEmpty() || pbInvKey <= 0)
         return;
     try {
         Rendering::PreviewRequest request;

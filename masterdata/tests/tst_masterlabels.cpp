@@ -240,9 +240,14 @@ private slots:
             QVERIFY(!w.cmdLabelTemplate->isEnabled());
         }
         QStringList opened;
+        // The designer ends on the other template.
+        QWidget designer;
+        designer.setProperty("pbKey", 5);
         CommandRegistry::instance().registerEditor(
             QStringLiteral("frmNewProperties"), [&](const CommandRegistry::EditorRequest &r) {
                 opened << r.pbRegim + QLatin1Char(':') + QString::number(r.key);
+                if (r.reference)
+                    *r.reference = &designer;
                 return false;
             });
         CustDet w;
@@ -252,7 +257,11 @@ private slots:
         QVERIFY(w.Form_Load());
         QVERIFY(w.cmdLabelTemplate->isEnabled());
         w.cmbTemplate->setCurrentIndex(w.cmbTemplate->findData(6));
+        QVERIFY(!w.cmdOK->isEnabled());
         w.cmdLabelTemplate->click();
+        QCOMPARE(w.cmbTemplate->currentData().toInt(), 5);
+        QCOMPARE(int(Module1::NzDouble(w.editor.value(QStringLiteral("TemplateKey")))), 5);
+        QVERIFY(w.cmdOK->isEnabled());
         // "<Add new>" chosen: nothing opens.
         w.cmbTemplate->setCurrentIndex(w.cmbTemplate->count() - 1);
         w.cmdLabelTemplate->click();

@@ -654,9 +654,15 @@ void CustDet::cmdLabelTemplate_Click()
     if (chosen < 0 || chosen == cmbTemplate->count() - 1 || !Rendering::labelDesignerAvailable())
         return;
     try {
-        const int key = Rendering::openLabelDesigner(editor.mode() + QStringLiteral("Label"),
-                                                     cmbTemplate->currentData().toInt(), this);
-        editor.setValue(QStringLiteral("TemplateKey"), key);
+        const int chosenKey = cmbTemplate->currentData().toInt();
+        const int key = Rendering::openLabelDesigner(editor.mode() + QStringLiteral("Label"), chosenKey, this);
+        if (key != chosenKey) {
+            // The designer ended on another template: the record takes it.
+            Module1::FillTemplateCombo(cmbTemplate, editor.mode());
+            cmbTemplate->setCurrentIndex(cmbTemplate->findData(key));
+            editor.setValue(QStringLiteral("TemplateKey"), key);
+            markChanged();
+        }
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
