@@ -68,6 +68,7 @@ const QList<CommandRegistry::Known> &CommandRegistry::known()
         {"InvoiceO", 9, "work order and transfer editor"},
         {"CustDet", 5, "customer and vendor editor"},
         {"ProduDet", 4, "item editor"},
+        {"frmNewProperties", 11, "layout designer of print and label templates"},
         // Panels of the client area.
         {"CustomerList1", 5, "master record lists"},
         {"InvoiceList1", 10, "document lists"},

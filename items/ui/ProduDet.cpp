@@ -13,6 +13,7 @@
 #include "items/Departments.h"
 #include "items/ItemKinds.h"
 #include "items/ItemLabels.h"
+#include "rendering/ui/LabelCommands.h"
 #include "items/PriceMethods.h"
 #include "items/ui/ComponentListModel.h"
 #include "items/ui/ItemWindowText.h"
@@ -33,14 +34,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -48,6 +47,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -185,8 +186,8 @@ void ProduDet::buildWindow()
     cmdPrint->setToolTip(QStringLiteral("Print label, F3"));
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("&Label Template"), fraOther), QStringLiteral("cmdLabelTemplate"));
     cmdLabelTemplate->setToolTip(QStringLiteral("Template for customize  label"));
-    // The layout designer comes with the templates subsystem.
-    cmdLabelTemplate->setEnabled(false);
+    // Enabled once a layout designer is registered.
+    cmdLabelTemplate->setEnabled(Rendering::labelDesignerAvailable());
     txtListID = named(new QLineEdit(fraOther), QStringLiteral("txtListID"));
     txtComments = named(new QPlainTextEdit(fraOther), QStringLiteral("txtComments"));
     txtComments->setTabChangesFocus(true);
@@ -359,6 +360,7 @@ void ProduDet::buildWindow()
     connect(cmdReplicate, &QPushButton::clicked, this, [this] { cmdReplicate_Click(); });
     connect(cmdOnLocations, &QPushButton::clicked, this, [this] { cmdOnLocations_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdLabelTemplate, &QPushButton::clicked, this, [this] { cmdLabelTemplate_Click(); });
     connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
     connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
@@ -856,30 +858,33 @@ void ProduDet::cmdPrint_Click()
                           editor.stock.onHand);
     lastPrintKeys = job.PrintKeys;
     lastPrintQuantities = job.PrintQuantities;
+    // An item not stored yet has no record to lay its label out from.
     if (job.PrintKeys.isEmpty() || pbInvKey <= 0)
         return;
     try {
-        const ItemLabels::Label label = ItemLabels::LabelOf(pbInvKey);
-        const int count = job.PrintQuantities.first();
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer, this);
-        preview.setWindowTitle(QStringLiteral("Labels"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [label, count](QPrinter *pr) {
-            QPainter painter(pr);
-            const QRectF page = pr->pageRect(QPrinter::Point);
-            const double scale = pr->resolution() / 72.0;
-            painter.scale(scale, scale);
-            for (int n = 0; n < count; ++n) {
-                if (n > 0 && n % ItemLabels::PerPage == 0)
-                    pr->newPage();
-                ItemLabels::PaintLabel(painter, ItemLabels::LabelRect(n, page.size()), label);
-            }
-        });
-        preview.exec();
-    } catch (const ado::Error &e) {
-        Dialogs::MsgBox(e.description());
+        Rendering::PreviewRequest request;
+        request.pbRegim = pbRegim;
+        request.PrintKeys = {qint32(job.PrintKeys.first())};
+        request.PrintNumbers = {Module1::NzText(editor.value(QStringLiteral("ProductName"))).toString()};
+        request.PrintQuantities = {double(job.PrintQuantities.first())};
+        request.owner = this;
+        Rendering::openLabelPreview(request);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void ProduDet::cmdLabelTemplate_Click()
+{
+    const int chosen = cmbTemplate->currentIndex();
+    if (chosen < 0 || chosen == cmbTemplate->count() - 1 || !Rendering::labelDesignerAvailable())
+        return;
+    try {
+        Rendering::openLabelDesigner(QStringLiteral("Product"), cmbTemplate->currentData().toInt(), this);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }
 

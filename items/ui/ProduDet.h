@@ -61,6 +61,7 @@ public:
     void cmdReplicate_Click();
     void cmdOnLocations_Click();
     void cmdPrint_Click();
+    void cmdLabelTemplate_Click();
     void cmdImage_Click();
     void cmdHierarch_Click();
     void cmdParent_Click();

@@ -229,6 +229,7 @@ void ProduDetMulti::buildWindow()
     o->addLayout(picture, 0, 2, 4, 1);
     o->addWidget(label(QStringLiteral("Comments:"), fraOther), 4, 0, Qt::AlignTop);
     o->addWidget(txtComments, 4, 1, 1, 2);
+    buildLabelControls(o, 5);
     o->setColumnStretch(1, 1);
 
     // Buttons and status line.
@@ -533,6 +534,7 @@ void ProduDetMulti::fillLists()
     Module1::FillItemTypeCombo(cmbType);
     Module1::FillTaxCodeCombo(cmbTaxCode);
     Module1::FillPaymentMethodCombo(cmbPaymentMethod);
+    fillTemplateList();
     for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
         Module1::FillAccountCombo(a, false);
     m_showing = true;
@@ -584,6 +586,7 @@ void ProduDetMulti::showRow()
     selectKey(cmbCOGSAccount, batch.value(QStringLiteral("COGSAccount")));
     selectKey(cmbAssetAccount, batch.value(QStringLiteral("AssetAccount")));
     selectKey(cmbType, batch.value(QStringLiteral("ProdType")));
+    showTemplate(!LoadEnd || batch.rowCount() == 1);
     const int agency = int(Module1::NzDouble(batch.value(QStringLiteral("TaxAgency"))));
     txtTaxAgency->setText(agency > 0 ? Module1::GetVendorName(agency) : QString());
     const bool sub = any && batch.isSubItem(batch.current());

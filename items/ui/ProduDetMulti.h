@@ -11,6 +11,7 @@ class ComponentListModel;
 class QAbstractTableModel;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,10 @@ public:
     void chkSublevel_Click();
     void cmbType_Click();
     void MarkChanged();
+    // Labels (ProduDetMultiLabels.cpp): the current item's label in the
+    // template preview, the label template in the layout designer.
+    void cmdPrint_Click();
+    void cmdTemplate_Click();
     // Shows the row of the batch that is current.
     void showRow();
     void applyKindLayout(int kind);
@@ -81,6 +86,8 @@ public:
     QTableView *DataGrid1;
     QLabel *picImage;
     QPushButton *cmdImage, *Command1, *cmdOnLocations;
+    QComboBox *cmbTemplate = nullptr;
+    QPushButton *cmdPrint = nullptr, *cmdTemplate = nullptr;
     QPushButton *cmdOK, *cmdOKnew, *cmdCancel, *cmdHelp;
     StatusLine *StatusLine1;
 
@@ -91,6 +98,9 @@ protected:
 
 private:
     void buildWindow();
+    void buildLabelControls(QGridLayout *grid, int row);
+    void fillTemplateList();
+    void showTemplate(bool firstRow);
     void fillLists();
     void applyRights();
     void refreshItems();

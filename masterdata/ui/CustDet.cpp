@@ -12,6 +12,7 @@
 #include "masterdata/ui/EditorWidgets.h"
 #include "templates/ui/TemplateCombo.h"
 #include "platform/Dialogs.h"
+#include "rendering/ui/LabelCommands.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -22,6 +23,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -30,6 +32,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QUrl>
+
+#include <exception>
 
 using MasterDataUi::isAddNew;
 using MasterDataUi::named;
@@ -264,13 +268,14 @@ void CustDet::build()
     auto *bottom = new QHBoxLayout;
     chkInactive = named(new QCheckBox(QStringLiteral("&Inactive"), this), QStringLiteral("chkFields_1"));
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("Label Template"), this), QStringLiteral("cmdLabelTemplate"));
-    // The layout designer and the template preview come with the template windows.
-    cmdLabelTemplate->setEnabled(false);
+    // Enabled once a layout designer is registered.
+    cmdLabelTemplate->setEnabled(Rendering::labelDesignerAvailable());
     cmdLabelTemplate->setAutoDefault(false);
     cmbTemplate = combo(QStringLiteral("cmbTemplate"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), this), QStringLiteral("cmdPrint"));
-    cmdPrint->setEnabled(false);
     cmdPrint->setAutoDefault(false);
+    connect(cmdPrint, &QPushButton::clicked, this, &CustDet::cmdPrint_Click);
+    connect(cmdLabelTemplate, &QPushButton::clicked, this, &CustDet::cmdLabelTemplate_Click);
     lblBalanceCaption = named(new QLabel(QStringLiteral("Current Balance"), this), QStringLiteral("lblLabels_3"));
     lblBalance = named(new QLabel(this), QStringLiteral("lblBalance"));
     lblBalance->setMinimumWidth(lblBalance->fontMetrics().horizontalAdvance(QStringLiteral("-000,000,000.00")));
@@ -618,4 +623,48 @@ bool CustDet::eventFilter(QObject *watched, QEvent *event)
             openAddress(b->text());
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- the record's label ----------------------------------------------------------
+
+void CustDet::cmdPrint_Click()
+{
+    try {
+        // A blank record, or one not stored yet, has no label to show.
+        const QString number = Module1::NzText(editor.value(editor.isVendor() ? QStringLiteral("VendorNomer")
+                                                                              : QStringLiteral("CustomNomer")))
+                                   .toString();
+        if (number.isEmpty() || pbInvKey <= 0)
+            return;
+        Rendering::PreviewRequest request;
+        request.pbRegim = editor.mode() + QStringLiteral("Label");
+        request.PrintKeys = {qint32(pbInvKey)};
+        request.PrintNumbers = {number};
+        request.owner = this;
+        Rendering::openLabelPreview(request);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void CustDet::cmdLabelTemplate_Click()
+{
+    const int chosen = cmbTemplate->currentIndex();
+    if (chosen < 0 || chosen == cmbTemplate->count() - 1 || !Rendering::labelDesignerAvailable())
+        return;
+    try {
+        const int chosenKey = cmbTemplate->currentData().toInt();
+        const int key = Rendering::openLabelDesigner(editor.mode() + QStringLiteral("Label"), chosenKey, this);
+        if (key != chosenKey) {
+            // The designer ended on another template: the record takes it.
+            Module1::FillTemplateCombo(cmbTemplate, editor.mode());
+            cmbTemplate->setCurrentIndex(cmbTemplate->findData(key));
+            editor.setValue(QStringLiteral("TemplateKey"), key);
+            markChanged();
+        }
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
 }

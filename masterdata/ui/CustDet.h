@@ -43,6 +43,10 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdCopy_Click();
+    // The record's label in the template preview; its label template in the
+    // layout designer.
+    void cmdPrint_Click();
+    void cmdLabelTemplate_Click();
     void cmdCustomer_Click();
     void Check1_Click();
     void pickDate(QLineEdit *box);

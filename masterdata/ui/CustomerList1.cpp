@@ -202,6 +202,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     connect(cmdCustomerData, &QPushButton::clicked, this, &CustomerList1::cmdCustomerData_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &CustomerList1::cmdPrint_Click);
     connect(cmdPrint2, &QPushButton::clicked, this, &CustomerList1::cmdPrint2_Click);
+    wireLabelCommand();
     connect(cmdFirst, &QPushButton::clicked, this, &CustomerList1::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &CustomerList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &CustomerList1::cmdNext_Click);

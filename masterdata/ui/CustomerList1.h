@@ -77,6 +77,8 @@ public slots:
     void cmdCustomerData_Click();
     void cmdPrint_Click();
     void cmdPrint2_Click();
+    // Labels of the selected rows (CustomerListLabels.cpp).
+    void cmdPrintLabel_Click();
     void mnuCopy_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -90,6 +92,7 @@ protected:
 
 private:
     void layoutButtons();
+    void wireLabelCommand();
     void applyColumns();
     void updateCounter();
     void colourFilter();

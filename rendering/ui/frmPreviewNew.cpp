@@ -11,6 +11,7 @@
 #include "rendering/PdfExport.h"
 #include "rendering/PreviewNavigation.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmLabelPrint.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -101,6 +103,13 @@ frmPreviewNew::frmPreviewNew(QWidget *parent)
         m_printer->setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
         const QRectF r = m_printer->pageLayout().paintRect(QPageLayout::Inch);
         return QSizeF(r.width() * 1440, r.height() * 1440);
+    };
+    // Item labels ask for the label print options once per window: a later
+    // layout (another printer page) keeps the answers.
+    labelPrintOptions = [this, answer = std::make_shared<std::optional<bool>>()] {
+        if (!answer->has_value())
+            *answer = frmLabelPrint::ask(parentWidget());
+        return answer->value();
     };
     buildWindow();
     resize(900, 700);

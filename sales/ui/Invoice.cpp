@@ -224,6 +224,7 @@ void Invoice::build()
     mnuSaveAsHtml->setObjectName(QStringLiteral("mnuSaveAsHtml"));
     mnuSettingro = file->addAction(QStringLiteral(" &Page Options"), this, &Invoice::mnuSettingro_Click);
     mnuSettingro->setObjectName(QStringLiteral("mnuSettingro"));
+    buildLabelMenu(file);
     mnuClose = file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));

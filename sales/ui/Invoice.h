@@ -111,6 +111,12 @@ public:
     void cmdPrint_Click();
     void cmdPreview_Click();
     QAction *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr, *mnuPrint = nullptr, *mnuPreview = nullptr;
+    // Product labels of the lines (InvoiceOutput.cpp): the submenu "Print
+    // product labels" and its three commands.
+    void mnuPrintSelectedLabels_Click();
+    void mnuPrintAllLabels_Click();
+    void mnuPrintLabelWithQty_Click();
+    QAction *mnuPrintSelectedLabels = nullptr, *mnuPrintAllLabels = nullptr, *mnuPrintLabelWithQty = nullptr;
     QPushButton *cmdSettingPro = nullptr;
     // Set by the screen template: add a line after a scanned item.
     bool AddRowAfterScan = false;
@@ -131,6 +137,8 @@ protected:
 
 private:
     void build();
+    void buildLabelMenu(QMenu *file);
+    void printProductLabels(int choice);
     void applyKind();
     void showHeader();
     void headerBoxEdited(int index, const QString &text);

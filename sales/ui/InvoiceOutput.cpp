@@ -13,12 +13,18 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/LabelCommands.h"
+#include "sales/SalesLabels.h"
 #include "platform/ado/Connection.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
 
 #include <exception>
 
@@ -152,5 +158,78 @@ void Invoice::cmdPreview_Click()
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- product labels of the lines -----------------------------------------------
+
+void Invoice::buildLabelMenu(QMenu *file)
+{
+    QMenu *labels = file->addMenu(QStringLiteral("Print product labels"));
+    labels->setObjectName(QStringLiteral("mnuPrintLabels"));
+    mnuPrintSelectedLabels = labels->addAction(QStringLiteral("for selected items"), this,
+                                               &Invoice::mnuPrintSelectedLabels_Click);
+    mnuPrintSelectedLabels->setObjectName(QStringLiteral("mnuPrintSelectedLabels"));
+    mnuPrintAllLabels = labels->addAction(QStringLiteral("for all items"), this, &Invoice::mnuPrintAllLabels_Click);
+    mnuPrintAllLabels->setObjectName(QStringLiteral("mnuPrintAllLabels"));
+    mnuPrintLabelWithQty = labels->addAction(QStringLiteral("with quantity"), this, &Invoice::mnuPrintLabelWithQty_Click);
+    mnuPrintLabelWithQty->setObjectName(QStringLiteral("mnuPrintLabelWithQty"));
+}
+
+void Invoice::mnuPrintSelectedLabels_Click()
+{
+    printProductLabels(int(Sales::LabelChoice::Selected));
+}
+
+void Invoice::mnuPrintAllLabels_Click()
+{
+    printProductLabels(int(Sales::LabelChoice::All));
+}
+
+void Invoice::mnuPrintLabelWithQty_Click()
+{
+    printProductLabels(int(Sales::LabelChoice::WithQuantity));
+}
+
+void Invoice::printProductLabels(int choice)
+{
+    if (doc.lineCount() == 0)
+        return;
+    try {
+        const QModelIndex current = grdDataGrid->currentIndex();
+        const int line = current.isValid() && current.row() < doc.lineCount() ? current.row() : -1;
+        // The selected rows, in the order the selection holds them.
+        QList<int> selected;
+        for (const QModelIndex &i : grdDataGrid->selectionModel()->selectedIndexes())
+            if (!selected.contains(i.row()))
+                selected << i.row();
+        QList<Sales::LabelLine> lines;
+        lines.reserve(doc.lineCount());
+        for (int row = 0; row < doc.lineCount(); ++row)
+            lines << Sales::LabelLine{qint32(Module1::NzDouble(doc.lineValue(row, QStringLiteral("ProductKey")))),
+                                      Module1::NzText(doc.lineValue(row, QStringLiteral("ProductCode"))).toString(),
+                                      Module1::NzDouble(doc.lineValue(row, QStringLiteral("Quantity")))};
+        const Sales::LabelKeys keys =
+            Sales::ProductLabelKeys(lines, Sales::LabelChoice(choice), selected, line);
+
+        Rendering::PreviewRequest request;
+        request.pbRegim = QStringLiteral("Product");
+        request.PrintKeys = keys.PrintKeys;
+        request.PrintNumbers = keys.PrintNumbers;
+        request.PrintQuantities = keys.PrintQuantities;
+        request.ShowQty = keys.ShowQty;
+        request.owner = this;
+        Rendering::openLabelPreview(request);
+
+        if (line >= 0)
+            grdDataGrid->setCurrentIndex(grdDataGrid->model()->index(line, grdDataGrid->currentIndex().isValid()
+                                                                               ? grdDataGrid->currentIndex().column()
+                                                                               : int(LineCol::ProductCode)));
+        // No line stays selected after a label command.
+        grdDataGrid->selectionModel()->clearSelection();
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        grdDataGrid->selectionModel()->clearSelection();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
     }
 }

@@ -1,0 +1,73 @@
+#include "rendering/ui/LabelCommands.h"
+
+#include "mainwindow/CommandRegistry.h"
+#include "rendering/ui/frmPreviewNew.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace Rendering {
+
+std::function<void(const PreviewRequest &, LabelWindow)> &labelPreviewOpener()
+{
+    static std::function<void(const PreviewRequest &, LabelWindow)> opener;
+    return opener;
+}
+
+void openLabelPreview(const PreviewRequest &request, LabelWindow how)
+{
+    if (labelPreviewOpener()) {
+        labelPreviewOpener()(request, how);
+        return;
+    }
+    auto window = std::make_unique<frmPreviewNew>(request.owner);
+    window->pbRegim = request.pbRegim;
+    window->PrintKeys = request.PrintKeys;
+    window->PrintNumbers = request.PrintNumbers;
+    window->PrintQuantities = request.PrintQuantities;
+    window->ShowQty = request.ShowQty;
+    window->pbPrint = false;
+    // Cancel in the label print options leaves nothing to show.
+    auto cancelled = std::make_shared<bool>(false);
+    window->labelPrintOptions = [ask = window->labelPrintOptions, cancelled] {
+        const bool ok = !ask || ask();
+        *cancelled = !ok;
+        return ok;
+    };
+    window->StartUp();
+    if (*cancelled)
+        return;
+    if (how == LabelWindow::Modal) {
+        window->exec();
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window.release()->show();
+}
+
+bool labelDesignerAvailable()
+{
+    return CommandRegistry::instance().hasEditor(QStringLiteral("frmNewProperties"));
+}
+
+int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
+{
+    const CommandRegistry::EditorOpener designer = CommandRegistry::instance().editor(QStringLiteral("frmNewProperties"));
+    if (!designer)
+        return templateKey;
+    QPointer<QWidget> opened;
+    CommandRegistry::EditorRequest r;
+    r.editor = QStringLiteral("frmNewProperties");
+    r.pbRegim = kind;
+    r.key = templateKey;
+    r.pbNew = false;
+    r.owner = owner;
+    r.reference = &opened;
+    designer(r);
+    // The designer hands back the template it ended on as its key.
+    const QVariant key = opened ? opened->property("pbKey") : QVariant();
+    return key.isValid() ? key.toInt() : templateKey;
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "rendering/ui/PreviewCommands.h"
+
+#include <functional>
+
+namespace Rendering {
+
+// How a label preview is shown: modally, or without waiting (the master
+// record lists) in a window that deletes itself when closed.
+enum class LabelWindow { Modal, Modeless };
+
+// Opens the template preview of labels for the keys of the request: item
+// labels (kind "Product") after the label print options, where Cancel opens
+// nothing; address labels ("CustomerLabel", "VendorLabel") one per page.
+// Every label command of the program comes here.
+void openLabelPreview(const PreviewRequest &request, LabelWindow how = LabelWindow::Modal);
+
+// Replaces what openLabelPreview does (tests read the request the commands
+// hand over). Empty: the preview opens.
+std::function<void(const PreviewRequest &, LabelWindow)> &labelPreviewOpener();
+
+// The layout designer of label templates, where one is registered under the
+// editor name "frmNewProperties". Until then the label template commands
+// stay disabled.
+bool labelDesignerAvailable();
+// Opens the designer for a template of the kind; returns the key it ends on
+// (the given key when no designer is registered).
+int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner);
+
+}
