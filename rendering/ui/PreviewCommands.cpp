@@ -37,9 +37,13 @@ bool openFixedPreview(const PreviewRequest &request)
     window.PrintKeys = request.PrintKeys;
     window.PrintNumbers = request.PrintNumbers;
     window.pbPrint = request.pbPrint;
+    window.pbDateFrom = request.pbDateFrom;
+    window.pbDateTo = request.pbDateTo;
     window.layoutOverride = [](frmPreviewNew &w) {
         FixedPreview fixed;
         fixed.pbRegim = w.pbRegim;
+        fixed.pbDateFrom = w.pbDateFrom;
+        fixed.pbDateTo = w.pbDateTo;
         fixed.PrintKeys = w.PrintKeys;
         if (w.printerPage)
             fixed.printerPaper = [&w] { return w.printerPage(1); };
