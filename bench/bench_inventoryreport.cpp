@@ -47,7 +47,7 @@ void fillInventory(const ado::ConnectionPtr &c)
                                                            : QStringLiteral("TIMESTAMP '2023-01-01' + (i % 700) * INTERVAL '1 day'"))
                + series(kSales / 30));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Warehouse, Status) "
-                              "SELECT 'I' || (i % %1 + 1), i % %1 + 1, (i * 7919) % %2 + 1, 1, 5, 1, 0 FROM ")
+                              "SELECT 'I' || (i % %1 + 1), i % %1 + 1, ((i % %2) * 7919) % %2 + 1, 1, 5, 1, 0 FROM ")
                    .arg(kSales / 30)
                    .arg(kItems)
                + series(kSales));
@@ -60,7 +60,7 @@ void fillInventory(const ado::ConnectionPtr &c)
                               "SELECT 100000 + i, 'W' || i, 2, '2024-03-01 00:00:00', 0, 0, i FROM ")
                + series(kWorkOrders));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Warehouse, Status) "
-                              "SELECT 'W' || (i % %1 + 1), 100000 + i % %1 + 1, (i * 104729) % %2 + 1, 1, 0, 1, 0 FROM ")
+                              "SELECT 'W' || (i % %1 + 1), 100000 + i % %1 + 1, ((i % %2) * 104729) % %2 + 1, 1, 0, 1, 0 FROM ")
                    .arg(kWorkOrders)
                    .arg(kItems)
                + series(kUsed));

@@ -18,6 +18,9 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
@@ -494,6 +497,20 @@ void TestMasterOutputs::buttonsKeysAndPlace()
         for (QPushButton *b : {l.w.cmdSalesReceipt, l.w.cmdWOrder, l.w.cmdNewPayment, l.w.cmdPointofSale})
             QVERIFY(b && b->isVisibleTo(&l.w));
         QCOMPARE(l.w.cmdWOrder->toolTip(), QStringLiteral("New Work Order, F12"));
+        // The main window's "Copy" reaches the list by name; the key column
+        // copies nothing.
+        QVERIFY(l.w.metaObject()->indexOfMethod("mnuCopyCustomersEmail()") >= 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        l.w.DataGrid1->setCurrentIndex(l.w.model()->index(0, 0));
+        QMetaObject::invokeMethod(&l.w, "mnuCopyCustomersEmail");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        l.w.DataGrid1->setCurrentIndex(l.w.model()->index(0, 1));
+        QMetaObject::invokeMethod(&l.w, "mnuCopyCustomersEmail");
+        QCOMPARE(QGuiApplication::clipboard()->text(), l.w.model()->value(0, QStringLiteral("FullName")).toString());
+        // A right click without a main window shows nothing and keeps the row.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QCoreApplication::sendEvent(l.w.DataGrid1, &menu);
+        QCOMPARE(l.w.currentRow(), 0);
         if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
             l.w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/CustomerList1-outputs-%1-%2.png").arg(regim, engine));
         l.w.move(30, 40);
