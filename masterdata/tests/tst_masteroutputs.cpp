@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "lists/FilterShared.h"
+#include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"
 #include "masterdata/MasterReports.h"
@@ -18,7 +19,11 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -177,6 +182,7 @@ private slots:
     void printList_data();
     void printList();
     void inventoryReportPdf();
+    void inventoryFromTheList();
     void viewOptions();
     void buttonsKeysAndPlace();
 };
@@ -444,6 +450,43 @@ void TestMasterOutputs::inventoryReportPdf()
     // Received value 4 x 2.5 + 2 + 5 and the on-hand value, the same 17.00.
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total:[\\s\\S]*17\\.00\\s+0\\.00\\s+0\\.00\\s+0\\.00\\s+17\\.00"))),
              qPrintable(text));
+}
+
+// "Print Inventory report": the filter page of the item list's report,
+// its end date, then the report page.
+void TestMasterOutputs::inventoryFromTheList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputRows));
+    OutputRecorder rec;
+    ListWindow l(QStringLiteral("Product"));
+    QString page;
+    QTimer::singleShot(0, [&] {
+        auto *filter = qobject_cast<Filter *>(QApplication::activeModalWidget());
+        if (!filter)
+            return;
+        page = FilterShared::pbCurrent_Form;
+        filter->chkDate->setChecked(true);
+        filter->txtDateFrom->clear();
+        filter->txtDateTo->setText(QStringLiteral("2024-02-01"));
+        filter->cmdOK->click();
+    });
+    l.w.cmdPrint2_Click();
+    QCOMPARE(page, QStringLiteral("ProductListReport"));
+    QCOMPARE(rec.reports.size(), 1);
+    QVERIFY(rec.reports.first().contains(QStringLiteral("On hand is calculated on 02/01/24")));
+    QVERIFY(rec.reports.first().contains(QStringLiteral("Item E")));
+    QCOMPARE(fx.count(QStringLiteral("Template")), qint64(0));
+
+    // Cancelled: no report.
+    QTimer::singleShot(0, [] {
+        if (auto *filter = qobject_cast<Filter *>(QApplication::activeModalWidget()))
+            filter->cmdCancel->click();
+    });
+    l.w.cmdPrint2_Click();
+    QCOMPARE(rec.reports.size(), 1);
 }
 
 // "View Options" runs the registered column options of the list and shows

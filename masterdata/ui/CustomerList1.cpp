@@ -12,6 +12,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
+#include "mainwindow/ui/Boxes.h"
 #include "mainwindow/ui/frmMain.h"
 #include "core/AppState.h"
 #include "masterdata/ui/Company.h"
@@ -29,6 +30,7 @@
 #include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -887,8 +889,15 @@ void CustomerList1::cmdPrint2_Click()
         if (count > MasterData::inventoryAskAbove && !Module1::AskYesNo(MasterData::inventoryQuestion(count), QStringLiteral("Item list")))
             return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const MasterData::InventoryReport report = MasterData::inventoryReport(condition, params, from, to);
-        const QString html = MasterData::inventoryReportHtml(report);
+        QString html;
+        {
+            // The wait box goes when the page is built, or on an error.
+            frmWait2 wait(this);
+            wait.lblCapt = QStringLiteral("Creating the inventory report");
+            wait.show();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            html = MasterData::inventoryReportHtml(MasterData::inventoryReport(condition, params, from, to));
+        }
         QGuiApplication::restoreOverrideCursor();
         outputWindows().report(list.caption(), html, this);
     } catch (const std::exception &e) {
