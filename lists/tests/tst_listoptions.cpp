@@ -185,6 +185,15 @@ void TestListOptions::window()
     }
     w.OKButton->click();
     QVERIFY(w.pbNeedSave);
+    if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES")) {
+        for (const QString &form : {QStringLiteral("ProductList"), QStringLiteral("InvoiceList")}) {
+            frmListOptions other;
+            other.pbRegim = form;
+            other.Form_Load();
+            other.show();
+            other.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/frmListOptions-%1-%2.png").arg(form, engine));
+        }
+    }
     const QStringList lines = optionLines(storedScreen(fx, QStringLiteral("CustomerList")));
     QCOMPARE(lines.mid(0, 3), (QStringList{"0:1:Customer", "1:1:Firm", "2:0:Phone"}));
     QCOMPARE(lines.at(12), QStringLiteral("12:1:City"));

@@ -29,8 +29,9 @@ frmListOptions::frmListOptions(QWidget *parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("You can show, hide columns and edit column headers."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    // Two columns of rows: 0 to 14 on the left, the rest on the right.
+    // Two columns of rows, filled again with the shown rows (placeRows).
     auto *grid = new QGridLayout;
+    m_grid = grid;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
     const QList<int> &indexes = ListOptions::rowIndexes();
@@ -44,15 +45,12 @@ frmListOptions::frmListOptions(QWidget *parent) : QDialog(parent)
         text->setMinimumWidth(150);
         Check1.insert(i, check);
         Text1.insert(i, text);
-        const int column = position < 15 ? 0 : 2;
-        const int line = position % 15;
-        grid->addWidget(check, line, column);
-        grid->addWidget(text, line, column + 1);
+        grid->addWidget(check, position % 15, position < 15 ? 0 : 2);
+        grid->addWidget(text, position % 15, position < 15 ? 1 : 3);
         connect(check, &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
     }
     grid->setColumnMinimumWidth(1, 150);
     grid->setColumnMinimumWidth(3, 150);
-    grid->setRowStretch(15, 1);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -101,6 +99,40 @@ void frmListOptions::showRows()
         check->setVisible(r.visible);
         text->setVisible(r.visible);
     }
+    placeRows();
+}
+
+void frmListOptions::placeRows()
+{
+    // The shown rows in order, half of them on the left, without gaps for
+    // the rows the list does not use.
+    QList<int> shown;
+    for (const ListOptions::Row &r : options.rows)
+        if (r.visible)
+            shown << r.index;
+    for (int i : ListOptions::rowIndexes()) {
+        m_grid->removeWidget(Check1.value(i));
+        m_grid->removeWidget(Text1.value(i));
+    }
+    const int half = int(shown.size() + 1) / 2;
+    for (int k = 0; k < shown.size(); ++k) {
+        const int column = k < half ? 0 : 2;
+        m_grid->addWidget(Check1.value(shown.at(k)), k < half ? k : k - half, column);
+        m_grid->addWidget(Text1.value(shown.at(k)), k < half ? k : k - half, column + 1);
+    }
+    // Tab order follows the rows: check box, then its head.
+    QWidget *previous = nullptr;
+    for (int i : shown) {
+        if (previous)
+            setTabOrder(previous, Check1.value(i));
+        setTabOrder(Check1.value(i), Text1.value(i));
+        previous = Text1.value(i);
+    }
+    if (previous) {
+        setTabOrder(previous, OKButton);
+        setTabOrder(OKButton, CancelButton);
+    }
+    adjustSize();
 }
 
 void frmListOptions::takeRows()

@@ -6,6 +6,7 @@
 #include <QMap>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,9 @@ public:
 private:
     void showRows();
     void takeRows();
+    void placeRows();
+
+    QGridLayout *m_grid = nullptr;
 };
 
 // Registers the dialog with the main window as the commands
