@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -39,6 +40,12 @@ public:
         bool pbManufacture = false;
         bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
         int party = -1;          // pbCustomer or pbVendor
+        // A purchase order started from chosen items (pbSelectedItems): one
+        // line per key with its name and quantity, in this order.
+        bool pbSelectedItems = false;
+        QList<int> itemKeys;
+        QStringList itemNames;
+        QList<double> itemQuantities;
         QWidget *owner = nullptr;
         // Where the command keeps the editor while it is open (may be null).
         QPointer<QWidget> *reference = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "mainwindow/RecordsetModel.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
@@ -255,10 +256,94 @@ NewOrder newPurchaseOrder(const QList<int> &productKeys)
     return order;
 }
 
+// ---- command rows and print keys -----------------------------------------------------------
+
+QList<int> commandRows(const QList<int> &chosen, int currentRow, int rowCount)
+{
+    QList<int> rows = chosen;
+    if (rows.isEmpty() && currentRow >= 0 && currentRow < rowCount)
+        rows << currentRow;
+    for (int &r : rows)
+        if (r < 0 || r >= rowCount)
+            r = -1;
+    return rows;
+}
+
+PrintKeys printKeys(const QList<int> &rows, const std::function<qint32(int)> &key, const std::function<QString(int)> &name,
+                    const std::function<double(int)> &quantity)
+{
+    PrintKeys out;
+    for (int r : rows) {
+        out.keys << (r < 0 ? 0 : key(r));
+        out.numbers << (r < 0 ? QString() : name(r));
+        out.quantities << (r < 0 ? 0.0 : quantity(r));
+    }
+    return out;
+}
+
+// ---- the printed list and the inventory report -------------------------------------------
+
+QString printListHtml(const QString &regim, const QString &caption, int rowCount,
+                      const std::function<QVariant(int, const QString &)> &value, const QString &fontFamily, double fontPoints)
+{
+    const bool item = regim == QLatin1String("Product");
+    QStringList heads;
+    if (item)
+        heads = {QStringLiteral("Item"), QStringLiteral("Product Description"), QStringLiteral("On Hand"), QStringLiteral("Sales Price")};
+    else
+        heads = {regim == QLatin1String("Vendor") ? QStringLiteral("Vendor") : QStringLiteral("Customer"), QStringLiteral("Company Name"),
+                 QStringLiteral("Phone"), QStringLiteral("Current Balance")};
+    QList<QStringList> rows;
+    double total = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const QVariant last = value(r, item ? QStringLiteral("SalesPrice") : QStringLiteral("BalanceDue"));
+        total += Module1::NzDouble(last);
+        rows << QStringList{reportText(value(r, QStringLiteral("FullName"))), reportText(value(r, QStringLiteral("CompanyName"))),
+                            item ? RecordsetModel::formatValue(value(r, QStringLiteral("On_Hand")), RecordsetModel::Quantity)
+                                 : reportText(value(r, QStringLiteral("Phone1"))),
+                            RecordsetModel::formatValue(last, item ? RecordsetModel::Price : RecordsetModel::Amount)};
+    }
+    QStringList footer;
+    if (!item)
+        footer = {QString(), QString(), QStringLiteral("Total:"), RecordsetModel::formatValue(total, RecordsetModel::Amount)};
+    QString style;
+    if (!fontFamily.trimmed().isEmpty())
+        style += QStringLiteral("font-family:'%1';").arg(QString(fontFamily).remove(QLatin1Char('\'')).remove(QLatin1Char('"')));
+    if (fontPoints > 0)
+        style += QStringLiteral("font-size:%1pt;").arg(fontPoints);
+    return reportHtml(caption, {}, heads, rows, item ? QList<int>{2, 3} : QList<int>{3}, footer, style);
+}
+
+QString inventoryReportHtml(const InventoryReport &report)
+{
+    const auto qty = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Quantity); };
+    const auto amount = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Amount); };
+    const auto both = [&](double q, double v) { return qty(q) + QLatin1Char('\n') + amount(v); };
+    QList<QStringList> rows;
+    double received = 0, sold = 0, used = 0, made = 0, onHand = 0;
+    for (const InventoryRow &r : report.rows) {
+        received += r.receivedValue();
+        sold += r.soldValue();
+        used += r.usedValue();
+        made += r.madeValue();
+        onHand += r.costValue;
+        rows << QStringList{r.item, r.description, qty(r.onHand), both(r.received, r.receivedValue()), both(r.sold, r.soldValue()),
+                            both(r.used, r.usedValue()), both(r.made, r.madeValue()), amount(r.costValue)};
+    }
+    QString html = reportHtml(QStringLiteral("Inventory Report"), {report.fromCaption + report.toCaption, report.filterCaption},
+                              {QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
+                               QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made"), QStringLiteral("Cost Value")},
+                              rows, {2, 3, 4, 5, 6, 7},
+                              {QString(), QStringLiteral("Total:"), QString(), amount(received), amount(sold), amount(used), amount(made),
+                               amount(onHand)});
+    // A quantity and its value stand on two lines of one cell.
+    return html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+}
+
 // ---- report page ---------------------------------------------------------------------------
 
 QString reportHtml(const QString &title, const QStringList &captions, const QStringList &heads, const QList<QStringList> &rows,
-                   const QList<int> &rightColumns, const QStringList &totalRow)
+                   const QList<int> &rightColumns, const QStringList &totalRow, const QString &detailStyle)
 {
     const auto cell = [&](const QString &tag, int column, const QString &text) {
         return QStringLiteral("<%1%2>%3</%1>")
@@ -273,7 +358,7 @@ QString reportHtml(const QString &title, const QStringList &captions, const QStr
         html += cell(QStringLiteral("th"), c, heads.at(c));
     html += QStringLiteral("</tr></thead>");
     for (const QStringList &row : rows) {
-        html += QStringLiteral("<tr>");
+        html += detailStyle.isEmpty() ? QStringLiteral("<tr>") : QStringLiteral("<tr style=\"%1\">").arg(detailStyle.toHtmlEscaped());
         for (int c = 0; c < row.size(); ++c)
             html += cell(QStringLiteral("td"), c, row.at(c));
         html += QStringLiteral("</tr>");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // What the master record list shows besides its rows: the balance and last
 // activity of a customer, vendor or item, the item's movements, the
@@ -52,6 +53,11 @@ struct InventoryRow
     double received = 0, sold = 0, used = 0, made = 0;
     double cost = 0;     // the item's cost
     double costValue = 0;
+    // The movements at the item's cost.
+    double receivedValue() const { return received * cost; }
+    double soldValue() const { return sold * cost; }
+    double usedValue() const { return used * cost; }
+    double madeValue() const { return made * cost; }
 };
 struct InventoryReport
 {
@@ -81,9 +87,42 @@ struct NewOrder
 };
 NewOrder newPurchaseOrder(const QList<int> &productKeys);
 
+// The rows a print, statement or purchase-order command of the list works
+// on: the chosen rows in the order they were chosen, or, when none is
+// chosen, the current row (none when it is past the last row). Rows
+// outside the list stay in the result as -1: their print-key entries keep
+// 0, "" and 0.
+QList<int> commandRows(const QList<int> &chosen, int currentRow, int rowCount);
+
+// The print-key arrays a preview or document is handed.
+struct PrintKeys
+{
+    QList<qint32> keys;
+    QStringList numbers;
+    QList<double> quantities;
+};
+// One entry per command row: key, name and quantity read by the callers
+// (row -1 gives 0, "" and 0).
+PrintKeys printKeys(const QList<int> &rows, const std::function<qint32(int)> &key,
+                    const std::function<QString(int)> &name, const std::function<double(int)> &quantity);
+
+// The printed list of customers, vendors or items: title the window
+// caption; customers and vendors list name, company, phone and balance with
+// the total of the balances; items list name, description, on hand and
+// sales price without a total. value(row, field) reads the list's rows as
+// it shows them. The detail rows take the user font (family, points).
+QString printListHtml(const QString &regim, const QString &caption, int rowCount,
+                      const std::function<QVariant(int, const QString &)> &value, const QString &fontFamily = {},
+                      double fontPoints = 0);
+
+// The inventory report page: each item's quantities with their cost values
+// below them, and the totals of the values.
+QString inventoryReportHtml(const InventoryReport &report);
+
 // A simple HTML page of a report: title, captions, column heads, rows and
 // an optional total line (used by the print and preview windows).
 QString reportHtml(const QString &title, const QStringList &captions, const QStringList &heads,
-                   const QList<QStringList> &rows, const QList<int> &rightColumns, const QStringList &totalRow = {});
+                   const QList<QStringList> &rows, const QList<int> &rightColumns, const QStringList &totalRow = {},
+                   const QString &detailStyle = {});
 
 }

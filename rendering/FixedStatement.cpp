@@ -27,8 +27,12 @@ namespace {
 // when not numeric) and carried over as a calendar does (month 0 is December
 // of the year before, day 0 the last day of the month before); a year that is
 // not a number is an error.
-QDate statementPeriodDate(const QString &text)
+QDate statementPeriodDate(const QString &text, bool end = false)
 {
+    // A bound left open (no date chosen for it) reaches back to the first
+    // document, or forward past the last one.
+    if (text.trimmed().isEmpty())
+        return end ? QDate(9999, 12, 31) : QDate(1753, 1, 1);
     const auto whole = [](const QString &part, bool *ok) {
         bool good = false;
         const int v = part.trimmed().toInt(&good);
@@ -76,6 +80,8 @@ double statementSum(const QString &sql, const QVariantList &params, const QStrin
 
 QString FixedPreview::statementDateText(const QString &period) const
 {
+    if (period.trimmed().isEmpty())
+        return {};
     return FormatValue(QVariant(QDateTime(statementPeriodDate(period), QTime(0, 0))), QStringLiteral("Short Date"),
                        formats);
 }
@@ -103,7 +109,7 @@ void FixedPreview::CreateStatement(qint32 key)
     const PrintSettings s = settings();
     const bool vendor = pbRegim == QLatin1String("Vendor");
     const QDate from = statementPeriodDate(pbDateFrom);
-    const QDate to = statementPeriodDate(pbDateTo);
+    const QDate to = statementPeriodDate(pbDateTo, true);
 
     // The balances, before anything is placed: a failing query places nothing.
     const QString docs = vendor ? QStringLiteral("SELECT Sum(Total) AS SumTotal from Receiver WHERE Status=0 AND ")
@@ -322,7 +328,7 @@ void FixedPreview::CreateStatementInvoices(qint32 key, qint32 y)
                              "Where Invoice.Customer=? And Invoice.Date>=? AND Invoice.Date<=? "
                              "AND (Invoice.Status=0 Or (Invoice.Status Is Null)) AND Invoice.TxnType=0 "
                              "ORDER BY Invoice.Date, Invoice.InvKey");
-        const DataSource rows = OpenDataSource(sql, {key, statementPeriodDate(pbDateFrom), statementPeriodDate(pbDateTo)});
+        const DataSource rows = OpenDataSource(sql, {key, statementPeriodDate(pbDateFrom), statementPeriodDate(pbDateTo, true)});
         const qint32 h = textHeight(f6) + 100;
         const qint32 bottom = PageBottom();
         for (qsizetype i = 0; i < qsizetype(rows.rows.size()); ++i) {
@@ -369,7 +375,7 @@ void FixedPreview::CreateStatementPayments(qint32 key, qint32 y)
     const DataSource rows = OpenDataSource(
         QStringLiteral("SELECT *  from ") + (vendor ? QStringLiteral("PaymentVen") : QStringLiteral("Payment"))
             + QStringLiteral("  Where Status=0 And Customer=? And Date>=? AND Date<=? ORDER BY Date, PaymentKey"),
-        {key, statementPeriodDate(pbDateFrom), statementPeriodDate(pbDateTo)});
+        {key, statementPeriodDate(pbDateFrom), statementPeriodDate(pbDateTo, true)});
     CreateStatementPaymentHeads(y);
     y += 350;
     const PrintSettings::Font f6 = s.font(6, PrintSettings::FontUse::Printed);

@@ -69,6 +69,7 @@ private slots:
     void multiEntryKinds();
     void multiEntryRows();
     void multiEntryRights();
+    void multiEntryCaptions();
     void replicateFields();
     void rangeEntryWindow();
     void repricingWindow();
@@ -170,6 +171,30 @@ void tst_MultiEntryWindows::multiEntryRows()
     QCOMPARE(w.batch.rowCount(), 1);
     QVERIFY(!w.cmdOK->isEnabled());
     w.hide();
+}
+
+// The item list's column options rename the fields they show; a blank
+// head keeps the window's own caption.
+void tst_MultiEntryWindows::multiEntryCaptions()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    ItemEditorTestDb::Fixture db(engine);
+    db.exec(QStringLiteral("insert into Template (FormName, TemplateScreen) values ('ProductList', ?)"),
+            {QStringLiteral("scrHead,check,2,1,Retail\r\nscrHead,check,4,1,\r\nscrHead,check,7,1,Section\r\n"
+                            "scrHead,check,13,1,EAN\r\nscrHead,check,22,0,Mass\r\nscrHead,check,19,1,Low\r\n")});
+    ProduDetMulti w;
+    const QString cost = w.lblCost->text();
+    QVERIFY(w.Form_Load());
+    QCOMPARE(w.lblPrice[1]->text(), QStringLiteral("Retail"));
+    QCOMPARE(w.lblDepartment->text(), QStringLiteral("Section"));
+    QCOMPARE(w.lblBarCode->text(), QStringLiteral("EAN"));
+    QCOMPARE(w.lblWeight->text(), QStringLiteral("Mass"));
+    QCOMPARE(w.lblMinQuantity->text(), QStringLiteral("Low"));
+    QCOMPARE(w.lblCost->text(), cost);
+    if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES")) {
+        w.show();
+        w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/ProduDetMulti-captions-%1.png").arg(engine));
+    }
 }
 
 void tst_MultiEntryWindows::multiEntryRights()

@@ -11,6 +11,7 @@
 #include "items/Departments.h"
 #include "items/ItemKinds.h"
 #include "items/PriceMethods.h"
+#include "items/ProductEditor.h"
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/ComponentListModel.h"
 #include "items/ui/ItemFrames.h"
@@ -156,9 +157,12 @@ void ProduDetMulti::buildWindow()
     auto *deptRow = new QHBoxLayout;
     deptRow->addWidget(cmbKeyCode, 1);
     deptRow->addWidget(cmdDepartment);
-    d->addWidget(label(QStringLiteral("Department"), fraDepartment), 0, 0);
+    lblDepartment = label(QStringLiteral("Department"), fraDepartment, QStringLiteral("lblDepartment"));
+    lblBarCode = label(QStringLiteral("Bar code"), fraDepartment, QStringLiteral("lblBarCode"));
+    lblWeight = label(QStringLiteral("Weight"), fraDepartment, QStringLiteral("lblWeight"));
+    d->addWidget(lblDepartment, 0, 0);
     d->addLayout(deptRow, 0, 1, 1, 3);
-    d->addWidget(label(QStringLiteral("Bar code"), fraDepartment), 1, 0);
+    d->addWidget(lblBarCode, 1, 0);
     d->addWidget(txtProductCode, 1, 1, 1, 3);
     d->addWidget(lblMinQuantity, 2, 0);
     d->addWidget(txtMinQuantity, 2, 1);
@@ -166,7 +170,7 @@ void ProduDetMulti::buildWindow()
     d->addWidget(txtMaxQuantity, 2, 3);
     d->addWidget(lblTargetQuantity, 3, 0);
     d->addWidget(txtTargetQuantity, 3, 1);
-    d->addWidget(label(QStringLiteral("Weight"), fraDepartment), 3, 2);
+    d->addWidget(lblWeight, 3, 2);
     d->addWidget(txtWeight, 3, 3);
     d->addWidget(lblOnHand, 4, 0);
     d->addWidget(txtStock, 4, 1);
@@ -526,7 +530,30 @@ bool ProduDetMulti::Form_Load()
     cmdOK->setEnabled(false);
     cmdOKnew->setEnabled(false);
     applyRights();
+    SetTemplate();
     return true;
+}
+
+void ProduDetMulti::SetTemplate()
+{
+    const QHash<QString, QLabel *> labels = {
+        {QStringLiteral("Sales Price:"), lblPrice[1]}, {QStringLiteral("Vendor Price:"), lblPrice[0]},
+        {QStringLiteral("Cost:"), lblCost}, {QStringLiteral("Sales Price 4:"), lblPrice[4]},
+        {QStringLiteral("Department"), lblDepartment}, {QStringLiteral("Bar code"), lblBarCode},
+        {QStringLiteral("Color"), lblStorageLoc}, {QStringLiteral("Size"), lblAdjust},
+        {QStringLiteral("Manufacturer"), lblManufacturer}, {QStringLiteral("Model"), lblModel},
+        {QStringLiteral("Minimum"), lblMinQuantity}, {QStringLiteral("Maximum "), lblMaxQuantity},
+        {QStringLiteral("Target Qty"), lblTargetQuantity}, {QStringLiteral("Weight"), lblWeight},
+        {QStringLiteral("Sales Price 3:"), lblPrice[3]}, {QStringLiteral("Sales Price 2:"), lblPrice[2]},
+    };
+    try {
+        const QHash<QString, QString> captions = LoadEditorCaptions();
+        for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+            if (QLabel *l = labels.value(it.key()))
+                l->setText(it.value());
+    } catch (const ado::Error &e) {
+        Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit SetTemplate"));
+    }
 }
 
 void ProduDetMulti::fillLists()

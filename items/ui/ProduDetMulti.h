@@ -82,6 +82,9 @@ public:
     QToolButton *cmdDepartment, *cmdVendor, *cmdIncrease;
     QLineEdit *txtMinQuantity, *txtMaxQuantity, *txtTargetQuantity, *txtWeight;
     QLabel *lblMinQuantity, *lblMaxQuantity, *lblTargetQuantity, *lblOnHand;
+    QLabel *lblDepartment, *lblBarCode, *lblWeight;
+    // The field captions the item list's column options give (form "ProductList").
+    void SetTemplate();
     QGroupBox *fraItems, *fraDepartment, *fraComponents, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;

@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList1.h"
+#include "lists/ui/frmListOptions.h"
 
 #include "masterdata/ui/CustomerListN.h"
 
@@ -739,6 +740,7 @@ void registerListsCommands()
             w->Form_Load();
             return w;
         });
+    registerListOptions();
     MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
 
     // The customer, vendor and item pickers filter through the same dialog,

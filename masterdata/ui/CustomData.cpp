@@ -11,6 +11,10 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+#include <memory>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -141,7 +145,7 @@ ReportView::ReportView(const QString &title, const QString &html, QWidget *paren
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() == QDialog::Accepted)
-            page->document()->print(&printer);
+            printTo(printer);
     });
     connect(cmdPdf, &QPushButton::clicked, this, [this] {
         const QString path = Dialogs::GetSaveFileName(QStringLiteral("Save as PDF"), QStringLiteral("PDF files (*.pdf)"),
@@ -157,6 +161,37 @@ bool ReportView::savePdf(const QString &path) const
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageOrientation(QPageLayout::Portrait);
-    page->document()->print(&printer);
+    printTo(printer);
     return QFileInfo(path).size() > 0;
+}
+
+void ReportView::printTo(QPrinter &printer) const
+{
+    // The page broken to the printer's paper, each sheet with "Page n" below
+    // its body; the table heads repeat on every sheet.
+    std::unique_ptr<QTextDocument> doc(page->document()->clone());
+    doc->documentLayout()->setPaintDevice(&printer);
+    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double footer = printer.resolution() * 0.4;
+    const QSizeF body(area.width(), area.height() - footer);
+    doc->setPageSize(body);
+    const int pages = doc->pageCount();
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return;
+    QFont small = painter.font();
+    small.setPointSizeF(8);
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(0, -p * body.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, p * body.height(), body.width(), body.height());
+        painter.setClipRect(context.clip);
+        doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(small);
+        painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter, QStringLiteral("Page %1").arg(p + 1));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QPrinter;
+
 #include "masterdata/MasterReports.h"
 
 #include <QDialog>
@@ -38,4 +40,6 @@ public:
     QPushButton *cmdPrint, *cmdPdf, *cmdClose;
     // Writes the page as a PDF file.
     bool savePdf(const QString &path) const;
+    // Prints the page on the printer's sheets, numbered "Page n".
+    void printTo(QPrinter &printer) const;
 };

@@ -12,6 +12,9 @@
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
+#include "mainwindow/ui/Boxes.h"
+#include "mainwindow/ui/frmMain.h"
+#include "core/AppState.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
 #include "lists/FilterConditions.h"
@@ -27,8 +30,12 @@
 #include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -128,9 +135,10 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     txtDepartment->setObjectName(QStringLiteral("txtDepartment"));
     txtDepartment->setReadOnly(true);
     txtDepartment->setMinimumWidth(120);
-    // No help file ships with the program; statements, labels, the new
-    // purchase order and the template options are not here yet.
-    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdStatement, cmdOptions, cmdTemplate, cmdNewPO, cmdViewInv})
+    // No help file ships with the program; labels and the template options
+    // are not here yet (the column options, statements and the new purchase
+    // order follow what is registered: updateOutputCommands).
+    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdOptions, cmdViewInv})
         b->setEnabled(false);
     connect(cmdOptions, &QPushButton::clicked, this, &CustomerList1::cmdOptions_Click);
 
@@ -217,6 +225,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
         cmdEdit_Click();
     });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateCounter(); });
+    setupOutputCommands();
 }
 
 CustomerList1::~CustomerList1() = default;
@@ -386,6 +395,7 @@ void CustomerList1::updateCounter()
 
 void CustomerList1::Form_Activate()
 {
+    updateOutputCommands();
     list.writeStatementCaptions();
     if (Module1::CurrentSession.rights.isAdmin)
         return;
@@ -565,7 +575,14 @@ void CustomerList1::cmdRefresh_Click()
 
 bool CustomerList1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
+        // The main window's menu of the list.
+        if (frmMain *m = frmMain::instance())
+            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
+                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if ((watched == DataGrid1 || qobject_cast<QPushButton *>(watched)) && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_F5 || k->key() == Qt::Key_F7 || k->key() == Qt::Key_F8) {
             keyPressEvent(k);
@@ -596,6 +613,7 @@ void CustomerList1::closeEvent(QCloseEvent *event)
             list.savePosition(currentRow() + 1);
     } catch (...) {
     }
+    savePlace();
     QWidget::closeEvent(event);
 }
 
@@ -861,27 +879,12 @@ void CustomerList1::cmdPrint_Click()
     if (list.isReference() || !list.rs)
         return;
     try {
-        const bool item = list.isItem();
-        QList<QStringList> rows;
-        double total = 0;
-        for (int r = 0; r < m_model->rowCount(); ++r) {
-            const QVariant last = m_model->value(r, item ? QStringLiteral("SalesPrice") : QStringLiteral("BalanceDue"));
-            total += Module1::NzDouble(last);
-            rows << QStringList{m_model->value(r, QStringLiteral("FullName")).toString(),
-                                m_model->value(r, QStringLiteral("CompanyName")).toString(),
-                                item ? RecordsetModel::formatValue(m_model->value(r, QStringLiteral("On_Hand")), RecordsetModel::Quantity)
-                                     : m_model->value(r, QStringLiteral("Phone1")).toString(),
-                                RecordsetModel::formatValue(last, item ? RecordsetModel::Price : RecordsetModel::Amount)};
-        }
-        const QStringList heads = item ? QStringList{QStringLiteral("Item"), QStringLiteral("Product Description"), QStringLiteral("On Hand"),
-                                                     QStringLiteral("Sales Price")}
-                                       : QStringList{regim, QStringLiteral("Company Name"), QStringLiteral("Phone"),
-                                                     QStringLiteral("Current Balance")};
-        const QStringList footer = item ? QStringList{}
-                                        : QStringList{QString(), QString(), QStringLiteral("Total:"),
-                                                      RecordsetModel::formatValue(total, RecordsetModel::Amount)};
-        ReportView view(list.caption(), MasterData::reportHtml(list.caption(), {}, heads, rows, {2, 3}, footer), this);
-        view.exec();
+        const int row = currentRow();
+        const QString html = MasterData::printListHtml(
+            regim, list.caption(), m_model->rowCount(), [this](int r, const QString &field) { return m_model->value(r, field); },
+            Module1::FontName, Module1::FontSize);
+        outputWindows().report(list.caption(), html, this);
+        setCurrentRow(row);
     } catch (const std::exception &e) {
         showError(errorText(e));
     }
@@ -909,25 +912,17 @@ void CustomerList1::cmdPrint2_Click()
         if (count > MasterData::inventoryAskAbove && !Module1::AskYesNo(MasterData::inventoryQuestion(count), QStringLiteral("Item list")))
             return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const MasterData::InventoryReport report = MasterData::inventoryReport(condition, params, from, to);
-        QList<QStringList> rows;
-        const auto qty = [](double v) { return RecordsetModel::formatValue(v, RecordsetModel::Quantity); };
-        double value = 0;
-        for (const MasterData::InventoryRow &r : report.rows) {
-            value += r.costValue;
-            rows << QStringList{r.item, r.description, qty(r.onHand), qty(r.received), qty(r.sold), qty(r.used), qty(r.made),
-                                RecordsetModel::formatValue(r.costValue, RecordsetModel::Amount)};
+        QString html;
+        {
+            // The wait box goes when the page is built, or on an error.
+            frmWait2 wait(this);
+            wait.lblCapt = QStringLiteral("Creating the inventory report");
+            wait.show();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            html = MasterData::inventoryReportHtml(MasterData::inventoryReport(condition, params, from, to));
         }
         QGuiApplication::restoreOverrideCursor();
-        const QString html = MasterData::reportHtml(
-            QStringLiteral("Inventory Report"), {report.fromCaption + report.toCaption, report.filterCaption},
-            {QStringLiteral("Item"), QStringLiteral("Description"), QStringLiteral("On Hand"), QStringLiteral("Received"),
-             QStringLiteral("Sold"), QStringLiteral("Used"), QStringLiteral("Made"), QStringLiteral("Cost Value")},
-            rows, {2, 3, 4, 5, 6, 7},
-            {QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("Total:"),
-             RecordsetModel::formatValue(value, RecordsetModel::Amount)});
-        ReportView view(list.caption(), html, this);
-        view.exec();
+        outputWindows().report(list.caption(), html, this);
     } catch (const std::exception &e) {
         showError(errorText(e));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/MasterList.h"
+#include "rendering/ui/PreviewCommands.h"
 
 #include <QHash>
 #include <QWidget>
@@ -43,6 +44,18 @@ public:
     QWidget *pctNavigator;
     QPushButton *cmdFirst, *cmdPrevious, *cmdNext, *cmdLast;
     QLabel *lblRecord;
+    QPushButton *cmdSalesReceipt = nullptr, *cmdWOrder = nullptr, *cmdNewPayment = nullptr, *cmdPointofSale = nullptr;
+
+    // What the output commands open; the defaults show the statement page of
+    // the filter dialog, the previews and the report window (tests replace them).
+    struct OutputWindows
+    {
+        std::function<void(QWidget *owner, const QString &companyName)> statementDialog;
+        std::function<bool(const Rendering::PreviewRequest &)> templatePreview;
+        std::function<bool(const Rendering::PreviewRequest &)> fixedPreview;
+        std::function<void(const QString &title, const QString &html, QWidget *owner)> report;
+    };
+    static OutputWindows &outputWindows();
 
     RecordsetModel *model() const { return m_model; }
     bool loaded() const { return m_loaded; }
@@ -80,6 +93,17 @@ public slots:
     // Labels of the selected rows (CustomerListLabels.cpp).
     void cmdPrintLabel_Click();
     void mnuCopy_Click();
+
+    // Statements, column options, the new purchase order, the cell copy of
+    // the main window's "Copy" and the new-document buttons.
+    void cmdStatement_Click();
+    void cmdTemplate_Click();
+    void cmdNewPO_Click();
+    void mnuCopyCustomersEmail();
+    void cmdSalesReceipt_Click();
+    void cmdWOrder_Click();
+    void cmdNewPayment_Click();
+    void cmdPointofSale_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
     void cmdNext_Click();
@@ -102,6 +126,14 @@ private:
     bool openEditor(int key, bool isNew, int replicate = 0);
     bool connectionUsable(const QString &title);
     void selectByFullName(const QString &name);
+    // Builds the new-document buttons, the key forwarding of the buttons and
+    // the grid's right-click menu (constructor).
+    void setupOutputCommands();
+    // Enables the commands whose windows are registered (after a load).
+    void updateOutputCommands();
+    void savePlace();
+    // The rows the statement, label and purchase-order commands work on.
+    QList<int> commandRows() const;
 
     RecordsetModel *m_model;
     QList<int> m_selected;

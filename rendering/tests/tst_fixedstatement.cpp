@@ -208,6 +208,28 @@ private slots:
             QVERIFY2(!run.texts(t).isEmpty(), qPrintable(t));
     }
 
+    // A period bound left open reaches back to the first document (or on
+    // past the last one): nothing stands before it.
+    void openPeriod()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        SharedConnectionFixture fx(engine, statementViews());
+        fx.script(QString::fromLatin1(statementRows));
+        StatementRun run(QStringLiteral("Customer"));
+        run.p.pbDateFrom.clear();
+        run.load({13});
+        QCOMPARE(run.valueRightOf(QStringLiteral("Begining balance:")), QStringLiteral("0.00"));
+        QCOMPARE(run.valueRightOf(QStringLiteral("Current balance:")), QStringLiteral("210.00"));
+        QVERIFY(!run.texts(QStringLiteral("I-1")).isEmpty());
+        QVERIFY(!run.texts(QStringLiteral("P-1")).isEmpty());
+        StatementRun open(QStringLiteral("Customer"));
+        open.p.pbDateTo.clear();
+        open.load({13});
+        QCOMPARE(open.valueRightOf(QStringLiteral("Current balance:")), QStringLiteral("210.00"));
+        QVERIFY(open.texts(QStringLiteral("I-1")).isEmpty());
+        QVERIFY(!open.texts(QStringLiteral("I-3")).isEmpty());
+    }
+
     // The logo stands unless Check7; a partner without a company name shows
     // its full name; a vendor's list heads its numbers "Receipt #".
     void headerVariants()
