@@ -3,7 +3,8 @@
 //                                           argument 1: warm (a list of the same
 //                                           size was opened and closed before),
 //                                           0: cold, the first open in a new
-//                                           process (each run forks one)
+//                                           process (each run forks one; its
+//                                           processor time is what counts)
 //   BM_BareInsert / BM_UpdateBatch          1,000 new line rows written in one transaction
 // BM_RecordsetOpenWalk also reports the resident memory the process keeps
 // after the recordsets are closed (rss_after_close_MB, against before the
@@ -12,12 +13,12 @@
 // Run with TMPDIR on a tmpfs so that the writes are not hidden by the disk.
 #include "platform/ado/Recordset.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,8 +121,17 @@ void openWalk(const ado::ConnectionPtr &conn)
     benchmark::DoNotOptimize(chars);
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Runs `work` once in a new process (forked before anything of it is
-// touched) and returns its seconds, measured there.
+// touched) and returns the processor seconds it took there (user and
+// system, page faults included): on a shared machine the wall time of one
+// run mostly tells how long the process waited for a core.
 template <typename Work>
 double inNewProcess(Work work)
 {
@@ -131,10 +141,9 @@ double inNewProcess(Work work)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        QElapsedTimer t;
-        t.start();
+        const double start = processCpuSeconds();
         work();
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const double seconds = processCpuSeconds() - start;
         if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds)
             _exit(1);
         _exit(0);

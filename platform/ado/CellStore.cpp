@@ -1,9 +1,10 @@
 #include "platform/ado/CellStore.h"
 
+#include "platform/ado/LargeMemory.h"
+
 #include <QDateTime>
 #include <cstring>
 #include <mutex>
-#include <sys/mman.h>
 
 namespace ado {
 
@@ -34,9 +35,9 @@ constexpr size_t kChunkBytes = size_t(8) << 20;
 char *CellStore::carve(size_t bytes)
 {
     if (m_chunks.empty() || m_chunks.back().used + bytes > m_chunks.back().size) {
-        const size_t size = qMax(kChunkBytes, bytes);
-        void *mem = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (mem == MAP_FAILED)
+        const size_t size = LargeMemory::rounded(qMax(kChunkBytes, bytes));
+        void *mem = LargeMemory::map(size);
+        if (!mem)
             return nullptr;
         m_chunks.push_back({static_cast<char *>(mem), size, 0});
     }
@@ -132,7 +133,7 @@ void CellStore::release()
     m_textUsed = kTextBlock;
     m_bytes = 0;
     for (const Chunk &c : m_chunks)
-        munmap(c.base, c.size);
+        LargeMemory::unmap(c.base, c.size);
     m_chunks.clear();
 }
 
@@ -142,29 +143,20 @@ void CellStore::reset(int columns)
     m_columns = columns;
 }
 
-qsizetype CellStore::appendRow()
+void CellStore::addBlocks()
 {
-    const qsizetype row = m_rows++;
-    if (slot(row) == 0) {
-        for (int c = 0; c < m_columns; ++c) {
-            Block b;
-            b.memory = take(size_t(kBlockRows) * (sizeof(quint64) + 1));
-            m_bytes += size_t(kBlockRows) * (sizeof(quint64) + 1);
-            b.payload = reinterpret_cast<quint64 *>(b.memory.get());
-            b.kind = reinterpret_cast<quint8 *>(b.memory.get() + kBlockRows * qsizetype(sizeof(quint64)));
-            m_blocks.push_back(std::move(b));
-        }
+    // All columns' blocks or none, so that a failed allocation leaves the rows as they were.
+    const size_t bytes = size_t(kBlockRows) * (sizeof(quint64) + 1);
+    m_blocks.reserve(m_blocks.size() + size_t(m_columns));
+    std::vector<Block> added(static_cast<size_t>(m_columns));
+    for (Block &b : added) {
+        b.memory = take(bytes);
+        m_bytes += bytes;
+        b.payload = reinterpret_cast<quint64 *>(b.memory.get());
+        b.kind = reinterpret_cast<quint8 *>(b.memory.get() + kBlockRows * qsizetype(sizeof(quint64)));
     }
-    for (int c = 0; c < m_columns; ++c)
-        cell(row, c).kind[slot(row)] = Null;
-    return row;
-}
-
-void CellStore::setDouble(qsizetype row, int col, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put(row, col, Double, bits);
+    for (Block &b : added)
+        m_blocks.push_back(std::move(b));
 }
 
 void CellStore::setLongText(qsizetype row, int col, const char *utf8, qsizetype length)
@@ -185,11 +177,6 @@ void CellStore::setLongText(qsizetype row, int col, const char *utf8, qsizetype 
     std::memcpy(p + sizeof len, utf8, size_t(length));
     put(row, col, Text, (quint64(m_text.size() - 1) << 32) | quint64(m_textUsed));
     m_textUsed += need;
-}
-
-void CellStore::setDate(qsizetype row, int col, qint64 julianDay, int msecsOfDay)
-{
-    put(row, col, Date, quint64(julianDay) * 86400000ull + quint64(msecsOfDay));
 }
 
 void CellStore::setBoxed(qsizetype row, int col, QVariant v)

@@ -40,7 +40,16 @@ public:
     qsizetype rowCount() const { return m_rows; }
 
     // Adds a row of Nulls and returns its number.
-    qsizetype appendRow();
+    qsizetype appendRow()
+    {
+        const qsizetype row = m_rows;
+        if (slot(row) == 0)
+            addBlocks();
+        ++m_rows;
+        for (int c = 0; c < m_columns; ++c)
+            cell(row, c).kind[slot(row)] = Null;
+        return row;
+    }
 
     QVariant get(qsizetype row, int col) const;
     void set(qsizetype row, int col, const QVariant &value);
@@ -53,7 +62,12 @@ public:
     // Fast setters used while reading a result into the last row.
     void setNull(qsizetype row, int col) { put(row, col, Null, 0); }
     void setInt(qsizetype row, int col, qint64 v) { put(row, col, Int, quint64(v)); }
-    void setDouble(qsizetype row, int col, double v);
+    void setDouble(qsizetype row, int col, double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put(row, col, Double, bits);
+    }
     void setText(qsizetype row, int col, const char *utf8, qsizetype length)
     {
         if (length <= 8) {
@@ -65,7 +79,10 @@ public:
         }
         setLongText(row, col, utf8, length);
     }
-    void setDate(qsizetype row, int col, qint64 julianDay, int msecsOfDay);
+    void setDate(qsizetype row, int col, qint64 julianDay, int msecsOfDay)
+    {
+        put(row, col, Date, quint64(julianDay) * 86400000ull + quint64(msecsOfDay));
+    }
     void setBoxed(qsizetype row, int col, QVariant v);
 
 private:
@@ -84,6 +101,7 @@ private:
     Memory take(size_t bytes);
     char *carve(size_t bytes);
     void release();
+    void addBlocks();
     void setLongText(qsizetype row, int col, const char *utf8, qsizetype length);
     struct Block
     {
@@ -116,8 +134,8 @@ private:
     qsizetype m_textUsed = kTextBlock;
     std::vector<QVariant> m_boxed;
     size_t m_bytes = 0; // block memory held
-    // A large result takes its blocks from chunks mapped and filled in at
-    // once (one call instead of a fault per page), unmapped when it goes.
+    // A large result takes its blocks from chunks of LargeMemory, given back
+    // when the store is reset or destroyed.
     struct Chunk
     {
         char *base;

@@ -115,7 +115,7 @@ struct RecordsetData
     std::vector<ColumnInfo> columns;
     std::unordered_multimap<size_t, int> byName;
     CellStore cells;
-    std::vector<quint8> status;
+    std::vector<quint8, LargeAllocator<quint8>> status;
     std::unordered_map<int, std::vector<QVariant>> originals;
     quint64 version = 1;
 
@@ -396,7 +396,8 @@ void Recordset::leaveRow()
 {
     if (m_editMode != adEditNone)
         Update();
-    m_chunkOffset.clear();
+    if (!m_chunkOffset.empty())
+        m_chunkOffset.clear();
 }
 
 void Recordset::MoveFirst()

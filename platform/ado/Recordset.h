@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/LargeMemory.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -171,7 +172,7 @@ private:
     int m_cursorType = adOpenForwardOnly;
 
     // cursor
-    mutable std::vector<int> m_view;
+    mutable std::vector<int, LargeAllocator<int>> m_view;
     mutable qsizetype m_seenRows = 0;
     mutable quint64 m_seenVersion = 0;
     mutable qsizetype m_pos = 0;

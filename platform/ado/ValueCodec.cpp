@@ -196,19 +196,24 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
     }
     CellStore &cells = out.cells;
     cells.reset(cols);
+    // Each value is read through its sqlite3_value: one call for its type
+    // and one for its contents, where the column functions check the
+    // statement and the column again on every call. The values are used
+    // before the next step only, on the connection's one thread.
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const qsizetype row = cells.appendRow();
         for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            sqlite3_value *v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                cells.setInt(row, c, sqlite3_column_int64(stmt, c));
+                cells.setInt(row, c, sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                cells.setDouble(row, c, sqlite3_column_double(stmt, c));
+                cells.setDouble(row, c, sqlite3_value_double(v));
                 break;
             case SQLITE_TEXT: {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int n = sqlite3_column_bytes(stmt, c);
+                const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                const int n = sqlite3_value_bytes(v);
                 if (isDate[c]) {
                     const QDateTime dt = parseIsoDateTime(p, n);
                     if (dt.isValid()) {
@@ -220,8 +225,8 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
                 break;
             }
             case SQLITE_BLOB: {
-                const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                cells.setBoxed(row, c, QByteArray(p, sqlite3_column_bytes(stmt, c)));
+                const char *p = static_cast<const char *>(sqlite3_value_blob(v));
+                cells.setBoxed(row, c, QByteArray(p, sqlite3_value_bytes(v)));
                 break;
             }
             default:

@@ -64,6 +64,7 @@ private slots:
     void textsOfEveryLengthReadBack_data();
     void textsOfEveryLengthReadBack();
     void batchRowsFillingDifferentColumns();
+    void largeResultReadsBackEveryRow();
     void filterSortFind_data();
     void filterSortFind();
     void joinedSelectUpdatesEachTable();
@@ -410,6 +411,58 @@ void tst_Recordset::textsOfEveryLengthReadBack()
     for (const QString &o : others) {
         QCOMPARE(rs->value(u"ProductName").toString(), o);
         rs->MoveNext();
+    }
+}
+
+// A result large enough that its cells, texts and row lists outgrow the
+// small blocks and move to large pieces of memory: every value of every row
+// reads back, after sorting and filtering too, and a second open after
+// closing the first reads the same.
+void tst_Recordset::largeResultReadsBackEveryRow()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    constexpr int kRows = 300000;
+    const QString select = QStringLiteral(
+        "SELECT i AS K, 'Item number ' || i AS Name, i * 0.25 AS Qty, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 100 END AS N");
+    const QString sql = db.isServer()
+        ? select + QStringLiteral(" FROM generate_series(1, %1) AS g(i) ORDER BY i").arg(kRows)
+        : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < %1) ").arg(kRows)
+              + select + QStringLiteral(" FROM g ORDER BY i");
+    // The first row (in the cursor's order) whose values are not those of key i, or 0.
+    const auto firstWrong = [](Recordset &rs, int step) {
+        qint64 expected = step > 0 ? 1 : kRows;
+        for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext(), expected += step) {
+            const qint64 i = rs.value(0).toLongLong();
+            const QVariant n = rs.value(3);
+            if (i != expected || rs.value(1).toString() != QStringLiteral("Item number %1").arg(i)
+                || rs.value(2).toDouble() != double(i) * 0.25 || n.isValid() != (i % 7 != 0)
+                || (n.isValid() && n.toLongLong() != i % 100))
+                return expected;
+        }
+        return expected == (step > 0 ? kRows + 1 : 0) ? qint64(0) : expected;
+    };
+    for (int round = 0; round < 2; ++round) {
+        Recordset rs;
+        rs.Open(sql, db.connection(), adOpenStatic, adLockReadOnly);
+        QCOMPARE(rs.RecordCount(), qsizetype(kRows));
+        QCOMPARE(firstWrong(rs, 1), qint64(0));
+        rs.setSort(QStringLiteral("K DESC"));
+        QCOMPARE(firstWrong(rs, -1), qint64(0));
+        // Every seventh row has no N: the filter keeps the others, in order.
+        rs.setSort(QString());
+        rs.setFilter(QStringLiteral("N <> Null"));
+        qsizetype kept = 0;
+        qint64 previous = 0;
+        bool inOrder = true;
+        for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext(), ++kept) {
+            const qint64 i = rs.value(0).toLongLong();
+            inOrder = inOrder && i > previous && i % 7 != 0;
+            previous = i;
+        }
+        QVERIFY(inOrder);
+        QCOMPARE(kept, qsizetype(kRows - kRows / 7));
+        rs.Close();
     }
 }
 
