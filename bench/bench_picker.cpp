@@ -74,6 +74,8 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
+    // Filling a million lines on a busy machine outlasts the default time-out.
+    c->setCommandTimeout(600);
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
@@ -117,6 +119,8 @@ bool use(benchmark::State &state, const QString &engine)
     }
     TestSupport::TestDatabase *db = database(engine);
     Module1::mConn = db->connection();
+    if (db->isServer() && qEnvironmentVariableIsSet("BENCH_JIT_OFF"))
+        Module1::mConn->executeScript(QStringLiteral("SET jit = off"));
     Module1::ConnString = QStringLiteral("bench");
     Module1::DbKind = db->isServer() ? 2 : 1;
     Module1::PriceDecimals = 2;

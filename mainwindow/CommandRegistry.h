@@ -38,6 +38,7 @@ public:
         bool pbNew = true;
         bool pbManufacture = false;
         bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
+        QString barCode;         // a new item's bar code (pbBarCode of the item editor)
         int party = -1;          // pbCustomer or pbVendor
         QWidget *owner = nullptr;
         // Where the command keeps the editor while it is open (may be null).
