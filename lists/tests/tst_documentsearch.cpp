@@ -11,10 +11,12 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 // The document search: the matches in memory, the server condition (checked
@@ -41,6 +43,7 @@ private slots:
     void serverConditionRows();
     void listWindowSearch();
     void findDialog();
+    void findQuestionAsksTheDialog();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -364,6 +367,42 @@ void tst_DocumentSearch::findDialog()
         QVERIFY(!f.mbFind);
         QVERIFY(!f.isVisible());
     }
+}
+
+// Once the lists are registered, the find question of every list and editor
+// is asked by the find dialog, which offers the separate form only on request.
+void tst_DocumentSearch::findQuestionAsksTheDialog()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("no database");
+    registerListsCommands();
+    bool separateShown = true;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<Find *>(QApplication::activeModalWidget());
+        QVERIFY(f);
+        separateShown = f->chkShowSeparate->isVisible();
+        QTest::keyClicks(f->txtFind, QStringLiteral("50%"));
+        f->chkExact->setChecked(true);
+        QTest::keyClick(f->txtFind, Qt::Key_Return);
+    });
+    const FindPrompt::Result r = FindPrompt::ask(nullptr);
+    QVERIFY(!separateShown);
+    QVERIFY(r.mbFind);
+    QCOMPARE(r.mbSearch, QStringLiteral("50%"));
+    QVERIFY(r.exact);
+    QVERIFY(!r.separate);
+
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<Find *>(QApplication::activeModalWidget());
+        QVERIFY(f);
+        separateShown = f->chkShowSeparate->isVisible();
+        f->cmdCancel->click();
+    });
+    const FindPrompt::Result cancelled = FindPrompt::ask(nullptr, true);
+    QVERIFY(separateShown);
+    QVERIFY(!cancelled.mbFind);
+    FindPrompt::setDialog({});
 }
 
 TRO_TEST_MAIN(tst_DocumentSearch)
