@@ -18,6 +18,7 @@
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "items/BulkItemTools.h"
+#include "bench/MultiEntryBench.h"
 #include "items/MultiEntry.h"
 #include "platform/ado/Connection.h"
 
@@ -113,30 +114,9 @@ Shared &shared()
     return s;
 }
 
-// The rows of one batch: code, bar code, description, price; components are
-// two stored items.
 MultiEntryBatch makeBatch()
 {
-    MultiEntryBatch b;
-    b.Load();
-    for (int i = 0; i < kBatch; ++i) {
-        if (i > 0)
-            b.Next();
-        const QString code = QStringLiteral("NEW-%1").arg(i, 5, 10, QChar(u'0'));
-        b.setValue(QStringLiteral("ProductName"), code);
-        b.setValue(QStringLiteral("ProductCode"), QStringLiteral("7%1").arg(i, 8, 10, QChar(u'0')));
-        b.setValue(QStringLiteral("InvDescription"), code + QStringLiteral(" assembly"));
-        b.setValue(QStringLiteral("ProdType"), 12);
-        b.setValue(QStringLiteral("ListPrice"), 3.5);
-        b.setValue(QStringLiteral("YourCost"), 2.25);
-        b.setValue(QStringLiteral("Stock"), 5);
-        b.itemCodeLeft();
-        for (int c = 0; c < 2; ++c) {
-            const int key = 1 + (i * 2 + c) * 7 % kItems;
-            b.components(i).append(ComponentRow{0, key, {}, QStringLiteral("ITEM-%1").arg(key), {}, double(c + 1)});
-        }
-    }
-    return b;
+    return MultiEntryBench::makeBatch(kItems, kBatch);
 }
 
 void removeNewRows()

@@ -8,7 +8,8 @@
 //    against the same location query's text run bare;
 //  - 100 AddItem calls into an open invoice, against 100 bare item queries.
 // The plan of the location query is printed once per engine (it must seek
-// the line tables by their item index).
+// the line tables by their item index); with BENCH_ANALYZE set the server's
+// plan carries its actual times.
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -74,6 +75,8 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
+    // Filling a million lines on a busy machine outlasts the default time-out.
+    c->setCommandTimeout(600);
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
     c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
@@ -101,7 +104,10 @@ void printPlan(const QString &engine)
     printed << engine;
     MasterData::CustomerList l = picker(1, 17);
     const MasterData::CustomerList::Query q = l.buildQuery(engine == QLatin1String("postgres"), {});
-    const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+    const bool analyze = qEnvironmentVariableIsSet("BENCH_ANALYZE");
+    const QString explain = engine == QLatin1String("postgres")
+        ? (analyze ? QStringLiteral("EXPLAIN (ANALYZE) ") : QStringLiteral("EXPLAIN "))
+        : QStringLiteral("EXPLAIN QUERY PLAN ");
     const ado::QueryResult r = Module1::mConn->query(explain + q.sql, q.params);
     std::fprintf(stderr, "-- plan of the location query (%s):\n", qPrintable(engine));
     const int last = int(r.columns.size()) - 1;

@@ -48,6 +48,9 @@ public:
     QVariantList params() const { return m_params; }
     // The condition of the last load (filter, quick and kind condition).
     const SqlCondition &loadCondition() const { return m_condition; }
+    // The condition of every page fetch of a paged list (the load's
+    // condition until a search replaces it; empty shows the whole table).
+    void setPageCondition(const SqlCondition &c) { m_condition = c; }
     QString sortText() const { return m_sort; }
     ado::RecordsetPtr recordset() const { return m_rs; }
     QStringList fields() const;

@@ -39,6 +39,7 @@ public:
         bool pbNew = true;
         bool pbManufacture = false;
         bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
+        QString barCode;         // a new item's bar code (pbBarCode of the item editor)
         int party = -1;          // pbCustomer or pbVendor
         // A purchase order started from chosen items (pbSelectedItems): one
         // line per key with its name and quantity, in this order.

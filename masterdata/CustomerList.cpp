@@ -104,38 +104,35 @@ QString locationQuery(bool withCustomer)
     return outer;
 }
 
-// The server form: each figure grouped once over its line table and joined
-// to the items (the server aggregates a whole table faster than it seeks
-// each item's lines). The customer's last prices come through the
-// customer's own invoices.
+// The server form: the quantity at the location and the overall last price
+// are read per item through the line tables' item indexes, as on a database
+// file (the overall last price walks the item's newest lines on
+// Ind_InvoiceDetail_ProductKey_InvDetKey and stops at the first live sale).
+// The customer's last prices come from the customer's own invoices, grouped
+// once: a customer has few lines, while walking every item's lines for them
+// would read the whole line table.
 QString serverLocationQuery(bool withCustomer)
 {
     QString sql = QStringLiteral(
         "SELECT Stock.CustomerKey, Stock.FullName, Stock.CompanyName, "
-        "coalesce(LocReceiv.SumReceiv,0) - coalesce(LocInvoice.SumInvoice,0) AS On_Location, "
+        "coalesce((SELECT Sum(R.ToDayReceiv) FROM ReceiverDetail R WHERE R.ProductKey = Stock.CustomerKey "
+        "AND R.Warehouse = ? AND (R.Status = 0 OR R.Status IS NULL)),0) - "
+        "coalesce((SELECT Sum(D.Quantity) FROM InvoiceDetail D WHERE D.ProductKey = Stock.CustomerKey "
+        "AND D.Warehouse = ? AND (D.Status = 0 OR D.Status IS NULL)),0) AS On_Location, "
         "Stock.ListPrice, Stock.YourCost, Stock.SalesPrice, Stock.On_Hand, Stock.KeyCode, Stock.SalesPrice2, "
         "Stock.SalesPrice3, Stock.SalesPrice4, ");
     if (withCustomer)
         sql += QStringLiteral("LSale.LastPrice, ");
     sql += QStringLiteral(
-        "LSale2.LastPrice AS LastPrice2, Stock.ProdType FROM Stock "
-        "LEFT JOIN (SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv FROM ReceiverDetail "
-        "WHERE (Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey) LocReceiv "
-        "ON Stock.CustomerKey = LocReceiv.ProductKey "
-        "LEFT JOIN (SELECT ProductKey, Sum(Quantity) AS SumInvoice FROM InvoiceDetail "
-        "WHERE (Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey) LocInvoice "
-        "ON Stock.CustomerKey = LocInvoice.ProductKey ");
+        "(SELECT D.UnitPrice FROM InvoiceDetail D INNER JOIN Invoice I ON D.InvNomer = I.InvNomer "
+        "WHERE D.ProductKey = Stock.CustomerKey AND I.TxnType <= 1 AND D.Status = 0 "
+        "ORDER BY D.InvDetKey DESC LIMIT 1) AS LastPrice2, Stock.ProdType FROM Stock ");
     if (withCustomer)
         sql += QStringLiteral(
             "LEFT JOIN (SELECT DISTINCT ON (D.ProductKey) D.ProductKey, D.UnitPrice AS LastPrice "
             "FROM InvoiceDetail D INNER JOIN Invoice I ON D.InvNomer = I.InvNomer "
             "WHERE I.Customer = ? AND I.TxnType <= 1 AND D.Status = 0 ORDER BY D.ProductKey, D.InvDetKey DESC) LSale "
             "ON Stock.CustomerKey = LSale.ProductKey ");
-    sql += QStringLiteral(
-        "LEFT JOIN (SELECT DISTINCT ON (D.ProductKey) D.ProductKey, D.UnitPrice AS LastPrice "
-        "FROM InvoiceDetail D INNER JOIN Invoice I ON D.InvNomer = I.InvNomer "
-        "WHERE I.TxnType <= 1 AND D.Status = 0 ORDER BY D.ProductKey, D.InvDetKey DESC) LSale2 "
-        "ON Stock.CustomerKey = LSale2.ProductKey");
     QString outer = QStringLiteral("SELECT CustomerKey, FullName, CompanyName, On_Location, ListPrice, YourCost, "
                                    "SalesPrice, On_Hand, KeyCode, SalesPrice2, SalesPrice3, SalesPrice4, ");
     if (withCustomer)

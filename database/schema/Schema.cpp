@@ -610,7 +610,11 @@ QList<Table> build()
         << T(salesLines(QStringLiteral("InvoiceDetail")))
                .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
                       {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),
-                       QStringLiteral("InvNomer"), QStringLiteral("Warranty")});
+                       QStringLiteral("InvNomer"), QStringLiteral("Warranty")})
+               // The last sale price of an item: its newest lines first,
+               // read from the index alone.
+               .index({QStringLiteral("ProductKey"), QStringLiteral("InvDetKey")},
+                      {QStringLiteral("Status"), QStringLiteral("UnitPrice"), QStringLiteral("InvNomer")});
     all << salesHeader(QStringLiteral("SOrder")) << salesLines(QStringLiteral("OrderDetail"));
     all << salesHeader(QStringLiteral("Estimate")) << salesLines(QStringLiteral("EstimateDetail"));
 

@@ -18,6 +18,7 @@
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -70,6 +71,7 @@ private slots:
     void multiEntryRows();
     void multiEntryRights();
     void multiEntryCaptions();
+    void multiEntryVendorsAndFocus();
     void replicateFields();
     void rangeEntryWindow();
     void repricingWindow();
@@ -221,6 +223,62 @@ void tst_MultiEntryWindows::multiEntryRights()
     TestSupport::DialogRecorder boxes;
     QVERIFY(!ItemsUi::openMultiEntry(nullptr));
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You have no right to add items.")});
+}
+
+// The preferred vendor list holds the named vendors in number order; a
+// choice is saved with the row. The first activation passes the focus
+// through the lists without marking the batch changed and ends in the item
+// code box; a user without the right sees no vendor list.
+void tst_MultiEntryWindows::multiEntryVendorsAndFocus()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    ItemEditorTestDb::Fixture db(engine);
+    db.exec(QStringLiteral("delete from Vendor"));
+    db.exec(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, FullName) VALUES "
+                           "(31,'V2','Zeta Tools'),(32,'V1','Acme'),(33,'V3','')"));
+    ProduDetMulti w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Form_Activate();
+    QVERIFY(!w.cmdOK->isEnabled());
+    QCOMPARE(QApplication::focusWidget() == w.txtProductName || !w.isActiveWindow(), true);
+    QCOMPARE(w.cmbPrefVendor->count(), 2);
+    QCOMPARE(w.cmbPrefVendor->itemText(0), QStringLiteral("Acme"));
+    QCOMPARE(w.cmbPrefVendor->itemData(1).toInt(), 31);
+    QVERIFY(w.cmbPrefVendor->isVisible());
+
+    w.txtProductName->selectAll();
+    QTest::keyClicks(w.txtProductName, QStringLiteral("DRILL-9"));
+    w.cmbPrefVendor->setCurrentIndex(1);
+    emit w.cmbPrefVendor->activated(1);
+    QVERIFY(w.cmdOK->isEnabled());
+    // A second row keeps its own choice; moving back shows the first row's.
+    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    w.txtProductName->selectAll();
+    QTest::keyClicks(w.txtProductName, QStringLiteral("DRILL-10"));
+    w.cmbPrefVendor->setCurrentIndex(0);
+    emit w.cmbPrefVendor->activated(0);
+    w.grdItems->setCurrentIndex(w.grdItems->model()->index(0, 0));
+    QCOMPARE(w.cmbPrefVendor->currentText(), QStringLiteral("Zeta Tools"));
+    grab(&w, QStringLiteral("ProduDetMulti-prefvendor"));
+    TestSupport::DialogRecorder boxes;
+    QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(db.rows(QStringLiteral("select ProductName, PrefVendorKey from Product order by ProductKey")).value(0),
+             QStringLiteral("DRILL-9|31"));
+    QCOMPARE(db.rows(QStringLiteral("select PrefVendorKey from Product order by ProductKey")).value(1), QStringLiteral("32"));
+
+    Module1::UserRights rights;
+    rights.granted[Module1::Right::index(Module1::Right::ProductNew)] = true;
+    Module1::CurrentSession.loginUser(1, QStringLiteral("clerk"), QString(), rights);
+    ProduDetMulti clerk;
+    QVERIFY(clerk.Form_Load());
+    clerk.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clerk));
+    QVERIFY(!clerk.cmbPrefVendor->isVisible());
+    QVERIFY(!clerk.lblPrefVendor->isVisible());
+    clerk.hide();
 }
 
 void tst_MultiEntryWindows::replicateFields()

@@ -1,6 +1,8 @@
 #include "items/ui/ItemFrames.h"
 
+#include "core/Module1.h"
 #include "items/ItemKinds.h"
+#include "platform/ado/Connection.h"
 #include "items/PriceMethods.h"
 #include "items/ui/ItemWindowText.h"
 
@@ -184,4 +186,46 @@ void ItemFrames::applyFrameLayout(const ItemKinds::Layout &l)
     cmbPaymentMethod->setVisible(l.paymentMethod);
     lblUpdatePrice->setVisible(l.amountPercent);
     txtUpdatePrice->setVisible(l.amountPercent);
+}
+
+void ItemFrames::bindSharedBoxes(const OwnBoxes &own)
+{
+    bindLine(txtProductName, QStringLiteral("ProductName"));
+    bindLine(own.code, QStringLiteral("ProductCode"));
+    bindLine(txtUpdatePrice, QStringLiteral("UpdatePrice"));
+    bindLine(txtYourCost, QStringLiteral("YourCost"), true);
+    for (int i = 0; i < 5; ++i) {
+        bindLine(txtPrice[i], QString::fromLatin1(modFunctions::PriceColumns[i]), true);
+        bindLine(txtPercent[i], QString::fromLatin1(modFunctions::PercentColumns[i]));
+        bindList(cmbMethod[i], QString::fromLatin1(modFunctions::MethodColumns[i]));
+    }
+    bindLine(txtTaxRate, QStringLiteral("SalesPrice"));
+    bindLine(own.minimum, QStringLiteral("MinQuantity"));
+    bindLine(own.maximum, QStringLiteral("MaxQuantity"));
+    bindLine(own.target, QStringLiteral("TargetQuantity"));
+    bindLine(own.weight, QStringLiteral("Weight"));
+    bindLine(txtAdjust, QStringLiteral("Adjust"));
+    bindLine(txtStorageLoc, QStringLiteral("StorageLoc"));
+    bindLine(txtBarCode, QStringLiteral("BarCode"));
+    bindLine(txtSerial, QStringLiteral("Serial"));
+    bindText(txtInvDescription, QStringLiteral("InvDescription"));
+    bindText(txtPODescription, QStringLiteral("PODescription"));
+    bindText(own.comments, QStringLiteral("Comments"));
+    bindCheck(chkHoldSales, QStringLiteral("HoldSales"));
+    bindCheck(chkTaxInv, QStringLiteral("TaxInv"));
+    bindCheck(chkTaxPo, QStringLiteral("TaxPo"));
+    bindCheck(own.nonStock, QStringLiteral("NonStock"));
+    bindCheck(own.nonDepleting, QStringLiteral("NonDepleting"));
+    bindCheck(own.printItemsGroup, QStringLiteral("PrintItemsGroup"));
+    bindList(own.department, QStringLiteral("KeyCode"));
+}
+
+void ItemFrames::fillVendorList(QComboBox *list)
+{
+    list->clear();
+    const ado::QueryResult vendors =
+        Module1::mConn->query(QStringLiteral("Select VendorKey,Vendor.FullName FROM Vendor Order by VendorNomer"));
+    for (qsizetype r = 0; r < vendors.rows; ++r)
+        if (!vendors.value(r, 1).toString().trimmed().isEmpty())
+            list->addItem(vendors.value(r, 1).toString(), vendors.value(r, 0).toInt());
 }

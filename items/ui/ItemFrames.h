@@ -2,6 +2,7 @@
 
 #include <QString>
 
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -52,6 +53,28 @@ protected:
         bool vendorPriceMethod = true; // the sales levels offer "% from vendor price"
     };
     void buildItemFrames(QWidget *owner, const Names &names);
+
+    virtual ~ItemFrames() = default;
+
+    // How each window ties one box to a column of its item rows.
+    virtual void bindLine(QLineEdit *box, const QString &column, bool price = false) = 0;
+    virtual void bindText(QPlainTextEdit *box, const QString &column) = 0;
+    virtual void bindCheck(QCheckBox *box, const QString &column) = 0;
+    virtual void bindList(QComboBox *box, const QString &column) = 0;
+
+    // The boxes both windows keep outside these frames.
+    struct OwnBoxes
+    {
+        QLineEdit *code, *minimum, *maximum, *target, *weight;
+        QPlainTextEdit *comments;
+        QCheckBox *nonStock, *nonDepleting, *printItemsGroup;
+        QComboBox *department;
+    };
+    // Binds every box the two windows share to its item column.
+    void bindSharedBoxes(const OwnBoxes &own);
+    // Fills a preferred vendor list with the named vendors in number order,
+    // each entry carrying the vendor's key.
+    static void fillVendorList(QComboBox *list);
     // The parts of a kind's layout that lie in these frames.
     void applyFrameLayout(const ItemKinds::Layout &layout);
 

@@ -94,6 +94,7 @@ void registerItemsCommands()
             request.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Product") : r.pbRegim;
             request.pbInvKey = r.key;
             request.pbNew = r.pbNew;
+            request.pbBarCode = r.barCode;
             request.owner = r.owner;
             return ItemsUi::openItemEditor(request).pbNeedSave;
         });

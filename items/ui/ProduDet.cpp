@@ -282,35 +282,9 @@ void ProduDet::buildWindow()
     main->addWidget(StatusLine1);
 
     // Bindings.
-    bindLine(txtProductName, QStringLiteral("ProductName"));
-    bindLine(txtProductCode, QStringLiteral("ProductCode"));
+    bindSharedBoxes({txtProductCode, txtMinQuantity, txtMaxQuantity, txtTargetQuantity, txtWeight, txtComments,
+                     chkNonStock, chkNonDepleting, chkPrintItemsGroup, cmbKeyCode});
     bindLine(txtListID, QStringLiteral("ListID"));
-    bindLine(txtUpdatePrice, QStringLiteral("UpdatePrice"));
-    bindLine(txtYourCost, QStringLiteral("YourCost"), true);
-    for (int i = 0; i < 5; ++i) {
-        bindLine(txtPrice[i], QString::fromLatin1(modFunctions::PriceColumns[i]), true);
-        bindLine(txtPercent[i], QString::fromLatin1(modFunctions::PercentColumns[i]));
-        bindMethod(cmbMethod[i], QString::fromLatin1(modFunctions::MethodColumns[i]));
-    }
-    bindLine(txtTaxRate, QStringLiteral("SalesPrice"));
-    bindLine(txtMinQuantity, QStringLiteral("MinQuantity"));
-    bindLine(txtMaxQuantity, QStringLiteral("MaxQuantity"));
-    bindLine(txtTargetQuantity, QStringLiteral("TargetQuantity"));
-    bindLine(txtWeight, QStringLiteral("Weight"));
-    bindLine(txtAdjust, QStringLiteral("Adjust"));
-    bindLine(txtStorageLoc, QStringLiteral("StorageLoc"));
-    bindLine(txtBarCode, QStringLiteral("BarCode"));
-    bindLine(txtSerial, QStringLiteral("Serial"));
-    bindText(txtInvDescription, QStringLiteral("InvDescription"));
-    bindText(txtPODescription, QStringLiteral("PODescription"));
-    bindText(txtComments, QStringLiteral("Comments"));
-    bindCheck(chkHoldSales, QStringLiteral("HoldSales"));
-    bindCheck(chkTaxInv, QStringLiteral("TaxInv"));
-    bindCheck(chkTaxPo, QStringLiteral("TaxPo"));
-    bindCheck(chkNonStock, QStringLiteral("NonStock"));
-    bindCheck(chkNonDepleting, QStringLiteral("NonDepleting"));
-    bindCheck(chkPrintItemsGroup, QStringLiteral("PrintItemsGroup"));
-    bindMethod(cmbKeyCode, QStringLiteral("KeyCode"));
 
     const auto keyList = [this](QComboBox *combo, const QString &column) {
         connect(combo, &QComboBox::activated, this, [this, combo, column] {
@@ -443,7 +417,7 @@ void ProduDet::bindCheck(QCheckBox *box, const QString &column)
     });
 }
 
-void ProduDet::bindMethod(QComboBox *box, const QString &column)
+void ProduDet::bindList(QComboBox *box, const QString &column)
 {
     m_methodColumns.append({box, column});
     box->installEventFilter(this);
@@ -561,12 +535,7 @@ void ProduDet::fillLists()
 
     Module1::FillTemplateCombo(cmbTemplate, pbRegim);
 
-    cmbPrefVendor->clear();
-    const ado::QueryResult vendors = Module1::mConn->query(
-        QStringLiteral("Select VendorKey,Vendor.FullName FROM Vendor Order by VendorNomer"));
-    for (qsizetype r = 0; r < vendors.rows; ++r)
-        if (!vendors.value(r, 1).toString().trimmed().isEmpty())
-            cmbPrefVendor->addItem(vendors.value(r, 1).toString(), vendors.value(r, 0).toInt());
+    fillVendorList(cmbPrefVendor);
 
     m_showing = true;
     cmbKeyCode->clear();

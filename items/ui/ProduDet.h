@@ -109,10 +109,10 @@ private:
     void applyRights();
     bool confirmClose();
     void storePosition();
-    void bindLine(QLineEdit *box, const QString &column, bool price = false);
-    void bindText(QPlainTextEdit *box, const QString &column);
-    void bindCheck(QCheckBox *box, const QString &column);
-    void bindMethod(QComboBox *box, const QString &column);
+    void bindLine(QLineEdit *box, const QString &column, bool price = false) override;
+    void bindText(QPlainTextEdit *box, const QString &column) override;
+    void bindCheck(QCheckBox *box, const QString &column) override;
+    void bindList(QComboBox *box, const QString &column) override;
     void leaveBox(QLineEdit *box);
     int selectedKind() const;
     void refreshComponents();

@@ -150,6 +150,8 @@ void ProduDetMulti::buildWindow()
     lblMaxQuantity = label(QStringLiteral("Maximum "), fraDepartment, QStringLiteral("lblMaxQuantity"));
     lblTargetQuantity = label(QStringLiteral("Target Qty"), fraDepartment, QStringLiteral("lblTargetQuantity"));
     lblOnHand = label(QStringLiteral("On Hand:"), fraDepartment, QStringLiteral("lblOnHand"));
+    cmbPrefVendor = named(new QComboBox(fraDepartment), QStringLiteral("cmbPrefVendor"));
+    lblPrefVendor = label(QStringLiteral("Pref Vendor"), fraDepartment, QStringLiteral("lblPrefVendor"));
     lblOnHand->setBuddy(txtStock);
     cmdOnLocations = named(new QPushButton(QStringLiteral("On Han&d"), fraDepartment), QStringLiteral("cmdOnLocations"));
     // The rows of a batch have no key before the save: nothing per location yet.
@@ -177,6 +179,8 @@ void ProduDetMulti::buildWindow()
     d->addWidget(cmdOnLocations, 4, 2, 1, 2, Qt::AlignLeft);
     d->addWidget(chkNonStock, 5, 0, 1, 2);
     d->addWidget(chkNonDepleting, 5, 2, 1, 2);
+    d->addWidget(lblPrefVendor, 6, 0);
+    d->addWidget(cmbPrefVendor, 6, 1, 1, 3);
     d->setColumnStretch(1, 1);
     d->setColumnStretch(3, 1);
 
@@ -281,35 +285,9 @@ void ProduDetMulti::buildWindow()
     main->addWidget(StatusLine1);
 
     // Bindings.
-    bindLine(txtProductName, QStringLiteral("ProductName"));
-    bindLine(txtProductCode, QStringLiteral("ProductCode"));
-    bindLine(txtUpdatePrice, QStringLiteral("UpdatePrice"));
-    bindLine(txtYourCost, QStringLiteral("YourCost"), true);
-    for (int i = 0; i < 5; ++i) {
-        bindLine(txtPrice[i], QString::fromLatin1(modFunctions::PriceColumns[i]), true);
-        bindLine(txtPercent[i], QString::fromLatin1(modFunctions::PercentColumns[i]));
-        bindList(cmbMethod[i], QString::fromLatin1(modFunctions::MethodColumns[i]));
-    }
-    bindLine(txtTaxRate, QStringLiteral("SalesPrice"));
-    bindLine(txtMinQuantity, QStringLiteral("MinQuantity"));
-    bindLine(txtMaxQuantity, QStringLiteral("MaxQuantity"));
-    bindLine(txtTargetQuantity, QStringLiteral("TargetQuantity"));
-    bindLine(txtWeight, QStringLiteral("Weight"));
+    bindSharedBoxes({txtProductCode, txtMinQuantity, txtMaxQuantity, txtTargetQuantity, txtWeight, txtComments,
+                     chkNonStock, chkNonDepleting, chkPrintItemsGroup, cmbKeyCode});
     bindLine(txtStock, QStringLiteral("Stock"));
-    bindLine(txtAdjust, QStringLiteral("Adjust"));
-    bindLine(txtStorageLoc, QStringLiteral("StorageLoc"));
-    bindLine(txtBarCode, QStringLiteral("BarCode"));
-    bindLine(txtSerial, QStringLiteral("Serial"));
-    bindText(txtInvDescription, QStringLiteral("InvDescription"));
-    bindText(txtPODescription, QStringLiteral("PODescription"));
-    bindText(txtComments, QStringLiteral("Comments"));
-    bindCheck(chkHoldSales, QStringLiteral("HoldSales"));
-    bindCheck(chkTaxInv, QStringLiteral("TaxInv"));
-    bindCheck(chkTaxPo, QStringLiteral("TaxPo"));
-    bindCheck(chkNonStock, QStringLiteral("NonStock"));
-    bindCheck(chkNonDepleting, QStringLiteral("NonDepleting"));
-    bindCheck(chkPrintItemsGroup, QStringLiteral("PrintItemsGroup"));
-    bindList(cmbKeyCode, QStringLiteral("KeyCode"));
 
     const auto keyList = [this](QComboBox *combo, const QString &column) {
         connect(combo, &QComboBox::activated, this, [this, combo, column] {
@@ -324,6 +302,7 @@ void ProduDetMulti::buildWindow()
     keyList(cmbIncomeAccount, QStringLiteral("IncomeAccount"));
     keyList(cmbCOGSAccount, QStringLiteral("COGSAccount"));
     keyList(cmbAssetAccount, QStringLiteral("AssetAccount"));
+    keyList(cmbPrefVendor, QStringLiteral("PrefVendorKey"));
     connect(cmbType, &QComboBox::activated, this, [this] { cmbType_Click(); });
     connect(chkSublevel, &QCheckBox::clicked, this, [this] { chkSublevel_Click(); });
     connect(txtProductName, &QLineEdit::editingFinished, this, [this] {
@@ -564,6 +543,7 @@ void ProduDetMulti::fillLists()
     fillTemplateList();
     for (QComboBox *a : {cmbIncomeAccount, cmbCOGSAccount, cmbAssetAccount})
         Module1::FillAccountCombo(a, false);
+    fillVendorList(cmbPrefVendor);
     m_showing = true;
     cmbKeyCode->clear();
     cmbKeyCode->addItems(Departments::LoadDepartmentList());
@@ -612,6 +592,7 @@ void ProduDetMulti::showRow()
     selectKey(cmbIncomeAccount, batch.value(QStringLiteral("IncomeAccount")));
     selectKey(cmbCOGSAccount, batch.value(QStringLiteral("COGSAccount")));
     selectKey(cmbAssetAccount, batch.value(QStringLiteral("AssetAccount")));
+    selectKey(cmbPrefVendor, batch.value(QStringLiteral("PrefVendorKey")));
     selectKey(cmbType, batch.value(QStringLiteral("ProdType")));
     showTemplate(!LoadEnd || batch.rowCount() == 1);
     const int agency = int(Module1::NzDouble(batch.value(QStringLiteral("TaxAgency"))));
@@ -889,6 +870,27 @@ void ProduDetMulti::cmdCancel_Click()
 
 // ---- rights and closing ----------------------------------------------------------
 
+void ProduDetMulti::Form_Activate()
+{
+    applyRights();
+    if (m_activated)
+        return;
+    m_activated = true;
+    // Leaving a list runs its leave rule (an empty text becomes a blank)
+    // before the first entry is typed.
+    for (QComboBox *list : findChildren<QComboBox *>())
+        if (list->isVisibleTo(this) && list->isEnabled())
+            list->setFocus(Qt::OtherFocusReason);
+    txtProductName->setFocus(Qt::OtherFocusReason);
+}
+
+void ProduDetMulti::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
 void ProduDetMulti::applyRights()
 {
     const bool admin = Module1::IsAdmin;
@@ -911,6 +913,9 @@ void ProduDetMulti::applyRights()
     const bool onHand = admin || Module1::RightOnHand;
     for (QWidget *w : std::initializer_list<QWidget *>{lblOnHand, txtStock, cmdOnLocations})
         w->setVisible(onHand);
+    const bool pref = admin || Module1::RightPrefVendor;
+    lblPrefVendor->setVisible(pref);
+    cmbPrefVendor->setVisible(pref);
     const bool minMax = admin || Module1::RightMinMaxqty;
     for (QWidget *w : std::initializer_list<QWidget *>{lblMinQuantity, lblMaxQuantity, lblTargetQuantity,
                                                         txtMinQuantity, txtMaxQuantity, txtTargetQuantity})

@@ -44,6 +44,9 @@ public:
 
     // Loads a new batch and the window; false when it could not load.
     bool Form_Load();
+    // Each activation: the rights; the first one also passes the focus
+    // once through every visible list and ends in the item code box.
+    void Form_Activate();
 
     // Commands.
     bool SaveAllItems();
@@ -76,7 +79,8 @@ public:
     QPushButton *cmdNext, *cmdSub, *cmdDelete, *cmdRangeEntry, *cmdReplicateFields;
     QLineEdit *txtProductCode, *txtStock;
     QPlainTextEdit *txtComments;
-    QComboBox *cmbKeyCode;
+    QComboBox *cmbKeyCode, *cmbPrefVendor;
+    QLabel *lblPrefVendor;
     QComboBox *cmbIncomeAccount, *cmbCOGSAccount, *cmbAssetAccount;
     QCheckBox *chkNonStock, *chkNonDepleting, *chkPrintItemsGroup;
     QToolButton *cmdDepartment, *cmdVendor, *cmdIncrease;
@@ -96,6 +100,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -109,10 +114,10 @@ private:
     void refreshItems();
     void refreshComponents();
     bool confirmClose();
-    void bindLine(QLineEdit *box, const QString &column, bool price = false);
-    void bindText(QPlainTextEdit *box, const QString &column);
-    void bindCheck(QCheckBox *box, const QString &column);
-    void bindList(QComboBox *box, const QString &column);
+    void bindLine(QLineEdit *box, const QString &column, bool price = false) override;
+    void bindText(QPlainTextEdit *box, const QString &column) override;
+    void bindCheck(QCheckBox *box, const QString &column) override;
+    void bindList(QComboBox *box, const QString &column) override;
     void leaveBox(QLineEdit *box);
     int selectedKind() const;
     QList<ComponentRow> *shownComponents();
@@ -127,4 +132,5 @@ private:
     QList<ComponentRow> m_allComponents;   // what a sales-tax group row shows
     bool m_showing = false;
     bool m_closing = false;
+    bool m_activated = false;
 };

@@ -7,10 +7,13 @@
 
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
+#include "lists/ui/Find.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
@@ -26,6 +29,7 @@
 #include <QDate>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -170,6 +174,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
             &InvoiceList1::cmdNewManufacture_Click);
     connect(m_buttons.value(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, &InvoiceList1::cmdEdit_Click);
     connect(m_buttons.value(QStringLiteral("cmdDelete")), &QPushButton::clicked, this, &InvoiceList1::cmdDelete_Click);
+    connect(m_buttons.value(QStringLiteral("cmdFind")), &QPushButton::clicked, this, &InvoiceList1::cmdFind_Click);
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
@@ -509,6 +514,93 @@ void InvoiceList1::cmdDelete_Click()
         c();
 }
 
+int InvoiceList1::currentRow() const
+{
+    return DataGrid1->currentIndex().isValid() ? DataGrid1->currentIndex().row() : -1;
+}
+
+InvoiceList1::SearchResults &InvoiceList1::searchResultsWindow()
+{
+    static SearchResults window;
+    return window;
+}
+
+// Find: on a list held in memory the next matching row becomes current
+// (wrapping to the first); a paged list fetches only the matching rows, or
+// shows them in the search results window. The typed text is compared in
+// memory or bound, never written into a statement.
+void InvoiceList1::cmdFind_Click()
+{
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice list New"));
+        return;
+    }
+    const int remembered = currentRow();
+    const bool paged = m_list.pages();
+    const FindPrompt::Result f = FindPrompt::ask(this, paged && searchResultsWindow());
+    if (!f.mbFind)
+        return;
+    try {
+        if (f.mbSearch.trimmed().isEmpty()) {
+            if (paged)
+                m_list.setPageCondition({});
+            cmdFirst_Click();
+            return;
+        }
+        const int rows = m_model->rowCount();
+        if (rows == 0 || !m_list.recordset())
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ado::Recordset &rs = *m_list.recordset();
+        if (rows <= 1) {
+            const int row = DocumentSearch::scanSmallList(rs, f.mbSearch, f.exact);
+            QGuiApplication::restoreOverrideCursor();
+            if (row < 0) {
+                if (remembered >= 0)
+                    DataGrid1->setCurrentIndex(m_model->index(remembered, 0));
+                Dialogs::MsgBox(QStringLiteral("No match found"));
+                return;
+            }
+            DataGrid1->setCurrentIndex(m_model->index(row, 0));
+            return;
+        }
+        QList<bool> hidden;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            hidden << DataGrid1->isColumnHidden(c);
+        const QList<DocumentSearch::Column> columns = DocumentSearch::columnsOf(rs, hidden);
+        if (paged) {
+            SqlCondition condition = DocumentSearch::serverCondition(columns, f.mbSearch, f.exact);
+            // A text that no column can take matches no document.
+            if (condition.isEmpty())
+                condition.addSql(QStringLiteral("1=0"));
+            QGuiApplication::restoreOverrideCursor();
+            if (f.separate && searchResultsWindow()) {
+                searchResultsWindow()(this, condition);
+                m_list.setPageCondition({});
+                return;
+            }
+            m_list.setPageCondition(condition);
+            cmdFirst_Click();
+            return;
+        }
+        const QList<int> matches = DocumentSearch::matchingRows(rs, columns, f.mbSearch, f.exact);
+        QGuiApplication::restoreOverrideCursor();
+        DataGrid1->show();
+        if (matches.isEmpty()) {
+            if (remembered >= 0)
+                DataGrid1->setCurrentIndex(m_model->index(remembered, 0));
+            Dialogs::MsgBox(QStringLiteral("No match found"));
+            return;
+        }
+        const int row = DocumentSearch::nextMatch(matches, remembered);
+        DataGrid1->setCurrentIndex(m_model->index(row, std::max(0, DataGrid1->currentIndex().column())));
+        DataGrid1->scrollTo(m_model->index(row, 0));
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Information, QString());
+    }
+}
+
 void InvoiceList1::cmdFirst_Click()
 {
     try {
@@ -742,6 +834,14 @@ void registerListsCommands()
         });
     registerListOptions();
     MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
+
+    // The find dialog asks the lists' and editors' find questions.
+    FindPrompt::setDialog([](QWidget *owner, bool offerSeparate) {
+        Find dialog(owner);
+        dialog.mbSeparate = offerSeparate;
+        dialog.run();
+        return FindPrompt::Result{dialog.mbFind, dialog.mbSearch, dialog.exactMatch(), dialog.mbFind && dialog.mbSeparate};
+    });
 
     // The customer, vendor and item pickers filter through the same dialog,
     // on their own pages (the list's name followed by "L"): the saved choices

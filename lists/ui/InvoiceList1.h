@@ -4,6 +4,7 @@
 #include "lists/ListColumns.h"
 
 #include <QHash>
+#include <functional>
 #include <QWidget>
 
 class QComboBox;
@@ -41,6 +42,14 @@ public:
     QPushButton *button(const QString &name) const { return m_buttons.value(name); }
 
     DocumentList &list() { return m_list; }
+    int currentRow() const;
+
+    // The search results window of a paged list ("Show in separate form"):
+    // shows the page table's rows that meet the condition, in the list's
+    // order. Unset, the box is not offered and the list's own pages show
+    // the matches.
+    using SearchResults = std::function<void(InvoiceList1 *list, const SqlCondition &condition)>;
+    static SearchResults &searchResultsWindow();
     ListModel *model() const { return m_model; }
     bool loaded() const { return m_loaded; }
 
@@ -62,6 +71,7 @@ public slots:
     void cmdNewManufacture_Click();
     void cmdEdit_Click();
     void cmdDelete_Click();
+    void cmdFind_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
     void cmdNext_Click();

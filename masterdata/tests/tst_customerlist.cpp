@@ -119,6 +119,7 @@ private slots:
 
     void itemQueries_data();
     void itemQueries();
+    void lastPricesAsGrouped();
     void partyQueries();
     void sortFromSettings_data();
     void sortFromSettings();
@@ -186,6 +187,57 @@ void TestCustomerList::itemQueries()
     const QStringList fields = location ? QStringList{"On_Location", "LastPrice", "LastPrice2"} : QStringList{"On_Hand"};
     QCOMPARE(byKey(values(l, fields)), rows);
     QCOMPARE(l.filterFixed, type > 0);
+}
+
+// The last prices the picker reads item by item are those of the grouped
+// views over all lines: the newest live line of an invoice or sales receipt,
+// overall and of the customer; deleted lines and other kinds do not count.
+void TestCustomerList::lastPricesAsGrouped()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views + QStringList{QStringLiteral("LastCustomerSalePrice2")});
+    fx.script(QString::fromLatin1(::rows));
+    // 60 more lines of items 1 to 4 over six documents of three kinds and
+    // three customers, every fifth line deleted.
+    fx.exec(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse) VALUES "
+                           "(20,'P-20',0,'2024-03-01 00:00:00',12,0,1),(21,'P-21',1,'2024-03-02 00:00:00',13,0,1),"
+                           "(22,'P-22',2,'2024-03-03 00:00:00',14,0,1),(23,'P-23',0,'2024-03-04 00:00:00',13,0,1),"
+                           "(24,'P-24',3,'2024-03-05 00:00:00',12,0,1),(25,'P-25',1,'2024-03-06 00:00:00',14,0,1)"));
+    for (int i = 0; i < 60; ++i)
+        fx.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, UnitPrice, InvKey, Warehouse, Status) "
+                               "VALUES (?, ?, ?, 1, ?, ?, 1, ?)"),
+                {100 + (i * 37) % 60, QStringLiteral("P-%1").arg(20 + i % 6), 1 + (i * 7) % 4, 1.5 + i, 20 + i % 6,
+                 i % 5 == 4 ? 1 : 0});
+    const auto viewPrices = [&](const QString &sql) {
+        QStringList out;
+        const ado::QueryResult r = fx.connection()->query(sql);
+        for (qsizetype i = 0; i < r.rows; ++i)
+            out << r.value(i, 0).toString() + QLatin1Char('|') + QString::number(r.value(i, 1).toDouble());
+        return out;
+    };
+    for (int customer : {0, 12, 13, 14, 15}) {
+        CustomerList l;
+        l.regim = QStringLiteral("Product");
+        l.pbLocation = 1;
+        l.pbInvoiceCustomer = customer;
+        l.load({});
+        QStringList overall, own;
+        auto c = l.rs->Clone();
+        for (c->MoveFirst(); !c->EOF_(); c->MoveNext()) {
+            const QString key = c->value(u"CustomerKey").toString();
+            if (!c->value(u"LastPrice2").isNull())
+                overall << key + QLatin1Char('|') + QString::number(c->value(u"LastPrice2").toDouble());
+            if (customer > 0 && !c->value(u"LastPrice").isNull())
+                own << key + QLatin1Char('|') + QString::number(c->value(u"LastPrice").toDouble());
+        }
+        overall.sort();
+        own.sort();
+        QCOMPARE(overall, viewPrices(QStringLiteral("select ProductKey, LastPrice from LastSalePrice2 order by ProductKey")));
+        if (customer > 0)
+            QCOMPARE(own, viewPrices(QStringLiteral("select ProductKey, LastPrice from LastCustomerSalePrice2 where Customer = %1 "
+                                                    "order by ProductKey").arg(customer)));
+    }
 }
 
 void TestCustomerList::partyQueries()
@@ -520,7 +572,7 @@ void TestCustomerList::pickerWindow()
         QCOMPARE(w.pbLastPrice, 11.0);
         QVERIFY(!w.isVisible());
         // Find through the find question.
-        FindPrompt::setDialog([](QWidget *) { return FindPrompt::Result{true, QStringLiteral("nut"), false}; });
+        FindPrompt::setDialog([](QWidget *, bool) { return FindPrompt::Result{true, QStringLiteral("nut"), false}; });
         w.show();
         w.cmdFind_Click();
         QCOMPARE(w.currentRow(), w.list.rowOfKey(2));

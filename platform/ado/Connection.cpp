@@ -276,8 +276,11 @@ void Connection::startServer(const Target &t, bool async)
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", ProgramName::name());
     // Session settings travel with the start-up packet: dates month first,
-    // and the command time-out as the statement time-out.
-    add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1").arg(m_commandTimeout * 1000));
+    // the command time-out as the statement time-out, and no just-in-time
+    // compilation: the lists read every item with per-item index seeks,
+    // whose estimated cost starts a compilation that takes longer than the
+    // query itself.
+    add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1 -c jit=off").arg(m_commandTimeout * 1000));
     // A synchronous open waits the given connect time-out, else the
     // provider's default of 15 seconds (an asynchronous open is timed by its caller).
     if (!async)

@@ -133,6 +133,8 @@ void tst_SqlDialect::serverSessionDefaults()
     QVERIFY(c->Errors().value(0).Description.contains("statement timeout"));
     c->setCommandTimeout(600);
     QCOMPARE(c->scalar("select current_setting('statement_timeout')").toString(), QStringLiteral("10min"));
+    // No just-in-time compilation of the item lists' per-item seeks.
+    QCOMPARE(c->scalar("select current_setting('jit')").toString(), QStringLiteral("off"));
     // Installing the functions again is harmless.
     c->installServerFunctions();
 }

@@ -257,10 +257,10 @@ void TestInvoiceLines::deleteAndFindWindow()
     QCOMPARE(w.lineModel()->rowCount(), 2);
     QCOMPARE(w.grdDataGrid->currentIndex().row(), 0);
 
-    FindPrompt::setDialog([](QWidget *) { return FindPrompt::Result{true, QStringLiteral("5"), false}; });
+    FindPrompt::setDialog([](QWidget *, bool) { return FindPrompt::Result{true, QStringLiteral("5"), false}; });
     QTest::keyClick(w.grdDataGrid, Qt::Key_F7);
     QCOMPARE(w.grdDataGrid->currentIndex().row(), 1);
-    FindPrompt::setDialog([](QWidget *) { return FindPrompt::Result{true, QStringLiteral("50%' or 1=1"), false}; });
+    FindPrompt::setDialog([](QWidget *, bool) { return FindPrompt::Result{true, QStringLiteral("50%' or 1=1"), false}; });
     w.cmdFind_Click();
     QCOMPARE(w.grdDataGrid->currentIndex().row(), 1);
     FindPrompt::setDialog({});

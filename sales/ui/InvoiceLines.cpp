@@ -11,7 +11,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/ListFillers.h"
-#include "core/ui/Sounds.h"
+#include "encoders/ui/frmScanBarCode.h"
 #include "items/SerialStock.h"
 #include "items/StockQuantities.h"
 #include "items/ui/ProductListN.h"
@@ -58,52 +58,14 @@ QString what(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// The scan box used until the program's scan window is installed: each Enter
-// looks the text up by code or name and adds one unit of the item.
-void builtInScanBox(Invoice *editor, const QString &regim)
+// The barcode scan window, placed 2,000 twips below the editor's top; its
+// scans go to this editor.
+void scanIntoEditor(Invoice *editor, const QString &regim)
 {
-    Q_UNUSED(regim)
-    QDialog d(editor);
-    d.setObjectName(QStringLiteral("frmScanBarCode"));
-    d.setWindowTitle(QStringLiteral("Scan bar code"));
-    auto *text = new QLineEdit(&d);
-    text->setObjectName(QStringLiteral("Text1"));
-    text->setMinimumWidth(260);
-    auto *result = new QLabel(&d);
-    result->setObjectName(QStringLiteral("lblDescription"));
-    auto *close = new QPushButton(QStringLiteral("&Close"), &d);
-    close->setAutoDefault(false);
-    auto *layout = new QVBoxLayout(&d);
-    layout->addWidget(new QLabel(QStringLiteral("Scan or type the item's code and press Enter:"), &d));
-    layout->addWidget(text);
-    layout->addWidget(result);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
-    QObject::connect(text, &QLineEdit::returnPressed, &d, [editor, text, result] {
-        const QString code = text->text();
-        if (code.trimmed().isEmpty())
-            return;
-        try {
-            ado::Recordset r;
-            r.Open(QStringLiteral("select ProductKey, InvDescription from Product WHERE ProductCode = ? OR ProductName = ?"),
-                   Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {code, code.trimmed()});
-            if (r.EOF_()) {
-                result->setStyleSheet(QStringLiteral("color: red"));
-                result->setText(QStringLiteral("Not found!"));
-                Multimedia::PlaySoundOrBeep(ProgramFolder::file(QStringLiteral("notfound.wav")));
-            } else {
-                result->setStyleSheet(QString());
-                result->setText(r.value(u"InvDescription").toString());
-                if (editor->AddItem(int(number(r.value(u"ProductKey"))), false, 1, QString(), 0, 0))
-                    Multimedia::PlaySoundOrBeep(ProgramFolder::file(QStringLiteral("add.wav")));
-            }
-        } catch (const std::exception &e) {
-            result->setText(what(e));
-        }
-        text->clear();
-    });
-    d.move(editor->pos() + QPoint(Twips::toPixels(1500), Twips::toPixels(2000)));
-    d.exec();
+    frmScanBarCode window(editor);
+    window.pbRegim = regim;
+    window.receiver = editor;
+    window.showFor(editor, 2000);
 }
 
 }
@@ -302,7 +264,7 @@ void Invoice::cmdScanbarcode_Click()
     if (scanSlot())
         scanSlot()(this, pbRegim);
     else
-        builtInScanBox(this, pbRegim);
+        scanIntoEditor(this, pbRegim);
 }
 
 bool Invoice::lineCommandKey(int key)

@@ -1,0 +1,158 @@
+#include "encoders/ui/frmScanBarCode.h"
+
+#include "core/Twips.h"
+#include "items/ItemReceiver.h"
+#include "mainwindow/CommandRegistry.h"
+#include "mainwindow/MainServices.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmScanBarCode::frmScanBarCode(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , pbRegim(scan.pbRegim)
+{
+    setObjectName(QStringLiteral("frmScanBarCode"));
+    setWindowTitle(QStringLiteral("Scan bar code"));
+    setFont(QFont(QStringLiteral("Arial"), 9));
+
+    Text2 = new QPlainTextEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAccessibleName(QStringLiteral("Text2"));
+    Text2->setTabChangesFocus(true);
+    Text2->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #C0FFFF; }"));
+    Text2->setFixedHeight(Twips::toPixels(495));
+    Text2->installEventFilter(this);
+
+    lblDescription = new QLabel(this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setWordWrap(true);
+    lblDescription->setMinimumHeight(Twips::toPixels(495));
+    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label1 = new QLabel(QStringLiteral("Esc-close the bar code panel"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont italic = Label1->font();
+    italic.setItalic(true);
+    Label1->setFont(italic);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setAutoDefault(false);
+    OKButton->hide();
+    CancelButton = new QPushButton(QStringLiteral("Close"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    // Tabbing never leaves the entry box.
+    CancelButton->installEventFilter(this);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label1, 1);
+    bottom->addWidget(OKButton);
+    bottom->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Text2);
+    layout->addWidget(lblDescription, 1);
+    layout->addLayout(bottom);
+    Text2->setMinimumWidth(Twips::toPixels(4200));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A new item from a scan that is not in the item list: the item editor,
+    // opened through the command registry, with the bar code preset.
+    scan.openNewItem = [this](const QString &barCode) {
+        const CommandRegistry::EditorOpener open = CommandRegistry::instance().editor(QStringLiteral("ProduDet"));
+        if (!open)
+            return;
+        CommandRegistry::EditorRequest r;
+        r.editor = QStringLiteral("ProduDet");
+        r.pbNew = true;
+        r.barCode = barCode;
+        r.owner = this;
+        open(r);
+    };
+    scan.addItem = [this](int productKey) {
+        ItemReceiver *target = receiver ? receiver : editorOfKind();
+        if (!target)
+            return false;
+        AddItemRequest r;
+        r.productKey = productKey;
+        r.withoutFind = false;
+        r.quantity = 1;
+        r.withPrice = pbRegim != QLatin1String("POrder") && pbRegim != QLatin1String("Receiver")
+            && pbRegim != QLatin1String("WorkOrder") && pbRegim != QLatin1String("Transfer");
+        return target->AddItem(r);
+    };
+}
+
+ItemReceiver *frmScanBarCode::editorOfKind() const
+{
+    OpenEditors &open = OpenEditors::instance();
+    QWidget *editor = nullptr;
+    if (pbRegim == QLatin1String("Invoice") || pbRegim == QLatin1String("SaleReceipt"))
+        editor = open.ActiveInvoiceEditor;
+    else if (pbRegim == QLatin1String("Order"))
+        editor = open.ActiveOrderEditor;
+    else if (pbRegim == QLatin1String("Estimate"))
+        editor = open.ActiveEstimateEditor;
+    else if (pbRegim == QLatin1String("WorkOrder") || pbRegim == QLatin1String("Transfer"))
+        editor = open.ActiveWorkOrderEditor;
+    else if (pbRegim == QLatin1String("POrder"))
+        editor = open.ActivePOrderEditor;
+    else if (pbRegim == QLatin1String("Receiver"))
+        editor = open.ActiveReceiverEditor;
+    return dynamic_cast<ItemReceiver *>(editor);
+}
+
+void frmScanBarCode::showFor(QWidget *editor, int down)
+{
+    if (editor)
+        move(editor->pos() + QPoint(Twips::toPixels(1500), Twips::toPixels(down)));
+    Text2->setFocus();
+    exec();
+}
+
+void frmScanBarCode::scanEntered()
+{
+    const QString text = Text2->toPlainText();
+    ScanBarCode::Outcome out;
+    try {
+        out = scan.enter(text);
+    } catch (const std::exception &e) {
+        out.queried = true;
+        out.red = true;
+        out.description = QString::fromUtf8(e.what());
+    }
+    if (!out.queried) {
+        lblDescription->clear();
+        return;
+    }
+    lblDescription->setStyleSheet(out.red ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+    lblDescription->setText(out.description);
+    QCoreApplication::processEvents();
+    if (scan.pause)
+        scan.pause(0.3);
+    Text2->clear();
+}
+
+bool frmScanBarCode::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text2 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            scanEntered();
+            return true;
+        }
+    }
+    if (watched == CancelButton && event->type() == QEvent::FocusIn)
+        Text2->setFocus();
+    return QDialog::eventFilter(watched, event);
+}

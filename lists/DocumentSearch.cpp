@@ -1,0 +1,244 @@
+#include "lists/DocumentSearch.h"
+
+#include "core/Module1.h"
+#include "items/ItemSearch.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace DocumentSearch {
+
+namespace {
+
+bool isTextType(int type)
+{
+    return ado::isTextType(type);
+}
+
+bool typedNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && value)
+        *value = v;
+    return ok && !text.trimmed().isEmpty();
+}
+
+QString plainText(const QVariant &value)
+{
+    return Module1::NzText(value).toString();
+}
+
+bool blanksIgnored(const QString &name)
+{
+    return name.compare(QLatin1String("FullName"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ShipTo4"), Qt::CaseInsensitive) == 0;
+}
+
+}
+
+Group groupOf(int type)
+{
+    switch (type) {
+    case ado::adBoolean:
+        return Group::Boolean;
+    case ado::adDate:
+    case 133: // adDBDate
+    case 134: // adDBTime
+    case 135: // adDBTimeStamp
+        return Group::Date;
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adBigInt:
+    case 16: // adTinyInt
+    case 17: // adUnsignedTinyInt
+    case 18: // adUnsignedSmallInt
+    case 19: // adUnsignedInt
+    case 21: // adUnsignedBigInt
+        return Group::Number;
+    default:
+        return Group::Other;
+    }
+}
+
+QList<Column> columnsOf(const ado::Recordset &rs, const QList<bool> &hidden)
+{
+    QList<Column> out;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        out.append({rs.fieldName(i), rs.fieldType(i), !hidden.value(i, false)});
+    return out;
+}
+
+QDate typedDate(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 3 || parts.at(2).size() != 4)
+        return {};
+    bool okM = false, okD = false, okY = false;
+    const int m = parts.at(0).trimmed().toInt(&okM);
+    const int d = parts.at(1).trimmed().toInt(&okD);
+    const int y = parts.at(2).toInt(&okY);
+    if (!okM || !okD || !okY)
+        return {};
+    return QDate(y, m, d);
+}
+
+QString scanText(const QVariant &value, int type)
+{
+    const Group g = groupOf(type);
+    if (g == Group::Number || g == Group::Boolean)
+        return QString::number(Module1::NzNumber(value).toDouble(), 'f', 2);
+    return plainText(value);
+}
+
+int scanSmallList(ado::Recordset &rs, const QString &text, bool exact)
+{
+    if (rs.RecordCount() == 0)
+        return -1;
+    ado::RecordsetPtr copy = rs.Clone();
+    copy->MoveFirst();
+    const QString wanted = text.toUpper();
+    for (int row = 0; !copy->EOF_(); copy->MoveNext(), ++row) {
+        for (int f = 1; f < copy->fieldCount(); ++f) {
+            const QString field = scanText(copy->value(f), copy->fieldType(f)).toUpper();
+            if (exact ? field == wanted : field.contains(wanted))
+                return row;
+        }
+    }
+    return -1;
+}
+
+bool rowMatches(const QList<Column> &columns, const QList<QVariant> &values, const QString &text, bool exact)
+{
+    const QDate date = typedDate(text);
+    double number = 0;
+    const bool isNumber = typedNumber(text, &number);
+    for (int i = 0; i < columns.size() && i < values.size(); ++i) {
+        const Column &c = columns.at(i);
+        if (!c.visible)
+            continue;
+        const QVariant &v = values.at(i);
+        switch (groupOf(c.type)) {
+        case Group::Boolean:
+            break;
+        case Group::Date:
+            if (date.isValid() && !v.isNull() && v.toDateTime() == QDateTime(date, QTime(0, 0)))
+                return true;
+            break;
+        case Group::Number:
+            if (isNumber && !v.isNull() && v.toDouble() == number)
+                return true;
+            break;
+        case Group::Other: {
+            if (v.isNull())
+                break;
+            const QString field = plainText(v);
+            if (exact ? field.compare(text, Qt::CaseInsensitive) == 0 : field.contains(text, Qt::CaseInsensitive))
+                return true;
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+QList<int> matchingRows(ado::Recordset &rs, const QList<Column> &columns, const QString &text, bool exact)
+{
+    QList<int> rows;
+    if (rs.RecordCount() == 0)
+        return rows;
+    ado::RecordsetPtr copy = rs.Clone();
+    copy->MoveFirst();
+    QList<QVariant> values;
+    for (int row = 0; !copy->EOF_(); copy->MoveNext(), ++row) {
+        values.clear();
+        for (int f = 0; f < columns.size() && f < copy->fieldCount(); ++f)
+            values.append(copy->value(f));
+        if (rowMatches(columns, values, text, exact))
+            rows.append(row);
+    }
+    return rows;
+}
+
+int nextMatch(const QList<int> &matches, int current)
+{
+    if (matches.isEmpty())
+        return -1;
+    const qsizetype at = matches.indexOf(current);
+    if (at >= 0 && at + 1 < matches.size())
+        return matches.at(at + 1);
+    return matches.first();
+}
+
+SqlCondition serverCondition(const QList<Column> &columns, const QString &text, bool exact)
+{
+    const QDate date = typedDate(text);
+    double number = 0;
+    const bool isNumber = typedNumber(text, &number);
+    SqlCondition::Term term;
+    const auto orPiece = [&term] {
+        term.append(SqlCondition::sqlPiece(term.isEmpty() ? QStringLiteral("(") : QStringLiteral(" OR ")));
+    };
+    for (const Column &c : columns) {
+        if (!c.visible)
+            continue;
+        // The program's own column names only: a name that is not a plain
+        // identifier takes no part.
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!identifier.match(c.name).hasMatch())
+            continue;
+        // Numbers kept as currency or decimals are compared as their text.
+        const QString asText = isTextType(c.type) ? c.name : QStringLiteral("CAST(%1 AS TEXT)").arg(c.name);
+        switch (groupOf(c.type)) {
+        case Group::Boolean:
+            break;
+        case Group::Date:
+            if (date.isValid()) {
+                orPiece();
+                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = ")));
+                term.append(SqlCondition::datePiece(text, date));
+            }
+            break;
+        case Group::Number:
+            if (isNumber) {
+                orPiece();
+                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = ")));
+                term.append(SqlCondition::numberPiece(text.trimmed(), number));
+            }
+            break;
+        case Group::Other:
+            orPiece();
+            if (exact) {
+                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" = ")));
+                term.append(SqlCondition::textPiece(text));
+            } else if (blanksIgnored(c.name)) {
+                QString squeezed = text;
+                squeezed.remove(QLatin1Char(' '));
+                // The blank-free text loses the column's case rule: both
+                // sides are compared in upper case.
+                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE UPPER(").arg(asText)));
+                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), ItemSearch::likeLiteral(squeezed), QStringLiteral("%"));
+                like.typed = squeezed;
+                term.append(like);
+                term.append(SqlCondition::sqlPiece(QStringLiteral(") ESCAPE '\\'")));
+            } else {
+                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" LIKE ")));
+                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), ItemSearch::likeLiteral(text), QStringLiteral("%"));
+                like.typed = text;
+                term.append(like);
+                term.append(SqlCondition::sqlPiece(QStringLiteral(" ESCAPE '\\'")));
+            }
+            break;
+        }
+    }
+    SqlCondition out;
+    if (!term.isEmpty()) {
+        term.append(SqlCondition::sqlPiece(QStringLiteral(")")));
+        out.addTerm(term);
+    }
+    return out;
+}
+
+}
