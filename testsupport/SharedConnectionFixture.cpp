@@ -3,6 +3,7 @@
 #include "core/CurrentUser.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
+#include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
 
 #include <QSet>
@@ -109,4 +110,19 @@ void SharedConnectionFixture::reset(TestSupport::TestDatabase &db)
 void SharedConnectionFixture::releaseAll()
 {
     databases().clear();
+}
+
+QStringList viewsWithTheirSources(const QStringList &names)
+{
+    QStringList all;
+    QStringList todo = names;
+    while (!todo.isEmpty()) {
+        const QString name = todo.takeLast();
+        if (all.contains(name))
+            continue;
+        all << name;
+        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
+            todo << v->reads;
+    }
+    return ModuleSQL::inCreationOrder(all);
 }

@@ -23,6 +23,10 @@
 //       fx.exec("insert into Product (ProductName) values (?)", {"Widget"});
 //       ...
 //   }
+// The saved views named, with every view they read in turn, in the order
+// they are created: what a fixture needs for views that build on others.
+QStringList viewsWithTheirSources(const QStringList &names);
+
 class SharedConnectionFixture
 {
 public:

@@ -40,20 +40,10 @@ namespace {
 // The list views and those the statement and balance queries read.
 QStringList outputViews()
 {
-    QStringList names;
-    QStringList todo = {QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("CustomerBalance1"),
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("CustomerBalance1"),
                         QStringLiteral("VendorBalance1"), QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
                         QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("PaymentDetaili"),
-                        QStringLiteral("SalesReport"), QStringLiteral("ReceivReport"), QStringLiteral("WorkOrderReport")};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+                        QStringLiteral("SalesReport"), QStringLiteral("ReceivReport"), QStringLiteral("WorkOrderReport")});
 }
 
 // Three customers (Ann with an invoice in January and one in March), two

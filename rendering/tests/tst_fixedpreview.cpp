@@ -20,19 +20,9 @@ namespace {
 
 QStringList fixedViews()
 {
-    QStringList names;
-    QStringList todo = {QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("POrderPay"),
+    return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("POrderPay"),
                         QStringLiteral("ReceivPay"), QStringLiteral("InvoiceDetailq"), QStringLiteral("OrderDetailq"),
-                        QStringLiteral("ReceiverDetailq")};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+                        QStringLiteral("ReceiverDetailq")});
 }
 
 const char *const fixedRows = R"SQL(

@@ -19,18 +19,8 @@ namespace {
 
 QStringList statementViews()
 {
-    QStringList names;
-    QStringList todo = {QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
-                        QStringLiteral("PaymentDetaili"), QStringLiteral("PaymentDetailVenR")};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+    return viewsWithTheirSources({QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
+                        QStringLiteral("PaymentDetaili"), QStringLiteral("PaymentDetailVenR")});
 }
 
 // Customer 13 over February 2024: one invoice before the period, invoices on

@@ -31,17 +31,7 @@ namespace {
 
 QStringList invoiceWindowViews()
 {
-    QStringList names;
-    QStringList todo = {QStringLiteral("InvPay"), QStringLiteral("CustomerBalance")};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+    return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("CustomerBalance")});
 }
 
 // Invoice 1045 with `lines` lines on the default invoice layout.

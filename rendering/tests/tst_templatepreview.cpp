@@ -26,19 +26,9 @@ namespace {
 // The views the record and payments queries read, with the views they read.
 QStringList previewViews()
 {
-    QStringList names;
-    QStringList todo = {QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("POrderPay"),
+    return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("POrderPay"),
                         QStringLiteral("ReceivPay"), QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
-                        QStringLiteral("PaymentDetaili")};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+                        QStringLiteral("PaymentDetaili")});
 }
 
 const char *const previewRows = R"SQL(

@@ -225,17 +225,8 @@ void TestInvoiceEmail::previewShowsTheFixedLayout()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     // The views the fixed layouts read, with the views they read in turn.
-    QStringList views;
-    QStringList todo = emailViews + QStringList{"OrderSale", "POrderPay", "ReceivPay", "ReceiverDetailq"};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (views.contains(name))
-            continue;
-        views << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    SharedConnectionFixture fx(engine, ModuleSQL::inCreationOrder(views));
+    SharedConnectionFixture fx(engine, viewsWithTheirSources(emailViews + QStringList{"OrderSale", "POrderPay", "ReceivPay",
+                                                                                      "ReceiverDetailq"}));
     fx.script(QString::fromLatin1(emailRows).replace(QStringLiteral("\nscrHead"), QStringLiteral("\r\nscrHead")));
     Invoice w;
     w.pbInvKey = 7;

@@ -33,18 +33,8 @@ namespace {
 // The views the editor and the template preview read, with the views they read.
 QStringList printViews()
 {
-    QStringList names;
-    QStringList todo = {"PaymentDetaili", "InvPay", "PaymentDetailO2", "ShippedOrder", "OrderSale0", "InvoiceDetailq",
-                        "OrderDetailq", "OrderSale", "POrderPay", "ReceivPay", "CustomerBalance", "VendorBalance"};
-    while (!todo.isEmpty()) {
-        const QString name = todo.takeLast();
-        if (names.contains(name))
-            continue;
-        names << name;
-        if (const ModuleSQL::ViewInfo *v = ModuleSQL::view(name))
-            todo << v->reads;
-    }
-    return ModuleSQL::inCreationOrder(names);
+    return viewsWithTheirSources({"PaymentDetaili", "InvPay", "PaymentDetailO2", "ShippedOrder", "OrderSale0", "InvoiceDetailq",
+                        "OrderDetailq", "OrderSale", "POrderPay", "ReceivPay", "CustomerBalance", "VendorBalance"});
 }
 
 // Invoice 1045 of customer 13 on the default invoice layout, tax 6.5 %
