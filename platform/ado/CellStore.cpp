@@ -30,13 +30,55 @@ namespace {
 // A result that holds this much takes further blocks from chunks.
 constexpr size_t kChunkAfter = size_t(2) << 20;
 constexpr size_t kChunkBytes = size_t(8) << 20;
+// Chunks kept for the next large result: fresh memory from the system is
+// wiped by it page by page, memory kept is written over as it stands.
+constexpr size_t kChunkReserve = size_t(16) << 20;
+
+struct ChunkReserve
+{
+    std::mutex mutex;
+    std::vector<char *> chunks; // each kChunkBytes
+};
+
+ChunkReserve &chunkReserve()
+{
+    static ChunkReserve *r = new ChunkReserve; // never destroyed, as the pool
+    return *r;
+}
+
+char *reservedChunk()
+{
+    ChunkReserve &r = chunkReserve();
+    std::lock_guard lock(r.mutex);
+    if (r.chunks.empty())
+        return nullptr;
+    char *mem = r.chunks.back();
+    r.chunks.pop_back();
+    return mem;
+}
+
+// Keeps a chunk for the next result when there is room; false when the
+// caller is to give it back.
+bool keepChunk(char *mem, size_t size)
+{
+    if (size != kChunkBytes)
+        return false;
+    ChunkReserve &r = chunkReserve();
+    std::lock_guard lock(r.mutex);
+    if ((r.chunks.size() + 1) * kChunkBytes > kChunkReserve)
+        return false;
+    r.chunks.push_back(mem);
+    return true;
+}
 }
 
 char *CellStore::carve(size_t bytes)
 {
     if (m_chunks.empty() || m_chunks.back().used + bytes > m_chunks.back().size) {
         const size_t size = LargeMemory::rounded(qMax(kChunkBytes, bytes));
-        void *mem = LargeMemory::map(size);
+        void *mem = size == kChunkBytes ? reservedChunk() : nullptr;
+        if (!mem)
+            mem = LargeMemory::map(size);
         if (!mem)
             return nullptr;
         m_chunks.push_back({static_cast<char *>(mem), size, 0});
@@ -133,7 +175,8 @@ void CellStore::release()
     m_textUsed = kTextBlock;
     m_bytes = 0;
     for (const Chunk &c : m_chunks)
-        LargeMemory::unmap(c.base, c.size);
+        if (!keepChunk(c.base, c.size))
+            LargeMemory::unmap(c.base, c.size);
     m_chunks.clear();
 }
 
@@ -185,42 +228,64 @@ void CellStore::setBoxed(qsizetype row, int col, QVariant v)
     put(row, col, Boxed, quint64(m_boxed.size() - 1));
 }
 
-QVariant CellStore::get(qsizetype row, int col) const
+CellStore::RowCells CellStore::rowCells(qsizetype row) const
 {
-    const CellRef c = cell(row, col);
-    const quint64 p = c.payload[slot(row)];
-    switch (c.kind[slot(row)]) {
-    case Int: {
-        const qint64 v = qint64(p);
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return QVariant(int(v));
-        return QVariant(qlonglong(v));
+    RowCells r;
+    r.m_blocks = m_blocks.data() + size_t((row >> kBlockBits) * m_columns);
+    r.m_slot = slot(row);
+    return r;
+}
+
+namespace {
+
+// Most texts of a shop's lists are plain ASCII: widened in one pass, and only
+// a text with other characters goes through the UTF-8 decoder.
+QString textFromUtf8(const char *utf8, qsizetype length)
+{
+    QString s(length, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(utf8[i]);
+        high |= ch;
+        out[i] = ch;
     }
-    case Double: {
-        double d;
-        std::memcpy(&d, &p, sizeof d);
-        return QVariant(d);
-    }
+    if (high & 0x80)
+        return QString::fromUtf8(utf8, length);
+    return s;
+}
+
+// The text is made inside the value, not copied into it: a copy would count
+// the text's references up and down again.
+QVariant textValue(const char *utf8, qsizetype length)
+{
+    QVariant v{QMetaType::fromType<QString>()};
+    *static_cast<QString *>(v.data()) = textFromUtf8(utf8, length);
+    return v;
+}
+
+}
+
+QVariant CellStore::getOther(quint8 k, quint64 p) const
+{
+    switch (k) {
     case Text: {
         const char *base = m_text[size_t(p >> 32)].get() + (p & 0xffffffffu);
         quint32 len;
         std::memcpy(&len, base, sizeof len);
-        return QVariant(QString::fromUtf8(base + sizeof len, qsizetype(len)));
+        return textValue(base + sizeof len, qsizetype(len));
     }
     case Date:
         return QVariant(QDateTime(QDate::fromJulianDay(qint64(p / 86400000ull)),
                                   QTime::fromMSecsSinceStartOfDay(int(p % 86400000ull))));
     case Boxed:
         return m_boxed[size_t(p)];
-    case Null:
-        return QVariant();
     default: {
-        const quint8 k = c.kind[slot(row)];
         if (k < ShortText)
             return QVariant();
         char text[8];
         std::memcpy(text, &p, sizeof text);
-        return QVariant(QString::fromUtf8(text, qsizetype(k - ShortText)));
+        return textValue(text, qsizetype(k - ShortText));
     }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace ado {
 // closing a big list gives its memory back.
 class CellStore
 {
+    struct Block;
+
 public:
     // ShortText + n: a text of n bytes (0 to 8) held in the payload itself.
     enum Kind : quint8 { Null = 0, Int = 1, Double = 2, Text = 3, Date = 4, Boxed = 5, ShortText = 8 };
@@ -51,13 +54,79 @@ public:
         return row;
     }
 
-    QVariant get(qsizetype row, int col) const;
+    // Numbers and Null are built here; texts, dates and boxed values in getOther.
+    QVariant get(qsizetype row, int col) const
+    {
+        const CellRef c = cell(row, col);
+        const quint64 p = c.payload[slot(row)];
+        const quint8 k = c.kind[slot(row)];
+        if (k == Double) {
+            double d;
+            std::memcpy(&d, &p, sizeof d);
+            return QVariant(d);
+        }
+        if (k == Int) {
+            const qint64 v = qint64(p);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                return QVariant(int(v));
+            return QVariant(qlonglong(v));
+        }
+        if (k == Null)
+            return QVariant();
+        return getOther(k, p);
+    }
     void set(qsizetype row, int col, const QVariant &value);
     Kind kind(qsizetype row, int col) const
     {
         const quint8 k = cell(row, col).kind[slot(row)];
         return k >= ShortText ? Text : Kind(k);
     }
+
+    // Adds a row whose cells the caller fills at once, every one of them,
+    // through the setters below or rowCells.
+    qsizetype appendUnsetRow()
+    {
+        const qsizetype row = m_rows;
+        if (slot(row) == 0)
+            addBlocks();
+        ++m_rows;
+        return row;
+    }
+
+    // The cells of one row, for filling a row just added column by column
+    // without finding its blocks again for every value.
+    class RowCells
+    {
+    public:
+        void setNull(int col) const { put(col, Null, 0); }
+        void setInt(int col, qint64 v) const { put(col, Int, quint64(v)); }
+        void setDouble(int col, double v) const
+        {
+            quint64 bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            put(col, Double, bits);
+        }
+        // A text of up to eight bytes; a longer one goes through CellStore::setText.
+        void setShortText(int col, const char *utf8, qsizetype length) const
+        {
+            quint64 bits = 0;
+            if (length > 0)
+                std::memcpy(&bits, utf8, size_t(length));
+            put(col, Kind(ShortText + length), bits);
+        }
+
+    private:
+        friend class CellStore;
+        void put(int col, quint8 k, quint64 payload) const
+        {
+            m_blocks[col].kind[m_slot] = k;
+            m_blocks[col].payload[m_slot] = payload;
+        }
+        const Block *m_blocks;
+        qsizetype m_slot;
+    };
+    static constexpr qsizetype kShortText = 8;
+    RowCells rowCells(qsizetype row) const;
 
     // Fast setters used while reading a result into the last row.
     void setNull(qsizetype row, int col) { put(row, col, Null, 0); }
@@ -103,6 +172,7 @@ private:
     void release();
     void addBlocks();
     void setLongText(qsizetype row, int col, const char *utf8, qsizetype length);
+    QVariant getOther(quint8 kind, quint64 payload) const;
     struct Block
     {
         Memory memory{nullptr, Recycle{0}};

@@ -619,9 +619,14 @@ int Recordset::fieldSize(int index) const
 
 QVariant Recordset::value(int index) const
 {
-    if (index < 0 || index >= fieldCount())
+    const RecordsetData &d = *m_data;
+    if (index < 0 || index >= d.width())
         notFound();
-    return m_data->at(currentRow(), index);
+    // Walking a list reads field after field of a row the view already holds.
+    if (m_seenVersion == d.version && m_seenRows == d.rows() && !m_onDeleted && m_pos >= 0
+        && m_pos < qsizetype(m_view.size()))
+        return d.cells.get(m_view[size_t(m_pos)], index);
+    return d.at(currentRow(), index);
 }
 
 QVariant Recordset::value(QStringView name) const

@@ -201,15 +201,16 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
     // statement and the column again on every call. The values are used
     // before the next step only, on the connection's one thread.
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const qsizetype row = cells.appendRow();
+        const qsizetype row = cells.appendUnsetRow();
+        const CellStore::RowCells cell = cells.rowCells(row);
         for (int c = 0; c < cols; ++c) {
             sqlite3_value *v = sqlite3_column_value(stmt, c);
             switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                cells.setInt(row, c, sqlite3_value_int64(v));
+                cell.setInt(c, sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                cells.setDouble(row, c, sqlite3_value_double(v));
+                cell.setDouble(c, sqlite3_value_double(v));
                 break;
             case SQLITE_TEXT: {
                 const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
@@ -221,7 +222,10 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
                         break;
                     }
                 }
-                cells.setText(row, c, p, n);
+                if (n <= CellStore::kShortText)
+                    cell.setShortText(c, p, n);
+                else
+                    cells.setText(row, c, p, n);
                 break;
             }
             case SQLITE_BLOB: {
@@ -230,7 +234,8 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
                 break;
             }
             default:
-                break; // appendRow left it Null
+                cell.setNull(c);
+                break;
             }
         }
     }

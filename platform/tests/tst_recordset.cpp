@@ -382,6 +382,9 @@ void tst_Recordset::textsOfEveryLengthReadBack_data()
     QTest::newRow("nine bytes of three letters") << QVariant(QStringLiteral("\u20ac\u20ac\u20ac"));
     QTest::newRow("trailing blanks") << QVariant(QStringLiteral("ab      "));
     QTest::newRow("long") << QVariant(QStringLiteral("A description longer than any cell").repeated(3));
+    QTest::newRow("long, one letter beyond ASCII at the end") << QVariant(QStringLiteral("Plain letters then \u00e9"));
+    QTest::newRow("short, one letter beyond ASCII at the end") << QVariant(QStringLiteral("abcde\u00fc"));
+    QTest::newRow("long, letters of four bytes") << QVariant(QStringLiteral("Box \U0001F4E6 of \U0001F4E6"));
 }
 
 void tst_Recordset::textsOfEveryLengthReadBack()
