@@ -132,12 +132,18 @@ private:
     QString dateText(const QVariant &v) const;
     QVariant field(const QString &name) const;
 
+    // One row of a statement list, with what stays the same for every row of
+    // the list (read from the settings once per list).
     struct StatementRow
     {
         std::array<QString, 6> cells;  // date, number, comment, total, paid, balance or deposit
+        PrintSettings::Font font;      // group 6
         bool noNumber = false, noComment = false, noPaid = false;
+        bool noColumns = false, noRows = false;
+        qint32 secondLineLeft = 2500;  // where a wrapped comment continues
     };
-    qint32 addStatementRow(const StatementRow &row, qint32 y, qint32 n, qint32 h, qint32 secondLineLeft);
+    static StatementRow statementRowOf(const PrintSettings &s, bool noNumber, bool noComment, bool noPaid);
+    qint32 addStatementRow(const StatementRow &row, qint32 y, qint32 n, qint32 h);
     void addStatementPageLabel(const PrintSettings &s, qint32 color, const QString &prefix);
     QString statementDateText(const QString &period) const;
     qint32 measuredWidth(const PrintSettings::Font &f, const QString &text);

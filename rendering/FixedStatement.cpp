@@ -78,6 +78,19 @@ double statementSum(const QString &sql, const QVariantList &params, const QStrin
 
 }
 
+FixedPreview::StatementRow FixedPreview::statementRowOf(const PrintSettings &s, bool noNumber, bool noComment,
+                                                       bool noPaid)
+{
+    StatementRow row;
+    row.font = s.font(6, PrintSettings::FontUse::Printed);
+    row.noNumber = noNumber;
+    row.noComment = noComment;
+    row.noPaid = noPaid;
+    row.noColumns = statementSwitch(s, 5);
+    row.noRows = statementSwitch(s, 6);
+    return row;
+}
+
 QString FixedPreview::statementDateText(const QString &period) const
 {
     if (period.trimmed().isEmpty())
@@ -262,11 +275,10 @@ void FixedPreview::CreateStatementPaymentHeads(qint32 p)
 // One row of a statement list at base y, n rows under it: the six texts, the
 // row divider and the column dividers; a comment wider than 2700 twips
 // continues on a second line. Returns the rows it took (1 or 2).
-qint32 FixedPreview::addStatementRow(const StatementRow &row, qint32 y, qint32 n, qint32 h, qint32 secondLineLeft)
+qint32 FixedPreview::addStatementRow(const StatementRow &row, qint32 y, qint32 n, qint32 h)
 {
-    const PrintSettings s = settings();
-    const PrintSettings::Font f6 = s.font(6, PrintSettings::FontUse::Printed);
-    const bool noColumns = statementSwitch(s, 5), noRows = statementSwitch(s, 6);
+    const PrintSettings::Font &f6 = row.font;
+    const bool noColumns = row.noColumns, noRows = row.noRows;
     const qint32 r = y + 50 + n * h;
     addText(f6, 0, r, row.cells[0]);
     addText(f6, 1300, r, row.cells[1]);
@@ -290,7 +302,7 @@ qint32 FixedPreview::addStatementRow(const StatementRow &row, qint32 y, qint32 n
                 break;
         }
         PageTexts[commentIndex].Text = text.left(k);
-        addText(f6, secondLineLeft, y + 50 + (n + 1) * h, text.mid(k));
+        addText(f6, row.secondLineLeft, y + 50 + (n + 1) * h, text.mid(k));
         rows = 2;
     }
     const qint32 divider = y + (n + rows) * h;
@@ -331,6 +343,8 @@ void FixedPreview::CreateStatementInvoices(qint32 key, qint32 y)
         const DataSource rows = OpenDataSource(sql, {key, statementPeriodDate(pbDateFrom), statementPeriodDate(pbDateTo, true)});
         const qint32 h = textHeight(f6) + 100;
         const qint32 bottom = PageBottom();
+        StatementRow row = statementRowOf(s, noNumber, noComment, noPaid);
+        row.secondLineLeft = noNumber ? 75 : 2500;
         for (qsizetype i = 0; i < qsizetype(rows.rows.size()); ++i) {
             if (qint64(y) + 50 + qint64(n + 2) * h + TopMargin >= bottom) {
                 DocPage += 1;
@@ -340,16 +354,12 @@ void FixedPreview::CreateStatementInvoices(qint32 key, qint32 y)
             }
             const double total = Module1::NzDouble(Module1::NzNumber(rows.value(i, QStringLiteral("Total"))));
             const double paid = Module1::NzDouble(Module1::NzNumber(rows.value(i, QStringLiteral("Paid"))));
-            StatementRow row;
-            row.noNumber = noNumber;
-            row.noComment = noComment;
-            row.noPaid = noPaid;
             row.cells = {dateText(rows.value(i, QStringLiteral("Date"))),
                          noNumber ? QString() : statementText(rows.value(i, QStringLiteral("InvNomer"))),
                          noComment ? QString() : statementText(rows.value(i, QStringLiteral("Comments"))).trimmed(),
                          amountText(total), noPaid ? QString() : amountText(paid),
                          noBalance ? QString() : amountText(total - paid)};
-            n += addStatementRow(row, y, n, h, noNumber ? 75 : 2500);
+            n += addStatementRow(row, y, n, h);
             sumTotal += total;
             sumPaid += paid;
         }
@@ -381,6 +391,7 @@ void FixedPreview::CreateStatementPayments(qint32 key, qint32 y)
     const PrintSettings::Font f6 = s.font(6, PrintSettings::FontUse::Printed);
     const qint32 h = textHeight(f6) + 100;
     const qint32 bottom = PageBottom();
+    StatementRow row = statementRowOf(s, noNumber, noComment, noPaid);
     qint32 n = 0;
     double sumTotal = 0, sumPaid = 0;
     // A value that cannot be read leaves its cell blank; the rest goes on.
@@ -399,10 +410,6 @@ void FixedPreview::CreateStatementPayments(qint32 key, qint32 y)
             n = 0;
         }
         const QVariant depositValue = rows.value(i, QStringLiteral("Deposit"));
-        StatementRow row;
-        row.noNumber = noNumber;
-        row.noComment = noComment;
-        row.noPaid = noPaid;
         row.cells = {dateText(rows.value(i, QStringLiteral("Date"))),
                      noNumber ? QString() : cell([&] { return statementText(rows.value(i, QStringLiteral("PaymentNomer"))); }),
                      noComment ? QString()
@@ -410,7 +417,7 @@ void FixedPreview::CreateStatementPayments(qint32 key, qint32 y)
                      amountText(rows.value(i, QStringLiteral("Total"))),
                      noPaid ? QString() : cell([&] { return amountText(rows.value(i, QStringLiteral("PaidAmount"))); }),
                      noDeposit || statementText(depositValue).isEmpty() ? QString() : amountText(depositValue)};
-        n += addStatementRow(row, y, n, h, 2500);
+        n += addStatementRow(row, y, n, h);
         sumTotal += Module1::NzDouble(Module1::NzNumber(rows.value(i, QStringLiteral("Total"))));
         sumPaid += Module1::NzDouble(Module1::NzNumber(rows.value(i, QStringLiteral("PaidAmount"))));
     }
