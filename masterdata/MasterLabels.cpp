@@ -1,5 +1,7 @@
 #include "masterdata/MasterLabels.h"
 
+#include "masterdata/MasterReports.h"
+
 namespace MasterData {
 
 QString labelKind(const QString &regim)
@@ -18,21 +20,23 @@ LabelJob labelJob(const QString &regim, const QList<int> &selectedRows, int curr
     job.kind = labelKind(regim);
     if (job.kind.isEmpty() || rowCount <= 0)
         return job;
-    QList<int> rows = selectedRows;
-    if (rows.isEmpty() && currentRow >= 0 && currentRow < rowCount)
-        rows << currentRow;
-    for (int row : std::as_const(rows)) {
-        if (row < 0 || row >= rowCount) {
-            job.PrintKeys << 0;
-            job.PrintNumbers << QString();
-            job.PrintQuantities << 0.0;
-            continue;
+    const bool items = job.kind == QLatin1String("Product");
+    // Each row is read once, for its key, name and count.
+    int readRow = -1;
+    LabelRow read;
+    const auto at = [&](int row) -> const LabelRow & {
+        if (row != readRow) {
+            read = rowAt(row);
+            readRow = row;
         }
-        const LabelRow r = rowAt(row);
-        job.PrintKeys << r.key;
-        job.PrintNumbers << r.fullName;
-        job.PrintQuantities << (job.kind == QLatin1String("Product") ? r.onHand : 1.0);
-    }
+        return read;
+    };
+    const PrintKeys keys = printKeys(
+        commandRows(selectedRows, currentRow, rowCount), [&](int row) { return at(row).key; },
+        [&](int row) { return at(row).fullName; }, [&](int row) { return items ? at(row).onHand : 1.0; });
+    job.PrintKeys = keys.keys;
+    job.PrintNumbers = keys.numbers;
+    job.PrintQuantities = keys.quantities;
     return job;
 }
 
