@@ -9,11 +9,14 @@
 //   WholeStock/Floor          the grouped passes over the line tables that any
 //                              whole list of stock needs: the PurchasePr, SalePr
 //                              and pAllocated selects, every row stepped
+//   WholeStock/BareFloor      one grouped pass over each line table the view
+//                              reads, with no filter and no document join
 //   WholeStock/Stock, Stock2  every row of the view stepped
 //   WholeStock/Recordset      every row of Stock into a client-side Recordset
 //   WholeStock/Sqlite3Tool    the sqlite3 command-line tool running the same
 //                              select on the same file
-//   Server/Floor, Server/Stock the floor and every row of Stock on a server
+//   Server/Floor, Server/BareFloor, Server/Stock
+//                              the two floors and every row of Stock on a server
 //                              database of the same size, read through the
 //                              program's connection (with TRO_PG_CONNINFO set)
 // The whole-list benchmarks take a second argument: 0 runs them with the
@@ -383,6 +386,22 @@ void WholeStock_Floor(benchmark::State &state)
                     QStringLiteral("SELECT * FROM pAllocated")});
 }
 
+// The bare floor: one grouped pass over each line table the Stock view
+// reads, summing what the view sums, with no filter and no join.
+const QStringList &bareSums()
+{
+    static const QStringList selects{
+        QStringLiteral("SELECT ProductKey, Sum(ToDayReceiv), Sum(ToDayReceiv*Costs) FROM ReceiverDetail GROUP BY ProductKey"),
+        QStringLiteral("SELECT ProductKey, Sum(Quantity), Sum(Quantity*UnitPrice) FROM InvoiceDetail GROUP BY ProductKey"),
+        QStringLiteral("SELECT ProductKey, Sum(Quantity) FROM OrderDetail GROUP BY ProductKey")};
+    return selects;
+}
+
+void WholeStock_BareFloor(benchmark::State &state)
+{
+    stepAll(state, bareSums());
+}
+
 void WholeStock_Stock(benchmark::State &state)
 {
     stepAll(state, {QStringLiteral("SELECT * FROM Stock")});
@@ -467,6 +486,11 @@ void Server_Floor(benchmark::State &state)
                        QStringLiteral("SELECT * FROM pAllocated")});
 }
 
+void Server_BareFloor(benchmark::State &state)
+{
+    serverRead(state, bareSums());
+}
+
 void Server_Stock(benchmark::State &state)
 {
     serverRead(state, {QStringLiteral("SELECT * FROM Stock")});
@@ -509,11 +533,13 @@ BENCHMARK(OnHand_OneItem)->Arg(100000)->Arg(1000000);
 BENCHMARK(OnHand_ItemAtLocation_Expiration)->Arg(100000)->Arg(1000000);
 BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(100000)->Arg(1000000);
 BENCHMARK(WholeStock_Floor)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_BareFloor)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Stock)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Stock2)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Recordset)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Sqlite3Tool)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(Server_Floor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Server_BareFloor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(Server_Stock)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char **argv)

@@ -614,8 +614,16 @@ QList<Table> build()
                // The last sale price of an item: its newest lines first,
                // read from the index alone.
                .index({QStringLiteral("ProductKey"), QStringLiteral("InvDetKey")},
-                      {QStringLiteral("Status"), QStringLiteral("UnitPrice"), QStringLiteral("InvNomer")});
-    all << salesHeader(QStringLiteral("SOrder")) << salesLines(QStringLiteral("OrderDetail"));
+                      {QStringLiteral("Status"), QStringLiteral("UnitPrice"), QStringLiteral("InvNomer")})
+               // The quantity already invoiced of each sales-order line,
+               // read from the index alone (allocated stock).
+               .index({QStringLiteral("OrdDetKey"), QStringLiteral("Status")}, {QStringLiteral("Quantity")});
+    // Allocated stock seeks the open order lines of an item by this index
+    // and reads their quantities from it.
+    all << salesHeader(QStringLiteral("SOrder"))
+        << T(salesLines(QStringLiteral("OrderDetail")))
+               .index({QStringLiteral("ProductKey"), QStringLiteral("Status")},
+                      {QStringLiteral("AllocStatus"), QStringLiteral("Quantity"), QStringLiteral("InvDetKey")});
     all << salesHeader(QStringLiteral("Estimate")) << salesLines(QStringLiteral("EstimateDetail"));
 
     all << T(QStringLiteral("POrder"))

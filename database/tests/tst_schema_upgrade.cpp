@@ -597,7 +597,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         for (const Schema::Index &i : t.indexes)
             if (i.columns.size() > 1 && !i.unique)
                 compound << i.name;
-    QCOMPARE(compound.size(), 4);
+    QCOMPARE(compound.size(), 6);
     for (const QString &name : compound)
         c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
     const QString onHand = QStringLiteral("SELECT On_Hand, Sum_Paid, Sum_Sale, Allocated FROM Stock WHERE CustomerKey=1");

@@ -26,6 +26,8 @@ private slots:
     void sameRowsOnBothEngines();
     void workedFigures_data();
     void workedFigures();
+    void oneItemAsInWholeList_data();
+    void oneItemAsInWholeList();
     void transferLeavesStockUnchanged_data();
     void transferLeavesStockUnchanged();
     void intendedDifferences_data();
@@ -184,6 +186,34 @@ void tst_ViewsEngines::workedFigures()
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
     QCOMPARE(db->value(sql), expected);
+}
+
+// The stock views read for one item (the item key pushed into the grouped
+// select on a database file) give that item's row of the whole list.
+void tst_ViewsEngines::oneItemAsInWholeList_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("view");
+    for (const char *engine : {"sqlite", "postgres"})
+        for (const char *view : {"Stock", "Stock2"})
+            QTest::addRow("%s %s", engine, view) << engine << view;
+}
+
+void tst_ViewsEngines::oneItemAsInWholeList()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, view);
+    Db *db = this->engine(engine);
+    if (!db)
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const QList<QStringList> whole = db->rows(QStringLiteral("SELECT * FROM %1 ORDER BY CustomerKey").arg(view));
+    QVERIFY(whole.size() >= 7);
+    for (const QStringList &row : whole) {
+        const QString key = row.first().mid(2);
+        const QList<QStringList> one = db->rows(QStringLiteral("SELECT * FROM %1 WHERE CustomerKey=%2").arg(view, key));
+        QCOMPARE(one.size(), qsizetype(1));
+        QCOMPARE(one.first(), row);
+    }
 }
 
 void tst_ViewsEngines::transferLeavesStockUnchanged_data()
