@@ -261,9 +261,13 @@ bool planSeeksLines(sqlite3 *db, const char *sql, const QStringList &indexes, QS
                 ok = false;
     }
     sqlite3_finalize(st);
-    for (const QString &index : indexes)
-        if (!plan->contains(QStringLiteral(" INDEX ") + index + QLatin1Char(' ')))
-            ok = false;
+    // "A|B": either index will do (two covering indexes of the same lines).
+    for (const QString &index : indexes) {
+        bool found = false;
+        for (const QString &name : index.split(QLatin1Char('|')))
+            found = found || plan->contains(QStringLiteral(" INDEX ") + name + QLatin1Char(' '));
+        ok = ok && found;
+    }
     return ok;
 }
 
@@ -310,7 +314,8 @@ void Yardstick_ItemRow(benchmark::State &state)
 void OnHand_OneItem(benchmark::State &state)
 {
     lookup(state, "select On_Hand from Stock WHERE CustomerKey =?1",
-           {kReceiptIndex, kIssueIndex, QStringLiteral("Ind_Invoice_InvNomer_TxnType")});
+           {kReceiptIndex, kIssueIndex + QStringLiteral("|Ind_InvoiceDetail_ProductKey_InvDetKey"),
+            QStringLiteral("Ind_Invoice_InvNomer_TxnType")});
 }
 
 void OnHand_ItemAtLocation_Expiration(benchmark::State &state)

@@ -612,9 +612,12 @@ QList<Table> build()
                       {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),
                        QStringLiteral("InvNomer"), QStringLiteral("Warranty")})
                // The last sale price of an item: its newest lines first,
-               // read from the index alone.
+               // read from the index alone. It carries the quantity too, so
+               // that the grouped issued sums read from it alone as well
+               // (SQLite walks it for them).
                .index({QStringLiteral("ProductKey"), QStringLiteral("InvDetKey")},
-                      {QStringLiteral("Status"), QStringLiteral("UnitPrice"), QStringLiteral("InvNomer")})
+                      {QStringLiteral("Status"), QStringLiteral("UnitPrice"), QStringLiteral("InvNomer"),
+                       QStringLiteral("Quantity")})
                // The quantity already invoiced of each sales-order line,
                // read from the index alone (allocated stock).
                .index({QStringLiteral("OrdDetKey"), QStringLiteral("Status")}, {QStringLiteral("Quantity")});

@@ -600,6 +600,9 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
     QCOMPARE(compound.size(), 6);
     for (const QString &name : compound)
         c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
+    // The last-price index as it was before it carried the quantity.
+    const QString lastPrice = QStringLiteral("Ind_InvoiceDetail_ProductKey_InvDetKey");
+    c->executeScript(QStringLiteral("CREATE INDEX %1 ON InvoiceDetail (ProductKey,InvDetKey,Status,UnitPrice,InvNomer)").arg(lastPrice));
     const QString onHand = QStringLiteral("SELECT On_Hand, Sum_Paid, Sum_Sale, Allocated FROM Stock WHERE CustomerKey=1");
     const ado::QueryResult figures = c->query(onHand);
     QCOMPARE(figures.rows, qsizetype(1));
@@ -619,6 +622,12 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         have << indexes.value(i, 0).toString().toLower();
     for (const QString &name : compound)
         QVERIFY2(have.contains(name.toLower()), qPrintable(name));
+    // The index of the old columns is made again on today's.
+    const QString lastPriceColumns =
+        db.isServer() ? c->scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname=?"), {lastPrice.toLower()}).toString()
+                      : c->scalar(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info(?) ORDER BY seqno)"),
+                                  {lastPrice}).toString();
+    QVERIFY2(lastPriceColumns.contains(QLatin1String("Quantity"), Qt::CaseInsensitive), qPrintable(lastPriceColumns));
     const ado::QueryResult after = c->query(onHand);
     for (int col = 0; col < 4; ++col)
         QCOMPARE(after.value(0, col).toDouble(), figures.value(0, col).toDouble());

@@ -379,19 +379,53 @@ void Upgrader::serverIndexes()
 }
 
 // The indexes on several columns (item and location of the line tables, for
-// stock of one item at one location), made when a database lacks them.
+// stock of one item at one location), made when a database lacks them, and
+// made again when a database holds one of the name on other columns (an
+// index that came to carry one more column).
 void Upgrader::stockIndexes()
 {
-    QSet<QString> have;
+    QHash<QString, QString> have; // index name -> its columns, lower case, comma-separated
     const ado::QueryResult r = m_conn->query(
-        m_server ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
-                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
-    for (qsizetype i = 0; i < r.rows; ++i)
-        have.insert(r.value(i, 0).toString().toLower());
+        m_server ? QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema()")
+                 : QStringLiteral("SELECT name, '' FROM sqlite_master WHERE type = 'index'"));
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        const QString name = r.value(i, 0).toString().toLower();
+        QString columns;
+        if (m_server) {
+            // "CREATE INDEX … ON … USING btree (a, b, c)"
+            const QString def = r.value(i, 1).toString();
+            const qsizetype open = def.lastIndexOf(QLatin1Char('('));
+            const qsizetype close = def.lastIndexOf(QLatin1Char(')'));
+            if (open >= 0 && close > open)
+                columns = def.mid(open + 1, close - open - 1).remove(QLatin1Char(' ')).remove(QLatin1Char('"'));
+        }
+        have.insert(name, columns.toLower());
+    }
     for (const Schema::Table &t : Schema::tables()) {
         for (const Schema::Index &i : t.indexes) {
-            if (i.columns.size() < 2 || i.unique || have.contains(i.name.toLower()) || !canOpen(t.name))
+            if (i.columns.size() < 2 || i.unique || !canOpen(t.name))
                 continue;
+            const QString name = i.name.toLower();
+            const QString wanted = i.columns.join(QLatin1Char(',')).toLower();
+            if (have.contains(name)) {
+                QString stored = have.value(name);
+                if (!m_server) {
+                    QStringList names;
+                    const ado::QueryResult info = m_conn->query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {i.name});
+                    for (qsizetype row = 0; row < info.rows; ++row)
+                        names << info.value(row, 0).toString();
+                    stored = names.join(QLatin1Char(',')).toLower();
+                }
+                if (stored == wanted)
+                    continue;
+                guarded([&] {
+                    change([&] {
+                        script(QStringLiteral("DROP INDEX %1").arg(i.name));
+                        script(Schema::indexStatement(t.name, i, true));
+                    });
+                });
+                continue;
+            }
             guarded([&] { change([&] { script(Schema::indexStatement(t.name, i, true)); }); });
         }
     }
