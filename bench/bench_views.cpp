@@ -12,6 +12,8 @@
 //   WholeStock/BareFloor      one grouped pass over each line table the view
 //                              reads, with no filter and no document join
 //   WholeStock/Stock, Stock2  every row of the view stepped
+//   WholeStock/List           every row of the select the lists read every
+//                              item through (wholeStockSource)
 //   WholeStock/Recordset      every row of Stock into a client-side Recordset
 //   WholeStock/Sqlite3Tool    the sqlite3 command-line tool running the same
 //                              select on the same file
@@ -412,6 +414,11 @@ void WholeStock_Stock(benchmark::State &state)
     stepAll(state, {QStringLiteral("SELECT * FROM Stock")});
 }
 
+void WholeStock_List(benchmark::State &state)
+{
+    stepAll(state, {QStringLiteral("SELECT Stock.* FROM ") + ModuleSQL::wholeStockSource(false)});
+}
+
 void WholeStock_Stock2(benchmark::State &state)
 {
     stepAll(state, {QStringLiteral("SELECT * FROM Stock2")});
@@ -540,6 +547,7 @@ BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(100000)->Arg(1000000);
 BENCHMARK(WholeStock_Floor)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_BareFloor)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Stock)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(WholeStock_List)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Stock2)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Recordset)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WholeStock_Sqlite3Tool)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/modFunctions.h"
+#include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 
@@ -264,6 +265,12 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind
         filterParams << QLatin1Char('%') + likeLiteral(f.department) + QLatin1Char('%');
     }
 
+    // The whole list of every item: the items are counted, and the rows read
+    // through the select made for reading every item.
+    if (location == 0 && filter.isEmpty()) {
+        q.count = QStringLiteral("select Count(*) as RecCount from Product");
+        q.rows = QStringLiteral("select Stock.* from ") + ModuleSQL::wholeStockSource(server);
+    }
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" Where ") + filter.join(QStringLiteral(" And "));
     q.count += where;
     q.rows += where + QStringLiteral(" Order by FullName");

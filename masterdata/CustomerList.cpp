@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/TextRoutines.h"
 #include "core/modFunctions.h"
+#include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
@@ -275,6 +276,10 @@ CustomerList::Query CustomerList::buildQuery(bool server, const QStringList &pre
     if (!where.isEmpty()) {
         q.sql += QStringLiteral(" Where ") + where;
         q.params += whereParams;
+    } else if (item && !located) {
+        // Every item: read through the select made for reading every item.
+        q.sql = QStringLiteral("select CustomerKey,FullName,CompanyName,SalesPrice,On_Hand,IType,KeyCode from ")
+            + ModuleSQL::wholeStockSource(server) + QLatin1Char(' ');
     }
 
     // Sort: the column the saved index names in the list shown before, and

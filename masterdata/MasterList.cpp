@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -112,7 +113,7 @@ int MasterList::helpContext() const
 
 // ---- query --------------------------------------------------------------------------
 
-QString MasterList::queryText(bool server) const
+QString MasterList::queryText(bool server, bool whole) const
 {
     const auto r = [&](const char *s) { return regim == QLatin1String(s); };
     if (r("Customer"))
@@ -120,7 +121,8 @@ QString MasterList::queryText(bool server) const
     if (r("Vendor"))
         return QStringLiteral("select * from VendorBalance1");
     if (r("Product"))
-        return QStringLiteral("select Stock.*,OnOrder.OnOrde from Stock LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey");
+        return QStringLiteral("select Stock.*,OnOrder.OnOrde from ") + (whole ? ModuleSQL::wholeStockSource(server) : QStringLiteral("Stock"))
+            + QStringLiteral(" LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey");
     if (r("PaymentTerms"))
         return QStringLiteral("select PKey As CustomerKey,PaymentTerm,") + activeOf(QStringLiteral("Inactive"), server)
             + QStringLiteral(" from PaymentTerms");
@@ -180,7 +182,10 @@ void MasterList::readSavedFilter()
 
 qsizetype MasterList::countRows() const
 {
-    QString sql = QStringLiteral("select count(*) from ") + sourceOf(regim);
+    // Every item has one row in the item list: counting the items spares
+    // totalling the stock of each.
+    QString sql = QStringLiteral("select count(*) from ")
+        + (regim == QLatin1String("Product") ? QStringLiteral("Product") : sourceOf(regim));
     if (!filter.isEmpty())
         sql = QStringLiteral("select count(*) from (") + queryText(serverEngine()) + QStringLiteral(" Where ")
             + filter.condition + QStringLiteral(") Q");
@@ -206,7 +211,9 @@ void MasterList::load(const QStringList &previousFields)
             Module1::mConn->Execute(QStringLiteral("insert into Warehouse (PKey, WarehouseName, FullName, Inactive) values (1, ?, ?, 0)"),
                                     {QStringLiteral("_Company"), QStringLiteral("_Company")});
     }
-    QString sql = queryText(server);
+    // The whole item list is read through the select made for reading every
+    // item; a filtered one through the view, which sums the items it shows only.
+    QString sql = queryText(server, filter.isEmpty());
     QVariantList params;
     if (!filter.isEmpty()) {
         // The filter names the list's own columns: the query becomes a derived table.

@@ -56,7 +56,8 @@ public:
     bool isReference() const { return !isParty() && !isItem(); }
 
     // The kind's query text without filter and sort, in the dialect of the engine.
-    QString queryText(bool server) const;
+    // whole: every row is read (the item list then reads its whole-list select).
+    QString queryText(bool server, bool whole = false) const;
     // The saved sort ("Field" or "Field Desc"); empty when the kind ignores it
     // or the stored field is not one of fields.
     QString sortText(const QStringList &fields) const;

@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "database/views/ViewCatalogue.h"
 #include "mainwindow/RecordsetModel.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -140,9 +141,11 @@ Movements itemTransactions(int productKey)
 
 qsizetype inventoryCount(const QString &condition, const QVariantList &params)
 {
-    QString sql = QStringLiteral("select Count(*) As RecCount from Stock");
+    // Every item is one row of the report: without a condition the items
+    // are counted, which spares totalling the stock of each.
+    QString sql = QStringLiteral("select Count(*) As RecCount from Product");
     if (!condition.trimmed().isEmpty())
-        sql += QStringLiteral(" Where ") + condition;
+        sql = QStringLiteral("select Count(*) As RecCount from Stock Where ") + condition;
     const ado::QueryResult r = read(sql, condition.trimmed().isEmpty() ? QVariantList{} : params);
     return r.rows > 0 ? qsizetype(r.value(0, 0).toLongLong()) : 0;
 }
@@ -206,8 +209,10 @@ InventoryReport inventoryReport(const QString &condition, const QVariantList &pa
     report.toCaption = QStringLiteral(" to: ") + (to.isValid() ? to.toString(dateText) : QString());
     if (to.isValid())
         report.filterCaption = QStringLiteral("On hand is calculated on ") + to.toString(dateText);
-    QString sql = QStringLiteral("select CustomerKey, FullName, CompanyName, On_Hand, YourCost from Stock");
     const bool filtered = !condition.trimmed().isEmpty();
+    const bool server = Module1::mConn && Module1::mConn->engine() == ado::Engine::PostgreSQL;
+    QString sql = QStringLiteral("select CustomerKey, FullName, CompanyName, On_Hand, YourCost from ")
+        + (filtered ? QStringLiteral("Stock") : ModuleSQL::wholeStockSource(server));
     if (filtered)
         sql += QStringLiteral(" Where ") + condition;
     sql += QStringLiteral(" Order by FullName");

@@ -26,8 +26,8 @@ private slots:
     void sameRowsOnBothEngines();
     void workedFigures_data();
     void workedFigures();
-    void oneItemAsInWholeList_data();
-    void oneItemAsInWholeList();
+    void wholeStockAsView_data();
+    void wholeStockAsView();
     void transferLeavesStockUnchanged_data();
     void transferLeavesStockUnchanged();
     void intendedDifferences_data();
@@ -188,29 +188,33 @@ void tst_ViewsEngines::workedFigures()
     QCOMPARE(db->value(sql), expected);
 }
 
-// The stock views read for one item (the item key pushed into the grouped
-// select on a database file) give that item's row of the whole list.
-void tst_ViewsEngines::oneItemAsInWholeList_data()
+// The select made for reading every item gives the Stock view's rows and
+// columns, and an item read through the view alone its row of the whole list.
+void tst_ViewsEngines::wholeStockAsView_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("view");
-    for (const char *engine : {"sqlite", "postgres"})
-        for (const char *view : {"Stock", "Stock2"})
-            QTest::addRow("%s %s", engine, view) << engine << view;
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
 }
 
-void tst_ViewsEngines::oneItemAsInWholeList()
+void tst_ViewsEngines::wholeStockAsView()
 {
     QFETCH(QString, engine);
-    QFETCH(QString, view);
     Db *db = this->engine(engine);
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
-    const QList<QStringList> whole = db->rows(QStringLiteral("SELECT * FROM %1 ORDER BY CustomerKey").arg(view));
-    QVERIFY(whole.size() >= 7);
-    for (const QStringList &row : whole) {
-        const QString key = row.first().mid(2);
-        const QList<QStringList> one = db->rows(QStringLiteral("SELECT * FROM %1 WHERE CustomerKey=%2").arg(view, key));
+    const QString source = wholeStockSource(db->server());
+    QStringList viewColumns, wholeColumns;
+    QList<QStringList> viewRows, wholeRows;
+    QString error;
+    QVERIFY2(db->query(QStringLiteral("SELECT * FROM Stock ORDER BY CustomerKey"), &viewColumns, &viewRows, &error), qPrintable(error));
+    QVERIFY2(db->query(QStringLiteral("SELECT Stock.* FROM %1 ORDER BY Stock.CustomerKey").arg(source), &wholeColumns, &wholeRows, &error),
+             qPrintable(error));
+    QCOMPARE(wholeColumns, viewColumns);
+    QVERIFY(viewRows.size() >= 7);
+    QCOMPARE(wholeRows, viewRows);
+    for (const QStringList &row : viewRows) {
+        const QList<QStringList> one = db->rows(QStringLiteral("SELECT * FROM Stock WHERE CustomerKey=%1").arg(row.first().mid(2)));
         QCOMPARE(one.size(), qsizetype(1));
         QCOMPARE(one.first(), row);
     }

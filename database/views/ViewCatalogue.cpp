@@ -272,4 +272,13 @@ const QHash<QString, QString> &viewColumnSpellings()
     return spellings;
 }
 
+QString wholeStockSource(bool server)
+{
+    if (server)
+        return QStringLiteral("Stock");
+    static const QString source =
+        QStringLiteral("(" STOCK_SQLITE_WHOLE(STOCK_EXTRA, STOCK_EXTRA_INNER, STOCK_TAIL) ") AS Stock");
+    return source;
+}
+
 }

@@ -43,6 +43,14 @@ QStringList viewNames();
 QString ViewText(const QString &name, int dbKind);
 QString viewText(const QString &name, ViewEngine engine);
 
+// The Stock view as a source to read every item at once, named Stock in the
+// select that reads it ("select Stock.* from " + wholeStockSource(server)):
+// on a database file a grouped select of the view's rows and columns that
+// reads each item's issued lines and their documents once; the view itself
+// on a server. A read narrowed by a condition reads the view instead, which
+// sums the lines of the items asked for only.
+QString wholeStockSource(bool server);
+
 // Dependency level: 0 reads tables only, otherwise one more than the highest
 // level of the views it reads.
 int dependencyLevel(const QString &name);
