@@ -846,15 +846,7 @@ void ProduDet::cmdPrint_Click()
 
 void ProduDet::cmdLabelTemplate_Click()
 {
-    const int chosen = cmbTemplate->currentIndex();
-    if (chosen < 0 || chosen == cmbTemplate->count() - 1 || !Rendering::labelDesignerAvailable())
-        return;
-    try {
-        Rendering::openLabelDesigner(QStringLiteral("Product"), cmbTemplate->currentData().toInt(), this);
-    } catch (const std::exception &e) {
-        QGuiApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromUtf8(e.what()));
-    }
+    Rendering::openChosenLabelTemplate(cmbTemplate, QStringLiteral("Product"), this);
 }
 
 void ProduDet::cmdImage_Click()

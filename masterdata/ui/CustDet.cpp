@@ -650,19 +650,16 @@ void CustDet::cmdPrint_Click()
 
 void CustDet::cmdLabelTemplate_Click()
 {
-    const int chosen = cmbTemplate->currentIndex();
-    if (chosen < 0 || chosen == cmbTemplate->count() - 1 || !Rendering::labelDesignerAvailable())
+    const int chosenKey = cmbTemplate->currentData().toInt();
+    const std::optional<int> key = Rendering::openChosenLabelTemplate(cmbTemplate, editor.mode() + QStringLiteral("Label"), this);
+    if (!key || *key == chosenKey)
         return;
+    // The designer ended on another template: the record takes it.
     try {
-        const int chosenKey = cmbTemplate->currentData().toInt();
-        const int key = Rendering::openLabelDesigner(editor.mode() + QStringLiteral("Label"), chosenKey, this);
-        if (key != chosenKey) {
-            // The designer ended on another template: the record takes it.
-            Module1::FillTemplateCombo(cmbTemplate, editor.mode());
-            cmbTemplate->setCurrentIndex(cmbTemplate->findData(key));
-            editor.setValue(QStringLiteral("TemplateKey"), key);
-            markChanged();
-        }
+        Module1::FillTemplateCombo(cmbTemplate, editor.mode());
+        cmbTemplate->setCurrentIndex(cmbTemplate->findData(*key));
+        editor.setValue(QStringLiteral("TemplateKey"), *key);
+        markChanged();
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));

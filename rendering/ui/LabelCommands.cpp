@@ -1,8 +1,11 @@
 #include "rendering/ui/LabelCommands.h"
 
 #include "mainwindow/CommandRegistry.h"
+#include "platform/Dialogs.h"
 #include "rendering/ui/frmPreviewNew.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <memory>
@@ -68,6 +71,20 @@ int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
     // The designer hands back the template it ended on as its key.
     const QVariant key = opened ? opened->property("pbKey") : QVariant();
     return key.isValid() ? key.toInt() : templateKey;
+}
+
+std::optional<int> openChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner)
+{
+    const int chosen = templates->currentIndex();
+    if (chosen < 0 || chosen == templates->count() - 1 || !labelDesignerAvailable())
+        return std::nullopt;
+    try {
+        return openLabelDesigner(kind, templates->currentData().toInt(), owner);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 }

@@ -3,6 +3,9 @@
 #include "rendering/ui/PreviewCommands.h"
 
 #include <functional>
+#include <optional>
+
+class QComboBox;
 
 namespace Rendering {
 
@@ -27,5 +30,10 @@ bool labelDesignerAvailable();
 // Opens the designer for a template of the kind; returns the key it ends on
 // (the given key when no designer is registered).
 int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner);
+// The label template command of an editor: opens the designer for the
+// template chosen in the editor's template list (its last entry is no
+// template) and shows the user what went wrong. Returns the key the designer
+// ended on; nothing when no designer opened.
+std::optional<int> openChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner);
 
 }
