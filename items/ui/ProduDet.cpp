@@ -19,7 +19,7 @@
 #include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -761,7 +761,7 @@ void ProduDet::cmdCancel_Click()
 
 void ProduDet::cmdCalculate_Click()
 {
-    editor.Calculate({MainShared::RoundSales, Module1::PriceDecimals});
+    editor.Calculate({AppContext::current().lists.RoundSales, Module1::PriceDecimals});
     showRow();
     MarkChanged();
 }

@@ -19,7 +19,7 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "items/ui/frmProductImage.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -765,7 +765,7 @@ void ProduDetMulti::cmdReplicateFields_Click()
 
 void ProduDetMulti::Command1_Click()
 {
-    batch.Calculate({MainShared::RoundSales, Module1::PriceDecimals});
+    batch.Calculate({AppContext::current().lists.RoundSales, Module1::PriceDecimals});
     showRow();
     MarkChanged();
 }

@@ -15,9 +15,8 @@
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
-#include "mainwindow/ui/frmMain.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "platform/Dialogs.h"
@@ -167,6 +166,9 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &InvoiceList1::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &InvoiceList1::cmdLast_Click);
+    m_handled = {QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
+                 QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
+                 QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions")};
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
     connect(m_buttons.value(QStringLiteral("cmdFilter")), &QPushButton::clicked, this, &InvoiceList1::cmdFilter_Click);
     connect(m_buttons.value(QStringLiteral("cmdNew")), &QPushButton::clicked, this, &InvoiceList1::cmdNew_Click);
@@ -178,7 +180,14 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
-    connect(DataGrid1, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
+    connect(DataGrid1, &QTableView::doubleClicked, this, [this] {
+        if (m_buttons.value(QStringLiteral("cmdEdit"))->isEnabled())
+            cmdEdit_Click();
+    });
+    // A bar button that nothing here runs is shown disabled.
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        if (!m_handled.contains(it.key()))
+            it.value()->setEnabled(false);
     connect(cmbQuickFilter, &QComboBox::activated, this, [this] { cmbQuickFilter_Click(); });
     connect(cmbQuickFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (m_loaded)
@@ -194,20 +203,18 @@ InvoiceList1::~InvoiceList1()
 
 bool InvoiceList1::sortDescending()
 {
-    if (frmMain *m = frmMain::instance())
-        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc")))
-            return a->isChecked();
+    if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuSortingAsc")))
+        return a->isChecked();
     return ownSortCheck;
 }
 
 void InvoiceList1::setSortCheck(bool descending)
 {
     ownSortCheck = descending;
-    if (frmMain *m = frmMain::instance())
-        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc"))) {
-            a->setChecked(descending);
-            a->setText(descending ? QStringLiteral("Sort Descending") : QStringLiteral("Sort Ascending"));
-        }
+    if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuSortingAsc"))) {
+        a->setChecked(descending);
+        a->setText(descending ? QStringLiteral("Sort Descending") : QStringLiteral("Sort Ascending"));
+    }
 }
 
 void InvoiceList1::layoutBar()
@@ -374,10 +381,30 @@ void InvoiceList1::Form_Activate()
         if (!k.editRight.isEmpty() && !rights.allowed(k.editRight))
             m_buttons.value(QStringLiteral("cmdDelete"))->hide();
     }
-    if (frmMain *m = frmMain::instance()) {
-        m->setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
-        m->setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
-    }
+    // New, Edit and Delete run only what the kind's own folder registered:
+    // the editor of the kind and its delete command.
+    const CommandRegistry &registry = CommandRegistry::instance();
+    const bool editor = !k.editor.isEmpty() && registry.hasEditor(k.editor);
+    for (const char *name : {"cmdNew", "cmdNewManufacture", "cmdEdit"})
+        m_buttons.value(QLatin1String(name))->setEnabled(editor);
+    m_buttons.value(QStringLiteral("cmdDelete"))->setEnabled(registry.hasCommand(QStringLiteral("DocumentDelete:") + k.regim));
+    AppContext::Shell &shell = AppContext::current().shell;
+    shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
+    shell.setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
+}
+
+bool InvoiceList1::commandAvailable(const QString &routine) const
+{
+    // The main window's per-list menu runs these routines of the panel.
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("cmdNew_Click"), QStringLiteral("cmdNew")},
+        {QStringLiteral("cmdNewManufacture_Click"), QStringLiteral("cmdNewManufacture")},
+        {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
+        {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
+        {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
+    };
+    const QPushButton *b = m_buttons.value(buttons.value(routine));
+    return b && b->isEnabled() && !b->isHidden();
 }
 
 void InvoiceList1::rowLabel()
@@ -457,11 +484,10 @@ void InvoiceList1::DataGrid1_HeadClick(int column)
 bool InvoiceList1::openEditor(bool isNew)
 {
     const DocumentListKinds::Kind &k = m_list.kind();
-    const auto opener = CommandRegistry::instance().editor(k.editor);
-    if (!opener || k.editor.isEmpty())
+    const CommandRegistry &registry = CommandRegistry::instance();
+    if (k.editor.isEmpty() || !registry.hasEditor(k.editor))
         return false;
-    CommandRegistry::EditorRequest r;
-    r.editor = k.editor;
+    InvoiceORequest r;
     r.pbRegim = k.regim;
     r.pbNew = isNew;
     r.owner = window();
@@ -476,7 +502,13 @@ bool InvoiceList1::openEditor(bool isNew)
         pbInvKey = r.key;
         r.pbManufacture = k.regim == QLatin1String("WorkOrder");
     }
-    const bool saved = opener(r);
+    bool saved = false;
+    if (k.editor == QLatin1String(InvoiceORequest::editor)) {
+        saved = registry.openEditor(r);
+    } else {
+        const auto open = registry.documentEditor(k.editor);
+        saved = open && open(r);
+    }
     if (saved)
         cmdRefresh_Click();
     return saved;
@@ -485,6 +517,8 @@ bool InvoiceList1::openEditor(bool isNew)
 void InvoiceList1::cmdNew_Click()
 {
     const DocumentListKinds::Kind &k = m_list.kind();
+    if (!m_buttons.value(QStringLiteral("cmdNew"))->isEnabled())
+        return;
     if (!k.newRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.newRight))
         return;
     if (m_buttons.value(k.newButton)->isHidden())
@@ -767,21 +801,18 @@ bool InvoiceList1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_F8) {
-            cmdDelete_Click();
-            return true;
-        }
-        if (key == Qt::Key_F5 || key == Qt::Key_F7) {
-            const QString command = key == Qt::Key_F5 ? QStringLiteral("cmdSelect") : QStringLiteral("cmdFind");
-            if (QPushButton *b = m_buttons.value(command); b && !b->isHidden())
+        if (key == Qt::Key_F5 || key == Qt::Key_F7 || key == Qt::Key_F8) {
+            const QString command = key == Qt::Key_F5   ? QStringLiteral("cmdSelect")
+                                    : key == Qt::Key_F7 ? QStringLiteral("cmdFind")
+                                                        : QStringLiteral("cmdDelete");
+            if (QPushButton *b = m_buttons.value(command); b && !b->isHidden() && b->isEnabled())
                 b->click();
             return true;
         }
     }
     if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
-        if (frmMain *m = frmMain::instance())
-            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
-                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuListMenu")); a && a->menu())
+            a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -815,7 +846,7 @@ void InvoiceList1::saveState()
     }
 }
 
-void registerListsCommands()
+void registerListsCommands(CommandRegistry &registry, AppContext &context)
 {
     CommandRegistry::instance().registerPanel(
         QStringLiteral("InvoiceList1"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
@@ -833,7 +864,7 @@ void registerListsCommands()
             return w;
         });
     registerListOptions();
-    MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
+    AppContext::current().shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
 
     // The find dialog asks the lists' and editors' find questions.
     FindPrompt::setDialog([](QWidget *owner, bool offerSeparate) {

@@ -10,10 +10,10 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
 #include "mainwindow/ui/Boxes.h"
-#include "mainwindow/ui/frmMain.h"
+#include "core/AppContext.h"
 #include "core/AppState.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
@@ -470,7 +470,7 @@ void CustomerList1::cmdFilter_Click()
         Form_Load();
     }
     colourFilter();
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
 }
 
 void CustomerList1::cmbGroup_Click()
@@ -489,7 +489,7 @@ void CustomerList1::cmbGroup_Click()
         modINI::WriteIniValue(ini, section, QStringLiteral("txtGroup"), cmbGroup->currentText());
         modINI::WriteIniValue(ini, section, QStringLiteral("cmbGroup"), QStringLiteral("="));
     }
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -577,9 +577,8 @@ bool CustomerList1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
         // The main window's menu of the list.
-        if (frmMain *m = frmMain::instance())
-            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
-                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuListMenu")); a && a->menu())
+            a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
     if ((watched == DataGrid1 || qobject_cast<QPushButton *>(watched)) && event->type() == QEvent::KeyPress) {
@@ -823,7 +822,7 @@ void CustomerList1::cmdHierarch_Click()
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("chkGroup"), all ? QStringLiteral("0") : QStringLiteral("1"));
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("txtGroup"), all ? QString() : code);
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("cmbGroup"), all ? QString() : QStringLiteral("Like"));
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -833,7 +832,7 @@ void CustomerList1::cmdProduct_Click()
     if (row < 0)
         return;
     pbInvKey = list.keyOfRow(row);
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     CustomerListN picker(this);
     picker.pbSelect = false;
     picker.regim = QStringLiteral("ProductW");
@@ -999,7 +998,7 @@ private:
     void choose(int i)
     {
         try {
-            MainServices::instance().resetFilter();
+            AppContext::current().shell.resetFilter();
             bool chosen = false;
             const int key = MasterDataUi::pickRecord(this, m_items ? QStringLiteral("Product") : QStringLiteral("Customer"),
                                                      m_keys[i], QString(), &chosen);

@@ -66,14 +66,13 @@ Module1::AddNewOutcome addNewParty(const Module1::AddNewRequest &request, const 
 
 }
 
-void registerMasterDataCommands()
+void registerMasterDataCommands(CommandRegistry &registry, AppContext &context)
 {
     using namespace MasterDataUi;
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("CustDet"), [](const CommandRegistry::EditorRequest &r) {
-            const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
-            return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
-        });
+    registry.registerEditor<CustDetRequest>([](const CustDetRequest &r) {
+        const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
+        return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
+    });
 
     // The pickers of customers, vendors and items.
     Invoice::setCustomerPicker(

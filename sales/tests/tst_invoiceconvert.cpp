@@ -2,6 +2,8 @@
 // and receipt commands with their picker and question, F4 in the sales-order
 // box, the kinds that have no sales-order command, the built-in chooser, and
 // the exchange-file commands.
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Dialogs.h"
@@ -54,7 +56,7 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase()
     {

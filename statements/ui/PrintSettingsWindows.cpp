@@ -635,7 +635,7 @@ void showPrintSettings(const QString &kind, QWidget *owner, bool keepCaption)
     w->exec();
 }
 
-void registerStatementsCommands()
+void registerStatementsCommands(CommandRegistry &registry, AppContext &context)
 {
     CommandRegistry &r = CommandRegistry::instance();
     const QStringList documents = {QStringLiteral("Invoice"),  QStringLiteral("Order"),     QStringLiteral("Estimate"),

@@ -132,7 +132,7 @@ void frmComments::cmdOK_Click()
     accept();
 }
 
-void registerWorkOrdersCommands()
+void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context)
 {
     Module1::setAddNewEditor(Module1::AddNewList::Comments, [](const Module1::AddNewRequest &request) {
         frmComments editor(request.parent);

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include "workorders/SmallDialogs.h"
 
 #include <QDialog>
@@ -55,4 +58,4 @@ private:
     WorkOrders::CommentRecord m_record;
 };
 
-void registerWorkOrdersCommands();
+void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context);
