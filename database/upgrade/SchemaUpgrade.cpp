@@ -1,4 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -98,15 +99,11 @@ private:
     template<typename F>
     void change(F &&body)
     {
-        m_conn->BeginTrans();
         try {
+            ado::Transaction transaction(m_conn);
             body();
-            m_conn->CommitTrans();
+            transaction.commit();
         } catch (...) {
-            try {
-                m_conn->RollbackTrans();
-            } catch (const ado::Error &) {
-            }
             // A rolled-back step may have changed what the probes saw.
             m_columns.clear();
             throw;

@@ -339,7 +339,8 @@ void ProduDet::buildWindow()
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
     connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
     connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {});
+    // The item editors have no help of their own.
+    cmdHelp->setEnabled(false);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         if (!pick || index.column() > 1)

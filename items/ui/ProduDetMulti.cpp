@@ -346,7 +346,8 @@ void ProduDetMulti::buildWindow()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdOKnew, &QPushButton::clicked, this, [this] { cmdOKnew_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {});
+    // The item editors have no help of their own.
+    cmdHelp->setEnabled(false);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         QList<ComponentRow> *rows = shownComponents();
