@@ -31,9 +31,9 @@ void guarded(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
-        // Exit goes on whatever a step does.
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Exit goes on whatever a step does; what failed goes to the log.
+        qWarning("Exit: %s", e.what());
     }
 }
 }

@@ -460,7 +460,8 @@ void InvoiceList1::mnuSorting_Click()
         ListPaging::SortSettings s = m_list.sortSettings();
         s.setSortOrder(sortDescending() ? QStringLiteral("Desc") : QStringLiteral("Asc"));
         Form_Load();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List Sorting"));
     }
 }
 
@@ -477,7 +478,8 @@ void InvoiceList1::DataGrid1_HeadClick(int column)
         const int left = DataGrid1->horizontalScrollBar() ? DataGrid1->horizontalScrollBar()->value() : 0;
         Form_Load();
         DataGrid1->horizontalScrollBar()->setValue(left);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List Sorting"));
     }
 }
 
@@ -842,13 +844,15 @@ void InvoiceList1::saveState()
             UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Width"), QString::number(width() * kTwipsPerPixel));
             UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Height"), QString::number(height() * kTwipsPerPixel));
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The list closes anyway; its place and widths are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("Invoice List"));
     }
 }
 
 void registerListsCommands(CommandRegistry &registry, AppContext &context)
 {
-    CommandRegistry::instance().registerPanel(
+    registry.registerPanel(
         QStringLiteral("InvoiceList1"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
             auto *w = new InvoiceList1(request.parent);
             w->regim = request.regim;
@@ -864,7 +868,7 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
             return w;
         });
     registerListOptions();
-    AppContext::current().shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
+    context.shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
 
     // The find dialog asks the lists' and editors' find questions.
     FindPrompt::setDialog([](QWidget *owner, bool offerSeparate) {

@@ -79,7 +79,7 @@ void connectServices(CommandRegistry &registry, AppContext &context)
             w->setWindowTitle(caption);
     });
 
-    AppContext &services = AppContext::current();
+    AppContext &services = context;
     services.database.OpenConnection = [] { return Module1::OpenConnection(); };
     services.database.CheckmConn = [] { return Module1::CheckmConn(); };
     services.database.connectionExists = [] { return Module1::mConn != nullptr; };
@@ -91,7 +91,6 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     services.database.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
     services.database.databaseIsFile = [] { return Module1::DbKind != 2; };
 
-    CommandRegistry &registry = CommandRegistry::instance();
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
     DatabaseAdminCommands::registerCommands();

@@ -338,12 +338,12 @@ void OverviewPanel::place()
 void registerOverviewPanel(CommandRegistry &registry, AppContext &context)
 {
     // The main window releases the dashboard's recordsets when it unloads.
-    AppContext::current().shell.releaseRecordsets = [] {
+    context.shell.releaseRecordsets = [] {
         if (OverviewPanel *p = thePanel())
             for (ado::RecordsetPtr &rs : p->data.rs)
                 rs.reset();
     };
-    CommandRegistry::instance().registerPanel(QStringLiteral("Overview"), [](const CommandRegistry::PanelRequest &request) {
+    registry.registerPanel(QStringLiteral("Overview"), [](const CommandRegistry::PanelRequest &request) {
         auto *panel = new OverviewPanel(request.parent);
         thePanel() = panel;
         if (QMenu *menu = overviewMenu(); menu && !menuItem(0)) {

@@ -428,7 +428,8 @@ void CustomerList1::DataGrid1_HeadClick(int column)
         saveWidths();
         Form_Load();
         DataGrid1->horizontalScrollBar()->setValue(scroll);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("List Sorting"));
     }
 }
 
@@ -436,7 +437,8 @@ void CustomerList1::mnuSorting_Click()
 {
     try {
         Form_Load();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("List Sorting"));
     }
 }
 
@@ -610,7 +612,9 @@ void CustomerList1::closeEvent(QCloseEvent *event)
         saveWidths();
         if (list.rs && currentRow() >= 0)
             list.savePosition(currentRow() + 1);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The list closes anyway; its widths and position are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("List"));
     }
     savePlace();
     QWidget::closeEvent(event);

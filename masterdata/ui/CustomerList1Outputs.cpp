@@ -255,6 +255,7 @@ void CustomerList1::savePlace()
         save("Top", y());
         save("Width", width());
         save("Height", height());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("List"));
     }
 }
