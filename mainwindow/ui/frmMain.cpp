@@ -347,6 +347,9 @@ void frmMain::buildMenus()
                           "mnuMergeCustomers", "mnuRangeEntry", "mnuCustomerData", "mnuCopy", "mnuCopyAddress",
                           "mnuViewInvoice", "mnuPrintInvoice", "mnuPrintList", "mnuPrintSetup"})
         addItem(perList, n, m_menu.caption(n));
+    // What the panel shown can run changes with its state: the items are
+    // brought up to date each time the menu opens.
+    connect(perList, &QMenu::aboutToShow, this, &frmMain::refreshEnabled);
     QAction *sep = perList->addSeparator();
     sep->setObjectName(QStringLiteral("mnuSep"));
     m_actions.insert(QStringLiteral("mnuSep"), sep);
@@ -927,12 +930,13 @@ void frmMain::syncMenus()
 
 void frmMain::refreshEnabled()
 {
+    // A control is enabled when what it runs is there and the user may run it.
     const CommandRegistry &reg = CommandRegistry::instance();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         if (!it.value()->isSeparator())
-            it.value()->setEnabled(reg.isAvailable(it.key()));
+            it.value()->setEnabled(reg.isAvailable(it.key()) && CommandRegistry::permitted(it.key()));
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        it.value()->setEnabled(reg.isAvailable(it.key()));
+        it.value()->setEnabled(reg.isAvailable(it.key()) && CommandRegistry::permitted(it.key()));
     // A Home area is offered only while the command it runs is.
     for (const HomeArea &a : m_homeAreas)
         a.label->setEnabled(homeAreaAvailable(a.command));

@@ -8,7 +8,6 @@
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/ReferenceDialogs.h"
-#include "sales/ui/Invoice.h"
 
 #include <memory>
 
@@ -75,8 +74,6 @@ void registerMasterDataCommands(CommandRegistry &registry, AppContext &context)
     });
 
     // The pickers of customers, vendors and items.
-    Invoice::setCustomerPicker(
-        [](QWidget *owner, int currentKey) { return pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, nullptr); });
     ItemsUi::setPicker(pickRecord);
 
     using Module1::AddNewList;

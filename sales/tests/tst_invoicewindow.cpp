@@ -342,12 +342,11 @@ void TestInvoiceWindow::headerChoices()
     QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
 
     // The picker: an inactive customer is warned about and taken with its terms.
-    Invoice::setCustomerPicker([](QWidget *, int) { return 12; });
     Invoice other;
+    other.customerPicker = [](QWidget *, int) { return 12; };
     QVERIFY(other.Form_Load());
     TestSupport::DialogRecorder recorder;
     other.cmdCustomer_Click();
-    Invoice::setCustomerPicker({});
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
     QCOMPARE(other.txtCustomNomer->text(), QStringLiteral("C-12"));
     QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));

@@ -50,18 +50,6 @@ using namespace Sales;
 
 namespace {
 
-Invoice::CustomerPicker &pickerSlot()
-{
-    static Invoice::CustomerPicker p;
-    return p;
-}
-
-Invoice::TemplateFiller &templateSlot()
-{
-    static Invoice::TemplateFiller f;
-    return f;
-}
-
 QList<QPointer<Invoice>> &openEditors()
 {
     static QList<QPointer<Invoice>> list;
@@ -111,16 +99,6 @@ bool isDateBox(int i)
 
 }
 
-void Invoice::setCustomerPicker(CustomerPicker picker)
-{
-    pickerSlot() = std::move(picker);
-}
-
-void Invoice::setTemplateFiller(TemplateFiller filler)
-{
-    templateSlot() = std::move(filler);
-}
-
 Invoice *openSalesEditor(const QString &regim, int invKey)
 {
     if (invKey <= 0)
@@ -136,6 +114,8 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Invoice"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    // The template list: the kind's layout templates and "<Add new>".
+    templateFiller = [](QComboBox *combo, const QString &regim) { Module1::FillTemplateCombo(combo, regim); };
     build();
     openEditors().append(this);
 
@@ -695,8 +675,8 @@ void Invoice::fillCombos()
         selectByKey(cmbTax[i], i == 1 ? QStringLiteral("TaxCode") : QStringLiteral("TaxCode2"));
     }
     cmbTemplate->clear();
-    if (templateSlot())
-        templateSlot()(cmbTemplate, pbRegim);
+    if (templateFiller)
+        templateFiller(cmbTemplate, pbRegim);
     selectByKey(cmbTemplate, QStringLiteral("TemplateKey"));
     // The closing "<Add new>" (matched by a key of 0) is no chosen template.
     const bool noTemplate = cmbTemplate->currentIndex() < 0
@@ -1025,7 +1005,7 @@ void Invoice::cmdCustomer_Click()
     if (!cmdCustomer->isEnabled())
         return;
     try {
-        const CustomerPicker picker = pickerSlot() ? pickerSlot() : CustomerPicker(&plainCustomerChooser);
+        const CustomerPicker picker = customerPicker ? customerPicker : CustomerPicker(&plainCustomerChooser);
         const int key = picker(this, int(doc.headerNumber(QStringLiteral("Customer"))));
         if (key <= 0)
             return;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/CommandRegistry.h"
 #include "sales/OneStepInvoice.h"
+#include "masterdata/ui/MasterDataCommands.h"
 #include "sales/ui/Invoice.h"
 #include "templates/ui/TemplateCombo.h"
 
@@ -10,10 +11,6 @@
 
 void registerSalesCommands(CommandRegistry &registry, AppContext &)
 {
-    // The editor's template list: the kind's layout templates and "<Add new>".
-    Invoice::setTemplateFiller([](QComboBox *combo, const QString &regim) {
-        Module1::FillTemplateCombo(combo, regim);
-    });
     // The review of an invoice made from a sales order in one step: the new
     // invoice in its editor, then the work order made for it, when the work
     // order editor is there.
@@ -47,6 +44,10 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
                 }
             }
             Invoice window(r.owner);
+            // The customer box picks from the customer list.
+            window.customerPicker = [](QWidget *owner, int currentKey) {
+                return MasterDataUi::pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, nullptr);
+            };
             window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Invoice") : r.pbRegim;
             window.pbInvKey = r.key;
             window.pbNew = r.pbNew;
