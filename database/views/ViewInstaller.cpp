@@ -80,8 +80,8 @@ bool hasView(ado::Connection &c, const QString &name)
 bool createView(ado::Connection &c, const QString &name, QString *error)
 {
     registerViewNames();
-    const QString text = ModuleSQL::viewText(name, isServer(c) ? ModuleSQL::ViewEngine::Postgres
-                                                               : ModuleSQL::ViewEngine::Sqlite);
+    const QString text = ModuleSQL::viewText(name, isServer(c) ? ado::Engine::PostgreSQL
+                                                               : ado::Engine::SQLite);
     if (text.isEmpty())
         return fail(error, QStringLiteral("%1 is not a view of the catalogue").arg(name));
     QString message;
