@@ -400,6 +400,14 @@ void ShowAdoErrors(const ado::ConnectionPtr &connection)
     Dialogs::MsgBox(text, Dialogs::OkOnly);
 }
 
+bool ConnectionAlive(const QString &title, const std::function<bool()> &check)
+{
+    if (check ? check() : CheckmConn())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+    return false;
+}
+
 void ShowConnectionErrors()
 {
     try {

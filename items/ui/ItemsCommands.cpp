@@ -66,11 +66,8 @@ bool openMultiEntry(QWidget *owner)
                         QStringLiteral("Item list Multi enter"));
         return false;
     }
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
-                        QStringLiteral("Item list Multi enter"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Item list Multi enter")))
         return false;
-    }
     ProduDetMulti window(owner);
     window.pbRegim = QStringLiteral("Product");
     window.pbInvKey = -1;

@@ -241,10 +241,7 @@ void InvoiceList1::layoutBar()
 
 bool InvoiceList1::checkConnection(const QString &title)
 {
-    if (Module1::CheckmConn())
-        return true;
-    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
-    return false;
+    return Module1::ConnectionAlive(title);
 }
 
 bool InvoiceList1::Form_Load()
@@ -567,10 +564,8 @@ InvoiceList1::SearchResults &InvoiceList1::searchResultsWindow()
 // memory or bound, never written into a statement.
 void InvoiceList1::cmdFind_Click()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice list New"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Invoice list New")))
         return;
-    }
     const int remembered = currentRow();
     const bool paged = m_list.pages();
     const FindPrompt::Result f = FindPrompt::ask(this, paged && searchResultsWindow());

@@ -271,10 +271,8 @@ void RestoreDatabaseFile()
 
 void CorrectDatabase()
 {
-    if (!AppContext::current().database.CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("CompanyOptions"));
+    if (!Module1::ConnectionAlive(QStringLiteral("CompanyOptions"), AppContext::current().database.CheckmConn))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Runs on the shared connection, so on this thread: the dialog is kept
     // painted between the steps.
@@ -405,10 +403,8 @@ void NewServerDatabase()
 
 void BackupServerDatabase()
 {
-    if (!AppContext::current().database.CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("BackupSQL"));
+    if (!Module1::ConnectionAlive(QStringLiteral("BackupSQL"), AppContext::current().database.CheckmConn))
         return;
-    }
     if (!showLoginSql(QStringLiteral("Backup Database")))
         return;
     try {
@@ -461,10 +457,8 @@ void BackupServerDatabase()
 
 void RestoreServerDatabase()
 {
-    if (!AppContext::current().database.CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("RestoreSQL"));
+    if (!Module1::ConnectionAlive(QStringLiteral("RestoreSQL"), AppContext::current().database.CheckmConn))
         return;
-    }
     try {
         const QString last = read(QStringLiteral("DatabaseCSQL"), ProgramFolder::file(QStringLiteral("SQL_Inv.zip")));
         closeConnection();

@@ -646,8 +646,7 @@ void frmMain::ChangeTab(int kind)
 
     AppContext &services = AppContext::current();
     if (kind != ListKind::Home) {
-        if (!services.database.CheckmConn()) {
-            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("POrder Update"));
+        if (!Module1::ConnectionAlive(QStringLiteral("POrder Update"), services.database.CheckmConn)) {
             showDisconnected();
             return;
         }
@@ -1158,10 +1157,8 @@ void frmMain::bindCommands()
             const auto c = CommandRegistry::instance().command(provider);
             if (!c)
                 return;
-            if (!AppContext::current().database.CheckmConn()) {
-                Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+            if (!Module1::ConnectionAlive(title, AppContext::current().database.CheckmConn))
                 return;
-            }
             c();
         };
     };

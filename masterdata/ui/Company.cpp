@@ -371,10 +371,8 @@ void Company::build()
 
 bool Company::Form_Load()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, loadTitle);
+    if (!Module1::ConnectionAlive(loadTitle))
         return false;
-    }
     m_loading = true;
     try {
         m_record.Load();

@@ -624,10 +624,7 @@ void CustomerList1::closeEvent(QCloseEvent *event)
 
 bool CustomerList1::connectionUsable(const QString &title)
 {
-    if (Module1::CheckmConn())
-        return true;
-    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
-    return false;
+    return Module1::ConnectionAlive(title);
 }
 
 bool CustomerList1::openEditor(int key, bool isNew, int replicate)

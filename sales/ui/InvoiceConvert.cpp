@@ -88,11 +88,8 @@ void Invoice::takeIn(SourceKind kind)
     if (kind == SourceKind::Order && !cmdSOrder->isVisibleTo(this))
         return;
     try {
-        if (kind == SourceKind::Estimate && !Module1::CheckmConn()) {
-            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
-                            QStringLiteral("Invoice Update"));
+        if (kind == SourceKind::Estimate && !Module1::ConnectionAlive(QStringLiteral("Invoice Update")))
             return;
-        }
         const QVariant customer = doc.header(QStringLiteral("Customer"));
         const int customerKey = kind == SourceKind::Receipt ? -1
             : customer.isNull()                             ? -1
