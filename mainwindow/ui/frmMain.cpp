@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/ui/StatusLine.h"
+#include "core/Module1.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
