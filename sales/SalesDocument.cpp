@@ -4,7 +4,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/OrderAllocation.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "items/SerialStock.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
