@@ -6,7 +6,7 @@
 #include "core/Session.h"
 #include "core/TextRoutines.h"
 #include "core/modFunctions.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"

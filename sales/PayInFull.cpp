@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
