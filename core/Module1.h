@@ -103,9 +103,7 @@ QString RecordsetToText(const ado::RecordsetPtr &rs);
 
 QVariant NzNumber(const QVariant &value);
 QVariant NzText(const QVariant &value);
-inline QVariant NzTextCopy(const QVariant &value) { return NzText(value); }
 QVariant NzZero(const QVariant &value);
-inline QVariant NzZeroCopy(const QVariant &value) { return NzZero(value); }
 QVariant NzDate(const QVariant &value);
 bool NzBool(const QVariant &value);
 double NzDouble(const QVariant &value);
