@@ -7,6 +7,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "core/AppContext.h"
+#include "mainwindow/ui/FormsFont.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -91,6 +92,12 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     services.database.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
     services.database.databaseIsFile = [] { return Module1::DbKind != 2; };
 
+    CommandRegistry::Command font;
+    font.id = QStringLiteral("mnuFormsFont");
+    font.place = CommandRegistry::Place::Menu;
+    font.open = [&context] { FormsFont::run(mainWindowOf(context)); };
+    font.what = QStringLiteral("the user font of the windows");
+    registry.registerCommand(std::move(font));
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
     DatabaseAdminCommands::registerCommands();
