@@ -478,7 +478,7 @@ void SalesSave::afterSave()
     // follow-up that fails is undone on its own and the user is told what did
     // not happen.
     const int status = d.pbStatus;
-    auto failed = [this](const QString &what, const std::exception &e) {
+    auto failed = [&d](const QString &what, const std::exception &e) {
         const auto *ado = dynamic_cast<const ado::Error *>(&e);
         if (d.message)
             d.message(what + QStringLiteral("\r\n") + (ado ? ado->description() : QString::fromUtf8(e.what())),
