@@ -479,9 +479,9 @@ void SalesSave::afterSave()
     // not happen.
     const int status = d.pbStatus;
     auto failed = [&d](const QString &what, const std::exception &e) {
-        const auto *ado = dynamic_cast<const ado::Error *>(&e);
+        const auto *adoError = dynamic_cast<const ado::Error *>(&e);
         if (d.message)
-            d.message(what + QStringLiteral("\r\n") + (ado ? ado->description() : QString::fromUtf8(e.what())),
+            d.message(what + QStringLiteral("\r\n") + (adoError ? adoError->description() : QString::fromUtf8(e.what())),
                       QStringLiteral("Invoice Update"));
     };
     try {
