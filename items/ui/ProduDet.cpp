@@ -1,4 +1,5 @@
 #include "items/ui/ProduDet.h"
+#include "core/ui/HelpFile.h"
 
 #include "templates/ui/TemplateCombo.h"
 
@@ -339,8 +340,7 @@ void ProduDet::buildWindow()
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
     connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
     connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
-    // The item editors have no help of their own.
-    cmdHelp->setEnabled(false);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         if (!pick || index.column() > 1)

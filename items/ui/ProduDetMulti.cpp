@@ -1,4 +1,5 @@
 #include "items/ui/ProduDetMulti.h"
+#include "core/ui/HelpFile.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -346,8 +347,7 @@ void ProduDetMulti::buildWindow()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdOKnew, &QPushButton::clicked, this, [this] { cmdOKnew_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    // The item editors have no help of their own.
-    cmdHelp->setEnabled(false);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         QList<ComponentRow> *rows = shownComponents();

@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/HelpFile.h"
 #include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
@@ -166,9 +167,11 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &InvoiceList1::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &InvoiceList1::cmdLast_Click);
-    m_handled = {QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
+    m_handled = {QStringLiteral("cmdHelp"), QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
                  QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions")};
+    connect(m_buttons.value(QStringLiteral("cmdHelp")), &QPushButton::clicked, this,
+            [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
     connect(m_buttons.value(QStringLiteral("cmdFilter")), &QPushButton::clicked, this, &InvoiceList1::cmdFilter_Click);
     connect(m_buttons.value(QStringLiteral("cmdNew")), &QPushButton::clicked, this, &InvoiceList1::cmdNew_Click);

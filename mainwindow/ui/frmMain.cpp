@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/ui/StatusLine.h"
 #include "core/Module1.h"
+#include "core/ui/HelpFile.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
@@ -1193,12 +1194,7 @@ void frmMain::bindCommands()
                      QStringLiteral("No calculator was found. Install one, for example gnome-calculator or kcalc."),
                      QStringLiteral("Calculator"));
     });
-    bind(QStringLiteral("mnuContents"), [this] {
-        const QString helpFile = ProgramFolder::file(QStringLiteral("pelura.chm"));
-        if (!QFileInfo::exists(helpFile) || !AppContext::current().shell.openUrl(QUrl::fromLocalFile(helpFile)))
-            Dialogs::MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
-                            Dialogs::Information, windowTitle());
-    });
+    bind(QStringLiteral("mnuContents"), [this] { Module1::ShowHelpFile(windowTitle()); });
 }
 
 void frmMain::cmdSaleReceipt_Click() { runCommand(QStringLiteral("cmdSaleReceipt")); }

@@ -1,4 +1,5 @@
 #include "masterdata/ui/CustomerList1.h"
+#include "core/ui/HelpFile.h"
 #include "masterdata/ui/EditorWidgets.h"
 
 #include "core/Module1.h"
@@ -135,11 +136,12 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     txtDepartment->setObjectName(QStringLiteral("txtDepartment"));
     txtDepartment->setReadOnly(true);
     txtDepartment->setMinimumWidth(120);
-    // No help file ships with the program; labels and the template options
-    // are not here yet (the column options, statements and the new purchase
-    // order follow what is registered: updateOutputCommands).
-    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdOptions, cmdViewInv})
+    // Labels and the template options are not here yet (the column options,
+    // statements and the new purchase order follow what is registered:
+    // updateOutputCommands).
+    for (QPushButton *b : {cmdPrintLabel, cmdOptions, cmdViewInv})
         b->setEnabled(false);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(cmdOptions, &QPushButton::clicked, this, &CustomerList1::cmdOptions_Click);
 
     // Commands on the first row; the department choice, the purchase order

@@ -16,6 +16,7 @@
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
+#include "core/ui/HelpFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QKeySequence>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -216,6 +218,9 @@ void Invoice::build()
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuOverview = help->addAction(QStringLiteral("&Overview"));
     mnuOverview->setObjectName(QStringLiteral("mnuOverview"));
+    // Help opens the program's help file, as F1 does.
+    mnuOverview->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
 
     // Top bar.
     lblCaption = new QLabel(this);
