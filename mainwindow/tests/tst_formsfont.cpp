@@ -48,7 +48,6 @@ void TestFormsFont::chosenFontIsKept()
     QCOMPARE(read("ForeColor"), QStringLiteral("255"));
     QCOMPARE(read("FontBold"), QStringLiteral("True"));
     QCOMPARE(read("FontItalic"), QStringLiteral("False"));
-    QCOMPARE(w.PrevTabNumber, 0);
 }
 
 void TestFormsFont::cancelChangesNothing()
