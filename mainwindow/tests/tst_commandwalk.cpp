@@ -84,6 +84,18 @@ private:
     QTimer m_timer;
 };
 
+// A menu item the user can reach: it and every menu holding it are shown.
+bool reachable(QAction *a)
+{
+    if (!a->isVisible())
+        return false;
+    for (QObject *o : a->associatedObjects())
+        if (auto *m = qobject_cast<QMenu *>(o))
+            if (!reachable(m->menuAction()))
+                return false;
+    return true;
+}
+
 // How many slots a button's click reaches (QObject keeps the count protected).
 struct Receivers : QObject
 {
@@ -127,10 +139,12 @@ void TestCommandWalk::enabledOnlyWhenRegisteredAndPermitted()
             if (name.isEmpty() || a->isSeparator() || a->menu())
                 continue;
             ++checked;
-            const bool expected = registry.isAvailable(name) && CommandRegistry::permitted(name);
-            QVERIFY2(a->isEnabled() == expected, qPrintable(name));
-            if (a->isEnabled())
+            // Enabled only when what it runs is there and the user may run it
+            // (a window may disable more, never less).
+            if (a->isEnabled()) {
+                QVERIFY2(registry.isAvailable(name) && CommandRegistry::permitted(name), qPrintable(name));
                 QVERIFY2(registry.isBound(name) || registry.hasCommand(name), qPrintable(name));
+            }
             if (CommandRegistry::rightOf(name))
                 QVERIFY2(!a->isEnabled(), qPrintable(name + QStringLiteral(" needs a right the clerk lacks")));
         }
@@ -138,8 +152,8 @@ void TestCommandWalk::enabledOnlyWhenRegisteredAndPermitted()
             const QString name = b->objectName();
             if (!registry.isBound(name) && !registry.hasCommand(name))
                 continue;
-            const bool expected = registry.isAvailable(name) && CommandRegistry::permitted(name);
-            QVERIFY2(b->isEnabled() == expected, qPrintable(name));
+            if (b->isEnabled())
+                QVERIFY2(registry.isAvailable(name) && CommandRegistry::permitted(name), qPrintable(name));
         }
         QVERIFY(checked > 50);
         Module1::CurrentSession.reset();
@@ -189,7 +203,7 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
         int driven = 0;
         for (QAction *a : w.findChildren<QAction *>()) {
             const QString name = a->objectName();
-            if (name.isEmpty() || a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled()
+            if (name.isEmpty() || a->isSeparator() || a->menu() || !reachable(a) || !a->isEnabled()
                 || leaves.contains(name))
                 continue;
             TestSupport::DialogRecorder boxes;

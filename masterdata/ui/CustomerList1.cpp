@@ -757,6 +757,27 @@ void CustomerList1::cmdEdit_Click()
     mbNeedSave = false;
 }
 
+bool CustomerList1::commandAvailable(const QString &routine) const
+{
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("cmdNew_Click"), QStringLiteral("cmdNew")},
+        {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
+        {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
+        {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
+        {QStringLiteral("cmdCustomerData_Click"), QStringLiteral("cmdCustomerData")},
+        {QStringLiteral("cmdPrint_Click"), QStringLiteral("cmdPrint")},
+    };
+    const auto it = buttons.constFind(routine);
+    if (it == buttons.constEnd())
+        return true;
+    const QPushButton *b = findChild<QPushButton *>(*it);
+    if (!b || !b->isEnabled() || b->isHidden())
+        return false;
+    if (routine == QLatin1String("cmdEdit_Click") || routine == QLatin1String("cmdDelete_Click"))
+        return currentRow() >= 0 && m_model->rowCount() > 0;
+    return true;
+}
+
 void CustomerList1::cmdDelete_Click()
 {
     const int row = currentRow();
