@@ -21,6 +21,7 @@ inline QStringList receiverViews()
 // the group KIT (2 A, 1 B, 3 C), a stored receipt R-1 (5 A at 10).
 inline const char *const receiverRows = R"SQL(
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Main','Main'),(2,'Back','Back');
+INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel');
 INSERT INTO Currencies (PKey, CurrCode, ExchangeRate) VALUES (1,'USD',1),(2,'EUR',1.25),(3,'GBP',2);
 INSERT INTO Vendor (VendorKey, VendorNomer, CompanyName, FullName) VALUES (7,'V-7','Acme','Acme');
 INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, InvDescription, ProdType, TaxInv, TaxPO, SalesPrice, ListPrice, YourCost, PrefVendorKey)
