@@ -381,6 +381,15 @@ int ReceiverDocument::deleteLineOrGroup(int row)
     return currentRow;
 }
 
+void ReceiverDocument::sortBy(int column)
+{
+    if (!rsD || column < 0 || column >= rsD->fieldCount())
+        return;
+    const QString name = rsD->fieldName(column);
+    rsD->setSort(rsD->Sort() == name ? name + QStringLiteral(" desc") : name);
+    SetChanged(true);
+}
+
 void ReceiverDocument::taxEdited(int row, const QString &text)
 {
     setLineValue(row, QStringLiteral("Taxable"),

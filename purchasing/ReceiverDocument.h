@@ -142,6 +142,9 @@ public:
     QPair<int, int> groupBlock(int row) const;
     // Deletes the block or the line at row; the row to stand on after.
     int deleteLineOrGroup(int row);
+    // A click on a column head: the lines sorted by that column's field,
+    // ascending, then descending on the next click, and so on.
+    void sortBy(int column);
     // The tax cell's text made "Y" or "N".
     void taxEdited(int row, const QString &text);
     // A location chosen from the line's location list; false when the stock

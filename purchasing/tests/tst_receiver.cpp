@@ -47,6 +47,7 @@ private slots:
     void scannedTwiceIsOneLine();
     void existingStockQuestion();
     void replacingGroupAskedFirst();
+    void columnHeadSortAlternates();
 };
 
 // ---- totals on plain values ------------------------------------------------------
@@ -369,6 +370,34 @@ void TestReceiver::replacingGroupAskedFirst()
     doc.d.deleteLineOrGroup(5);
     QCOMPARE(doc.d.lineCount(), 1);
     QCOMPARE(doc.d.lineText(0, "ProductCode"), QStringLiteral("B"));
+}
+
+void TestReceiver::columnHeadSortAlternates()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, "B", 1, 20, 2);
+    doc.setLine(1, "C", 1, 5, 4);
+    doc.setLine(2, "A", 1, 10, 1);
+    doc.d.SetChanged(false);
+    auto codes = [&] {
+        QStringList c;
+        for (int r = 0; r < doc.d.lineCount(); ++r)
+            c << doc.d.lineText(r, "ProductCode");
+        return c;
+    };
+    doc.d.sortBy(RecvCol::ProductCode);
+    QCOMPARE(codes(), QStringList({"A", "B", "C"}));
+    QVERIFY(doc.d.changed);
+    doc.d.sortBy(RecvCol::ProductCode);
+    QCOMPARE(codes(), QStringList({"C", "B", "A"}));
+    doc.d.sortBy(RecvCol::ProductCode);
+    QCOMPARE(codes(), QStringList({"A", "B", "C"}));
+    doc.d.sortBy(RecvCol::ReceivPrice);
+    QCOMPARE(codes(), QStringList({"C", "A", "B"}));
 }
 
 TRO_TEST_GUILESS_MAIN(TestReceiver)

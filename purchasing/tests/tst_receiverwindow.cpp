@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
 #include "purchasing/tests/ReceiverFixture.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "purchasing/ui/Receiver.h"
@@ -83,6 +84,10 @@ void TestReceiverWindow::newReceiptWindow()
     QVERIFY(w.txtVendorNomer->isVisible());
     // No Help programs are configured: the entries are not offered.
     QVERIFY(!w.mnuNotepad->isVisible() && !w.mnuCalculator->isVisible());
+    // A configured helper program is offered.
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Calculator", "true");
+    Receiver withCalculator;
+    QVERIFY(withCalculator.mnuCalculator->isVisible() && !withCalculator.mnuNotepad->isVisible());
     QAbstractItemModelTester tester(w.grdDataGrid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
     saveWindowShot(&w, "receiver-new");

@@ -14,6 +14,7 @@
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
+#include "platform/HelperPrograms.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -35,7 +36,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -144,11 +144,13 @@ void Receiver::build()
     mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
     // The Help programs are the ones the settings name; none, no entry.
     for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString program = configuredProgram(a->text());
-        a->setVisible(!program.isEmpty());
-        connect(a, &QAction::triggered, this, [this, program, a] {
-            if (!QProcess::startDetached(program, {}))
-                report(QStringLiteral("The program ") + program + QStringLiteral(" could not be started."), a->text());
+        const QString helper = a->text();
+        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
+        connect(a, &QAction::triggered, this, [this, helper] {
+            if (!HelperPrograms::start(helper))
+                report(QStringLiteral("The program ") + HelperPrograms::configured(helper)
+                           + QStringLiteral(" could not be started."),
+                       helper);
         });
     }
     help->menuAction()->setVisible(mnuNotepad->isVisible() || mnuCalculator->isVisible());
@@ -306,6 +308,10 @@ void Receiver::build()
     });
     connect(m_model, &ReceiverLineModel::editFailed, this, [this](const QString &t) { report(t); });
     connect(m_delegate, &ReceiverLineDelegate::cellButtonClicked, this, &Receiver::cellButton);
+    connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        doc.sortBy(column);
+        refreshGrid();
+    });
 
     // Lower part: line boxes, notes frame and totals frame.
     auto *lower = new QHBoxLayout;
@@ -491,13 +497,6 @@ void Receiver::build()
     setTabOrder(txtFields[12], txtFields[14]);
     setTabOrder(txtFields[14], txtFields[15]);
     setTabOrder(txtFields[15], txtFields[16]);
-}
-
-QString Receiver::configuredProgram(const QString &entry)
-{
-    return modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("Programs"), entry,
-                                QString())
-        .trimmed();
 }
 
 // ---- loading --------------------------------------------------------------------

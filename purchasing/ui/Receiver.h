@@ -79,9 +79,6 @@ public:
     int currentLine() const;
     void setCurrentLine(int row, int column = -1);
 
-    // The program a Help menu entry starts (hidden when none is configured).
-    static QString configuredProgram(const QString &entry);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
