@@ -10,6 +10,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
+#include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     registerItemsCommands(registry, context);
     registerMasterDataCommands(registry, context);
     registerSalesCommands(registry, context);
+    registerPurchasingCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);

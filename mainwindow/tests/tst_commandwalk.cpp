@@ -16,6 +16,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "masterdata/ui/MasterDataCommands.h"
+#include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "statements/ui/PrintSettingsWindows.h"
@@ -41,6 +42,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerItemsCommands(registry, context);
     registerMasterDataCommands(registry, context);
     registerSalesCommands(registry, context);
+    registerPurchasingCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
