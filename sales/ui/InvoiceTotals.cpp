@@ -3,6 +3,8 @@
 // the tax, customer tax code and currency choices; and the Save command.
 #include "sales/ui/Invoice.h"
 
+#include "core/Money.h"
+
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
@@ -226,7 +228,7 @@ void Invoice::showTotals()
         if (!e || e->hasFocus())
             continue;
         const double v = doc.headerNumber(QLatin1String(c.second));
-        const QString t = isAmountBox(c.first) ? english.toString(v, 'f', Module1::AmountDecimals)
+        const QString t = isAmountBox(c.first) ? Money::amountText(v, english)
                                                : QString::number(v, 'g', 15);
         if (e->text() != t)
             e->setText(t);
