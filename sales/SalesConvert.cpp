@@ -8,6 +8,8 @@
 #include "sales/SalesTotals.h"
 #include "sales/SalesValues.h"
 
+#include <functional>
+
 namespace Sales {
 
 QString sourceRegim(SourceKind kind)
@@ -85,8 +87,40 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
 {
     const bool order = kind == SourceKind::Order;
     const double customer = number(src.value(u"Customer"));
-    if (order || doc.headerNumber(QStringLiteral("Customer")) == 0)
+    const int customerBefore = int(doc.headerNumber(QStringLiteral("Customer")));
+    auto blankBlock = [](const std::function<QVariant(const QString &)> &value, const QString &prefix) {
+        for (int i = 1; i <= 5; ++i)
+            if (!blankValue(value(prefix + QString::number(i))))
+                return false;
+        return true;
+    };
+    auto docValue = [&doc](const QString &c) { return doc.header(c); };
+    auto srcValue = [&src](const QString &c) { return src.value(c); };
+    const bool billBlank = blankBlock(docValue, QStringLiteral("BillAddress"));
+    const bool shipBlank = blankBlock(docValue, QStringLiteral("ShipTo"));
+    if (order || customerBefore == 0)
         doc.setHeader(QStringLiteral("Customer"), customer);
+    // A document taken in for a customer fills what choosing that customer
+    // fills; the source's own address lines and customer tax code, where it
+    // has them, are the ones it was made with and win over the defaults.
+    const int customerNow = int(doc.headerNumber(QStringLiteral("Customer")));
+    if (customerNow > 0 && customerNow != customerBefore) {
+        const double discountProc = doc.headerNumber(QStringLiteral("DiscountProc"));
+        const QVariant currency = doc.header(QStringLiteral("CurrKey"));
+        doc.customerTakenIn(customerNow);
+        // The document's discount and currency stay: the lines taken in are
+        // priced in them.
+        doc.setHeader(QStringLiteral("DiscountProc"), discountProc);
+        doc.setHeader(QStringLiteral("CurrKey"), currency);
+        if (number(src.value(u"TaxCodeCust")) > 0)
+            doc.setHeader(QStringLiteral("TaxCodeCust"), src.value(u"TaxCodeCust"));
+    }
+    for (const QString &prefix : {QStringLiteral("BillAddress"), QStringLiteral("ShipTo")}) {
+        const bool wasBlank = prefix == QLatin1String("ShipTo") ? shipBlank : billBlank;
+        if (wasBlank && !blankBlock(srcValue, prefix))
+            for (int i = 1; i <= 5; ++i)
+                doc.setHeader(prefix + QString::number(i), src.value(prefix + QString::number(i)));
+    }
     if (order) {
         const QString number = text(src.value(u"InvNomer")).trimmed();
         const QString own = text(Module1::NzText(doc.header(QStringLiteral("OrdNomer"))));
@@ -95,7 +129,7 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
     }
     // Texts (and the shipping method, which only Null leaves open) taken when
     // the document has none.
-    for (const char *c : {"ShipTo1", "ShipTo2", "ShipTo3", "ShipTo4", "ShipTo5", "ShipMethod", "FOB", "Comments",
+    for (const char *c : {"ShipMethod", "FOB", "Comments",
                           "Salesperson", "Notes", "KeyCode", "Statement"}) {
         const QString column = QLatin1String(c);
         if (blankValue(doc.header(column)))

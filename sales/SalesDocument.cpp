@@ -379,6 +379,12 @@ void SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
     SetChanged(true);
 }
 
+void SalesDocument::customerTakenIn(int key)
+{
+    if (key > 0)
+        afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
+}
+
 void SalesDocument::customerChosen(int key)
 {
     if (key <= 0)

@@ -148,6 +148,9 @@ public:
     void customerNumberLeft(const QString &text, const QString &previous);
     // The picker chose `key` (0 or less: nothing chosen).
     void customerChosen(int key);
+    // A document taken in names customer `key`: what choosing that customer
+    // fills (addresses, discount, currency, customer tax code).
+    void customerTakenIn(int key);
     // Key of the customer with this number, or e-mail when "@" stands at the
     // second character or later; 0 when none.
     static int findCustomer(const QString &text);

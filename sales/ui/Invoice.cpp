@@ -807,8 +807,10 @@ bool Invoice::Form_Load()
         // The Tax cell shows its flag beside its button.
         grdDataGrid->setColumnWidth(LineCol::Taxable, std::max(grdDataGrid->columnWidth(LineCol::Taxable),
                                                                fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
+        // Every column keeps its width (the user may drag it); the space
+        // right of the last column stays empty.
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
-        grdDataGrid->horizontalHeader()->setSectionResizeMode(LineCol::Description, QHeaderView::Stretch);
+        grdDataGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         ApplyScreenTemplate();
 
         showHeader();
@@ -1266,6 +1268,11 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             pickDate(txtFields.key(edit));
             return true;
         }
+    } else if (event->type() == QEvent::FocusOut && edit && edit == txtFields.value(35)
+               && !edit->property("changed").toBool() && doc.loaded && doc.reacting) {
+        // Leaving the exchange rate box unchanged still recalculates (a
+        // changed box does so when its editing finishes).
+        headerBoxLeft(35);
     } else if (event->type() == QEvent::MouseButtonDblClick && edit) {
         const int index = txtFields.key(edit, -1);
         if (isDateBox(index)) {
