@@ -1,5 +1,7 @@
 #include "sales/ui/Invoice.h"
 
+#include "core/ui/GridColumns.h"
+
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
@@ -803,7 +805,7 @@ bool Invoice::Form_Load()
                                                {LineCol::AllocStatus, 900}};
         for (const auto &cw : widths)
             if (cw.first < m_model->columnCount())
-                grdDataGrid->setColumnWidth(cw.first, Twips::toPixels(cw.second));
+                Module1::SetGridColumnTwips(grdDataGrid, cw.first, cw.second);
         // The Tax cell shows its flag beside its button.
         grdDataGrid->setColumnWidth(LineCol::Taxable, std::max(grdDataGrid->columnWidth(LineCol::Taxable),
                                                                fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
