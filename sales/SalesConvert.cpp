@@ -8,8 +8,6 @@
 #include "sales/SalesTotals.h"
 #include "sales/SalesValues.h"
 
-#include <functional>
-
 namespace Sales {
 
 QString sourceRegim(SourceKind kind)
@@ -88,44 +86,41 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
     const bool order = kind == SourceKind::Order;
     const double customer = number(src.value(u"Customer"));
     const int customerBefore = int(doc.headerNumber(QStringLiteral("Customer")));
-    auto blankBlock = [](const std::function<QVariant(const QString &)> &value, const QString &prefix) {
-        for (int i = 1; i <= 5; ++i)
-            if (!blankValue(value(prefix + QString::number(i))))
-                return false;
-        return true;
-    };
-    auto docValue = [&doc](const QString &c) { return doc.header(c); };
-    auto srcValue = [&src](const QString &c) { return src.value(c); };
-    const bool billBlank = blankBlock(docValue, QStringLiteral("BillAddress"));
-    const bool shipBlank = blankBlock(docValue, QStringLiteral("ShipTo"));
     if (order || customerBefore == 0)
         doc.setHeader(QStringLiteral("Customer"), customer);
-    // A document taken in for a customer fills what choosing that customer
-    // fills; the source's own address lines and customer tax code, where it
-    // has them, are the ones it was made with and win over the defaults.
+    // Address lines the document has none of come from the source.
+    static const QStringList addressColumns = {
+        QStringLiteral("BillAddress1"), QStringLiteral("BillAddress2"), QStringLiteral("BillAddress3"),
+        QStringLiteral("BillAddress4"), QStringLiteral("BillAddress5"), QStringLiteral("ShipTo1"),
+        QStringLiteral("ShipTo2"),      QStringLiteral("ShipTo3"),      QStringLiteral("ShipTo4"),
+        QStringLiteral("ShipTo5")};
+    for (const QString &column : addressColumns)
+        if (blankValue(doc.header(column)))
+            doc.setHeader(column, src.value(column));
+    // A document taken in for another customer fills what choosing that
+    // customer fills: an address block still wholly blank, and the customer
+    // tax code (the source's own when it has one). The document's discount
+    // and currency stay, since the lines taken in are priced in them.
     const int customerNow = int(doc.headerNumber(QStringLiteral("Customer")));
     if (customerNow > 0 && customerNow != customerBefore) {
-        const double discountProc = doc.headerNumber(QStringLiteral("DiscountProc"));
+        QVariantList kept;
+        for (const QString &column : addressColumns)
+            kept << doc.header(column);
+        const QVariant discountProc = doc.header(QStringLiteral("DiscountProc"));
         const QVariant currency = doc.header(QStringLiteral("CurrKey"));
         doc.customerTakenIn(customerNow);
-        // The document's discount and currency stay: the lines taken in are
-        // priced in them.
+        for (int block = 0; block < 2; ++block) {
+            bool blank = true;
+            for (int i = 0; i < 5; ++i)
+                blank = blank && blankValue(kept[block * 5 + i]);
+            if (!blank)
+                for (int i = 0; i < 5; ++i)
+                    doc.setHeader(addressColumns[block * 5 + i], kept[block * 5 + i]);
+        }
         doc.setHeader(QStringLiteral("DiscountProc"), discountProc);
         doc.setHeader(QStringLiteral("CurrKey"), currency);
         if (number(src.value(u"TaxCodeCust")) > 0)
             doc.setHeader(QStringLiteral("TaxCodeCust"), src.value(u"TaxCodeCust"));
-    }
-    for (const QString &prefix : {QStringLiteral("BillAddress"), QStringLiteral("ShipTo")}) {
-        const bool wasBlank = prefix == QLatin1String("ShipTo") ? shipBlank : billBlank;
-        if (wasBlank && !blankBlock(srcValue, prefix))
-            for (int i = 1; i <= 5; ++i)
-                doc.setHeader(prefix + QString::number(i), src.value(prefix + QString::number(i)));
-    }
-    if (order) {
-        const QString number = text(src.value(u"InvNomer")).trimmed();
-        const QString own = text(Module1::NzText(doc.header(QStringLiteral("OrdNomer"))));
-        doc.setHeader(QStringLiteral("OrdNomer"), own.trimmed().isEmpty() ? number : own + QLatin1Char(',') + number);
-        doc.setHeader(QStringLiteral("OrdKey"), key);
     }
     // Texts (and the shipping method, which only Null leaves open) taken when
     // the document has none.

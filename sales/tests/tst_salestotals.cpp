@@ -51,6 +51,8 @@ private slots:
     void discountAndPercentageLines();
     void subtotalsAndGroups();
     void priceFromAmount();
+    void headerTotalsToTheCent_data();
+    void headerTotalsToTheCent();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void pricesIncludeTax();
@@ -103,6 +105,46 @@ void TestSalesTotals::headerTotals()
     QTEST(header.Tax, "tax");
     QTEST(header.Total, "total");
     QTEST(header.BalanceDue, "balanceDue");
+}
+
+// The header totals are what the customer is charged: kept at the amount
+// decimals (halves to even), so a payment of the printed total leaves
+// nothing owing.
+void TestSalesTotals::headerTotalsToTheCent_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("tax");
+    QTest::addColumn<double>("total");
+    QTest::newRow("7.55625 of tax") << 1.0 << 100.75 << 7.5 << 7.56 << 108.31;
+    QTest::newRow("a half cent of tax goes to even") << 1.0 << 397.80 << 7.5 << 29.84 << 427.64;
+    QTest::newRow("the half below even") << 1.0 << 137.80 << 7.5 << 10.34 << 148.14;
+    QTest::newRow("no tax, the half cent to even") << 3.0 << 0.335 << 0.0 << 0.0 << 1.0;
+}
+
+void TestSalesTotals::headerTotalsToTheCent()
+{
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, rate);
+    QFETCH(double, tax);
+    QFETCH(double, total);
+    SalesTotals t;
+    t.priceDecimals = 3;
+    TotalsHeader h;
+    h.TaxRate = rate;
+    h.CalcTax = rate != 0;
+    std::vector<TotalsLine> lines = {line(quantity, price, true)};
+    t.Recalculate(lines, h);
+    QCOMPARE(h.Tax, tax);
+    QCOMPARE(h.Total, total);
+    QCOMPARE(h.SubTotal + h.Tax, h.Total);
+    QCOMPARE(h.BalanceDue, total);
+    // Paying the printed total in full leaves a balance of exactly 0.
+    h.Paid = total;
+    t.CalculateTotals(h);
+    QCOMPARE(h.BalanceDue, 0.0);
 }
 
 void TestSalesTotals::discountAndPercentageLines_data()

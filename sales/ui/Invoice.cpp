@@ -1,5 +1,6 @@
 #include "sales/ui/Invoice.h"
 
+#include "core/Money.h"
 #include "core/ui/GridColumns.h"
 
 #include "core/Lookups.h"
@@ -787,7 +788,7 @@ bool Invoice::Form_Load()
         cmdCustomer->setEnabled(!doc.customerLocked);
         mnuCustomerList->setEnabled(!doc.customerLocked);
         StatusBar1->setText(doc.statusLine);
-        txtPaid->setText(QLocale(QLocale::English).toString(doc.paidAmount, 'f', Module1::AmountDecimals));
+        txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
         txtReceived->setText(QString::number(doc.soldAmount, 'f', 2));
         if (pbRegim == QLatin1String("SaleReceipt"))
             txtPaid->hide();
@@ -846,7 +847,7 @@ void Invoice::showHeader()
         if (isDateBox(it.key()))
             t = v.isNull() ? QString() : v.toDateTime().toString(Module1::DateFormat(true));
         else if (it.key() == 18)
-            t = QLocale(QLocale::English).toString(Module1::NzDouble(v), 'f', Module1::AmountDecimals);
+            t = Money::amountText(Module1::NzDouble(v), QLocale(QLocale::English));
         else if (v.typeId() == QMetaType::Double)
             t = plainNumber(v.toDouble());
         else
@@ -1144,7 +1145,7 @@ void Invoice::cmdPaid_Click()
         window.exec();
         if (window.pbNeedSave) {
             doc.refreshPaid();
-            txtPaid->setText(QLocale(QLocale::English).toString(doc.paidAmount, 'f', Module1::AmountDecimals));
+            txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
             Recalculate();
         }
     } catch (const std::exception &e) {
