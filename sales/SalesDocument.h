@@ -154,6 +154,13 @@ public:
     // Key of the customer with this number, or e-mail when "@" stands at the
     // second character or later; 0 when none.
     static int findCustomer(const QString &text);
+    // Customers whose number, full name or company name holds the text
+    // (taken literally), by full name: key and the text a list shows.
+    static QList<QPair<int, QString>> customersHolding(const QString &text);
+    // Offered a list of the customers that hold a typed text no customer
+    // number matches, before a quick add: the key chosen, or 0 to go on to
+    // the quick add. Unset: the quick add follows at once.
+    std::function<int(const QString &typedText, const QList<QPair<int, QString>> &matches)> pickMatchingCustomer;
 
     // ---- lines --------------------------------------------------------------------
     int lineCount() const;

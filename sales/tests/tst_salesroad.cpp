@@ -308,6 +308,77 @@ class TestSalesRoad : public QObject
 {
     Q_OBJECT
 private slots:
+    // The demo's invoice 000003 and sales order 000002 print every address
+    // line they hold, as their e-mailed pages do.
+    void demoDocumentsPrintTheirAddresses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("invoice 000003") << QStringLiteral("Invoice") << QStringLiteral("000003");
+        QTest::newRow("sales order 000002") << QStringLiteral("Order") << QStringLiteral("000002");
+    }
+    void demoDocumentsPrintTheirAddresses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, number);
+        TestSupport::ProgramDir programDir;
+        const QString demo = ProgramFolder::shippedFile(QStringLiteral("Dinvent.ddb"));
+        QVERIFY2(!demo.isEmpty(), "Dinvent.ddb is not shipped");
+        const QString path = programDir.file(QStringLiteral("Demo.idb"));
+        QVERIFY(DatabaseFile::copyFile(demo, path));
+        Module1::ConnString = Module1::BuildConnectionString(QStringLiteral("1"), path, {}, {}, {});
+        QVERIFY(Module1::OpenConnection());
+        const auto closeLater = qScopeGuard([] {
+            Module1::mConn->Close();
+            Module1::mConn.reset();
+            Module1::ConfigConnString.clear();
+        });
+        const QString table = kind == QLatin1String("Order") ? QStringLiteral("SOrder") : QStringLiteral("Invoice");
+        ado::Recordset h;
+        h.Open(QStringLiteral("select * from %1 where InvNomer=? and TxnType=0").arg(table), Module1::mConn,
+               ado::adOpenStatic, ado::adLockReadOnly, {number});
+        QVERIFY(!h.EOF_());
+        const int key = int(Module1::NzDouble(h.value(QStringLiteral("InvKey"))));
+        QStringList lines;
+        for (const QString &prefix : {QStringLiteral("BillAddress"), QStringLiteral("ShipTo")})
+            for (int i = 1; i <= 5; ++i) {
+                const QString line = Module1::NzText(h.value(prefix + QString::number(i))).toString().trimmed();
+                if (!line.isEmpty() && !lines.contains(line))
+                    lines << line;
+            }
+        QVERIFY(lines.size() >= 3);
+
+        Rendering::TemplatePreview p;
+        p.pbRegim = kind;
+        p.PrintKeys = {key};
+        p.PrintNumbers = {number};
+        p.Form_Load();
+        QVERIFY(p.PageCount >= 1);
+        Rendering::PdfExport pdf;
+        QTemporaryDir dir;
+        pdf.workFolder = dir.path();
+        const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
+        pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
+        const QString target = dir.filePath(QStringLiteral("demo.pdf"));
+        QString error;
+        bool written = false;
+        QVERIFY2(pdf.Export(p, p.PageCount, [&] { return target; }, &error, &written) && written, qPrintable(error));
+        bool found = false;
+        // pdftotext lays the two address blocks side by side: compare words.
+        const QString text = PdfTest::pdfToText(target, &found).simplified();
+        if (!found)
+            QSKIP("pdftotext is not installed");
+        const qint64 templateKey = qint64(Module1::NzDouble(h.value(QStringLiteral("TemplateKey"))));
+        const QString html = Module1::SalesDocumentHtml(templateKey, kind, key);
+        for (const QString &line : lines) {
+            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QVERIFY2(text.contains(word), qPrintable(QStringLiteral("\"%1\" of \"%2\" missing on the page: %3").arg(word, line, text)));
+            if (templateKey > 0)
+                QVERIFY2(html.contains(line.toHtmlEscaped()) || html.contains(line),
+                         qPrintable(QStringLiteral("\"%1\" missing in the HTML page").arg(line)));
+        }
+    }
+
     void wholeRoad_data()
     {
         QTest::addColumn<QString>("engine");

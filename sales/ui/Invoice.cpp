@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPalette>
 #include <QMenu>
@@ -92,6 +93,40 @@ int plainCustomerChooser(QWidget *parent, int currentKey)
     l->addWidget(buttons);
     d.setMinimumWidth(320);
     return d.exec() == QDialog::Accepted ? Module1::ComboSelectedKey(combo) : 0;
+}
+
+// The customers that hold a typed text, offered before a quick add: the key
+// chosen, or 0 (New Customer, Escape) to go on to the quick add.
+int matchingCustomerChooser(QWidget *parent, const QString &typed, const QList<QPair<int, QString>> &matches)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dlgMatchingCustomers"));
+    d.setWindowTitle(QStringLiteral("Customer List"));
+    auto *label = new QLabel(QStringLiteral("No customer number is \"%1\". Customers whose name holds it:").arg(typed), &d);
+    label->setWordWrap(true);
+    auto *list = new QListWidget(&d);
+    list->setObjectName(QStringLiteral("lstCustomers"));
+    for (const auto &m : matches) {
+        auto *item = new QListWidgetItem(m.second, list);
+        item->setData(Qt::UserRole, m.first);
+    }
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(&d);
+    QPushButton *ok = buttons->addButton(QDialogButtonBox::Ok);
+    QPushButton *add = buttons->addButton(QStringLiteral("&New Customer..."), QDialogButtonBox::RejectRole);
+    add->setObjectName(QStringLiteral("cmdNewCustomer"));
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
+    auto *l = new QVBoxLayout(&d);
+    l->addWidget(label);
+    l->addWidget(list);
+    l->addWidget(buttons);
+    d.setMinimumWidth(360);
+    if (d.exec() != QDialog::Accepted || !list->currentItem())
+        return 0;
+    return list->currentItem()->data(Qt::UserRole).toInt();
 }
 
 const QColor lightGreen(192, 255, 192);
@@ -156,6 +191,9 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
         dialog.Form_Load();
         dialog.exec();
         return dialog.pbOK ? dialog.pbCustomerKey : -1;
+    };
+    doc.pickMatchingCustomer = [this](const QString &typed, const QList<QPair<int, QString>> &matches) {
+        return matchingCustomerChooser(this, typed, matches);
     };
     doc.changedState = [this](bool changed) { SetChanged(changed); };
     save = [](Invoice *w) { w->saveDocument(); };
