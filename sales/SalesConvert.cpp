@@ -88,6 +88,12 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
     const int customerBefore = int(doc.headerNumber(QStringLiteral("Customer")));
     if (order || customerBefore == 0)
         doc.setHeader(QStringLiteral("Customer"), customer);
+    if (order) {
+        const QString number = text(src.value(u"InvNomer")).trimmed();
+        const QString own = text(Module1::NzText(doc.header(QStringLiteral("OrdNomer"))));
+        doc.setHeader(QStringLiteral("OrdNomer"), own.trimmed().isEmpty() ? number : own + QLatin1Char(',') + number);
+        doc.setHeader(QStringLiteral("OrdKey"), key);
+    }
     // Address lines the document has none of come from the source.
     static const QStringList addressColumns = {
         QStringLiteral("BillAddress1"), QStringLiteral("BillAddress2"), QStringLiteral("BillAddress3"),

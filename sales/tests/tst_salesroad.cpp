@@ -20,6 +20,7 @@
 #include "masterdata/CustomerEditor.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "rendering/PagePainting.h"
 #include "rendering/PdfExport.h"
 #include "rendering/TemplatePreview.h"
 #include "sales/SalesConvert.h"
@@ -27,6 +28,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "sales/tests/WindowShot.h"
+#include "templates/store/TemplateStore.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -98,11 +100,12 @@ public:
     // A new customer through the customer editor's logic.
     int newCustomer()
     {
-        MasterData::CustomerEditor e;
+        CustomerEditor e;
         e.pbNew = true;
         e.Load();
         e.setValue(QStringLiteral("CustomNomer"), kCustomer);
         e.setValue(QStringLiteral("CompanyName"), kCustomer);
+        e.setValue(QStringLiteral("Email"), QStringLiteral("orders@tour-test.example"));
         e.setValue(QStringLiteral("BillingAddress1"), kAddress[0]);
         e.setValue(QStringLiteral("BillingCity"), kAddress[1]);
         e.setValue(QStringLiteral("BillingState"), kAddress[2]);
@@ -125,6 +128,16 @@ public:
     // Customer by its number, two lines, the tax picked; then saved.
     int enterDocument(Invoice &w)
     {
+        // No window of this road may wait for a user: a question nobody
+        // expected fails the road instead.
+        w.doc.quickAddCustomer = [this](const QString &typed) {
+            failures << QStringLiteral("quick add offered for \"%1\"").arg(typed);
+            return -1;
+        };
+        w.doc.pickMatchingCustomer = [this](const QString &typed, const QList<QPair<int, QString>> &) {
+            failures << QStringLiteral("matching customers offered for \"%1\"").arg(typed);
+            return 0;
+        };
         w.txtCustomNomer->setFocus();
         w.txtCustomNomer->setText(kCustomer);
         QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
@@ -199,6 +212,11 @@ public:
         p.PrintNumbers = {QString()};
         p.Form_Load();
         expect(p.PageCount == 1, what + QStringLiteral(" one printed page"));
+        const QByteArray shots = qgetenv("TRO_SHOT_DIR");
+        if (!shots.isEmpty() && p.PageCount >= 1)
+            Rendering::RenderPageImage(p, p, 1, 1.0)
+                .save(QString::fromLocal8Bit(shots) + QStringLiteral("/RoadPrinted_") + what.simplified().replace(u' ', u'_')
+                      + QStringLiteral(".png"));
         Rendering::PdfExport pdf;
         QTemporaryDir dir;
         pdf.workFolder = dir.path();
@@ -225,6 +243,7 @@ public:
     void run()
     {
         setUp();
+        std::fprintf(stderr, "road: customer\n");
         const int customer = newCustomer();
         expect(customer > 0, QStringLiteral("customer key"));
 
@@ -242,6 +261,7 @@ public:
             w.resize(1600, 1000);
             saveWindowShot(&w, QStringLiteral("RoadInvoice1600"));
         }
+        std::fprintf(stderr, "road: invoice %d saved\n", invoice);
         checkOutputs(QStringLiteral("Invoice"), invoice, QStringLiteral("invoice"));
 
         // The sales order with the same lines, taken into a new invoice.
@@ -253,6 +273,7 @@ public:
             w.show();
             order = enterDocument(w);
         }
+        std::fprintf(stderr, "road: order %d saved\n", order);
         checkOutputs(QStringLiteral("Order"), order, QStringLiteral("order"));
         int converted = 0;
         {
@@ -260,7 +281,10 @@ public:
             w.pbRegim = QStringLiteral("Invoice");
             expect(w.Form_Load(), QStringLiteral("invoice for the order opens"));
             w.show();
-            takeInDocument(w.doc, SourceKind::Order, order, 0);
+            // "Sales Order No." › the order › Yes, as the user takes it in.
+            Invoice::setDocumentPicker([order](Invoice *, SourceKind, int, int) { return order; });
+            w.cmdSOrder_Click();
+            Invoice::setDocumentPicker({});
             w.cmdUpdate_Click();
             expect(!w.doc.changed, QStringLiteral("invoice of the order saved"));
             converted = int(w.doc.headerNumber(QStringLiteral("InvKey")));
@@ -348,6 +372,8 @@ private slots:
             }
         QVERIFY(lines.size() >= 3);
 
+        // The template a document editor writes the first time it opens.
+        const qint32 defaultTemplate = Templates::ensureComboDefault(kind);
         Rendering::TemplatePreview p;
         p.pbRegim = kind;
         p.PrintKeys = {key};
@@ -368,7 +394,11 @@ private slots:
         const QString text = PdfTest::pdfToText(target, &found).simplified();
         if (!found)
             QSKIP("pdftotext is not installed");
-        const qint64 templateKey = qint64(Module1::NzDouble(h.value(QStringLiteral("TemplateKey"))));
+        qint64 templateKey = qint64(Module1::NzDouble(h.value(QStringLiteral("TemplateKey"))));
+        if (templateKey <= 0)
+            templateKey = defaultTemplate > 0
+                ? defaultTemplate
+                : Module1::mConn->scalar(QStringLiteral("select min(PKey) from Template where FormName=?"), {kind}).toLongLong();
         const QString html = Module1::SalesDocumentHtml(templateKey, kind, key);
         for (const QString &line : lines) {
             for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -435,7 +465,12 @@ private slots:
         worker.setProcessEnvironment(env);
         worker.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
         QVERIFY(worker.waitForStarted(10000));
-        QVERIFY2(worker.waitForFinished(600000), "the road did not finish in time");
+        if (!worker.waitForFinished(270000)) {
+            worker.kill();
+            worker.waitForFinished(5000);
+            QFAIL(qPrintable(QStringLiteral("the road did not finish in time:\n") + QString::fromUtf8(worker.readAllStandardOutput())
+                             + QString::fromUtf8(worker.readAllStandardError()).right(3000)));
+        }
         const QString out = QString::fromUtf8(worker.readAllStandardOutput());
         const QString err = QString::fromUtf8(worker.readAllStandardError());
         QVERIFY2(worker.exitStatus() == QProcess::NormalExit && worker.exitCode() == 0,

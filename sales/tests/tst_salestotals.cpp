@@ -78,7 +78,8 @@ void TestSalesTotals::headerTotals_data()
     h.TaxShipping = true;
     QTest::newRow("shipping taxed") << h << -50.0 << 450.0 << 22.4 << 482.4 << 482.4;
     h.ShippingIncTax = true;
-    QTest::newRow("shipping includes its tax") << h << -50.0 << 450.0 << 21.6 + 10.0 * 8 / 108 << 481.6 << 481.6;
+    // The tax of 22.3407… is charged to the cent.
+    QTest::newRow("shipping includes its tax") << h << -50.0 << 450.0 << 22.34 << 481.6 << 481.6;
     h = baseHeader();
     h.Fee = 20;
     QTest::newRow("fee taxed without shipping tax") << h << -50.0 << 450.0 << 23.2 << 493.2 << 493.2;

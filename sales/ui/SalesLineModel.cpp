@@ -231,6 +231,17 @@ void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
 }
 
+void SalesLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                             const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (!m_doc->cellHasButton(index.row(), index.column()))
+        return;
+    QRect r = editor->geometry();
+    r.setRight(buttonRect(option.rect).left() - 1);
+    editor->setGeometry(r);
+}
+
 bool SalesLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
