@@ -807,7 +807,8 @@ bool Invoice::Form_Load()
             return UserStore::GetSetting(QStringLiteral("Settings"), r + QLatin1String(key), QString::number(def)).toInt();
         };
         const int w = std::max(Twips::toPixels(setting("Width", 10800)), minimumSizeHint().width());
-        const int h = std::max(Twips::toPixels(setting("Height", 8000)), 560);
+        // The default height leaves the grid room for eight lines.
+        const int h = std::max(Twips::toPixels(setting("Height", 9900)), 560);
         setGeometry(Twips::toPixels(setting("Left", defLeft)), Twips::toPixels(setting("Top", defTop)), w, h);
 
         applyKind();
@@ -846,8 +847,10 @@ bool Invoice::Form_Load()
             if (cw.first < m_model->columnCount())
                 Module1::SetGridColumnTwips(grdDataGrid, cw.first, cw.second);
         // The Tax cell shows its flag beside its button.
-        grdDataGrid->setColumnWidth(LineCol::Taxable, std::max(grdDataGrid->columnWidth(LineCol::Taxable),
-                                                               fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
+        grdDataGrid->setColumnWidth(
+            LineCol::Taxable,
+            std::max(grdDataGrid->columnWidth(LineCol::Taxable),
+                     fontMetrics().horizontalAdvance(QStringLiteral("Y")) + 18 + fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 16));
         // Every column keeps its width (the user may drag it); the space
         // right of the last column stays empty.
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
