@@ -14,8 +14,14 @@ namespace Money {
 // binary form lies a hair below it.
 double roundHalfEven(double value, int decimals);
 
-// The value rounded as above and written with exactly `decimals` decimals,
-// with the locale's group separators when `grouped`; never "-0.00".
+// The value at the given decimals, halves away from zero, as a number format
+// shows it (the same near-half rule as above).
+double roundHalfAway(double value, int decimals);
+
+// The value rounded as a number format shows it (halves away from zero) and
+// written with exactly `decimals` decimals, with the locale's group
+// separators when `grouped`; never "-0.00". Stored amounts are already at the
+// amount decimals (halves to even), so they show as stored.
 QString text(double value, int decimals, const QLocale &locale = QLocale(), bool grouped = true);
 
 // An amount at the company's amount decimals (Module1::AmountDecimals).

@@ -29,7 +29,7 @@ private slots:
         QTest::newRow("order total of an old database") << 427.635 << QStringLiteral("427.64");
         QTest::newRow("its tax") << 29.835 << QStringLiteral("29.84");
         QTest::newRow("fraction of a cent") << 108.30625 << QStringLiteral("108.31");
-        QTest::newRow("half cent to even, down") << 0.125 << QStringLiteral("0.12");
+        QTest::newRow("half cent shown away from zero") << 0.125 << QStringLiteral("0.13");
         QTest::newRow("half cent, binary below") << 2.675 << QStringLiteral("2.68");
         QTest::newRow("negative balance") << -1.015575 << QStringLiteral("-1.02");
         QTest::newRow("no negative zero") << -0.004 << QStringLiteral("0.00");
