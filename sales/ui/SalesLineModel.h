@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace Sales {
 class SalesDocument;
@@ -49,12 +50,14 @@ private:
 };
 
 // Draws the buttons inside cells and reports their clicks; locked cells are
-// the model's to refuse.
+// the model's to refuse. The document editors share it: each says which
+// cells have a button.
 class SalesLineDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit SalesLineDelegate(Sales::SalesDocument *document, QObject *parent = nullptr);
+    explicit SalesLineDelegate(std::function<bool(int row, int column)> hasButton, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -68,5 +71,5 @@ signals:
     void cellButtonClicked(int row, int column);
 
 private:
-    Sales::SalesDocument *m_doc;
+    std::function<bool(int row, int column)> m_hasButton;
 };
