@@ -252,7 +252,7 @@ bool WorkOrderDocument::Form_Load()
     if (pbManufacture && !pbNew) {
         const ado::QueryResult m = conn->query(
             QStringLiteral("select ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, Serial, Warranty, Warehouse,"
-                           " Customer from ReceiverDetail where RecDetKey = ?"),
+                           " Customer from ReceiverDetail where RecDetKey = ? and ReceiverNomer = 'm'"),
             {int(headerNumber(QStringLiteral("OrdKey")))});
         if (m.rows > 0) {
             pbProductKey = int(woNumber(m.value(0, 0)));
