@@ -147,7 +147,7 @@ void InvoiceO::report(const QString &text, const QString &title)
 
 void InvoiceO::build()
 {
-    resize(Twips::toPixels(11000), Twips::toPixels(8000));
+    resize(Twips::toPixels(12000), Twips::toPixels(9000));
     setSizeGripEnabled(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +232,7 @@ void InvoiceO::build()
     bar->addStretch(1);
     bar->addWidget(label(QStringLiteral("Status"), cmbStatus));
     bar->addWidget(cmbStatus);
-    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdSaveXML, cmdLoadXML, cmdClose}) {
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdClose}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
@@ -318,6 +318,7 @@ void InvoiceO::build()
     head->addWidget(label(QStringLiteral("Description"), txtProductName, 31), 3, 2);
     head->addWidget(txtProductName, 3, 3);
     auto *assemblyRow = new QHBoxLayout;
+    assemblyRow->setSpacing(6);
     assemblyRow->addWidget(label(QStringLiteral("&Quantity"), txtQuantity, 32));
     assemblyRow->addWidget(txtQuantity, 1);
     assemblyRow->addWidget(label(QStringLiteral("&Price"), txtPrice, 33));
@@ -326,6 +327,7 @@ void InvoiceO::build()
     assemblyRow->addWidget(txtTotal, 1);
     head->addLayout(assemblyRow, 4, 0, 1, 2);
     auto *serialRow = new QHBoxLayout;
+    serialRow->setSpacing(6);
     serialRow->addWidget(label(QStringLiteral("Serial "), txtSerial, 35));
     serialRow->addWidget(txtSerial, 1);
     serialRow->addWidget(lblExpiration);
@@ -356,6 +358,11 @@ void InvoiceO::build()
         lineBar->addWidget(b);
     }
     lineBar->addStretch(1);
+    for (QPushButton *b : {cmdSaveXML, cmdLoadXML}) {
+        b->setParent(Picture1);
+        b->setAutoDefault(false);
+        lineBar->addWidget(b);
+    }
     outer->addWidget(Picture1);
 
     // Grid.
@@ -418,43 +425,49 @@ void InvoiceO::build()
     notes->addLayout(checks, 3, 0, 1, 4);
     notes->setColumnStretch(1, 1);
     notes->setColumnStretch(3, 1);
-    lower->addWidget(Frame4, 3);
+    lower->addWidget(Frame4, 3, Qt::AlignTop);
 
     Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
     Frame3->setFrameShape(QFrame::StyledPanel);
     Frame3->setMinimumWidth(Twips::toPixels(1000));
     auto *totals = new QGridLayout(Frame3);
+    totals->setVerticalSpacing(4);
     txtPaid = named(new QLineEdit(Frame3), QStringLiteral("txtPaid"));
     txtPaid->setReadOnly(true);
     txtPaid->setAlignment(Qt::AlignRight);
     cmdPaid = named(new QPushButton(QStringLiteral("Paid &Amount"), Frame3), QStringLiteral("cmdPaid"));
     cmdPaid->setAutoDefault(false);
     chkCalcPrice = named(new QCheckBox(QStringLiteral("Calculate Price from Ext."), Frame3), QStringLiteral("chkCalcPrice"));
-    int r = 0;
-    totals->addWidget(label(QStringLiteral("Total"), txtFields[13], 13), r, 0);
-    totals->addWidget(txtFields[13], r++, 2);
-    totals->addWidget(label(QStringLiteral("Discount %"), txtFields[11], 11), r, 0);
-    totals->addWidget(txtFields[11], r, 1);
-    totals->addWidget(txtFields[12], r++, 2);
-    totals->addWidget(label(QStringLiteral("S&hipping"), txtFields[14], 14), r, 0);
-    totals->addWidget(txtFields[14], r++, 2);
-    totals->addWidget(label(QStringLiteral("Tax Rate %:"), txtFields[15], 15), r, 0);
-    totals->addWidget(txtFields[15], r, 1);
-    totals->addWidget(txtFields[16], r++, 2);
-    totals->addWidget(label(QStringLiteral("Tax2 Rate %:"), txtFields[24], 24), r, 0);
-    totals->addWidget(txtFields[24], r, 1);
-    totals->addWidget(txtFields[23], r++, 2);
-    totals->addWidget(chkFields[0], r, 0);
-    totals->addWidget(chkFields[1], r++, 1, 1, 2);
-    totals->addWidget(label(QStringLiteral("Total"), txtFields[17], 17), r, 0);
-    totals->addWidget(txtFields[17], r++, 2);
-    totals->addWidget(cmdPaid, r, 0, 1, 2);
-    totals->addWidget(txtPaid, r++, 2);
-    totals->addWidget(label(QStringLiteral("Balance Due"), txtFields[18], 18), r, 0);
-    totals->addWidget(txtFields[18], r++, 2);
-    totals->addWidget(chkCalcPrice, r++, 0, 1, 3);
-    totals->setColumnStretch(2, 1);
-    lower->addWidget(Frame3, 2);
+    // Left: the lines' total and what is added to it; right: what is due.
+    totals->addWidget(label(QStringLiteral("Total"), txtFields[13], 13), 0, 0);
+    totals->addWidget(txtFields[13], 0, 2);
+    totals->addWidget(label(QStringLiteral("Discount %"), txtFields[11], 11), 1, 0);
+    totals->addWidget(txtFields[11], 1, 1);
+    totals->addWidget(txtFields[12], 1, 2);
+    totals->addWidget(label(QStringLiteral("Tax Rate %:"), txtFields[15], 15), 2, 0);
+    totals->addWidget(txtFields[15], 2, 1);
+    totals->addWidget(txtFields[16], 2, 2);
+    totals->addWidget(label(QStringLiteral("Tax2 Rate %:"), txtFields[24], 24), 3, 0);
+    totals->addWidget(txtFields[24], 3, 1);
+    totals->addWidget(txtFields[23], 3, 2);
+    totals->addWidget(label(QStringLiteral("S&hipping"), txtFields[14], 14), 0, 4);
+    totals->addWidget(txtFields[14], 0, 5);
+    totals->addWidget(label(QStringLiteral("Total"), txtFields[17], 17), 1, 4);
+    totals->addWidget(txtFields[17], 1, 5);
+    totals->addWidget(cmdPaid, 2, 4);
+    totals->addWidget(txtPaid, 2, 5);
+    totals->addWidget(label(QStringLiteral("Balance Due"), txtFields[18], 18), 3, 4);
+    totals->addWidget(txtFields[18], 3, 5);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(chkFields[0]);
+    switches->addWidget(chkFields[1]);
+    switches->addStretch(1);
+    switches->addWidget(chkCalcPrice);
+    totals->addLayout(switches, 4, 0, 1, 6);
+    totals->setColumnMinimumWidth(3, 12);
+    for (int c : {1, 2, 5})
+        totals->setColumnStretch(c, 1);
+    lower->addWidget(Frame3, 4, Qt::AlignTop);
     for (QFrame *f : {Frame3, Frame4})
         f->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addLayout(lower);
@@ -625,8 +638,8 @@ bool InvoiceO::Form_Load()
                 return UserStore::GetSetting(UserStore::SettingsSection, pbRegim + QLatin1String(key), QString::number(fallback))
                     .toInt();
             };
-            const int w = get("Width", Twips::toPixels(11000));
-            const int h = get("Height", Twips::toPixels(8000));
+            const int w = get("Width", Twips::toPixels(12000));
+            const int h = get("Height", Twips::toPixels(9000));
             resize(std::max(w, 400), std::max(h, 300));
             if (parentWidget())
                 move(get("Left", main.left() + Twips::toPixels(500)), get("Top", main.top()));
@@ -663,7 +676,7 @@ bool InvoiceO::Form_Load()
             grdDataGrid->setColumnHidden(c, WorkOrderLineModel::caption(c).isEmpty() || c == WoCol::Vendor);
         grdDataGrid->setColumnHidden(WoCol::Serial, !chkFields[2]->isChecked());
         grdDataGrid->setColumnHidden(WoCol::Location, !chkFields[3]->isChecked());
-        const QList<QPair<int, int>> widths = {{WoCol::ProductCode, 1640}, {WoCol::Description, 2800}, {WoCol::Taxable, 400},
+        const QList<QPair<int, int>> widths = {{WoCol::ProductCode, 1640}, {WoCol::Description, 2800}, {WoCol::Taxable, 600},
                                                {WoCol::Quantity, 1000},    {WoCol::UnitPrice, 1200},   {WoCol::Extention, 1200},
                                                {WoCol::Serial, 1200},      {WoCol::Location, 1200},    {WoCol::Warranty, 1000}};
         for (const auto &w : widths)
@@ -679,6 +692,13 @@ bool InvoiceO::Form_Load()
         return false;
     }
     return true;
+}
+
+void InvoiceO::showDocument()
+{
+    showHeader();
+    showAssembly();
+    refreshGrid();
 }
 
 void InvoiceO::SetChanged(bool changed)
@@ -1408,7 +1428,7 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
         current = &window;
         if (r.reference)
             *r.reference = &window;
-        window.show();
+        // Focus set before the window shows is where it opens; exec shows it modal.
         window.SetInitialFocus(false);
         window.exec();
         if (current.data() == &window)

@@ -74,6 +74,8 @@ public:
     QStatusBar *StatusBar1;
 
     bool Form_Load();
+    // Shows the header, assembly, lines and totals the document holds now.
+    void showDocument();
     void SetChanged(bool changed);
     void SetInitialFocus(bool force);
 
