@@ -177,6 +177,18 @@ void TestInvoiceO::lineModel()
     QVERIFY(m->setData(m->index(0, WoCol::Quantity), QStringLiteral("3")));
     QCOMPARE(m->data(m->index(0, WoCol::Extention)).toString(), QStringLiteral("90.00"));
     QCOMPARE(w.txtFields[13]->text(), QStringLiteral("90.00"));
+    // F2: the first empty line from the current one, else a new line.
+    w.doc.addLine();
+    w.showDocument();
+    w.setCurrentLine(0);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(w.currentLine(), 1);
+    QCOMPARE(m->rowCount(), 2);
+    QVERIFY(m->setData(m->index(1, WoCol::ProductCode), QStringLiteral("C")));
+    w.setCurrentLine(0);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(w.currentLine(), 2);
     w.doc.SetChanged(false);
     w.close();
 }

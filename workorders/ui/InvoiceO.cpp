@@ -975,11 +975,12 @@ void InvoiceO::refreshGrid()
     showTotals();
 }
 
-void InvoiceO::cmdAdd_Click()
+void InvoiceO::nextEmptyLine()
 {
-    try {
-        // F2 goes to the first empty line from the current one before adding another.
-        for (int r = std::max(currentLine(), 0); r < doc.lineCount(); ++r) {
+    // F2 goes to the first empty line from the current one before adding another.
+    const int from = currentLine();
+    if (from >= 0) {
+        for (int r = from; r < doc.lineCount(); ++r) {
             if (doc.lineNumber(r, QStringLiteral("ProductKey")) <= 0
                 && doc.lineText(r, QStringLiteral("ProductCode")).trimmed().isEmpty()) {
                 setCurrentLine(r, WoCol::ProductCode);
@@ -987,6 +988,13 @@ void InvoiceO::cmdAdd_Click()
                 return;
             }
         }
+    }
+    cmdAdd_Click();
+}
+
+void InvoiceO::cmdAdd_Click()
+{
+    try {
         const int row = doc.addLine();
         refreshGrid();
         setCurrentLine(row, WoCol::ProductCode);
@@ -1303,8 +1311,8 @@ void InvoiceO::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_F2:
-        if (cmdAdd->isVisible())
-            cmdAdd_Click();
+        if (cmdAdd->isVisible() && grdDataGrid->isVisible())
+            nextEmptyLine();
         return;
     case Qt::Key_F4:
         cmdProduct_Click();

@@ -82,6 +82,8 @@ public:
     // ---- commands ---------------------------------------------------------------
     void cmdUpdate_Click();
     void cmdAdd_Click();
+    // F2: the first empty line from the current one, or a new line.
+    void nextEmptyLine();
     void cmdInsert_Click();
     void cmdDelete_Click();
     void cmdFind_Click();
