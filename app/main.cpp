@@ -7,6 +7,8 @@
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Fonts.h"
+#include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
@@ -21,6 +23,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Fonts::install();
+    CommandWaitBox::install();
     Dialogs::installWindowPresenter();
     Module1::ReadUserFont();
     MainWiring::connectServices();

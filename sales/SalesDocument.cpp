@@ -185,9 +185,11 @@ bool SalesDocument::Form_Load()
     }
 
     // The number under which the stored lines are read; the placeholders find none.
+    proposedNumber.clear();
     if (pbNew) {
         pbInvNomer = placeholderNew;
-        rs->setValue(u"InvNomer", k.nextNumber());
+        proposedNumber = k.nextNumber();
+        rs->setValue(u"InvNomer", proposedNumber);
     } else {
         const QString stored = headerText(QStringLiteral("InvNomer"));
         pbInvNomer = stored.trimmed().isEmpty() ? placeholderStored : stored;

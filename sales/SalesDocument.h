@@ -85,6 +85,10 @@ public:
     bool pbRMAInv = false;
     bool pbNeedSave = false;
     QString pbInvNomer;
+    // The number the program proposed for a new document ("" for a stored
+    // one): while the number box still holds it, a save that finds it taken
+    // by another workstation takes the next free number instead.
+    QString proposedNumber;
     int pbStatus = 0;
 
     ado::RecordsetPtr rs;   // header row

@@ -975,6 +975,13 @@ void registerTextSizes()
     tables();
 }
 
+namespace {
+// The data layer holds the declared text sizes of the schema on every
+// connection of the program, however it was opened (the list itself is
+// built at the first check).
+[[maybe_unused]] const bool s_textSizesHeld = (ado::TextChecks::setSizeSource(&registerTextSizes), true);
+}
+
 QString ddlScript(Engine engine)
 {
     QString s;
