@@ -186,6 +186,7 @@ bool SalesDocument::Form_Load()
 
     // The number under which the stored lines are read; the placeholders find none.
     proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
         pbInvNomer = placeholderNew;
         proposedNumber = k.nextNumber();

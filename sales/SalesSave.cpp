@@ -114,7 +114,8 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     QString nomer = req.numberText.trimmed();
     // The program's own proposal, untouched: when another workstation has
     // taken it meanwhile, the document takes the next free number.
-    const bool ownProposal = d.pbNew && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
     const QString proposed = nomer;
     const QString exists = QStringLiteral("Sorry, but this ") + word + QStringLiteral("  Number already exists.")
         + QLatin1Char('\r') + QStringLiteral(" Try to use a different Number.");

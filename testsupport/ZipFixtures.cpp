@@ -99,7 +99,7 @@ bool writeBombZip(const QString &archive, const QByteArray &name, const QByteArr
         zip_discard(za);
         return false;
     }
-    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_DEFLATE, 9);
     return zip_close(za) == 0;
 }
 

@@ -200,7 +200,7 @@ void TestDocumentXml::unusableNumbers_data()
                                       << QStringLiteral("The field UnitPrice of InvoiceDetail holds 1E+308") + tail;
     QTest::newRow("shipping 1e308") << shipping << QByteArray("Shipping='1e308'")
                                     << QStringLiteral("The field Shipping of Invoice holds 1E+308") + tail;
-    QTest::newRow("shipping -inf") << shipping << QByteArray("Shipping='-Infinity'")
+    QTest::newRow("shipping -inf") << shipping << QByteArray("Shipping='-inf'")
                                    << QStringLiteral("The field Shipping of Invoice holds -INF") + tail;
     QTest::newRow("large but usable") << shipping << QByteArray("Shipping='900000000000000'") << QString();
 }

@@ -149,16 +149,18 @@ void tst_SmtpHostile::loginFlows_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("successes");
     QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<bool>("allowPlain");
     // The server takes the login command and never answers it.
     QTest::newRow("login not answered")
         << QByteArray("250-hostile\r\n250 AUTH LOGIN\r\n") << "Host Login Failed!" << 0
-        << QStringList{"EHLO tarvik.example.com", "AUTH LOGIN"};
+        << QStringList{"EHLO tarvik.example.com", "AUTH LOGIN"} << true;
     // Neither a login nor TLS offered, plain logins not allowed: no secret
     // can go out, and the message is sent without a login.
     QTest::newRow("no login, no TLS offered")
         << QByteArray("250-hostile\r\n250 8BITMIME\r\n") << "Login Not Supported by Host, Continuing..." << 1
         << QStringList{"EHLO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
-                       "RCPT TO: <ann@customer.example.com>", "DATA", "QUIT"};
+                       "RCPT TO: <ann@customer.example.com>", "DATA", "QUIT"}
+        << false;
 }
 
 void tst_SmtpHostile::loginFlows()
@@ -167,6 +169,7 @@ void tst_SmtpHostile::loginFlows()
     QFETCH(QString, status);
     QFETCH(int, successes);
     QFETCH(QStringList, commands);
+    QFETCH(bool, allowPlain);
     TestSupport::ProgramDir dir;
     HostileServer server;
     server.replies.insert(QStringLiteral("EHLO"), ehloReply);
@@ -176,7 +179,7 @@ void tst_SmtpHostile::loginFlows()
     c.setClock(&clock);
     Recorder r(c);
     MailTest::fillBasics(c, server.port());
-    MailTest::useLogin(c, QStringLiteral("pa55"), false);
+    MailTest::useLogin(c, QStringLiteral("pa55"), allowPlain);
     c.Send();
     QVERIFY2(r.statuses.contains(status), qPrintable(r.statuses.join(u'|')));
     // The login that failed ends the send with its status alone.

@@ -51,7 +51,7 @@ void tst_SlowCommand::cancelFromTheBox()
     CommandWaitBox box;
     setSlowCommandWait(&box);
 
-    // A window timer keeps ticking while the command runs.
+    // A window timer keeps ticking while the box is up.
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &tick, [&] { ++ticks; });
@@ -59,6 +59,7 @@ void tst_SlowCommand::cancelFromTheBox()
     QElapsedTimer clock;
     clock.start();
     qint64 shownAt = -1;
+    int ticksWhenShown = 0;
     QString label, button, title;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
@@ -66,12 +67,13 @@ void tst_SlowCommand::cancelFromTheBox()
         if (!d || !d->isVisible() || shownAt >= 0)
             return;
         shownAt = clock.elapsed();
+        ticksWhenShown = ticks;
         label = d->findChild<QLabel *>()->text();
         button = d->findChild<QPushButton *>()->text();
         title = d->windowTitle();
         d->grab().save(QStringLiteral("/tmp/tro-server-wait.png"));
-        // Half a second later the user presses Cancel.
-        QTimer::singleShot(500, d, [d] { d->findChild<QPushButton *>()->click(); });
+        // A second later the user presses Cancel.
+        QTimer::singleShot(1000, d, [d] { d->findChild<QPushButton *>()->click(); });
     });
     probe.start(20);
 
@@ -86,7 +88,8 @@ void tst_SlowCommand::cancelFromTheBox()
     QVERIFY2(shownAt >= kSlowCommandMs && shownAt < kSlowCommandMs + 1000,
              qPrintable(QString::number(shownAt)));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
-    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    // While the box is up, the window's timer runs on.
+    QVERIFY2(ticks - ticksWhenShown >= 7, qPrintable(QString::number(ticks - ticksWhenShown)));
     QCOMPARE(label, QStringLiteral("Waiting for the database server..."));
     QCOMPARE(button, QStringLiteral("Cancel"));
     QCOMPARE(title, QStringLiteral("Tarvik Reredodid Orozev"));

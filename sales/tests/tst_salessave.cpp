@@ -199,6 +199,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setHeader(QStringLiteral("InvNomer"), QStringLiteral("R-%1").arg(n));
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         doc.d.setHeader(QStringLiteral("Customer"), 13);
         doc.d.customerNumber = QStringLiteral("C-13");
         doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
