@@ -10,6 +10,7 @@
 #include "platform/Fonts.h"
 #include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
+#include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     registerItemsCommands();
     registerMasterDataCommands();
     registerSalesCommands();
+    registerPurchasingCommands();
     registerWorkOrdersCommands();
     registerMailCommands();
     registerListsCommands();
