@@ -824,7 +824,7 @@ void TestSalesSave::takenProposalTakesTheNextNumber()
     QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
 }
 
-// Four workstations saving new invoices under the proposed numbers at once:
+// Four workstations (or TRO_SAVE_WRITERS) saving new invoices under the proposed numbers at once:
 // every save succeeds, and no number is used twice.
 void TestSalesSave::writersOnProposedNumbers()
 {
@@ -832,8 +832,10 @@ void TestSalesSave::writersOnProposedNumbers()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, saveViews());
     load(fx);
+    // TRO_SAVE_WRITERS sets another number of workstations (for measuring).
+    const int writers = qMax(4, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
     QList<QProcess *> workers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < writers; ++i) {
         auto *p = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TRO_SAVE_WORKER", "proposed");
@@ -844,16 +846,19 @@ void TestSalesSave::writersOnProposedNumbers()
     }
     for (QProcess *p : workers)
         p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0;
+    int saved = 0, renumbered = 0;
     for (QProcess *p : workers) {
         QVERIFY(p->waitForFinished(240000));
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        saved += QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ').value(0).toInt();
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
     }
     qDeleteAll(workers);
-    QCOMPARE(saved, 100);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 25 * writers);
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
-             QStringList{"100|100"});
+             QStringList{QStringLiteral("%1|%1").arg(25 * writers)});
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
