@@ -187,6 +187,9 @@ void tst_SmtpHostile::loginFlows()
     QCOMPARE(r.successes, successes);
     QVERIFY(!r.statuses.contains(QStringLiteral("Host Login OK!")));
     QTRY_COMPARE(server.commands, commands);
+    // A failed login leaves the connection open: closed here, while the
+    // recorder still listens.
+    c.Disconnect();
 }
 
 void tst_SmtpHostile::headerInjection_data()
