@@ -212,7 +212,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         d.setHeader(QStringLiteral("TaxCodeCust"), 0);
     // The writes, in one transaction. A proposed number that another
     // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (a few times at most:
+    // by the next free one, and the writes run again (at most 100 rounds:
     // each round sees the numbers the others have stored).
     const int keyBefore = d.pbInvKey;
     for (int attempt = 1;; ++attempt) {
@@ -236,7 +236,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
             if (ado::Connection::isUniqueViolation(e.item())) {
                 // Another workstation stored the number first; the connection is sound.
                 conn->clearErrors();
-                if (ownProposal && attempt < 20) {
+                if (ownProposal && attempt < 100) {
                     nomer = k.nextNumber().trimmed();
                     d.setHeader(QStringLiteral("InvNomer"), nomer);
                     for (int row = 0; row < d.lineCount(); ++row)
