@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
+namespace ado {
+class Recordset;
+}
 
 // The one place where the main window finds the windows and commands of the
 // other subsystems. Every name the main window uses is listed with the
@@ -39,6 +43,8 @@ public:
         bool pbNew = true;
         bool pbManufacture = false;
         bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
+        // The dashboard's reorder rows, standing on the current row (pbAutoRs1).
+        std::shared_ptr<ado::Recordset> reorderRows;
         QString barCode;         // a new item's bar code (pbBarCode of the item editor)
         int party = -1;          // pbCustomer or pbVendor
         // A purchase order started from chosen items (pbSelectedItems): one

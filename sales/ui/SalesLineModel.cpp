@@ -171,7 +171,12 @@ void SalesLineModel::reload()
 // ---- delegate -----------------------------------------------------------------
 
 SalesLineDelegate::SalesLineDelegate(SalesDocument *document, QObject *parent)
-    : QStyledItemDelegate(parent), m_doc(document)
+    : SalesLineDelegate([document](int row, int column) { return document->cellHasButton(row, column); }, parent)
+{
+}
+
+SalesLineDelegate::SalesLineDelegate(ButtonRule hasButton, QObject *parent)
+    : QStyledItemDelegate(parent), m_hasButton(std::move(hasButton))
 {
 }
 
@@ -183,7 +188,7 @@ QRect SalesLineDelegate::buttonRect(const QRect &cell)
 
 void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_doc->cellHasButton(index.row(), index.column())) {
+    if (!m_hasButton(index.row(), index.column())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -202,7 +207,7 @@ void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 bool SalesLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease && m_doc->cellHasButton(index.row(), index.column())) {
+    if (event->type() == QEvent::MouseButtonRelease && m_hasButton(index.row(), index.column())) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
             emit cellButtonClicked(index.row(), index.column());
