@@ -263,31 +263,45 @@ void POrderDocument::fillFromReorderRows()
         return;
     const QString vendorName = poText(r->value(u"PrefVendor")).trimmed();
     int row = 0;
-    auto put = [&](ado::Recordset &src) {
+    // One look-up per row gives the item's key, kind and purchase tax flag.
+    ado::Recordset item;
+    const ado::ConnectionPtr conn = Module1::RequireConnection();
+    auto put = [&](ado::Recordset &src, bool setTaxable) {
         if (row >= lineCount())
             addLine();
         const QString name = poText(src.value(u"ItemName"));
-        const int key = Module1::FindProductKeyByFullName(name);
-        setLineValue(row, QStringLiteral("ProductKey"), key);
-        setLineValue(row, QStringLiteral("ProductCode"), name);
-        setLineValue(row, QStringLiteral("UnitPrice"), poNumber(src.value(u"ListPrice")));
-        setLineValue(row, QStringLiteral("Quantity"), poNumber(src.value(u"Reord")));
-        setLineValue(row, QStringLiteral("Description"), poText(src.value(u"PODescription")));
+        int key = 0;
+        int kind = 0;
+        bool taxPo = false;
+        if (!name.trimmed().isEmpty()) {
+            item.Open(QStringLiteral("select ProductKey, ProdType, TaxPO from Product where FullName = ?"), conn,
+                      ado::adOpenForwardOnly, ado::adLockReadOnly, {name});
+            if (!item.EOF_()) {
+                key = int(poNumber(item.value(0)));
+                kind = int(poNumber(item.value(1)));
+                taxPo = Module1::NzBool(item.value(2));
+            }
+            item.Close();
+        }
+        moveTo(row);
+        rsD->setValue(POLineCol::ProductKey, key);
+        rsD->setValue(POLineCol::ProductCode, name);
+        rsD->setValue(POLineCol::UnitPrice, poNumber(src.value(u"ListPrice")));
+        rsD->setValue(POLineCol::Quantity, poNumber(src.value(u"Reord")));
+        rsD->setValue(POLineCol::Description, poText(src.value(u"PODescription")));
         if (key > 0)
-            setLineValue(row, QStringLiteral("ItemType"), Module1::GetProductType(key));
+            rsD->setValue(POLineCol::ItemType, kind);
+        // A name no item has leaves the line not taxable (no purchase tax flag).
+        if (setTaxable)
+            rsD->setValue(POLineCol::Taxable, key > 0 ? poYesNo(taxPo) : QString());
         ++row;
-        return key;
     };
     if (vendorName.isEmpty()) {
-        const int key = put(*r);
-        setLineValue(row - 1, QStringLiteral("Taxable"), key > 0 ? Module1::GetProductTaxPO(key) : QStringLiteral("Y"));
+        put(*r, false);
     } else {
-        for (r->MoveFirst(); !r->EOF_(); r->MoveNext()) {
-            if (poText(r->value(u"PrefVendor")).trimmed() != vendorName)
-                continue;
-            const int key = put(*r);
-            setLineValue(row - 1, QStringLiteral("Taxable"), Module1::GetProductTaxPO(key));
-        }
+        for (r->MoveFirst(); !r->EOF_(); r->MoveNext())
+            if (poText(r->value(u"PrefVendor")).trimmed() == vendorName)
+                put(*r, true);
     }
     CalculateTotals();
     if (!r->EOF_())

@@ -105,6 +105,11 @@ POrder::POrder(QWidget *parent) : QDialog(parent)
 
 POrder::~POrder()
 {
+    // The controls outlive the document while the dialog base goes: nothing
+    // they signal may reach it any more (hiding the window ends an edit).
+    m_closing = true;
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
     poPadOf(this) = {};
 }
 
@@ -1388,6 +1393,8 @@ void POrder::keyPressEvent(QKeyEvent *event)
 
 bool POrder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_closing)
+        return false;
     auto *w = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::FocusIn && w) {
         if (w == txtVendorNomer)
