@@ -14,7 +14,6 @@
 #include <QtTest>
 
 using namespace Purchasing;
-using POrderFixture::Doc;
 
 namespace {
 
@@ -102,7 +101,7 @@ void TestPOrderDocument::newOrder()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     doc.d.pbPOrdNomer = given;
     QVERIFY(doc.d.Form_Load());
     QTEST(doc.d.headerText(QStringLiteral("POrdNomer")), "number");
@@ -136,7 +135,7 @@ void TestPOrderDocument::reorderFill()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     doc.d.pbAutoRs1 = true;
     doc.d.pbVendor = 7;
     doc.d.reorderRows = reorderRows({{"", "NUT", "0.5", "7"},
@@ -167,7 +166,7 @@ void TestPOrderDocument::selectedItemsSkipMissingKeys()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     doc.d.pbSelectedItems = true;
     doc.d.printKeys = {2, 999, 1};
     doc.d.printQuantities = {3, 5, 4};
@@ -192,7 +191,7 @@ void TestPOrderDocument::storedOrderShowsEachLineOnce()
     // A voided receipt line counts nowhere.
     fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv, Status) "
                            "VALUES (63,'R-50',1,41,100,1)"));
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.lineCount(), 5);
     QCOMPARE(doc.num(0, "ToDayReceiv"), 7.0);
@@ -215,7 +214,7 @@ void TestPOrderDocument::paidOrderLocksVendor()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(31);
+    POrderFixture::Doc doc(31);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.paidAmount, 25.0);
     QVERIFY(doc.d.vendorLocked);
@@ -252,7 +251,7 @@ void TestPOrderDocument::rightsAtLoading()
             if (QLatin1String(Module1::RightColumns()[size_t(i)]) == g)
                 rights.granted[size_t(i)] = true;
     Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
-    Doc doc(key);
+    POrderFixture::Doc doc(key);
     QVERIFY(doc.d.Form_Load());
     QTEST(doc.d.saveAllowed, "allowed");
 }
@@ -263,7 +262,7 @@ void TestPOrderDocument::vendorByNumberAndPicker()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(0, QStringLiteral("UnitPrice"), 10);
     doc.d.setLineValue(0, QStringLiteral("Quantity"), 3);
@@ -301,7 +300,7 @@ void TestPOrderDocument::unknownVendorNumber()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     QString asked;
     doc.d.quickAddVendor = [&](const QString &t) {
@@ -324,7 +323,7 @@ void TestPOrderDocument::taxItemAndCurrency()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     int current = 0;
     QVERIFY(doc.d.AddItem(1, false, 10, QString(), current)); // BOLT 10 x 10, taxable
@@ -354,7 +353,7 @@ void TestPOrderDocument::groupTyped()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.itemEdited(0, QStringLiteral("kit")), POrderDocument::EntryOutcome::Filled);
     QCOMPARE(doc.d.lineCount(), 5);
@@ -383,7 +382,7 @@ void TestPOrderDocument::groupThroughAddItem()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     int current = 0;
     QVERIFY(doc.d.AddItem(4, false, 2, QString(), current));
@@ -415,7 +414,7 @@ void TestPOrderDocument::groupQuantity()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.itemEdited(0, QStringLiteral("KIT"));
     doc.d.setLineValue(0, QStringLiteral("Quantity"), header);
@@ -446,7 +445,7 @@ void TestPOrderDocument::groupReplacement()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.itemEdited(0, QStringLiteral("KIT"));
     int current = 5;
@@ -494,7 +493,7 @@ void TestPOrderDocument::entryPrices()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader(QStringLiteral("CurrKey"), currKey);
     doc.d.setHeader(QStringLiteral("ExchangeRate"), rate);
@@ -517,7 +516,7 @@ void TestPOrderDocument::scanTwiceRaisesQuantity()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     int current = 0;
     QVERIFY(doc.d.AddItem(1, false, 1, QString(), current));
@@ -543,7 +542,7 @@ void TestPOrderDocument::typedCodeNotFound()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.itemEdited(0, QStringLiteral("BOLT"));
     QCOMPARE(doc.d.itemEdited(0, QStringLiteral("GADGET' --")), POrderDocument::EntryOutcome::Unmatched);
@@ -561,7 +560,7 @@ void TestPOrderDocument::addRowReusesEmptyLines()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.addRowReusingEmpty(0), 0); // the new order's empty line
     QCOMPARE(doc.d.lineCount(), 1);
@@ -596,7 +595,7 @@ void TestPOrderDocument::findRow()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     int current = 0;
     doc.d.AddItem(1, true, 3, QString(), current);
@@ -612,7 +611,7 @@ void TestPOrderDocument::deleteAndInsert()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.deleteRow(4), 3);
     QCOMPARE(doc.d.lineCount(), 4);

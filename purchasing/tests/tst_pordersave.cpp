@@ -18,7 +18,6 @@
 #include <QtTest>
 
 using namespace Purchasing;
-using POrderFixture::Doc;
 
 namespace {
 
@@ -111,7 +110,7 @@ void TestPOrderSave::refusals()
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
     const QStringList before = everyRow(fx);
-    Doc doc(key);
+    POrderFixture::Doc doc(key);
     QVERIFY(doc.d.Form_Load());
     int current = 0;
     doc.d.AddItem(1, false, 2, QString(), current);
@@ -135,7 +134,7 @@ void TestPOrderSave::newOrderStored()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc;
+    POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
     int current = 0;
@@ -172,7 +171,7 @@ void TestPOrderSave::ownNumberPasses()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(1, QStringLiteral("Quantity"), 11);
     QCOMPARE(doc.save(), POrderSave::Outcome::Saved);
@@ -187,7 +186,7 @@ void TestPOrderSave::fewerLinesLeaveExactlyThoseRows()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.deleteRow(4);
     doc.d.deleteRow(3);
@@ -204,7 +203,7 @@ void TestPOrderSave::renumberedOrderKeepsItsLines()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader(QStringLiteral("POrdNomer"), QStringLiteral("PO-30B"));
     QCOMPARE(doc.save(), POrderSave::Outcome::Saved);
@@ -233,7 +232,7 @@ void TestPOrderSave::lineLocation()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.setHeader(QStringLiteral("ItemLocation"), columnShown ? 1 : 0);
     doc.d.setHeader(QStringLiteral("Warehouse"), 2);
@@ -252,7 +251,7 @@ void TestPOrderSave::unchangedOrderLogsUpdated()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.save(), POrderSave::Outcome::Saved);
     QCOMPARE(clientRows(fx, QStringLiteral("select UserAction from LogEvent")), QStringList{QStringLiteral("updated ")});
@@ -265,7 +264,7 @@ void TestPOrderSave::changeLog()
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
     fx.exec(QStringLiteral("UPDATE POrderDetail SET ProductCode=' ' WHERE POrdDetKey=45"));
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(1, QStringLiteral("Quantity"), 12.5);
     doc.d.setLineValue(4, QStringLiteral("ProductCode"), QStringLiteral("NUT"));
@@ -280,7 +279,7 @@ void TestPOrderSave::receivedLineStaysOneRow()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     QCOMPARE(doc.d.lineCount(), 5);
     QCOMPARE(doc.num(0, "ToDayReceiv"), 7.0);
@@ -301,7 +300,7 @@ void TestPOrderSave::receiptLinksFollowTheirLine()
     // A receipt line on the NUT line 42 too.
     fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv, Status) "
                            "VALUES (63,'R-50',2,42,5,0)"));
-    Doc doc(30);
+    POrderFixture::Doc doc(30);
     QVERIFY(doc.d.Form_Load());
     doc.d.insertRow(0);                               // a new first line
     doc.d.itemEdited(0, QStringLiteral("LABOR"));
@@ -342,7 +341,7 @@ void TestPOrderSave::rightsAtTheCommand()
     rights.isAdmin = false;
     Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
     const QStringList before = everyRow(fx);
-    Doc doc(key);
+    POrderFixture::Doc doc(key);
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(0, QStringLiteral("Quantity"), 9);
     QCOMPARE(doc.save() == POrderSave::Outcome::Saved, saved);
@@ -371,7 +370,7 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
     }
     const QStringList before = everyRow(fx);
     for (int key : {-1, 30}) {
-        Doc doc(key);
+        POrderFixture::Doc doc(key);
         QVERIFY(doc.d.Form_Load());
         doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
         int current = 0;
