@@ -58,7 +58,7 @@ void fill(const ado::ConnectionPtr &c)
                               "SELECT i, 'PO' || i, %1, i % 500 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(kOrders));
     c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, POrdKey, ProductKey, ProductCode, Description, Quantity, "
                               "UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) SELECT 'PO' || ((i - 1) / %1 + 1), "
-                              "(i - 1) / %1 + 1, ((i * 7919) % %2) + 1, 'Item', 'Line', 10, 5, 50, 'Y', 2, 1, 0 FROM ")
+                              "(i - 1) / %1 + 1, (((i % %2) * 7919) % %2) + 1, 'Item', 'Line', 10, 5, 50, 'Y', 2, 1, 0 FROM ")
                    .arg(kLinesPerOrder).arg(kItems) + series(kOrders * kLinesPerOrder - kLines));
     c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status, Warehouse, CurrKey, ExchangeRate, "
                               "TaxRate, CalcTax, DiscountProc) VALUES (%1, 'BIG-777', %2, 5, 0, 1, 1, 1, 8.25, 1, 5)")

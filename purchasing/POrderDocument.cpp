@@ -193,20 +193,31 @@ bool POrderDocument::Form_Load()
     vendorLocked = false;
     if (!pbNew) {
         // What was received and paid, as the order list shows them: live
-        // receipts and payments only, in the order's currency.
-        ado::Recordset amounts;
-        amounts.Open(QStringLiteral("select Paid, Received from POrderPay Where InvKey = ?"), conn, ado::adOpenStatic,
-                     ado::adLockReadOnly, {pbPOrdKey});
-        if (!amounts.EOF_()) {
-            receivedAmount = poNumber(amounts.value(u"Received"));
-            paidAmount = poNumber(amounts.value(u"Paid"));
+        // receipts and payments only, in the order's currency. Read by the
+        // order's key (the receipts' POrdKey index, the payment lines' InvKey)
+        // rather than through the list's view, which totals every order.
+        const double rate = headerNumber(QStringLiteral("ExchangeRate"));
+        const double divisor = rate == 0 ? 1 : rate;
+        ado::Recordset received;
+        received.Open(QStringLiteral("SELECT Sum(Total*ExchangeRate), Min(DateReceived), Count(*) FROM Receiver "
+                                     "WHERE POrdKey = ? AND (Status=0 OR Status IS NULL)"),
+                      conn, ado::adOpenForwardOnly, ado::adLockReadOnly, {pbPOrdKey});
+        QVariant first;
+        if (!received.EOF_() && poNumber(received.value(2)) > 0) {
+            receivedAmount = poNumber(received.value(0)) / divisor;
+            first = received.value(1);
         }
-        QVariant first = conn->scalar(QStringLiteral("select Min(DateReceived) from Receiver where POrdKey = ? "
-                                                     "AND (Status=0 OR Status IS NULL)"),
-                                      {pbPOrdKey});
-        if (first.typeId() == QMetaType::QString) // a database file keeps dates as ISO poText
+        if (first.typeId() == QMetaType::QString) // a database file keeps dates as ISO text
             first = QDateTime::fromString(first.toString(), Qt::ISODate);
         setHeader(QStringLiteral("DateReceived"), first.isValid() && !first.isNull() ? first : QVariant());
+        paidAmount = poNumber(conn->scalar(
+                         QStringLiteral("SELECT Sum(PaymentDetailVen.PaidAmount*PaymentVen.ExchangeRate) FROM PaymentDetailVen "
+                                        "LEFT JOIN PaymentVen ON PaymentDetailVen.PaymentNomer=PaymentVen.PaymentNomer "
+                                        "WHERE PaymentDetailVen.Payment='POrder' AND PaymentDetailVen.InvKey = ? "
+                                        "AND (PaymentDetailVen.Status=0 OR PaymentDetailVen.Status IS NULL) "
+                                        "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
+                         {pbPOrdKey}))
+            / divisor;
         if (receivedAmount != 0) {
             vendorLocked = true;
             statusLine += QStringLiteral("You already have received under this POrder");
