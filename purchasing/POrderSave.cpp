@@ -1,5 +1,6 @@
 #include "purchasing/POrderSave.h"
 
+#include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -8,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Transaction.h"
 #include "purchasing/POrderDocument.h"
 #include "purchasing/PurchaseShared.h"
 
@@ -141,17 +143,9 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     const QString oldNumber = d.pbNew ? nomer : d.pbPOrdNomer;
     const int keyBefore = d.pbPOrdKey;
     try {
-        conn->BeginTrans();
-        try {
-            writeOrder(oldNumber, rows);
-            conn->CommitTrans();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
-            throw;
-        }
+        ado::Transaction transaction(*conn);
+        writeOrder(oldNumber, rows);
+        transaction.commit();
     } catch (const ado::Error &e) {
         d.pbPOrdKey = keyBefore;
         if (ado::Connection::isUniqueViolation(e.item())) {
@@ -171,6 +165,7 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     d.pbNew = false;
     d.pbPOrdNomer = nomer;
     d.pbNeedSave = true;
+    DocumentChanges::notify(QStringLiteral("POrder"));
     d.SetChanged(false);
     d.EditsTracked = false;
     d.GridReady = false;

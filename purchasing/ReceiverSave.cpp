@@ -1,5 +1,7 @@
 #include "purchasing/ReceiverSave.h"
+#include "platform/ado/Transaction.h"
 
+#include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -160,16 +162,10 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
     };
     try {
-        conn->BeginTrans();
-        try {
+        {
+            ado::Transaction transaction(*conn);
             writeReceipt(oldNumber, movePayments);
-            conn->CommitTrans();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
-            throw;
+            transaction.commit();
         }
     } catch (const ado::Error &e) {
         giveBack();
@@ -196,6 +192,9 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         reload();
     else
         d.Form_Load();
+    // The open lists of the kind show the saved receipt (and the purchase
+    // orders it received against).
+    DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});
     return Outcome::Saved;
 }
 

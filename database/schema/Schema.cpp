@@ -909,7 +909,7 @@ const Table *table(const QString &name)
 
 QString typeText(const Column &c, Engine engine)
 {
-    const bool lite = engine == Engine::Sqlite;
+    const bool lite = engine == ado::Engine::SQLite;
     switch (c.type) {
     case Type::Key:
         return lite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
@@ -975,12 +975,31 @@ void registerTextSizes()
     tables();
 }
 
+namespace {
+
+// The tables and their columns as the schema spells them, for the server's
+// result columns (it folds unquoted names to lower case).
+QStringList spelledNames()
+{
+    QStringList names;
+    for (const Table &t : tables()) {
+        names << t.name;
+        for (const Column &c : t.columns)
+            names << c.name;
+    }
+    return names;
+}
+
+const bool namesAdded = ado::Connection::addCanonicalNameSource(spelledNames);
+
+}
+
 QString ddlScript(Engine engine)
 {
     QString s;
     // A server database gets the case-insensitive text type and the
     // functions the program's statements call before its tables.
-    if (engine == Engine::Postgres)
+    if (engine == ado::Engine::PostgreSQL)
         s += ado::Connection::serverFunctionsScript().trimmed() + QStringLiteral("\n\n");
     for (const QString &st : createStatements(engine))
         s += st + QStringLiteral(";\n\n");

@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/Transaction.h"
 #include "platform/ProgramName.h"
 
 #include "platform/ado/SqlDialect.h"
@@ -34,6 +35,26 @@ QHash<QString, QString> &canonicalNames()
 {
     static QHash<QString, QString> names;
     return names;
+}
+
+// Name sources not read yet (guarded by namesMutex()).
+QList<Connection::NameSource> &pendingNameSources()
+{
+    static QList<Connection::NameSource> sources;
+    return sources;
+}
+
+void registerLocked(QHash<QString, QString> &map, const QStringList &names)
+{
+    for (const QString &n : names) {
+        const QString lower = n.toLower();
+        // The first spelling that is not all lower case wins.
+        auto it = map.find(lower);
+        if (it == map.end())
+            map.insert(lower, n);
+        else if (*it == lower && n != lower)
+            *it = n;
+    }
 }
 
 QString pgMessage(pg_conn *pg)
@@ -903,24 +924,39 @@ void Connection::resolveBaseColumns(std::vector<ColumnInfo> &columns)
     }
 }
 
+bool Connection::addCanonicalNameSource(NameSource source)
+{
+    QMutexLocker lock(&namesMutex());
+    pendingNameSources().append(source);
+    return true;
+}
+
+// Reads the sources not read yet. The sources go before any name a script
+// registers, so that the spelling does not depend on what this process ran
+// before. A source is called without the lock: it may build lists that
+// register other things with the data layer.
+static void readNameSources(QMutexLocker<QMutex> &lock)
+{
+    while (!pendingNameSources().isEmpty()) {
+        const Connection::NameSource source = pendingNameSources().takeFirst();
+        lock.unlock();
+        const QStringList names = source();
+        lock.relock();
+        registerLocked(canonicalNames(), names);
+    }
+}
+
 void Connection::registerCanonicalNames(const QStringList &names)
 {
     QMutexLocker lock(&namesMutex());
-    QHash<QString, QString> &map = canonicalNames();
-    for (const QString &n : names) {
-        const QString lower = n.toLower();
-        // The first spelling that is not all lower case wins.
-        auto it = map.find(lower);
-        if (it == map.end())
-            map.insert(lower, n);
-        else if (*it == lower && n != lower)
-            *it = n;
-    }
+    readNameSources(lock);
+    registerLocked(canonicalNames(), names);
 }
 
 QString Connection::canonicalName(const QString &lowerName)
 {
     QMutexLocker lock(&namesMutex());
+    readNameSources(lock);
     return canonicalNames().value(lowerName, lowerName);
 }
 
@@ -1019,16 +1055,11 @@ void Connection::setDatabasePassword(const QString &password)
     if (crypto_pwhash_str(hash, pwd.constData(), quint64(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Error(QStringLiteral("Not enough memory to protect the database password."));
-    BeginTrans();
-    try {
-        executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
-        Execute(QStringLiteral("DELETE FROM DatabasePassword"));
-        Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
-        CommitTrans();
-    } catch (...) {
-        RollbackTrans();
-        throw;
-    }
+    Transaction transaction(*this);
+    executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
+    Execute(QStringLiteral("DELETE FROM DatabasePassword"));
+    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
+    transaction.commit();
 }
 
 void Connection::registerSqliteFunctions()

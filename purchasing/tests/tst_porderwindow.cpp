@@ -7,7 +7,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
@@ -61,8 +61,8 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerMasterDataCommands();
-        registerPurchasingCommands();
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+        registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -247,7 +247,7 @@ void TestPOrderWindow::openedThroughTheRegistry()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    const CommandRegistry::EditorOpener open = CommandRegistry::instance().editor(QStringLiteral("POrder"));
+    const auto open = CommandRegistry::instance().editor<POrderRequest>();
     QVERIFY(open);
     auto rows = ado::Recordset::create();
     for (const char *c : {"PrefVendor", "ItemName", "PODescription"})
@@ -264,8 +264,7 @@ void TestPOrderWindow::openedThroughTheRegistry()
         rows->Update();
     }
     rows->MoveFirst();
-    CommandRegistry::EditorRequest r;
-    r.editor = QStringLiteral("POrder");
+    POrderRequest r;
     r.pbRegim = QStringLiteral("POrder");
     r.pbNew = true;
     r.party = 7;
