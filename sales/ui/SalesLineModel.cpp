@@ -240,7 +240,7 @@ void SalesLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
                                              const QModelIndex &index) const
 {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-    if (!m_doc->cellHasButton(index.row(), index.column()))
+    if (!m_hasButton(index.row(), index.column()))
         return;
     QRect r = editor->geometry();
     r.setRight(buttonRect(option.rect).left() - 1);
