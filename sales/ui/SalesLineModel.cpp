@@ -207,7 +207,7 @@ SalesLineDelegate::SalesLineDelegate(SalesDocument *document, QObject *parent)
 {
 }
 
-SalesLineDelegate::SalesLineDelegate(std::function<bool(int row, int column)> hasButton, QObject *parent)
+SalesLineDelegate::SalesLineDelegate(ButtonRule hasButton, QObject *parent)
     : QStyledItemDelegate(parent), m_hasButton(std::move(hasButton))
 {
 }
