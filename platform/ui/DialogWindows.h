@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 // The real message boxes, input boxes and file dialogs behind the one dialog
 // seam (platform/Dialogs.h). Start-up installs them once; tests answer the
 // seam through a responder instead.
 namespace Dialogs {
 void installWindowPresenter();
+
+// The width a box needs for its title bar to show title whole.
+int titleRoom(const QWidget &box, const QString &title);
 }
