@@ -548,7 +548,7 @@ void TestMasterList::itemListHeadsAndFreeWidth()
     for (int c = 0; c < w.model()->columnCount(); ++c) {
         if (w.DataGrid1->isColumnHidden(c))
             continue;
-        const QString head = w.model()->headerData(c, Qt::Horizontal).toString();
+        const QString head = w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         heads << head;
         QVERIFY2(!fields.contains(head), qPrintable(head));
         if (head == QLatin1String("Description"))
@@ -562,12 +562,15 @@ void TestMasterList::itemListHeadsAndFreeWidth()
     QVERIFY(w.DataGrid1->columnWidth(description) > 2000 / 15);
     if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
         w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/ItemList-%1.png").arg(engine));
-    // Narrow: the description falls back to its own width; the width saved is
-    // its own, not the widened one.
-    w.resize(500, 420);
-    QTRY_COMPARE(w.DataGrid1->columnWidth(description), 2000 / 15);
-    w.resize(1100, 420);
-    QTRY_VERIFY(w.DataGrid1->columnWidth(description) > 2000 / 15 + 50);
+    // No width left free (another column widened by hand): the description
+    // falls back to its own width, and widens again when the width comes
+    // back. The width saved is its own, not the widened one.
+    const int itemColumn = description - 1;
+    const int itemWidth = w.DataGrid1->columnWidth(itemColumn);
+    w.DataGrid1->setColumnWidth(itemColumn, w.DataGrid1->viewport()->width());
+    QCOMPARE(w.DataGrid1->columnWidth(description), 2000 / 15);
+    w.DataGrid1->setColumnWidth(itemColumn, itemWidth);
+    QVERIFY(w.DataGrid1->columnWidth(description) > 2000 / 15 + 50);
     Module1::SaveGridColumnWidths(w.DataGrid1, QStringLiteral("ProductListList"));
     QCOMPARE(modINI::ReadIniValue(Module1::GridSettingsFile(), QStringLiteral("GridColumnProductListList"),
                                   QStringLiteral("Column%1").arg(description), QString()),

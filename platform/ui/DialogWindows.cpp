@@ -48,22 +48,22 @@ int titleRoom(const QWidget &box, const QString &title)
     return QFontMetrics(bold).horizontalAdvance(title) + 140;
 }
 
-}
-
-namespace {
-
-// A message box is as wide as its text; a short text under a long title
-// would cut the title, so the box gets at least the title's width (within
-// the screen).
 void widenForTitle(QMessageBox &box)
 {
-    int room = Dialogs::titleRoom(box, box.windowTitle());
+    // A message box is as wide as its text; a short text under a long title
+    // would cut the title, so the box gets at least the title's width (within
+    // the screen).
+    int room = titleRoom(box, box.windowTitle());
     if (const QScreen *screen = box.screen())
         room = std::min(room, screen->availableGeometry().width() * 9 / 10);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
 }
+
+}
+
+namespace {
 
 Dialogs::Answer showMessage(const Dialogs::Request &request)
 {
@@ -83,7 +83,7 @@ Dialogs::Answer showMessage(const Dialogs::Request &request)
         set |= standardButton(r);
     box.setStandardButtons(set);
     box.setDefaultButton(standardButton(Dialogs::defaultResult(request.buttons | request.defaultButton)));
-    widenForTitle(box);
+    Dialogs::widenForTitle(box);
     const int chosen = box.exec();
     for (int r : results)
         if (standardButton(r) == chosen)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 // The real message boxes, input boxes and file dialogs behind the one dialog
@@ -12,4 +13,6 @@ void installWindowPresenter();
 
 // The width a box needs for its title bar to show title whole.
 int titleRoom(const QWidget &box, const QString &title);
+// Gives a message box (its texts set) at least the width of its title.
+void widenForTitle(QMessageBox &box);
 }
