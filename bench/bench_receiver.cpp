@@ -42,10 +42,17 @@ void fill(const ado::ConnectionPtr &c)
                               "'Item ' || i, 'Part ' || i, 2, 5, 8, '% Markup from Cost', 25, 1 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Warehouse, "
                               "CurrKey, ExchangeRate) SELECT i, 'R' || i, 0, %1, 1, 0, 1, 1, 1 FROM ").arg(date) + series(kReceipts));
-    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, "
-                              "ReceivPrice, Costs, Extention, Taxable, ItemType, Warehouse, Status) SELECT "
-                              "'R' || ((i - 1) / %1 + 1), ((i * 7919) % %2) + 1, 'Item', 'Line', 2, 5, 5, 10, 'Y', 2, 1, 0 FROM ")
-                   .arg(kLines).arg(kItems) + series(kReceipts * kLines));
+    // In pieces of 100,000 rows, each well inside a server's statement time limit.
+    constexpr int piece = 100000;
+    for (int first = 0; first < kReceipts * kLines; first += piece)
+        c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, "
+                                  "ReceivPrice, Costs, Extention, Taxable, ItemType, Warehouse, Status) SELECT "
+                                  "'R' || ((i + %3 - 1) / %1 + 1), ((((i + %3) % %2) * 7919) % %2) + 1, 'Item', 'Line', 2, 5, "
+                                  "5, 10, 'Y', 2, 1, 0 FROM ")
+                       .arg(kLines)
+                       .arg(kItems)
+                       .arg(first)
+                   + series(piece));
     c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }

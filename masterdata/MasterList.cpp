@@ -182,6 +182,13 @@ void MasterList::readSavedFilter()
     filter = isReference() ? ListFilter{} : CustomerList::savedFilter(listName());
 }
 
+QString MasterList::derivedName() const
+{
+    // The item list's filter names its columns as those of the stock it
+    // reads ("Stock.CompanyName"): the derived table carries that name.
+    return isItem() ? QStringLiteral("Stock") : QStringLiteral("Q");
+}
+
 qsizetype MasterList::countRows() const
 {
     // Every item has one row in the item list: counting the items spares
@@ -189,8 +196,8 @@ qsizetype MasterList::countRows() const
     QString sql = QStringLiteral("select count(*) from ")
         + (regim == QLatin1String("Product") ? QStringLiteral("Product") : sourceOf(regim));
     if (!filter.isEmpty())
-        sql = QStringLiteral("select count(*) from (") + queryText(serverEngine()) + QStringLiteral(" Where ")
-            + filter.condition + QStringLiteral(") Q");
+        sql = QStringLiteral("select count(*) from (select * from (") + queryText(serverEngine()) + QStringLiteral(") ")
+            + derivedName() + QStringLiteral(" Where ") + filter.condition + QStringLiteral(") Q");
     ado::Recordset r;
     r.Open(sql, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, filter.isEmpty() ? QVariantList{} : filter.params);
     return r.EOF_() ? 0 : qsizetype(r.value(0).toLongLong());
@@ -219,7 +226,8 @@ void MasterList::load(const QStringList &previousFields)
     QVariantList params;
     if (!filter.isEmpty()) {
         // The filter names the list's own columns: the query becomes a derived table.
-        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") Q Where ") + filter.condition;
+        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") ") + derivedName() + QStringLiteral(" Where ")
+            + filter.condition;
         params = filter.params;
     }
     QStringList names = previousFields;
@@ -230,9 +238,16 @@ void MasterList::load(const QStringList &previousFields)
         for (int f = 0; f < probe->fieldCount(); ++f)
             names << probe->fieldName(f);
     }
+    // A defined order on both engines: the saved sort, then the key (every
+    // kind names its key CustomerKey); the key alone without a saved sort.
     const QString sort = sortText(names);
-    if (!sort.isEmpty())
+    const QString key = QStringLiteral("CustomerKey");
+    if (sort.isEmpty())
+        sql += QStringLiteral(" Order by ") + key;
+    else if (sort.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
         sql += QStringLiteral(" Order by ") + sort;
+    else
+        sql += QStringLiteral(" Order by ") + sort + QStringLiteral(",") + key;
     auto r = ado::Recordset::create();
     // Batch-optimistic and never written back: a deleted record's row leaves
     // the loaded rows without a reload.
