@@ -33,18 +33,6 @@ QStringList RoundingRules()
             QStringLiteral("9"), QStringLiteral("0.9"), QStringLiteral("0.99"), QStringLiteral("9.99")};
 }
 
-double RoundHalfEven(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, decimals);
-    // nearbyint rounds halves to even in the default rounding mode.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value * scale) / scale;
-    std::fesetround(saved);
-    return r;
-}
 
 namespace {
 

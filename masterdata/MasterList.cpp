@@ -1,4 +1,5 @@
 #include "masterdata/MasterList.h"
+#include "platform/ado/Transaction.h"
 
 #include "lists/ListOptions.h"
 
@@ -6,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -679,6 +681,23 @@ QString transferNumber(const QVariant &key)
 
 }
 
+namespace {
+
+// The key column of the table a blocker's query reads first: the order in
+// which its rows were written. Queries of a table without a key keep the
+// order of their first column.
+QString rowOrder(const QString &sql)
+{
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString table = from.match(sql).captured(1);
+    const Schema::Table *t = table.isEmpty() ? nullptr : Schema::table(table);
+    const QString key = t ? t->keyColumn() : QString();
+    return key.isEmpty() ? QStringLiteral("1") : table + QLatin1Char('.') + key;
+}
+
+}
+
 QString referenceBlocker(const QString &regim, int key, const QString &name)
 {
     if (regim == QLatin1String("Accounts")
@@ -691,8 +710,10 @@ QString referenceBlocker(const QString &regim, int key, const QString &name)
         for (int i = int(sql.count(QLatin1Char('?'))); i > 0; --i)
             params << key;
         ado::Recordset r;
-        // In number order, so that the message reads alike on both engines.
-        r.Open(sql + QStringLiteral(" order by 1"), Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, params);
+        // In the order the rows were written (the queried table's key), as
+        // the query lists them, alike on both engines.
+        r.Open(sql + QStringLiteral(" order by ") + rowOrder(sql), Module1::mConn, ado::adOpenForwardOnly,
+               ado::adLockReadOnly, params);
         if (r.EOF_())
             continue;
         QString m = QLatin1String(c.message) + crlf;
@@ -728,14 +749,9 @@ namespace {
 // Runs the statements in one transaction: all or nothing.
 void inTransaction(const std::function<void()> &work)
 {
-    Module1::mConn->BeginTrans();
-    try {
-        work();
-        Module1::mConn->CommitTrans();
-    } catch (...) {
-        Module1::mConn->RollbackTrans();
-        throw;
-    }
+    ado::Transaction transaction(Module1::RequireConnection());
+    work();
+    transaction.commit();
 }
 
 bool mergeRefused(int first, int second, QString *message)

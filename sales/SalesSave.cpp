@@ -1,4 +1,5 @@
 #include "sales/SalesSave.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
@@ -197,17 +198,11 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     // The writes, in one transaction.
     const int keyBefore = d.pbInvKey;
     try {
-        conn->BeginTrans();
-        try {
+        {
+            ado::Transaction transaction(*conn);
             writeDocument(oldNumber);
-            conn->CommitTrans();
+            transaction.commit();
             d.allocationLinks.clear();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
-            throw;
         }
     } catch (const ado::Error &e) {
         d.pbInvKey = keyBefore;
@@ -449,8 +444,8 @@ void SalesSave::afterSave()
                     + d.headerText(QStringLiteral("InvNomer")) + QStringLiteral(" ?");
                 if (asked(paymentQuestion, QStringLiteral("Edit Payment  "))) {
                     double balance = d.headerNumber(QStringLiteral("BalanceDue"));
-                    conn->BeginTrans();
-                    try {
+                    {
+                        ado::Transaction transaction(*conn);
                         for (qsizetype i = 0; i < pay.rows; ++i) {
                             conn->Execute(QStringLiteral("UPDATE PaymentDetail SET Payment='Invoice', InvKey=?, InvNomer=?, "
                                                          "Date=?, BalanceDue=? WHERE PayDetKey=?"),
@@ -458,10 +453,7 @@ void SalesSave::afterSave()
                                            pay.value(i, 0)});
                             balance -= number(pay.value(i, 2));
                         }
-                        conn->CommitTrans();
-                    } catch (...) {
-                        conn->RollbackTrans();
-                        throw;
+                        transaction.commit();
                     }
                 }
             }
@@ -489,8 +481,16 @@ void SalesSave::afterSave()
     else
         d.Form_Load();
 
-    // 28-30: the follow-ups ignore their errors.
+    // The follow-ups of a stored document. The document is saved by now; a
+    // follow-up that fails is undone on its own and the user is told what did
+    // not happen.
     const int status = d.pbStatus;
+    auto failed = [&d](const QString &what, const std::exception &e) {
+        const auto *adoError = dynamic_cast<const ado::Error *>(&e);
+        if (d.message)
+            d.message(what + QStringLiteral("\r\n") + (adoError ? adoError->description() : QString::fromUtf8(e.what())),
+                      QStringLiteral("Invoice Update"));
+    };
     try {
         if (d.pbRegim == QLatin1String("Invoice") && status == 2) {
             const ado::QueryResult pay = conn->query(
@@ -502,38 +502,39 @@ void SalesSave::afterSave()
                 if (asked(q, QString())) {
                     // Only this invoice's payment lines go; a payment that paid
                     // other documents too keeps its header and its other lines.
-                    conn->BeginTrans();
-                    try {
-                        for (qsizetype i = 0; i < pay.rows; ++i) {
-                            const QVariant nomer = pay.value(i, 0);
-                            conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
-                                                         "Payment='Invoice' AND InvKey=?"),
-                                          {nomer, d.pbInvKey});
-                            conn->Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentNomer=? AND NOT EXISTS "
-                                                         "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
-                                          {nomer, nomer});
-                        }
-                        conn->CommitTrans();
-                    } catch (...) {
-                        conn->RollbackTrans();
-                        throw;
+                    ado::Transaction transaction(conn);
+                    for (qsizetype i = 0; i < pay.rows; ++i) {
+                        const QVariant nomer = pay.value(i, 0);
+                        conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
+                                                     "Payment='Invoice' AND InvKey=?"),
+                                      {nomer, d.pbInvKey});
+                        conn->Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentNomer=? AND NOT EXISTS "
+                                                     "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
+                                      {nomer, nomer});
                     }
+                    transaction.commit();
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The invoice is saved as cancelled, but its payments were not deleted."), e);
     }
+    const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
     try {
-        const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
         if (d.pbRegim == QLatin1String("Invoice") && status == 2 && !ordNomer.isEmpty()) {
             if (asked(QStringLiteral("You have the related order #") + ordNomer
                           + QStringLiteral(" with this invoice.Do you want to cancel this order?"),
                       QString())) {
+                ado::Transaction transaction(conn);
                 for (const QString &o : ordNomer.split(QLatin1Char(','), Qt::SkipEmptyParts))
                     conn->Execute(QStringLiteral("UPDATE SOrder SET Status=2 WHERE InvNomer=?"), {o});
+                transaction.commit();
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The invoice is saved as cancelled, but the related order #") + ordNomer
+                   + QStringLiteral(" was not cancelled."),
+               e);
     }
     try {
         if (d.pbRegim == QLatin1String("Order") && status == 2) {
@@ -549,12 +550,15 @@ void SalesSave::afterSave()
                 if (asked(QStringLiteral("You have the related invoice #") + numbers.join(QLatin1Char(','))
                               + QStringLiteral(" with this order.Do you want to cancel this invoice?"),
                           QString())) {
+                    ado::Transaction transaction(conn);
                     for (qsizetype i = 0; i < inv.rows; ++i)
                         conn->Execute(QStringLiteral("UPDATE Invoice SET Status=2 WHERE InvKey=?"), {inv.value(i, 0)});
+                    transaction.commit();
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The order is saved as cancelled, but its related invoices were not cancelled."), e);
     }
     try {
         if (status == 1 || status == 2) {
@@ -567,7 +571,8 @@ void SalesSave::afterSave()
             if (!list.isEmpty() && relatedWorkOrders)
                 relatedWorkOrders(list);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The related work orders of this document could not be read, so none was offered for change."), e);
     }
 }
 

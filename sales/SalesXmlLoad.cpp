@@ -1,4 +1,5 @@
 #include "sales/SalesXmlLoad.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -220,8 +221,8 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     int termKey = 0;
     QHash<QString, int> locationKeys;
-    conn->BeginTrans();
     try {
+        ado::Transaction transaction(*conn);
         if (addTheCustomer) {
             // The file's record of the customer when it has one, else a row
             // with the name alone.
@@ -245,12 +246,8 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
             locationKeys.insert(location.toLower(), key);
             added << QStringLiteral("Location: ") + location;
         }
-        conn->CommitTrans();
+        transaction.commit();
     } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (const ado::Error &) {
-        }
         added.clear();
         throw;
     }

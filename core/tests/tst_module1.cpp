@@ -552,6 +552,10 @@ void tst_Module1::recordsetHelpers()
     rs->setAbsolutePosition(2);
     QCOMPARE(Module1::SumRecordsetColumn(rs, 1), 3.5);
     QCOMPARE(rs->AbsolutePosition(), 2);
+    // A column that cannot be read is an error, not a sum of 0; the current
+    // record stays where it was.
+    QVERIFY_THROWS_EXCEPTION(std::exception, Module1::SumRecordsetColumn(rs, 9));
+    QCOMPARE(rs->AbsolutePosition(), 2);
     QCOMPARE(modFunctions::FieldIndex(rs, " Qty "), 1);
     QCOMPARE(modFunctions::FieldIndex(rs, "qty"), -1);
     QCOMPARE(modFunctions::FieldIndex(rs, " "), -1);

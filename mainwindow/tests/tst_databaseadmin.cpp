@@ -1,5 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -44,7 +44,7 @@ class tst_DatabaseAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { MainServices::reset(); }
+    void cleanup() { AppContext::current().reset(); }
     void backupCommand();
     void backupToOwnPath();
     void restoreCommand();
@@ -59,8 +59,8 @@ void tst_DatabaseAdmin::backupCommand()
     makeDatabase(db, 200000);
     modINI::WriteIniValue(ini(), QStringLiteral("InventoryMain"), QStringLiteral("Database"), u'\'' + db + u'\'');
     bool closed = false;
-    MainServices::instance().connectionExists = [] { return true; };
-    MainServices::instance().closeConnection = [&] { closed = true; };
+    AppContext::current().database.connectionExists = [] { return true; };
+    AppContext::current().database.closeConnection = [&] { closed = true; };
     const QString archive = dir.file(QStringLiteral("saved/Back"));
     QDir().mkpath(dir.file(QStringLiteral("saved")));
     boxes.answer(Dialogs::Ok, archive); // the save dialog; no extension typed
@@ -169,13 +169,13 @@ void tst_DatabaseAdmin::newFileUnderTemplatePath()
     makeDatabase(templ, 1);
     const QByteArray before = [&] { QFile f(templ); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     QStringList calls;
-    MainServices::instance().ConfigureConnection = [&](const QString &type) { calls << QStringLiteral("configure ") + type; };
-    MainServices::instance().OpenConnection = [&] {
+    AppContext::current().database.ConfigureConnection = [&](const QString &type) { calls << QStringLiteral("configure ") + type; };
+    AppContext::current().database.OpenConnection = [&] {
         calls << (ModuleSQL::SchemaUpgraded() ? QStringLiteral("open, upgraded") : QStringLiteral("open, to upgrade"));
         return false;
     };
-    MainServices::instance().closeConnection = [&] { calls << QStringLiteral("close"); };
-    MainServices::instance().connectionExists = [] { return true; };
+    AppContext::current().database.closeConnection = [&] { calls << QStringLiteral("close"); };
+    AppContext::current().database.connectionExists = [] { return true; };
     boxes.answer(Dialogs::Ok, templ);
     DatabaseAdminCommands::CreateDatabaseFile();
     QCOMPARE(boxes.requests().value(0).title, QStringLiteral("Create new database"));

@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/Transaction.h"
 #include "platform/ProgramName.h"
 
 #include "platform/ado/SqlDialect.h"
@@ -1054,16 +1055,11 @@ void Connection::setDatabasePassword(const QString &password)
     if (crypto_pwhash_str(hash, pwd.constData(), quint64(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Error(QStringLiteral("Not enough memory to protect the database password."));
-    BeginTrans();
-    try {
-        executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
-        Execute(QStringLiteral("DELETE FROM DatabasePassword"));
-        Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
-        CommitTrans();
-    } catch (...) {
-        RollbackTrans();
-        throw;
-    }
+    Transaction transaction(*this);
+    executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
+    Execute(QStringLiteral("DELETE FROM DatabasePassword"));
+    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
+    transaction.commit();
 }
 
 void Connection::registerSqliteFunctions()

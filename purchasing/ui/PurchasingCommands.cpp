@@ -5,14 +5,13 @@
 
 #include <QPointer>
 
-void registerPurchasingCommands()
+void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
 {
     // The item receipt editor: Create New (also F6 of the main window), the
     // receipt and adjustment lists' New, Edit and double-click. The caller's
     // reference (the open receipt editor the item search and scan windows
     // add to) holds the window while it is shown and is cleared after.
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("Receiver"), [](const CommandRegistry::EditorRequest &r) {
+    registry.registerEditor<ReceiverRequest>([](const ReceiverRequest &r) {
             Receiver window(r.owner);
             window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Receiver") : r.pbRegim;
             window.pbReceiverKey = r.key;

@@ -1,6 +1,9 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 // Registers the purchasing editors with the command registry: the item
 // receipt editor "Receiver" (Create New, F6, the receipt and adjustment
 // lists' New, Edit and double-click).
-void registerPurchasingCommands();
+void registerPurchasingCommands(CommandRegistry &registry, AppContext &context);

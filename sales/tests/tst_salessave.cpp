@@ -226,6 +226,8 @@ private slots:
     void orderLineLinksFollowTheOrder();
     void allocationLinkWrittenBySave();
     void cancelledInvoiceKeepsOtherPayments();
+    void failedFollowUpIsReported_data();
+    void failedFollowUpIsReported();
     void updateYourCost_data();
     void updateYourCost();
     void killedSaveLeavesOneDocument();
@@ -348,9 +350,10 @@ void TestSalesSave::documentTotals()
     fx.exec("UPDATE Invoice SET TaxRate = 8, CalcTax = 1, DiscountProc = 10 WHERE InvKey = 20");
     SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
-    // 3 + 4 taxable, 10 % off, 8 % tax.
+    // 3 + 4 taxable, 10 % off, 8 % tax: 0.504 is charged as 0.50.
     QCOMPARE(doc.d.headerNumber("SubTotal"), 6.3);
-    QCOMPARE(doc.d.headerNumber("Tax"), 0.504);
+    QCOMPARE(doc.d.headerNumber("Tax"), 0.5);
+    QCOMPARE(doc.d.headerNumber("Total"), 6.8);
     QCOMPARE(doc.d.lineValue(0, "Tax").toDouble(), 0.24);
     QCOMPARE(doc.d.lineValue(1, "AmountWithTax").toDouble(), 4.32);
     QVERIFY(!doc.d.changed);
@@ -631,6 +634,100 @@ INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, In
     QCOMPARE(asked[0], QStringLiteral("\r\n Do you want delete all payments associated  with this invoice?"));
     QCOMPARE(cli(fx, "select PaymentNomer from Payment order by PaymentNomer"), QStringList{"P-1"});
     QCOMPARE(cli(fx, "select PaymentNomer, InvKey from PaymentDetail"), QStringList{"P-1|22"});
+}
+
+// A trigger that refuses the rows a follow-up of the save writes: the
+// document stays saved, the follow-up is undone as a whole, and the user is
+// told what did not happen.
+void TestSalesSave::failedFollowUpIsReported_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("unchanged");
+    QTest::newRow("payments of a cancelled invoice")
+        << "Invoice" << 20 << "PaymentDetail" << "DELETE" << "OLD.PaymentNomer = 'P-2'"
+        << "The invoice is saved as cancelled, but its payments were not deleted."
+        << "select PaymentNomer, InvKey from PaymentDetail order by PaymentNomer, InvKey"
+        << QStringList{"P-1|20", "P-1|22", "P-2|20"};
+    QTest::newRow("related order of a cancelled invoice")
+        << "Invoice" << 20 << "SOrder" << "UPDATE" << "NEW.InvNomer = 'SO-2'"
+        << "The invoice is saved as cancelled, but the related order #SO-1,SO-2 was not cancelled."
+        << "select InvNomer, Status from SOrder order by InvNomer" << QStringList{"SO-1|0", "SO-2|0"};
+    QTest::newRow("related invoices of a cancelled order")
+        << "Order" << 50 << "Invoice" << "UPDATE" << "NEW.InvKey = 23"
+        << "The order is saved as cancelled, but its related invoices were not cancelled."
+        << "select InvKey, Status from Invoice where OrdKey = 50 order by InvKey" << QStringList{"22|0", "23|0"};
+}
+
+void TestSalesSave::failedFollowUpIsReported()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    QFETCH(QString, when);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+    QFETCH(QStringList, unchanged);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (51,'SO-2',0,'2024-02-01 00:00:00',13,0,1,1,1);
+UPDATE Invoice SET OrdNomer = 'SO-1,SO-2' WHERE InvKey = 20;
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Status, CurrKey, ExchangeRate, OrdKey)
+  VALUES (22,'1006',0,13,0,1,1,50),(23,'1007',0,13,0,1,1,50);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status, CurrKey, ExchangeRate) VALUES (1,'P-1',13,0,1,1),(2,'P-2',13,0,1,1);
+INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, InvNomer)
+  VALUES ('P-1',20,'Invoice',3,0,'1005'),('P-1',22,'Invoice',5,0,'1006'),('P-2',20,'Invoice',1,0,'1005');
+)SQL"));
+    // The fixture's database outlives this test: the trigger goes with it.
+    struct DropTrigger
+    {
+        const SharedConnectionFixture &fx;
+        QString table;
+        ~DropTrigger()
+        {
+            try {
+                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table)
+                                        : QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+            } catch (const std::exception &e) {
+                qWarning("%s", e.what());
+            }
+        }
+    } dropTrigger{fx, table};
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION refuse_row();")
+                      .arg(event, table, when));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;")
+                      .arg(event, table, when));
+    SaveDoc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Status", 2);
+    SalesSave s(doc.d);
+    s.ask = [](const QString &, const QString &) { return true; };
+    QCOMPARE(s.run(doc.request()), SalesSave::Outcome::Saved);
+    QCOMPARE(doc.messages.size(), 1);
+    QVERIFY2(doc.messages[0].startsWith(message + QStringLiteral("\r\n")), qPrintable(doc.messages[0]));
+    QVERIFY2(doc.messages[0].contains(QStringLiteral("refused by the test")), qPrintable(doc.messages[0]));
+    QCOMPARE(doc.titles[0], QStringLiteral("Invoice Update"));
+    // The document itself is stored as cancelled; the follow-up left nothing.
+    const QString header = regim == QLatin1String("Order") ? QStringLiteral("SOrder") : QStringLiteral("Invoice");
+    QCOMPARE(cli(fx, QStringLiteral("select Status from %1 where InvKey = %2").arg(header).arg(key)), QStringList{"2"});
+    QCOMPARE(cli(fx, check), unchanged);
+    // The connection is left usable, with no transaction open.
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 void TestSalesSave::updateYourCost_data()
