@@ -1,15 +1,16 @@
 // Sizes the list windows keep: the document list's button bar (the first
 // button 10 twips in, 80 twips between buttons, a hidden button keeping its
 // place) and the filter dialog's Source Location box of the transfer page.
+#include "core/AppContext.h"
 #include "core/Twips.h"
 #include "lists/FilterShared.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList1.h"
-#include "mainwindow/MainServices.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -31,7 +32,7 @@ private slots:
     {
         TestSupport::ProgramDir dir;
         SharedConnectionFixture fx(QStringLiteral("sqlite"), listViews);
-        MainServices::instance().CheckmConn = [] { return true; };
+        AppContext::current().database.CheckmConn = [] { return true; };
         TestSupport::DialogRecorder boxes;
         FilterShared::pbFilterIni = false;
         InvoiceList1 w;
