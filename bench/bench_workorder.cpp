@@ -46,8 +46,10 @@ void fillLines(const ado::ConnectionPtr &c, int totalLines)
                               "ExchangeRate, OrdKey) SELECT i, 'W' || i, 2, %1, 0, 1, 1, 1, 1, i FROM ").arg(date)
                + series(orders));
     // Stock received of every item at both locations.
-    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, "
-                              "Costs, ItemType, Warehouse, Status) SELECT 'R1', i, 'Item', 1000, 4, 4, 2, 1 + i % 2, 0 FROM ")
+    // Explicit keys past the 'm' rows' (a server's key sequence does not know them).
+    c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, "
+                              "ReceivPrice, Costs, ItemType, Warehouse, Status) SELECT 100000 + i, 'R1', i, 'Item', 1000, 4, 4, "
+                              "2, 1 + i % 2, 0 FROM ")
                + series(kItems));
     constexpr int piece = 100000;
     for (int first = 0; first < totalLines; first += piece)
