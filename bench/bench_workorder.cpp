@@ -150,15 +150,18 @@ void BM_SaveWorkOrder(benchmark::State &state, const char *engine)
     }
 }
 
-// Yardstick: one transaction of bound statements writing the same rows: the
-// 'm' row, the header, the 300 lines, the log row and the assembly's prices.
+// Yardstick: one transaction of bound statements writing the same rows with
+// the same values (each line keeps its item, so the index entries rewritten
+// are the same ones): the 'm' row, the header, the 300 lines, the log row and
+// the assembly's prices.
 void BM_BareSaveStatements(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
     ado::Connection &c = *Module1::mConn;
     const ado::QueryResult stored = c.query(
-        QStringLiteral("select InvDetKey from InvoiceDetail where InvNomer = ? order by InvDetKey"), {QStringLiteral("W%1").arg(kStoredKey)});
+        QStringLiteral("select InvDetKey, ProductKey from InvoiceDetail where InvNomer = ? order by InvDetKey"),
+        {QStringLiteral("W%1").arg(kStoredKey)});
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -175,7 +178,7 @@ void BM_BareSaveStatements(benchmark::State &state, const char *engine)
             c.Execute(QStringLiteral("UPDATE InvoiceDetail SET InvKey=?, ProductCode=?, Description=?, Taxable=?, Quantity=?, "
                                      "UnitPrice=?, Extention=?, ProductKey=?, InvNomer=?, Serial=?, OrdDetKey=?, VendorK=?, "
                                      "ItemType=?, PrintItemsGroup=?, Warranty=?, Warehouse=?, Status=? WHERE InvDetKey=?"),
-                      {kStoredKey, QStringLiteral("Item"), QStringLiteral("Line"), QStringLiteral("N"), q, 4, 4 * q, 2 + i,
+                      {kStoredKey, QStringLiteral("Item"), QStringLiteral("Line"), QStringLiteral("N"), q, 4, 4 * q, stored.value(i, 1),
                        QStringLiteral("W%1").arg(kStoredKey), QString(), 0, 0, 2, 0, QVariant(), 1, 0, stored.value(i, 0)});
         c.Execute(QStringLiteral("INSERT INTO LogEvent (DocType, DocNumber, UserAction, UserName, UserKey) VALUES (?,?,?,?,?)"),
                   {QStringLiteral("WorkOrder"), QStringLiteral("W1000"), QStringLiteral("updated "), QStringLiteral("Admin"), 0});
