@@ -10,6 +10,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
+#include "payments/ui/PaymentsCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     registerMasterDataCommands(registry, context);
     registerSalesCommands(registry, context);
     registerPurchasingCommands(registry, context);
+    registerPaymentsCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
