@@ -90,6 +90,28 @@ QString porderLineQuery()
 
 // ---- loading ------------------------------------------------------------------
 
+// What live payments applied to the stored order, in the order's currency;
+// a paid order keeps its vendor.
+void POrderDocument::refreshPaid()
+{
+    if (pbNew || pbPOrdKey <= 0)
+        return;
+    const double rate = headerNumber(QStringLiteral("ExchangeRate"));
+    const double divisor = rate == 0 ? 1 : rate;
+    paidAmount = poNumber(Module1::RequireConnection()->scalar(
+                     QStringLiteral("SELECT Sum(PaymentDetailVen.PaidAmount*PaymentVen.ExchangeRate) FROM PaymentDetailVen "
+                                    "LEFT JOIN PaymentVen ON PaymentDetailVen.PaymentNomer=PaymentVen.PaymentNomer "
+                                    "WHERE PaymentDetailVen.Payment='POrder' AND PaymentDetailVen.InvKey = ? "
+                                    "AND (PaymentDetailVen.Status=0 OR PaymentDetailVen.Status IS NULL) "
+                                    "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
+                     {pbPOrdKey}))
+        / divisor;
+    if (paidAmount != 0) {
+        vendorLocked = true;
+        statusLine = QStringLiteral("This POrder was already paid");
+    }
+}
+
 bool POrderDocument::Form_Load()
 {
     CurrentForm = pbRegim;
@@ -210,22 +232,11 @@ bool POrderDocument::Form_Load()
         if (first.typeId() == QMetaType::QString) // a database file keeps dates as ISO text
             first = QDateTime::fromString(first.toString(), Qt::ISODate);
         setHeader(QStringLiteral("DateReceived"), first.isValid() && !first.isNull() ? first : QVariant());
-        paidAmount = poNumber(conn->scalar(
-                         QStringLiteral("SELECT Sum(PaymentDetailVen.PaidAmount*PaymentVen.ExchangeRate) FROM PaymentDetailVen "
-                                        "LEFT JOIN PaymentVen ON PaymentDetailVen.PaymentNomer=PaymentVen.PaymentNomer "
-                                        "WHERE PaymentDetailVen.Payment='POrder' AND PaymentDetailVen.InvKey = ? "
-                                        "AND (PaymentDetailVen.Status=0 OR PaymentDetailVen.Status IS NULL) "
-                                        "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
-                         {pbPOrdKey}))
-            / divisor;
         if (receivedAmount != 0) {
             vendorLocked = true;
             statusLine += QStringLiteral("You already have received under this POrder");
         }
-        if (paidAmount != 0) {
-            vendorLocked = true;
-            statusLine = QStringLiteral("This POrder was already paid");
-        }
+        refreshPaid();
     }
     SetChanged(false);
     FormReady = true;

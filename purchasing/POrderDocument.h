@@ -118,6 +118,8 @@ public:
     // when the connection is lost; a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
+    // Reads again what live payments applied to the stored order (paidAmount).
+    void refreshPaid();
 
     // ---- header ------------------------------------------------------------------
     QVariant header(const QString &column) const;

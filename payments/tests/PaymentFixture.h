@@ -13,7 +13,7 @@ namespace PaymentTests {
 inline QStringList paymentViews()
 {
     return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"), QStringLiteral("ReceivPay"),
-                                  QStringLiteral("POrderPay")});
+                                  QStringLiteral("POrderPay"), QStringLiteral("SalePr"), QStringLiteral("Stock")});
 }
 
 // Customers 12 (Ann) and 13 (Bob, in EUR), vendor 7, the home currency and

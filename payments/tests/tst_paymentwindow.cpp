@@ -15,6 +15,8 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "purchasing/ui/POrder.h"
+#include "purchasing/ui/Receiver.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -100,6 +102,8 @@ private slots:
     void screenTemplate();
     void emailReachesTheParty();
     void paymentsOfADocument();
+    void purchasingEditorsOpenPayments_data();
+    void purchasingEditorsOpenPayments();
     void screenshots_data();
     void screenshots();
 };
@@ -369,6 +373,75 @@ void TestPaymentWindow::paymentsOfADocument()
     po.cmdEdit->click();
     QCOMPARE(openedRegim, QStringLiteral("PaymentVen"));
     QCOMPARE(number, QStringLiteral("VP-4"));
+    CommandRegistry::instance().registerEditor<PaymentRequest>({});
+}
+
+void TestPaymentWindow::purchasingEditorsOpenPayments_data()
+{
+    QTest::addColumn<bool>("order");
+    QTest::addColumn<QString>("paid");
+    QTest::newRow("purchase order at rate 2") << true << "100.00";
+    QTest::newRow("item receipt") << false << "60.00";
+}
+
+// "Paid Amount" of a stored purchase order and "Paid" of an item receipt open
+// the document's payments; a payment made there settles the balance the
+// editor shows when it comes back.
+void TestPaymentWindow::purchasingEditorsOpenPayments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, order);
+    QFETCH(QString, paid);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    fx.script("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Main','Main');");
+    AppContext context;
+    registerPaymentsCommands(CommandRegistry::instance(), context);
+    TestSupport::DialogRecorder boxes;
+    QString listed;
+    whenModal<PaymentInv>([&listed](PaymentInv *list) {
+        whenModal<Payment>([](Payment *editor) {
+            editor->cmdUpdate->click();
+            editor->close();
+        });
+        list->cmdNew->click();
+        listed = QStringLiteral("%1 %2").arg(list->windowTitle()).arg(list->rowCount());
+        list->close();
+    });
+    QPushButton *paidButton = nullptr;
+    QLineEdit *paidBox = nullptr;
+    std::unique_ptr<QDialog> editor;
+    if (order) {
+        auto *w = new POrder;
+        editor.reset(w);
+        w->pbPOrdKey = 5;
+        w->pbNew = false;
+        QVERIFY(w->Form_Load());
+        paidButton = w->cmdPaid;
+        paidBox = w->txtPaid;
+        QVERIFY(w->cmdReceived->isEnabled());
+    } else {
+        auto *w = new Receiver;
+        editor.reset(w);
+        w->pbReceiverKey = 10;
+        w->pbNew = false;
+        QVERIFY(w->Form_Load());
+        paidButton = w->cmdPaid;
+        paidBox = w->txtPaid;
+    }
+    editor->show();
+    QVERIFY(paidButton->isEnabled());
+    QCOMPARE(paidBox->text(), QStringLiteral("0.00"));
+    paidButton->click();
+    QCOMPARE(listed, order ? QStringLiteral("Payment for the Purchase Order #:PO-5 1")
+                           : QStringLiteral("Payment for the Item Receipt #:R-10 1"));
+    QCOMPARE(paidBox->text(), paid);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(fx.scalar(order ? "select BalanceDue from POrderPay where InvKey = 5"
+                             : "select BalanceDue from ReceivPay where InvKey = 10")
+                 .toDouble(),
+             0.0);
     CommandRegistry::instance().registerEditor<PaymentRequest>({});
 }
 

@@ -24,6 +24,7 @@
 #include "purchasing/POrderSave.h"
 #include "purchasing/ui/POrderLineModel.h"
 #include "sales/SalesLineCommands.h"
+#include "payments/ui/PaymentInv.h"
 #include "sales/ui/LinePickLists.h"
 #include "sales/ui/SalesLineModel.h"
 
@@ -516,10 +517,11 @@ QWidget *POrder::buildBottom()
     cmdPaid->setObjectName(QStringLiteral("cmdPaid"));
     for (QPushButton *b : {cmdReceived, cmdPaid}) {
         b->setAutoDefault(false);
-        // The payments of one document come with the payment editor.
+        // A stored order without unsaved changes only.
         b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Comes with the payment editor"));
     }
+    connect(cmdPaid, &QPushButton::clicked, this, &POrder::cmdPaid_Click);
+    connect(cmdReceived, &QPushButton::clicked, this, &POrder::cmdReceived_Click);
     g3->addWidget(cmdReceived, 4, 4, 1, 2);
     g3->addWidget(cmdPaid, 5, 4, 1, 2);
     for (int c : {1, 3, 5})
@@ -547,7 +549,7 @@ void POrder::buildMenus()
     mnuProductList = edit->addAction(QStringLiteral("&Product List"), this, &POrder::cmdProduct_Click);
     mnuFindItem = edit->addAction(QStringLiteral("&Find Item"), this, &POrder::cmdFind_Click);
     mnuDeleteItem = edit->addAction(QStringLiteral("&Delete Item"), this, &POrder::cmdDelete_Click);
-    mnuPayment = edit->addAction(QStringLiteral("&Payment under the POrder"));
+    mnuPayment = edit->addAction(QStringLiteral("&Payment under the POrder"), this, &POrder::cmdPaid_Click);
     mnuSeparate = edit->addAction(QStringLiteral("Create separate PO for not received"));
     mnuPayment->setEnabled(false);
     mnuSeparate->setEnabled(false);
@@ -721,7 +723,65 @@ void POrder::SetChanged(bool changed)
     doc.changed = changed;
     cmdUpdate->setEnabled(changed);
     mnuSave->setEnabled(changed);
+    // The payments and receipts of the order are those of the stored order.
+    const bool stored = !doc.pbNew && doc.pbPOrdKey > 0;
+    for (QWidget *b : {static_cast<QWidget *>(cmdPaid), static_cast<QWidget *>(cmdReceived)})
+        if (b)
+            b->setEnabled(stored && !changed);
+    if (mnuPayment)
+        mnuPayment->setEnabled(stored && !changed);
     showTotals();
+}
+
+// The payments of the order; when they changed, the paid amount is read
+// again and the totals follow (the balance due with them).
+void POrder::cmdPaid_Click()
+{
+    if (!cmdPaid->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("PaymentVenOrd");
+        window.pbInvKey = doc.pbPOrdKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("POrdNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbCurrKey = int(doc.headerNumber(QStringLiteral("CurrKey")));
+        window.pbExchangeRate = doc.headerNumber(QStringLiteral("ExchangeRate"));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.exec();
+        if (window.pbNeedSave) {
+            doc.refreshPaid();
+            CalculateTotals();
+            SetChanged(false);
+            StatusBar1->setText(doc.statusLine);
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poWhat(e));
+    }
+}
+
+// The item receipts made from the order.
+void POrder::cmdReceived_Click()
+{
+    if (!cmdReceived->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("Received");
+        window.pbInvKey = doc.pbPOrdKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("POrdNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.cmdEdit->hide();
+        window.cmdNew->hide();
+        window.exec();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poWhat(e));
+    }
 }
 
 void POrder::CalculateTotals()

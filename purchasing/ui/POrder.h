@@ -80,6 +80,8 @@ public:
 
 public slots:
     void cmdUpdate_Click();
+    void cmdPaid_Click();
+    void cmdReceived_Click();
     void cmdVendor_Click();
     void cmdAdd_Click();
     void addRowF2();

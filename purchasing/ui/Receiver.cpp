@@ -1,4 +1,5 @@
 #include "purchasing/ui/Receiver.h"
+#include "payments/ui/PaymentInv.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -100,7 +101,39 @@ Receiver::Receiver(QWidget *parent) : QDialog(parent)
     doc.changedState = [this](bool changed) {
         cmdUpdate->setEnabled(changed);
         mnuSave->setEnabled(changed);
+        // The payments of the stored receipt, without unsaved changes.
+        cmdPaid->setEnabled(!changed && !doc.pbNew && doc.pbReceiverKey > 0 && !doc.adjustment());
     };
+    connect(cmdPaid, &QPushButton::clicked, this, &Receiver::cmdPaid_Click);
+}
+
+// The payments of the receipt; when they changed, the paid amount is read
+// again and the totals follow (the balance due with them).
+void Receiver::cmdPaid_Click()
+{
+    if (!cmdPaid->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("PaymentVen");
+        window.pbInvKey = doc.pbReceiverKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("ReceiverNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbCurrKey = int(doc.headerNumber(QStringLiteral("CurrKey")));
+        window.pbExchangeRate = doc.headerNumber(QStringLiteral("ExchangeRate"));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.exec();
+        if (window.pbNeedSave) {
+            doc.refreshPaid();
+            doc.CalculateTotals();
+            txtPaid->setText(moneyText(doc.paidAmount));
+            showTotals();
+        }
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
 }
 
 Receiver::~Receiver()
@@ -352,7 +385,7 @@ void Receiver::build()
     txtPaid->setReadOnly(true);
     txtPaid->setAlignment(Qt::AlignRight);
     cmdPaid = named(new QPushButton(QStringLiteral("Paid "), Frame3), QStringLiteral("cmdPaid"));
-    cmdPaid->setEnabled(false); // the payments of the receipt are not part of this window yet
+    cmdPaid->setEnabled(false);
     lblPaid = new QLabel(QStringLiteral("Paid"), Frame3);
     lblBalance = label(QStringLiteral("Balance Due"), txtFields[18], QStringLiteral("lblBalance"));
     int r = 0;

@@ -67,6 +67,7 @@ public:
 
     // ---- commands ---------------------------------------------------------------
     void cmdUpdate_Click();
+    void cmdPaid_Click();
     void cmdAdd_Click();
     void cmdInsert_Click();
     void cmdDelete_Click();
