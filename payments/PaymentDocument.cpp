@@ -410,24 +410,47 @@ namespace Payments {
 
 ado::QueryResult payableDocuments(const QString &regim, int party, int limit)
 {
-    QString sql;
-    if (regim == QLatin1String("Receiver"))
-        sql = QStringLiteral("select InvKey, InvNomer, Date, FullName AS Party, Total, BalanceDue from ReceivPay "
-                             "where TxnType <> 4 and (Status = 0 or Status is null)");
-    else if (regim == QLatin1String("Order"))
-        sql = QStringLiteral("select InvKey, InvNomer, Date, FullName AS Party, Total, BalanceDue from OrderSale "
-                             "where (Status = 0 or Status is null)");
-    else if (regim == QLatin1String("POrder"))
-        sql = QStringLiteral("select InvKey, InvNomer, Date, VendorName AS Party, Total, BalanceDue from POrderPay "
-                             "where (Status = 0 or Status is null)");
-    else
-        sql = QStringLiteral("select InvKey, InvNomer, Date, CustomerName AS Party, Total, BalanceDue from InvPay where 1=1");
+    // The balances as the documents' balance views count them, read per
+    // document through the payment lines' InvKey index, so that the list of
+    // one party costs its own documents only, not every payment line.
+    struct Source
+    {
+        const char *table, *key, *number, *partyColumn, *partyTable, *partyKey, *lines, *header, *kind, *where;
+        bool convert;
+    };
+    static const Source invoice{"Invoice", "InvKey", "InvNomer", "Customer", "Customer", "CustomerKey", "PaymentDetail",
+                                "Payment", "Invoice", "Invoice.TxnType=0", true};
+    static const Source receipt{"Receiver", "ReceiverKey", "ReceiverNomer", "Vendor", "Vendor", "VendorKey",
+                                "PaymentDetailVen", "PaymentVen", "Receive", "Receiver.TxnType<>4", true};
+    static const Source order{"SOrder", "InvKey", "InvNomer", "Customer", "Customer", "CustomerKey", "PaymentDetail",
+                              "Payment", "Order", "1=1", false};
+    static const Source porder{"POrder", "POrdKey", "POrdNomer", "Vendor", "Vendor", "VendorKey", "PaymentDetailVen",
+                               "PaymentVen", "POrder", "1=1", true};
+    const Source &s = regim == QLatin1String("Receiver") ? receipt
+                    : regim == QLatin1String("Order")    ? order
+                    : regim == QLatin1String("POrder")   ? porder
+                                                         : invoice;
+    const QString t = QLatin1String(s.table);
+    const QString rate = s.convert ? QStringLiteral("*h.ExchangeRate") : QString();
+    const QString divisor = s.convert ? QStringLiteral("/(CASE WHEN %1.ExchangeRate IS NULL OR %1.ExchangeRate=0 THEN 1 "
+                                                       "ELSE %1.ExchangeRate END)")
+                                            .arg(t)
+                                      : QString();
+    QString sql = QStringLiteral(
+                      "SELECT %1.%2, %1.%3, %1.Date, %4.FullName AS Party, %1.Total, "
+                      "coalesce(%1.Total,0)-coalesce((SELECT Sum(d.PaidAmount%5) FROM %6 d LEFT JOIN %7 h ON "
+                      "d.PaymentNomer=h.PaymentNomer WHERE d.InvKey=%1.%2 AND d.Payment='%8' AND (d.Status=0 OR d.Status IS NULL) "
+                      "AND (h.Status=0 OR h.Status IS NULL)),0)%9 AS BalanceDue "
+                      "FROM %1 LEFT JOIN %4 ON %1.%10=%4.%11 WHERE %12 AND (%1.Status=0 OR %1.Status IS NULL)")
+                      .arg(t, QLatin1String(s.key), QLatin1String(s.number), QLatin1String(s.partyTable), rate,
+                           QLatin1String(s.lines), QLatin1String(s.header), QLatin1String(s.kind), divisor)
+                      .arg(QLatin1String(s.partyColumn), QLatin1String(s.partyKey), QLatin1String(s.where));
     QVariantList values;
     if (party > 0) {
-        sql += QStringLiteral(" and Customer = ?");
+        sql += QStringLiteral(" AND %1.%2 = ?").arg(t, QLatin1String(s.partyColumn));
         values << party;
     }
-    sql += QStringLiteral(" order by Date desc, InvKey desc limit %1").arg(limit);
+    sql += QStringLiteral(" ORDER BY %1.Date DESC, %1.%2 DESC LIMIT %3").arg(t, QLatin1String(s.key)).arg(limit);
     return Module1::RequireConnection()->query(sql, values);
 }
 

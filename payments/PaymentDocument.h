@@ -157,6 +157,6 @@ namespace Payments {
 // orders), "POrder" (purchase orders); of one party when party > 0, the
 // newest first, at most `limit`. Columns: InvKey, InvNomer, Date, Party,
 // Total, BalanceDue.
-ado::QueryResult payableDocuments(const QString &regim, int party, int limit = 1000);
+ado::QueryResult payableDocuments(const QString &regim, int party, int limit = 10000);
 
 }

@@ -111,6 +111,8 @@ private slots:
     void partyAndLines();
     void totalsAndCurrency();
     void f2Line();
+    void payableDocuments_data();
+    void payableDocuments();
     void refusals_data();
     void refusals();
     void savedRows_data();
@@ -347,6 +349,51 @@ void TestPayment::f2Line()
     QCOMPARE(doc.d.lineForF2(1), -1);
     doc.d.addLine();
     QCOMPARE(doc.d.lineForF2(0), 1);
+}
+
+void TestPayment::payableDocuments_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("party");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("invoices of Ann") << "Invoice" << 12 << "InvPay" << QStringList{"INV-8", "INV-7"};
+    QTest::newRow("invoices of everyone") << "Invoice" << -1 << "InvPay" << QStringList{"INV-9", "INV-8", "INV-7"};
+    QTest::newRow("sales orders") << "Order" << 12 << "OrderSale" << QStringList{"SO-3"};
+    QTest::newRow("item receipts") << "Receiver" << 7 << "ReceivPay" << QStringList{"R-10"};
+    QTest::newRow("purchase orders") << "POrder" << 7 << "POrderPay" << QStringList{"PO-5"};
+}
+
+// The chooser lists a party's live documents, newest first, with the balance
+// the document's balance view counts, payments at other rates included.
+void TestPayment::payableDocuments()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, party);
+    QFETCH(QString, view);
+    QFETCH(QStringList, numbers);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    // Payments at rate 2 on every document, one cancelled, one waiting.
+    fx.script(QStringLiteral(
+        "INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status, CurrKey, ExchangeRate) VALUES (5,'P-5',12,0,2,2),(6,'P-6',12,2,1,1);"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P-5',8,'Invoice',10,0),"
+        "('P-5',3,'Order',10,0),('P-6',7,'Invoice',5,2),('P-5',7,'Invoice',3,1);"
+        "INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, Status, CurrKey, ExchangeRate) VALUES (5,'VP-5',7,0,2,2);"
+        "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('VP-5',10,'Receive',10,0),"
+        "('VP-5',5,'POrder',10,0);"
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Customer, Total, Date) VALUES (20,'INV-X',0,2,12,10,'2024-03-09 00:00:00');"));
+    const ado::QueryResult rows = Payments::payableDocuments(regim, party);
+    QStringList shown;
+    for (qsizetype r = 0; r < rows.rows; ++r) {
+        shown << rows.value(r, 1).toString();
+        const double balance = fx.scalar(QStringLiteral("select BalanceDue from %1 where InvKey = ?").arg(view),
+                                         {rows.value(r, 0)}).toDouble();
+        QVERIFY2(qAbs(rows.value(r, 5).toDouble() - balance) < 1e-9, qPrintable(shown.last()));
+    }
+    QCOMPARE(shown, numbers);
 }
 
 void TestPayment::refusals_data()
