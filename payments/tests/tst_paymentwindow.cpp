@@ -15,6 +15,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -100,6 +101,8 @@ private slots:
     void keys();
     void outputRefusals();
     void screenTemplate();
+    void previewsOfASavedPayment_data();
+    void previewsOfASavedPayment();
     void emailReachesTheParty();
     void paymentsOfADocument();
     void purchasingEditorsOpenPayments_data();
@@ -267,6 +270,49 @@ void TestPaymentWindow::screenTemplate()
     w.ApplyScreenTemplate();
     for (int c = 0; c < PayCol::Count; ++c)
         QVERIFY(w.grdDataGrid->isColumnHidden(c));
+}
+
+void TestPaymentWindow::previewsOfASavedPayment_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("customer, preview") << "Payment" << "preview";
+    QTest::newRow("customer, print") << "Payment" << "print";
+    QTest::newRow("vendor, preview") << "PaymentVen" << "preview";
+}
+
+// Preview shows the fixed-layout page of the saved payment and Print the
+// template preview, each with the payment's key.
+void TestPaymentWindow::previewsOfASavedPayment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, command);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    fx.script("INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, Total, PaidAmount, Status, CurrKey, ExchangeRate) "
+              "VALUES (1,'VP-1',7,60,60,0,1,1);"
+              "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, Status) "
+              "VALUES ('VP-1',10,'Receive','R-10',60,0);");
+    Payment w;
+    w.pbRegim = regim;
+    w.pbNew = false;
+    w.pbPaymentKey = QStringLiteral("1");
+    QVERIFY(w.Form_Load());
+    w.show();
+    TestSupport::DialogRecorder boxes;
+    QString seen;
+    whenModal<Rendering::frmPreviewNew>([&seen](Rendering::frmPreviewNew *preview) {
+        seen = QStringLiteral("%1 %2").arg(preview->pbRegim).arg(preview->PrintKeys.value(0));
+        preview->close();
+    });
+    if (command == "print")
+        w.cmdPrint->click();
+    else
+        w.cmdPreview->click();
+    QCOMPARE(seen, regim + QStringLiteral(" 1"));
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 // The payment receipt goes as an HTML page to the party's address through a

@@ -101,7 +101,12 @@ Payment::Payment(QWidget *parent) : QDialog(parent)
     partyPicker = [](QWidget *, const QString &, int) { return -1; };
 }
 
-Payment::~Payment() = default;
+Payment::~Payment()
+{
+    // The grid lets go of its model while the document still exists.
+    hide();
+    grdDataGrid->setModel(nullptr);
+}
 
 void Payment::build()
 {
