@@ -1,4 +1,5 @@
 #include "core/modFunctions.h"
+#include "core/Money.h"
 
 #include <QLocale>
 #include <cfenv>
@@ -8,15 +9,7 @@ namespace modFunctions {
 
 double RoundHalfEven(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, decimals);
-    // nearbyint rounds halves to even in the default rounding mode.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value * scale) / scale;
-    std::fesetround(saved);
-    return r;
+    return Money::roundHalfEven(value, decimals);
 }
 
 namespace {
