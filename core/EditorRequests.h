@@ -5,7 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
+namespace ado {
+class Recordset;
+}
 
 // What a caller hands to an editor it opens through the command registry.
 // Each editor has its own request type; the editor's folder registers its
@@ -44,6 +49,8 @@ struct POrderRequest : DocumentRequest
 {
     static constexpr const char *editor = "POrder";
     bool pbAutoRs1 = false;  // filled from the dashboard's reorder rows
+    // The dashboard's reorder rows, standing on the current row (pbAutoRs1).
+    std::shared_ptr<ado::Recordset> reorderRows;
     // Started from chosen items (pbSelectedItems): one line per key with its
     // name and quantity, in this order.
     bool pbSelectedItems = false;

@@ -279,6 +279,7 @@ void OverviewPanel::cmdCreatePO_Click()
         request.key = -1;
         request.pbNew = true;
         request.pbAutoRs1 = true;
+        request.reorderRows = rs1;
         request.owner = this;
         const bool needSave = opener(request);
         for (QTableView *v : DataGrid)
