@@ -79,16 +79,8 @@ class TestPaymentWindow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
-    void initTestCase()
-    {
-        Module1::AmountDecimals = 2;
-        MailDispatch::setPause([](int) {});
-    }
-    void cleanupTestCase()
-    {
-        MailDispatch::setPause({});
-        SharedConnectionFixture::releaseAll();
-    }
+    void initTestCase() { Module1::AmountDecimals = 2; }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
         Module1::CurrentSession.reset();
