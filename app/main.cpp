@@ -8,6 +8,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/ui/DialogWindows.h"
+#include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     registerItemsCommands();
     registerMasterDataCommands();
     registerSalesCommands();
+    registerPurchasingCommands();
     registerWorkOrdersCommands();
     registerMailCommands();
     registerListsCommands();

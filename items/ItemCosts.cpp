@@ -19,11 +19,17 @@ struct Layer
 // of their first receipt line.
 std::vector<Layer> readLayers(int productKey)
 {
+    // Landed costs are stored in each receipt's currency; a layer counts in
+    // the home currency (the receipt's price times its rate), so that
+    // receipts in different currencies compare and average alike.
     auto rs = StockSql::open(QStringLiteral(
-        "SELECT Sum(ReceiverDetail.ToDayReceiv) AS SumReceiv, ReceiverDetail.Costs, Receiver.Date"
+        "SELECT Sum(ReceiverDetail.ToDayReceiv) AS SumReceiv, ReceiverDetail.Costs * (CASE WHEN Receiver.CurrKey > 1"
+        " AND Receiver.ExchangeRate <> 0 THEN Receiver.ExchangeRate ELSE 1 END) AS Costs, Receiver.Date"
         " FROM ReceiverDetail LEFT JOIN Receiver ON ReceiverDetail.ReceiverNomer = Receiver.ReceiverNomer"
         " Where (ReceiverDetail.ProductKey = ? And Receiver.Status = 0)"
-        " GROUP BY ReceiverDetail.Costs, Receiver.Date ORDER BY Receiver.Date, Min(ReceiverDetail.RecDetKey)"),
+        " GROUP BY ReceiverDetail.Costs * (CASE WHEN Receiver.CurrKey > 1 AND Receiver.ExchangeRate <> 0"
+        " THEN Receiver.ExchangeRate ELSE 1 END), Receiver.Date"
+        " ORDER BY Receiver.Date, Min(ReceiverDetail.RecDetKey)"),
         {productKey});
     std::vector<Layer> layers;
     for (; !rs->EOF_(); rs->MoveNext())

@@ -4,6 +4,14 @@
 #include "testsupport/TestSupport.h"
 #include "workorders/SmallDialogs.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
+#include "items/MissingItems.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "sales/ui/frmAddItem.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +51,113 @@ private slots:
     void commentSave_data();
     void commentSave();
     void commentEditorKeepsWindowOnRefusal();
+    void yesNoMembers();
+    void missingItemQuestionGoesThroughYesNo();
+    void orderGroupRemembersPrefix();
+    void quantityPromptTakesNumbersOnly_data();
+    void quantityPromptTakesNumbersOnly();
 };
+
+// Closed by its title bar the question leaves answ false (from loading) and
+// what the caller set; Yes reads the check box, hidden or not.
+void TestSmallDialogs::yesNoMembers()
+{
+    dlgYesNo d;
+    d.answ = true;
+    d.pbOnlyAdd = true;
+    d.cNotAsk = 1;
+    d.Form_Load();
+    d.show();
+    d.close();
+    QVERIFY(!d.answ);
+    QVERIFY(d.pbOnlyAdd);
+    QCOMPARE(d.cNotAsk, 1);
+    QVERIFY(d.YesButton->isVisibleTo(&d) && d.NoButton->isVisibleTo(&d) && d.chkNotAsk->isVisibleTo(&d));
+    QVERIFY(!d.cmdOnlyAddNew->isVisibleTo(&d) && !d.cmdUpdateAll->isVisibleTo(&d) && !d.cmdCancel->isVisibleTo(&d));
+    d.Msg->setText(QStringLiteral("Item \"BOLT\" is not in the item list. Add it?"));
+    shotOfDialog(&d, QStringLiteral("dlgYesNo"));
+    d.chkNotAsk->setChecked(true);
+    d.YesButton->click();
+    QVERIFY(d.answ);
+    QCOMPARE(d.cNotAsk, 1);
+    d.Form_Load();
+    d.chkNotAsk->setChecked(false);
+    d.chkNotAsk->hide();
+    d.YesButton->click();
+    QCOMPARE(d.cNotAsk, 0);
+    d.Form_Load();
+    d.NoButton->click();
+    QVERIFY(!d.answ);
+    d.cmdUpdateAll->show();
+    d.cmdUpdateAll->click();
+    QVERIFY(d.pbUpdateAll);
+}
+
+// With the question window installed the missing-item routine offers
+// "Add records without question".
+void TestSmallDialogs::missingItemQuestionGoesThroughYesNo()
+{
+    installYesNoQuestion();
+    QList<Dialogs::Request> asked;
+    Dialogs::setResponder([&asked](const Dialogs::Request &r) {
+        asked << r;
+        Dialogs::Answer a;
+        a.result = Dialogs::Yes;
+        a.values.insert(QStringLiteral("cNotAsk"), 1);
+        return a;
+    });
+    const Module1::YesNoAnswer answer = Module1::AskYesNoQuestion(QStringLiteral("Add BOLT?"));
+    Dialogs::setResponder({});
+    Module1::setYesNoQuestion({});
+    QVERIFY(answer.answ);
+    QCOMPARE(answer.cNotAsk, 1);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].text, QStringLiteral("Add BOLT?"));
+    QCOMPARE(asked[0].title, QStringLiteral("Yes or No"));
+    QCOMPARE(asked[0].values.value(QStringLiteral("checkBox")).toString(), QStringLiteral("Add records without question"));
+}
+
+void TestSmallDialogs::orderGroupRemembersPrefix()
+{
+    TestSupport::ProgramDir dir;
+    modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("OrderGroup"), QStringLiteral("EBay2"),
+                          QStringLiteral("EB2-"));
+    frmOrderGroup d;
+    QCOMPARE(d.Combo1->currentText(), QStringLiteral("EBay1"));
+    QCOMPARE(d.txtPrefix->text(), QString());
+    d.Combo1->setCurrentIndex(1);
+    QCOMPARE(d.txtPrefix->text(), QStringLiteral("EB2-"));
+    d.txtPrefix->setText(QStringLiteral("E2/"));
+    shotOfDialog(&d, QStringLiteral("frmOrderGroup"));
+    d.cmdOK->click();
+    QVERIFY(d.pbOK);
+    QCOMPARE(d.pbGroup, QStringLiteral("EBay2"));
+    QCOMPARE(d.pbPrefix, QStringLiteral("E2/"));
+    frmOrderGroup again;
+    again.Combo1->setCurrentIndex(1);
+    QCOMPARE(again.txtPrefix->text(), QStringLiteral("E2/"));
+    again.cmdCancel->click();
+    QVERIFY(!again.pbOK);
+}
+
+void TestSmallDialogs::quantityPromptTakesNumbersOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("quantity");
+    QTest::newRow("number") << "2.5" << 2.5;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestSmallDialogs::quantityPromptTakesNumbersOnly()
+{
+    QFETCH(QString, typed);
+    frmAddItem d;
+    d.txtQty->setText(typed);
+    d.cmdOK->click();
+    QVERIFY(d.pbOK);
+    QTEST(d.pbQty, "quantity");
+}
 
 void TestSmallDialogs::autoNoteLines_data()
 {

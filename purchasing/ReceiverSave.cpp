@@ -1,0 +1,421 @@
+#include "purchasing/ReceiverSave.h"
+
+#include "core/EventLog.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "items/ItemCosts.h"
+#include "items/PriceMethods.h"
+#include "items/StockQuantities.h"
+#include "core/modFunctions.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ado/AdoTypes.h"
+#include "purchasing/ReceiverDocument.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace Purchasing {
+
+namespace {
+
+QString saveText(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+double saveNumber(const QVariant &v)
+{
+    return Module1::NzDouble(v);
+}
+
+QString saveNumberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// Inserts a row and returns the key the engine gave it.
+int insertReceiverRow(const ado::ConnectionPtr &c, const QString &table, const QString &key, const QStringList &columns,
+                      const QVariantList &values)
+{
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QLatin1Char(',')),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (c->engine() == ado::Engine::PostgreSQL)
+        return int(saveNumber(c->scalar(sql + QStringLiteral(" RETURNING ") + key, values)));
+    c->Execute(sql, values);
+    return int(c->lastInsertRowId());
+}
+
+// The line columns the save writes, in the order it writes them.
+const QStringList receiverLineColumns = {
+    QStringLiteral("ProductKey"), QStringLiteral("ReceiverNomer"), QStringLiteral("ProductCode"),
+    QStringLiteral("Description"), QStringLiteral("Taxable"),      QStringLiteral("ToDayReceiv"),
+    QStringLiteral("ReceivPrice"), QStringLiteral("Quantity"),     QStringLiteral("Received"),
+    QStringLiteral("POrdKey"),     QStringLiteral("POrdDetKey"),   QStringLiteral("UnitPrice"),
+    QStringLiteral("Costs"),       QStringLiteral("Extention"),    QStringLiteral("Serial"),
+    QStringLiteral("ItemType"),    QStringLiteral("PrintItemsGroup"), QStringLiteral("Warehouse"),
+    QStringLiteral("Customer"),    QStringLiteral("Warranty"),
+};
+
+const QString numberTitle = QStringLiteral("Item Receipt Number");
+
+}
+
+ReceiverSave::ReceiverSave(ReceiverDocument &doc) : m_doc(doc) {}
+
+bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
+{
+    focusBox = focus;
+    if (m_doc.message)
+        m_doc.message(text, title);
+    return false;
+}
+
+ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
+{
+    ReceiverDocument &d = m_doc;
+    focusBox = -1;
+    logText.clear();
+    paymentQuestion.clear();
+    priceNotes.clear();
+
+    if (!Module1::CheckmConn()) {
+        refuse(QStringLiteral("Database connection is lost"), QStringLiteral("Receiver load"), -1);
+        return Outcome::Failed;
+    }
+    // The command itself checks the rights, whatever button or key ran it.
+    if (!d.saveAllowed) {
+        refuse(d.adjustment() ? QStringLiteral("You do not have the right to save this adjustment.")
+                              : QStringLiteral("You do not have the right to save this item receipt."),
+               QString(), -1);
+        return Outcome::Refused;
+    }
+    if (storeSettings)
+        storeSettings();
+    const QString nomer = req.numberText.trimmed();
+    if (nomer.isEmpty()) {
+        refuse(QStringLiteral("You must enter a Item Receipt Number"), QString(), 1);
+        return Outcome::Refused;
+    }
+    const QString tryAnother = QString(QLatin1Char('\r')) + QStringLiteral(" Try to use a different Number.");
+    // Lines belong to their receipt by number: "m", "t" and the placeholders
+    // are the numbers of rows that belong to no receipt.
+    if (isReservedReceiverNumber(nomer)) {
+        refuse(QStringLiteral("Sorry, but this Item Receipt Number is reserved.") + tryAnother, numberTitle, 1);
+        return Outcome::Refused;
+    }
+    const QString exists = QStringLiteral("Sorry, but this Item Receipt Number already exists.") + tryAnother;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    {
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select ReceiverKey, ReceiverNomer from Receiver where ReceiverNomer = ? order by ReceiverKey"),
+            {nomer});
+        if (r.rows > 0 && (d.pbNew || int(saveNumber(r.value(r.rows - 1, 0))) != d.pbReceiverKey)) {
+            refuse(exists, numberTitle, 1);
+            return Outcome::Refused;
+        }
+    }
+    for (qsizetype i = 0; i < req.boxes.size(); ++i) {
+        const ReceiverSaveRequest::Box &b = req.boxes[i];
+        const int f = d.rs->fieldIndex(b.column);
+        if (f >= 0 && ado::isNumericType(d.rs->fieldType(f)) && !modFunctions::IsNumeric(b.text)) {
+            refuse(QStringLiteral("The ") + b.caption + QStringLiteral("  must be numeric"), b.caption, int(2 + i));
+            return Outcome::Refused;
+        }
+    }
+
+    // The open receipt as it stands, so that a failed save can give it back.
+    const QString numberBefore = d.headerText(QStringLiteral("ReceiverNomer"));
+    d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
+    if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
+        d.setHeader(QStringLiteral("Warehouse"), 1);
+    d.CalculateTotals();
+    if (addMissingProducts)
+        addMissingProducts();
+
+    // The questions come before the transaction, so that no question waits
+    // for an answer while the database is held.
+    bool movePayments = false;
+    const int pordKey = int(d.headerNumber(QStringLiteral("POrdKey")));
+    if (!d.adjustment() && pordKey > 0) {
+        const ado::QueryResult pay = conn->query(
+            QStringLiteral("SELECT PaymentNomer FROM PaymentDetailVen WHERE Payment='POrder' AND InvKey=? ORDER BY PayDetKey"),
+            {pordKey});
+        if (pay.rows > 0) {
+            QString numbers;
+            for (qsizetype i = 0; i < pay.rows; ++i)
+                numbers += saveText(pay.value(i, 0)) + QLatin1Char(';');
+            paymentQuestion = QStringLiteral("You have Payment # ") + numbers + QStringLiteral(" to Purchase Order number ")
+                + d.headerText(QStringLiteral("POrdNomer")) + QLatin1Char('\r')
+                + QStringLiteral(" Want to transfer it on Receiving List number") + nomer + QStringLiteral(" ?");
+            movePayments = d.ask && d.ask(paymentQuestion, QStringLiteral("Edit Payment  "));
+        }
+    }
+
+    const QString oldNumber = d.pbNew ? nomer : d.pbReceiverNomer;
+    const int keyBefore = d.pbReceiverKey;
+    auto giveBack = [&] {
+        d.pbReceiverKey = keyBefore;
+        d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
+    };
+    try {
+        conn->BeginTrans();
+        try {
+            writeReceipt(oldNumber, movePayments);
+            conn->CommitTrans();
+        } catch (...) {
+            try {
+                conn->RollbackTrans();
+            } catch (...) {
+            }
+            throw;
+        }
+    } catch (const ado::Error &e) {
+        giveBack();
+        if (ado::Connection::isUniqueViolation(e.item())) {
+            // Another workstation stored this number first.
+            conn->clearErrors();
+            refuse(exists, numberTitle, 1);
+            return Outcome::Refused;
+        }
+        refuse(e.description(), QString(), -1);
+        return Outcome::Failed;
+    } catch (const std::exception &e) {
+        giveBack();
+        refuse(QString::fromUtf8(e.what()), QString(), -1);
+        return Outcome::Failed;
+    }
+
+    d.pbNew = false;
+    d.pbNeedSave = true;
+    d.pbReceiverNomer = nomer;
+    if (!priceNotes.isEmpty() && d.message)
+        d.message(priceNotes.join(QLatin1Char('\r')), QStringLiteral("Receiver"));
+    if (reload)
+        reload();
+    else
+        d.Form_Load();
+    return Outcome::Saved;
+}
+
+void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
+{
+    ReceiverDocument &d = m_doc;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const bool isNew = d.pbNew || d.pbReceiverKey <= 0;
+    const QString nomer = d.headerText(QStringLiteral("ReceiverNomer"));
+
+    // First pass over the lines: kinds, locations, the number.
+    const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
+    int headerWarehouse = int(d.headerNumber(QStringLiteral("Warehouse")));
+    if (headerWarehouse == 0)
+        headerWarehouse = 1;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        int type = int(d.lineNumber(row, QStringLiteral("ItemType")));
+        if (type == 0 && !d.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()) {
+            type = 2;
+            d.setLineValue(row, QStringLiteral("ItemType"), 2);
+        }
+        if (!itemLocation && (type == 2 || type == 4 || type == 12))
+            d.setLineValue(row, QStringLiteral("Warehouse"), headerWarehouse);
+        d.setLineValue(row, QStringLiteral("ReceiverNomer"), nomer);
+    }
+
+    // The header row: every column but the key.
+    d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
+    d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
+    QStringList columns;
+    QVariantList values;
+    for (int f = 0; f < d.rs->fieldCount(); ++f) {
+        const QString name = d.rs->fieldName(f);
+        if (name.compare(QLatin1String("ReceiverKey"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QVariant v = d.rs->value(f);
+        if (isNew && (!v.isValid() || v.isNull()))
+            continue; // the table's default
+        columns << name;
+        values << v;
+    }
+    if (isNew) {
+        d.pbReceiverKey = insertReceiverRow(conn, QStringLiteral("Receiver"), QStringLiteral("ReceiverKey"), columns, values);
+    } else {
+        QStringList set;
+        for (const QString &c : std::as_const(columns))
+            set << c + QStringLiteral("=?");
+        values << d.pbReceiverKey;
+        conn->Execute(QStringLiteral("UPDATE Receiver SET %1 WHERE ReceiverKey=?").arg(set.join(QLatin1Char(','))), values);
+    }
+
+    // The lines, by position over the stored rows of the number as loaded.
+    logText = isNew ? QStringLiteral("created ") : QStringLiteral("updated ");
+    struct Stored
+    {
+        int key;
+        QString code;
+        double quantity;
+        double price;
+    };
+    QList<Stored> stored;
+    {
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select RecDetKey, ProductCode, ToDayReceiv, ReceivPrice from ReceiverDetail where ReceiverNomer = ? "
+                           "order by RecDetKey"),
+            {oldNumber});
+        for (qsizetype i = 0; i < r.rows; ++i)
+            stored << Stored{int(saveNumber(r.value(i, 0))), saveText(r.value(i, 1)), saveNumber(r.value(i, 2)),
+                             saveNumber(r.value(i, 3))};
+    }
+    QStringList set;
+    QStringList insertColumns = receiverLineColumns;
+    insertColumns << QStringLiteral("Status");
+    for (const QString &c : std::as_const(insertColumns))
+        set << c + QStringLiteral("=?");
+    const QString update = QStringLiteral("UPDATE ReceiverDetail SET %1 WHERE RecDetKey=?").arg(set.join(QLatin1Char(',')));
+    const QVariant status = int(d.headerNumber(QStringLiteral("Status")));
+    const int pordKey = int(d.headerNumber(QStringLiteral("POrdKey")));
+    const QString pordNomer = d.headerText(QStringLiteral("POrdNomer"));
+    std::vector<int> field;
+    for (const QString &c : receiverLineColumns)
+        field.push_back(d.rsD->fieldIndex(c));
+    const int iPOrdDetKey = int(receiverLineColumns.indexOf(QStringLiteral("POrdDetKey")));
+    const int iWarehouse = int(receiverLineColumns.indexOf(QStringLiteral("Warehouse")));
+    int written = 0;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        if (d.isEmptyLine(row))
+            continue;
+        d.moveTo(row);
+        QVariantList v;
+        v.reserve(insertColumns.size() + 1);
+        for (size_t i = 0; i < field.size(); ++i)
+            v << (field[i] >= 0 ? d.rsD->value(field[i]) : QVariant());
+        const int productKey = int(saveNumber(v[0]));
+        if (pordKey > 0 && saveNumber(v[iPOrdDetKey]) <= 0)
+            v[iPOrdDetKey] = Module1::POrderLineKey(pordNomer, productKey);
+        if (saveNumber(v[iWarehouse]) == 0)
+            v[iWarehouse] = 1;
+        v << status;
+        const QString code = saveText(v[2]);
+        const double q = saveNumber(v[5]);
+        const double p = saveNumber(v[6]);
+        if (written < stored.size()) {
+            const Stored &s = stored[written];
+            if (!isNew && (code != s.code || q != s.quantity || p != s.price)) {
+                if (s.code.trimmed().isEmpty() && !code.trimmed().isEmpty())
+                    logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, saveNumberText(q), saveNumberText(p));
+                else
+                    logText += QStringLiteral(" item:%1 qty:%2 price:%3 changed on %4 qty:%5 price:%6;")
+                                   .arg(s.code, saveNumberText(s.quantity), saveNumberText(s.price), code,
+                                        saveNumberText(q), saveNumberText(p));
+            }
+            v << s.key;
+            conn->Execute(update, v);
+        } else {
+            if (!isNew && !code.trimmed().isEmpty())
+                logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, saveNumberText(q), saveNumberText(p));
+            insertReceiverRow(conn, QStringLiteral("ReceiverDetail"), QStringLiteral("RecDetKey"), insertColumns, v);
+        }
+        ++written;
+    }
+    for (qsizetype i = written; i < stored.size(); ++i)
+        conn->Execute(QStringLiteral("DELETE FROM ReceiverDetail WHERE RecDetKey=?"), {stored[i].key});
+
+    if (isNew) {
+        if (saveNumber(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
+            conn->Execute(QStringLiteral("INSERT INTO LastNum (ReceiverNomer) VALUES (?)"), {nomer});
+        else
+            conn->Execute(QStringLiteral("UPDATE LastNum SET ReceiverNomer = ?"), {nomer});
+    }
+    Module1::Writelog(QStringLiteral("Receiving"), nomer, logText);
+
+    if (movePayments) {
+        const ado::QueryResult pay = conn->query(
+            QStringLiteral("SELECT PayDetKey, PaidAmount FROM PaymentDetailVen WHERE Payment='POrder' AND InvKey=? "
+                           "ORDER BY PayDetKey"),
+            {pordKey});
+        double balance = d.headerNumber(QStringLiteral("BalanceDue"));
+        for (qsizetype i = 0; i < pay.rows; ++i) {
+            conn->Execute(QStringLiteral("UPDATE PaymentDetailVen SET Payment='Receive', InvKey=?, InvNomer=?, Date=?, "
+                                         "BalanceDue=? WHERE PayDetKey=?"),
+                          {d.pbReceiverKey, nomer, d.header(QStringLiteral("Date")), balance, pay.value(i, 0)});
+            balance -= saveNumber(pay.value(i, 1));
+        }
+    }
+    UpdateItemCostsAndPrices();
+}
+
+void ReceiverSave::UpdateItemCostsAndPrices()
+{
+    ReceiverDocument &d = m_doc;
+    if (d.lineCount() == 0)
+        return;
+    const ado::ConnectionPtr conn = Module1::RequireConnection();
+    bool changeVendorPrice = false, calculatePrices = false;
+    int method = 0;
+    {
+        const ado::QueryResult c = conn->query(QStringLiteral("SELECT TaxPO, TaxInv, TaxRate from Company"));
+        if (c.rows > 0) {
+            changeVendorPrice = Module1::NzBool(c.value(0, 0));
+            calculatePrices = Module1::NzBool(c.value(0, 1));
+            method = int(saveNumber(c.value(0, 2)));
+        }
+    }
+    modFunctions::Rounding rounding;
+    rounding.priceDecimals = Module1::PriceDecimals;
+    rounding.rule = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                         QStringLiteral("RoundSales"), QString());
+    // Items keep their prices in the home currency; the receipt's prices are
+    // in its own (entry divided by the rate, so the way back multiplies).
+    const double rate = d.exchangeRate();
+    const int vendor = int(d.headerNumber(QStringLiteral("Vendor")));
+    for (int row = 0; row < d.lineCount(); ++row) {
+        const int key = int(d.lineNumber(row, QStringLiteral("ProductKey")));
+        const int type = int(d.lineNumber(row, QStringLiteral("ItemType")));
+        // A group's header and closing lines carry the group's key, not a
+        // price of the group item.
+        if (key <= 0 || type == RecvKind::GroupLine || type == RecvKind::GroupClose)
+            continue;
+        const double receivPrice = d.lineNumber(row, QStringLiteral("ReceivPrice"));
+        const double cost = method != 0 ? Module1::FifoCostOfQuantity(key, 0) : Module1::FifoCostOnHand(key);
+        ado::Recordset item;
+        item.Open(QStringLiteral("select * from Product where ProductKey = ?"), conn, ado::adOpenStatic,
+                  ado::adLockReadOnly, {key});
+        if (item.EOF_())
+            continue;
+        QStringList set;
+        QVariantList values;
+        modFunctions::ItemPrices prices = modFunctions::ReadItemPrices(item);
+        if (changeVendorPrice) {
+            prices.vendor = modFunctions::RoundHalfEven(receivPrice * rate, Module1::PriceDecimals);
+            set << QStringLiteral("ListPrice=?");
+            values << prices.vendor;
+        }
+        const QVariant pref = item.value(u"PrefVendorKey");
+        if (vendor > 0 && !pref.isNull() && saveNumber(pref) <= 0) {
+            set << QStringLiteral("PrefVendorKey=?");
+            values << vendor;
+        }
+        if (calculatePrices) {
+            prices.cost = cost;
+            set << QStringLiteral("YourCost=?");
+            values << cost;
+            // The vendor price is the receipt's, not its method's.
+            prices.vendorMethod = modFunctions::MethodManual;
+            const QString failed = modFunctions::CalculateItemPrices(prices, false, false, rounding,
+                                                                     modFunctions::OnFailure::SkipStep);
+            if (!failed.isEmpty())
+                priceNotes << saveText(item.value(u"FullName")) + QStringLiteral(": ") + failed
+                        + QStringLiteral(" The price keeps its value.");
+            for (int i = 0; i < 4; ++i) {
+                set << QString::fromLatin1(modFunctions::PriceColumns[i + 1]) + QStringLiteral("=?");
+                values << prices.sales[i];
+            }
+        }
+        if (set.isEmpty())
+            continue;
+        values << key;
+        conn->Execute(QStringLiteral("UPDATE Product SET %1 WHERE ProductKey=?").arg(set.join(QLatin1Char(','))), values);
+    }
+}
+
+}

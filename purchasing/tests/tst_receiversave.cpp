@@ -1,0 +1,424 @@
+// Saving an item receipt: refusals that write nothing, the stored rows read
+// back with the engines' own clients, the log text and the last number, the
+// purchase order's payments, the item costs and prices that follow from the
+// layers, and saves that are killed or race. This executable is also its own
+// worker for the process tests: started with TRO_RECV_WORKER set it saves in
+// a loop.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "platform/Ini.h"
+#include "purchasing/ReceiverDocument.h"
+#include "purchasing/ReceiverSave.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "purchasing/tests/ReceiverFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Purchasing;
+using namespace ReceiverTests;
+
+namespace {
+
+QStringList receiptSnapshot(const SharedConnectionFixture &fx)
+{
+    QStringList all;
+    for (const char *t : {"Receiver", "ReceiverDetail", "LastNum", "LogEvent", "Product", "PaymentDetailVen"})
+        all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+    return all;
+}
+
+int runReceiverWorker(const QString &kind, const QString &connString, const QString &dir)
+{
+    qputenv("TRO_PROGRAM_DIR", dir.toLocal8Bit());
+    QTextStream out(stdout);
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    Module1::mConn = ado::Connection::create();
+    Module1::mConn->Open(connString);
+    if (kind == QLatin1String("kill")) {
+        // R-1 switches between two lines of 2 and three lines of 3.
+        for (int i = 0;; ++i) {
+            Doc doc(QStringLiteral("Receiver"), 10);
+            if (!doc.d.Form_Load())
+                return 2;
+            const int lines = i % 2 == 0 ? 3 : 2;
+            while (doc.d.lineCount() > lines)
+                doc.d.deleteLine(doc.d.lineCount() - 1);
+            for (int r = 0; r < lines; ++r)
+                doc.setLine(r, QStringLiteral("A"), lines, 10, 1);
+            if (doc.save() != ReceiverSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            out << "saved " << i << Qt::endl;
+        }
+    }
+    int saved = 0, refused = 0;
+    for (int n = 1; n <= 30; ++n) {
+        Doc doc;
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+        const ReceiverSave::Outcome o = doc.save(QStringLiteral("RACE-%1").arg(n));
+        if (o == ReceiverSave::Outcome::Saved)
+            ++saved;
+        else if (o == ReceiverSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Item Receipt Number"))
+            ++refused;
+        else {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+    }
+    out << saved << ' ' << refused << Qt::endl;
+    return 0;
+}
+
+}
+
+class TestReceiverSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void refusals_data();
+    void refusals();
+    void newReceiptRows();
+    void existingReceiptRows();
+    void orderPaymentsMove();
+    void costs_data();
+    void costs();
+    void marginOfHundredKeepsPrice();
+    void killedSaveLeavesOneReceipt();
+    void twoProcessesNeverShareANumber();
+};
+
+void TestReceiverSave::refusals_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    const QString tryAnother = QStringLiteral("\r Try to use a different Number.");
+    QTest::newRow("blank") << " " << "You must enter a Item Receipt Number" << "";
+    QTest::newRow("used") << "R-1" << "Sorry, but this Item Receipt Number already exists." + tryAnother << "Item Receipt Number";
+    for (const char *reserved : {"m", "t", "T", "novayanakladnaya", "novayanakladnay", "novyireceiverdlja"})
+        QTest::newRow(reserved) << reserved << "Sorry, but this Item Receipt Number is reserved." + tryAnother
+                                << "Item Receipt Number";
+}
+
+void TestReceiverSave::refusals()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, number);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    // Rows a work order and a transfer stored under their own numbers.
+    fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, ItemType) VALUES ('m',1,4,12),('t',1,2,2)");
+    const QStringList before = receiptSnapshot(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, "A", 1, 10, 1);
+    QCOMPARE(doc.save(number), ReceiverSave::Outcome::Refused);
+    QTEST(doc.messages.value(0), "message");
+    QTEST(doc.titles.value(0), "title");
+    QCOMPARE(receiptSnapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(doc.d.lineCount(), 1);
+}
+
+void TestReceiverSave::newReceiptRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    const double before = fx.scalar("select On_Hand from Stock where CustomerKey = 2").toDouble();
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Warehouse", 2);
+    doc.d.setHeader("Vendor", 7);
+    doc.setLine(0, "B", 4, 20, 2);
+    doc.setLine(1, "Note", 0, 0, 0, 0); // a description line: no stock
+    doc.d.setLineValue(1, "ProductCode", " ");
+    doc.d.setLineValue(1, "Warehouse", 1);
+    doc.d.addLine();                    // empty: not written
+    QCOMPARE(doc.save("N-5"), ReceiverSave::Outcome::Saved);
+    QVERIFY(!doc.d.pbNew);
+    QVERIFY(doc.d.pbNeedSave);
+    QVERIFY(doc.d.pbReceiverKey > 0);
+    QCOMPARE(cli(fx, QStringLiteral("select ReceiverNomer, Warehouse from Receiver where ReceiverKey = %1").arg(doc.d.pbReceiverKey)),
+             QStringList{"N-5|2"});
+    // Location off: the stock line stands at the header's location.
+    QCOMPARE(cli(fx, "select ProductCode, cast(ToDayReceiv as integer), Warehouse, ItemType from ReceiverDetail "
+                     "where ReceiverNomer = 'N-5' order by RecDetKey"),
+             QStringList({"B|4|2|2", " |0|1|0"}));
+    QCOMPARE(cli(fx, "select ReceiverNomer from LastNum"), QStringList{"N-5"});
+    QCOMPARE(cli(fx, "select UserAction from LogEvent where DocType = 'Receiving'"), QStringList{"created "});
+    QCOMPARE(fx.scalar("select On_Hand from Stock where CustomerKey = 2").toDouble(), before + 4);
+    QCOMPARE(fx.scalar("select PrefVendorKey from Product where ProductKey = 2").toInt(), 7);
+    // The reload shows what was stored.
+    QCOMPARE(doc.d.pbReceiverNomer, QStringLiteral("N-5"));
+    QCOMPARE(doc.d.lineCount(), 2);
+    QVERIFY(!doc.d.changed);
+}
+
+void TestReceiverSave::existingReceiptRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    fx.exec("INSERT INTO LastNum (ReceiverNomer) VALUES ('R-0')");
+    fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, ItemType, Warehouse) "
+            "VALUES ('R-1',2,'B',1,20,2,1),('R-1',4,'C',1,5,2,1)");
+    Doc doc("Receiver", 10);
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.d.lineCount(), 3);
+    doc.d.setLineValue(0, "ToDayReceiv", 6);
+    doc.d.deleteLine(2);
+    doc.d.setHeader("ItemLocation", 1);
+    doc.d.setLineValue(1, "Warehouse", 2);
+    QCOMPARE(doc.save(), ReceiverSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select ProductCode, cast(ToDayReceiv as integer), Warehouse from ReceiverDetail where ReceiverNomer = 'R-1' "
+                     "order by RecDetKey"),
+             QStringList({"A|6|1", "B|1|2"}));
+    QCOMPARE(fx.count("ReceiverDetail"), 2);
+    QCOMPARE(cli(fx, "select ReceiverNomer from LastNum"), QStringList{"R-0"});
+    QCOMPARE(cli(fx, "select UserAction from LogEvent"), QStringList{"updated  item:A qty:5 price:10 changed on A qty:6 price:10;"});
+    // Saved under a new number, the lines move with it.
+    QCOMPARE(doc.save("R-9"), ReceiverSave::Outcome::Saved);
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = 'R-9'").toInt(), 2);
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = 'R-1'").toInt(), 0);
+}
+
+void TestReceiverSave::orderPaymentsMove()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    fx.script("INSERT INTO POrder (POrdKey, POrdNomer, Vendor, Total, Status) VALUES (40,'PO-40',7,100,0);"
+              "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, UnitPrice) VALUES (41,'PO-40',1,10,10);"
+              "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) "
+              "VALUES ('P-1',40,'POrder',30,'PO-40'),('P-2',40,'POrder',50,'PO-40');");
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("POrdKey", 40);
+    doc.d.setHeader("POrdNomer", "PO-40");
+    doc.d.setHeader("Vendor", 7);
+    doc.setLine(0, "A", 10, 10, 1);
+    doc.answers << true;
+    QCOMPARE(doc.save("N-7"), ReceiverSave::Outcome::Saved);
+    QCOMPARE(doc.questions, QStringList{"You have Payment # P-1;P-2; to Purchase Order number PO-40\r Want to transfer it on "
+                                        "Receiving List numberN-7 ?"});
+    QCOMPARE(doc.questionTitles, QStringList{"Edit Payment  "});
+    QCOMPARE(cli(fx, QStringLiteral("select Payment, InvKey, InvNomer, cast(BalanceDue as integer) from PaymentDetailVen "
+                                    "order by PayDetKey")),
+             QStringList({QStringLiteral("Receive|%1|N-7|100").arg(doc.d.pbReceiverKey),
+                          QStringLiteral("Receive|%1|N-7|70").arg(doc.d.pbReceiverKey)}));
+    // The order line's key was filled from the order.
+    QCOMPARE(cli(fx, "select POrdDetKey from ReceiverDetail where ReceiverNomer = 'N-7'"), QStringList{"41"});
+}
+
+void TestReceiverSave::costs_data()
+{
+    QTest::addColumn<int>("method");          // Company.TaxRate: 1 FIFO, 0 Average
+    QTest::addColumn<double>("sold");
+    QTest::addColumn<int>("status");          // of the new receipt
+    QTest::addColumn<double>("rate");         // exchange rate of currency 2 (1: home currency)
+    QTest::addColumn<double>("price");        // the new receipt's vendor price, in its currency
+    QTest::addColumn<QString>("salesMethod");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<double>("salesPrice");
+    QTest::addColumn<double>("listPrice");
+    // Layers: 10 at 5 (stored), then 10 at the new receipt's price.
+    QTest::newRow("FIFO, 12 sold") << 1 << 12.0 << 0 << 1.0 << 6.0 << "Manual" << 0.0 << 6.0 << 30.0 << 6.0;
+    QTest::newRow("Average, 12 sold") << 0 << 12.0 << 0 << 1.0 << 6.0 << "Manual" << 0.0 << 6.0 << 30.0 << 6.0;
+    QTest::newRow("FIFO, 5 sold") << 1 << 5.0 << 0 << 1.0 << 6.0 << "Manual" << 0.0 << 5.0 << 30.0 << 6.0;
+    QTest::newRow("Average, 5 sold") << 0 << 5.0 << 0 << 1.0 << 6.0 << "Manual" << 0.0 << 85.0 / 15 << 30.0 << 6.0;
+    QTest::newRow("waiting receipt") << 1 << 12.0 << 1 << 1.0 << 6.0 << "Manual" << 0.0 << 5.0 << 30.0 << 6.0;
+    QTest::newRow("markup 25 on 8") << 1 << 12.0 << 0 << 1.0 << 8.0 << "% Markup from Cost" << 25.0 << 8.0 << 10.0 << 8.0;
+    QTest::newRow("margin 20 on 8") << 1 << 12.0 << 0 << 1.0 << 8.0 << "Margin from Cost" << 20.0 << 8.0 << 10.0 << 8.0;
+    QTest::newRow("discount from list") << 1 << 12.0 << 0 << 1.0 << 12.5 << "Discount from List" << 20.0 << 12.5 << 10.0 << 12.5;
+    QTest::newRow("foreign, nothing sold") << 1 << 0.0 << 0 << 1.25 << 8.0 << "Discount from List" << 20.0 << 5.0 << 8.0 << 10.0;
+    QTest::newRow("foreign layer at home cost") << 1 << 12.0 << 0 << 1.25 << 8.0 << "% Markup from Cost" << 25.0 << 10.0 << 12.5 << 10.0;
+}
+
+void TestReceiverSave::costs()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, method);
+    QFETCH(double, sold);
+    QFETCH(int, status);
+    QFETCH(double, rate);
+    QFETCH(double, price);
+    QFETCH(QString, salesMethod);
+    QFETCH(double, percent);
+    QFETCH(double, cost);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    fx.exec("INSERT INTO Company (CompanyName, TaxPO, TaxInv, TaxRate) VALUES ('Shop',1,1,?)", {method});
+    fx.exec("UPDATE Product SET MethodSales = ?, PercentSales = ?, MethodSales2 = 'Manual', SalesPrice2 = 3.333 "
+            "WHERE ProductKey = 2", {salesMethod, percent});
+    fx.exec("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse, CurrKey, ExchangeRate) "
+            "VALUES (11,'R-2',0,'2024-01-01 00:00:00',0,1,1,1)");
+    fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, Costs, ItemType, "
+            "Warehouse, Status) VALUES ('R-2',2,'B',10,5,5,2,1,0)");
+    if (sold > 0) {
+        fx.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse, CurrKey, ExchangeRate) "
+                "VALUES (30,'I-1',0,'2024-02-01 00:00:00',0,1,1,1)");
+        fx.exec("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Quantity, UnitPrice, ItemType, Warehouse, "
+                "Status) VALUES ('I-1',30,2,'B',?,15,2,1,0)",
+                {sold});
+    }
+    fx.exec("UPDATE Currencies SET ExchangeRate = ? WHERE PKey = 2", {rate});
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    if (rate != 1)
+        doc.d.currencyChosen(2);
+    doc.d.setHeader("Status", status);
+    QCOMPARE(doc.d.itemTyped(0, "B"), ReceiverDocument::ItemOutcome::Filled);
+    doc.d.setLineValue(0, "ToDayReceiv", 10);
+    doc.d.setLineValue(0, "ReceivPrice", price);
+    QCOMPARE(doc.save("N-1"), ReceiverSave::Outcome::Saved);
+    QVERIFY2(doc.messages.isEmpty(), qPrintable(doc.messages.join('\n')));
+    const QStringList v = fx.rows("select YourCost, SalesPrice, ListPrice, SalesPrice2 from Product where ProductKey = 2")
+                              .value(0)
+                              .split('|');
+    QVERIFY2(qAbs(v.value(0).toDouble() - cost) < 1e-9, qPrintable(v.join(',')));
+    QTEST(v.value(1).toDouble(), "salesPrice");
+    QTEST(v.value(2).toDouble(), "listPrice");
+    // "Manual" prices are only rounded.
+    QCOMPARE(v.value(3).toDouble(), 3.33);
+}
+
+void TestReceiverSave::marginOfHundredKeepsPrice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    fx.exec("INSERT INTO Company (CompanyName, TaxPO, TaxInv, TaxRate) VALUES ('Shop',1,1,1)");
+    fx.exec("UPDATE Product SET MethodSales = 'Margin from Cost', PercentSales = 100 WHERE ProductKey = 1");
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, "A", 1, 12, 1);
+    QCOMPARE(doc.save("N-2"), ReceiverSave::Outcome::Saved);
+    QCOMPARE(fx.scalar("select SalesPrice from Product where ProductKey = 1").toDouble(), 15.0);
+    QCOMPARE(fx.scalar("select ListPrice from Product where ProductKey = 1").toDouble(), 12.0);
+    QCOMPARE(doc.messages.size(), 1);
+    QVERIFY2(doc.messages[0].startsWith("A: ") && doc.messages[0].contains("keeps its value"), qPrintable(doc.messages[0]));
+}
+
+void TestReceiverSave::killedSaveLeavesOneReceipt()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    QRandomGenerator random(52);
+    for (int round = 0; round < 5; ++round) {
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_RECV_WORKER", "kill");
+        env.insert("TRO_RECV_CONN", fx.db.connectionString());
+        env.insert("TRO_RECV_DIR", dir.path());
+        worker.setProcessEnvironment(env);
+        worker.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+        QVERIFY(worker.waitForStarted(10000));
+        QVERIFY2(worker.waitForReadyRead(60000), worker.readAllStandardError().constData());
+        QElapsedTimer t;
+        t.start();
+        const int wait = int(random.bounded(5, 120));
+        while (t.elapsed() < wait && worker.state() == QProcess::Running)
+            worker.waitForReadyRead(wait - int(t.elapsed()));
+        QVERIFY2(worker.state() == QProcess::Running, worker.readAllStandardError().constData());
+        worker.kill();
+        QVERIFY(worker.waitForFinished(10000));
+        const QStringList lines = cli(fx, "select cast(ToDayReceiv as integer) from ReceiverDetail where ReceiverNomer = 'R-1'");
+        QVERIFY2(lines == QStringList({"2", "2"}) || lines == QStringList({"3", "3", "3"}), qPrintable(lines.join(',')));
+        QCOMPARE(fx.scalar("select Total from Receiver where ReceiverKey = 10").toDouble(), lines.size() * lines.size() * 10.0);
+    }
+}
+
+void TestReceiverSave::twoProcessesNeverShareANumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_RECV_WORKER", "race");
+        env.insert("TRO_RECV_CONN", fx.db.connectionString());
+        env.insert("TRO_RECV_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, refused = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        refused += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    QCOMPARE(saved, 30);
+    QCOMPARE(refused, 30);
+    QCOMPARE(cli(fx, "select count(*), count(distinct ReceiverNomer) from Receiver where ReceiverNomer like 'RACE-%'"),
+             QStringList{"30|30"});
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer like 'RACE-%'").toInt(), 30);
+}
+
+namespace {
+
+int receiverSaveMain(int argc, char **argv)
+{
+    const QString worker = qEnvironmentVariable("TRO_RECV_WORKER");
+    QCoreApplication app(argc, argv);
+    if (!worker.isEmpty()) {
+        try {
+            return runReceiverWorker(worker, qEnvironmentVariable("TRO_RECV_CONN"), qEnvironmentVariable("TRO_RECV_DIR"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 4;
+        }
+    }
+    TestReceiverSave t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+}
+
+TRO_TEST_CUSTOM_MAIN(receiverSaveMain)
+
+#include "tst_receiversave.moc"

@@ -1,0 +1,248 @@
+// The item receipt window over its document: both modes, the rights that
+// show Save, typing into the grid, the keys, closing, the registered editor,
+// and pictures of the window (TRO_SHOT_DIR) in its main states.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "mainwindow/CommandRegistry.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "purchasing/tests/ReceiverFixture.h"
+#include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/Receiver.h"
+#include "purchasing/ui/ReceiverLineModel.h"
+#include "sales/tests/WindowShot.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QStatusBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Purchasing;
+using namespace ReceiverTests;
+
+class TestReceiverWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        m_asked.clear();
+        Dialogs::setResponder([this](const Dialogs::Request &r) {
+            m_asked << r.text;
+            Dialogs::Answer a;
+            a.result = (r.buttons & 7) == Dialogs::YesNo ? m_answer : Dialogs::Ok;
+            return a;
+        });
+    }
+    void cleanup() { Dialogs::setResponder({}); }
+
+    void newReceiptWindow();
+    void adjustmentHidesVendorControls();
+    void saveHiddenWithoutRight();
+    void gridEntryAndSave();
+    void longReceipt();
+    void closeAsksWhenChanged();
+    void registeredEditor();
+
+private:
+    QStringList m_asked;
+    int m_answer = Dialogs::No;
+};
+
+void TestReceiverWindow::newReceiptWindow()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    Receiver w;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Item Receipt"));
+    QCOMPARE(w.txtFields[1]->text(), w.doc.headerText("ReceiverNomer"));
+    QCOMPARE(w.txtFields[3]->text(), QDate::currentDate().toString("MM/dd/yyyy"));
+    QVERIFY(w.cmdUpdate->isVisible());
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QVERIFY(!w.cmdPrint->isEnabled()); // output is not offered by this window
+    QVERIFY(w.txtVendorNomer->isVisible());
+    // No Help programs are configured: the entries are not offered.
+    QVERIFY(!w.mnuNotepad->isVisible() && !w.mnuCalculator->isVisible());
+    // A configured helper program is offered.
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Calculator", "true");
+    Receiver withCalculator;
+    QVERIFY(withCalculator.mnuCalculator->isVisible() && !withCalculator.mnuNotepad->isVisible());
+    QAbstractItemModelTester tester(w.grdDataGrid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
+    saveWindowShot(&w, "receiver-new");
+}
+
+void TestReceiverWindow::adjustmentHidesVendorControls()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    fx.exec("UPDATE Receiver SET TxnType = 4");
+    Receiver w;
+    w.pbRegim = "Adjustment";
+    w.pbReceiverKey = 10;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adjustment"));
+    QCOMPARE(w.Label1->text(), QStringLiteral("Adjustment"));
+    for (QWidget *hidden : std::initializer_list<QWidget *>{w.txtVendorNomer, w.txtCompanyName, w.cmdVendor, w.cmbPaymentTerms,
+                                                            w.txtFields[5], w.txtFields[7], w.cmdPOrder, w.txtPaid, w.cmdPaid,
+                                                            w.txtFields[18], w.lblVendor, w.lblTerms, w.lblBill, w.lblPOrder})
+        QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+    QCOMPARE(w.grdDataGrid->model()->rowCount(), 1);
+    saveWindowShot(&w, "receiver-adjustment");
+}
+
+void TestReceiverWindow::saveHiddenWithoutRight()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    Module1::CurrentSession.loginUser(3, "clerk", "", Module1::UserRights{});
+    Receiver w;
+    w.pbReceiverKey = 10;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(!w.cmdUpdate->isVisible());
+    // F9 does nothing either.
+    const QStringList before = fx.rows("select * from ReceiverDetail");
+    w.doc.setLineValue(0, "ToDayReceiv", 9);
+    w.doc.SetChanged(true);
+    QTest::keyClick(&w, Qt::Key_F9);
+    QCOMPARE(fx.rows("select * from ReceiverDetail"), before);
+    fx.exec("UPDATE Receiver SET Status = 1");
+    Receiver waiting;
+    waiting.pbReceiverKey = 10;
+    waiting.pbNew = false;
+    QVERIFY(waiting.Form_Load());
+    waiting.show();
+    QVERIFY(waiting.cmdUpdate->isVisible());
+    m_answer = Dialogs::Yes; // close without saving
+}
+
+void TestReceiverWindow::gridEntryAndSave()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    Receiver w;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QAbstractItemModel *m = w.grdDataGrid->model();
+    QVERIFY(m->setData(m->index(0, RecvCol::ProductCode), "KIT"));
+    QCOMPARE(m->rowCount(), 5);
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("55.00"));
+    // Letters in a quantity are refused; the old value stays.
+    QVERIFY(!m->setData(m->index(1, RecvCol::ToDayReceiv), "abc"));
+    QCOMPARE(m->data(m->index(1, RecvCol::ToDayReceiv)).toString(), QStringLiteral("2.00"));
+    QVERIFY(m->setData(m->index(1, RecvCol::ToDayReceiv), "4"));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("75.00"));
+    QCOMPARE(m->data(m->index(4, RecvCol::Extention)).toString(), QStringLiteral("75.00"));
+    // The closing line's Item, Description, Tax and Quantity are locked.
+    QVERIFY(!(m->flags(m->index(4, RecvCol::ProductCode)) & Qt::ItemIsEditable));
+    QVERIFY(!(m->flags(m->index(4, RecvCol::ToDayReceiv)) & Qt::ItemIsEditable));
+    QVERIFY(m->flags(m->index(1, RecvCol::ToDayReceiv)) & Qt::ItemIsEditable);
+    w.txtFields[14]->setText("5");
+    emit w.txtFields[14]->editingFinished();
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("80.00"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+    saveWindowShot(&w, "receiver-group");
+    w.txtFields[1]->setText("W-1");
+    QTest::keyClick(&w, Qt::Key_F9);
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join('\n')));
+    QVERIFY(w.pbNeedSave);
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(cli(fx, "select Total from Receiver where ReceiverNomer = 'W-1'"), QStringList{"80.0"});
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = 'W-1'").toInt(), 5);
+    // What shows after the reload is what was stored.
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("80.00"));
+    QCOMPARE(w.txtFields[1]->text(), QStringLiteral("W-1"));
+}
+
+void TestReceiverWindow::longReceipt()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    for (int i = 0; i < 80; ++i)
+        fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, ReceivPrice, "
+                "Costs, Extention, ItemType, Taxable, Warehouse, Status) VALUES ('R-1',?,?,?,?,?,?,?,2,'Y',1,0)",
+                {i % 2 + 1, i % 2 ? "B" : "A", QStringLiteral("Line %1 of a long receipt").arg(i), i + 1, 10.5, 10.5,
+                 (i + 1) * 10.5});
+    Receiver w;
+    w.pbReceiverKey = 10;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QCOMPARE(w.grdDataGrid->model()->rowCount(), 81);
+    w.grdDataGrid->scrollToBottom();
+    saveWindowShot(&w, "receiver-long");
+    // Smaller, nothing overlaps: the grid shrinks first.
+    w.resize(760, 560);
+    QCoreApplication::processEvents();
+    QVERIFY(w.grdDataGrid->height() > 40);
+    QVERIFY(w.Frame3->geometry().bottom() < w.StatusBar1->geometry().top());
+    saveWindowShot(&w, "receiver-small");
+}
+
+void TestReceiverWindow::closeAsksWhenChanged()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    Receiver w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(!w.isVisible());
+    Receiver changed;
+    QVERIFY(changed.Form_Load());
+    changed.show();
+    changed.doc.SetChanged(true);
+    m_answer = Dialogs::No;
+    QTest::keyClick(&changed, Qt::Key_Escape);
+    QCOMPARE(m_asked, QStringList{"Are you sure you want to close the form without saving?"});
+    QVERIFY(changed.isVisible());
+    m_answer = Dialogs::Yes;
+    changed.close();
+    QVERIFY(!changed.isVisible());
+}
+
+void TestReceiverWindow::registeredEditor()
+{
+    CommandRegistry::instance().clear();
+    QVERIFY(!CommandRegistry::instance().hasEditor("Receiver"));
+    registerPurchasingCommands();
+    QVERIFY(CommandRegistry::instance().hasEditor("Receiver"));
+}
+
+TRO_TEST_MAIN(TestReceiverWindow)
+
+#include "tst_receiverwindow.moc"

@@ -1,0 +1,1012 @@
+#include "purchasing/ui/Receiver.h"
+
+#include "core/Lookups.h"
+#include "core/Module1.h"
+#include "core/Twips.h"
+#include "core/modFunctions.h"
+#include "core/ui/FontSettings.h"
+#include "core/ui/GridColumns.h"
+#include "core/ui/ListFillers.h"
+#include "core/ui/Module1Widgets.h"
+#include "encoders/ui/frmScanBarCode.h"
+#include "items/MissingItems.h"
+#include "items/ui/ProductListN.h"
+#include "masterdata/ui/CustomerListN.h"
+#include "masterdata/ui/frmQuickAddCust.h"
+#include "platform/Dialogs.h"
+#include "platform/HelperPrograms.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/UserStore.h"
+#include "purchasing/ReceiverSave.h"
+#include "purchasing/ui/ReceiverLineModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Purchasing;
+
+namespace {
+
+// Header boxes by index and the column each shows.
+struct BoxInfo
+{
+    int index;
+    const char *column;
+    const char *caption;
+    bool money;
+    bool readOnly;
+};
+const BoxInfo receiverBoxes[] = {
+    {1, "ReceiverNomer", "Number", false, false},   {3, "Date", "Date", false, false},
+    {5, "VendorInv", "Vendor Bill", false, false},  {7, "POrdNomer", "POrder #", false, true},
+    {9, "Notes", "Reference", false, false},        {11, "DiscountProc", "Discount %", false, false},
+    {12, "Discount", "Discount", true, false},      {13, "SubTotal", "Subtotal", true, true},
+    {14, "Shipping", "Shipping", true, false},      {15, "TaxRate", "Tax rate", false, false},
+    {16, "Tax", "Tax", true, false},                {17, "Total", "Total", true, true},
+    {18, "BalanceDue", "Balance Due", true, true},  {19, "Comments", "Comments", false, false},
+    {21, "Statement", "Notes", false, false},       {23, "DateReceived", "Received", false, false},
+    {24, "ExchangeRate", "Rate", false, false},
+};
+const char *const dateFormat = "MM/dd/yyyy";
+
+const BoxInfo *boxInfo(int index)
+{
+    for (const BoxInfo &b : receiverBoxes)
+        if (b.index == index)
+            return &b;
+    return nullptr;
+}
+
+QString moneyText(double v)
+{
+    return QLocale::c().toString(v, 'f', Module1::AmountDecimals);
+}
+
+template<typename W>
+W *named(W *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+}
+
+Receiver::Receiver(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Receiver"));
+    build();
+    doc.message = [this](const QString &text, const QString &title) { report(text, title); };
+    doc.ask = [](const QString &text, const QString &title) {
+        return Dialogs::MsgBox(text, Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, title) == Dialogs::Yes;
+    };
+    doc.changedState = [this](bool changed) {
+        cmdUpdate->setEnabled(changed);
+        mnuSave->setEnabled(changed);
+    };
+}
+
+Receiver::~Receiver()
+{
+    // Hidden while the document still exists: hiding asks the grid's model.
+    hide();
+}
+
+void Receiver::report(const QString &text, const QString &title)
+{
+    Dialogs::MsgBox(text, Dialogs::OkOnly, title);
+}
+
+// ---- building ------------------------------------------------------------------
+
+void Receiver::build()
+{
+    resize(Twips::toPixels(10500), Twips::toPixels(8000));
+    setSizeGripEnabled(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+
+    // Menus.
+    menuBar = named(new QMenuBar(this), QStringLiteral("menuBar"));
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    mnuSave = file->addAction(QStringLiteral("&Save"));
+    file->addSeparator();
+    mnuClose = file->addAction(QStringLiteral("&Close"));
+    QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    mnuVendorList = edit->addAction(QStringLiteral("Vendor List"));
+    mnuNewItem = edit->addAction(QStringLiteral("&New Item"));
+    mnuDeleteItem = edit->addAction(QStringLiteral("&Delete Item"));
+    mnuProductList = edit->addAction(QStringLiteral("&Product List"));
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    mnuNotepad = help->addAction(QStringLiteral("Notepad"));
+    mnuCalculator = help->addAction(QStringLiteral("Calculator"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuClose->setObjectName(QStringLiteral("mnuClose"));
+    mnuNotepad->setObjectName(QStringLiteral("mnuNotepad"));
+    mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
+    // The Help programs are the ones the settings name; none, no entry.
+    for (QAction *a : {mnuNotepad, mnuCalculator}) {
+        const QString helper = a->text();
+        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
+        connect(a, &QAction::triggered, this, [this, helper] {
+            if (!HelperPrograms::start(helper))
+                report(QStringLiteral("The program ") + HelperPrograms::configured(helper)
+                           + QStringLiteral(" could not be started."),
+                       helper);
+        });
+    }
+    help->menuAction()->setVisible(mnuNotepad->isVisible() || mnuCalculator->isVisible());
+    outer->setMenuBar(menuBar);
+
+    // Command bar.
+    Picture3 = named(new QFrame(this), QStringLiteral("Picture3"));
+    auto *bar = new QHBoxLayout(Picture3);
+    bar->setContentsMargins(6, 4, 6, 4);
+    Label1 = named(new QLabel(QStringLiteral("Item Receipt"), Picture3), QStringLiteral("Label1"));
+    QFont big = Label1->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    Label1->setFont(big);
+    cmbStatus = named(new QComboBox(Picture3), QStringLiteral("cmbStatus"));
+    cmdClose = named(new QPushButton(QStringLiteral("Close"), Picture3), QStringLiteral("cmdClose"));
+    cmdUpdate = named(new QPushButton(QStringLiteral("&Save, F9"), Picture3), QStringLiteral("cmdUpdate"));
+    cmdPrint = named(new QPushButton(QStringLiteral("&Print, F3"), Picture3), QStringLiteral("cmdPrint"));
+    cmdPreview = named(new QPushButton(QStringLiteral("Previe&w"), Picture3), QStringLiteral("cmdPreview"));
+    cmdEmail = named(new QPushButton(QStringLiteral("E&mail"), Picture3), QStringLiteral("cmdEmail"));
+    // The printed receipt and its e-mail are not part of this window yet.
+    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
+        b->setEnabled(false);
+    bar->addWidget(Label1);
+    bar->addStretch(1);
+    bar->addWidget(new QLabel(QStringLiteral("Status"), Picture3));
+    bar->addWidget(cmbStatus);
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdClose})
+        bar->addWidget(b);
+    outer->addWidget(Picture3);
+
+    // Header.
+    Frame1 = named(new QFrame(this), QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    auto *head = new QGridLayout(Frame1);
+    head->setContentsMargins(6, 6, 6, 6);
+    head->setHorizontalSpacing(10);
+    for (const BoxInfo &b : receiverBoxes) {
+        auto *box = named(new QLineEdit(this), QStringLiteral("txtFields_%1").arg(b.index));
+        box->setReadOnly(b.readOnly);
+        if (b.money || b.index == 11 || b.index == 15 || b.index == 24)
+            box->setAlignment(Qt::AlignRight);
+        txtFields.insert(b.index, box);
+        const int index = b.index;
+        connect(box, &QLineEdit::editingFinished, this, [this, index] { headerBoxLeft(index); });
+    }
+    txtVendorNomer = named(new QLineEdit(Frame1), QStringLiteral("txtVendorNomer"));
+    txtCompanyName = named(new QLineEdit(Frame1), QStringLiteral("txtCompanyName"));
+    txtCompanyName->setReadOnly(true);
+    cmdVendor = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdVendor"));
+    cmdPOrder = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdPOrder"));
+    cmdPOrder->setEnabled(false); // receiving a purchase order's lines is not part of this window yet
+    for (QPushButton *b : {cmdVendor, cmdPOrder})
+        b->setFixedWidth(28);
+    cmbPaymentTerms = named(new QComboBox(Frame1), QStringLiteral("cmbPaymentTerms"));
+    cmbCurrency = named(new QComboBox(Frame1), QStringLiteral("cmbCurrency"));
+    cmbWarehouse = named(new QComboBox(Frame1), QStringLiteral("cmbWarehouse"));
+    for (int i : {0, 1, 2, 3}) {
+        static const char *const captions[] = {"Calc Tax", "Tax shipping", "Serial ", "Location"};
+        chkFields.insert(i, named(new QCheckBox(QLatin1String(captions[i]), this), QStringLiteral("chkFields_%1").arg(i)));
+    }
+    auto label = [this](const QString &text, QWidget *buddy, const QString &name = QString()) {
+        auto *l = new QLabel(text, this);
+        if (!name.isEmpty())
+            l->setObjectName(name);
+        l->setBuddy(buddy);
+        return l;
+    };
+    lblVendor = label(QStringLiteral("&Vendor"), txtVendorNomer, QStringLiteral("lblVendor"));
+    lblTerms = label(QStringLiteral("Payment &Terms"), cmbPaymentTerms, QStringLiteral("lblTerms"));
+    lblBill = label(QStringLiteral("Vendor &Bill"), txtFields[5], QStringLiteral("lblBill"));
+    lblPOrder = label(QStringLiteral("POrder #"), txtFields[7], QStringLiteral("lblPOrder"));
+    auto *vendorRow = new QHBoxLayout;
+    vendorRow->addWidget(txtVendorNomer, 1);
+    vendorRow->addWidget(cmdVendor);
+    vendorRow->addWidget(txtCompanyName, 2);
+    head->addWidget(lblVendor, 0, 0);
+    head->addLayout(vendorRow, 0, 1, 1, 3);
+    head->addWidget(label(QStringLiteral("N&umber"), txtFields[1]), 0, 4);
+    head->addWidget(txtFields[1], 0, 5);
+    head->addWidget(lblBill, 1, 0);
+    head->addWidget(txtFields[5], 1, 1);
+    head->addWidget(lblPOrder, 1, 2);
+    auto *poRow = new QHBoxLayout;
+    poRow->addWidget(txtFields[7], 1);
+    poRow->addWidget(cmdPOrder);
+    head->addLayout(poRow, 1, 3);
+    head->addWidget(label(QStringLiteral("&Date"), txtFields[3]), 1, 4);
+    head->addWidget(txtFields[3], 1, 5);
+    head->addWidget(lblTerms, 2, 0);
+    head->addWidget(cmbPaymentTerms, 2, 1);
+    head->addWidget(label(QStringLiteral("Curr&ency"), cmbCurrency), 2, 2);
+    auto *rateRow = new QHBoxLayout;
+    rateRow->addWidget(cmbCurrency, 1);
+    rateRow->addWidget(label(QStringLiteral("Rate"), txtFields[24]));
+    rateRow->addWidget(txtFields[24], 1);
+    head->addLayout(rateRow, 2, 3);
+    head->addWidget(label(QStringLiteral("Received"), txtFields[23]), 2, 4);
+    head->addWidget(txtFields[23], 2, 5);
+    head->addWidget(label(QStringLiteral("&Location"), cmbWarehouse), 3, 0);
+    head->addWidget(cmbWarehouse, 3, 1);
+    head->addWidget(label(QStringLiteral("Reference"), txtFields[9]), 3, 2);
+    head->addWidget(txtFields[9], 3, 3);
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(chkFields[2]);
+    checks->addWidget(chkFields[3]);
+    checks->addStretch(1);
+    head->addLayout(checks, 3, 4, 1, 2);
+    for (int c : {1, 3, 5})
+        head->setColumnStretch(c, 1);
+    outer->addWidget(Frame1);
+
+    // Line commands.
+    Picture1 = named(new QFrame(this), QStringLiteral("Picture1"));
+    auto *lineBar = new QHBoxLayout(Picture1);
+    lineBar->setContentsMargins(6, 0, 6, 0);
+    cmdAdd = named(new QPushButton(QStringLiteral("&Add row,F2"), Picture1), QStringLiteral("cmdAdd"));
+    cmdInsert = named(new QPushButton(QStringLiteral("&Insert, F6"), Picture1), QStringLiteral("cmdInsert"));
+    cmdDelete = named(new QPushButton(QStringLiteral("Delete, F8"), Picture1), QStringLiteral("cmdDelete"));
+    cmdFind = named(new QPushButton(QStringLiteral("&Find, F7"), Picture1), QStringLiteral("cmdFind"));
+    cmdFind->setEnabled(false); // the find in lines is not part of this window yet
+    cmdProduct = named(new QPushButton(QStringLiteral("Item list, F4"), Picture1), QStringLiteral("cmdProduct"));
+    cmdScanbarcode = named(new QPushButton(QStringLiteral("Scan bar code,F12"), Picture1), QStringLiteral("cmdScanbarcode"));
+    for (QPushButton *b : {cmdAdd, cmdInsert, cmdDelete, cmdFind, cmdProduct, cmdScanbarcode}) {
+        b->setAutoDefault(false);
+        lineBar->addWidget(b);
+    }
+    lineBar->addStretch(1);
+    outer->addWidget(Picture1);
+
+    // Grid.
+    grdDataGrid = named(new QTableView(this), QStringLiteral("grdDataGrid"));
+    m_model = new ReceiverLineModel(&doc, this);
+    m_delegate = new ReceiverLineDelegate(m_model, this);
+    grdDataGrid->setModel(m_model);
+    grdDataGrid->setItemDelegate(m_delegate);
+    grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
+    grdDataGrid->verticalHeader()->hide();
+    grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
+    for (int c = 0; c < RecvCol::Count; ++c)
+        grdDataGrid->setColumnHidden(c, !ReceiverLineModel::shownColumn(c));
+    const QList<QPair<int, int>> widths = {{RecvCol::ProductCode, 1200}, {RecvCol::Description, 2000}, {RecvCol::Taxable, 600},
+                                           {RecvCol::ToDayReceiv, 900},  {RecvCol::ReceivPrice, 1100}, {RecvCol::Costs, 1000},
+                                           {RecvCol::Extention, 1200},   {RecvCol::WarehouseName, 1000}, {RecvCol::FullName, 1200}};
+    for (const auto &w : widths)
+        grdDataGrid->setColumnWidth(w.first, Twips::toPixels(w.second));
+    grdDataGrid->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(grdDataGrid, 1);
+    connect(m_model, &ReceiverLineModel::edited, this, [this] {
+        showTotals();
+        if (m_model->moveToQuantity())
+            setCurrentLine(m_model->lastEditedRow(), RecvCol::ToDayReceiv);
+    });
+    connect(m_model, &ReceiverLineModel::editFailed, this, [this](const QString &t) { report(t); });
+    connect(m_delegate, &ReceiverLineDelegate::cellButtonClicked, this, &Receiver::cellButton);
+    connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        doc.sortBy(column);
+        refreshGrid();
+    });
+
+    // Lower part: line boxes, notes frame and totals frame.
+    auto *lower = new QHBoxLayout;
+    lower->setContentsMargins(6, 0, 6, 0);
+    Frame4 = named(new QFrame(this), QStringLiteral("Frame4"));
+    Frame4->setFrameShape(QFrame::StyledPanel);
+    auto *notes = new QGridLayout(Frame4);
+    txtUnitPrice = named(new QLineEdit(Frame4), QStringLiteral("txtUnitPrice"));
+    txtOrdered = named(new QLineEdit(Frame4), QStringLiteral("txtOrdered"));
+    txtReceived = named(new QLineEdit(Frame4), QStringLiteral("txtReceived"));
+    for (QLineEdit *e : {txtUnitPrice, txtOrdered, txtReceived}) {
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+    }
+    cmbGroup = named(new QComboBox(Frame4), QStringLiteral("cmbGroup"));
+    cmbGroup->setEditable(true);
+    notes->addWidget(label(QStringLiteral("Order Price:"), txtUnitPrice), 0, 0);
+    notes->addWidget(txtUnitPrice, 0, 1);
+    notes->addWidget(label(QStringLiteral("Ordered:"), txtOrdered), 0, 2);
+    notes->addWidget(txtOrdered, 0, 3);
+    notes->addWidget(label(QStringLiteral("Already Received:"), txtReceived), 0, 4);
+    notes->addWidget(txtReceived, 0, 5);
+    notes->addWidget(label(QStringLiteral("&Group"), cmbGroup), 1, 0);
+    notes->addWidget(cmbGroup, 1, 1, 1, 2);
+    notes->addWidget(label(QStringLiteral("&Comments"), txtFields[19]), 2, 0);
+    notes->addWidget(txtFields[19], 2, 1, 1, 5);
+    notes->addWidget(label(QStringLiteral("N&otes"), txtFields[21]), 3, 0);
+    notes->addWidget(txtFields[21], 3, 1, 1, 5);
+    for (int c : {1, 3, 5})
+        notes->setColumnStretch(c, 1);
+    lower->addWidget(Frame4, 3);
+
+    Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
+    Frame3->setFrameShape(QFrame::StyledPanel);
+    Frame3->setMinimumWidth(Twips::toPixels(1000));
+    auto *totals = new QGridLayout(Frame3);
+    txtPaid = named(new QLineEdit(Frame3), QStringLiteral("txtPaid"));
+    txtPaid->setReadOnly(true);
+    txtPaid->setAlignment(Qt::AlignRight);
+    cmdPaid = named(new QPushButton(QStringLiteral("Paid "), Frame3), QStringLiteral("cmdPaid"));
+    cmdPaid->setEnabled(false); // the payments of the receipt are not part of this window yet
+    lblPaid = new QLabel(QStringLiteral("Paid"), Frame3);
+    lblBalance = label(QStringLiteral("Balance Due"), txtFields[18], QStringLiteral("lblBalance"));
+    int r = 0;
+    totals->addWidget(label(QStringLiteral("Discount %"), txtFields[11]), r, 0);
+    totals->addWidget(txtFields[11], r, 1);
+    totals->addWidget(txtFields[12], r++, 2);
+    totals->addWidget(label(QStringLiteral("Subtotal"), txtFields[13]), r, 0);
+    totals->addWidget(txtFields[13], r++, 2);
+    totals->addWidget(label(QStringLiteral("S&hipping"), txtFields[14]), r, 0);
+    totals->addWidget(txtFields[14], r++, 2);
+    totals->addWidget(label(QStringLiteral("Ta&x"), txtFields[15]), r, 0);
+    totals->addWidget(txtFields[15], r, 1);
+    totals->addWidget(txtFields[16], r++, 2);
+    totals->addWidget(chkFields[0], r, 0);
+    totals->addWidget(chkFields[1], r++, 1, 1, 2);
+    totals->addWidget(label(QStringLiteral("Total"), txtFields[17]), r, 0);
+    totals->addWidget(txtFields[17], r++, 2);
+    totals->addWidget(lblPaid, r, 0);
+    totals->addWidget(cmdPaid, r, 1);
+    totals->addWidget(txtPaid, r++, 2);
+    totals->addWidget(lblBalance, r, 0);
+    totals->addWidget(txtFields[18], r++, 2);
+    totals->setColumnStretch(2, 1);
+    lower->addWidget(Frame3, 2);
+    // The grid takes the height the window gains; the frames below keep theirs.
+    for (QFrame *f : {Frame3, Frame4})
+        f->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    outer->addLayout(lower);
+
+    StatusBar1 = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    outer->addWidget(StatusBar1);
+
+    // Events.
+    connect(cmdClose, &QPushButton::clicked, this, &Receiver::reject);
+    connect(mnuClose, &QAction::triggered, this, &Receiver::reject);
+    connect(cmdUpdate, &QPushButton::clicked, this, &Receiver::cmdUpdate_Click);
+    connect(mnuSave, &QAction::triggered, this, &Receiver::cmdUpdate_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &Receiver::cmdAdd_Click);
+    connect(mnuNewItem, &QAction::triggered, this, &Receiver::cmdAdd_Click);
+    connect(cmdInsert, &QPushButton::clicked, this, &Receiver::cmdInsert_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &Receiver::cmdDelete_Click);
+    connect(mnuDeleteItem, &QAction::triggered, this, &Receiver::cmdDelete_Click);
+    connect(cmdProduct, &QPushButton::clicked, this, &Receiver::cmdProduct_Click);
+    connect(mnuProductList, &QAction::triggered, this, &Receiver::cmdProduct_Click);
+    connect(cmdScanbarcode, &QPushButton::clicked, this, &Receiver::cmdScanbarcode_Click);
+    connect(txtVendorNomer, &QLineEdit::editingFinished, this, &Receiver::vendorNumberLeft);
+    auto pickVendor = [this] {
+        CustomerListN picker(this);
+        picker.regim = QStringLiteral("Vendor");
+        picker.pbInvKey = doc.headerNumber(QStringLiteral("Vendor")) > 0 ? int(doc.headerNumber(QStringLiteral("Vendor"))) : -1;
+        picker.pbSelect = true;
+        picker.exec();
+        if (picker.pbOK && picker.pbInvKey > 0) {
+            txtVendorNomer->setText(QString());
+            doc.setHeader(QStringLiteral("Vendor"), picker.pbInvKey);
+            const QVariant nomer = Module1::RequireConnection()->scalar(
+                QStringLiteral("select VendorNomer from Vendor where VendorKey = ?"), {picker.pbInvKey});
+            txtVendorNomer->setText(nomer.toString());
+            vendorNumberLeft();
+        }
+    };
+    connect(cmdVendor, &QPushButton::clicked, this, pickVendor);
+    connect(mnuVendorList, &QAction::triggered, this, pickVendor);
+    connect(cmbStatus, &QComboBox::activated, this, [this] {
+        if (!doc.FormReady)
+            return;
+        doc.setHeader(QStringLiteral("Status"), Module1::ComboSelectedKey(cmbStatus));
+        colourStatus();
+        doc.SetChanged(true);
+    });
+    connect(cmbWarehouse, &QComboBox::activated, this, [this] {
+        if (!doc.FormReady)
+            return;
+        int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
+        const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString());
+        doc.setHeader(QStringLiteral("Warehouse"), chosen);
+        doc.SetChanged(true);
+    });
+    connect(cmbPaymentTerms, &QComboBox::activated, this, [this] {
+        if (!doc.FormReady)
+            return;
+        int key = int(doc.headerNumber(QStringLiteral("TermsKey")));
+        doc.setHeader(QStringLiteral("TermsKey"), Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, QString()));
+        doc.SetChanged(true);
+    });
+    connect(cmbCurrency, &QComboBox::activated, this, [this] {
+        if (!doc.FormReady || cmbCurrency->currentIndex() < 0)
+            return;
+        try {
+            doc.currencyChosen(Module1::ComboSelectedKey(cmbCurrency));
+        } catch (const std::exception &e) {
+            report(QString::fromUtf8(e.what()));
+        }
+        refreshGrid();
+        showHeader();
+    });
+    connect(cmbGroup, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        if (!doc.EditsTracked)
+            return;
+        doc.setHeader(QStringLiteral("KeyCode"), t);
+        doc.SetChanged(true);
+    });
+    for (int i : {0, 1, 2, 3}) {
+        static const char *const columns[] = {"CalcTax", "TaxShipping", "Serialized", "ItemLocation"};
+        const QString column = QLatin1String(columns[i]);
+        connect(chkFields[i], &QCheckBox::toggled, this, [this, column, i](bool on) {
+            if (!doc.EditsTracked)
+                return;
+            doc.setHeader(column, on ? 1 : 0);
+            if (i == 2)
+                grdDataGrid->setColumnHidden(RecvCol::Serial, !on);
+            if (i == 3)
+                grdDataGrid->setColumnHidden(RecvCol::WarehouseName, !on);
+            doc.CalculateTotals();
+            showTotals();
+        });
+    }
+    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
+        if (!doc.FormReady || !i.isValid())
+            return;
+        doc.currentRow = i.row();
+        const QLocale c = QLocale::c();
+        txtUnitPrice->setText(c.toString(doc.lineNumber(i.row(), QStringLiteral("UnitPrice")), 'f', Module1::AmountDecimals));
+        txtOrdered->setText(c.toString(doc.lineNumber(i.row(), QStringLiteral("Quantity")), 'f', 2));
+        txtReceived->setText(c.toString(doc.lineNumber(i.row(), QStringLiteral("Received")), 'f', 2));
+    });
+    setTabOrder(txtVendorNomer, txtFields[1]);
+    setTabOrder(txtFields[1], txtFields[5]);
+    setTabOrder(txtFields[5], txtFields[3]);
+    setTabOrder(txtFields[3], cmbPaymentTerms);
+    setTabOrder(cmbPaymentTerms, cmbCurrency);
+    setTabOrder(cmbCurrency, txtFields[24]);
+    setTabOrder(txtFields[24], txtFields[23]);
+    setTabOrder(txtFields[23], cmbWarehouse);
+    setTabOrder(cmbWarehouse, txtFields[9]);
+    setTabOrder(txtFields[9], grdDataGrid);
+    setTabOrder(grdDataGrid, cmbGroup);
+    setTabOrder(cmbGroup, txtFields[19]);
+    setTabOrder(txtFields[19], txtFields[21]);
+    setTabOrder(txtFields[21], txtFields[11]);
+    setTabOrder(txtFields[11], txtFields[12]);
+    setTabOrder(txtFields[12], txtFields[14]);
+    setTabOrder(txtFields[14], txtFields[15]);
+    setTabOrder(txtFields[15], txtFields[16]);
+}
+
+// ---- loading --------------------------------------------------------------------
+
+bool Receiver::Form_Load()
+{
+    m_showing = false;
+    try {
+        if (!doc.Form_Load())
+            return false;
+        Module1::ApplyFormFont(this);
+        const bool adjustment = doc.adjustment();
+        setWindowTitle(adjustment ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt"));
+        Label1->setText(adjustment ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt"));
+        for (QWidget *w : std::initializer_list<QWidget *>{lblVendor, lblTerms, lblBill, lblPOrder, cmdVendor, txtVendorNomer,
+                                                           txtCompanyName, cmbPaymentTerms, txtFields[5], txtFields[7],
+                                                           cmdPOrder, cmdPaid, txtPaid, lblPaid, txtFields[18], lblBalance})
+            w->setVisible(!adjustment);
+        mnuVendorList->setVisible(!adjustment);
+        // Save is offered only where the user's rights allow it; the save checks again.
+        cmdUpdate->setVisible(doc.saveAllowed);
+        mnuSave->setVisible(doc.saveAllowed);
+        txtFields[1]->setReadOnly(doc.numberLocked);
+
+        doc.FormReady = false;
+        doc.EditsTracked = false;
+        QVariant key;
+        Module1::FillStatusCombo(cmbStatus);
+        key = doc.header(QStringLiteral("Status"));
+        Module1::SelectComboByKey(cmbStatus, key);
+        colourStatus();
+        Module1::FillPaymentTermCombo(cmbPaymentTerms);
+        key = doc.header(QStringLiteral("TermsKey"));
+        Module1::SelectComboByKey(cmbPaymentTerms, key);
+        Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+        key = doc.header(QStringLiteral("Warehouse"));
+        Module1::SelectComboByKey(cmbWarehouse, key);
+        Module1::FillCurrencyCombo(cmbCurrency);
+        key = doc.header(QStringLiteral("CurrKey"));
+        Module1::SelectComboByKey(cmbCurrency, key);
+        Module1::FillGroupCombo(cmbGroup, QStringLiteral("Receiver"), QString());
+        cmbGroup->setCurrentText(doc.headerText(QStringLiteral("KeyCode")));
+        static const char *const columns[] = {"CalcTax", "TaxShipping", "Serialized", "ItemLocation"};
+        for (int i : {0, 1, 2, 3})
+            chkFields[i]->setChecked(Module1::NzBool(doc.header(QLatin1String(columns[i]))));
+        grdDataGrid->setColumnHidden(RecvCol::Serial, !chkFields[2]->isChecked());
+        grdDataGrid->setColumnHidden(RecvCol::WarehouseName, !chkFields[3]->isChecked());
+        txtVendorNomer->setText(doc.vendorNumber);
+        txtCompanyName->setText(doc.vendorName);
+        showHeader();
+        m_model->reload();
+        Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
+        if (doc.lineCount() > 0)
+            setCurrentLine(0, RecvCol::ProductCode);
+        doc.FormReady = true;
+        doc.EditsTracked = true;
+        SetChanged(false);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void Receiver::SetChanged(bool changed)
+{
+    doc.SetChanged(changed);
+}
+
+void Receiver::SetInitialFocus(bool force)
+{
+    if (m_showing && !force)
+        return;
+    m_showing = true;
+    if (txtVendorNomer->isVisible() && txtVendorNomer->isEnabled())
+        txtVendorNomer->setFocus();
+    else
+        txtFields[1]->setFocus();
+}
+
+// The status combo shows the status: Approved the tool-tip background,
+// Waiting light green, Cancel light red.
+void Receiver::colourStatus()
+{
+    QPalette p = cmbStatus->palette();
+    const int status = int(doc.headerNumber(QStringLiteral("Status")));
+    const QColor colour = status == 1 ? QColor(0xC0, 0xFF, 0xC0)
+        : status == 2                 ? QColor(0xFF, 0xC0, 0xC0)
+                                      : QApplication::palette().color(QPalette::ToolTipBase);
+    p.setColor(QPalette::Button, colour);
+    p.setColor(QPalette::Base, colour);
+    cmbStatus->setPalette(p);
+    cmbStatus->setAutoFillBackground(true);
+}
+
+void Receiver::showHeader()
+{
+    for (const BoxInfo &b : receiverBoxes) {
+        const QVariant v = doc.header(QLatin1String(b.column));
+        QString text;
+        if (b.index == 3 || b.index == 23)
+            text = v.isNull() ? QString() : v.toDateTime().date().toString(QLatin1String(dateFormat));
+        else if (b.money)
+            text = moneyText(Module1::NzDouble(v));
+        else if (v.isNull() || !v.isValid())
+            text = QString();
+        else if (b.index == 11 || b.index == 15 || b.index == 24)
+            text = QString::number(v.toDouble(), 'g', 15);
+        else
+            text = v.toString();
+        txtFields[b.index]->setText(text);
+    }
+    txtPaid->setText(moneyText(doc.paidAmount));
+}
+
+void Receiver::showTotals()
+{
+    for (int i : {12, 13, 16, 17, 18})
+        txtFields[i]->setText(moneyText(doc.headerNumber(QLatin1String(boxInfo(i)->column))));
+    txtFields[14]->setText(moneyText(doc.headerNumber(QStringLiteral("Shipping"))));
+}
+
+void Receiver::headerBoxLeft(int index)
+{
+    if (!doc.EditsTracked || !doc.rs)
+        return;
+    const BoxInfo *b = boxInfo(index);
+    if (!b || b->readOnly)
+        return;
+    QLineEdit *box = txtFields[index];
+    const QString column = QLatin1String(b->column);
+    const QVariant old = doc.header(column);
+    QVariant value;
+    if (index == 3 || index == 23) {
+        const QDate d = QDate::fromString(box->text().trimmed(), QLatin1String(dateFormat));
+        if (!d.isValid()) {
+            QApplication::beep();
+            box->setText(old.isNull() ? QString() : old.toDateTime().date().toString(QLatin1String(dateFormat)));
+            return;
+        }
+        value = QDateTime(d, QTime(0, 0));
+    } else if (b->money || index == 11 || index == 15 || index == 24) {
+        QString t = box->text().trimmed();
+        if (!modFunctions::IsNumeric(t)) {
+            QApplication::beep();
+            t = QStringLiteral("0");
+            box->setText(t);
+        }
+        value = t.toDouble();
+    } else {
+        value = index == 1 ? box->text().trimmed() : box->text();
+        if (index == 1)
+            box->setText(value.toString());
+    }
+    if (old == value)
+        return;
+    doc.setHeader(column, value);
+    try {
+        if (index == 24)
+            doc.exchangeRateChanged(Module1::NzDouble(old));
+        else if (index >= 11 && index <= 16)
+            doc.CalculateTotals();
+        else
+            doc.SetChanged(true);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+    if (index == 24)
+        refreshGrid();
+    showTotals();
+}
+
+void Receiver::vendorNumberLeft()
+{
+    const QString text = txtVendorNomer->text();
+    if (!doc.EditsTracked || text.trimmed().isEmpty())
+        return;
+    try {
+        const int previous = doc.header(QStringLiteral("Vendor")).isNull() ? -1 : int(doc.headerNumber(QStringLiteral("Vendor")));
+        int key = Module1::FindVendorKeyByNumber(text);
+        if (key <= 0) {
+            frmQuickAddCust dialog(this);
+            dialog.pbRegim = QStringLiteral("Vendor");
+            dialog.pbCustomerPhone = text.trimmed();
+            dialog.move(pos() + QPoint(Twips::toPixels(50), Twips::toPixels(650)));
+            dialog.Form_Load();
+            dialog.exec();
+            if (dialog.pbOK) {
+                doc.setHeader(QStringLiteral("Vendor"), dialog.pbCustomerKey);
+                doc.SetChanged(true);
+                return;
+            }
+            doc.setHeader(QStringLiteral("Vendor"), -1);
+            txtVendorNomer->clear();
+            txtCompanyName->clear();
+            doc.setHeader(QStringLiteral("POrdKey"), -1);
+            doc.setHeader(QStringLiteral("POrdNomer"), QString());
+            txtFields[7]->clear();
+            doc.SetChanged(true);
+            return;
+        }
+        doc.setHeader(QStringLiteral("Vendor"), key);
+        const ado::QueryResult v = Module1::RequireConnection()->query(
+            QStringLiteral("select VendorNomer,CompanyName, Salesperson,PrintNotesInv,Comments,Hold,CurrKey from Vendor "
+                           "where VendorKey = ?"),
+            {key});
+        if (v.rows > 0) {
+            if (Module1::NzBool(v.value(0, 5)))
+                report(QStringLiteral("This Vendor is placed on inactivite status!"));
+            doc.setHeader(QStringLiteral("Salesperson"), v.value(0, 2));
+            const int curr = int(Module1::NzDouble(v.value(0, 6)));
+            if (curr > 0 && curr != int(doc.headerNumber(QStringLiteral("CurrKey")))) {
+                QVariant k = curr;
+                Module1::SelectComboByKey(cmbCurrency, k);
+                doc.currencyChosen(curr);
+                refreshGrid();
+            }
+            if (Module1::NzBool(v.value(0, 3)))
+                doc.setHeader(QStringLiteral("Comments"), v.value(0, 4));
+            txtVendorNomer->setText(Module1::NzText(v.value(0, 0)).toString());
+            txtCompanyName->setText(Module1::NzText(v.value(0, 1)).toString());
+        }
+        if (key != previous && doc.headerNumber(QStringLiteral("POrdKey")) > 0) {
+            doc.setHeader(QStringLiteral("POrdKey"), -1);
+            doc.setHeader(QStringLiteral("POrdNomer"), QString());
+        }
+        showHeader();
+        doc.SetChanged(true);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- lines -----------------------------------------------------------------------
+
+int Receiver::currentLine() const
+{
+    const QModelIndex i = grdDataGrid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void Receiver::setCurrentLine(int row, int column)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (column < 0)
+        column = std::max(grdDataGrid->currentIndex().column(), int(RecvCol::ProductCode));
+    grdDataGrid->setCurrentIndex(m_model->index(row, column));
+    doc.currentRow = row;
+}
+
+void Receiver::refreshGrid()
+{
+    const int row = currentLine();
+    const int column = grdDataGrid->currentIndex().column();
+    m_model->reload();
+    setCurrentLine(std::min(row, m_model->rowCount() - 1), column);
+    showTotals();
+}
+
+void Receiver::cmdAdd_Click()
+{
+    try {
+        // An empty last line is taken before a new one is added.
+        int row = doc.lineCount() - 1;
+        if (row < 0 || !doc.isEmptyLine(row))
+            row = doc.addLine();
+        refreshGrid();
+        setCurrentLine(row, RecvCol::ProductCode);
+        grdDataGrid->setFocus();
+        doc.SetChanged(true);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+void Receiver::cmdInsert_Click()
+{
+    try {
+        const int row = std::max(currentLine(), 0);
+        doc.insertLineBefore(row);
+        refreshGrid();
+        setCurrentLine(row, RecvCol::ProductCode);
+        doc.SetChanged(true);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Receiver "));
+    }
+}
+
+void Receiver::cmdDelete_Click()
+{
+    const int row = currentLine();
+    if (row < 0 || row >= doc.lineCount())
+        return;
+    doc.FormReady = false;
+    try {
+        const int type = int(doc.lineNumber(row, QStringLiteral("ItemType")));
+        bool yes;
+        if (type == RecvKind::GroupLine || type == RecvKind::GroupClose)
+            yes = doc.ask(QStringLiteral("Delete this group and all of its member items from the transaction?"),
+                          QStringLiteral("Delete"));
+        else
+            yes = Module1::AskYesNo(QStringLiteral("Are you sure you want to delete this row?"), QStringLiteral("Delete row"));
+        if (yes) {
+            const int stand = doc.deleteLineOrGroup(row);
+            m_model->reload();
+            doc.FormReady = true;
+            setCurrentLine(stand);
+            showTotals();
+            grdDataGrid->setFocus();
+        }
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+    doc.FormReady = true;
+}
+
+void Receiver::cellButton(int row, int column)
+{
+    setCurrentLine(row, column);
+    if (column == RecvCol::ProductCode || column == RecvCol::Description) {
+        ShowProductList();
+    } else if (column == RecvCol::Taxable) {
+        const bool taxed = doc.lineText(row, QStringLiteral("Taxable")) != QLatin1String("N");
+        doc.taxEdited(row, taxed ? QStringLiteral("N") : QStringLiteral("Y"));
+        refreshGrid();
+    } else if (column == RecvCol::WarehouseName) {
+        // The line's location: the active locations by name.
+        QMenu menu(this);
+        Module1::RequireConnection();
+        const ado::QueryResult r = Module1::RequireConnection()->query(
+            QStringLiteral("select PKey, FullName from Warehouse where Inactive = 0 or Inactive is null order by FullName"));
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            QAction *a = menu.addAction(r.value(i, 1).toString());
+            a->setData(r.value(i, 0));
+        }
+        const QRect cell = grdDataGrid->visualRect(m_model->index(row, column));
+        if (QAction *chosen = menu.exec(grdDataGrid->viewport()->mapToGlobal(cell.bottomLeft()))) {
+            doc.locationChosen(row, chosen->data().toInt(), chosen->text());
+            refreshGrid();
+        }
+    } else if (column == RecvCol::FullName) {
+        CustomerListN picker(this);
+        picker.regim = QStringLiteral("Customer");
+        const int current = int(doc.lineNumber(row, QStringLiteral("Customer")));
+        picker.pbInvKey = current > 0 ? current : -1;
+        picker.pbSelect = true;
+        picker.exec();
+        if (picker.pbOK && picker.pbInvKey > 0) {
+            doc.setLineValue(row, QStringLiteral("Customer"), picker.pbInvKey);
+            doc.setLineValue(row, QStringLiteral("FullName"), Module1::GetCustomerName(picker.pbInvKey));
+            doc.SetChanged(true);
+            refreshGrid();
+        }
+    }
+}
+
+void Receiver::ShowProductList()
+{
+    try {
+        const int row = currentLine();
+        CustomerListN picker(this);
+        const int key = row >= 0 ? int(doc.lineNumber(row, QStringLiteral("ProductKey"))) : 0;
+        picker.pbInvKey = key > 0 ? key : -1;
+        picker.pbSelect = true;
+        picker.regim = QStringLiteral("Product");
+        picker.pbParent = QStringLiteral("Receiver");
+        picker.pbLocation = cmbWarehouse->isVisible() ? int(doc.headerNumber(QStringLiteral("Warehouse")))
+                                                      : int(doc.lineNumber(row, QStringLiteral("Warehouse")));
+        picker.exec();
+        if (!picker.pbOK || picker.pbInvKey <= 0)
+            return;
+        const int location = cmbWarehouse->isVisible() ? Module1::ComboSelectedKey(cmbWarehouse) : -1;
+        doc.itemPicked(row, picker.pbInvKey, location);
+        refreshGrid();
+        setCurrentLine(doc.currentRow, RecvCol::ToDayReceiv);
+        grdDataGrid->setFocus();
+    } catch (const std::exception &e) {
+        m_model->reload();
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+void Receiver::cmdProduct_Click()
+{
+    try {
+        ProductListN w(this);
+        w.pbRegim = pbRegim;
+        const bool located = cmbWarehouse->isVisible();
+        w.pbLocation = located ? int(doc.headerNumber(QStringLiteral("Warehouse"))) : 0;
+        w.pbLocationName = located ? cmbWarehouse->currentText() : QString();
+        w.receiverFor = [this](const QString &) -> ItemReceiver * { return this; };
+        w.exec();
+        grdDataGrid->setFocus();
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+void Receiver::cmdScanbarcode_Click()
+{
+    frmScanBarCode window(this);
+    window.pbRegim = QStringLiteral("Receiver");
+    window.receiver = this;
+    window.showFor(this, 1200);
+}
+
+bool Receiver::AddItem(const AddItemRequest &request)
+{
+    doc.currentRow = currentLine();
+    const bool added = doc.AddItem(request.productKey, request.withoutFind, request.quantity, request.priceCaption);
+    if (added) {
+        m_model->reload();
+        setCurrentLine(doc.currentRow, RecvCol::ToDayReceiv);
+        showTotals();
+    }
+    return added;
+}
+
+// ---- save and close ------------------------------------------------------------------
+
+void Receiver::cmdUpdate_Click()
+{
+    // The command checks for itself whether it may run (F9 too).
+    if (!cmdUpdate->isVisible() || !cmdUpdate->isEnabled())
+        return;
+    // A box still being edited gives its value first.
+    if (QLineEdit *box = qobject_cast<QLineEdit *>(focusWidget()))
+        for (auto it = txtFields.begin(); it != txtFields.end(); ++it)
+            if (it.value() == box)
+                headerBoxLeft(it.key());
+    ReceiverSave save(doc);
+    save.storeSettings = [this] {
+        doc.SaveSettings();
+        Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
+    };
+    save.addMissingProducts = [this] {
+        Module1::AddMissingProducts(doc.rsD, QStringLiteral("YourCost"), QStringLiteral("Costs"), true);
+    };
+    save.reload = [this] { Form_Load(); };
+    ReceiverSaveRequest request;
+    request.numberText = txtFields[1]->text();
+    const ReceiverSave::Outcome outcome = save.run(request);
+    if (outcome == ReceiverSave::Outcome::Saved) {
+        SetInitialFocus(true);
+        StatusBar1->showMessage(QStringLiteral("Saved"), 3000);
+    } else if (save.focusBox == 1) {
+        txtFields[1]->setFocus();
+    }
+}
+
+void Receiver::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F2:
+        cmdAdd_Click();
+        return;
+    case Qt::Key_F4:
+        cmdProduct_Click();
+        return;
+    case Qt::Key_F5:
+        if (cmdVendor->isVisible())
+            cmdVendor->click();
+        return;
+    case Qt::Key_F6:
+        cmdInsert_Click();
+        return;
+    case Qt::Key_F8:
+        cmdDelete_Click();
+        return;
+    case Qt::Key_F9:
+        cmdUpdate_Click();
+        return;
+    case Qt::Key_F12:
+        if (doc.lineCount() > 0) {
+            setCurrentLine(std::max(currentLine(), 0), RecvCol::ProductCode);
+            grdDataGrid->setFocus();
+            cmdScanbarcode_Click();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter moves on; it never closes the editor.
+        focusNextChild();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void Receiver::reject()
+{
+    close();
+}
+
+void Receiver::closeEvent(QCloseEvent *event)
+{
+    if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
+        event->ignore();
+        return;
+    }
+    try {
+        doc.SaveSettings();
+        Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
+    } catch (...) {
+    }
+    doc.EditsTracked = false;
+    doc.GridReady = false;
+    pbVendor = -1;
+    pbNew = false;
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "items/ItemReceiver.h"
+#include "purchasing/ReceiverDocument.h"
+
+#include <QDialog>
+#include <QMap>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class ReceiverLineModel;
+class ReceiverLineDelegate;
+
+// The item receipt editor (and, with pbRegim "Adjustment", the editor of a
+// stored inventory adjustment). A thin window over Purchasing::ReceiverDocument:
+// the header boxes write the header row, the grid is a model over the line
+// set, and Save runs Purchasing::ReceiverSave. Callers set the public members,
+// run Form_Load and exec, and read pbNeedSave afterwards.
+class Receiver : public QDialog, public ItemReceiver
+{
+    Q_OBJECT
+public:
+    explicit Receiver(QWidget *parent = nullptr);
+    ~Receiver() override;
+
+    Purchasing::ReceiverDocument doc;
+    QString &pbRegim = doc.pbRegim;
+    QString &pbGroup = doc.pbGroup;
+    bool &pbRMA = doc.pbRMA;
+    int &pbReceiverKey = doc.pbReceiverKey;
+    bool &pbNew = doc.pbNew;
+    QString &pbReceiverNomer = doc.pbReceiverNomer;
+    int &pbVendor = doc.pbVendor;
+    int &pbPOrdKey = doc.pbPOrdKey;
+    bool &pbNeedSave = doc.pbNeedSave;
+
+    // ---- controls (named as the window's controls) ---------------------------
+    QMenuBar *menuBar;
+    QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuDeleteItem, *mnuProductList, *mnuNotepad, *mnuCalculator;
+    QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;
+    QLabel *Label1;
+    QComboBox *cmbStatus;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdPreview, *cmdEmail;
+    QLabel *lblVendor, *lblTerms, *lblBill, *lblPOrder, *lblBalance, *lblPaid;
+    QLineEdit *txtVendorNomer, *txtCompanyName;
+    QPushButton *cmdVendor, *cmdPOrder, *cmdPaid;
+    QMap<int, QLineEdit *> txtFields;
+    QMap<int, QCheckBox *> chkFields;
+    QComboBox *cmbPaymentTerms, *cmbCurrency, *cmbWarehouse, *cmbGroup;
+    QPushButton *cmdAdd, *cmdInsert, *cmdDelete, *cmdFind, *cmdProduct, *cmdScanbarcode;
+    QTableView *grdDataGrid;
+    QLineEdit *txtUnitPrice, *txtOrdered, *txtReceived, *txtPaid;
+    QStatusBar *StatusBar1;
+
+    bool Form_Load();
+    void SetChanged(bool changed);
+    void SetInitialFocus(bool force);
+
+    // ---- commands ---------------------------------------------------------------
+    void cmdUpdate_Click();
+    void cmdAdd_Click();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    void cmdProduct_Click();
+    void cmdScanbarcode_Click();
+    void ShowProductList();
+    bool AddItem(const AddItemRequest &request) override;
+
+    // The line the grid stands on (-1 none).
+    int currentLine() const;
+    void setCurrentLine(int row, int column = -1);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void build();
+    void showHeader();
+    void colourStatus();
+    void showTotals();
+    void headerBoxLeft(int index);
+    void vendorNumberLeft();
+    void refreshGrid();
+    void cellButton(int row, int column);
+    void report(const QString &text, const QString &title = QString());
+
+    ReceiverLineModel *m_model = nullptr;
+    ReceiverLineDelegate *m_delegate = nullptr;
+    bool m_showing = false;
+    bool m_closing = false;
+};
