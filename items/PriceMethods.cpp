@@ -1,5 +1,7 @@
 #include "items/PriceMethods.h"
 
+#include "core/Money.h"
+
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -35,15 +37,7 @@ QStringList RoundingRules()
 
 double RoundHalfEven(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, decimals);
-    // nearbyint rounds halves to even in the default rounding mode.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value * scale) / scale;
-    std::fesetround(saved);
-    return r;
+    return Money::roundHalfEven(value, decimals);
 }
 
 namespace {

@@ -58,7 +58,8 @@ void DocumentList::open(bool *descendingOut)
     if (descendingOut)
         *descendingOut = descending;
 
-    m_condition = DocumentListKinds::loadCondition(m_kind.regim, m_filter, m_quick);
+    m_condition = DocumentListKinds::loadCondition(m_kind.regim, m_filter,
+                                                  DocumentListKinds::quickCondition(m_kind.regim, m_keyword));
     if (IsPagedKind()) {
         m_page = {};
         m_page.first = 0;
@@ -73,7 +74,7 @@ void DocumentList::open(bool *descendingOut)
     const int key = settings.sortKey();
     settings.setSortKey(key);
     m_sort = ListPaging::sortForKey(m_kind.regim, key, m_previousFields, descending, QString());
-    m_sql += ListPaging::orderByClause(m_kind.regim, m_sort);
+    m_sql += ListPaging::orderByClause(m_kind.regim, m_sort, descending);
 
     if (pages()) {
         // The first page is the load's fetch: the columns are set up on it.
@@ -86,6 +87,9 @@ void DocumentList::open(bool *descendingOut)
     auto rs = ado::Recordset::create();
     rs->Open(m_sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, m_params);
     m_rs = rs;
+    // The sales orders show the shipped amount whether or not the list pages.
+    if (m_kind.regim == QLatin1String("Order"))
+        correctShipped();
 }
 
 void DocumentList::First()
@@ -111,7 +115,7 @@ void DocumentList::Last()
     // The last rows are read from the end of the order, so that the server
     // does not number every row before them.
     m_page.Last(ListPaging::CountRows(m_kind.pageTable, m_condition), pageSize);
-    const QString order = m_sort.isEmpty() ? QStringLiteral("InvKey") : m_sort;
+    const QString order = ListPaging::pageOrder(m_sort);
     ado::RecordsetPtr rs = ListPaging::OpenRSlastPage(m_kind.pageTable, order, m_condition, m_page.end - m_page.first);
     if (!rs)
         return;
@@ -123,7 +127,7 @@ void DocumentList::Last()
 bool DocumentList::ShowDataGrid(qint64 first, qint64 end)
 {
     // A list that does not page keeps no sort text of its own: the default page order.
-    const QString order = m_sort.isEmpty() ? QStringLiteral("InvKey") : m_sort;
+    const QString order = ListPaging::pageOrder(m_sort);
     ado::RecordsetPtr rs = ListPaging::OpenRSpage(m_kind.pageTable, QString(), order, m_condition, first, end);
     if (!rs)
         return false;
@@ -136,6 +140,15 @@ bool DocumentList::ShowDataGrid(qint64 first, qint64 end)
 QString DocumentList::pageLabel() const
 {
     return m_page.label(m_rs ? m_rs->RecordCount() : 0);
+}
+
+QString DocumentList::rowLabel(int row, int rowsShown) const
+{
+    if (rowsShown <= 0 || row < 0)
+        return QStringLiteral("0 of 0");
+    if (!pages())
+        return QStringLiteral("%1 of %2").arg(row + 1).arg(rowsShown);
+    return QStringLiteral("%1 of %2").arg(m_page.first + row).arg(std::max<qint64>(m_page.total, m_page.first + rowsShown - 1));
 }
 
 void DocumentList::correctShipped()

@@ -33,7 +33,8 @@ public:
     // quick condition. Returns true when the filter itself holds a condition.
     bool buildBaseCondition();
     // The quick keyword ("" clears it).
-    void setQuickKeyword(const QString &keyword) { m_quick = DocumentListKinds::quickCondition(keyword); }
+    void setQuickKeyword(const QString &keyword) { m_keyword = keyword; }
+    QString quickKeyword() const { return m_keyword; }
     // Takes the filter dialog's condition (Filter button).
     void setFilterCondition(const SqlCondition &c) { m_filter = c; }
     const SqlCondition &filterCondition() const { return m_filter; }
@@ -64,6 +65,10 @@ public:
     // Fetches the page first to end - 1 (ShowDataGrid); false when it failed.
     bool ShowDataGrid(qint64 first, qint64 end);
     QString pageLabel() const;
+    // The navigator's label: the current row's position among all the rows
+    // and their number ("3 of 120"; on a paged list counted from the page's
+    // first row); "0 of 0" without rows. row is the grid's row (-1: none).
+    QString rowLabel(int row, int rowsShown) const;
 
     // A click on a column head: returns true when the whole list must be
     // reloaded (false: a paged list fetched its first page already).
@@ -75,7 +80,8 @@ private:
     void correctShipped();
 
     DocumentListKinds::Kind m_kind;
-    SqlCondition m_filter, m_quick, m_condition;
+    SqlCondition m_filter, m_condition;
+    QString m_keyword;
     QString m_sort, m_sql;
     QVariantList m_params;
     QStringList m_previousFields;

@@ -336,16 +336,43 @@ QStringList sourceFields(const QString &regim)
     return f.value(regim).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-SqlCondition quickCondition(const QString &keyword)
+QStringList quickColumns(const QString &regim)
+{
+    // The kind's party (or place, or item) name, its group and, where the
+    // kind's query reaches the party, its e-mail address; qualified where the
+    // query joins tables that share a column name.
+    static const QHash<QString, QString> c = {
+        {QStringLiteral("Invoice"), QStringLiteral("FullName KeyCode Email")},
+        {QStringLiteral("SaleReceipt"), QStringLiteral("Customer.FullName Invoice.KeyCode Customer.Email")},
+        {QStringLiteral("WorkOrder"), QStringLiteral("ReceiverDetail.ProductCode ReceiverDetail.Description Invoice.KeyCode")},
+        {QStringLiteral("Transfer"), QStringLiteral("Warehouse.FullName WarehouseN.FullName Invoice.KeyCode")},
+        {QStringLiteral("Order"), QStringLiteral("FullName KeyCode Email")},
+        {QStringLiteral("Estimate"), QStringLiteral("Customer.FullName Estimate.KeyCode Customer.Email")},
+        {QStringLiteral("CustomerRMA"), QStringLiteral("Customer.FullName CustomerRMA.KeyCode Customer.Email")},
+        {QStringLiteral("POrder"), QStringLiteral("VendorName CompanyName KeyCode")},
+        {QStringLiteral("Receiver"), QStringLiteral("FullName KeyCode")},
+        {QStringLiteral("Adjustment"), QStringLiteral("Warehouse.FullName Receiver.KeyCode")},
+        {QStringLiteral("Payment"), QStringLiteral("FullName KeyCode")},
+        {QStringLiteral("PaymentVen"), QStringLiteral("FullName KeyCode")},
+    };
+    return c.value(regim).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+SqlCondition quickCondition(const QString &regim, const QString &keyword)
 {
     SqlCondition c;
-    if (keyword.isEmpty())
+    const QStringList columns = quickColumns(regim);
+    if (keyword.isEmpty() || columns.isEmpty())
         return c;
     const QString pre = QStringLiteral("%");
-    c.addTerm({SqlCondition::sqlPiece(QStringLiteral("(FullName LIKE ")), SqlCondition::likePiece(pre, keyword, pre),
-               SqlCondition::sqlPiece(QStringLiteral(" OR KeyCode LIKE ")), SqlCondition::likePiece(pre, keyword, pre),
-               SqlCondition::sqlPiece(QStringLiteral(" OR Email LIKE ")), SqlCondition::likePiece(pre, keyword, pre),
-               SqlCondition::sqlPiece(QStringLiteral(")  "))});
+    SqlCondition::Term term;
+    for (const QString &column : columns) {
+        term << SqlCondition::sqlPiece((term.isEmpty() ? QStringLiteral("(") : QStringLiteral(" OR ")) + column
+                                       + QStringLiteral(" LIKE "))
+             << SqlCondition::likePiece(pre, keyword, pre);
+    }
+    term << SqlCondition::sqlPiece(QStringLiteral(")  "));
+    c.addTerm(term);
     return c;
 }
 

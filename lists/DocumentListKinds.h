@@ -69,7 +69,11 @@ SqlCondition loadCondition(const QString &regim, const SqlCondition &filter, con
 // purchase orders); empty for a kind without a query.
 QStringList sourceFields(const QString &regim);
 
-// The quick keyword condition on FullName, KeyCode and Email.
-SqlCondition quickCondition(const QString &keyword);
+// The columns the quick keyword is looked for in, as the kind's query names
+// them (empty for a kind without a query).
+QStringList quickColumns(const QString &regim);
+// The quick keyword condition: any of the kind's quick columns holds the
+// keyword (its wildcards taken as plain characters).
+SqlCondition quickCondition(const QString &regim, const QString &keyword);
 
 }

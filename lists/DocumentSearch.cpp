@@ -66,8 +66,11 @@ Group groupOf(int type)
 QList<Column> columnsOf(const ado::Recordset &rs, const QList<bool> &hidden)
 {
     QList<Column> out;
+    // The row number a server page adds is no column of the list's table:
+    // a search never looks in it.
     for (int i = 0; i < rs.fieldCount(); ++i)
-        out.append({rs.fieldName(i), rs.fieldType(i), !hidden.value(i, false)});
+        out.append({rs.fieldName(i), rs.fieldType(i),
+                    !hidden.value(i, false) && rs.fieldName(i).compare(QLatin1String("RowNum"), Qt::CaseInsensitive) != 0});
     return out;
 }
 
@@ -218,17 +221,13 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
                 squeezed.remove(QLatin1Char(' '));
                 // The blank-free text loses the column's case rule: both
                 // sides are compared in upper case.
-                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE UPPER(").arg(asText)));
-                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), ItemSearch::likeLiteral(squeezed), QStringLiteral("%"));
-                like.typed = squeezed;
+                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE ").arg(asText)));
+                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), squeezed, QStringLiteral("%"));
+                like.function = QStringLiteral("UPPER");
                 term.append(like);
-                term.append(SqlCondition::sqlPiece(QStringLiteral(") ESCAPE '\\'")));
             } else {
                 term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" LIKE ")));
-                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), ItemSearch::likeLiteral(text), QStringLiteral("%"));
-                like.typed = text;
-                term.append(like);
-                term.append(SqlCondition::sqlPiece(QStringLiteral(" ESCAPE '\\'")));
+                term.append(SqlCondition::likePiece(QStringLiteral("%"), text, QStringLiteral("%")));
             }
             break;
         }

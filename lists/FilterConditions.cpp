@@ -253,7 +253,7 @@ SqlCondition build(const QString &page, FilterChoices &c, const ItemLookup &look
         else if (page == QLatin1String("AdjustmentList"))
             column = QStringLiteral("ReceiverNomer");
         else if (in(page, {"PaymentList", "PaymentVenList"}))
-            column = QStringLiteral("PaymentNomer");
+            column = QStringLiteral("InvNomer"); // the payment lists' views name the payment number so
         if (!column.isEmpty())
             out.addTerm({SqlCondition::sqlPiece(column + QStringLiteral("  Between ")), SqlCondition::textPiece(c.txtNumberFrom),
                          SqlCondition::sqlPiece(QStringLiteral(" AND ")), SqlCondition::textPiece(c.txtNumber)});
@@ -356,7 +356,9 @@ SqlCondition build(const QString &page, FilterChoices &c, const ItemLookup &look
     }
 
     // Status
-    if (c.chkStatus && c.cmbStatus >= 0 && !c.statusName.isNull()) {
+    // Only the document lists have a status column (a choice kept in the
+    // settings of a customer, vendor or item page names none).
+    if (c.chkStatus && c.cmbStatus >= 0 && !c.statusName.isNull() && !in(page, kPartyItemPages)) {
         if (page != QLatin1String("CustomerRMA")) {
             out.addTerm({SqlCondition::sqlPiece(QStringLiteral("StatusName =")), SqlCondition::textPiece(c.statusName)});
         } else {
@@ -367,7 +369,8 @@ SqlCondition build(const QString &page, FilterChoices &c, const ItemLookup &look
     }
 
     // Preferred vendor
-    if (c.chkPrefVendor && !c.cmbPrefVendor.isEmpty())
+    // Only the item lists carry the preferred vendor.
+    if (c.chkPrefVendor && !c.cmbPrefVendor.isEmpty() && productPage)
         out.addTerm({SqlCondition::sqlPiece(QStringLiteral("Vendor_Name =")), SqlCondition::textPiece(c.cmbPrefVendor)});
 
     // Address

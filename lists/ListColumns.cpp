@@ -74,8 +74,10 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
         if (has("Date")) {
             c.widthTwips = 900;
             c.format = RecordsetModel::Date;
+            // The sales orders' ship date gets a caption of its own beside their date.
             c.caption = is("DateRequired") ? QStringLiteral("Date Req.")
                         : is("DatePaid")   ? QStringLiteral("DatePaid")
+                        : is("Ship_Date")  ? QStringLiteral("Ship Date")
                                            : QStringLiteral("Date");
         }
         if (has("VendorInv")) {

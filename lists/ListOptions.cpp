@@ -170,10 +170,12 @@ void Options::Form_Activate()
                    {"Receipt#", "Date", "Vendor", "Total", "Currency", "Paid", "Group", "Balance", "Status", "Exch.Rate", "Vendor.Inv",
                     "POrder #"});
     } else if (k == QLatin1String("PaymentList")) {
-        statusList(QStringLiteral("Payment List options"), {"Payment#", "Date", "Customer", "Total", "Currency", "Group", "Status", "Date Paid"});
+        // Row 8 is the list's last column, the amount deposited.
+        statusList(QStringLiteral("Payment List options"),
+                   {"Payment#", "Date", "Customer", "Total", "Currency", "Group", "Status", "Date Paid", "Deposit"});
     } else if (k == QLatin1String("PaymentVenList")) {
         statusList(QStringLiteral("Payment to vendors List options"),
-                   {"Payment#", "Date", "Vendor", "Total", "Currency", "Group", "Status", "Date Paid"});
+                   {"Payment#", "Date", "Vendor", "Total", "Currency", "Group", "Status", "Date Paid", "Credit"});
     } else if (k == QLatin1String("ProductList")) {
         OptionCaptions c = numberedCaptions({"Item", "Description", "Sales Price", "Vendor Price", "Your Cost", "On Hand", "Type", "Department",
                                "Received", "Sold", "Sum buying", "Sum Sale", "Taxable", "Bar code", "POrder Descr.", "Color", "Size",

@@ -150,17 +150,37 @@ QString sortForKey(const QString &regim, int position, const QStringList &previo
     return sort;
 }
 
-QString orderByClause(const QString &regim, const QString &sortText)
+QString keyColumn(const QString &regim)
 {
+    return regim == QLatin1String("Adjustment") ? QStringLiteral("ReceiverKey") : QStringLiteral("InvKey");
+}
+
+QString orderByClause(const QString &regim, const QString &sortText, bool descending)
+{
+    // Without a sort the list runs in key order; with one, rows of equal
+    // sort values follow their keys: the same order on both engines.
+    const QString key = keyColumn(regim);
     if (sortText.isEmpty())
-        return {};
+        return QStringLiteral(" Order by ") + key + (descending ? QStringLiteral(" Desc") : QString());
     QString sort = sortText;
     if (regim == QLatin1String("Invoice"))
         sort.replace(QStringLiteral("Invoice."), QStringLiteral("InvPay2."));
     QString out = QStringLiteral(" Order by ") + sort;
-    if (regim != QLatin1String("Adjustment"))
-        out += sort.indexOf(QLatin1String("Desc")) >= 1 ? QStringLiteral(",InvKey Desc") : QStringLiteral(",InvKey");
+    if (sort.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) != 0)
+        out += sort.indexOf(QLatin1String("Desc")) >= 1 ? QStringLiteral(",") + key + QStringLiteral(" Desc")
+                                                        : QStringLiteral(",") + key;
     return out;
+}
+
+QString pageOrder(const QString &sortText)
+{
+    // The paged lists' pages: the sort, then the key to keep ties apart.
+    if (sortText.trimmed().isEmpty())
+        return QStringLiteral("InvKey");
+    for (const QString &part : sortText.split(QLatin1Char(',')))
+        if (part.trimmed().section(QLatin1Char(' '), 0, 0).compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+            return sortText;
+    return sortText + QStringLiteral(",InvKey");
 }
 
 QString headClickSort(const QString &field, const QString &current)

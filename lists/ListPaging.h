@@ -82,8 +82,14 @@ QString checkedSort(const QString &text, const QStringList &fields, const QStrin
 // previousFields are the grid's fields before the reload (empty at the first load).
 QString sortForKey(const QString &regim, int position, const QStringList &previousFields, bool descending,
                    const QString &current);
-// The ORDER BY part a non-paged load adds ("" when the sort text is empty).
-QString orderByClause(const QString &regim, const QString &sortText);
+// The key column of a kind's query (what ties of the sort are ordered by).
+QString keyColumn(const QString &regim);
+// The ORDER BY part a non-paged load adds: the sort text, then the key; the
+// key alone (descending when asked) when the sort text is empty.
+QString orderByClause(const QString &regim, const QString &sortText, bool descending = false);
+// The order of a paged list's pages: the sort text, then InvKey unless it
+// names it ("InvKey" for an empty sort).
+QString pageOrder(const QString &sortText);
 
 // A click on a column head: the new sort text from the field's name and the
 // current sort text.

@@ -11,13 +11,28 @@ QString quoted(const QString &v)
     return q;
 }
 
+// A typed text as a LIKE pattern that matches it literally: its wildcards and
+// the escape character are escaped with a backslash (the statement says
+// ESCAPE '\'), so "%" typed into a filter finds a percent sign.
+QString escapedLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 }
 
 // The invoice numbers of the lines whose item code contains a text, as the
 // item criterion of the invoice list reads them.
 static const char *const kItemNumbersSql =
     "(SELECT InvoiceDetail.InvNomer FROM InvoiceDetail WHERE (InvoiceDetail.Status=0 or InvoiceDetail.Status IS null) "
-    "AND InvoiceDetail.ProductCode Like ?)";
+    "AND InvoiceDetail.ProductCode Like ? ESCAPE '\\')";
 
 SqlCondition::Piece SqlCondition::textPiece(const QString &value)
 {
@@ -83,7 +98,11 @@ QString SqlCondition::text(bool server) const
             switch (p.kind) {
             case Piece::Sql: out += p.sql; break;
             case Piece::Text: out += QLatin1Char('\'') + quoted(p.typed) + QLatin1Char('\''); break;
-            case Piece::Like: out += QLatin1Char('\'') + p.pre + quoted(p.typed) + p.post + QLatin1Char('\''); break;
+            case Piece::Like: {
+                const QString pattern = QLatin1Char('\'') + p.pre + quoted(p.typed) + p.post + QLatin1Char('\'');
+                out += p.function.isEmpty() ? pattern : p.function + QLatin1Char('(') + pattern + QLatin1Char(')');
+                break;
+            }
             case Piece::Number: out += p.typed; break;
             case Piece::Date:
                 out += server ? QLatin1Char('\'') + quoted(p.typed) + QLatin1Char('\'')
@@ -111,12 +130,13 @@ QString SqlCondition::sql(QVariantList *params) const
                 params->append(p.value);
                 break;
             case Piece::Like:
-                out += QLatin1Char('?');
-                params->append(p.pre + p.value.toString() + p.post);
+                out += p.function.isEmpty() ? QStringLiteral("?") : p.function + QStringLiteral("(?)");
+                out += QStringLiteral(" ESCAPE '\\'");
+                params->append(p.pre + escapedLike(p.value.toString()) + p.post);
                 break;
             case Piece::ItemNumbers:
                 out += QLatin1String(kItemNumbersSql);
-                params->append(QLatin1Char('%') + p.value.toString() + QLatin1Char('%'));
+                params->append(QLatin1Char('%') + escapedLike(p.value.toString()) + QLatin1Char('%'));
                 break;
             }
         }

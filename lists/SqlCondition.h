@@ -22,7 +22,8 @@ public:
         enum Kind {
             Sql,          // program text, used as it stands
             Text,         // a text value: 'v' with apostrophes doubled
-            Like,         // a LIKE pattern: 'pre v post' with apostrophes doubled
+            Like,         // a LIKE pattern: 'pre v post' with apostrophes doubled; in the
+                          // SQL form v matches literally (its % and _ escaped)
             Number,       // a number value as typed (bound as a number)
             Date,         // a date: #t# on a database file, 't' on the server
             ItemNumbers,  // invoice numbers whose lines hold an item code (below)
@@ -32,6 +33,7 @@ public:
         QVariant value;     // the bound value (Text, Like: the text; Number: double; Date: QDate)
         QString typed;      // the value as the text form shows it
         QString pre, post;  // Like: the wildcards around the value
+        QString function;   // Like: a function the pattern goes through ("UPPER"), or none
     };
     using Term = QList<Piece>;
 

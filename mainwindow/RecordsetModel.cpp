@@ -1,5 +1,7 @@
 #include "mainwindow/RecordsetModel.h"
 
+#include "core/Money.h"
+
 #include "core/Module1.h"
 
 #include <QDate>
@@ -113,8 +115,8 @@ QString RecordsetModel::formatValue(const QVariant &v, Format format)
         return {};
     const QLocale locale;
     switch (format) {
-    case Price: return locale.toString(Module1::NzDouble(v), 'f', Module1::PriceDecimals);
-    case Amount: return locale.toString(Module1::NzDouble(v), 'f', Module1::AmountDecimals);
+    case Price: return Money::text(Module1::NzDouble(v), Module1::PriceDecimals, locale);
+    case Amount: return Money::amountText(Module1::NzDouble(v), locale);
     case Quantity: return locale.toString(Module1::NzDouble(v), 'f', Module1::QtyDecimals);
     case Date: {
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();

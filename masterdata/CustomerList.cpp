@@ -579,7 +579,7 @@ void CustomerList::headClick(int column) const
 int findInRows(const ado::RecordsetPtr &rs, const QString &search, bool exact, int currentRow,
                const std::function<bool(int field)> &shownColumn)
 {
-    if (!rs || search.trimmed().isEmpty() || rs->RecordCount() < 2 || currentRow < 0)
+    if (!rs || search.trimmed().isEmpty() || rs->RecordCount() < 1)
         return -1;
     const bool numeric = modFunctions::IsNumeric(search);
     const double wanted = numeric ? modFunctions::NumericValue(search) : 0;

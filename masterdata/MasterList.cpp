@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -180,6 +181,13 @@ void MasterList::readSavedFilter()
     filter = isReference() ? ListFilter{} : CustomerList::savedFilter(listName());
 }
 
+QString MasterList::derivedName() const
+{
+    // The item list's filter names its columns as those of the stock it
+    // reads ("Stock.CompanyName"): the derived table carries that name.
+    return isItem() ? QStringLiteral("Stock") : QStringLiteral("Q");
+}
+
 qsizetype MasterList::countRows() const
 {
     // Every item has one row in the item list: counting the items spares
@@ -187,8 +195,8 @@ qsizetype MasterList::countRows() const
     QString sql = QStringLiteral("select count(*) from ")
         + (regim == QLatin1String("Product") ? QStringLiteral("Product") : sourceOf(regim));
     if (!filter.isEmpty())
-        sql = QStringLiteral("select count(*) from (") + queryText(serverEngine()) + QStringLiteral(" Where ")
-            + filter.condition + QStringLiteral(") Q");
+        sql = QStringLiteral("select count(*) from (select * from (") + queryText(serverEngine()) + QStringLiteral(") ")
+            + derivedName() + QStringLiteral(" Where ") + filter.condition + QStringLiteral(") Q");
     ado::Recordset r;
     r.Open(sql, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, filter.isEmpty() ? QVariantList{} : filter.params);
     return r.EOF_() ? 0 : qsizetype(r.value(0).toLongLong());
@@ -217,7 +225,8 @@ void MasterList::load(const QStringList &previousFields)
     QVariantList params;
     if (!filter.isEmpty()) {
         // The filter names the list's own columns: the query becomes a derived table.
-        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") Q Where ") + filter.condition;
+        sql = QStringLiteral("select * from (") + sql + QStringLiteral(") ") + derivedName() + QStringLiteral(" Where ")
+            + filter.condition;
         params = filter.params;
     }
     QStringList names = previousFields;
@@ -228,9 +237,16 @@ void MasterList::load(const QStringList &previousFields)
         for (int f = 0; f < probe->fieldCount(); ++f)
             names << probe->fieldName(f);
     }
+    // A defined order on both engines: the saved sort, then the key (every
+    // kind names its key CustomerKey); the key alone without a saved sort.
     const QString sort = sortText(names);
-    if (!sort.isEmpty())
+    const QString key = QStringLiteral("CustomerKey");
+    if (sort.isEmpty())
+        sql += QStringLiteral(" Order by ") + key;
+    else if (sort.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
         sql += QStringLiteral(" Order by ") + sort;
+    else
+        sql += QStringLiteral(" Order by ") + sort + QStringLiteral(",") + key;
     auto r = ado::Recordset::create();
     // The grid shows the first rows as soon as they are read; the rest
     // follow while the list is on screen.
@@ -659,6 +675,23 @@ QString transferNumber(const QVariant &key)
 
 }
 
+namespace {
+
+// The key column of the table a blocker's query reads first: the order in
+// which its rows were written. Queries of a table without a key keep the
+// order of their first column.
+QString rowOrder(const QString &sql)
+{
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString table = from.match(sql).captured(1);
+    const Schema::Table *t = table.isEmpty() ? nullptr : Schema::table(table);
+    const QString key = t ? t->keyColumn() : QString();
+    return key.isEmpty() ? QStringLiteral("1") : table + QLatin1Char('.') + key;
+}
+
+}
+
 QString referenceBlocker(const QString &regim, int key, const QString &name)
 {
     if (regim == QLatin1String("Accounts")
@@ -671,8 +704,10 @@ QString referenceBlocker(const QString &regim, int key, const QString &name)
         for (int i = int(sql.count(QLatin1Char('?'))); i > 0; --i)
             params << key;
         ado::Recordset r;
-        // In number order, so that the message reads alike on both engines.
-        r.Open(sql + QStringLiteral(" order by 1"), Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, params);
+        // In the order the rows were written (the queried table's key), as
+        // the query lists them, alike on both engines.
+        r.Open(sql + QStringLiteral(" order by ") + rowOrder(sql), Module1::mConn, ado::adOpenForwardOnly,
+               ado::adLockReadOnly, params);
         if (r.EOF_())
             continue;
         QString m = QLatin1String(c.message) + crlf;

@@ -67,6 +67,8 @@ public:
 
     // Rows the load would show (customer and vendor lists ask above 2,000).
     qsizetype countRows() const;
+    // The name of the derived table a filtered load reads its rows from.
+    QString derivedName() const;
     static constexpr int bigListRows = 2000;
     QString bigListQuestion(qsizetype rows) const;
 

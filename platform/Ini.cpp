@@ -359,12 +359,9 @@ QString ReadIniValue(const QString &file, const QString &section, const QString 
                 return cleanValue(v);
         }
     }
-    // The default comes back with its trailing blanks removed, as the
-    // profile reader does; leading blanks stay.
-    QString fallback = defaultValue.left(kValueLimit);
-    while (!fallback.isEmpty() && fallback.back().isSpace())
-        fallback.chop(1);
-    return fallback;
+    // The default comes back as the caller gave it: captions such as
+    // "Customer: " keep the blank that separates them from what follows.
+    return defaultValue.left(kValueLimit);
 }
 
 bool WriteIniValue(const QString &file, const QString &section, const QString &key,

@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 
+#include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -196,6 +197,9 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         reload();
     else
         d.Form_Load();
+    // The open lists of the kind show the saved receipt (and the purchase
+    // orders it received against).
+    DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});
     return Outcome::Saved;
 }
 

@@ -1,5 +1,7 @@
 #include "rendering/FieldValues.h"
 
+#include "core/Money.h"
+
 #include "core/modFunctions.h"
 #include "rendering/LayoutLines.h"
 
@@ -18,14 +20,9 @@ QString FormatNumber(double value, const QString &format, const QLocale &locale)
     if (point >= 0)
         for (qsizetype i = point + 1; i < format.size() && format[i] == QLatin1Char('0'); ++i)
             ++decimals;
-    QLocale l = locale;
-    l.setNumberOptions(format.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions
-                                                           : QLocale::OmitGroupSeparator);
-    QString s = l.toString(value, 'f', decimals);
-    // A value that rounds to zero prints without a sign.
-    if (s.startsWith(l.negativeSign()) && l.toDouble(s.mid(l.negativeSign().size())) == 0)
-        s.remove(0, l.negativeSign().size());
-    return s;
+    // Rounded as every amount is shown (halves to even); a value that rounds
+    // to zero prints without a sign.
+    return Money::text(value, decimals, locale, format.contains(QLatin1Char(',')));
 }
 
 bool IsDate(const QVariant &value, const QLocale &locale, QDateTime *out)

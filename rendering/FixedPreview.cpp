@@ -1,5 +1,7 @@
 #include "rendering/FixedPreview.h"
 
+#include "rendering/DocumentReader.h"
+
 #include "core/Module1.h"
 
 #include <QFileInfo>
@@ -61,17 +63,6 @@ QString fixedHeaderQuery(const QString &kind)
     if (kind == QLatin1String("Vendor"))
         return QStringLiteral("select * from VendorBalance where CustomerKey = ?");
     return {};
-}
-
-QString fixedPaidQuery(const QString &kind)
-{
-    if (kind == QLatin1String("Order"))
-        return QStringLiteral("select Paid from OrderSale Where InvKey = ?");
-    if (kind == QLatin1String("Invoice"))
-        return QStringLiteral("select Paid from InvPay Where InvKey = ?");
-    if (kind == QLatin1String("POrder"))
-        return QStringLiteral("select Paid from POrderPay Where InvKey = ?");
-    return QStringLiteral("select Paid from ReceivPay Where InvKey = ?");
 }
 
 QString fixedLinesQuery(const QString &kind)
@@ -197,6 +188,7 @@ void FixedPreview::Form_Load()
     PageCount = DocPage;
     HeaderRow.close();
     PaidRow.close();
+    m_document.reset();
 }
 
 void FixedPreview::renderKey(qint32 key)
@@ -205,8 +197,14 @@ void FixedPreview::renderKey(qint32 key)
     DocPageNo = 1;
     DocNumberText.clear();
     HeaderRow.close();
+    m_document.reset();
     try {
-        HeaderRow = OpenDataSource(fixedHeaderQuery(pbRegim), {key});
+        if (fixedIsDocumentKind(pbRegim)) {
+            m_document = std::make_shared<DocumentReader>(pbRegim, key);
+            HeaderRow = m_document->header();
+        } else {
+            HeaderRow = OpenDataSource(fixedHeaderQuery(pbRegim), {key});
+        }
     } catch (const std::exception &) {
         return; // not reported: the key's page stays empty
     }
@@ -224,7 +222,7 @@ void FixedPreview::renderKey(qint32 key)
         step([&] { CreateDocumentHead(); });
         step([&] { CreateDocument(key); });
         step([&] { CreateDocumentFooter(YCursor); });
-        step([&] { PaidRow = OpenDataSource(fixedPaidQuery(pbRegim), {key}); });
+        step([&] { PaidRow = m_document->payments(); });
         step([&] { CreateDocumentTotals(YCursor); });
         PaidRow.close();
     } else if (pbRegim == QLatin1String("Payment") || pbRegim == QLatin1String("PaymentVen")) {
@@ -428,31 +426,37 @@ void FixedPreview::CreateDocument(qint32 key)
     addText(f2, 1140, 3465, fixedText(field(QStringLiteral("Notes"))));
     addText(f2, 7120, 3465, fixedText(field(QStringLiteral("Salesperson"))));
     if (!receipt) {
-        addText(f2, 5505, 2130, fixedText(field(QStringLiteral("ShipTo1"))));
-        addText(f2, 5235, 2370, fixedText(field(QStringLiteral("ShipTo2"))));
-        addText(f2, 5235, 2610, fixedText(field(QStringLiteral("ShipTo3"))));
-        addText(f2, 5235, 2850, fixedText(field(QStringLiteral("ShipTo4"))));
+        // The ship-to lines as the document stores them, all five.
+        const std::array<QString, 5> ship = m_document->shipTo();
+        addText(f2, 5505, 2130, ship[0]);
+        for (int i = 1; i < 5; ++i)
+            addText(f2, 5235, 2130 + i * 240, ship[size_t(i)]);
     } else {
         addText(f2, 6105, 2130, fixedText(field(QStringLiteral("VendorInv"))));
         addText(f2, 9500, 1485, dateText(field(QStringLiteral("DateReceived"))), true);
         addText(f2, 9500, 1185, fixedText(field(QStringLiteral("POrdNomer"))), true);
     }
 
-    const QString partySql = sales
-        ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                         "BillingAddress4 from Customer where CustomerKey = ?")
-        : QStringLiteral("select VendorNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                         "BillingAddress4 from Vendor where VendorKey = ?");
-    const QVariant partyKey = field(sales ? QStringLiteral("Customer") : QStringLiteral("Vendor"));
-    const DataSource party = OpenDataSource(partySql, {partyKey.isNull() ? QVariant(0) : partyKey});
+    const DataSource &party = m_document->party();
     if (party.hasRow()) {
-        addText(f2, 7605, 3180, fixedText(party.value(0, 0)));
+        addText(f2, 7605, 3180,
+                fixedText(fixedValue(party, sales ? QStringLiteral("CustomNomer") : QStringLiteral("VendorNomer"))));
         addText(f2b, 1445, 1845, fixedText(fixedValue(party, QStringLiteral("CompanyName"))));
         if (purchase)
             addText(f2, 9500, 1185, dateText(field(QStringLiteral("DateRequired"))), true);
         qint32 dy = 2130;
-        for (int i = 1; i <= 4; ++i, dy += 240)
-            addText(f2, 810, dy, fixedText(fixedValue(party, QStringLiteral("BillingAddress%1").arg(i))));
+        if (receipt) {
+            // A receipt keeps no bill-to lines of its own: the vendor's.
+            for (int i = 1; i <= 4; ++i, dy += 240)
+                addText(f2, 810, dy, fixedText(fixedValue(party, QStringLiteral("BillingAddress%1").arg(i))));
+        } else {
+            // The bill-to lines as the document stores them, as its e-mailed
+            // page prints them.
+            for (const QString &line : m_document->billTo()) {
+                addText(f2, 810, dy, line);
+                dy += 240;
+            }
+        }
     }
 
     const DataSource company = OpenDataSource(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "

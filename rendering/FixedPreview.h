@@ -76,6 +76,9 @@ public:
     // The row of the kind's header query for the key being rendered, and the
     // paid row, open around the totals.
     DataSource HeaderRow, PaidRow;
+    // The document being rendered (document kinds), read once for its head,
+    // party, address lines and paid amount.
+    std::shared_ptr<class DocumentReader> m_document;
 
     // ---- routines ------------------------------------------------------------
     // Renders every key into fresh lists; PageCount is DocPage at the end.

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/SqlDialect.h"
+#include "rendering/DocumentReader.h"
 #include "rendering/TemplateQueries.h"
 #include "templates/layout/LayoutText.h"
 
@@ -82,6 +83,12 @@ int DataSource::column(const QString &name) const
             found = i;
             break;
         }
+    // Field names are found whatever their case, as the recordset finds
+    // them: a server may hand back a column in another case than the
+    // layout writes it.
+    for (int i = 0; found < 0 && i < names.size() && !n.isEmpty(); ++i)
+        if (names[i].compare(n, Qt::CaseInsensitive) == 0)
+            found = i;
     m_columns.insert(name, found);
     return found;
 }
@@ -206,6 +213,7 @@ void TemplatePreview::Form_Load()
 
 void TemplatePreview::releaseSources()
 {
+    m_document.reset();
     DocumentSource.close();
     CompanySource.close();
     PartySource.close();
@@ -222,8 +230,8 @@ void TemplatePreview::renderRecord(qsizetype i)
     PartySource.close();
     PaymentsSource.close();
 
-    const TQ::Query q = TQ::RecordQuery(pbRegim, PrintKeys[i], Module1::DbKind > 1, Module1::AmountDecimals);
-    DocumentSource = openSource(q.sql, q.params);
+    m_document = std::make_shared<DocumentReader>(pbRegim, PrintKeys[i]);
+    DocumentSource = m_document->header();
     DocNumberText.clear();
     if (isOneOf(pbRegim, {"Product", "CustomerLabel", "VendorLabel"}))
         JpegExportVisible = false;
@@ -288,9 +296,7 @@ void TemplatePreview::renderRecord(qsizetype i)
         CreateInvoiceFooter(layout);
         DocPage = PageCount;
     } else {
-        const TQ::Query p = TQ::PaymentsQuery(pbRegim, PrintKeys[i]);
-        if (!p.isEmpty())
-            PaymentsSource = openSource(p.sql, p.params);
+        PaymentsSource = m_document->payments();
         DocPageNo = 0;
         CreateInvoiceHead(layout);
         PaymentsSource.close();
@@ -812,8 +818,11 @@ void TemplatePreview::CreateInvoiceHead(const QString &layoutText)
     if (layoutText.trimmed().isEmpty())
         return;
     try {
+        const bool ownDocument = m_document && m_document->kind() == pbRegim;
         const QString partyColumn = TQ::PartyColumn(pbRegim);
-        if (!partyColumn.isEmpty()) {
+        if (ownDocument) {
+            PartySource = m_document->party();
+        } else if (!partyColumn.isEmpty()) {
             const TQ::Query q = TQ::PartyQuery(pbRegim, DocumentSource.value(0, partyColumn));
             PartySource = openSource(q.sql, q.params);
         }
@@ -823,7 +832,7 @@ void TemplatePreview::CreateInvoiceHead(const QString &layoutText)
             BalanceTo = customerBalanceAtDate(customer, pbDateTo, true);
             BalanceDue = BalanceTo - BalanceFrom;
         }
-        CompanySource = openSource(TQ::CompanyQuery(), {});
+        CompanySource = ownDocument ? m_document->company() : openSource(TQ::CompanyQuery(), {});
         DocNumberText = Module1::NzText(DocumentSource.value(0, TQ::NumberColumn(pbRegim))).toString();
 
         const LayoutLines &lines = linesOf(layoutText);
@@ -894,6 +903,8 @@ void TemplatePreview::CreateInvoiceItems(const QString &numberText, const QStrin
                 row[total] = payments.value(r, QStringLiteral("PaidAmount"));
                 LineSource.rows.push_back(std::move(row));
             }
+        } else if (m_document && m_document->kind() == pbRegim && m_document->number() == numberText) {
+            LineSource = m_document->lines();
         } else {
             const TQ::Query q = TQ::LineQuery(pbRegim, numberText, server);
             LineSource = openSource(q.sql, q.params);

@@ -139,6 +139,8 @@ public:
 
     // The data sources of the record being rendered.
     DataSource DocumentSource, CompanySource, PartySource, PaymentsSource, LineSource;
+    // The document being rendered, read once for all its bands.
+    std::shared_ptr<class DocumentReader> m_document;
 
 private:
     // How the band placing an element treats positions, pages and contents.

@@ -228,7 +228,7 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
 QString CompanyQuery()
 {
     return S("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, BillingAddress4,Phone1,Phone2,"
-             "Email from Company");
+             "Email,BillingAddress5 from Company");
 }
 
 QString CompanyLabelQuery()
@@ -285,7 +285,7 @@ Query LineQuery(const QString &kind, const QString &number, bool server)
                                        : S("LEFT JOIN Vendor ON %1.VendorK = Vendor.VendorKey").arg(table);
     QString sql = S("SELECT %1.*,").arg(table) + descriptionS(table, separator, server)
         + S(",Product.Comments,Product.Weight,(Product.Weight*%1.Quantity) As TotalWeight,Warehouse.FullName As "
-            "StorageLoc, Product.KeyCode,%2.FullName As %3,Product.ProductCode As BarCode "
+            "StorageLoc, Product.KeyCode,%2.FullName As %3,Product.ProductCode As BarCode, Product.BarCode As Model "
             " FROM  ((%1 Left Join Product On %1.ProductKey=Product.ProductKey) LEFT JOIN Warehouse ON %1.Warehouse "
             "= Warehouse.PKey) %4   where %5 = ?")
               .arg(table, party, partyAlias, partyJoin, numberColumn)

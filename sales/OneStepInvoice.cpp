@@ -185,13 +185,15 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
             lines.setValue(u"Description", parts.value(u"InvDescription"));
             lines.setValue(u"UnitPrice", price);
             lines.setValue(u"Quantity", q);
-            lines.setValue(u"Extention", q * price);
+            const double extension = modFunctions::RoundHalfEven(q * price, AmountDecimals);
+            lines.setValue(u"Extention", extension);
             lines.setValue(u"Warehouse", 1);
             lines.setValue(u"Taxable", QStringLiteral("Y"));
             lines.setValue(u"ItemType", parts.value(u"ProdType"));
             lines.Update();
-            sum += q * price;
+            sum += extension;
         }
+        sum = modFunctions::RoundHalfEven(sum, AmountDecimals);
         head->setValue(u"SubTotal", sum);
         head->setValue(u"Total", sum);
         head->setValue(u"BalanceDue", sum);

@@ -85,7 +85,8 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
 {
     const bool order = kind == SourceKind::Order;
     const double customer = number(src.value(u"Customer"));
-    if (order || doc.headerNumber(QStringLiteral("Customer")) == 0)
+    const int customerBefore = int(doc.headerNumber(QStringLiteral("Customer")));
+    if (order || customerBefore == 0)
         doc.setHeader(QStringLiteral("Customer"), customer);
     if (order) {
         const QString number = text(src.value(u"InvNomer")).trimmed();
@@ -93,9 +94,43 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
         doc.setHeader(QStringLiteral("OrdNomer"), own.trimmed().isEmpty() ? number : own + QLatin1Char(',') + number);
         doc.setHeader(QStringLiteral("OrdKey"), key);
     }
+    // Address lines the document has none of come from the source.
+    static const QStringList addressColumns = {
+        QStringLiteral("BillAddress1"), QStringLiteral("BillAddress2"), QStringLiteral("BillAddress3"),
+        QStringLiteral("BillAddress4"), QStringLiteral("BillAddress5"), QStringLiteral("ShipTo1"),
+        QStringLiteral("ShipTo2"),      QStringLiteral("ShipTo3"),      QStringLiteral("ShipTo4"),
+        QStringLiteral("ShipTo5")};
+    for (const QString &column : addressColumns)
+        if (blankValue(doc.header(column)))
+            doc.setHeader(column, src.value(column));
+    // A document taken in for another customer fills what choosing that
+    // customer fills: an address block still wholly blank, and the customer
+    // tax code (the source's own when it has one). The document's discount
+    // and currency stay, since the lines taken in are priced in them.
+    const int customerNow = int(doc.headerNumber(QStringLiteral("Customer")));
+    if (customerNow > 0 && customerNow != customerBefore) {
+        QVariantList kept;
+        for (const QString &column : addressColumns)
+            kept << doc.header(column);
+        const QVariant discountProc = doc.header(QStringLiteral("DiscountProc"));
+        const QVariant currency = doc.header(QStringLiteral("CurrKey"));
+        doc.customerTakenIn(customerNow);
+        for (int block = 0; block < 2; ++block) {
+            bool blank = true;
+            for (int i = 0; i < 5; ++i)
+                blank = blank && blankValue(kept[block * 5 + i]);
+            if (!blank)
+                for (int i = 0; i < 5; ++i)
+                    doc.setHeader(addressColumns[block * 5 + i], kept[block * 5 + i]);
+        }
+        doc.setHeader(QStringLiteral("DiscountProc"), discountProc);
+        doc.setHeader(QStringLiteral("CurrKey"), currency);
+        if (number(src.value(u"TaxCodeCust")) > 0)
+            doc.setHeader(QStringLiteral("TaxCodeCust"), src.value(u"TaxCodeCust"));
+    }
     // Texts (and the shipping method, which only Null leaves open) taken when
     // the document has none.
-    for (const char *c : {"ShipTo1", "ShipTo2", "ShipTo3", "ShipTo4", "ShipTo5", "ShipMethod", "FOB", "Comments",
+    for (const char *c : {"ShipMethod", "FOB", "Comments",
                           "Salesperson", "Notes", "KeyCode", "Statement"}) {
         const QString column = QLatin1String(c);
         if (blankValue(doc.header(column)))

@@ -346,6 +346,35 @@ int SalesDocument::findCustomer(const QString &typed)
     return int(number(key));
 }
 
+QList<QPair<int, QString>> SalesDocument::customersHolding(const QString &typed)
+{
+    QList<QPair<int, QString>> out;
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return out;
+    QString literal = t;
+    literal.replace(u'\\', QStringLiteral("\\\\"));
+    literal.replace(u'%', QStringLiteral("\\%"));
+    literal.replace(u'_', QStringLiteral("\\_"));
+    const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
+    ado::Recordset r;
+    r.Open(QStringLiteral("select CustomerKey, CustomNomer, FullName, CompanyName from Customer where "
+                          "CustomNomer Like ? ESCAPE '\\' or FullName Like ? ESCAPE '\\' or CompanyName Like ? "
+                          "ESCAPE '\\' order by FullName, CustomerKey"),
+           Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {pattern, pattern, pattern});
+    for (; !r.EOF_() && out.size() < 500; r.MoveNext()) {
+        QString shown = text(r.value(u"FullName")).trimmed();
+        const QString company = text(r.value(u"CompanyName")).trimmed();
+        const QString nomer = text(r.value(u"CustomNomer")).trimmed();
+        if (!company.isEmpty() && company != shown)
+            shown += QStringLiteral(" (") + company + QLatin1Char(')');
+        if (!nomer.isEmpty() && nomer != text(r.value(u"FullName")).trimmed())
+            shown += QStringLiteral(" - ") + nomer;
+        out.append({int(number(r.value(u"CustomerKey"))), shown});
+    }
+    return out;
+}
+
 void SalesDocument::afterCustomer(int key, const Customer &record)
 {
     setHeader(QStringLiteral("Customer"), key);
@@ -357,7 +386,14 @@ void SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
 {
     if (typed == previous || typed.trimmed().isEmpty())
         return;
-    const int key = findCustomer(typed);
+    int key = findCustomer(typed);
+    // A text that is no customer's number may be part of a name: the
+    // customers holding it are offered before a new customer is added.
+    if (key <= 0 && pickMatchingCustomer) {
+        const QList<QPair<int, QString>> matches = customersHolding(typed);
+        if (!matches.isEmpty())
+            key = pickMatchingCustomer(typed.trimmed(), matches);
+    }
     if (key > 0) {
         customerNumber = text(Module1::mConn->scalar(
             QStringLiteral("select CustomNomer from Customer where CustomerKey = ?"), {key}));
@@ -377,6 +413,12 @@ void SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
             setHeader(QLatin1String(c), QStringLiteral(" "));
     }
     SetChanged(true);
+}
+
+void SalesDocument::customerTakenIn(int key)
+{
+    if (key > 0)
+        afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
 }
 
 void SalesDocument::customerChosen(int key)

@@ -148,9 +148,19 @@ public:
     void customerNumberLeft(const QString &text, const QString &previous);
     // The picker chose `key` (0 or less: nothing chosen).
     void customerChosen(int key);
+    // A document taken in names customer `key`: what choosing that customer
+    // fills (addresses, discount, currency, customer tax code).
+    void customerTakenIn(int key);
     // Key of the customer with this number, or e-mail when "@" stands at the
     // second character or later; 0 when none.
     static int findCustomer(const QString &text);
+    // Customers whose number, full name or company name holds the text
+    // (taken literally), by full name: key and the text a list shows.
+    static QList<QPair<int, QString>> customersHolding(const QString &text);
+    // Offered a list of the customers that hold a typed text no customer
+    // number matches, before a quick add: the key chosen, or 0 to go on to
+    // the quick add. Unset: the quick add follows at once.
+    std::function<int(const QString &typedText, const QList<QPair<int, QString>> &matches)> pickMatchingCustomer;
 
     // ---- lines --------------------------------------------------------------------
     int lineCount() const;

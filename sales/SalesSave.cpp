@@ -1,5 +1,6 @@
 #include "sales/SalesSave.h"
 
+#include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -230,6 +231,12 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     d.pbNeedSave = true;
     d.pbStatus = int(d.headerNumber(QStringLiteral("Status")));
     afterSave();
+    // The open lists of the kind show the saved document; an invoice or a
+    // sales receipt may also have shipped or paid a sales order.
+    QStringList changed{d.pbRegim};
+    if (d.pbRegim == QLatin1String("Invoice") || d.pbRegim == QLatin1String("SaleReceipt"))
+        changed << QStringLiteral("Order");
+    DocumentChanges::notify(changed);
     return Outcome::Saved;
 }
 

@@ -122,11 +122,15 @@ double SalesTotals::taxableDiscount(const TotalsHeader &h) const
     return 0;
 }
 
+// Every header total is an amount the customer is charged: it is kept at the
+// amount decimals (halves to even, as the lines are), so that the stored
+// total is the printed one and a payment in full leaves no fraction of a cent.
 void SalesTotals::CalculateTotals(TotalsHeader &h) const
 {
+    const int AD = amountDecimals;
     if (h.DiscountProc != 0)
-        h.Discount = -E * h.DiscountProc / 100;
-    h.SubTotal = E + h.Discount;
+        h.Discount = round(-E * h.DiscountProc / 100, AD);
+    h.SubTotal = round(E + h.Discount, AD);
     const double D = taxableDiscount(h);
     const double R1 = h.TaxRate;
     const double R2 = h.TaxRate2;
@@ -150,10 +154,13 @@ void SalesTotals::CalculateTotals(TotalsHeader &h) const
         a = onShipping(h.Fee, R1);
         h.Tax += a;
     }
-    h.Total = h.SubTotal + h.Shipping + h.Tax + h.Tax2 + h.Fee;
+    h.Tax = round(h.Tax, AD);
+    h.Tax2 = round(h.Tax2, AD);
+    double total = h.SubTotal + h.Shipping + h.Tax + h.Tax2 + h.Fee;
     if (h.ShippingIncTax)
-        h.Total -= c + b + a;
-    h.BalanceDue = h.SaleReceipt ? 0 : h.Total - h.Paid;
+        total -= c + b + a;
+    h.Total = round(total, AD);
+    h.BalanceDue = h.SaleReceipt ? 0 : round(h.Total - h.Paid, AD);
 }
 
 void SalesTotals::ConvertAmounts(std::vector<TotalsLine> &lines, TotalsHeader &h, double factor) const
@@ -337,8 +344,11 @@ void calculateDocumentTotals(SalesDocument &doc, const SalesTotals &totals)
 {
     if (!doc.rs)
         return;
+    SalesTotals t = totals;
+    t.priceDecimals = Module1::PriceDecimals;
+    t.amountDecimals = Module1::AmountDecimals;
     TotalsHeader h = readTotalsHeader(doc);
-    totals.CalculateTotals(h);
+    t.CalculateTotals(h);
     writeTotalsHeader(doc, h);
     doc.SetChanged(true);
 }

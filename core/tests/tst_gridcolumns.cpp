@@ -101,6 +101,38 @@ private slots:
         QVERIFY(!modINI::ReadIniKeys(file, QStringLiteral("GridColumnPOrder")).size());
     }
 
+    // Widths designed or stored in twips that are no whole number of pixels
+    // come back unchanged through save, load and save again.
+    void twipsWidthsSurviveTheRoundTrip()
+    {
+        const QString file = m_dir->file(QStringLiteral("VerezaVi.ini"));
+        const QString section = QStringLiteral("GridColumnInvoice");
+        {
+            Grid grid;
+            Module1::SetGridColumnTwips(&grid.view, 0, 1640);
+            Module1::SetGridColumnTwips(&grid.view, 1, 2800);
+            Module1::SaveGridColumnWidths(&grid.view, QStringLiteral("Invoice"));
+        }
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column0"), {}), QStringLiteral("1640"));
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column1"), {}), QStringLiteral("2800"));
+        modINI::WriteIniValue(file, section, QStringLiteral("Column2"), QStringLiteral("1000"));
+        for (int round = 0; round < 3; ++round) {
+            Grid grid;
+            Module1::LoadGridColumnWidths(&grid.view, QStringLiteral("Invoice"));
+            QCOMPARE(grid.view.columnWidth(1), Twips::toPixels(2800));
+            Module1::SaveGridColumnWidths(&grid.view, QStringLiteral("Invoice"));
+        }
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column0"), {}), QStringLiteral("1640"));
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column1"), {}), QStringLiteral("2800"));
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column2"), {}), QStringLiteral("1000"));
+        // A column the user dragged is saved at its new width.
+        Grid grid;
+        Module1::LoadGridColumnWidths(&grid.view, QStringLiteral("Invoice"));
+        grid.view.setColumnWidth(1, 200);
+        Module1::SaveGridColumnWidths(&grid.view, QStringLiteral("Invoice"));
+        QCOMPARE(modINI::ReadIniValue(file, section, QStringLiteral("Column1"), {}), QStringLiteral("3000"));
+    }
+
     void roundTripThroughTheFile()
     {
         Grid saved;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <QVariantMap>
 
 #include <cmath>
 
@@ -26,9 +27,43 @@ int columnCount(const QTableView *grid)
     return grid && grid->model() ? grid->model()->columnCount(grid->rootIndex()) : 0;
 }
 
+// The twips each column was last set to, kept on the grid.
+const char *const kTwipsProperty = "troColumnTwips";
+
+QVariantMap twipsOf(const QTableView *grid)
+{
+    return grid->property(kTwipsProperty).toMap();
+}
+
+void rememberTwips(QTableView *grid, int column, int twips)
+{
+    QVariantMap m = twipsOf(grid);
+    m.insert(QString::number(column), twips);
+    grid->setProperty(kTwipsProperty, m);
+}
+
+// The column's width in twips: the twips it was set to while its pixel width
+// is still theirs, else its pixel width in twips.
+int columnTwips(const QTableView *grid, int column)
+{
+    const int pixels = grid->columnWidth(column);
+    const QVariant known = twipsOf(grid).value(QString::number(column));
+    if (known.isValid() && Twips::toPixels(known.toDouble()) == pixels)
+        return known.toInt();
+    return Twips::fromPixels(pixels);
+}
+
 }
 
 namespace Module1 {
+
+void SetGridColumnTwips(QTableView *grid, int column, int twips)
+{
+    if (!grid)
+        return;
+    grid->setColumnWidth(column, Twips::toPixels(twips));
+    rememberTwips(grid, column, twips);
+}
 
 QString GridSettingsFile()
 {
@@ -43,8 +78,7 @@ void SaveGridColumnWidths(const QTableView *grid, const QString &gridId)
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        modINI::WriteIniValue(file, section, keyOf(c),
-                              QString::number(Twips::fromPixels(grid->columnWidth(c))));
+        modINI::WriteIniValue(file, section, keyOf(c), QString::number(columnTwips(grid, c)));
     }
 }
 
@@ -56,7 +90,7 @@ void LoadGridColumnWidths(QTableView *grid, const QString &gridId)
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        const int current = Twips::fromPixels(grid->columnWidth(c));
+        const int current = columnTwips(grid, c);
         const QString stored = modINI::ReadIniValue(file, section, keyOf(c), QString::number(current));
         // A hand-edited value that is not a width keeps the designed width
         // instead of failing the whole window's load.
@@ -67,6 +101,7 @@ void LoadGridColumnWidths(QTableView *grid, const QString &gridId)
         const int pixels = Twips::toPixels(twips);
         if (pixels != grid->columnWidth(c))
             grid->setColumnWidth(c, pixels);
+        rememberTwips(grid, c, int(std::lround(twips)));
     }
 }
 

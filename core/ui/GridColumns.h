@@ -13,6 +13,11 @@ namespace Module1 {
 
 QString GridSettingsFile();
 
+// Sets a column's width from twips and remembers the twips, so that saving
+// an unchanged column writes the same twips back (a pixel is 15 twips, so
+// most twips widths are not a whole number of pixels).
+void SetGridColumnTwips(QTableView *grid, int column, int twips);
+
 // Writes the width of every visible column, in index order.
 void SaveGridColumnWidths(const QTableView *grid, const QString &gridId);
 // Sets every visible column to its stored width; a column without a key, or

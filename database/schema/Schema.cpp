@@ -975,6 +975,25 @@ void registerTextSizes()
     tables();
 }
 
+namespace {
+
+// The tables and their columns as the schema spells them, for the server's
+// result columns (it folds unquoted names to lower case).
+QStringList spelledNames()
+{
+    QStringList names;
+    for (const Table &t : tables()) {
+        names << t.name;
+        for (const Column &c : t.columns)
+            names << c.name;
+    }
+    return names;
+}
+
+const bool namesAdded = ado::Connection::addCanonicalNameSource(spelledNames);
+
+}
+
 QString ddlScript(Engine engine)
 {
     QString s;

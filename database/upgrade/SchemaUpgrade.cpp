@@ -895,8 +895,10 @@ SchemaVersion ParseVersion(const QString &text)
 
 void UpgradeSchemaOn(const ado::ConnectionPtr &conn)
 {
-    // The data layer refuses texts longer than their columns.
+    // The data layer refuses texts longer than their columns, and gives the
+    // server's result columns the spelling of the schema and the views.
     Schema::registerTextSizes();
+    ViewInstaller::registerViewNames();
     if (s_upgraded)
         return;
     if (!conn || conn->State() != ado::adStateOpen)

@@ -53,6 +53,21 @@ bool execute(ado::Connection &c, const QString &sql, QString *error)
 
 } // namespace
 
+namespace {
+
+QStringList catalogueViewNames()
+{
+    QStringList names;
+    for (const ModuleSQL::ViewInfo &v : ModuleSQL::views())
+        names << v.name << v.columns;
+    return names;
+}
+
+// Read at the first lookup, however the connection was opened.
+const bool viewNamesAdded = ado::Connection::addCanonicalNameSource(catalogueViewNames);
+
+}
+
 void registerViewNames()
 {
     static const bool done = [] {

@@ -116,7 +116,7 @@ void tst_FilterConditions::conditionText()
     // The statement that runs carries no value of the choices.
     QVariantList params;
     const QString sql = cond.sql(&params);
-    QVERIFY2(!sql.contains(QLatin1Char(0x27)), qPrintable(sql));
+    QVERIFY2(!QString(sql).remove(QStringLiteral(" ESCAPE '\\'")).contains(QLatin1Char(0x27)), qPrintable(sql));
     QVERIFY(!sql.contains(QLatin1String("drop")));
     QVERIFY(!sql.contains(QLatin1String("O'Brien")));
 }

@@ -5,6 +5,7 @@
 
 #include "masterdata/CustomerList.h"
 
+#include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
@@ -185,6 +186,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
             cmbQuickFilter_Click();
     });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
+    connect(&DocumentChanges::instance(), &DocumentChanges::changed, this, &InvoiceList1::documentsChanged);
 }
 
 InvoiceList1::~InvoiceList1()
@@ -306,10 +308,7 @@ bool InvoiceList1::Form_Load()
             m_buttons.value(QStringLiteral("cmdCustomerData"))->hide();
         }
         DataGrid1->show();
-        if (m_list.pages())
-            lblRecord->setText(m_list.pageLabel());
-        else
-            rowLabel();
+        rowLabel();
         FillKeywords();
         placeNavigator();
     } catch (const std::exception &e) {
@@ -382,13 +381,12 @@ void InvoiceList1::Form_Activate()
 
 void InvoiceList1::rowLabel()
 {
-    if (m_list.pages())
-        return;
+    // The position of the current document among all the list's documents,
+    // whether the list pages or not ("3 of 120"); an empty list (a quick
+    // filter that matches nothing) reads 0 of 0, not what it showed before.
     const int rows = m_model->rowCount();
-    if (rows > 0) {
-        const int current = std::max(DataGrid1->currentIndex().row(), 0) + 1;
-        lblRecord->setText(QStringLiteral("%1 of %2").arg(current).arg(rows));
-    }
+    const int row = rows > 0 ? std::max(DataGrid1->currentIndex().row(), 0) : -1;
+    lblRecord->setText(m_list.rowLabel(row, rows));
 }
 
 void InvoiceList1::cmdRefresh_Click()
@@ -401,6 +399,29 @@ void InvoiceList1::cmdRefresh_Click()
     if (row >= 0 && row < m_model->rowCount())
         DataGrid1->setCurrentIndex(m_model->index(row, 0));
     DataGrid1->show();
+}
+
+void InvoiceList1::documentsChanged(const QString &kind)
+{
+    if (!m_loaded || kind != regim)
+        return;
+    const int row = DataGrid1->currentIndex().row();
+    const QVariant key = row >= 0 ? m_model->value(row, QStringLiteral("InvKey")) : QVariant();
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    if (!Form_Load())
+        return;
+    int target = -1;
+    if (key.isValid() && !key.isNull())
+        for (int r = 0; r < m_model->rowCount() && target < 0; ++r)
+            if (m_model->value(r, QStringLiteral("InvKey")).toLongLong() == key.toLongLong())
+                target = r;
+    if (target < 0 && row >= 0)
+        target = std::min(row, m_model->rowCount() - 1);
+    if (target >= 0) {
+        DataGrid1->setCurrentIndex(m_model->index(target, column));
+        DataGrid1->scrollTo(m_model->index(target, column));
+    }
+    rowLabel();
 }
 
 void InvoiceList1::cmdFilter_Click()
@@ -444,7 +465,7 @@ void InvoiceList1::DataGrid1_HeadClick(int column)
             m_model->setRecordset(m_list.recordset());
             setUpColumns(ListColumns::RuleSet::SecondSet);
             applyColumnOptions();
-            lblRecord->setText(m_list.pageLabel());
+            rowLabel();
             return;
         }
         const int left = DataGrid1->horizontalScrollBar() ? DataGrid1->horizontalScrollBar()->value() : 0;
@@ -510,8 +531,10 @@ void InvoiceList1::cmdDelete_Click()
         return;
     if (m_buttons.value(QStringLiteral("cmdDelete"))->isHidden())
         return;
-    if (const auto c = CommandRegistry::instance().command(QStringLiteral("DocumentDelete:") + k.regim))
+    if (const auto c = CommandRegistry::instance().command(QStringLiteral("DocumentDelete:") + k.regim)) {
         c();
+        DocumentChanges::notify(k.regim);
+    }
 }
 
 int InvoiceList1::currentRow() const
@@ -548,8 +571,10 @@ void InvoiceList1::cmdFind_Click()
             return;
         }
         const int rows = m_model->rowCount();
-        if (rows == 0 || !m_list.recordset())
+        if (rows == 0 || !m_list.recordset()) {
+            Dialogs::MsgBox(QStringLiteral("No match found"));
             return;
+        }
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         ado::Recordset &rs = *m_list.recordset();
         if (rows <= 1) {
@@ -610,7 +635,7 @@ void InvoiceList1::cmdFirst_Click()
             setUpColumns(ListColumns::RuleSet::SecondSet);
             Module1::LoadGridColumnWidths(DataGrid1, m_list.listName());
             applyColumnOptions();
-            lblRecord->setText(m_list.pageLabel());
+            rowLabel();
         } else if (m_model->rowCount() > 0) {
             DataGrid1->setCurrentIndex(m_model->index(0, 0));
         }
@@ -626,7 +651,7 @@ void InvoiceList1::cmdPrevious_Click()
             m_list.Previous();
             m_model->setRecordset(m_list.recordset());
             showColumns();
-            lblRecord->setText(m_list.pageLabel());
+            rowLabel();
         } else if (m_model->rowCount() > 0) {
             const int row = DataGrid1->currentIndex().row() - 1;
             if (row < 0)
@@ -645,7 +670,7 @@ void InvoiceList1::cmdNext_Click()
             m_list.Next();
             m_model->setRecordset(m_list.recordset());
             showColumns();
-            lblRecord->setText(m_list.pageLabel());
+            rowLabel();
         } else if (m_model->rowCount() > 0) {
             const int row = DataGrid1->currentIndex().row() + 1;
             if (row >= m_model->rowCount())
@@ -664,7 +689,7 @@ void InvoiceList1::cmdLast_Click()
             m_list.Last();
             m_model->setRecordset(m_list.recordset());
             showColumns();
-            lblRecord->setText(m_list.pageLabel());
+            rowLabel();
         } else if (m_model->rowCount() > 0) {
             DataGrid1->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
         }

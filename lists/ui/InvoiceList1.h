@@ -63,6 +63,9 @@ public slots:
     void Form_Show();
     void Form_Activate();
     void cmdRefresh_Click();
+    // Documents of a kind were saved, deleted or converted elsewhere: a
+    // loaded list of that kind reloads and stays on the document it was on.
+    void documentsChanged(const QString &kind);
     void cmdFilter_Click();
     void mnuSorting_Click();
     void DataGrid1_HeadClick(int column);

@@ -1,5 +1,7 @@
 #include "mail/html/HtmlBlocks.h"
 
+#include "core/Money.h"
+
 #include "core/AppState.h"
 #include "core/Module1.h"
 #include "platform/Ini.h"
@@ -273,13 +275,7 @@ namespace {
 
 QString fixedDecimals(double v, int decimals, bool grouped)
 {
-    const double scale = std::pow(10.0, decimals);
-    if (std::fabs(v) * scale < 0.5)
-        v = 0; // no "-0.00"
-    QLocale l;
-    if (!grouped)
-        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(v, 'f', decimals);
+    return Money::text(v, decimals, QLocale(), grouped);
 }
 
 }

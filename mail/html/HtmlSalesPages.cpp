@@ -1,8 +1,11 @@
 #include "mail/html/HtmlBlocks.h"
 #include "mail/html/HtmlPages.h"
+#include "rendering/DocumentReader.h"
 
 #include <QLocale>
 #include <QStringList>
+
+#include <array>
 
 #include <stdexcept>
 
@@ -51,39 +54,18 @@ enum class HtmlScreenKind { Sales, Purchase };
 QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, HtmlScreenKind which)
 {
     const bool purchase = which == HtmlScreenKind::Purchase;
-    QString headerTable, detailTable, numberColumn, keyColumn, detailOrder, paidView;
+    // The kinds shown through a screen template, and whether the page shows
+    // the paid amount (a sales receipt is paid on the spot; an estimate is
+    // never paid).
+    bool showsPaid = false;
     if (purchase) {
         if (kind != QLatin1String("POrder"))
             return {};
-        headerTable = QStringLiteral("POrder");
-        keyColumn = QStringLiteral("POrdKey");
-        numberColumn = QStringLiteral("POrdNomer");
-        detailTable = QStringLiteral("POrderDetail");
-        detailOrder = QStringLiteral("POrdDetKey");
-        paidView = QStringLiteral("POrderPay");
-    } else {
-        numberColumn = QStringLiteral("InvNomer");
-        keyColumn = QStringLiteral("InvKey");
-        detailOrder = QStringLiteral("InvDetKey");
-        if (kind == QLatin1String("Invoice")) {
-            headerTable = QStringLiteral("Invoice");
-            detailTable = QStringLiteral("InvoiceDetail");
-            paidView = QStringLiteral("InvPay");
-        } else if (kind == QLatin1String("SaleReceipt")) {
-            // A sales receipt is an Invoice row paid on the spot: its page is an
-            // invoice's, without a paid amount of its own.
-            headerTable = QStringLiteral("Invoice");
-            detailTable = QStringLiteral("InvoiceDetail");
-        } else if (kind == QLatin1String("Order")) {
-            headerTable = QStringLiteral("SOrder");
-            detailTable = QStringLiteral("OrderDetail");
-            paidView = QStringLiteral("OrderSale");
-        } else if (kind == QLatin1String("Estimate")) {
-            headerTable = QStringLiteral("Estimate");
-            detailTable = QStringLiteral("EstimateDetail");
-        } else {
-            return {};
-        }
+        showsPaid = true;
+    } else if (kind == QLatin1String("Invoice") || kind == QLatin1String("Order")) {
+        showsPaid = true;
+    } else if (kind != QLatin1String("SaleReceipt") && kind != QLatin1String("Estimate")) {
+        return {};
     }
     if (templateKey <= 0)
         return {};
@@ -94,36 +76,25 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
     const QString screen = textValue(tpl.first(QStringLiteral("TemplateScreen")));
     const HtmlTemplateChecks t(screen.isEmpty() ? QStringList() : screen.split(kCrlf));
 
-    const Rows company(purchase ? QStringLiteral("select * from Company")
-                                : QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                                                 "BillingAddress4,Phone1 from Company"));
-    QString headerSql = QStringLiteral("SELECT H.*, PaymentTerms.PaymentTerm, ShipMethod.ShippingMethod AS ShipVia");
-    if (!purchase)
-        headerSql += QStringLiteral(", Warehouse.FullName AS LocationName, T1.FullName AS TaxAgency, T2.FullName AS TaxAgency2");
-    headerSql += QStringLiteral(" FROM ") + headerTable
-                 + QStringLiteral(" H LEFT JOIN PaymentTerms ON H.TermPkey=PaymentTerms.PKey"
-                                  " LEFT JOIN ShipMethod ON H.ShipMethod=ShipMethod.PKey");
-    if (!purchase)
-        headerSql += QStringLiteral(" LEFT JOIN Warehouse ON H.Warehouse=Warehouse.PKey"
-                                    " LEFT JOIN Product T1 ON H.TaxCode=T1.ProductKey"
-                                    " LEFT JOIN Product T2 ON H.TaxCode2=T2.ProductKey");
-    headerSql += QStringLiteral(" WHERE H.") + keyColumn + QStringLiteral("=?");
-    const Rows header(headerSql, {key});
-    if (header.isEmpty())
+    // The document as the printed page reads it: header, party, address
+    // lines, lines and paid amount.
+    const Rendering::DocumentReader document(kind, key);
+    if (!document.exists())
         return {};
-    auto h = [&](const char *column) { return header.first(QLatin1String(column)); };
+    const Rendering::DataSource &company = document.company();
+    auto h = [&](const char *column) { return document.value(QLatin1String(column)); };
 
     const Fonts F(kind);
     QString p = HtmlPage::head();
     p += tableStart(kDocumentWidths);
 
-    const QString docNumber = textValue(header.first(numberColumn));
+    const QString docNumber = document.number();
     const QString title = t.caption(0);
     const QString dateCells = QStringLiteral("<TD  colspan=3 valign=center align=right><B>");
     const QString dateValueCell = QStringLiteral("</B></TD><TD  valign=center align=right>");
 
-    if (!company.isEmpty()) {
-        auto c = [&](const char *column) { return company.first(QLatin1String(column)); };
+    if (company.hasRow()) {
+        auto c = [&](const char *column) { return company.value(0, QLatin1String(column)); };
         const QString row = QStringLiteral("<TR><TD COLSPAN=3 NOWRAP VALIGN=TOP>");
         p += QStringLiteral("<TR><TD COLSPAN=3 NOWRAP VALIGN=TOP><B>") + F(2, textValue(c("CompanyName")))
              + QStringLiteral("</B></TD>") + kCrlf
@@ -155,20 +126,17 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
         p += separatorPlain();
     }
 
-    const Rows partner(purchase ? QStringLiteral("select VendorNomer as CustomNomer,CompanyName,FullName,BillingAddress1,"
-                                                 "BillingAddress2, BillingAddress3, BillingAddress4 from Vendor where VendorKey=?")
-                                : QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                                 "BillingAddress3, BillingAddress4 from Customer where CustomerKey=?"),
-                       {qint64(number(h(purchase ? "Vendor" : "Customer")))});
+    const Rendering::DataSource &partner = document.party();
     const QString left = QStringLiteral("<TR><TD COLSPAN=3  VALIGN=TOP>");
     const QString leftBold = QStringLiteral("<TR><TD COLSPAN=3  VALIGN=TOP><B>");
     const QString right = QStringLiteral("<TD  colspan=4 valign=top align=left>");
     const QString rightBold = QStringLiteral("<TD  colspan=4 valign=top align=left><B>");
-    if (!partner.isEmpty()) {
+    if (partner.hasRow()) {
         const bool bill = t.on(2), ship = t.on(3);
-        auto billTo = [&](int n) { return bill ? trimmedText(header.first(QStringLiteral("BillAddress") + QString::number(n))) : QString(); };
-        auto shipTo = [&](int n) { return ship ? trimmedText(header.first(QStringLiteral("ShipTo") + QString::number(n))) : QString(); };
-        p += leftBold + F(2, textValue(partner.first(QStringLiteral("CompanyName")))) + QStringLiteral("</B></TD>") + kCrlf
+        const std::array<QString, 5> billLines = document.billTo(), shipLines = document.shipTo();
+        auto billTo = [&](int n) { return bill ? billLines[size_t(n - 1)] : QString(); };
+        auto shipTo = [&](int n) { return ship ? shipLines[size_t(n - 1)] : QString(); };
+        p += leftBold + F(2, textValue(partner.value(0, QStringLiteral("CompanyName")))) + QStringLiteral("</B></TD>") + kCrlf
              + rightBold + F(2, t.cap(12) + u' ') + QStringLiteral("</B>")
              + F(2, t.on(12) ? trimmedText(h("ShipVia")) : QString()) + QStringLiteral("</TD></TR>") + kCrlf;
         p += leftBold + F(2, t.cap(2) + (purchase ? QStringLiteral(": ") : QStringLiteral(" "))) + QStringLiteral("</B>")
@@ -211,43 +179,32 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
     p += separatorTop();
 
     // Lines.
-    // The columns the rows show; the expiration date comes as text, since
-    // only its day is shown.
-    QString linesSql = QStringLiteral("SELECT D.ProductCode, D.Description, D.Serial, CAST(D.Warranty AS VARCHAR(30)) AS "
-                                      "WarrantyText, D.Taxable, D.Quantity, D.UnitPrice, D.Extention, Product.BarCode AS Model, "
-                                      "Warehouse.FullName AS StorageLoc, ");
-    linesSql += purchase ? QStringLiteral("Customer.FullName AS CustomerName") : QStringLiteral("Vendor.FullName AS VendorName");
-    linesSql += QStringLiteral(" FROM ") + detailTable
-                + QStringLiteral(" D LEFT JOIN Product ON D.ProductKey=Product.ProductKey"
-                                 " LEFT JOIN Warehouse ON D.Warehouse=Warehouse.PKey");
-    linesSql += purchase ? QStringLiteral(" LEFT JOIN Customer ON D.Customer=Customer.CustomerKey")
-                         : QStringLiteral(" LEFT JOIN Vendor ON D.VendorK=Vendor.VendorKey");
-    linesSql += QStringLiteral(" WHERE D.") + numberColumn + QStringLiteral("=? ORDER BY D.") + detailOrder;
-    const Rows lines(linesSql, {docNumber});
+    const Rendering::DataSource &lines = document.lines();
     const int colCode = lines.column(QStringLiteral("ProductCode")), colDesc = lines.column(QStringLiteral("Description"));
     const int colSerial = lines.column(QStringLiteral("Serial")), colLoc = lines.column(QStringLiteral("StorageLoc"));
-    const int colWarranty = lines.column(QStringLiteral("WarrantyText")), colTaxable = lines.column(QStringLiteral("Taxable"));
+    const int colWarranty = lines.column(QStringLiteral("Warranty")), colTaxable = lines.column(QStringLiteral("Taxable"));
     const int colModel = lines.column(QStringLiteral("Model")), colQty = lines.column(QStringLiteral("Quantity"));
     const int colPrice = lines.column(QStringLiteral("UnitPrice")), colExt = lines.column(QStringLiteral("Extention"));
     const QString codeCell = QStringLiteral("<TR><TD  align=left>");
     const QString desc2 = QStringLiteral("<TD colspan=2 align=left>"), desc3 = QStringLiteral("<TD colspan=3 align=left>");
     const QString centre = QStringLiteral("<TD  align=center>"), rightCell = QStringLiteral("<TD  align=right>");
     const QString endCell = QStringLiteral("</TD>") + kCrlf;
-    p.reserve(p.size() + lines.count() * 900);
-    for (qsizetype i = 0; i < lines.count(); ++i) {
-        QString desc = c27 ? textValue(lines.at(i, colDesc)) : QString();
+    const qsizetype lineCount = qsizetype(lines.rows.size());
+    p.reserve(p.size() + lineCount * 900);
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        QString desc = c27 ? textValue(lines.value(i, colDesc)) : QString();
         if (c32)
-            desc += QStringLiteral(" / ") + textValue(lines.at(i, colSerial));
+            desc += QStringLiteral(" / ") + textValue(lines.value(i, colSerial));
         if (c33)
-            desc += QStringLiteral(" / ") + textValue(lines.at(i, colLoc));
+            desc += QStringLiteral(" / ") + textValue(lines.value(i, colLoc));
         if (c42) {
-            const QDate w = dateOf(lines.at(i, colWarranty));
+            const QDate w = dateOf(lines.value(i, colWarranty));
             if (w.isValid())
                 desc += QStringLiteral(" / ") + QLocale().toString(w, QLocale::ShortFormat);
         }
         if (c26) {
             p += codeCell;
-            p += F(6, textValue(lines.at(i, colCode)));
+            p += F(6, textValue(lines.value(i, colCode)));
             p += endCell;
             p += (c28 || c53) ? desc2 : desc3;
         } else {
@@ -257,14 +214,14 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
         p += F(6, desc);
         p += endCell;
         if (c28) {
-            p += centre + F(6, textValue(lines.at(i, colTaxable))) + endCell;
+            p += centre + F(6, textValue(lines.value(i, colTaxable))) + endCell;
         } else if (c53) {
-            p += centre + F(6, textValue(lines.at(i, colModel))) + endCell;
+            p += centre + F(6, textValue(lines.value(i, colModel))) + endCell;
         }
-        p += rightCell + F(6, c29 ? plainNumber(number(lines.at(i, colQty))) : QString()) + endCell;
-        p += rightCell + F(6, c30 ? unitPrice(number(lines.at(i, colPrice))) : QString()) + endCell;
+        p += rightCell + F(6, c29 ? plainNumber(number(lines.value(i, colQty))) : QString()) + endCell;
+        p += rightCell + F(6, c30 ? unitPrice(number(lines.value(i, colPrice))) : QString()) + endCell;
         p += rightCell;
-        p += c31 ? F(6, money(number(lines.at(i, colExt)))) : QStringLiteral(" ");
+        p += c31 ? F(6, money(number(lines.value(i, colExt)))) : QStringLiteral(" ");
         p += QStringLiteral("</TD></TR>") + kCrlf;
     }
 
@@ -321,12 +278,9 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
          + F(4, t.on(24) ? stored("Total", false) : QString()) + QStringLiteral("</TD></TR>");
 
     QString paidCaption, paidAmount;
-    if (!paidView.isEmpty() && t.on(19)) {
-        const Rows paid(QStringLiteral("select Paid from ") + paidView + QStringLiteral(" Where InvKey =?"), {key});
-        if (!paid.isEmpty()) {
-            paidCaption = t.cap(19);
-            paidAmount = money(number(paid.first(QStringLiteral("Paid"))));
-        }
+    if (showsPaid && t.on(19) && document.payments().hasRow()) {
+        paidCaption = t.cap(19);
+        paidAmount = money(document.paid());
     }
     const QString lowRow = QStringLiteral("<TR><TD></TD><TD></TD><TD colspan=2 valign=top align=right><B>");
     p += lowRow + F(4, paidCaption) + valCell2 + F(4, paidAmount) + QStringLiteral("</TD></TR>");

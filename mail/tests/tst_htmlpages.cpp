@@ -330,8 +330,9 @@ void TestHtmlPages::statementFigures()
     const QString f4 = R"(<FONT FACE="Arial" SIZE= 4>%1</FONT>)";
     // The period in the pinned locale's short dates.
     QVERIFY(page.contains(f4.arg("1/5/26")));
-    // The settings file rules drop the default caption's trailing blank.
-    QVERIFY(page.contains(f4.arg(" to: 1/31/26")));
+    // The default caption " to: " keeps its trailing blank; the date follows
+    // after the page's own blank.
+    QVERIFY(page.contains(f4.arg(" to:  1/31/26")));
     // Beginning: every document before the first date (7 + 9 + 11 + 100).
     // Current: every document up to the last date less the applied parts (60 + 50).
     QVERIFY(page.contains(f4.arg("127.00")));

@@ -670,6 +670,7 @@ void frmMain::ChangeTab(int kind)
             if (ref) {
                 setStatusText(k.statusFirstOnly && !created ? QString() : k.status);
                 setWindowTitle(k.captionPrefix + suffix);
+                hideOtherPanels(ref);
                 ref->show();
                 ref->raise();
                 callPanel(ref, QStringLiteral("Form_Show"));
@@ -685,6 +686,7 @@ void frmMain::ChangeTab(int kind)
                 if (QWidget *w = m_panels.value(kind)) {
                     setStatusText(k.status);
                     setWindowTitle(suffix + QStringLiteral(": Company"));
+                    hideOtherPanels(w);
                     w->show();
                     w->raise();
                 }
@@ -718,6 +720,15 @@ void frmMain::ChangeTab(int kind)
     }
     SetMenusForList(kind);
     PrevTabNumber = kind;
+}
+
+void frmMain::hideOtherPanels(QWidget *shown)
+{
+    // Only one list panel shows at a time: a panel left visible under the new
+    // one would show through it (its heads, navigator and buttons).
+    for (const QPointer<QWidget> &panel : std::as_const(m_panels))
+        if (panel && panel != shown && panel->parentWidget() == Picture2)
+            panel->hide();
 }
 
 void frmMain::showHome()

@@ -133,6 +133,7 @@ private:
     void buildCreateNew(QWidget *strip);
     void buildHome();
     void fillNavigation();
+    void hideOtherPanels(QWidget *shown);
     void placeOverlays();
     void syncMenus();
     void selectListByKind(int list, int kind);

@@ -139,6 +139,7 @@ private slots:
     void locationSeed();
     void deleteChecks_data();
     void deleteChecks();
+    void deleteCheckListsInWrittenOrder();
     void deleteCommand();
     void mergeCustomers();
     void mergeProducts();
@@ -429,6 +430,27 @@ void TestMasterList::deleteChecks()
     MasterList l;
     l.regim = regim;
     QCOMPARE(l.deleteBlocker(key, name), message);
+}
+
+// The documents that hold a record are listed in the order they were
+// written, not sorted by their text, alike on both engines.
+void TestMasterList::deleteCheckListsInWrittenOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QStringLiteral(
+        "INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, ProdType) VALUES "
+        "(1,'ZED-KIT','ZED-KIT','ZED-KIT',7),(2,'ALPHA-KIT','ALPHA-KIT','ALPHA-KIT',7),(3,'PIN','PIN','PIN',2);"
+        "INSERT INTO ProductSet (PKey, ProductGroup, Component, Quantity) VALUES (1,1,3,1),(2,2,3,1);"
+        "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity) VALUES (1,'INV-9',3,1),(2,'INV-10',3,1);"));
+    MasterList l;
+    l.regim = QStringLiteral("Product");
+    QCOMPARE(l.deleteBlocker(3, {}),
+             QStringLiteral("You can not delete this Product. This product is used in such Invoices: \r\n# INV-9; # INV-10; "));
+    fx.exec("DELETE FROM InvoiceDetail");
+    QCOMPARE(l.deleteBlocker(3, {}),
+             QStringLiteral("You can not delete this Product. This product is a component of such Groups: \r\n# ZED-KIT; # ALPHA-KIT; "));
 }
 
 void TestMasterList::deleteCommand()

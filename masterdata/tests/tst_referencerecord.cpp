@@ -289,6 +289,18 @@ void tst_ReferenceRecord::accountTypeAndParent()
              QStringList{QStringLiteral("AccountsReceivable|Current assets|Current assets:Trade debtors")});
     QCOMPARE(MasterData::AccountTypeChoices(), QStringList{QStringLiteral("Accounts Receivable")});
 
+    // The parent is kept without the list's leading blank, the form every
+    // reader looks it up by; the editor shows the stored name, and saving
+    // the account again unchanged stores the same parent and full name.
+    {
+        ReferenceRecord shown = opened(ReferenceKind::Account, r.pbKey);
+        ReferenceRecord::Extra same = extra;
+        same.accountParent = shown.text(QStringLiteral("ParentRef"));
+        QVERIFY(shown.Save({}, same).saved);
+        QCOMPARE(fx.rows(QStringLiteral("select AccountType, ParentRef, FullName from Account")),
+                 QStringList{QStringLiteral("AccountsReceivable|Current assets|Current assets:Trade debtors")});
+    }
+
     ReferenceRecord again = opened(ReferenceKind::Account, r.pbKey);
     extra.accountSubaccount = false;
     QVERIFY(again.Save({}, extra).saved);

@@ -81,6 +81,14 @@ QLineEdit *CustDet::box(int index, const QString &column)
         }
         markChanged();
     });
+    if (column == QLatin1String("CreditLimit") || column == QLatin1String("CurrBalance")) {
+        // A text that is no number counts as 0: the box says so when it is left.
+        connect(b, &QLineEdit::editingFinished, this, [b] {
+            double v = 0;
+            if (!b->text().trimmed().isEmpty() && !MasterData::ReadNumber(b->text(), &v))
+                b->setText(QStringLiteral("0"));
+        });
+    }
     return b;
 }
 
@@ -606,8 +614,15 @@ void CustDet::cmdOK_Click()
 
 void CustDet::cmdCancel_Click()
 {
-    pbNeedSave = false;
     reject();
+}
+
+void CustDet::reject()
+{
+    if (cmdOK->isEnabled() && cmdOK->isVisible() && !Module1::ConfirmCloseWithoutSave())
+        return;
+    pbNeedSave = false;
+    QDialog::reject();
 }
 
 void CustDet::showEvent(QShowEvent *event)

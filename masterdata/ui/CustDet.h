@@ -71,6 +71,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+public:
+    // Escape, Cancel and the title bar's close: unsaved edits are given up
+    // only after the user agrees.
+    void reject() override;
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

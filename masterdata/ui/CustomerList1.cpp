@@ -52,6 +52,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -84,6 +85,25 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The grid's selection marks the records chosen for printing, so the current
+// record is marked by drawing its row as selected: a find or a navigator
+// step shows where it landed.
+class CurrentRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CurrentRowDelegate(QTableView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        if (m_grid->currentIndex().isValid() && index.row() == m_grid->currentIndex().row())
+            o.state |= QStyle::State_Selected | QStyle::State_Active;
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+
+private:
+    QTableView *m_grid;
+};
+
 }
 
 CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
@@ -104,6 +124,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     DataGrid1->installEventFilter(this);
     m_model = new RecordsetModel(this);
     DataGrid1->setModel(m_model);
+    DataGrid1->setItemDelegate(new CurrentRowDelegate(DataGrid1));
     // The count grows as the rest of a long list is read after its first rows.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateCounter(); });
     connect(m_model, &RecordsetModel::fetchFailed, this, [this](const QString &message) { showError(message); });
@@ -229,7 +250,10 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
         pbInvKey = currentRow() >= 0 ? list.keyOfRow(currentRow()) : -1;
         cmdEdit_Click();
     });
-    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateCounter(); });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        updateCounter();
+        DataGrid1->viewport()->update();
+    });
     setupOutputCommands();
 }
 
@@ -506,9 +530,12 @@ void CustomerList1::cmdFind_Click()
 {
     m_model->fetchAll();
     const FindPrompt::Result f = FindPrompt::ask(this);
-    if (!f.mbFind || f.mbSearch.trimmed().isEmpty() || m_model->rowCount() < 2 || currentRow() < 0)
+    if (!f.mbFind || f.mbSearch.trimmed().isEmpty())
         return;
-    const int row = list.find(f.mbSearch, f.exact, currentRow(), [this](int field) { return !DataGrid1->isColumnHidden(field); });
+    // Every search that runs answers: the row found, or that none was.
+    const int row = m_model->rowCount() == 0
+        ? -1
+        : list.find(f.mbSearch, f.exact, std::max(currentRow(), 0), [this](int field) { return !DataGrid1->isColumnHidden(field); });
     if (row < 0) {
         Dialogs::MsgBox(QStringLiteral("No match found"), Dialogs::OkOnly, QString());
         return;

@@ -37,6 +37,26 @@ QHash<QString, QString> &canonicalNames()
     return names;
 }
 
+// Name sources not read yet (guarded by namesMutex()).
+QList<Connection::NameSource> &pendingNameSources()
+{
+    static QList<Connection::NameSource> sources;
+    return sources;
+}
+
+void registerLocked(QHash<QString, QString> &map, const QStringList &names)
+{
+    for (const QString &n : names) {
+        const QString lower = n.toLower();
+        // The first spelling that is not all lower case wins.
+        auto it = map.find(lower);
+        if (it == map.end())
+            map.insert(lower, n);
+        else if (*it == lower && n != lower)
+            *it = n;
+    }
+}
+
 QString pgMessage(pg_conn *pg)
 {
     return QString::fromUtf8(PQerrorMessage(pg)).trimmed();
@@ -1071,24 +1091,39 @@ void Connection::resolveBaseColumns(std::vector<ColumnInfo> &columns)
     }
 }
 
+bool Connection::addCanonicalNameSource(NameSource source)
+{
+    QMutexLocker lock(&namesMutex());
+    pendingNameSources().append(source);
+    return true;
+}
+
+// Reads the sources not read yet. The sources go before any name a script
+// registers, so that the spelling does not depend on what this process ran
+// before. A source is called without the lock: it may build lists that
+// register other things with the data layer.
+static void readNameSources(QMutexLocker<QMutex> &lock)
+{
+    while (!pendingNameSources().isEmpty()) {
+        const Connection::NameSource source = pendingNameSources().takeFirst();
+        lock.unlock();
+        const QStringList names = source();
+        lock.relock();
+        registerLocked(canonicalNames(), names);
+    }
+}
+
 void Connection::registerCanonicalNames(const QStringList &names)
 {
     QMutexLocker lock(&namesMutex());
-    QHash<QString, QString> &map = canonicalNames();
-    for (const QString &n : names) {
-        const QString lower = n.toLower();
-        // The first spelling that is not all lower case wins.
-        auto it = map.find(lower);
-        if (it == map.end())
-            map.insert(lower, n);
-        else if (*it == lower && n != lower)
-            *it = n;
-    }
+    readNameSources(lock);
+    registerLocked(canonicalNames(), names);
 }
 
 QString Connection::canonicalName(const QString &lowerName)
 {
     QMutexLocker lock(&namesMutex());
+    readNameSources(lock);
     return canonicalNames().value(lowerName, lowerName);
 }
 

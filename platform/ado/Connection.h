@@ -188,6 +188,12 @@ public:
     // back folded to lower case. Shared by every connection.
     static void registerCanonicalNames(const QStringList &names);
     static QString canonicalName(const QString &lowerName);
+    // A list of names in their canonical spelling (the schema's tables and
+    // columns, the saved views and their columns), read once at the first
+    // lookup: whatever opened the connection, the server's folded names come
+    // back spelled as on a database file. Sources are read in the order added.
+    using NameSource = QStringList (*)();
+    static bool addCanonicalNameSource(NameSource source);
 
     // Primary key column of a table ("" when it has none).
     QString primaryKey(const QString &table);

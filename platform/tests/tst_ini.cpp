@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("comment line skipped") << "[S]\n;K=1\nK=2" << "S" << "K" << "" << "2";
         QTest::newRow("CR LF file") << "[S]\r\nK=1\r\n" << "S" << "K" << "" << "1";
         QTest::newRow("UTF-8") << "[S]\nK=Grüße €" << "S" << "K" << "" << "Grüße €";
+        // Captions whose default ends in a blank keep it; a stored value is
+        // read without its surrounding blanks.
+        QTest::newRow("default keeps its trailing blank") << kMissing << "S" << "K" << "Customer: " << "Customer: ";
+        QTest::newRow("default keeps both blanks") << "[S]\nOther=1" << "S" << "K" << " to: " << " to: ";
+        QTest::newRow("stored value trimmed") << "[S]\nK=Vendor: " << "S" << "K" << "" << "Vendor:";
     }
 
     void reading()

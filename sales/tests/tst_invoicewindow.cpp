@@ -93,6 +93,10 @@ private slots:
     void gridEntry();
     void pastedAddress();
     void headerChoices();
+    void partialNameOffersMatches();
+    void exchangeRateLeftRecalculates();
+    void taxPickRecalculates();
+    void oversizedQuantityRefused();
     void statusNoteAndNewComment();
     void paidAmountOpensPayments();
     void quickAddDialog_data();
@@ -352,6 +356,137 @@ void TestInvoiceWindow::headerChoices()
     QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
     w.SetChanged(false);
     other.SetChanged(false);
+}
+
+// A text in the customer box that is no customer's number but part of a
+// name offers the customers holding it before a new customer is added; the
+// text is taken literally.
+void TestInvoiceWindow::partialNameOffersMatches()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    fx.exec("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES "
+            "(13,'Tour Test Shop','Tour Test Shop','Tour Test Shop'),(14,'T-14','Ann','Detour 50% Ltd')");
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    QStringList offered;
+    int quickAdds = 0;
+    w.doc.pickMatchingCustomer = [&](const QString &typed, const QList<QPair<int, QString>> &matches) {
+        offered.clear();
+        for (const auto &m : matches)
+            offered << QString::number(m.first);
+        return typed == QLatin1String("Tour") ? matches.first().first : 0;
+    };
+    w.doc.quickAddCustomer = [&](const QString &) {
+        ++quickAdds;
+        return -1;
+    };
+    w.txtCustomNomer->setText(QStringLiteral("Tour"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QCOMPARE(offered, (QStringList{"14", "13"})); // by full name: "Ann", then "Tour Test Shop"
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 14.0);
+    QCOMPARE(quickAdds, 0);
+    // "%" is a character of a name, not a wildcard; declining the offer goes
+    // on to the quick add.
+    w.txtCustomNomer->setText(QStringLiteral("50%"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QCOMPARE(offered, QStringList{"14"});
+    QCOMPARE(quickAdds, 1);
+    offered.clear();
+    w.txtCustomNomer->setText(QStringLiteral("%"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QCOMPARE(offered, QStringList{"14"});
+    offered.clear();
+    w.txtCustomNomer->setText(QStringLiteral("Zed"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QVERIFY(offered.isEmpty()); // no match: straight to the quick add
+    QCOMPARE(quickAdds, 3);
+    w.SetChanged(false);
+}
+
+// Leaving the exchange rate box of an unchanged stored invoice recalculates
+// and puts the invoice into the changed state.
+void TestInvoiceWindow::exchangeRateLeftRecalculates()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    w.pbInvKey = 7;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    w.txtFields[35]->setFocus();
+    QTRY_VERIFY(w.txtFields[35]->hasFocus());
+    w.txtFields[14]->setFocus();
+    QTRY_VERIFY(w.txtFields[14]->hasFocus());
+    QVERIFY(w.doc.changed);
+    QVERIFY(w.cmdUpdate->isEnabled());
+    w.SetChanged(false);
+}
+
+// Picking a tax item shows the tax at once, as the user takes the road:
+// customer, lines, tax; the saved document keeps it.
+void TestInvoiceWindow::taxPickRecalculates()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    fx.exec("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, ProdType, SalesPrice, HoldSales) "
+            "VALUES (9,'Tax','Tax','StateTax',10,7.5,0)");
+    Invoice w;
+    w.pbRegim = QStringLiteral("Order");
+    QVERIFY(w.Form_Load());
+    w.txtCustomNomer->setText(QStringLiteral("C-12"));
+    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+    QAbstractItemModel *m = w.grdDataGrid->model();
+    QVERIFY(m->setData(m->index(0, LineCol::ProductCode), QStringLiteral("BOLT")));
+    QVERIFY(m->setData(m->index(0, LineCol::Quantity), QStringLiteral("10.075")));
+    if (!w.chkFields[0]->isChecked())
+        w.chkFields[0]->click();
+    QComboBox *tax = w.cmbTax[1];
+    const int at = tax->findData(9);
+    QVERIFY(at >= 0);
+    tax->setCurrentIndex(at);
+    emit tax->activated(at);
+    QCOMPARE(w.txtFields[15]->text(), QStringLiteral("7.5"));
+    // 100.75 at 7.5 %: 7.55625 is charged as 7.56.
+    QCOMPARE(w.txtFields[16]->text(), QStringLiteral("7.56"));
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("108.31"));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Tax")), 7.56);
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("Total")), 108.31);
+    w.SetChanged(false);
+}
+
+// A quantity whose amount no total can hold is refused with a message; the
+// line keeps what it had.
+void TestInvoiceWindow::oversizedQuantityRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    QAbstractItemModel *m = w.grdDataGrid->model();
+    QVERIFY(m->setData(m->index(0, LineCol::ProductCode), QStringLiteral("BOLT")));
+    TestSupport::DialogRecorder recorder;
+    QVERIFY(!m->setData(m->index(0, LineCol::Quantity), QStringLiteral("999999999999")));
+    QCOMPARE(Module1::NzDouble(w.doc.lineValue(0, QStringLiteral("Quantity"))), 1.0);
+    QCOMPARE(recorder.texts(),
+             QStringList{QStringLiteral("This number is too large: the amount of a line may not exceed 99,999,999,999.")});
+    QVERIFY(!m->setData(m->index(0, LineCol::Price), QStringLiteral("1e300")));
+    QVERIFY(m->setData(m->index(0, LineCol::Quantity), QStringLiteral("1000")));
+    QCOMPARE(w.txtFields[17]->text(), QStringLiteral("10,000.00"));
+    w.SetChanged(false);
 }
 
 // Choosing "Waiting" asks for an automatic note and appends it to the

@@ -95,6 +95,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
 
     void twoOrdersAccumulate();
+    void takenInFillsCustomerChoice();
     void estimateCustomerOnlyWhenNone_data();
     void estimateCustomerOnlyWhenNone();
     void receiptLinesAtCurrentPrice();
@@ -140,6 +141,48 @@ void TestSalesConvert::twoOrdersAccumulate()
     QVERIFY(doc.d.changed);
     // Nothing was written.
     QCOMPARE(everyRow(fx), before);
+}
+
+// An order stored without address lines or customer tax code (as older
+// take-ins left them) gives the invoice what choosing its customer gives;
+// an order's own ship-to lines win over the customer's.
+void TestSalesConvert::takenInFillsCustomerChoice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO SalesTaxCode (PKey, TaxCode, Taxable) VALUES (3,'Resale',1);
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, BillingAddress1, BillingCity, BillingState, BillingPostalCode,
+  BillingCountry, ShippAddress1, ShippCity, SalesTaxCode)
+  VALUES (15,'C-15','Tour Test Shop','12 Harbour Road','Portsmouth','Hampshire','PO1 2AB','United Kingdom','Dock 9','Leeds',3);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, TaxCodeCust)
+  VALUES (52,'SO-C',0,'2024-02-05 00:00:00',15,0,0),(53,'SO-D',0,'2024-02-05 00:00:00',15,0,0);
+UPDATE SOrder SET ShipTo1='Gate 2', ShipTo2='Southsea' WHERE InvKey=53;
+INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse)
+  VALUES (64,'SO-C',1,'BOLT','Bolt',2,1.5,3,'Y',2,1),(65,'SO-D',1,'BOLT','Bolt',1,1.5,1.5,'Y',2,1);
+)SQL"));
+    const auto lines = [](const SalesDocument &d, const char *prefix) {
+        QStringList out;
+        for (int i = 1; i <= 5; ++i)
+            out << d.headerText(QLatin1String(prefix) + QString::number(i));
+        return out.join(QLatin1Char('|'));
+    };
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    takeInDocument(doc.d, SourceKind::Order, 52, 0);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Customer")), 15.0);
+    QCOMPARE(lines(doc.d, "BillAddress"), QStringLiteral("12 Harbour Road|Portsmouth|Hampshire|PO1 2AB|United Kingdom"));
+    QCOMPARE(lines(doc.d, "ShipTo"), QStringLiteral("Dock 9|Leeds|||"));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("TaxCodeCust")), 3.0);
+
+    NewDoc other;
+    QVERIFY(other.d.Form_Load());
+    takeInDocument(other.d, SourceKind::Order, 53, 0);
+    QCOMPARE(lines(other.d, "BillAddress"), QStringLiteral("12 Harbour Road|Portsmouth|Hampshire|PO1 2AB|United Kingdom"));
+    QCOMPARE(lines(other.d, "ShipTo"), QStringLiteral("Gate 2|Southsea|||"));
+    QCOMPARE(other.d.headerNumber(QStringLiteral("TaxCodeCust")), 3.0);
 }
 
 void TestSalesConvert::estimateCustomerOnlyWhenNone_data()

@@ -348,9 +348,10 @@ void TestSalesSave::documentTotals()
     fx.exec("UPDATE Invoice SET TaxRate = 8, CalcTax = 1, DiscountProc = 10 WHERE InvKey = 20");
     SaveDoc doc(QStringLiteral("Invoice"), 20);
     QVERIFY(doc.d.Form_Load());
-    // 3 + 4 taxable, 10 % off, 8 % tax.
+    // 3 + 4 taxable, 10 % off, 8 % tax: 0.504 is charged as 0.50.
     QCOMPARE(doc.d.headerNumber("SubTotal"), 6.3);
-    QCOMPARE(doc.d.headerNumber("Tax"), 0.504);
+    QCOMPARE(doc.d.headerNumber("Tax"), 0.5);
+    QCOMPARE(doc.d.headerNumber("Total"), 6.8);
     QCOMPARE(doc.d.lineValue(0, "Tax").toDouble(), 0.24);
     QCOMPARE(doc.d.lineValue(1, "AmountWithTax").toDouble(), 4.32);
     QVERIFY(!doc.d.changed);

@@ -51,6 +51,8 @@ private slots:
     void discountAndPercentageLines();
     void subtotalsAndGroups();
     void priceFromAmount();
+    void headerTotalsToTheCent_data();
+    void headerTotalsToTheCent();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void pricesIncludeTax();
@@ -76,7 +78,8 @@ void TestSalesTotals::headerTotals_data()
     h.TaxShipping = true;
     QTest::newRow("shipping taxed") << h << -50.0 << 450.0 << 22.4 << 482.4 << 482.4;
     h.ShippingIncTax = true;
-    QTest::newRow("shipping includes its tax") << h << -50.0 << 450.0 << 21.6 + 10.0 * 8 / 108 << 481.6 << 481.6;
+    // The tax of 22.3407… is charged to the cent.
+    QTest::newRow("shipping includes its tax") << h << -50.0 << 450.0 << 22.34 << 481.6 << 481.6;
     h = baseHeader();
     h.Fee = 20;
     QTest::newRow("fee taxed without shipping tax") << h << -50.0 << 450.0 << 23.2 << 493.2 << 493.2;
@@ -103,6 +106,46 @@ void TestSalesTotals::headerTotals()
     QTEST(header.Tax, "tax");
     QTEST(header.Total, "total");
     QTEST(header.BalanceDue, "balanceDue");
+}
+
+// The header totals are what the customer is charged: kept at the amount
+// decimals (halves to even), so a payment of the printed total leaves
+// nothing owing.
+void TestSalesTotals::headerTotalsToTheCent_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("tax");
+    QTest::addColumn<double>("total");
+    QTest::newRow("7.55625 of tax") << 1.0 << 100.75 << 7.5 << 7.56 << 108.31;
+    QTest::newRow("a half cent of tax goes to even") << 1.0 << 397.80 << 7.5 << 29.84 << 427.64;
+    QTest::newRow("the half below even") << 1.0 << 137.80 << 7.5 << 10.34 << 148.14;
+    QTest::newRow("no tax, the half cent to even") << 3.0 << 0.335 << 0.0 << 0.0 << 1.0;
+}
+
+void TestSalesTotals::headerTotalsToTheCent()
+{
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, rate);
+    QFETCH(double, tax);
+    QFETCH(double, total);
+    SalesTotals t;
+    t.priceDecimals = 3;
+    TotalsHeader h;
+    h.TaxRate = rate;
+    h.CalcTax = rate != 0;
+    std::vector<TotalsLine> lines = {line(quantity, price, true)};
+    t.Recalculate(lines, h);
+    QCOMPARE(h.Tax, tax);
+    QCOMPARE(h.Total, total);
+    QCOMPARE(h.SubTotal + h.Tax, h.Total);
+    QCOMPARE(h.BalanceDue, total);
+    // Paying the printed total in full leaves a balance of exactly 0.
+    h.Paid = total;
+    t.CalculateTotals(h);
+    QCOMPARE(h.BalanceDue, 0.0);
 }
 
 void TestSalesTotals::discountAndPercentageLines_data()

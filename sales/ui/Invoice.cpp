@@ -1,5 +1,8 @@
 #include "sales/ui/Invoice.h"
 
+#include "core/Money.h"
+#include "core/ui/GridColumns.h"
+
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
@@ -33,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPalette>
 #include <QMenu>
@@ -89,6 +93,40 @@ int plainCustomerChooser(QWidget *parent, int currentKey)
     l->addWidget(buttons);
     d.setMinimumWidth(320);
     return d.exec() == QDialog::Accepted ? Module1::ComboSelectedKey(combo) : 0;
+}
+
+// The customers that hold a typed text, offered before a quick add: the key
+// chosen, or 0 (New Customer, Escape) to go on to the quick add.
+int matchingCustomerChooser(QWidget *parent, const QString &typed, const QList<QPair<int, QString>> &matches)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("dlgMatchingCustomers"));
+    d.setWindowTitle(QStringLiteral("Customer List"));
+    auto *label = new QLabel(QStringLiteral("No customer number is \"%1\". Customers whose name holds it:").arg(typed), &d);
+    label->setWordWrap(true);
+    auto *list = new QListWidget(&d);
+    list->setObjectName(QStringLiteral("lstCustomers"));
+    for (const auto &m : matches) {
+        auto *item = new QListWidgetItem(m.second, list);
+        item->setData(Qt::UserRole, m.first);
+    }
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(&d);
+    QPushButton *ok = buttons->addButton(QDialogButtonBox::Ok);
+    QPushButton *add = buttons->addButton(QStringLiteral("&New Customer..."), QDialogButtonBox::RejectRole);
+    add->setObjectName(QStringLiteral("cmdNewCustomer"));
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
+    auto *l = new QVBoxLayout(&d);
+    l->addWidget(label);
+    l->addWidget(list);
+    l->addWidget(buttons);
+    d.setMinimumWidth(360);
+    if (d.exec() != QDialog::Accepted || !list->currentItem())
+        return 0;
+    return list->currentItem()->data(Qt::UserRole).toInt();
 }
 
 const QColor lightGreen(192, 255, 192);
@@ -153,6 +191,9 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
         dialog.Form_Load();
         dialog.exec();
         return dialog.pbOK ? dialog.pbCustomerKey : -1;
+    };
+    doc.pickMatchingCustomer = [this](const QString &typed, const QList<QPair<int, QString>> &matches) {
+        return matchingCustomerChooser(this, typed, matches);
     };
     doc.changedState = [this](bool changed) { SetChanged(changed); };
     save = [](Invoice *w) { w->saveDocument(); };
@@ -766,7 +807,8 @@ bool Invoice::Form_Load()
             return UserStore::GetSetting(QStringLiteral("Settings"), r + QLatin1String(key), QString::number(def)).toInt();
         };
         const int w = std::max(Twips::toPixels(setting("Width", 10800)), minimumSizeHint().width());
-        const int h = std::max(Twips::toPixels(setting("Height", 8000)), 560);
+        // The default height leaves the grid room for eight lines.
+        const int h = std::max(Twips::toPixels(setting("Height", 9900)), 560);
         setGeometry(Twips::toPixels(setting("Left", defLeft)), Twips::toPixels(setting("Top", defTop)), w, h);
 
         applyKind();
@@ -785,7 +827,7 @@ bool Invoice::Form_Load()
         cmdCustomer->setEnabled(!doc.customerLocked);
         mnuCustomerList->setEnabled(!doc.customerLocked);
         StatusBar1->setText(doc.statusLine);
-        txtPaid->setText(QLocale(QLocale::English).toString(doc.paidAmount, 'f', Module1::AmountDecimals));
+        txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
         txtReceived->setText(QString::number(doc.soldAmount, 'f', 2));
         if (pbRegim == QLatin1String("SaleReceipt"))
             txtPaid->hide();
@@ -803,12 +845,16 @@ bool Invoice::Form_Load()
                                                {LineCol::AllocStatus, 900}};
         for (const auto &cw : widths)
             if (cw.first < m_model->columnCount())
-                grdDataGrid->setColumnWidth(cw.first, Twips::toPixels(cw.second));
+                Module1::SetGridColumnTwips(grdDataGrid, cw.first, cw.second);
         // The Tax cell shows its flag beside its button.
-        grdDataGrid->setColumnWidth(LineCol::Taxable, std::max(grdDataGrid->columnWidth(LineCol::Taxable),
-                                                               fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 30));
+        grdDataGrid->setColumnWidth(
+            LineCol::Taxable,
+            std::max(grdDataGrid->columnWidth(LineCol::Taxable),
+                     fontMetrics().horizontalAdvance(QStringLiteral("Y")) + 18 + fontMetrics().horizontalAdvance(QStringLiteral("Tax")) + 16));
+        // Every column keeps its width (the user may drag it); the space
+        // right of the last column stays empty.
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
-        grdDataGrid->horizontalHeader()->setSectionResizeMode(LineCol::Description, QHeaderView::Stretch);
+        grdDataGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         ApplyScreenTemplate();
 
         showHeader();
@@ -842,7 +888,7 @@ void Invoice::showHeader()
         if (isDateBox(it.key()))
             t = v.isNull() ? QString() : v.toDateTime().toString(Module1::DateFormat(true));
         else if (it.key() == 18)
-            t = QLocale(QLocale::English).toString(Module1::NzDouble(v), 'f', Module1::AmountDecimals);
+            t = Money::amountText(Module1::NzDouble(v), QLocale(QLocale::English));
         else if (v.typeId() == QMetaType::Double)
             t = plainNumber(v.toDouble());
         else
@@ -1140,7 +1186,7 @@ void Invoice::cmdPaid_Click()
         window.exec();
         if (window.pbNeedSave) {
             doc.refreshPaid();
-            txtPaid->setText(QLocale(QLocale::English).toString(doc.paidAmount, 'f', Module1::AmountDecimals));
+            txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
             Recalculate();
         }
     } catch (const std::exception &e) {
@@ -1266,6 +1312,11 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             pickDate(txtFields.key(edit));
             return true;
         }
+    } else if (event->type() == QEvent::FocusOut && edit && edit == txtFields.value(35)
+               && !edit->property("changed").toBool() && doc.loaded && doc.reacting) {
+        // Leaving the exchange rate box unchanged still recalculates (a
+        // changed box does so when its editing finishes).
+        headerBoxLeft(35);
     } else if (event->type() == QEvent::MouseButtonDblClick && edit) {
         const int index = txtFields.key(edit, -1);
         if (isDateBox(index)) {

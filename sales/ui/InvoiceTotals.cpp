@@ -3,6 +3,8 @@
 // the tax, customer tax code and currency choices; and the Save command.
 #include "sales/ui/Invoice.h"
 
+#include "core/Money.h"
+
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
@@ -226,7 +228,7 @@ void Invoice::showTotals()
         if (!e || e->hasFocus())
             continue;
         const double v = doc.headerNumber(QLatin1String(c.second));
-        const QString t = isAmountBox(c.first) ? english.toString(v, 'f', Module1::AmountDecimals)
+        const QString t = isAmountBox(c.first) ? Money::amountText(v, english)
                                                : QString::number(v, 'g', 15);
         if (e->text() != t)
             e->setText(t);
@@ -268,11 +270,12 @@ void Invoice::totalsBoxLeft(int index, double before)
 {
     const double now = doc.headerNumber(m_boxColumns.value(index));
     if (index == 35) {
-        if (now != before) {
-            exchangeRateChanged(doc, before);
-            m_model->reload();
-            showTotals();
-        }
+        // Leaving the rate box always recalculates (converting the amounts
+        // when the rate changed) and marks the document changed.
+        exchangeRateChanged(doc, before);
+        m_model->reload();
+        showTotals();
+        SetChanged(true);
         return;
     }
     if (now == before)
@@ -376,8 +379,9 @@ void Invoice::cmbTax_Click(int index)
             taxItemChosen(doc, index, combo->currentData().toInt());
             combo->setToolTip(combo->currentText());
         }
-        showTotals();
-        SetChanged(true);
+        // The new rate counts at once: the tax and total boxes never show
+        // the amounts of the previous rate.
+        Recalculate();
     } catch (const std::exception &e) {
         doc.reacting = true;
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice cmbTax"));
@@ -392,8 +396,7 @@ void Invoice::cmbTaxCustomer_Click()
         int key = int(doc.headerNumber(QStringLiteral("TaxCodeCust")));
         const int chosen = Module1::AddNewTaxCodeFromCombo(cmbTaxCustomer, key);
         customerTaxCodeChosen(doc, chosen, cmbTaxCustomer->currentText(), chkFields[5]->isVisible());
-        showTotals();
-        SetChanged(true);
+        Recalculate();
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice TaxCustomer"));
     }

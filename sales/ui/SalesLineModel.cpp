@@ -1,5 +1,7 @@
 #include "sales/ui/SalesLineModel.h"
 
+#include <cmath>
+
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "sales/SalesDocument.h"
@@ -109,6 +111,26 @@ Qt::ItemFlags SalesLineModel::flags(const QModelIndex &index) const
     return f;
 }
 
+namespace {
+
+// The largest line amount a document takes: its totals stay exact to the
+// cent and fit the total boxes.
+constexpr double kLargestAmount = 99999999999.0;
+
+bool amountFits(double quantity, double value, bool valueIsAmount = false)
+{
+    const double amount = valueIsAmount ? value : quantity * value;
+    return std::isfinite(amount) && std::fabs(quantity) <= kLargestAmount && std::fabs(value) <= kLargestAmount
+        && std::fabs(amount) <= kLargestAmount;
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("This number is too large: the amount of a line may not exceed 99,999,999,999.");
+}
+
+}
+
 bool SalesLineModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole)
@@ -132,6 +154,11 @@ bool SalesLineModel::setData(const QModelIndex &index, const QVariant &value, in
         case LineCol::Quantity: {
             if (!modFunctions::IsNumeric(text))
                 return false;
+            if (!amountFits(modFunctions::NumericValue(text),
+                            Module1::NzDouble(m_doc->lineValue(row, QStringLiteral("UnitPrice"))))) {
+                emit editFailed(tooLargeText());
+                return false;
+            }
             const double previous = Module1::NzDouble(m_doc->lineValue(row, QStringLiteral("Quantity")));
             m_doc->setLineValue(row, QStringLiteral("Quantity"), modFunctions::NumericValue(text));
             m_doc->quantityEdited(row, previous);
@@ -141,6 +168,11 @@ bool SalesLineModel::setData(const QModelIndex &index, const QVariant &value, in
         case LineCol::Amount:
             if (!modFunctions::IsNumeric(text))
                 return false;
+            if (!amountFits(Module1::NzDouble(m_doc->lineValue(row, QStringLiteral("Quantity"))),
+                            modFunctions::NumericValue(text), col == LineCol::Amount)) {
+                emit editFailed(tooLargeText());
+                return false;
+            }
             m_doc->setLineValue(row, m_doc->rsD->fieldName(col), modFunctions::NumericValue(text));
             if (col == LineCol::Price)
                 m_doc->priceEdited(row);
@@ -197,6 +229,17 @@ void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     button.text = QStringLiteral("…");
     button.state = QStyle::State_Enabled | QStyle::State_Raised;
     QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+}
+
+void SalesLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                             const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (!m_doc->cellHasButton(index.row(), index.column()))
+        return;
+    QRect r = editor->geometry();
+    r.setRight(buttonRect(option.rect).left() - 1);
+    editor->setGeometry(r);
 }
 
 bool SalesLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

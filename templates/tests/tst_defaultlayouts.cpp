@@ -79,9 +79,9 @@ void tst_DefaultLayouts::everyDefault_data()
         QTest::newRow(name) << b << QString::fromLatin1(kind) << bands << counts << placed;
     };
     using namespace ModuleSQL;
-    row("invoice", DefaultInvoiceLayout, "", {3252, 576, 408, 4204, 9864}, {19, 25, 1, 0, 4, 12}, false);
-    row("sales order", DefaultOrderLayout, "", {3252, 576, 444, 4168, 8652}, {25, 24, 1, 0, 4, 19});
-    row("estimate", DefaultEstimateLayout, "", {3252, 576, 456, 4156, 10164}, {17, 23, 1, 0, 4, 12});
+    row("invoice", DefaultInvoiceLayout, "", {3252, 576, 408, 4204, 9864}, {20, 31, 1, 0, 4, 12}, false);
+    row("sales order", DefaultOrderLayout, "", {3252, 576, 444, 4168, 8652}, {25, 26, 1, 0, 4, 19});
+    row("estimate", DefaultEstimateLayout, "", {3252, 576, 456, 4156, 10164}, {17, 24, 1, 0, 4, 12});
     row("sales receipt", DefaultSaleReceiptLayout, "", {2112, 576, 408, 5344, 9936}, {10, 15, 0, 0, 3, 11});
     row("purchase order", DefaultPOrderLayout, "", {3792, 576, 432, 3736, 10116}, {21, 26, 1, 0, 4, 14});
     row("item receipt", DefaultReceiverLayout, "", {3792, 576, 456, 3760, 10116}, {15, 23, 1, 0, 4, 14});

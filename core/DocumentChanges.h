@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Tells the open windows that documents of a kind were saved, deleted or
+// converted, so that the lists of that kind show them without a Refresh.
+// The kinds are the document list kinds ("Invoice", "Order", "Estimate",
+// "SaleReceipt", "POrder", "Receiver", "Adjustment", "Payment",
+// "PaymentVen", "WorkOrder", "Transfer", "CustomerRMA"). Any editor emits
+// through notify(); a list connects to changed() and reloads when the kind
+// is its own. Everything runs on the window thread.
+class DocumentChanges : public QObject
+{
+    Q_OBJECT
+public:
+    static DocumentChanges &instance();
+    // Documents of these kinds changed (each kind is signalled once).
+    static void notify(const QStringList &kinds);
+    static void notify(const QString &kind) { notify(QStringList{kind}); }
+
+signals:
+    void changed(const QString &kind);
+
+private:
+    DocumentChanges() = default;
+};

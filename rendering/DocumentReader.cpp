@@ -1,0 +1,100 @@
+#include "rendering/DocumentReader.h"
+
+#include "core/Module1.h"
+#include "core/modFunctions.h"
+#include "rendering/TemplateQueries.h"
+
+namespace Rendering {
+
+namespace TQ = TemplateQueries;
+
+namespace {
+
+bool serverDatabase() { return Module1::DbKind > 1; }
+
+DataSource openQuery(const TQ::Query &q)
+{
+    if (q.isEmpty())
+        return {};
+    return OpenDataSource(q.sql, q.params);
+}
+
+}
+
+DocumentReader::DocumentReader(const QString &kind, qint64 key) : m_kind(kind), m_key(key) {}
+
+const DataSource &DocumentReader::header() const
+{
+    if (!m_header)
+        m_header = openQuery(TQ::RecordQuery(m_kind, m_key, serverDatabase(), Module1::AmountDecimals));
+    return *m_header;
+}
+
+double DocumentReader::amount(const QString &column) const
+{
+    return modFunctions::ToDoubleOrZero(value(column));
+}
+
+QString DocumentReader::number() const
+{
+    const QString column = TQ::NumberColumn(m_kind);
+    if (column.isEmpty())
+        return {};
+    return Module1::NzText(value(column)).toString();
+}
+
+const DataSource &DocumentReader::party() const
+{
+    if (!m_party) {
+        const QString column = TQ::PartyColumn(m_kind);
+        m_party = column.isEmpty() || !exists() ? DataSource() : openQuery(TQ::PartyQuery(m_kind, value(column)));
+    }
+    return *m_party;
+}
+
+const DataSource &DocumentReader::company() const
+{
+    if (!m_company)
+        m_company = OpenDataSource(TQ::CompanyQuery(), {});
+    return *m_company;
+}
+
+const DataSource &DocumentReader::lines() const
+{
+    if (!m_lines)
+        m_lines = exists() ? openQuery(TQ::LineQuery(m_kind, number(), serverDatabase())) : DataSource();
+    return *m_lines;
+}
+
+const DataSource &DocumentReader::payments() const
+{
+    if (!m_payments)
+        m_payments = openQuery(TQ::PaymentsQuery(m_kind, m_key));
+    return *m_payments;
+}
+
+double DocumentReader::paid() const
+{
+    const DataSource &p = payments();
+    return p.hasRow() ? modFunctions::ToDoubleOrZero(p.value(0, QStringLiteral("Paid"))) : 0;
+}
+
+std::array<QString, 5> DocumentReader::addressLines(const QString &prefix) const
+{
+    std::array<QString, 5> out;
+    for (int i = 0; i < 5; ++i)
+        out[size_t(i)] = Module1::NzText(value(prefix + QString::number(i + 1))).toString().trimmed();
+    return out;
+}
+
+std::array<QString, 5> DocumentReader::billTo() const
+{
+    return addressLines(QStringLiteral("BillAddress"));
+}
+
+std::array<QString, 5> DocumentReader::shipTo() const
+{
+    return addressLines(QStringLiteral("ShipTo"));
+}
+
+}

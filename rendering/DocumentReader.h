@@ -1,0 +1,66 @@
+#pragma once
+
+#include "rendering/TemplatePreview.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// One reader of a document for output. The printed page (template and fixed
+// layouts), the e-mailed HTML page and the document file all read a
+// document through it, by kind ("Invoice", "Order", "POrder" ...) and key,
+// so that they show the same header, party, address lines, lines, totals
+// and payments; each keeps only its own formatting.
+//
+// Each part is read once, when first asked for, on the shared connection.
+// The queries are those of TemplateQueries: the record row of the kind with
+// its joined names (terms, ship via, tax agencies, location, currency), the
+// party row, the company row, the line rows in their stored order and the
+// amount paid on the document.
+namespace Rendering {
+
+class DocumentReader
+{
+public:
+    DocumentReader(const QString &kind, qint64 key);
+
+    const QString &kind() const { return m_kind; }
+    qint64 key() const { return m_key; }
+
+    // The document's row; no row when the document does not exist.
+    const DataSource &header() const;
+    bool exists() const { return header().hasRow(); }
+    // A header value by column name; Null when absent.
+    QVariant value(const QString &column) const { return header().value(0, column); }
+    double amount(const QString &column) const;
+    // The document number's text ("" for kinds without one).
+    QString number() const;
+
+    // The customer or vendor row the document names (empty for kinds
+    // without a party).
+    const DataSource &party() const;
+    // The company row.
+    const DataSource &company() const;
+    // The document's lines, in the order they were entered.
+    const DataSource &lines() const;
+    // The amounts paid on the document (first row "Paid"); not open for
+    // kinds without payments.
+    const DataSource &payments() const;
+    // The paid amount: 0 without payments.
+    double paid() const;
+
+    // The five bill-to and ship-to lines as stored on the document: the
+    // lines the editor shows, the printed page and the HTML page print.
+    std::array<QString, 5> billTo() const;
+    std::array<QString, 5> shipTo() const;
+
+private:
+    std::array<QString, 5> addressLines(const QString &prefix) const;
+
+    QString m_kind;
+    qint64 m_key = 0;
+    mutable std::optional<DataSource> m_header, m_party, m_company, m_lines, m_payments;
+};
+
+}
