@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/AppState.h"
 #include "core/Startup.h"
 #include "items/ui/ItemsCommands.h"
@@ -7,6 +9,8 @@
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Fonts.h"
+#include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
@@ -22,19 +26,26 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Fonts::install();
+    CommandWaitBox::install();
     Dialogs::installWindowPresenter();
     Module1::ReadUserFont();
-    MainWiring::connectServices();
-    registerItemsCommands();
-    registerMasterDataCommands();
-    registerSalesCommands();
-    registerPurchasingCommands();
-    registerWorkOrdersCommands();
-    registerMailCommands();
-    registerListsCommands();
-    registerStatementsCommands();
-    registerOverviewPanel();
-    Rendering::registerRenderingCommands();
+    // The context of the run: every folder registers its commands, editors
+    // and panels with it, and the main window hosts what they registered.
+    AppContext context;
+    AppContext::install(&context);
+    CommandRegistry &registry = CommandRegistry::instance();
+    MainWiring::connectServices(registry, context);
+    registerItemsCommands(registry, context);
+    registerMasterDataCommands(registry, context);
+    registerSalesCommands(registry, context);
+    registerPurchasingCommands(registry, context);
+    registerWorkOrdersCommands(registry, context);
+    registerMailCommands(registry, context);
+    registerListsCommands(registry, context);
+    registerStatementsCommands(registry, context);
+    registerOverviewPanel(registry, context);
+    Rendering::registerRenderingCommands(registry, context);
     auto *mainWindow = new frmMain;
     // The login runs from the connection routine at the first connection.
     MainLogin::install(mainWindow);
@@ -45,5 +56,6 @@ int main(int argc, char *argv[])
     mainWindow->show();
     const int code = app.exec();
     delete mainWindow;
+    AppContext::install(nullptr);
     return code;
 }

@@ -8,6 +8,8 @@
 // Yardstick, same run: BM_LayoutToPdf, the same document laid out by the
 // template preview and painted into a PDF printer, without the editor.
 
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "bench/BenchDatabase.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -157,7 +159,7 @@ int main(int argc, char **argv)
     qputenv("TRO_USER_FILES", folder.filePath(QStringLiteral("files")).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    registerSalesCommands();
+    registerSalesCommands(CommandRegistry::instance(), AppContext::current());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

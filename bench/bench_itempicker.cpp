@@ -84,7 +84,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
     fill(c);

@@ -28,7 +28,7 @@ struct Fixture
         sqlite3_close(db);
         auto c = ado::Connection::create();
         c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(path));
-        c->executeScript(Schema::ddlScript(Schema::Engine::Sqlite));
+        c->executeScript(Schema::ddlScript(ado::Engine::SQLite));
         c->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32000) "
                                   "INSERT INTO Customer (CustomNomer, FullName) SELECT 'C' || i, 'Customer ' || i FROM n"));
         c->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "

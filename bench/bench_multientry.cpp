@@ -71,7 +71,7 @@ void buildDatabase()
     sqlite3 *db = nullptr;
     check(sqlite3_open(databasePath().toUtf8().constData(), &db), db, "open");
     exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
-    for (const QString &s : Schema::createStatements(Schema::Engine::Sqlite))
+    for (const QString &s : Schema::createStatements(ado::Engine::SQLite))
         exec(db, s.toUtf8().constData());
     QRandomGenerator rng(21);
     sqlite3_stmt *st = nullptr;

@@ -41,7 +41,7 @@ TestSupport::TestDatabase *database()
     db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
     ado::ConnectionPtr c = db->connection();
     c->setCommandTimeout(600);
-    c->executeScript(Schema::ddlScript(Schema::Engine::Postgres).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    c->executeScript(Schema::ddlScript(ado::Engine::PostgreSQL).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductName, ProductCode, FullName, ProdType, KeyCode, SalesPrice, "
                               "SalesPrice2, SalesPrice3, SalesPrice4) SELECT i, 'ITEM-' || i, (400000000 + i)::text, 'ITEM-' || i, 2, "
                               "'Dept ' || (i % 40), 1 + (i * 7919 % 50000) / 100.0, 1, 1, 1 FROM generate_series(1, %1) AS s(i)")

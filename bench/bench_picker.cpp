@@ -79,7 +79,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->setCommandTimeout(600);
     if (!slot->isServer())
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
     fill(c);

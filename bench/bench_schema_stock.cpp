@@ -26,7 +26,7 @@ ado::Connection &database()
         auto c = ado::Connection::create();
         c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(path)));
         c->executeScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
-        for (const QString &st : Schema::createStatements(Schema::Engine::Sqlite))
+        for (const QString &st : Schema::createStatements(ado::Engine::SQLite))
             c->executeScript(st);
         c->BeginTrans();
         for (int i = 0; i < kReceiptLines; ++i)

@@ -39,7 +39,7 @@ void makeDatabase(const QString &path, qint64 lines)
     auto c = ado::Connection::create();
     c->Open(connString(path));
     c->executeScript(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF"));
-    c->executeScript(Schema::ddlScript(Schema::Engine::Sqlite));
+    c->executeScript(Schema::ddlScript(ado::Engine::SQLite));
     ViewInstaller::installAllViews(*c);
     Seeds::seedReferenceTables(*c);
     Seeds::writeUpgradeRows(*c);

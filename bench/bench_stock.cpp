@@ -60,7 +60,7 @@ QString generate(const QString &folder, int lines)
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
-    for (const QString &st : Schema::createStatements(Schema::Engine::Sqlite))
+    for (const QString &st : Schema::createStatements(ado::Engine::SQLite))
         exec(db, st);
     // The saved views go in through the program's connection.
     try {

@@ -35,7 +35,7 @@ TestSupport::TestDatabase *database(const QString &engine, int invoices)
     ado::ConnectionPtr c = slot->connection();
     if (!slot->isServer()) // a throw-away file: no need to wait for the disk
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
+    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite));
     ViewInstaller::installAllViews(*c);
     Seeds::seedReferenceTables(*c);
     Seeds::writeUpgradeRows(*c);

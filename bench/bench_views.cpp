@@ -117,7 +117,7 @@ void buildDatabase()
     sqlite3 *db = nullptr;
     check(sqlite3_open(databasePath().toUtf8().constData(), &db), db, "open");
     exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN"));
-    for (const QString &s : Schema::createStatements(Schema::Engine::Sqlite))
+    for (const QString &s : Schema::createStatements(ado::Engine::SQLite))
         exec(db, s);
     QRandomGenerator rng(20240101);
     const QByteArray date = "2024-01-01 00:00:00";
@@ -383,7 +383,7 @@ void stepAll(benchmark::State &state, const QStringList &selects)
 
 QString selectOf(const QString &view)
 {
-    const QString text = ModuleSQL::viewText(view, ModuleSQL::ViewEngine::Sqlite);
+    const QString text = ModuleSQL::viewText(view, ado::Engine::SQLite);
     return text.mid(text.indexOf(QStringLiteral(" AS SELECT ")) + 4);
 }
 
@@ -434,7 +434,7 @@ ado::Connection *serverDatabase()
         return g_server->connection().get();
     g_server = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
     ado::ConnectionPtr c = g_server->connection();
-    c->executeScript(Schema::ddlScript(Schema::Engine::Postgres).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    c->executeScript(Schema::ddlScript(ado::Engine::PostgreSQL).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     QString error;
     if (!ViewInstaller::installAllViews(*c, &error)) {
         std::fprintf(stderr, "views: %s\n", qPrintable(error));

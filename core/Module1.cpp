@@ -366,9 +366,11 @@ bool OpenConnection()
     } catch (const ado::Error &e) {
         cursor.restore();
         setStatus(QStringLiteral("Not connect with Database"), 0, true);
-        Dialogs::MsgBox(e.description() + u' ' + e.source(), Dialogs::Exclamation, QStringLiteral("Connection control"));
+        // One box: the reason (a damaged file names itself and what to do),
+        // then that the program is not connected.
         setCaption(AppTitle);
-        Dialogs::MsgBox(QStringLiteral("Not connect with Database"), Dialogs::Information, QStringLiteral("Connection control"));
+        Dialogs::MsgBox(e.description() + u' ' + e.source() + QStringLiteral("\n\nNot connect with Database"),
+                        Dialogs::Exclamation, QStringLiteral("Connection control"));
         mConn.reset();
         setStatus(remembered, 0, false);
         return false;
@@ -400,6 +402,14 @@ void ShowAdoErrors(const ado::ConnectionPtr &connection)
     Dialogs::MsgBox(text, Dialogs::OkOnly);
 }
 
+bool ConnectionAlive(const QString &title, const std::function<bool()> &check)
+{
+    if (check ? check() : CheckmConn())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+    return false;
+}
+
 void ShowConnectionErrors()
 {
     try {
@@ -407,7 +417,9 @@ void ShowConnectionErrors()
             ShowAdoErrors(mConn);
         else
             Dialogs::MsgBox(QString(), Dialogs::OkOnly);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The errors could not be read: say why instead.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly);
     }
 }
 
@@ -487,19 +499,23 @@ double SumRecordsetColumn(const ado::RecordsetPtr &rs, int field)
 {
     if (!rs)
         return 0;
+    // The current record stays current. A field that cannot be read is an
+    // error for the caller, not a sum of 0.
+    const QVariant mark = rs->BOF() || rs->EOF_() ? QVariant() : rs->Bookmark();
     double sum = 0;
-    QVariant mark;
-    try { mark = rs->Bookmark(); } catch (...) {}
     try {
-        rs->MoveFirst();
-        if (rs->BOF() || rs->EOF_())
-            return 0;
-        for (; !rs->EOF_(); rs->MoveNext()) {
-            try { sum += NzDouble(rs->value(field)); } catch (...) {}
+        if (rs->RecordCount() != 0) {
+            rs->MoveFirst();
+            for (; !rs->EOF_(); rs->MoveNext())
+                sum += NzDouble(rs->value(field));
         }
     } catch (...) {
+        if (mark.isValid())
+            rs->setBookmark(mark);
+        throw;
     }
-    try { if (mark.isValid()) rs->setBookmark(mark); } catch (...) {}
+    if (mark.isValid())
+        rs->setBookmark(mark);
     return sum;
 }
 

@@ -79,6 +79,10 @@ QString NumberFormat(int decimals);
 
 bool OpenConnection();
 bool CheckmConn();
+// The one guard of the windows: true when the connection answers (check, or
+// CheckmConn when none is given); otherwise the box "Database connection is
+// lost" with the window's title, and false.
+bool ConnectionAlive(const QString &title, const std::function<bool()> &check = {});
 // The program's connection when it is open; otherwise the closed-object error
 // of the data layer, so that a call without a database fails like any other.
 const ado::ConnectionPtr &RequireConnection();
@@ -99,9 +103,7 @@ QString RecordsetToText(const ado::RecordsetPtr &rs);
 
 QVariant NzNumber(const QVariant &value);
 QVariant NzText(const QVariant &value);
-inline QVariant NzTextCopy(const QVariant &value) { return NzText(value); }
 QVariant NzZero(const QVariant &value);
-inline QVariant NzZeroCopy(const QVariant &value) { return NzZero(value); }
 QVariant NzDate(const QVariant &value);
 bool NzBool(const QVariant &value);
 double NzDouble(const QVariant &value);

@@ -1,4 +1,5 @@
 #include "core/Numbering.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -200,8 +201,8 @@ QString ReserveWorkOrderNumber()
     // server two workstations may find the same number, the unique index lets
     // only one of them insert it, and the other takes the next one.
     for (int attempt = 1;; ++attempt) {
-        c.BeginTrans();
         try {
+            ado::Transaction transaction(c);
             // The month's numbers, newest first; the prefix is the program's own text.
             const ado::QueryResult r = c.query(
                 QStringLiteral("select InvNomer from Invoice where InvNomer like ? Order by InvKey desc limit 1"),
@@ -220,16 +221,13 @@ QString ReserveWorkOrderNumber()
             } while (numberExists(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate));
 
             c.Execute(QStringLiteral("insert into Invoice (InvNomer) values (?)"), {candidate});
-            c.CommitTrans();
+            transaction.commit();
             return candidate;
         } catch (const ado::Error &e) {
-            const ado::ErrorItem why = e.item();
-            try {
-                c.RollbackTrans();
-            } catch (const ado::Error &) {
-            }
-            if (!ado::Connection::isUniqueViolation(why) || attempt >= 1000)
-                throw ado::Error(why);
+            // The transaction is rolled back by now; a number another
+            // workstation took first is tried again with the next one.
+            if (!ado::Connection::isUniqueViolation(e.item()) || attempt >= 1000)
+                throw;
         }
     }
 }

@@ -1,9 +1,16 @@
 #include "core/modFunctions.h"
+#include "core/Money.h"
 
 #include <QLocale>
+#include <cfenv>
 #include <cmath>
 
 namespace modFunctions {
+
+double RoundHalfEven(double value, int decimals)
+{
+    return Money::roundHalfEven(value, decimals);
+}
 
 namespace {
 

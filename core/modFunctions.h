@@ -7,6 +7,10 @@
 // Conversions and lookups shared by every window.
 namespace modFunctions {
 
+// Money and price rounding: a number rounded to a count of decimals, halves
+// to the even neighbour.
+double RoundHalfEven(double value, int decimals);
+
 // True for what counts as a number: Empty/Null-free numeric values, and texts
 // that read as a number (C notation or the user's locale, blanks around,
 // thousands separators allowed).

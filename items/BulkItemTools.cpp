@@ -1,4 +1,5 @@
 #include "items/BulkItemTools.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -156,8 +157,8 @@ Outcome Create(const Input &in, const std::function<bool(const QString &)> &askU
         const bool update = anyFound && askUpdate && askUpdate(UpdateQuestion);
 
         ado::ConnectionPtr conn = Module1::RequireConnection();
-        conn->BeginTrans();
-        try {
+        {
+            ado::Transaction transaction(*conn);
             for (qsizetype i = 0; i < in.titles.size(); ++i) {
                 const QString title = in.titles[i];
                 if (title.isEmpty())
@@ -198,13 +199,7 @@ Outcome Create(const Input &in, const std::function<bool(const QString &)> &askU
                 for (; next < stored.rows; ++next)
                     conn->Execute(QStringLiteral("DELETE FROM ProductSet WHERE PKey=?"), {stored.value(next, 0)});
             }
-            conn->CommitTrans();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
-            throw;
+            transaction.commit();
         }
     } catch (const ado::Error &e) {
         out.added = out.changed = 0;
@@ -247,8 +242,8 @@ Outcome CreateItems(const QString &itemName, const QString &from, const QString 
     const bool server = conn->engine() == ado::Engine::PostgreSQL;
     int counter = 1;
     const QString crlf = QStringLiteral("\r\n");
-    conn->BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(*conn);
         for (int n = range.first; n <= range.last; ++n) {
             QString name;
             for (;;) {
@@ -274,13 +269,7 @@ Outcome CreateItems(const QString &itemName, const QString &from, const QString 
             ++counter;
             ++out.added;
         }
-        conn->CommitTrans();
-    } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
+        transaction.commit();
     }
     out.reportLine = QStringLiteral("It is added ") + QString::number(out.added) + QStringLiteral(" items.");
     return out;
@@ -348,8 +337,8 @@ int Run(const double factors[4], const QString &department, const modFunctions::
     constexpr size_t kChunk = 500;
     const QString row = QStringLiteral("(CAST(? AS INTEGER),CAST(? AS DOUBLE PRECISION),CAST(? AS DOUBLE PRECISION),"
                                        "CAST(? AS DOUBLE PRECISION),CAST(? AS DOUBLE PRECISION))");
-    conn->BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(*conn);
         for (size_t start = 0; start < changes.size(); start += kChunk) {
             const size_t end = std::min(changes.size(), start + kChunk);
             QStringList rows;
@@ -367,13 +356,7 @@ int Run(const double factors[4], const QString &department, const modFunctions::
                               .arg(rows.join(u',')),
                           params);
         }
-        conn->CommitTrans();
-    } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
+        transaction.commit();
     }
     return int(items.rows);
 }

@@ -1,4 +1,5 @@
 #include "items/MultiEntry.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -701,15 +702,11 @@ MultiEntryBatch::SaveOutcome MultiEntryBatch::SaveAllItems(const SaveInput &in)
         // One transaction for everything that follows.
         ado::ConnectionPtr conn = Module1::RequireConnection();
         QList<int> keys;
-        conn->BeginTrans();
         try {
+            ado::Transaction transaction(*conn);
             writeBatch(names, keys);
-            conn->CommitTrans();
+            transaction.commit();
         } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
             receiptNumber.clear();
             throw;
         }

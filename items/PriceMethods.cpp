@@ -1,7 +1,5 @@
 #include "items/PriceMethods.h"
 
-#include "core/Money.h"
-
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -35,10 +33,6 @@ QStringList RoundingRules()
             QStringLiteral("9"), QStringLiteral("0.9"), QStringLiteral("0.99"), QStringLiteral("9.99")};
 }
 
-double RoundHalfEven(double value, int decimals)
-{
-    return Money::roundHalfEven(value, decimals);
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/modFunctions.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,9 +41,6 @@ QStringList SalesLevelMethods();   // levels 2, 3 and 4
 
 // The rounding rules, in the order they are offered; "" is no rule.
 QStringList RoundingRules();
-
-// A number rounded to a count of decimals, halves to the even neighbour.
-double RoundHalfEven(double value, int decimals);
 
 // The price rounded by a rounding rule; any rule not listed (the empty one
 // included) rounds to priceDecimals decimals.

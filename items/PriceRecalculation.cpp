@@ -1,4 +1,5 @@
 #include "items/PriceRecalculation.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
 #include "core/modFunctions.h"
@@ -105,22 +106,14 @@ int Recalculate(const QString &department, const modFunctions::Rounding &roundin
             changed.push_back({r.value(row, 0), p});
     }
 
-    conn->BeginTrans();
-    try {
-        const QString update = QStringLiteral(
-            "UPDATE Product SET YourCost=?, ListPrice=?, SalesPrice=?, SalesPrice2=?, SalesPrice3=?, SalesPrice4=? "
-            "WHERE ProductKey=?");
-        for (const Changed &c : changed)
-            conn->Execute(update, {c.prices.cost, c.prices.vendor, c.prices.sales[0], c.prices.sales[1],
-                                   c.prices.sales[2], c.prices.sales[3], c.key});
-        conn->CommitTrans();
-    } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    ado::Transaction transaction(conn);
+    const QString update = QStringLiteral(
+        "UPDATE Product SET YourCost=?, ListPrice=?, SalesPrice=?, SalesPrice2=?, SalesPrice3=?, SalesPrice4=? "
+        "WHERE ProductKey=?");
+    for (const Changed &c : changed)
+        conn->Execute(update, {c.prices.cost, c.prices.vendor, c.prices.sales[0], c.prices.sales[1],
+                               c.prices.sales[2], c.prices.sales[3], c.key});
+    transaction.commit();
     return int(changed.size());
 }
 

@@ -1,4 +1,5 @@
 #include "items/ProductEditor.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -490,18 +491,14 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
         // One transaction: the item, its picture, its components.
         ado::ConnectionPtr conn = Module1::RequireConnection();
         const int keyBefore = pbInvKey;
-        conn->BeginTrans();
         try {
+            ado::Transaction transaction(conn);
             writeItem();
             writePicture();
             if (!rows.isEmpty())
                 writeComponents(rows);
-            conn->CommitTrans();
+            transaction.commit();
         } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
             // The key of a new row handed out inside the failed transaction is void.
             if (pbNew) {
                 pbInvKey = keyBefore;

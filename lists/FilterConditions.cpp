@@ -169,7 +169,7 @@ QString InvoiceNumbersWithItem(const QString &item)
     if (!rs)
         return list;
     for (; !rs->EOF_(); rs->MoveNext()) {
-        const QString n = Module1::NzTextCopy(rs->value(0)).toString();
+        const QString n = Module1::NzText(rs->value(0)).toString();
         if (n.trimmed().isEmpty())
             continue;
         if (!list.isEmpty())

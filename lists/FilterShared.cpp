@@ -25,15 +25,14 @@ QStringList statusNames(bool rma)
     QStringList names;
     if (!Module1::mConn || Module1::mConn->State() == 0)
         return names;
-    try {
-        auto rs = ado::Recordset::create();
-        rs->Open(rma ? QStringLiteral("select StatusName from StatusRMA Order by StatusCode")
-                     : QStringLiteral("select StatusName from Status Order by StatusCode"),
-                 Module1::mConn);
-        for (; !rs->EOF_(); rs->MoveNext())
-            names << Module1::NzText(rs->value(0)).toString();
-    } catch (...) {
-    }
+    // A read error reaches the caller: a list of statuses that silently
+    // lacks its names would filter on the wrong one.
+    auto rs = ado::Recordset::create();
+    rs->Open(rma ? QStringLiteral("select StatusName from StatusRMA Order by StatusCode")
+                 : QStringLiteral("select StatusName from Status Order by StatusCode"),
+             Module1::mConn);
+    for (; !rs->EOF_(); rs->MoveNext())
+        names << Module1::NzText(rs->value(0)).toString();
     return names;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/EditorRequests.h"
+#include "core/Session.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -8,52 +11,39 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <typeindex>
 
+class AppContext;
 class QWidget;
 
 // The one place where the main window finds the windows and commands of the
-// other subsystems. Every name the main window uses is listed with the
-// subsystem that provides it; a command is enabled only once its subsystem
-// has registered a handler, so nothing offers what does not exist yet.
+// other subsystems. Each folder registers its own in
+// register<Folder>Commands(CommandRegistry &, AppContext &), called once by
+// main(); the main window only hosts what was registered. A command nobody
+// registered is shown disabled, so nothing offers what does not exist yet.
 //
-// Three kinds of handler that the subsystems register:
-//  - editors, opened modally for a new record or document (Create New);
+// Three kinds of handler that the folders register:
+//  - editors, each with its own request type (core/EditorRequests.h), opened
+//    modally for a new or stored record or document;
 //  - panels, list windows embedded into the main window's client area;
-//  - plain commands of menu items.
+//  - commands of buttons and menu items: id, place, the list kinds where they
+//    show, the right they need, when they are available, and what they run.
 //
 // Beside them, the command table of the main window's own buttons and menu
 // items: each control name is bound to what it runs and to when it is
 // available (typically: once the editor, panel or command it leads to is
-// registered). A control without a binding runs the plain command of its own
-// name. The main window runs and enables every control through this table.
+// registered). A control without a binding runs the registered command of its
+// own name. The main window runs and enables every control through this table.
 class CommandRegistry
 {
 public:
-    // What a Create New command hands to an editor before showing it modally.
-    struct EditorRequest
-    {
-        QString editor;          // "Invoice", "POrder", "Receiver", "Payment", "InvoiceO", "CustomerRMA", "CustDet", "ProduDet"
-        QString pbRegim;
-        int key = -1;            // pbInvKey, pbPOrdKey or pbReceiverKey
-        QString keyText;         // pbPaymentKey (a text)
-        bool pbNew = true;
-        bool pbManufacture = false;
-        bool pbAutoRs1 = false;  // a purchase order filled from the dashboard's reorder rows
-        QString barCode;         // a new item's bar code (pbBarCode of the item editor)
-        int party = -1;          // pbCustomer or pbVendor
-        // A purchase order started from chosen items (pbSelectedItems): one
-        // line per key with its name and quantity, in this order.
-        bool pbSelectedItems = false;
-        QList<int> itemKeys;
-        QStringList itemNames;
-        QList<double> itemQuantities;
-        QWidget *owner = nullptr;
-        // Where the command keeps the editor while it is open (may be null).
-        QPointer<QWidget> *reference = nullptr;
-    };
-    // Creates the editor, stores it in *request.reference when given, sets
-    // its members, shows it modally and returns its pbNeedSave.
-    using EditorOpener = std::function<bool(const EditorRequest &)>;
+    // An editor's opener: creates the editor, stores it in
+    // *request.reference when given, sets its members, shows it modally and
+    // returns its pbNeedSave.
+    template <class Request>
+    using Opener = std::function<bool(const Request &)>;
 
     // What the main window sets on a list panel before loading it.
     struct PanelRequest
@@ -71,44 +61,116 @@ public:
     // invokable methods that the main window calls by name.
     using PanelFactory = std::function<QWidget *(const PanelRequest &)>;
 
-    struct Known
+    // Where a command shows.
+    enum class Place {
+        Menu,        // a menu item of the main window
+        Button,      // a button of the main window
+        ListMenu,    // the per-list menu and the list panels' buttons
+        Hidden,      // reached only from other windows (by its id)
+    };
+
+    // A command as its folder registers it.
+    struct Command
     {
-        QString name;
-        int subsystem;
-        QString what;
+        QString id;                 // the button or menu item name, or the routine's name
+        Place place = Place::Hidden;
+        QList<int> kinds;           // list kinds where it shows; empty: not tied to a list
+        std::optional<Module1::Right::Id> right;  // the right it needs; none: everyone
+        // When it can run now; empty: whenever it is registered.
+        std::function<bool()> available;
+        std::function<void()> open;
+        QString what;               // what it does, in a few words
     };
 
     static CommandRegistry &instance();
 
-    // Every name the main window uses, with the providing subsystem.
-    static const QList<Known> &known();
-    static int subsystemOf(const QString &name);
-
-    // An empty opener withdraws the editor.
-    void registerEditor(const QString &name, EditorOpener opener)
+    // ---- editors -----------------------------------------------------------
+    // Registers the opener of an editor for its own request type; an empty
+    // opener withdraws it.
+    template <class Request>
+    void registerEditor(Opener<Request> opener)
     {
-        if (opener)
-            m_editors.insert(name, std::move(opener));
-        else
+        const QString name = QString::fromLatin1(Request::editor);
+        if (!opener) {
             m_editors.remove(name);
+            return;
+        }
+        Editor e{std::type_index(typeid(Request)), std::make_shared<Opener<Request>>(std::move(opener)), {}};
+        if constexpr (std::is_base_of_v<DocumentRequest, Request>) {
+            // Lists and pickers open a document's editor knowing only its
+            // kind and key.
+            e.document = [fn = *static_cast<Opener<Request> *>(e.opener.get())](const DocumentRequest &r) {
+                Request typed;
+                static_cast<DocumentRequest &>(typed) = r;
+                return fn(typed);
+            };
+        }
+        m_editors.insert(name, std::move(e));
     }
-    void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
-    void registerCommand(const QString &name, std::function<void()> command) { m_commands.insert(name, std::move(command)); }
-
+    // The opener of an editor; empty when its folder registered none.
+    template <class Request>
+    Opener<Request> editor() const
+    {
+        const auto it = m_editors.constFind(QString::fromLatin1(Request::editor));
+        if (it == m_editors.constEnd() || it->type != std::type_index(typeid(Request)))
+            return {};
+        return *static_cast<const Opener<Request> *>(it->opener.get());
+    }
+    // Opens an editor; false when it is not registered or reports no save.
+    template <class Request>
+    bool openEditor(const Request &request) const
+    {
+        const auto open = editor<Request>();
+        return open ? open(request) : false;
+    }
+    // The opener of a document editor by its name ("Invoice", "POrder" …),
+    // for callers that know the document's kind and key only.
+    Opener<DocumentRequest> documentEditor(const QString &name) const
+    {
+        const auto it = m_editors.constFind(name);
+        return it == m_editors.constEnd() ? Opener<DocumentRequest>{} : it->document;
+    }
     bool hasEditor(const QString &name) const { return m_editors.contains(name); }
+    QStringList editorNames() const { return m_editors.keys(); }
+
+    // ---- panels ------------------------------------------------------------
+    void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
     bool hasPanel(const QString &name) const { return m_panels.contains(name); }
-    bool hasCommand(const QString &name) const { return m_commands.contains(name); }
+    PanelFactory panel(const QString &name) const { return m_panels.value(name); }
+
+    // ---- commands ----------------------------------------------------------
+    // Registers a command; a later registration of the id replaces it, one
+    // without an open function withdraws it.
+    void registerCommand(Command command);
+    // A command with no place, list kinds or right: a routine other windows run by id.
+    void registerCommand(const QString &id, std::function<void()> open)
+    {
+        Command c;
+        c.id = id;
+        c.open = std::move(open);
+        registerCommand(std::move(c));
+    }
+    bool hasCommand(const QString &id) const { return m_commands.contains(id); }
+    const Command *findCommand(const QString &id) const
+    {
+        const auto it = m_commands.constFind(id);
+        return it == m_commands.constEnd() ? nullptr : &*it;
+    }
+    std::function<void()> command(const QString &id) const
+    {
+        const Command *c = findCommand(id);
+        return c ? c->open : std::function<void()>{};
+    }
+    QList<Command> commands() const { return m_commands.values(); }
     bool isEnabled(const QString &name) const { return hasEditor(name) || hasPanel(name) || hasCommand(name); }
 
-    EditorOpener editor(const QString &name) const { return m_editors.value(name); }
-    PanelFactory panel(const QString &name) const { return m_panels.value(name); }
-    std::function<void()> command(const QString &name) const { return m_commands.value(name); }
-
-    // The Users rights column a button or menu item needs ("" for none), and
-    // the one a list kind needs. The main window checks them where a command
-    // runs, whatever reached it (button, menu, function key, double-click).
-    static QString rightOf(const QString &name);
-    static QString rightOfKind(int kind);
+    // ---- rights --------------------------------------------------------------
+    // The right a button, menu item or registered command needs (none for
+    // none), and the one a list kind needs. The main window checks them where
+    // a command runs, whatever reached it (button, menu, function key,
+    // double-click).
+    static std::optional<Module1::Right::Id> rightOf(const QString &name);
+    static std::optional<Module1::Right::Id> rightOfKind(int kind);
     // True when the user logged in may run the command or open the list kind.
     static bool permitted(const QString &name);
     static bool kindPermitted(int kind);
@@ -140,8 +202,14 @@ public:
     void clear();
 
 private:
+    struct Editor
+    {
+        std::type_index type;
+        std::shared_ptr<void> opener;
+        Opener<DocumentRequest> document;
+    };
     QHash<QString, Binding> m_bindings;
-    QHash<QString, EditorOpener> m_editors;
+    QHash<QString, Editor> m_editors;
     QHash<QString, PanelFactory> m_panels;
-    QHash<QString, std::function<void()>> m_commands;
+    QHash<QString, Command> m_commands;
 };

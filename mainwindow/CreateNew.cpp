@@ -2,7 +2,7 @@
 
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ListKind.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 
 #include <QCursor>
@@ -16,7 +16,7 @@ enum Reference { RefInvoice, RefOrder, RefPOrder, RefReceiver, RefWorkOrder };
 
 QPointer<QWidget> *referenceOf(int ref)
 {
-    OpenEditors &e = OpenEditors::instance();
+    AppContext::OpenEditors &e = AppContext::current().editors;
     switch (ref) {
     case RefInvoice: return &e.ActiveInvoiceEditor;
     case RefOrder: return &e.ActiveOrderEditor;
@@ -25,6 +25,47 @@ QPointer<QWidget> *referenceOf(int ref)
     case RefWorkOrder: return &e.ActiveWorkOrderEditor;
     default: return nullptr;
     }
+}
+
+// Opens the command's editor for a new record or document with the editor's
+// own request.
+bool openNew(const CreateNew::Command &c, QWidget *owner, QPointer<QWidget> *reference)
+{
+    const CommandRegistry &registry = CommandRegistry::instance();
+    auto document = [&](auto request) {
+        request.pbRegim = c.regim;
+        request.key = -1;
+        request.keyText = QStringLiteral("-1");
+        request.pbNew = true;
+        request.party = -1;
+        request.owner = owner;
+        request.reference = reference;
+        return request;
+    };
+    if (c.editor == QLatin1String(CustDetRequest::editor)) {
+        CustDetRequest r;
+        r.pbRegim = c.regim;
+        r.owner = owner;
+        r.reference = reference;
+        return registry.openEditor(r);
+    }
+    if (c.editor == QLatin1String(ProduDetRequest::editor)) {
+        ProduDetRequest r;
+        r.pbRegim = c.regim;
+        r.owner = owner;
+        r.reference = reference;
+        return registry.openEditor(r);
+    }
+    if (c.editor == QLatin1String(InvoiceORequest::editor)) {
+        InvoiceORequest r = document(InvoiceORequest{});
+        r.pbManufacture = c.manufacture;
+        return registry.openEditor(r);
+    }
+    if (c.editor == QLatin1String(POrderRequest::editor))
+        return registry.openEditor(document(POrderRequest{}));
+    // The other document editors need nothing beyond the document's kind.
+    const auto open = registry.documentEditor(c.editor);
+    return open ? open(document(DocumentRequest{})) : false;
 }
 
 void refreshIfShown(const CreateNew::Context &context, const QList<int> &kinds)
@@ -85,28 +126,19 @@ bool CreateNew::run(const QString &name, const Context &context)
     const Command *c = find(name);
     if (!c || !CommandRegistry::permitted(name))
         return false;
-    const auto opener = CommandRegistry::instance().editor(c->editor);
-    if (!opener)
+    if (!CommandRegistry::instance().hasEditor(c->editor))
         return false;
     try {
-        if (!MainServices::instance().OpenConnection())
+        if (!AppContext::current().database.OpenConnection())
             return false;
         if (!c->button.isEmpty() && context.isVisible && !context.isVisible(c->button))
             return false;
 
-        CommandRegistry::EditorRequest request;
-        request.editor = c->editor;
-        request.pbRegim = c->regim;
-        request.key = -1;
-        request.keyText = QStringLiteral("-1");
-        request.pbNew = true;
-        request.pbManufacture = c->manufacture;
-        request.party = -1;
-        request.owner = c->ownerIsMain ? context.owner : nullptr;
-        request.reference = referenceOf(c->reference);
-        const bool needSave = opener(request);
-        if (c->emptyReferenceAfter && request.reference)
-            request.reference->clear();
+        QWidget *owner = c->ownerIsMain ? context.owner : nullptr;
+        QPointer<QWidget> *reference = referenceOf(c->reference);
+        const bool needSave = openNew(*c, owner, reference);
+        if (c->emptyReferenceAfter && reference)
+            reference->clear();
         if (needSave)
             refreshIfShown(context, c->refreshKinds);
         return true;

@@ -1,7 +1,7 @@
 #include "mainwindow/MainState.h"
 
 #include "database/admin/FileAdmin.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -31,9 +31,9 @@ void guarded(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
-        // Exit goes on whatever a step does.
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Exit goes on whatever a step does; what failed goes to the log.
+        qWarning("Exit: %s", e.what());
     }
 }
 }
@@ -135,13 +135,13 @@ void AutoBackupDatabase(const QDate &today)
 
 void runExit(const ExitWindow &window, const QDate &today)
 {
-    MainServices &s = MainServices::instance();
-    guarded([&] { if (s.UnhookAllGrids) s.UnhookAllGrids(); });
-    guarded([&] { if (s.releaseRecordsets) s.releaseRecordsets(); });
+    AppContext &s = AppContext::current();
+    guarded([&] { if (s.shell.UnhookAllGrids) s.shell.UnhookAllGrids(); });
+    guarded([&] { if (s.shell.releaseRecordsets) s.shell.releaseRecordsets(); });
     guarded([&] {
-        if (s.connectionExists && s.connectionExists()) {
-            if (s.closeConnection)
-                s.closeConnection();
+        if (s.database.connectionExists && s.database.connectionExists()) {
+            if (s.database.closeConnection)
+                s.database.closeConnection();
             if (window.setCaption)
                 window.setCaption(QStringLiteral("Reredodid Orozev"));
         }
@@ -150,7 +150,7 @@ void runExit(const ExitWindow &window, const QDate &today)
     guarded([&] {
         const QString autoBackup = modINI::ReadIniValue(settingsFile(), QStringLiteral("CompanyForm"),
                                                         QStringLiteral("AutoBackup"), QStringLiteral("0"));
-        if (autoBackup == QLatin1String("1") && s.databaseIsFile && s.databaseIsFile())
+        if (autoBackup == QLatin1String("1") && s.database.databaseIsFile && s.database.databaseIsFile())
             AutoBackupDatabase(today);
     });
 }

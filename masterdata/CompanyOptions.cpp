@@ -1,4 +1,5 @@
 #include "masterdata/CompanyOptions.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Encryption.h"
 #include "core/Module1.h"
@@ -185,20 +186,16 @@ CompanyRecord::Outcome CompanyRecord::Save(bool fifo)
         return out;
     }
     const ado::ConnectionPtr cn = companyConnection();
-    bool began = false;
     try {
         setValue(QStringLiteral("TaxRate"), fifo ? 1 : 0);
         if (!m_newPassword.isEmpty())
             setValue(QStringLiteral("Type"), Module1::EncipherSetting(m_newPassword, Encryption::SettingsKey()));
-        cn->BeginTrans();
-        began = true;
+        ado::Transaction transaction(cn);
         m_row->UpdateBatch();
         cn->Execute(QStringLiteral("Update Warehouse Set WarehouseName=?,FullName=? where PKey=1"),
                     {text(QStringLiteral("CompanyName")), QStringLiteral("_Company")});
-        cn->CommitTrans();
+        transaction.commit();
     } catch (const ado::Error &e) {
-        if (began && cn->transactionDepth() > 0)
-            cn->RollbackTrans();
         out.message = e.description();
         return out;
     }

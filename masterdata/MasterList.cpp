@@ -1,4 +1,5 @@
 #include "masterdata/MasterList.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -743,14 +744,9 @@ namespace {
 // Runs the statements in one transaction: all or nothing.
 void inTransaction(const std::function<void()> &work)
 {
-    Module1::mConn->BeginTrans();
-    try {
-        work();
-        Module1::mConn->CommitTrans();
-    } catch (...) {
-        Module1::mConn->RollbackTrans();
-        throw;
-    }
+    ado::Transaction transaction(Module1::RequireConnection());
+    work();
+    transaction.commit();
 }
 
 bool mergeRefused(int first, int second, QString *message)

@@ -1,4 +1,5 @@
 #include "purchasing/ReceiverSave.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
@@ -161,16 +162,10 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
     };
     try {
-        conn->BeginTrans();
-        try {
+        {
+            ado::Transaction transaction(*conn);
             writeReceipt(oldNumber, movePayments);
-            conn->CommitTrans();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
-            }
-            throw;
+            transaction.commit();
         }
     } catch (const ado::Error &e) {
         giveBack();

@@ -1,11 +1,12 @@
 #include "sales/OneStepInvoice.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
 #include "core/modFunctions.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
@@ -28,15 +29,6 @@ const QString componentQuery = QStringLiteral(
     "Product.YourCost, Product.InvDescription, Product.ProdType, ProductSet.Quantity, ProductSet.ProductGroup "
     "FROM ProductSet LEFT JOIN Product ON ProductSet.Component = Product.ProductKey "
     "WHERE ProductSet.ProductGroup=? ORDER BY ProductSet.Pkey");
-
-// Rolls back the transaction a routine began, keeping the error that ended it.
-void rollbackQuietly(ado::Connection &c)
-{
-    try {
-        c.RollbackTrans();
-    } catch (const ado::Error &) {
-    }
-}
 
 // The text of `value` with `addition` after `separator` when both are not blank.
 QString joined(const QString &value, const QString &separator, const QString &addition)
@@ -146,20 +138,20 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
     const ado::ConnectionPtr &conn = RequireConnection();
     // Everything of one work order is written together or not at all (a
     // savepoint when the caller holds a transaction).
-    conn->BeginTrans();
     try {
+        ado::Transaction transaction(*conn);
         ado::Recordset parts;
         parts.Open(componentQuery, conn, ado::adOpenStatic, ado::adLockReadOnly, {itemKey});
         ado::Recordset item;
         item.Open(QStringLiteral("select * from Product where ProductKey=?"), conn, ado::adOpenStatic,
                   ado::adLockReadOnly, {itemKey});
         if (parts.RecordCount() == 0 || item.EOF_()) {
-            conn->CommitTrans();
+            transaction.commit();
             return 0;
         }
         const QString number = ReserveWorkOrderNumber();
         if (number.trimmed().isEmpty()) {
-            conn->CommitTrans();
+            transaction.commit();
             return 0;
         }
         const QDateTime day(date, QTime(0, 0));
@@ -236,11 +228,10 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
             lines.setValue(u"InvKey", key);
         lines.UpdateBatch();
         checkpoint(QStringLiteral("work order"));
-        conn->CommitTrans();
+        transaction.commit();
         workOrderNumber = number;
         return int(NzDouble(key));
     } catch (const std::exception &e) {
-        rollbackQuietly(*conn);
         Dialogs::MsgBox(QString::fromUtf8(e.what()), int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("AddNewWorkOrder"));
         return 0;
     }
@@ -325,13 +316,13 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
     int lastWorkOrder = 0;
     bool review = false;
     QString number;
-    conn->BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(*conn);
         // Asked again under the transaction: on a database file it holds the
         // write lock, so no other workstation invoices the order in between.
         const QString meanwhile = FindInvoiceForOrder(mainNumber);
         if (!meanwhile.isEmpty()) {
-            conn->RollbackTrans();
+            transaction.rollback();
             Dialogs::MsgBox(alreadyInvoicedText(meanwhile, mainNumber), Dialogs::OkOnly);
             return 0;
         }
@@ -485,10 +476,7 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
             inv->Update();
             inv->UpdateBatch();
         }
-        conn->CommitTrans();
-    } catch (...) {
-        rollbackQuietly(*conn);
-        throw;
+        transaction.commit();
     }
     invoiceNumber = number;
 

@@ -1,10 +1,11 @@
 #include "sales/PayInFull.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
@@ -72,14 +73,14 @@ int payInFull(const PaySide &side, int key, const QString &methodName)
     if (due <= 0)
         return 0;
 
-    conn->BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(*conn);
         const QString number = side.nextNumber();
         ado::RecordsetPtr head = ado::Recordset::create();
         head->Open(QStringLiteral("Select * from %1 where PaymentNomer=?").arg(side.header), conn, ado::adOpenStatic,
                    ado::adLockBatchOptimistic, {number});
         if (head->RecordCount() > 0) {
-            conn->RollbackTrans();
+            transaction.rollback();
             return 0;
         }
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
@@ -116,14 +117,8 @@ int payInFull(const PaySide &side, int key, const QString &methodName)
         line.UpdateBatch();
         head->UpdateBatch();
         const int paymentKey = int(NzDouble(head->value(u"PaymentKey")));
-        conn->CommitTrans();
+        transaction.commit();
         return paymentKey;
-    } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (const ado::Error &) {
-        }
-        throw;
     }
 }
 

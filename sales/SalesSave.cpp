@@ -1,8 +1,10 @@
 #include "sales/SalesSave.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "core/NumberRange.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
@@ -77,6 +79,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     const KindInfo &k = d.kind();
     const QString word = kindWord(d.pbRegim);
     focusBox = -1;
+    renumbered.clear();
     paymentQuestion.clear();
     logText.clear();
 
@@ -110,7 +113,12 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     if (storeSettings)
         storeSettings();
     const ado::ConnectionPtr conn = Module1::mConn;
-    const QString nomer = req.numberText.trimmed();
+    QString nomer = req.numberText.trimmed();
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the document takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const QString proposed = nomer;
     const QString exists = QStringLiteral("Sorry, but this ") + word + QStringLiteral("  Number already exists.")
         + QLatin1Char('\r') + QStringLiteral(" Try to use a different Number.");
     // 8. The number is not another document's.
@@ -120,7 +128,9 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
                ado::adOpenStatic, ado::adLockReadOnly, {nomer});
         if (r.RecordCount() > 0) {
             r.MoveLast();
-            if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
+            if (ownProposal) {
+                nomer = k.nextNumber().trimmed();
+            } else if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
                 refuse(exists, QStringLiteral("Number"), 1);
                 return Outcome::Refused;
             }
@@ -142,6 +152,13 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     if (d.pbRegim == QLatin1String("Invoice") && req.salesOrderBlank)
         d.setHeader(QStringLiteral("OrdKey"), -1);
     d.setHeader(QStringLiteral("InvNomer"), nomer);
+
+    // No value that is not finite, or beyond any amount or quantity, is
+    // stored, whichever road brought it into the document: checked as
+    // entered (the message names the field the user can mend) and again
+    // once recalculated.
+    if (!numbersUsable())
+        return Outcome::Refused;
 
     // 11. Recalculate; 12. items missing from the item list.
     recalculateDocument(d, d.totals);
@@ -185,6 +202,9 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
             d.rsD->MoveFirst();
     }
 
+    if (!numbersUsable())
+        return Outcome::Refused;
+
     // 14-16. Header values of the save.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
@@ -192,37 +212,51 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     d.setHeader(QStringLiteral("Payment"), priceFromAmount ? QStringLiteral("Y") : QStringLiteral(" "));
     if (d.header(QStringLiteral("TaxCodeCust")).isNull())
         d.setHeader(QStringLiteral("TaxCodeCust"), 0);
-    const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
-
-    // The writes, in one transaction.
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds:
+    // each round sees the numbers the others have stored).
     const int keyBefore = d.pbInvKey;
-    try {
-        conn->BeginTrans();
+    for (int attempt = 1;; ++attempt) {
+        const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
         try {
-            writeDocument(oldNumber);
-            conn->CommitTrans();
-            d.allocationLinks.clear();
-        } catch (...) {
-            try {
-                conn->RollbackTrans();
-            } catch (...) {
+            {
+                ado::Transaction transaction(*conn);
+                writeDocument(oldNumber);
+                transaction.commit();
+                d.allocationLinks.clear();
             }
-            throw;
+            break;
+        } catch (const ado::Error &e) {
+            d.pbInvKey = keyBefore;
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored the number first; the connection is sound.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    nomer = k.nextNumber().trimmed();
+                    d.setHeader(QStringLiteral("InvNomer"), nomer);
+                    for (int row = 0; row < d.lineCount(); ++row)
+                        d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
+                    continue;
+                }
+                refuse(exists, QStringLiteral("Number"), 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            d.pbInvKey = keyBefore;
+            refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
+            return Outcome::Failed;
         }
-    } catch (const ado::Error &e) {
-        d.pbInvKey = keyBefore;
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored the number first; the connection is sound.
-            conn->clearErrors();
-            refuse(exists, QStringLiteral("Number"), 1);
-            return Outcome::Refused;
-        }
-        refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        d.pbInvKey = keyBefore;
-        refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
-        return Outcome::Failed;
+    }
+    if (nomer != proposed) {
+        renumbered = nomer;
+        if (m_doc.message)
+            m_doc.message(QStringLiteral("The number %1 was taken by another document meanwhile. This %2 was saved as "
+                                         "number %3.")
+                              .arg(proposed, word, nomer),
+                          QStringLiteral("Number"));
     }
 
     // 21, 22. A stored document now.
@@ -238,6 +272,28 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         changed << QStringLiteral("Order");
     DocumentChanges::notify(changed);
     return Outcome::Saved;
+}
+
+bool SalesSave::numbersUsable()
+{
+    SalesDocument &d = m_doc;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        for (const QString &column : lineColumns) {
+            const QVariant v = d.lineValue(row, column);
+            if (NumberRange::refused(v))
+                return refuse(QStringLiteral("Line %1: the %2 (%3) is not a usable amount or quantity.")
+                                  .arg(QString::number(row + 1), column, NumberRange::shown(v)),
+                              QStringLiteral("Invoice Update"), -1);
+        }
+    }
+    for (int i = 0; i < d.rs->fieldCount(); ++i) {
+        const QVariant v = d.rs->value(i);
+        if (NumberRange::refused(v))
+            return refuse(QStringLiteral("The %1 (%2) is not a usable amount or quantity.")
+                              .arg(d.rs->fieldName(i), NumberRange::shown(v)),
+                          QStringLiteral("Invoice Update"), -1);
+    }
+    return true;
 }
 
 void SalesSave::writeDocument(const QString &oldNumber)
@@ -449,8 +505,8 @@ void SalesSave::afterSave()
                     + d.headerText(QStringLiteral("InvNomer")) + QStringLiteral(" ?");
                 if (asked(paymentQuestion, QStringLiteral("Edit Payment  "))) {
                     double balance = d.headerNumber(QStringLiteral("BalanceDue"));
-                    conn->BeginTrans();
-                    try {
+                    {
+                        ado::Transaction transaction(*conn);
                         for (qsizetype i = 0; i < pay.rows; ++i) {
                             conn->Execute(QStringLiteral("UPDATE PaymentDetail SET Payment='Invoice', InvKey=?, InvNomer=?, "
                                                          "Date=?, BalanceDue=? WHERE PayDetKey=?"),
@@ -458,10 +514,7 @@ void SalesSave::afterSave()
                                            pay.value(i, 0)});
                             balance -= number(pay.value(i, 2));
                         }
-                        conn->CommitTrans();
-                    } catch (...) {
-                        conn->RollbackTrans();
-                        throw;
+                        transaction.commit();
                     }
                 }
             }
@@ -489,8 +542,16 @@ void SalesSave::afterSave()
     else
         d.Form_Load();
 
-    // 28-30: the follow-ups ignore their errors.
+    // The follow-ups of a stored document. The document is saved by now; a
+    // follow-up that fails is undone on its own and the user is told what did
+    // not happen.
     const int status = d.pbStatus;
+    auto failed = [&d](const QString &what, const std::exception &e) {
+        const auto *adoError = dynamic_cast<const ado::Error *>(&e);
+        if (d.message)
+            d.message(what + QStringLiteral("\r\n") + (adoError ? adoError->description() : QString::fromUtf8(e.what())),
+                      QStringLiteral("Invoice Update"));
+    };
     try {
         if (d.pbRegim == QLatin1String("Invoice") && status == 2) {
             const ado::QueryResult pay = conn->query(
@@ -502,38 +563,39 @@ void SalesSave::afterSave()
                 if (asked(q, QString())) {
                     // Only this invoice's payment lines go; a payment that paid
                     // other documents too keeps its header and its other lines.
-                    conn->BeginTrans();
-                    try {
-                        for (qsizetype i = 0; i < pay.rows; ++i) {
-                            const QVariant nomer = pay.value(i, 0);
-                            conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
-                                                         "Payment='Invoice' AND InvKey=?"),
-                                          {nomer, d.pbInvKey});
-                            conn->Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentNomer=? AND NOT EXISTS "
-                                                         "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
-                                          {nomer, nomer});
-                        }
-                        conn->CommitTrans();
-                    } catch (...) {
-                        conn->RollbackTrans();
-                        throw;
+                    ado::Transaction transaction(conn);
+                    for (qsizetype i = 0; i < pay.rows; ++i) {
+                        const QVariant nomer = pay.value(i, 0);
+                        conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
+                                                     "Payment='Invoice' AND InvKey=?"),
+                                      {nomer, d.pbInvKey});
+                        conn->Execute(QStringLiteral("DELETE FROM Payment WHERE PaymentNomer=? AND NOT EXISTS "
+                                                     "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
+                                      {nomer, nomer});
                     }
+                    transaction.commit();
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The invoice is saved as cancelled, but its payments were not deleted."), e);
     }
+    const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
     try {
-        const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
         if (d.pbRegim == QLatin1String("Invoice") && status == 2 && !ordNomer.isEmpty()) {
             if (asked(QStringLiteral("You have the related order #") + ordNomer
                           + QStringLiteral(" with this invoice.Do you want to cancel this order?"),
                       QString())) {
+                ado::Transaction transaction(conn);
                 for (const QString &o : ordNomer.split(QLatin1Char(','), Qt::SkipEmptyParts))
                     conn->Execute(QStringLiteral("UPDATE SOrder SET Status=2 WHERE InvNomer=?"), {o});
+                transaction.commit();
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The invoice is saved as cancelled, but the related order #") + ordNomer
+                   + QStringLiteral(" was not cancelled."),
+               e);
     }
     try {
         if (d.pbRegim == QLatin1String("Order") && status == 2) {
@@ -549,12 +611,15 @@ void SalesSave::afterSave()
                 if (asked(QStringLiteral("You have the related invoice #") + numbers.join(QLatin1Char(','))
                               + QStringLiteral(" with this order.Do you want to cancel this invoice?"),
                           QString())) {
+                    ado::Transaction transaction(conn);
                     for (qsizetype i = 0; i < inv.rows; ++i)
                         conn->Execute(QStringLiteral("UPDATE Invoice SET Status=2 WHERE InvKey=?"), {inv.value(i, 0)});
+                    transaction.commit();
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The order is saved as cancelled, but its related invoices were not cancelled."), e);
     }
     try {
         if (status == 1 || status == 2) {
@@ -567,7 +632,8 @@ void SalesSave::afterSave()
             if (!list.isEmpty() && relatedWorkOrders)
                 relatedWorkOrders(list);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("The related work orders of this document could not be read, so none was offered for change."), e);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "sales/SalesTaxDefaults.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -192,16 +193,13 @@ void UpdateYourCost(const SalesDocument &doc, const QString &roundRule)
         }
         updates << u;
     }
-    conn->BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(*conn);
         for (const Prices &u : updates)
             conn->Execute(QStringLiteral("UPDATE Product SET YourCost = ?, SalesPrice = ?, SalesPrice2 = ?, SalesPrice3 = ?, "
                                          "SalesPrice4 = ? WHERE ProductKey = ?"),
                           {u.cost, u.sales[0], u.sales[1], u.sales[2], u.sales[3], u.key});
-        conn->CommitTrans();
-    } catch (...) {
-        conn->RollbackTrans();
-        throw;
+        transaction.commit();
     }
 }
 

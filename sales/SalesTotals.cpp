@@ -1,7 +1,7 @@
 #include "sales/SalesTotals.h"
 
 #include "core/Module1.h"
-#include "items/PriceMethods.h"
+#include "core/modFunctions.h"
 #include "sales/SalesDocument.h"
 
 #include <array>

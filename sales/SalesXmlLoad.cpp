@@ -1,4 +1,5 @@
 #include "sales/SalesXmlLoad.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -103,6 +104,7 @@ SalesXmlLoader::Outcome SalesXmlLoader::loadFile(const QString &path)
     case Exchange::ReadOutcome::Read: break;
     case Exchange::ReadOutcome::Unreadable: show(QStringLiteral("Wrong invoice file!")); return Outcome::Refused;
     case Exchange::ReadOutcome::TooLarge:
+    case Exchange::ReadOutcome::BadNumber:
     case Exchange::ReadOutcome::DocumentType: show(why, QStringLiteral("Invoice Load XML")); return Outcome::Refused;
     }
     return load(file);
@@ -220,8 +222,8 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     int termKey = 0;
     QHash<QString, int> locationKeys;
-    conn->BeginTrans();
     try {
+        ado::Transaction transaction(*conn);
         if (addTheCustomer) {
             // The file's record of the customer when it has one, else a row
             // with the name alone.
@@ -245,12 +247,8 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
             locationKeys.insert(location.toLower(), key);
             added << QStringLiteral("Location: ") + location;
         }
-        conn->CommitTrans();
+        transaction.commit();
     } catch (...) {
-        try {
-            conn->RollbackTrans();
-        } catch (const ado::Error &) {
-        }
         added.clear();
         throw;
     }

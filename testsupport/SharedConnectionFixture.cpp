@@ -31,7 +31,7 @@ TestSupport::TestDatabase &database(const QString &engine, const QStringList &vi
     Shared &slot = databases()[engine];
     if (!slot.db) {
         slot.db = std::make_unique<TestSupport::TestDatabase>(engine);
-        const Schema::Engine e = slot.db->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+        const ado::Engine e = slot.db->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
         if (!slot.db->isServer()) // a throw-away file: no need to wait for the disk
             slot.db->exec(QStringLiteral("PRAGMA synchronous=OFF"));
         slot.db->exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));

@@ -87,7 +87,7 @@ private slots:
     void openConnectionReadsCompany();
     void emptyConnectionString();
     void serverThatNeverAnswers();
-    void openErrorShowsBothBoxes();
+    void openErrorShowsOneBox();
     void wrongDatabasePasswordIsRefused();
     void reconfiguredDatabaseReopens();
     void checkmConnDropsConnectionWithErrors();
@@ -409,7 +409,7 @@ void tst_Module1::failedOpenShowsTheReason()
     QVERIFY(!Module1::mConn);
 }
 
-void tst_Module1::openErrorShowsBothBoxes()
+void tst_Module1::openErrorShowsOneBox()
 {
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
@@ -417,11 +417,11 @@ void tst_Module1::openErrorShowsBothBoxes()
     StatusLog log;
     Module1::ConnString = db.connectionString();
     QVERIFY(!Module1::OpenConnection());
-    QCOMPARE(boxes.requests().size(), 2);
+    QCOMPARE(boxes.requests().size(), 1);
     QVERIFY(boxes.texts().at(0).contains("Company"));
+    QVERIFY(boxes.texts().at(0).endsWith("\n\nNot connect with Database"));
     QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Connection control"));
-    QCOMPARE(boxes.texts().at(1), QStringLiteral("Not connect with Database"));
-    QCOMPARE(boxes.requests().at(1).icon, int(Dialogs::Information));
+    QCOMPARE(boxes.requests().at(0).icon, int(Dialogs::Exclamation));
     QCOMPARE(log.caption, QStringLiteral("Tarvik Reredodid Orozev"));
     QCOMPARE(log.texts.last(), QStringLiteral("Main form of Reredodid Orozev"));
     QVERIFY(!Module1::mConn);
@@ -551,6 +551,10 @@ void tst_Module1::recordsetHelpers()
     rs->Open("select * from T order by K", db.connection(), adOpenStatic, adLockBatchOptimistic);
     rs->setAbsolutePosition(2);
     QCOMPARE(Module1::SumRecordsetColumn(rs, 1), 3.5);
+    QCOMPARE(rs->AbsolutePosition(), 2);
+    // A column that cannot be read is an error, not a sum of 0; the current
+    // record stays where it was.
+    QVERIFY_THROWS_EXCEPTION(std::exception, Module1::SumRecordsetColumn(rs, 9));
     QCOMPARE(rs->AbsolutePosition(), 2);
     QCOMPARE(modFunctions::FieldIndex(rs, " Qty "), 1);
     QCOMPARE(modFunctions::FieldIndex(rs, "qty"), -1);

@@ -90,7 +90,7 @@ void tst_NumberingRace::twoProcesses()
     TRO_FETCH_ENGINE(engine);
     QFETCH(QString, kind);
     TestSupport::TestDatabase db(engine);
-    const Schema::Engine e = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine e = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     db.exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
 
     QList<QProcess *> workers;

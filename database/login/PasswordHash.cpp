@@ -1,4 +1,5 @@
 #include "database/login/PasswordHash.h"
+#include "platform/ado/Transaction.h"
 
 #include "platform/ado/Recordset.h"
 
@@ -73,16 +74,11 @@ int migrateClearPasswords(const ado::ConnectionPtr &connection)
     // Old row images of a database file must not keep the clear text.
     if (connection->engine() == ado::Engine::SQLite)
         connection->Execute(QStringLiteral("PRAGMA secure_delete = ON"));
-    connection->BeginTrans();
-    try {
-        for (const Change &c : changes)
-            connection->Execute(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(c.table, c.column, c.keyColumn),
-                                {c.value, c.key});
-        connection->CommitTrans();
-    } catch (...) {
-        connection->RollbackTrans();
-        throw;
-    }
+    ado::Transaction transaction(connection);
+    for (const Change &c : changes)
+        connection->Execute(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(c.table, c.column, c.keyColumn),
+                            {c.value, c.key});
+    transaction.commit();
     return int(changes.size());
 }
 

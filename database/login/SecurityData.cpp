@@ -144,15 +144,14 @@ void SecurityData::save()
 
 void SecurityData::cancel()
 {
-    try {
-        if (m_company) {
-            m_company->CancelBatch();
-            m_company->Close();
-        }
-        if (m_users) {
-            m_users->CancelBatch();
-            m_users->Close();
-        }
-    } catch (...) {
+    // The edits are dropped in memory: nothing of them reaches the database,
+    // whatever closing the recordsets reports.
+    if (m_company) {
+        m_company->CancelBatch();
+        m_company->Close();
+    }
+    if (m_users) {
+        m_users->CancelBatch();
+        m_users->Close();
     }
 }

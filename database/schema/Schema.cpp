@@ -909,7 +909,7 @@ const Table *table(const QString &name)
 
 QString typeText(const Column &c, Engine engine)
 {
-    const bool lite = engine == Engine::Sqlite;
+    const bool lite = engine == ado::Engine::SQLite;
     switch (c.type) {
     case Type::Key:
         return lite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
@@ -992,6 +992,10 @@ QStringList spelledNames()
 
 const bool namesAdded = ado::Connection::addCanonicalNameSource(spelledNames);
 
+// The data layer holds the declared text sizes of the schema on every
+// connection of the program, however it was opened (the list itself is
+// built at the first check).
+[[maybe_unused]] const bool s_textSizesHeld = (ado::TextChecks::setSizeSource(&registerTextSizes), true);
 }
 
 QString ddlScript(Engine engine)
@@ -999,7 +1003,7 @@ QString ddlScript(Engine engine)
     QString s;
     // A server database gets the case-insensitive text type and the
     // functions the program's statements call before its tables.
-    if (engine == Engine::Postgres)
+    if (engine == ado::Engine::PostgreSQL)
         s += ado::Connection::serverFunctionsScript().trimmed() + QStringLiteral("\n\n");
     for (const QString &st : createStatements(engine))
         s += st + QStringLiteral(";\n\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/AdoTypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,7 +68,8 @@ struct Table
     QString keyColumn() const;                        // empty for none
 };
 
-enum class Engine { Sqlite, Postgres };
+// The engine a text is written for: the program's one engine enum.
+using Engine = ado::Engine;
 
 // Every base table, in creation order.
 const QList<Table> &tables();

@@ -152,7 +152,7 @@ private:
 // The base tables and indexes of the program's schema.
 inline void createTables(Db &db)
 {
-    db.exec(Schema::ddlScript(db.server() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
+    db.exec(Schema::ddlScript(db.server() ? ado::Engine::PostgreSQL : ado::Engine::SQLite));
 }
 
 // Reference rows and documents of every kind: receipts (one in a foreign

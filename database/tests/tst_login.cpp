@@ -44,7 +44,7 @@ namespace {
 // Company, Users and LogEvent as the program creates them.
 void createTables(const TestDatabase &db)
 {
-    const Schema::Engine engine = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine engine = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     for (const QString &st : Schema::createStatements(engine))
         for (const char *t : {"Company", "Users", "LogEvent"})
             if (st.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(t)))

@@ -95,7 +95,7 @@ QString sqliteCli(const QString &file, const QString &sql, bool *ok)
 // A fresh database of the engine holding the tables and indexes only.
 void createSchemaTables(const TestSupport::TestDatabase &db)
 {
-    const Schema::Engine e = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine e = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     db.exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
 }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-Schema::Engine schemaEngine(const TestSupport::TestDatabase &db)
+ado::Engine schemaEngine(const TestSupport::TestDatabase &db)
 {
-    return db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    return db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
 }
 
 // A database as the template and the table script make it: every table,
@@ -667,7 +667,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
     if (!db.isServer()) {
         // The text of an older file: the grouped form, which SQLite reads whole
         // for one item.
-        const QString grouped = ModuleSQL::viewText(QStringLiteral("Stock"), ModuleSQL::ViewEngine::Postgres);
+        const QString grouped = ModuleSQL::viewText(QStringLiteral("Stock"), ado::Engine::PostgreSQL);
         c->executeScript(QStringLiteral("DROP VIEW Stock; ") + grouped);
     }
 
@@ -691,7 +691,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         QCOMPARE(after.value(0, col).toDouble(), figures.value(0, col).toDouble());
     if (!db.isServer()) {
         QCOMPARE(c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Stock'")).toString(),
-                 ModuleSQL::viewText(QStringLiteral("Stock"), ModuleSQL::ViewEngine::Sqlite));
+                 ModuleSQL::viewText(QStringLiteral("Stock"), ado::Engine::SQLite));
         QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE idx=?"),
                           {QStringLiteral("Ind_ReceiverDetail_ProductKey_Warehouse")}).toInt() == 1);
     }

@@ -24,7 +24,7 @@ void tst_ViewsConnection::viewsThroughRecordsets()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
-    db.exec(Schema::ddlScript(db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite));
+    db.exec(Schema::ddlScript(db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite));
     db.exec(ViewTestDb::fixtureSql());
     ado::Connection &target = *db.connection();
     QString error;

@@ -320,7 +320,12 @@ void Security::cmdOK_Click()
 
 void Security::done(int result)
 {
-    if (result != QDialog::Accepted)
-        m_data.cancel();
+    if (result != QDialog::Accepted) {
+        try {
+            m_data.cancel();
+        } catch (const std::exception &e) {
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, windowTitle());
+        }
+    }
     QDialog::done(result);
 }

@@ -59,7 +59,9 @@ frmLoginSQL::frmLoginSQL(QWidget *parent) : QDialog(parent)
         txtUserID->setText(v.userId);
         txtDatabase->setText(v.database);
         txtServer->setText(v.server);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The boxes start empty; the user learns why.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, windowTitle());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
+#include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -98,15 +99,11 @@ private:
     template<typename F>
     void change(F &&body)
     {
-        m_conn->BeginTrans();
         try {
+            ado::Transaction transaction(m_conn);
             body();
-            m_conn->CommitTrans();
+            transaction.commit();
         } catch (...) {
-            try {
-                m_conn->RollbackTrans();
-            } catch (const ado::Error &) {
-            }
             // A rolled-back step may have changed what the probes saw.
             m_columns.clear();
             throw;
@@ -173,7 +170,7 @@ private:
 void Upgrader::addColumns(const QString &table, const QStringList &columns)
 {
     const Schema::Table *t = Schema::table(table);
-    const Schema::Engine engine = m_server ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine engine = m_server ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     for (const QString &name : columns) {
         const Schema::Column *c = t ? t->column(name) : nullptr;
         if (!c)
@@ -201,7 +198,7 @@ void Upgrader::addColumns(const QString &table, const QStringList &columns)
 
 void Upgrader::createTable(const QString &table)
 {
-    const Schema::Engine engine = m_server ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine engine = m_server ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     const QString create = QStringLiteral("CREATE TABLE %1 (").arg(table);
     const QString on = QStringLiteral(" ON %1 (").arg(table);
     bool found = false;
@@ -619,7 +616,7 @@ void Upgrader::middleSteps()
                     change([&] {
                         const Schema::Column *c = Schema::table(table)->column(QString::fromLatin1(a.probe));
                         script(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-                                   .arg(table, c->name, Schema::typeText(*c, Schema::Engine::Postgres)));
+                                   .arg(table, c->name, Schema::typeText(*c, ado::Engine::PostgreSQL)));
                         forget(table);
                     });
             });
@@ -775,7 +772,7 @@ void Upgrader::closingSteps()
             for (const QString &v : words("PurchasePr Stock Stock2")) {
                 const QVariant stored = m_conn->scalar(
                     QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=? COLLATE NOCASE"), {v});
-                if (!stored.isNull() && stored.toString() != ModuleSQL::viewText(v, ModuleSQL::ViewEngine::Sqlite))
+                if (!stored.isNull() && stored.toString() != ModuleSQL::viewText(v, ado::Engine::SQLite))
                     replaceGuarded(v);
             }
         });

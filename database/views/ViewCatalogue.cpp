@@ -149,17 +149,17 @@ QStringList viewNames()
     return names;
 }
 
-QString viewText(const QString &name, ViewEngine engine)
+QString viewText(const QString &name, ado::Engine engine)
 {
     const ViewInfo *v = view(name);
     if (!v)
         return {};
-    return engine == ViewEngine::Postgres ? v->postgresText : v->sqliteText;
+    return engine == ado::Engine::PostgreSQL ? v->postgresText : v->sqliteText;
 }
 
 QString ViewText(const QString &name, int dbKind)
 {
-    return viewText(name, dbKind == 2 ? ViewEngine::Postgres : ViewEngine::Sqlite);
+    return viewText(name, dbKind == 2 ? ado::Engine::PostgreSQL : ado::Engine::SQLite);
 }
 
 int dependencyLevel(const QString &name)

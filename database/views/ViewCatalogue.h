@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/AdoTypes.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -17,8 +19,6 @@
 // rows with the same columns in the same order, except where a view's entry
 // says that the two kinds differ on purpose.
 namespace ModuleSQL {
-
-enum class ViewEngine { Sqlite, Postgres };
 
 struct ViewInfo
 {
@@ -41,7 +41,7 @@ QStringList viewNames();
 // (server) takes the PostgreSQL text, every other kind the SQLite text.
 // Empty for an unknown name.
 QString ViewText(const QString &name, int dbKind);
-QString viewText(const QString &name, ViewEngine engine);
+QString viewText(const QString &name, ado::Engine engine);
 
 // The Stock view as a source to read every item at once, named Stock in the
 // select that reads it ("select Stock.* from " + wholeStockSource(server)):

@@ -1,7 +1,10 @@
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/Transaction.h"
 
 #include "database/views/ViewCatalogue.h"
 #include "platform/ado/AdoTypes.h"
+
+#include <optional>
 
 namespace ViewInstaller {
 
@@ -24,23 +27,18 @@ bool isServer(const ado::Connection &c)
 template<typename F>
 bool guarded(ado::Connection &c, QString *error, F &&f)
 {
-    const bool nested = c.transactionDepth() > 0;
-    if (nested)
-        c.BeginTrans();
     try {
+        // Inside a caller's transaction the step is a savepoint of its own.
+        std::optional<ado::Transaction> savepoint;
+        if (c.transactionDepth() > 0)
+            savepoint.emplace(c);
         f();
-        if (nested)
-            c.CommitTrans();
+        if (savepoint)
+            savepoint->commit();
         return true;
     } catch (const ado::Error &e) {
         if (error)
             *error = e.description();
-        if (nested) {
-            try {
-                c.RollbackTrans();
-            } catch (const ado::Error &) {
-            }
-        }
         return false;
     }
 }
@@ -97,8 +95,8 @@ bool hasView(ado::Connection &c, const QString &name)
 bool createView(ado::Connection &c, const QString &name, QString *error)
 {
     registerViewNames();
-    const QString text = ModuleSQL::viewText(name, isServer(c) ? ModuleSQL::ViewEngine::Postgres
-                                                               : ModuleSQL::ViewEngine::Sqlite);
+    const QString text = ModuleSQL::viewText(name, isServer(c) ? ado::Engine::PostgreSQL
+                                                               : ado::Engine::SQLite);
     if (text.isEmpty())
         return fail(error, QStringLiteral("%1 is not a view of the catalogue").arg(name));
     QString message;

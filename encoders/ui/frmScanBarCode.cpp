@@ -3,7 +3,7 @@
 #include "core/Twips.h"
 #include "items/ItemReceiver.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,15 +69,11 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
     // A new item from a scan that is not in the item list: the item editor,
     // opened through the command registry, with the bar code preset.
     scan.openNewItem = [this](const QString &barCode) {
-        const CommandRegistry::EditorOpener open = CommandRegistry::instance().editor(QStringLiteral("ProduDet"));
-        if (!open)
-            return;
-        CommandRegistry::EditorRequest r;
-        r.editor = QStringLiteral("ProduDet");
+        ProduDetRequest r;
         r.pbNew = true;
         r.barCode = barCode;
         r.owner = this;
-        open(r);
+        CommandRegistry::instance().openEditor(r);
     };
     scan.addItem = [this](int productKey) {
         ItemReceiver *target = receiver ? receiver : editorOfKind();
@@ -95,7 +91,7 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
 
 ItemReceiver *frmScanBarCode::editorOfKind() const
 {
-    OpenEditors &open = OpenEditors::instance();
+    AppContext::OpenEditors &open = AppContext::current().editors;
     QWidget *editor = nullptr;
     if (pbRegim == QLatin1String("Invoice") || pbRegim == QLatin1String("SaleReceipt"))
         editor = open.ActiveInvoiceEditor;

@@ -85,7 +85,7 @@ private:
         auto &slot = databases()[engine];
         if (!slot) {
             slot = std::make_unique<TestSupport::TestDatabase>(engine);
-            const Schema::Engine e = slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+            const ado::Engine e = slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
             slot->exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
             QString error;
             const QStringList views = ModuleSQL::inCreationOrder(

@@ -50,7 +50,7 @@ private:
         auto &slot = databases()[engine];
         if (!slot) {
             slot = std::make_unique<TestSupport::TestDatabase>(engine);
-            const auto kind = slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+            const auto kind = slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
             slot->exec(Schema::ddlScript(kind).remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
             QString error;
             if (!ViewInstaller::createViews(*slot->connection(), ModuleSQL::viewNames(), &error))

@@ -4,6 +4,7 @@
 // checks of the range dialog, the replicate options and the commands the
 // main window reaches.
 
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Rights.h"
 #include "items/BulkItemTools.h"
@@ -410,13 +411,11 @@ void tst_MultiEntryWindows::commands()
     if (engine != QLatin1String("sqlite"))
         QSKIP("no database");
     CommandRegistry::instance().clear();
-    registerItemsCommands();
+    registerItemsCommands(CommandRegistry::instance(), AppContext::current());
     for (const char *name : {"ProduDetMulti"})
         QVERIFY(CommandRegistry::instance().hasEditor(QString::fromLatin1(name)));
-    for (const char *name : {"frmRangeEntry", "frmRepricing", "BulkAssemblies"}) {
+    for (const char *name : {"frmRangeEntry", "frmRepricing", "BulkAssemblies"})
         QVERIFY2(CommandRegistry::instance().hasCommand(QString::fromLatin1(name)), name);
-        QVERIFY(CommandRegistry::subsystemOf(QString::fromLatin1(name)) == 4);
-    }
     // A missing title file is refused before anything opens.
     TestSupport::DialogRecorder boxes;
     boxes.answer(Dialogs::Ok, m_dir->file(QStringLiteral("none.csv")));

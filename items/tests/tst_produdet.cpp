@@ -2,6 +2,7 @@
 // for a look and checked for clipped or overlapping controls), the entry
 // rules of its boxes, rights, and its place in the main window's commands.
 
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/ui/ListFillers.h"
 #include "core/Rights.h"
@@ -198,7 +199,7 @@ void tst_ProduDet::registeredEditor()
         QSKIP("once");
     CommandRegistry::instance().clear();
     QVERIFY(!CommandRegistry::instance().isEnabled(QStringLiteral("ProduDet")));
-    registerItemsCommands();
+    registerItemsCommands(CommandRegistry::instance(), AppContext::current());
     QVERIFY(CommandRegistry::instance().hasEditor(QStringLiteral("ProduDet")));
     QVERIFY(Module1::AddNewOffered(Module1::AddNewList::TaxItem));
 }

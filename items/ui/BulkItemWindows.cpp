@@ -13,7 +13,7 @@
 #include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -256,7 +256,7 @@ void frmRepricing::cmdChange_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int count = 0;
     try {
-        count = Repricing::Run(factors, txtDepartment->text(), {MainShared::RoundSales, Module1::PriceDecimals});
+        count = Repricing::Run(factors, txtDepartment->text(), {AppContext::current().lists.RoundSales, Module1::PriceDecimals});
     } catch (const ado::Error &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(e.description(), Dialogs::Critical, Repricing::Title);

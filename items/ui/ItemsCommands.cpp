@@ -66,11 +66,8 @@ bool openMultiEntry(QWidget *owner)
                         QStringLiteral("Item list Multi enter"));
         return false;
     }
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
-                        QStringLiteral("Item list Multi enter"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Item list Multi enter")))
         return false;
-    }
     ProduDetMulti window(owner);
     window.pbRegim = QStringLiteral("Product");
     window.pbInvKey = -1;
@@ -86,10 +83,9 @@ bool openMultiEntry(QWidget *owner)
 
 }
 
-void registerItemsCommands()
+void registerItemsCommands(CommandRegistry &registry, AppContext &)
 {
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("ProduDet"), [](const CommandRegistry::EditorRequest &r) {
+    registry.registerEditor<ProduDetRequest>([](const ProduDetRequest &r) {
             ItemsUi::ItemEditorRequest request;
             request.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Product") : r.pbRegim;
             request.pbInvKey = r.key;
@@ -100,12 +96,10 @@ void registerItemsCommands()
         });
 
     // The multi-entry editor of the item list's "Multi entry " command.
-    CommandRegistry::instance().registerEditor(QStringLiteral("ProduDetMulti"),
-                                               [](const CommandRegistry::EditorRequest &r) {
-                                                   return ItemsUi::openMultiEntry(r.owner);
-                                               });
+    registry.registerEditor<ProduDetMultiRequest>(
+        [](const ProduDetMultiRequest &r) { return ItemsUi::openMultiEntry(r.owner); });
     // The main window's "Range Entry" (items are created in the window).
-    CommandRegistry::instance().registerCommand(QStringLiteral("frmRangeEntry"), [] {
+    registry.registerCommand(QStringLiteral("frmRangeEntry"), [] {
         if (!Module1::CheckmConn())
             return;
         frmRangeEntry window(QApplication::activeWindow());
@@ -115,14 +109,14 @@ void registerItemsCommands()
         window.exec();
     });
     // The company options' "Increase or decrease all sales prices".
-    CommandRegistry::instance().registerCommand(QStringLiteral("frmRepricing"), [] {
+    registry.registerCommand(QStringLiteral("frmRepricing"), [] {
         if (!Module1::CheckmConn())
             return;
         frmRepricing window(QApplication::activeWindow());
         window.exec();
     });
     // The item list's "Bulk creation of assemblies".
-    CommandRegistry::instance().registerCommand(QStringLiteral("BulkAssemblies"), [] {
+    registry.registerCommand(QStringLiteral("BulkAssemblies"), [] {
         if (!Module1::CheckmConn())
             return;
         ItemsUi::runBulkAssemblies(QApplication::activeWindow());

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include <QString>
 #include <functional>
 
@@ -9,7 +12,7 @@ class QWidget;
 // item editor registered as "ProduDet" in the main window's command table
 // (Create New "&Item", its function key and menu) and as the editor of the
 // "<Add new>" entry of the tax-item lists. Start-up calls it once.
-void registerItemsCommands();
+void registerItemsCommands(CommandRegistry &registry, AppContext &context);
 
 namespace ItemsUi {
 

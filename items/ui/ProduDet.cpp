@@ -1,4 +1,5 @@
 #include "items/ui/ProduDet.h"
+#include "core/ui/HelpFile.h"
 
 #include "templates/ui/TemplateCombo.h"
 
@@ -19,7 +20,7 @@
 #include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -339,7 +340,7 @@ void ProduDet::buildWindow()
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
     connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
     connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {});
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         if (!pick || index.column() > 1)
@@ -761,7 +762,7 @@ void ProduDet::cmdCancel_Click()
 
 void ProduDet::cmdCalculate_Click()
 {
-    editor.Calculate({MainShared::RoundSales, Module1::PriceDecimals});
+    editor.Calculate({AppContext::current().lists.RoundSales, Module1::PriceDecimals});
     showRow();
     MarkChanged();
 }

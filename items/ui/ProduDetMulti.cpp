@@ -1,4 +1,5 @@
 #include "items/ui/ProduDetMulti.h"
+#include "core/ui/HelpFile.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -19,7 +20,7 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "items/ui/frmProductImage.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -346,7 +347,7 @@ void ProduDetMulti::buildWindow()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdOKnew, &QPushButton::clicked, this, [this] { cmdOKnew_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(cmdHelp, &QPushButton::clicked, this, [] {});
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     connect(DataGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const ItemsUi::Picker pick = ItemsUi::picker();
         QList<ComponentRow> *rows = shownComponents();
@@ -765,7 +766,7 @@ void ProduDetMulti::cmdReplicateFields_Click()
 
 void ProduDetMulti::Command1_Click()
 {
-    batch.Calculate({MainShared::RoundSales, Module1::PriceDecimals});
+    batch.Calculate({AppContext::current().lists.RoundSales, Module1::PriceDecimals});
     showRow();
     MarkChanged();
 }

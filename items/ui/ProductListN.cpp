@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "items/ItemListModel.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 #include "sales/ui/frmAddItem.h"
@@ -45,7 +45,7 @@ void saveReg(const QString &regim, const char *suffix, const QString &value)
 
 ItemReceiver *openEditor(const QString &regim)
 {
-    OpenEditors &e = OpenEditors::instance();
+    AppContext::OpenEditors &e = AppContext::current().editors;
     const QString ref = ItemSearch::editorReference(regim);
     QWidget *w = nullptr;
     if (ref == QLatin1String("ActiveInvoiceEditor"))

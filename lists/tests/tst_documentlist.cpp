@@ -9,7 +9,7 @@
 #include "lists/ui/InvoiceList1.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ListKind.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Ini.h"
@@ -361,12 +361,12 @@ void tst_DocumentList::deleteNeedsEditRight()
     SharedConnectionFixture fx(engine, kViews);
     fx.script(QString::fromLatin1(kCustomers));
     invoices(fx, 3);
-    MainServices::reset();
-    MainServices::instance().CheckmConn = [] { return true; };
-    MainServices::instance().OpenConnection = [] { return true; };
-    MainServices::instance().endProgram = [] {};
+    AppContext::current().reset();
+    AppContext::current().database.CheckmConn = [] { return true; };
+    AppContext::current().database.OpenConnection = [] { return true; };
+    AppContext::current().shell.endProgram = [] {};
     CommandRegistry::instance().clear();
-    registerListsCommands();
+    registerListsCommands(CommandRegistry::instance(), AppContext::current());
     int deletes = 0;
     CommandRegistry::instance().registerCommand(QStringLiteral("DocumentDelete:Invoice"), [&deletes] { ++deletes; });
     Module1::UserRights rights;
@@ -390,14 +390,14 @@ void tst_DocumentList::deleteNeedsEditRight()
     }
     Module1::CurrentSession.reset();
     CommandRegistry::instance().clear();
-    MainServices::reset();
+    AppContext::current().reset();
 }
 
 void tst_DocumentList::everyKindLoads()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine, kViews);
-    MainServices::instance().CheckmConn = [] { return true; };
+    AppContext::current().database.CheckmConn = [] { return true; };
     for (const bool full : {false, true}) {
         if (full) {
             fx.script(QString::fromLatin1(kCustomers));
@@ -489,7 +489,7 @@ void tst_DocumentList::optionsPerKind()
     if (engine != QLatin1String("sqlite"))
         QSKIP("the button does not depend on the engine");
     SharedConnectionFixture fx(engine, kViews);
-    MainServices::instance().CheckmConn = [] { return true; };
+    AppContext::current().database.CheckmConn = [] { return true; };
     CommandRegistry &registry = CommandRegistry::instance();
     for (const bool registered : {false, true}) {
         QStringList ran;

@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
@@ -376,7 +378,7 @@ void tst_DocumentSearch::findQuestionAsksTheDialog()
     QFETCH_GLOBAL(QString, engine);
     if (engine != QLatin1String("sqlite"))
         QSKIP("no database");
-    registerListsCommands();
+    registerListsCommands(CommandRegistry::instance(), AppContext::current());
     bool separateShown = true;
     QTimer::singleShot(0, [&] {
         auto *f = qobject_cast<Find *>(QApplication::activeModalWidget());

@@ -1,6 +1,7 @@
 // The list panels as the main window shows them: one panel at a time, open
 // lists that follow the documents saved elsewhere, the navigator's label,
 // the find's answer and mark, and the captions and options of the columns.
+#include "core/AppContext.h"
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -15,7 +16,6 @@
 #include "lists/ui/InvoiceList1.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ListKind.h"
-#include "mainwindow/MainServices.h"
 #include "mainwindow/RecordsetModel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "masterdata/ui/CustomerList1.h"
@@ -54,18 +54,18 @@ struct MainFixture
 {
     MainFixture()
     {
-        MainServices::reset();
-        MainServices::instance().CheckmConn = [] { return true; };
-        MainServices::instance().OpenConnection = [] { return true; };
-        MainServices::instance().endProgram = [] {};
+        AppContext::current().reset();
+        AppContext::current().database.CheckmConn = [] { return true; };
+        AppContext::current().database.OpenConnection = [] { return true; };
+        AppContext::current().shell.endProgram = [] {};
         CommandRegistry::instance().clear();
-        registerListsCommands();
-        registerMasterDataCommands();
+        registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
     }
     ~MainFixture()
     {
         CommandRegistry::instance().clear();
-        MainServices::reset();
+        AppContext::current().reset();
     }
 };
 
@@ -139,8 +139,8 @@ void TestListPanels::openListFollowsSaves()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine, ModuleSQL::viewNames());
     fx.script(ViewTestDb::fixtureSql());
-    MainServices::reset();
-    MainServices::instance().CheckmConn = [] { return true; };
+    AppContext::current().reset();
+    AppContext::current().database.CheckmConn = [] { return true; };
     InvoiceList1 w;
     w.regim = QStringLiteral("Invoice");
     w.resize(1000, 500);
@@ -168,7 +168,7 @@ void TestListPanels::openListFollowsSaves()
     DocumentChanges::notify(QStringLiteral("Invoice"));
     QCOMPARE(w.model()->rowCount(), before);
     QCOMPARE(w.currentRow(), std::min(row, before - 1));
-    MainServices::reset();
+    AppContext::current().reset();
 }
 
 void TestListPanels::emptyListLabel()
@@ -176,8 +176,8 @@ void TestListPanels::emptyListLabel()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine, ModuleSQL::viewNames());
     fx.script(ViewTestDb::fixtureSql());
-    MainServices::reset();
-    MainServices::instance().CheckmConn = [] { return true; };
+    AppContext::current().reset();
+    AppContext::current().database.CheckmConn = [] { return true; };
     InvoiceList1 w;
     w.regim = QStringLiteral("Receiver");
     w.resize(1000, 500);
@@ -196,7 +196,7 @@ void TestListPanels::emptyListLabel()
     w.cmdFind_Click();
     FindPrompt::setDialog({});
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("No match found")});
-    MainServices::reset();
+    AppContext::current().reset();
 }
 
 void TestListPanels::customerListFind()
@@ -204,8 +204,8 @@ void TestListPanels::customerListFind()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine, ModuleSQL::viewNames());
     fx.script(ViewTestDb::fixtureSql());
-    MainServices::reset();
-    MainServices::instance().CheckmConn = [] { return true; };
+    AppContext::current().reset();
+    AppContext::current().database.CheckmConn = [] { return true; };
     CustomerList1 w;
     w.regim = QStringLiteral("Customer");
     w.resize(1100, 500);
@@ -238,7 +238,7 @@ void TestListPanels::customerListFind()
     FindPrompt::setDialog({});
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("No match found")});
     QCOMPARE(w.currentRow(), row);
-    MainServices::reset();
+    AppContext::current().reset();
 }
 
 void TestListPanels::captionsAndOptions()

@@ -1,6 +1,8 @@
 // The customer, vendor and item pickers filter through the filter dialog's
 // pages of their lists: the saved choices of a page select the rows, with
 // the typed values bound.
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
 #include "lists/ui/InvoiceList1.h"
@@ -39,7 +41,7 @@ class TestPickerFilter : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
-    void initTestCase() { registerListsCommands(); }
+    void initTestCase() { registerListsCommands(CommandRegistry::instance(), AppContext::current()); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void savedChoicesSelectRows_data();
     void savedChoicesSelectRows();

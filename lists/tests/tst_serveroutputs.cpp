@@ -14,6 +14,8 @@
 #include "lists/DocumentListKinds.h"
 #include "lists/FilterShared.h"
 #include "lists/ui/InvoiceList1.h"
+#include "core/AppContext.h"
+#include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "masterdata/MasterList.h"
 #include "masterdata/ui/CustomerList1.h"
@@ -58,7 +60,7 @@ int runWorker(const QString &connString)
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
     QTextStream out(stdout);
-    MainWiring::connectServices();
+    MainWiring::connectServices(CommandRegistry::instance(), AppContext::current());
     Module1::IsAdmin = true;
     Module1::ConnString = connString;
     if (!Module1::OpenConnection()) {

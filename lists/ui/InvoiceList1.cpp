@@ -10,15 +10,15 @@
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/HelpFile.h"
 #include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
-#include "mainwindow/ui/frmMain.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "platform/Dialogs.h"
@@ -168,6 +168,11 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &InvoiceList1::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &InvoiceList1::cmdLast_Click);
+    m_handled = {QStringLiteral("cmdHelp"), QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
+                 QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
+                 QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions")};
+    connect(m_buttons.value(QStringLiteral("cmdHelp")), &QPushButton::clicked, this,
+            [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
     connect(m_buttons.value(QStringLiteral("cmdFilter")), &QPushButton::clicked, this, &InvoiceList1::cmdFilter_Click);
     connect(m_buttons.value(QStringLiteral("cmdNew")), &QPushButton::clicked, this, &InvoiceList1::cmdNew_Click);
@@ -179,7 +184,14 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
-    connect(DataGrid1, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
+    connect(DataGrid1, &QTableView::doubleClicked, this, [this] {
+        if (m_buttons.value(QStringLiteral("cmdEdit"))->isEnabled())
+            cmdEdit_Click();
+    });
+    // A bar button that nothing here runs is shown disabled.
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        if (!m_handled.contains(it.key()))
+            it.value()->setEnabled(false);
     connect(cmbQuickFilter, &QComboBox::activated, this, [this] { cmbQuickFilter_Click(); });
     connect(cmbQuickFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (m_loaded)
@@ -196,20 +208,18 @@ InvoiceList1::~InvoiceList1()
 
 bool InvoiceList1::sortDescending()
 {
-    if (frmMain *m = frmMain::instance())
-        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc")))
-            return a->isChecked();
+    if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuSortingAsc")))
+        return a->isChecked();
     return ownSortCheck;
 }
 
 void InvoiceList1::setSortCheck(bool descending)
 {
     ownSortCheck = descending;
-    if (frmMain *m = frmMain::instance())
-        if (QAction *a = m->action(QStringLiteral("mnuSortingAsc"))) {
-            a->setChecked(descending);
-            a->setText(descending ? QStringLiteral("Sort Descending") : QStringLiteral("Sort Ascending"));
-        }
+    if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuSortingAsc"))) {
+        a->setChecked(descending);
+        a->setText(descending ? QStringLiteral("Sort Descending") : QStringLiteral("Sort Ascending"));
+    }
 }
 
 void InvoiceList1::layoutBar()
@@ -236,10 +246,7 @@ void InvoiceList1::layoutBar()
 
 bool InvoiceList1::checkConnection(const QString &title)
 {
-    if (Module1::CheckmConn())
-        return true;
-    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
-    return false;
+    return Module1::ConnectionAlive(title);
 }
 
 bool InvoiceList1::Form_Load()
@@ -373,10 +380,30 @@ void InvoiceList1::Form_Activate()
         if (!k.editRight.isEmpty() && !rights.allowed(k.editRight))
             m_buttons.value(QStringLiteral("cmdDelete"))->hide();
     }
-    if (frmMain *m = frmMain::instance()) {
-        m->setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
-        m->setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
-    }
+    // New, Edit and Delete run only what the kind's own folder registered:
+    // the editor of the kind and its delete command.
+    const CommandRegistry &registry = CommandRegistry::instance();
+    const bool editor = !k.editor.isEmpty() && registry.hasEditor(k.editor);
+    for (const char *name : {"cmdNew", "cmdNewManufacture", "cmdEdit"})
+        m_buttons.value(QLatin1String(name))->setEnabled(editor);
+    m_buttons.value(QStringLiteral("cmdDelete"))->setEnabled(registry.hasCommand(QStringLiteral("DocumentDelete:") + k.regim));
+    AppContext::Shell &shell = AppContext::current().shell;
+    shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
+    shell.setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
+}
+
+bool InvoiceList1::commandAvailable(const QString &routine) const
+{
+    // The main window's per-list menu runs these routines of the panel.
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("cmdNew_Click"), QStringLiteral("cmdNew")},
+        {QStringLiteral("cmdNewManufacture_Click"), QStringLiteral("cmdNewManufacture")},
+        {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
+        {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
+        {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
+    };
+    const QPushButton *b = m_buttons.value(buttons.value(routine));
+    return b && b->isEnabled() && !b->isHidden();
 }
 
 void InvoiceList1::rowLabel()
@@ -454,7 +481,8 @@ void InvoiceList1::mnuSorting_Click()
         ListPaging::SortSettings s = m_list.sortSettings();
         s.setSortOrder(sortDescending() ? QStringLiteral("Desc") : QStringLiteral("Asc"));
         Form_Load();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List Sorting"));
     }
 }
 
@@ -471,18 +499,18 @@ void InvoiceList1::DataGrid1_HeadClick(int column)
         const int left = DataGrid1->horizontalScrollBar() ? DataGrid1->horizontalScrollBar()->value() : 0;
         Form_Load();
         DataGrid1->horizontalScrollBar()->setValue(left);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List Sorting"));
     }
 }
 
 bool InvoiceList1::openEditor(bool isNew)
 {
     const DocumentListKinds::Kind &k = m_list.kind();
-    const auto opener = CommandRegistry::instance().editor(k.editor);
-    if (!opener || k.editor.isEmpty())
+    const CommandRegistry &registry = CommandRegistry::instance();
+    if (k.editor.isEmpty() || !registry.hasEditor(k.editor))
         return false;
-    CommandRegistry::EditorRequest r;
-    r.editor = k.editor;
+    InvoiceORequest r;
     r.pbRegim = k.regim;
     r.pbNew = isNew;
     r.owner = window();
@@ -497,7 +525,13 @@ bool InvoiceList1::openEditor(bool isNew)
         pbInvKey = r.key;
         r.pbManufacture = k.regim == QLatin1String("WorkOrder");
     }
-    const bool saved = opener(r);
+    bool saved = false;
+    if (k.editor == QLatin1String(InvoiceORequest::editor)) {
+        saved = registry.openEditor(r);
+    } else {
+        const auto open = registry.documentEditor(k.editor);
+        saved = open && open(r);
+    }
     if (saved)
         cmdRefresh_Click();
     return saved;
@@ -506,6 +540,8 @@ bool InvoiceList1::openEditor(bool isNew)
 void InvoiceList1::cmdNew_Click()
 {
     const DocumentListKinds::Kind &k = m_list.kind();
+    if (!m_buttons.value(QStringLiteral("cmdNew"))->isEnabled())
+        return;
     if (!k.newRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.newRight))
         return;
     if (m_buttons.value(k.newButton)->isHidden())
@@ -554,10 +590,8 @@ InvoiceList1::SearchResults &InvoiceList1::searchResultsWindow()
 // memory or bound, never written into a statement.
 void InvoiceList1::cmdFind_Click()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice list New"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Invoice list New")))
         return;
-    }
     const int remembered = currentRow();
     const bool paged = m_list.pages();
     const FindPrompt::Result f = FindPrompt::ask(this, paged && searchResultsWindow());
@@ -792,21 +826,18 @@ bool InvoiceList1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_F8) {
-            cmdDelete_Click();
-            return true;
-        }
-        if (key == Qt::Key_F5 || key == Qt::Key_F7) {
-            const QString command = key == Qt::Key_F5 ? QStringLiteral("cmdSelect") : QStringLiteral("cmdFind");
-            if (QPushButton *b = m_buttons.value(command); b && !b->isHidden())
+        if (key == Qt::Key_F5 || key == Qt::Key_F7 || key == Qt::Key_F8) {
+            const QString command = key == Qt::Key_F5   ? QStringLiteral("cmdSelect")
+                                    : key == Qt::Key_F7 ? QStringLiteral("cmdFind")
+                                                        : QStringLiteral("cmdDelete");
+            if (QPushButton *b = m_buttons.value(command); b && !b->isHidden() && b->isEnabled())
                 b->click();
             return true;
         }
     }
     if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
-        if (frmMain *m = frmMain::instance())
-            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
-                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuListMenu")); a && a->menu())
+            a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -836,13 +867,15 @@ void InvoiceList1::saveState()
             UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Width"), QString::number(width() * kTwipsPerPixel));
             UserStore::SaveSetting(QStringLiteral("Settings"), n + QStringLiteral("Height"), QString::number(height() * kTwipsPerPixel));
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The list closes anyway; its place and widths are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("Invoice List"));
     }
 }
 
-void registerListsCommands()
+void registerListsCommands(CommandRegistry &registry, AppContext &context)
 {
-    CommandRegistry::instance().registerPanel(
+    registry.registerPanel(
         QStringLiteral("InvoiceList1"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
             auto *w = new InvoiceList1(request.parent);
             w->regim = request.regim;
@@ -858,7 +891,7 @@ void registerListsCommands()
             return w;
         });
     registerListOptions();
-    MainServices::instance().resetFilter = [] { FilterShared::pbFilterIni = false; };
+    context.shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
 
     // The find dialog asks the lists' and editors' find questions.
     FindPrompt::setDialog([](QWidget *owner, bool offerSeparate) {

@@ -1,9 +1,13 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include "lists/DocumentList.h"
 #include "lists/ListColumns.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <QWidget>
 
@@ -82,6 +86,8 @@ public slots:
     void cmdTemplate_Click();
     // The kind's print settings (the point-of-sale options for sales receipts).
     void cmdOptions_Click();
+    // True when a routine the main window's per-list menu runs can run now.
+    Q_INVOKABLE bool commandAvailable(const QString &routine) const;
     void cmbQuickFilter_Click();
     void FillKeywords();
 
@@ -106,9 +112,11 @@ private:
     ListModel *m_model;
     QList<ListColumns::Column> m_columns;
     QHash<QString, QPushButton *> m_buttons;
+    // The bar buttons this window runs; the others are shown disabled.
+    QSet<QString> m_handled;
     bool m_loaded = false;
     bool m_stateSaved = false;
 };
 
 // Registers the document list window with the main window's command registry.
-void registerListsCommands();
+void registerListsCommands(CommandRegistry &registry, AppContext &context);

@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "mail/MailDispatch.h"
 #include "mail/html/HtmlFile.h"
@@ -131,7 +133,7 @@ void TestMailDialog::statementTexts()
     QCOMPARE(seen.message, QStringLiteral("Customer #  from Acme"));
     QCOMPARE(seen.title, QStringLiteral("E-mail:Statement "));
     // The previews' E-mail command goes the same way once the mail side is wired.
-    registerMailCommands();
+    registerMailCommands(CommandRegistry::instance(), AppContext::current());
     QVERIFY(bool(Rendering::frmPreviewNew::emailDocument()));
     Rendering::frmPreviewNew::emailDocument() = {};
 }
@@ -290,7 +292,7 @@ void TestMailDialog::previewExportsHtml()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, mailViews);
     fx.script(QString::fromLatin1(dispatchRows));
-    registerMailCommands();
+    registerMailCommands(CommandRegistry::instance(), AppContext::current());
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("saved"));
     QList<Dialogs::Request> requests;

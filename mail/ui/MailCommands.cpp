@@ -81,7 +81,7 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
 
 }
 
-void registerMailCommands()
+void registerMailCommands(CommandRegistry &registry, AppContext &context)
 {
     Rendering::frmPreviewNew::emailDocument() = [](const QString &kind, const QList<qint32> &keys, const QString &from,
                                                    const QString &to) {

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include <QList>
 #include <QString>
 
@@ -24,4 +27,4 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
 }
 
 // Start-up wiring: the previews' E-mail command sends through EmailDocument.
-void registerMailCommands();
+void registerMailCommands(CommandRegistry &registry, AppContext &context);

@@ -1,4 +1,4 @@
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/MainState.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -16,7 +16,7 @@ class tst_MainState : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { MainServices::reset(); }
+    void cleanup() { AppContext::current().reset(); }
     void restoreDefaults();
     void restoreStored_data();
     void restoreStored();
@@ -180,12 +180,12 @@ void tst_MainState::exitSteps()
     modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "AutoBackup", autoBackup);
     modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "FileBackup", dir.file("Auto.zip"));
     QStringList steps;
-    MainServices &s = MainServices::instance();
-    s.UnhookAllGrids = [&] { steps << "unhook"; };
-    s.releaseRecordsets = [&] { steps << "release"; };
-    s.connectionExists = [&] { return connected; };
-    s.closeConnection = [&] { steps << "close"; };
-    s.databaseIsFile = [&] { return isFile; };
+    AppContext &s = AppContext::current();
+    s.shell.UnhookAllGrids = [&] { steps << "unhook"; };
+    s.shell.releaseRecordsets = [&] { steps << "release"; };
+    s.database.connectionExists = [&] { return connected; };
+    s.database.closeConnection = [&] { steps << "close"; };
+    s.database.databaseIsFile = [&] { return isFile; };
     QString caption = "unchanged";
     MainState::ExitWindow w;
     w.twips = QRect(1500, 1500, 9000, 6000);
@@ -201,11 +201,11 @@ void tst_MainState::exitSteps()
 void tst_MainState::exitGoesOnAfterErrors()
 {
     TestSupport::ProgramDir dir;
-    MainServices &s = MainServices::instance();
-    s.UnhookAllGrids = [] { throw std::runtime_error("hooks"); };
-    s.releaseRecordsets = [] { throw std::runtime_error("recordsets"); };
-    s.connectionExists = [] { return true; };
-    s.closeConnection = [] { throw std::runtime_error("close"); };
+    AppContext &s = AppContext::current();
+    s.shell.UnhookAllGrids = [] { throw std::runtime_error("hooks"); };
+    s.shell.releaseRecordsets = [] { throw std::runtime_error("recordsets"); };
+    s.database.connectionExists = [] { return true; };
+    s.database.closeConnection = [] { throw std::runtime_error("close"); };
     MainState::ExitWindow w;
     w.maximized = true;
     w.twips = QRect(0, 0, 15000, 12000);

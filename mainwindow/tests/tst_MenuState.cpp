@@ -1,4 +1,4 @@
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "core/Session.h"
 #include "mainwindow/MenuState.h"
 #include "testsupport/TestMain.h"

@@ -1,5 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -44,7 +44,7 @@ class tst_DatabaseAdmin : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { MainServices::reset(); }
+    void cleanup() { AppContext::current().reset(); }
     void backupCommand();
     void backupToOwnPath();
     void restoreCommand();
@@ -59,8 +59,8 @@ void tst_DatabaseAdmin::backupCommand()
     makeDatabase(db, 200000);
     modINI::WriteIniValue(ini(), QStringLiteral("InventoryMain"), QStringLiteral("Database"), u'\'' + db + u'\'');
     bool closed = false;
-    MainServices::instance().connectionExists = [] { return true; };
-    MainServices::instance().closeConnection = [&] { closed = true; };
+    AppContext::current().database.connectionExists = [] { return true; };
+    AppContext::current().database.closeConnection = [&] { closed = true; };
     const QString archive = dir.file(QStringLiteral("saved/Back"));
     QDir().mkpath(dir.file(QStringLiteral("saved")));
     boxes.answer(Dialogs::Ok, archive); // the save dialog; no extension typed
@@ -127,9 +127,15 @@ void tst_DatabaseAdmin::restoreCommand()
 {
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
+    // A database of the program: the shipped template with seven items.
     const QString source = dir.file(QStringLiteral("src/Shop.idb"));
     QDir().mkpath(dir.file(QStringLiteral("src")));
-    makeDatabase(source, 7);
+    QVERIFY(QFile::copy(ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb")), source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(TestSupport::sqlite3(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                         "WHERE i < 7) INSERT INTO Product (ProductName) "
+                                                         "SELECT printf('item %d', i) FROM n;")),
+             QString());
     const QString archive = dir.file(QStringLiteral("Back.zip"));
     QFile s(source);
     QVERIFY(s.open(QIODevice::ReadOnly));
@@ -147,7 +153,7 @@ void tst_DatabaseAdmin::restoreCommand()
     QCOMPARE(boxes.requests().value(1).defaultText, dir.file(QStringLiteral("Shop.idb")));
     QCOMPARE(boxes.requests().value(2).text, QStringLiteral("Are you sure you want to replace current database?"));
     QCOMPARE(boxes.requests().value(3).text, archive + QStringLiteral(" Restored Successfully to ") + current);
-    QCOMPARE(TestSupport::sqlite3(current, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("7"));
+    QCOMPARE(TestSupport::sqlite3(current, QStringLiteral("SELECT COUNT(*) FROM Product")), QStringLiteral("7"));
     QCOMPARE(setting(QStringLiteral("Database")), current); // not changed by a restore
 
     // An archive whose first entry is not a database file.
@@ -169,13 +175,13 @@ void tst_DatabaseAdmin::newFileUnderTemplatePath()
     makeDatabase(templ, 1);
     const QByteArray before = [&] { QFile f(templ); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     QStringList calls;
-    MainServices::instance().ConfigureConnection = [&](const QString &type) { calls << QStringLiteral("configure ") + type; };
-    MainServices::instance().OpenConnection = [&] {
+    AppContext::current().database.ConfigureConnection = [&](const QString &type) { calls << QStringLiteral("configure ") + type; };
+    AppContext::current().database.OpenConnection = [&] {
         calls << (ModuleSQL::SchemaUpgraded() ? QStringLiteral("open, upgraded") : QStringLiteral("open, to upgrade"));
         return false;
     };
-    MainServices::instance().closeConnection = [&] { calls << QStringLiteral("close"); };
-    MainServices::instance().connectionExists = [] { return true; };
+    AppContext::current().database.closeConnection = [&] { calls << QStringLiteral("close"); };
+    AppContext::current().database.connectionExists = [] { return true; };
     boxes.answer(Dialogs::Ok, templ);
     DatabaseAdminCommands::CreateDatabaseFile();
     QCOMPARE(boxes.requests().value(0).title, QStringLiteral("Create new database"));

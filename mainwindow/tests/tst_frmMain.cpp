@@ -1,10 +1,11 @@
+#include "testsupport/EditorRecorder.h"
 #include "core/Session.h"
 #include "core/Startup.h"
 #include "core/ui/StatusLine.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ui/TabStrip.h"
 #include "mainwindow/ui/frmMain.h"
@@ -79,7 +80,7 @@ private slots:
 
 private:
     void registerLists();
-    QList<CommandRegistry::EditorRequest> m_opened;
+    QList<TestSupport::OpenedEditor> m_opened;
     QHash<QString, FakePanel *> m_created;
     bool m_needSave = true;
     QWidget m_editorWidget;
@@ -93,10 +94,10 @@ void tst_frmMain::init()
 {
     m_dir = std::make_unique<TestSupport::ProgramDir>();
     m_boxes = std::make_unique<TestSupport::DialogRecorder>();
-    MainServices::reset();
-    MainServices::instance().endProgram = [] {};
-    MainServices::instance().CheckmConn = [this] { ++m_checks; return true; };
-    MainServices::instance().OpenConnection = [this] { ++m_connects; return true; };
+    AppContext::current().reset();
+    AppContext::current().shell.endProgram = [] {};
+    AppContext::current().database.CheckmConn = [this] { ++m_checks; return true; };
+    AppContext::current().database.OpenConnection = [this] { ++m_connects; return true; };
     CommandRegistry::instance().clear();
     Module1::CurrentSession.reset();
     m_opened.clear();
@@ -109,7 +110,7 @@ void tst_frmMain::init()
 void tst_frmMain::cleanup()
 {
     CommandRegistry::instance().clear();
-    MainServices::reset();
+    AppContext::current().reset();
     m_boxes.reset();
     m_dir.reset();
 }
@@ -124,28 +125,26 @@ void tst_frmMain::registerLists()
     };
     CommandRegistry::instance().registerPanel("InvoiceList1", factory);
     CommandRegistry::instance().registerPanel("CustomerList1", factory);
-    auto editor = [this](const CommandRegistry::EditorRequest &r) {
+    TestSupport::recordEditors(CommandRegistry::instance(), [this](const TestSupport::OpenedEditor &r) {
         m_opened << r;
         if (r.reference)
             *r.reference = &m_editorWidget;
         return m_needSave;
-    };
-    for (const char *e : {"Invoice", "POrder", "Receiver", "Payment", "InvoiceO", "CustomerRMA", "CustDet", "ProduDet"})
-        CommandRegistry::instance().registerEditor(e, editor);
+    });
 }
 
 void tst_frmMain::loadsWithoutDatabase()
 {
-    MainServices::instance().CheckmConn = [this] { ++m_checks; return false; };
-    MainServices::instance().OpenConnection = [this] { ++m_connects; return false; };
+    AppContext::current().database.CheckmConn = [this] { ++m_checks; return false; };
+    AppContext::current().database.OpenConnection = [this] { ++m_connects; return false; };
     QString configured;
-    MainServices::instance().ConfigureConnection = [&](const QString &t) { configured = t; };
+    AppContext::current().database.ConfigureConnection = [&](const QString &t) { configured = t; };
     modINI::WriteIniValue(m_dir->file("Kestrova.ini"), "InventoryMain", "Type", "2");
     modINI::WriteIniValue(m_dir->file("Kestrova.ini"), "CompanyForm", "PageSize", "3");
     frmMain w;
     QCOMPARE(m_checks + m_connects, 0);
     QCOMPARE(configured, QString("2"));
-    QCOMPARE(MainShared::PageSize, 200);
+    QCOMPARE(AppContext::current().lists.PageSize, 200);
     QCOMPARE(w.PrevTabNumber, 303);
     QCOMPARE(w.statusText(), QString("Main form of Reredodid Orozev"));
     QCOMPARE(w.windowTitle(), QString("Home - Tarvik Reredodid Orozev 4.1"));
@@ -197,7 +196,7 @@ void tst_frmMain::minimizedKeepsBounds()
 void tst_frmMain::connectionLost()
 {
     registerLists();
-    MainServices::instance().CheckmConn = [] { return false; };
+    AppContext::current().database.CheckmConn = [] { return false; };
     frmMain w;
     w.ChangeTab(8);
     QCOMPARE(m_boxes->requests().size(), 1);
@@ -288,7 +287,7 @@ void tst_frmMain::functionKeys()
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_opened.first().editor, QString("Invoice"));
     QCOMPARE(m_opened.first().pbRegim, QString("Invoice"));
-    QCOMPARE(OpenEditors::instance().ActiveInvoiceEditor.data(), &m_editorWidget);
+    QCOMPARE(AppContext::current().editors.ActiveInvoiceEditor.data(), &m_editorWidget);
     QCOMPARE(invoices->refreshes, 1);
     w.functionKey(Qt::Key_F9);
     QCOMPARE(m_opened.last().editor, QString("POrder"));
@@ -320,7 +319,7 @@ void tst_frmMain::hiddenButtonBlocksCommand()
     QCOMPARE(m_opened.size(), 2);
     QCOMPARE(m_opened.last().pbRegim, QString("Estimate"));
     // A failed connection stops the command.
-    MainServices::instance().OpenConnection = [] { return false; };
+    AppContext::current().database.OpenConnection = [] { return false; };
     w.runCommand("mnuNewEstimate");
     QCOMPARE(m_opened.size(), 2);
 }
@@ -330,7 +329,7 @@ void tst_frmMain::keyPressOpensOneEditor()
     registerLists();
     frmMain w;
     int nested = 0;
-    CommandRegistry::instance().registerEditor("Invoice", [&](const CommandRegistry::EditorRequest &r) {
+    TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         m_opened << r;
         QDialog editor(&w);
         editor.setModal(true);
@@ -341,7 +340,7 @@ void tst_frmMain::keyPressOpensOneEditor()
         ++nested;
         editor.close();
         return false;
-    });
+    }, {"Invoice"});
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -368,9 +367,6 @@ void tst_frmMain::disabledUntilRegistered()
     QVERIFY(w.action("mnuListInvoices")->isEnabled());
     QVERIFY(w.action("mnuFileNew")->isEnabled());
     QVERIFY(w.List1[0]->item(7)->flags() & Qt::ItemIsEnabled);
-    // Every registry name belongs to a subsystem.
-    for (const auto &k : CommandRegistry::known())
-        QVERIFY2(k.subsystem > 0, qPrintable(k.name));
 }
 
 void tst_frmMain::captionFile()
@@ -419,7 +415,7 @@ void tst_frmMain::tabStrip()
     QTest::mouseClick(w.findChild<QLabel *>("lblInvoice"), Qt::LeftButton);
     QCOMPARE(w.PrevTabNumber, 303);
     // Items connect on the way; a failed connection stores nothing.
-    MainServices::instance().OpenConnection = [] { return false; };
+    AppContext::current().database.OpenConnection = [] { return false; };
     w.runCommand("mnuListProduct");
     QCOMPARE(w.PrevTabNumber, 10);
     QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "List", ""), QString("3"));
@@ -460,7 +456,7 @@ void tst_frmMain::failedConnectionShowsDisconnected()
 {
     registerLists();
     bool connects = false;
-    MainServices::instance().CheckmConn = [&] { return connects; };
+    AppContext::current().database.CheckmConn = [&] { return connects; };
     frmMain w;
     const QColor startColour = w.Picture3->palette().color(QPalette::Window);
     w.runCommand("mnuListInvoices");
@@ -530,8 +526,8 @@ void tst_frmMain::homeAreasFollowTheirCommands()
 void tst_frmMain::noProgramFound()
 {
     QStringList tried;
-    MainServices::instance().startProgram = [&](const QString &p) { tried << p; return false; };
-    MainServices::instance().openUrl = [](const QUrl &) { return false; };
+    AppContext::current().shell.startProgram = [&](const QString &p) { tried << p; return false; };
+    AppContext::current().shell.openUrl = [](const QUrl &) { return false; };
     frmMain w;
     w.runCommand("mnuNotepad");
     QVERIFY(tried.contains("gedit"));
@@ -547,7 +543,7 @@ void tst_frmMain::noProgramFound()
     QVERIFY(m_boxes->requests().last().text.contains("support@tarvik.example"));
     QVERIFY(m_boxes->requests().last().text.contains("xdg-utils"));
     // A program that starts: no box.
-    MainServices::instance().startProgram = [](const QString &p) { return p == "kate"; };
+    AppContext::current().shell.startProgram = [](const QString &p) { return p == "kate"; };
     w.runCommand("mnuNotepad");
     QCOMPARE(m_boxes->requests().size(), 3);
 }
@@ -579,7 +575,7 @@ void tst_frmMain::commandTable()
         QCOMPARE(corrected, 1);
         // An editor registered by another window enables its Create New button.
         QVERIFY(!w.findChild<QPushButton *>("cmdNewProduct")->isEnabled());
-        reg.registerEditor("ProduDet", [&](const CommandRegistry::EditorRequest &r) { m_opened << r; return false; });
+        TestSupport::recordEditors(reg, [&](const TestSupport::OpenedEditor &r) { m_opened << r; return false; }, {"ProduDet"});
         w.refreshEnabled();
         QVERIFY(w.findChild<QPushButton *>("cmdNewProduct")->isEnabled());
         w.findChild<QPushButton *>("cmdNewProduct")->click();

@@ -1,9 +1,10 @@
+#include "testsupport/EditorRecorder.h"
 #include "core/Session.h"
 #include "database/ui/frmLogin.h"
 #include "database/login/Login.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ui/MainLogin.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/frmMainOptions.h"
 #include "platform/Ini.h"
@@ -121,20 +122,18 @@ void tst_LoginRights::init()
 {
     m_dir = std::make_unique<TestSupport::ProgramDir>();
     m_boxes = std::make_unique<TestSupport::DialogRecorder>();
-    MainServices::reset();
-    MainServices::instance().endProgram = [] {};
-    MainServices::instance().CheckmConn = [] { return true; };
-    MainServices::instance().OpenConnection = [] { return true; };
+    AppContext::current().reset();
+    AppContext::current().shell.endProgram = [] {};
+    AppContext::current().database.CheckmConn = [] { return true; };
+    AppContext::current().database.OpenConnection = [] { return true; };
     CommandRegistry::instance().clear();
     Module1::CurrentSession.reset();
     Login::resetState();
     m_opened.clear();
-    auto editor = [this](const CommandRegistry::EditorRequest &r) {
+    TestSupport::recordEditors(CommandRegistry::instance(), [this](const TestSupport::OpenedEditor &r) {
         m_opened << r.editor + QLatin1Char('/') + r.pbRegim;
         return false;
-    };
-    for (const char *e : {"Invoice", "POrder", "Receiver", "Payment", "InvoiceO", "CustomerRMA", "CustDet", "ProduDet"})
-        CommandRegistry::instance().registerEditor(e, editor);
+    });
     auto panel = [](const CommandRegistry::PanelRequest &r) -> QWidget * { return new QWidget(r.parent); };
     CommandRegistry::instance().registerPanel("InvoiceList1", panel);
     CommandRegistry::instance().registerPanel("CustomerList1", panel);
@@ -143,7 +142,7 @@ void tst_LoginRights::init()
 void tst_LoginRights::cleanup()
 {
     CommandRegistry::instance().clear();
-    MainServices::reset();
+    AppContext::current().reset();
     Module1::CurrentSession.reset();
     Login::resetState();
     frmLogin::onLogin = {};

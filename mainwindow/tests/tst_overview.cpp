@@ -1,3 +1,5 @@
+#include "testsupport/EditorRecorder.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "items/tests/ViewsFixture.h"
 #include "mainwindow/CommandRegistry.h"
@@ -265,12 +267,12 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, E
     QCOMPARE(column(3), (QStringList{"Cid", "Bob", "Ann"}));
 
     // A double click opens the invoice in the sales editor; a save re-reads the grid.
-    QList<CommandRegistry::EditorRequest> opened;
-    CommandRegistry::instance().registerEditor("Invoice", [&](const CommandRegistry::EditorRequest &r) {
+    QList<TestSupport::OpenedEditor> opened;
+    TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         opened << r;
         db.exec("UPDATE Invoice SET Total=0 WHERE InvKey=2");
         return true;
-    });
+    }, {"Invoice"});
     panel.openRow(Overview::Invoices, 0);   // Cid's invoice, key 2
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0].pbRegim, QString("Invoice"));
@@ -304,7 +306,7 @@ void TestOverview::gridsSwitchedOff()
     panel.toggleGrid(Overview::Bills);
     QVERIFY(panel.DataGrid[Overview::Bills]->isVisible());
     QVERIFY(Overview::isShown(Overview::Bills));
-    CommandRegistry::instance().registerEditor("POrder", [](const CommandRegistry::EditorRequest &) { return false; });
+    CommandRegistry::instance().registerEditor<POrderRequest>([](const POrderRequest &) { return false; });
     panel.toggleGrid(Overview::Reorder);
     QVERIFY(panel.cmdCreatePO->isVisible());
     QVERIFY(panel.cmdCreatePO->isEnabled());
@@ -313,7 +315,7 @@ void TestOverview::gridsSwitchedOff()
 void TestOverview::registration()
 {
     QVERIFY(!CommandRegistry::instance().hasPanel("Overview"));
-    registerOverviewPanel();
+    registerOverviewPanel(CommandRegistry::instance(), AppContext::current());
     QVERIFY(CommandRegistry::instance().hasPanel("Overview"));
 }
 

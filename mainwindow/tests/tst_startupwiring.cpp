@@ -1,6 +1,7 @@
+#include "mainwindow/CommandRegistry.h"
 #include "core/Module1.h"
 #include "mainwindow/ui/MainLogin.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/ProgramFolder.h"
@@ -25,24 +26,24 @@ void TestStartupWiring::firstRunConnectsToTheDemoDatabase()
         QSKIP("the demo database is not built");
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
-    MainWiring::connectServices();
+    MainWiring::connectServices(CommandRegistry::instance(), AppContext::current());
     frmMain window;
     MainLogin::install(&window);
     QVERIFY(QFileInfo::exists(dir.file(QStringLiteral("Invent.idb"))));
     QVERIFY(!Module1::mConn);
 
-    QVERIFY(MainServices::instance().OpenConnection());
+    QVERIFY(AppContext::current().database.OpenConnection());
     QVERIFY(Module1::mConn);
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1String(" | "))));
     QVERIFY2(window.windowTitle().contains(QLatin1String(" of ")), qPrintable(window.windowTitle()));
-    QVERIFY(MainServices::instance().CheckmConn());
+    QVERIFY(AppContext::current().database.CheckmConn());
 
     // The demo holds documents: the saved views answer on it.
     auto rs = Module1::OpenRS(QStringLiteral("select count(*) as n from Stock"));
     QVERIFY(rs);
     QVERIFY(Module1::NzDouble(rs->Fields(QStringLiteral("n"))) > 0);
     rs.reset();
-    MainServices::instance().closeConnection();
+    AppContext::current().database.closeConnection();
 }
 
 TRO_TEST_MAIN(TestStartupWiring)

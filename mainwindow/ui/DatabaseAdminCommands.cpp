@@ -12,7 +12,7 @@
 #include "database/upgrade/SchemaUpgrade.h"
 #include "items/OrderAllocation.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/ui/frmMain.h"
 #include "masterdata/ExchangeRateHook.h"
@@ -72,24 +72,24 @@ bool askReplace(const QString &question)
 
 void closeConnection()
 {
-    MainServices &s = MainServices::instance();
-    if (s.connectionExists && s.connectionExists()) {
-        s.closeConnection();
-        if (frmMain *w = frmMain::instance())
+    AppContext &s = AppContext::current();
+    if (s.database.connectionExists && s.database.connectionExists()) {
+        s.database.closeConnection();
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             w->setWindowTitle(QStringLiteral("Reredodid Orozev"));
     }
 }
 
 void showMainForm()
 {
-    if (frmMain *w = frmMain::instance())
+    if (frmMain *w = mainWindowOf(AppContext::current()))
         w->cmdMainForm_Click();
 }
 
 // PrevTabNumber 0 and the "Actions" list shown again.
 void reopenNavigation()
 {
-    if (frmMain *w = frmMain::instance()) {
+    if (frmMain *w = mainWindowOf(AppContext::current())) {
         w->PrevTabNumber = 0;
         w->List1_Click(0);
     }
@@ -97,7 +97,7 @@ void reopenNavigation()
 
 void showOverview()
 {
-    frmMain *w = frmMain::instance();
+    frmMain *w = mainWindowOf(AppContext::current());
     if (!w)
         return;
     w->Tabbed_MouseDown(1, 0, 1, 1);
@@ -110,7 +110,7 @@ void showOverview()
 
 void status(const QString &text)
 {
-    if (frmMain *w = frmMain::instance())
+    if (frmMain *w = mainWindowOf(AppContext::current()))
         w->setStatusText(text);
 }
 
@@ -164,10 +164,10 @@ void CreateDatabaseFile()
         }
         write(QStringLiteral("Database"), u'\'' + chosen + u'\'');
         ModuleSQL::ClearSchemaUpgraded();
-        if (frmMain *w = frmMain::instance())
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             w->PrevTabNumber = 0;
-        MainServices::instance().ConfigureConnection(QStringLiteral("1"));
-        MainServices::instance().OpenConnection();
+        AppContext::current().database.ConfigureConnection(QStringLiteral("1"));
+        AppContext::current().database.OpenConnection();
         showOverview();
     } catch (const std::exception &e) {
         restoreCursor();
@@ -199,7 +199,7 @@ void BackupDatabaseFile()
                 closeConnection();
                 QString error;
                 const bool ok = ProgressWork::run(
-                    frmMain::instance(), QStringLiteral("Backup current database"),
+                    mainWindowOf(AppContext::current()), QStringLiteral("Backup current database"),
                     [&](const ProgressWork::Report &report) {
                         QString why;
                         if (!FileAdmin::backupDatabaseFile(database, chosen, workFolder(), report, &why))
@@ -250,7 +250,7 @@ void RestoreDatabaseFile()
         FileAdmin::RestoreResult result;
         QString error;
         const bool ran = ProgressWork::run(
-            frmMain::instance(), QStringLiteral("Restore database"),
+            mainWindowOf(AppContext::current()), QStringLiteral("Restore database"),
             [&](const ProgressWork::Report &report) {
                 result = FileAdmin::restoreDatabaseFile(archive, target, workFolder(), report);
             },
@@ -271,14 +271,12 @@ void RestoreDatabaseFile()
 
 void CorrectDatabase()
 {
-    if (!MainServices::instance().CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("CompanyOptions"));
+    if (!Module1::ConnectionAlive(QStringLiteral("CompanyOptions"), AppContext::current().database.CheckmConn))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Runs on the shared connection, so on this thread: the dialog is kept
     // painted between the steps.
-    QProgressDialog dialog(QStringLiteral("Correct Datadase"), QString(), 0, 0, frmMain::instance());
+    QProgressDialog dialog(QStringLiteral("Correct Datadase"), QString(), 0, 0, mainWindowOf(AppContext::current()));
     dialog.setObjectName(QStringLiteral("frmProgress"));
     dialog.setWindowTitle(QStringLiteral("Correct Datadase"));
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -302,7 +300,7 @@ void CorrectDatabase()
     dialog.close();
     restoreCursor();
     if (!report.isEmpty()) {
-        frmResult result(frmMain::instance());
+        frmResult result(mainWindowOf(AppContext::current()));
         result.pbHeader = QStringLiteral("It was corrected allocated statuses in the next Sales Orders:");
         result.pbText = report;
         result.exec();
@@ -315,7 +313,7 @@ void UpdateOldDatabase()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (MainServices::instance().OpenConnection() && Module1::mConn)
+        if (AppContext::current().database.OpenConnection() && Module1::mConn)
             FileAdmin::RecreateViews(*Module1::mConn);
     } catch (const std::exception &e) {
         restoreCursor();
@@ -330,7 +328,7 @@ namespace {
 // frmLoginSQL under the command's caption; true when the login was entered.
 bool showLoginSql(const QString &caption)
 {
-    frmLoginSQL login(frmMain::instance());
+    frmLoginSQL login(mainWindowOf(AppContext::current()));
     login.setWindowTitle(caption);
     return login.showModal();
 }
@@ -351,7 +349,7 @@ void NewServerDatabase()
         const QString name = login.database;
         bool exists = false;
         QString error;
-        if (!ProgressWork::run(frmMain::instance(), QStringLiteral("SQL Server "),
+        if (!ProgressWork::run(mainWindowOf(AppContext::current()), QStringLiteral("SQL Server "),
                                [&](const ProgressWork::Report &) { exists = ServerAdmin::databaseExists(login, name); },
                                &error)) {
             Dialogs::MsgBox(error + QStringLiteral("  Not connect with Database"));
@@ -369,7 +367,7 @@ void NewServerDatabase()
                 return;
             closeConnection();
         }
-        if (!ProgressWork::run(frmMain::instance(), QStringLiteral("Create Database"),
+        if (!ProgressWork::run(mainWindowOf(AppContext::current()), QStringLiteral("Create Database"),
                                [&](const ProgressWork::Report &report) {
                                    ServerAdmin::createDatabase(login, script, exists, report);
                                },
@@ -379,12 +377,12 @@ void NewServerDatabase()
         }
         SqlDatabaseCreated = true;
         Dialogs::MsgBox(QStringLiteral("The Database is created"));
-        if (frmMain *w = frmMain::instance())
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             w->PrevTabNumber = 0;
         closeConnection();
-        MainServices::instance().ConfigureConnection(QStringLiteral("2"));
+        AppContext::current().database.ConfigureConnection(QStringLiteral("2"));
         showMainForm();
-        if (MainServices::instance().OpenConnection() && Module1::mConn) {
+        if (AppContext::current().database.OpenConnection() && Module1::mConn) {
             showOverview();
             ado::Recordset rs;
             rs.Open(QStringLiteral("select * from Company"), Module1::mConn, ado::adOpenKeyset, ado::adLockOptimistic);
@@ -405,10 +403,8 @@ void NewServerDatabase()
 
 void BackupServerDatabase()
 {
-    if (!MainServices::instance().CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("BackupSQL"));
+    if (!Module1::ConnectionAlive(QStringLiteral("BackupSQL"), AppContext::current().database.CheckmConn))
         return;
-    }
     if (!showLoginSql(QStringLiteral("Backup Database")))
         return;
     try {
@@ -435,7 +431,7 @@ void BackupServerDatabase()
         ServerAdmin::Result result;
         QString error;
         const bool ran = ProgressWork::run(
-            frmMain::instance(), QStringLiteral("Backup SQL Server database"),
+            mainWindowOf(AppContext::current()), QStringLiteral("Backup SQL Server database"),
             [&](const ProgressWork::Report &report) {
                 exists = ServerAdmin::databaseExists(login, name);
                 if (exists)
@@ -461,10 +457,8 @@ void BackupServerDatabase()
 
 void RestoreServerDatabase()
 {
-    if (!MainServices::instance().CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("RestoreSQL"));
+    if (!Module1::ConnectionAlive(QStringLiteral("RestoreSQL"), AppContext::current().database.CheckmConn))
         return;
-    }
     try {
         const QString last = read(QStringLiteral("DatabaseCSQL"), ProgramFolder::file(QStringLiteral("SQL_Inv.zip")));
         closeConnection();
@@ -483,7 +477,7 @@ void RestoreServerDatabase()
         const ServerAdmin::Login login = serverLogin();
         bool exists = false;
         QString error;
-        if (!ProgressWork::run(frmMain::instance(), QStringLiteral("Restore SQL Server database"),
+        if (!ProgressWork::run(mainWindowOf(AppContext::current()), QStringLiteral("Restore SQL Server database"),
                                [&](const ProgressWork::Report &) { exists = ServerAdmin::databaseExists(login, login.database); },
                                &error)) {
             Dialogs::MsgBox(error);
@@ -495,7 +489,7 @@ void RestoreServerDatabase()
             return;
         ServerAdmin::Result result;
         const bool ran = ProgressWork::run(
-            frmMain::instance(), QStringLiteral("Restore SQL Server database"),
+            mainWindowOf(AppContext::current()), QStringLiteral("Restore SQL Server database"),
             [&](const ProgressWork::Report &report) {
                 result = ServerAdmin::restoreDatabase(login, archive, workFolder(), report);
             },

@@ -5,7 +5,7 @@
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/frmMainOptions.h"
 #include "platform/Dialogs.h"
@@ -36,7 +36,7 @@ void install(frmMain *window)
     reg.registerCommand(QStringLiteral("mnuLogout"), [] { showLoginAgain(); });
     reg.registerCommand(QStringLiteral("mnuSecurity"), [w] {
         try {
-            if (!MainServices::instance().OpenConnection())
+            if (!AppContext::current().database.OpenConnection())
                 return;
             if (!w || !w->isCommandVisible(QStringLiteral("mnuListCompany")))
                 return;

@@ -6,7 +6,8 @@
 #include "database/upgrade/SchemaUpgrade.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
+#include "mainwindow/ui/FormsFont.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -20,7 +21,7 @@ DatabaseSettings::Host databaseHost()
 {
     DatabaseSettings::Host host;
     host.setChecks = [](bool file, bool server) {
-        if (frmMain *w = frmMain::instance()) {
+        if (frmMain *w = mainWindowOf(AppContext::current())) {
             if (QAction *a = w->action(QStringLiteral("mnuAccess7")))
                 a->setChecked(file);
             if (QAction *a = w->action(QStringLiteral("mnuSQL7")))
@@ -28,11 +29,11 @@ DatabaseSettings::Host databaseHost()
         }
     };
     host.resetPrevTab = [] {
-        if (frmMain *w = frmMain::instance())
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             w->PrevTabNumber = 0;
     };
     host.showOverview = [] {
-        frmMain *w = frmMain::instance();
+        frmMain *w = mainWindowOf(AppContext::current());
         if (!w)
             return;
         w->Tabbed_MouseDown(1, 0, 1, 1);
@@ -43,13 +44,13 @@ DatabaseSettings::Host databaseHost()
             }
     };
     host.showMainForm = [] {
-        if (frmMain *w = frmMain::instance()) {
+        if (frmMain *w = mainWindowOf(AppContext::current())) {
             w->cmdMainForm_Click();
             w->Tabbed_MouseDown(1, 0, 1, 1);
         }
     };
     host.showLoginSql = [] {
-        frmLoginSQL login(frmMain::instance());
+        frmLoginSQL login(mainWindowOf(AppContext::current()));
         return login.showModal();
     };
     return host;
@@ -59,7 +60,7 @@ DatabaseSettings::Host databaseHost()
 
 namespace MainWiring {
 
-void connectServices()
+void connectServices(CommandRegistry &registry, AppContext &context)
 {
     // A settings file that cannot be used (a device, a pipe, a huge or binary
     // file, a dangling link) is named to the user once; its defaults apply.
@@ -67,31 +68,36 @@ void connectServices()
     installSchemaUpgradeHook();
     Module1::setStatusSink(
         [](const QString &text, int color, bool bold) {
-            if (frmMain *w = frmMain::instance())
+            if (frmMain *w = mainWindowOf(AppContext::current()))
                 w->setStatusLine(text, color, bold);
         },
         [] {
-            frmMain *w = frmMain::instance();
+            frmMain *w = mainWindowOf(AppContext::current());
             return w ? w->statusText() : QString();
         });
     Module1::setCaptionSink([](const QString &caption) {
-        if (frmMain *w = frmMain::instance())
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             w->setWindowTitle(caption);
     });
 
-    MainServices &services = MainServices::instance();
-    services.OpenConnection = [] { return Module1::OpenConnection(); };
-    services.CheckmConn = [] { return Module1::CheckmConn(); };
-    services.connectionExists = [] { return Module1::mConn != nullptr; };
-    services.closeConnection = [] {
+    AppContext &services = context;
+    services.database.OpenConnection = [] { return Module1::OpenConnection(); };
+    services.database.CheckmConn = [] { return Module1::CheckmConn(); };
+    services.database.connectionExists = [] { return Module1::mConn != nullptr; };
+    services.database.closeConnection = [] {
         if (Module1::mConn)
             Module1::mConn->Close();
         Module1::mConn.reset();
     };
-    services.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
-    services.databaseIsFile = [] { return Module1::DbKind != 2; };
+    services.database.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
+    services.database.databaseIsFile = [] { return Module1::DbKind != 2; };
 
-    CommandRegistry &registry = CommandRegistry::instance();
+    CommandRegistry::Command font;
+    font.id = QStringLiteral("mnuFormsFont");
+    font.place = CommandRegistry::Place::Menu;
+    font.open = [&context] { FormsFont::run(mainWindowOf(context)); };
+    font.what = QStringLiteral("the user font of the windows");
+    registry.registerCommand(std::move(font));
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
     DatabaseAdminCommands::registerCommands();

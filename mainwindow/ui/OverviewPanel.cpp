@@ -4,7 +4,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 
@@ -71,7 +71,7 @@ QPointer<OverviewPanel> &thePanel()
 
 QMenu *overviewMenu()
 {
-    frmMain *w = frmMain::instance();
+    frmMain *w = mainWindowOf(AppContext::current());
     QAction *menuAction = w ? w->action(QStringLiteral("mnuOverview")) : nullptr;
     return menuAction ? menuAction->menu() : nullptr;
 }
@@ -174,18 +174,26 @@ void OverviewPanel::openRow(Overview::Grid grid, int row)
     RecordsetModel *m = model[grid];
     if (row < 0 || row >= m->rowCount())
         return;
-    CommandRegistry::EditorRequest request;
+    const CommandRegistry &registry = CommandRegistry::instance();
+    QString editor;
+    DocumentRequest request;
     request.owner = this;
     request.pbNew = false;
     request.party = -1;
+    bool needSave = false;
     switch (grid) {
     case Overview::Reorder: {
         const QString name = Module1::NzText(m->value(row, QStringLiteral("ItemName"))).toString();
         if (name.trimmed().isEmpty())
             return;
-        request.editor = QStringLiteral("ProduDet");
-        request.pbRegim = QStringLiteral("Product");
-        request.key = Module1::FindProductKeyByFullName(name);
+        if (!registry.hasEditor(QLatin1String(ProduDetRequest::editor)))
+            return;
+        ProduDetRequest item;
+        item.owner = this;
+        item.pbNew = false;
+        item.pbRegim = QStringLiteral("Product");
+        item.key = Module1::FindProductKeyByFullName(name);
+        needSave = registry.openEditor(item);
         break;
     }
     case Overview::Bills:
@@ -196,20 +204,20 @@ void OverviewPanel::openRow(Overview::Grid grid, int row)
             return;
         request.key = key;
         if (grid == Overview::Bills) {
-            request.editor = QStringLiteral("Receiver");
+            editor = QLatin1String(ReceiverRequest::editor);
             request.pbRegim = QStringLiteral("Receiver");
             request.keyText = m->value(row, QStringLiteral("InvNomer")).toString();
         } else {
-            request.editor = QStringLiteral("Invoice");
+            editor = QLatin1String(InvoiceRequest::editor);
             request.pbRegim = grid == Overview::SalesOrders ? QStringLiteral("Order") : QStringLiteral("Invoice");
         }
+        const auto opener = registry.documentEditor(editor);
+        if (!opener)
+            return;
+        needSave = opener(request);
         break;
     }
     }
-    const auto opener = CommandRegistry::instance().editor(request.editor);
-    if (!opener)
-        return;
-    const bool needSave = opener(request);
     for (QTableView *v : DataGrid)
         v->viewport()->update();
     if (needSave) {
@@ -246,15 +254,15 @@ void OverviewPanel::headerClicked(Overview::Grid grid, int column)
 void OverviewPanel::cmdCreatePO_Click()
 {
     try {
-        if (!MainServices::instance().OpenConnection())
+        if (!AppContext::current().database.OpenConnection())
             return;
         // The user may not create purchase orders: the Create New button is hidden.
         if (!CommandRegistry::permitted(QStringLiteral("cmdNewPorder")))
             return;
-        if (frmMain *w = frmMain::instance())
+        if (frmMain *w = mainWindowOf(AppContext::current()))
             if (const QWidget *b = w->findChild<QWidget *>(QStringLiteral("cmdNewPorder")); b && b->isHidden())
                 return;
-        const auto opener = CommandRegistry::instance().editor(QStringLiteral("POrder"));
+        const auto opener = CommandRegistry::instance().editor<POrderRequest>();
         if (!opener)
             return;
         int vendor = 0;
@@ -265,13 +273,13 @@ void OverviewPanel::cmdCreatePO_Click()
             vendor = Module1::FindVendorKeyByNameOrEmail(
                 Module1::NzText(rs1->value(QStringLiteral("PrefVendor"))).toString(), QString(), false);
         }
-        CommandRegistry::EditorRequest request;
-        request.editor = QStringLiteral("POrder");
+        POrderRequest request;
         request.pbRegim = QStringLiteral("POrder");
         request.party = vendor;
         request.key = -1;
         request.pbNew = true;
         request.pbAutoRs1 = true;
+        request.reorderRows = rs1;
         request.owner = this;
         const bool needSave = opener(request);
         for (QTableView *v : DataGrid)
@@ -328,15 +336,15 @@ void OverviewPanel::place()
     cmdCreatePO->setGeometry(rects[0].right() + 1 - buttonW, px(400) - buttonH - 2, buttonW, buttonH);
 }
 
-void registerOverviewPanel()
+void registerOverviewPanel(CommandRegistry &registry, AppContext &context)
 {
     // The main window releases the dashboard's recordsets when it unloads.
-    MainServices::instance().releaseRecordsets = [] {
+    context.shell.releaseRecordsets = [] {
         if (OverviewPanel *p = thePanel())
             for (ado::RecordsetPtr &rs : p->data.rs)
                 rs.reset();
     };
-    CommandRegistry::instance().registerPanel(QStringLiteral("Overview"), [](const CommandRegistry::PanelRequest &request) {
+    registry.registerPanel(QStringLiteral("Overview"), [](const CommandRegistry::PanelRequest &request) {
         auto *panel = new OverviewPanel(request.parent);
         thePanel() = panel;
         if (QMenu *menu = overviewMenu(); menu && !menuItem(0)) {

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include "mainwindow/Overview.h"
 #include "mainwindow/RecordsetModel.h"
 
@@ -42,4 +45,4 @@ private:
 };
 
 // Registers the Overview panel and its menu with the main window.
-void registerOverviewPanel();
+void registerOverviewPanel(CommandRegistry &registry, AppContext &context);

@@ -2,12 +2,14 @@
 
 #include "core/Session.h"
 #include "core/ui/StatusLine.h"
+#include "core/Module1.h"
+#include "core/ui/HelpFile.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/Boxes.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "mainwindow/LoginEffects.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/ui/TabStrip.h"
@@ -95,8 +97,6 @@ bool panelAvailable(int kind)
     return !window.isEmpty() && CommandRegistry::instance().hasPanel(window);
 }
 
-QPointer<frmMain> theMainWindow;
-
 int px(int twips) { return twips / MainState::TwipsPerPixel; }
 
 // Runs a public routine of a panel of another subsystem when it has one.
@@ -114,7 +114,7 @@ void callPanel(QObject *panel, const QString &routine)
 void startFirstOf(std::initializer_list<const char *> programs, const QString &noneFound, const QString &title)
 {
     for (const char *program : programs)
-        if (MainServices::instance().startProgram(QString::fromUtf8(program)))
+        if (AppContext::current().shell.startProgram(QString::fromUtf8(program)))
             return;
     Dialogs::MsgBox(noneFound, Dialogs::Exclamation, title);
 }
@@ -124,7 +124,13 @@ frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    theMainWindow = this;
+    // The shell of the context: the other windows reach this window's
+    // commands and menus through it.
+    AppContext::Shell &shell = AppContext::current().shell;
+    shell.mainWindow = this;
+    shell.runCommand = [this](const QString &name) { runCommand(name); };
+    shell.action = [this](const QString &name) { return action(name); };
+    shell.setCommandVisible = [this](const QString &name, bool visible) { setCommandVisible(name, visible); };
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     setCentralWidget(central);
@@ -238,14 +244,16 @@ frmMain::frmMain(QWidget *parent)
     loadWindow();
 }
 
-frmMain *frmMain::instance()
-{
-    return theMainWindow;
-}
-
 frmMain::~frmMain()
 {
     CommandRegistry::instance().unbind(this);
+    AppContext::Shell &shell = AppContext::current().shell;
+    if (shell.mainWindow == this) {
+        shell.mainWindow = nullptr;
+        shell.runCommand = [](const QString &) {};
+        shell.action = [](const QString &) -> QAction * { return nullptr; };
+        shell.setCommandVisible = [](const QString &, bool) {};
+    }
 }
 
 QAction *frmMain::action(const QString &name) const
@@ -341,6 +349,9 @@ void frmMain::buildMenus()
                           "mnuMergeCustomers", "mnuRangeEntry", "mnuCustomerData", "mnuCopy", "mnuCopyAddress",
                           "mnuViewInvoice", "mnuPrintInvoice", "mnuPrintList", "mnuPrintSetup"})
         addItem(perList, n, m_menu.caption(n));
+    // What the panel shown can run changes with its state: the items are
+    // brought up to date each time the menu opens.
+    connect(perList, &QMenu::aboutToShow, this, &frmMain::refreshEnabled);
     QAction *sep = perList->addSeparator();
     sep->setObjectName(QStringLiteral("mnuSep"));
     m_actions.insert(QStringLiteral("mnuSep"), sep);
@@ -473,7 +484,7 @@ void frmMain::buildHome()
     Label10 = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(TRO_WEB_ADDRESS)), Picture5);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setCursor(Qt::PointingHandCursor);
-    connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { MainServices::instance().openUrl(QUrl(link)); });
+    connect(Label10, &QLabel::linkActivated, this, [](const QString &link) { AppContext::current().shell.openUrl(QUrl(link)); });
     Label2 = new QLabel(QString::fromUtf8(supportAddress), Picture5);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setCursor(Qt::PointingHandCursor);
@@ -515,10 +526,10 @@ void frmMain::loadWindow()
                                             QStringLiteral("200")).toInt(&ok);
         if (!ok || pageSize < 5)
             pageSize = 200;
-        MainShared::PageSize = pageSize;
+        AppContext::current().lists.PageSize = pageSize;
         // 6. Connection string, without connecting.
         const QString type = modINI::ReadIniValue(iniFile(), inventoryMain, QStringLiteral("Type"), QStringLiteral("0"));
-        MainServices::instance().ConfigureConnection(type);
+        AppContext::current().database.ConfigureConnection(type);
         // 8. Navigation lists and the Create New captions.
         fillNavigation();
         // 9. Show "Actions", select Home.
@@ -528,7 +539,7 @@ void frmMain::loadWindow()
         List1[0]->setCurrentRow(-1);
         List1[0]->setCurrentRow(0);
         // 10. Rounding rule.
-        MainShared::RoundSales = modINI::ReadIniValue(iniFile(), QStringLiteral("CompanyForm"), QStringLiteral("RoundSales"), {});
+        AppContext::current().lists.RoundSales = modINI::ReadIniValue(iniFile(), QStringLiteral("CompanyForm"), QStringLiteral("RoundSales"), {});
         // 13, 14.
         setStatusText(QStringLiteral("Main form of Reredodid Orozev"));
         DrawTabStrip(0);
@@ -635,10 +646,9 @@ void frmMain::ChangeTab(int kind)
     Picture5->hide();
     setStatusLine(QString(), 0, false);
 
-    MainServices &services = MainServices::instance();
+    AppContext &services = AppContext::current();
     if (kind != ListKind::Home) {
-        if (!services.CheckmConn()) {
-            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("POrder Update"));
+        if (!Module1::ConnectionAlive(QStringLiteral("POrder Update"), services.database.CheckmConn)) {
             showDisconnected();
             return;
         }
@@ -655,7 +665,7 @@ void frmMain::ChangeTab(int kind)
 
     if (kind > 0) {
         Picture2->show();
-        services.resetFilter();
+        services.shell.resetFilter();
         const QString suffix = Navigation::captionSuffix();
         const Navigation::Kind k = Navigation::kind(kind);
         const QSize panelSize(Picture2->width(), Picture2->height() - px(30));
@@ -771,7 +781,7 @@ void frmMain::List1_Click(int index)
         return;
     }
     const QColor colour = Navigation::barColour(kind);
-    if (kind == ListKind::Items && !MainServices::instance().OpenConnection())
+    if (kind == ListKind::Items && !AppContext::current().database.OpenConnection())
         return;
     modINI::WriteIniValue(iniFile(), inventoryMain, QStringLiteral("Panel"), QString::number(index));
     modINI::WriteIniValue(iniFile(), inventoryMain, index == 0 ? QStringLiteral("Action") : QStringLiteral("List"),
@@ -801,7 +811,7 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
     syncMenus();
     // A list the new login may not see gives way to Home (a switch under way
     // checks this itself once its connection check, which ran the login, ends).
-    if (!m_inChangeTab && PrevTabNumber != 0 && !rights.allowed(CommandRegistry::rightOfKind(PrevTabNumber))) {
+    if (!m_inChangeTab && PrevTabNumber != 0 && !CommandRegistry::kindPermitted(PrevTabNumber)) {
         ChangeTab(ListKind::Home);
         Label5->setText(Navigation::kind(ListKind::Home).status);
         QPalette p = Picture3->palette();
@@ -932,12 +942,13 @@ void frmMain::syncMenus()
 
 void frmMain::refreshEnabled()
 {
+    // A control is enabled when what it runs is there and the user may run it.
     const CommandRegistry &reg = CommandRegistry::instance();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         if (!it.value()->isSeparator())
-            it.value()->setEnabled(reg.isAvailable(it.key()));
+            it.value()->setEnabled(reg.isAvailable(it.key()) && CommandRegistry::permitted(it.key()));
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        it.value()->setEnabled(reg.isAvailable(it.key()));
+        it.value()->setEnabled(reg.isAvailable(it.key()) && CommandRegistry::permitted(it.key()));
     // A Home area is offered only while the command it runs is.
     for (const HomeArea &a : m_homeAreas)
         a.label->setEnabled(homeAreaAvailable(a.command));
@@ -981,8 +992,33 @@ void frmMain::refreshPanel(int kind)
         callPanel(p, QStringLiteral("cmdRefresh_Click"));
 }
 
+bool frmMain::panelCommandAvailable(const QString &item) const
+{
+    QWidget *p = m_panels.value(PrevTabNumber);
+    if (!p)
+        return false;
+    // Menus that hold items are available while a list is shown.
+    if (m_menus.contains(item))
+        return true;
+    const QString command = MenuState::panelCommand(item, PrevTabNumber);
+    if (command.isEmpty())
+        return false;
+    const QMetaObject *meta = p->metaObject();
+    if (meta->indexOfMethod(command.toUtf8() + "()") < 0)
+        return false;
+    if (meta->indexOfMethod("commandAvailable(QString)") >= 0) {
+        bool available = false;
+        QMetaObject::invokeMethod(p, "commandAvailable", Qt::DirectConnection, Q_RETURN_ARG(bool, available),
+                                  Q_ARG(QString, command));
+        return available;
+    }
+    return true;
+}
+
 void frmMain::runPanelCommand(const QString &item)
 {
+    if (!panelCommandAvailable(item))
+        return;
     const QString command = MenuState::panelCommand(item, PrevTabNumber);
     QWidget *p = m_panels.value(PrevTabNumber);
     if (command.isEmpty() || !p)
@@ -1046,7 +1082,6 @@ void frmMain::bindCommands()
         if (const auto c = CommandRegistry::instance().command(provider))
             c();
     };
-    auto hasPanelShown = [this] { return !m_panels.value(PrevTabNumber).isNull(); };
 
     // Create New buttons and the "&New" menu.
     for (const CreateNew::Command &c : CreateNew::commands())
@@ -1066,14 +1101,16 @@ void frmMain::bindCommands()
         bindNavigation(i);
     bind(QStringLiteral("mnuTemplates"),
          [runProvider] {
-             if (MainServices::instance().OpenConnection())
+             if (AppContext::current().database.OpenConnection())
                  runProvider(QStringLiteral("frmTemplateList"));
          },
          provided(QStringLiteral("frmTemplateList")));
 
-    // The per-list menu acts on the panel shown.
+    // The per-list menu acts on the panel shown: an item is available when
+    // the panel has the routine it runs for the kind shown and, where the
+    // panel says so, the routine can run now.
     for (const QString &n : MenuState::governedItems())
-        bind(n, [this, n] { runPanelCommand(n); }, hasPanelShown);
+        bind(n, [this, n] { runPanelCommand(n); }, [this, n] { return panelCommandAvailable(n); });
     // Bulk assemblies: the item subsystem's command, then the item list is
     // brought up to date.
     bind(QStringLiteral("mnuBulkAssemblies"),
@@ -1133,10 +1170,8 @@ void frmMain::bindCommands()
             const auto c = CommandRegistry::instance().command(provider);
             if (!c)
                 return;
-            if (!MainServices::instance().CheckmConn()) {
-                Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+            if (!Module1::ConnectionAlive(title, AppContext::current().database.CheckmConn))
                 return;
-            }
             c();
         };
     };
@@ -1156,8 +1191,8 @@ void frmMain::bindCommands()
         about.exec();
     });
     bind(QStringLiteral("mnuSend"), [this] {
-        if (MainServices::instance().OpenMailtoLink)
-            MainServices::instance().OpenMailtoLink(Label2->text(), QStringLiteral("From ") + Navigation::appTitle()
+        if (AppContext::current().shell.OpenMailtoLink)
+            AppContext::current().shell.OpenMailtoLink(Label2->text(), QStringLiteral("From ") + Navigation::appTitle()
                                                         + frmAbout::versionLabel(), {});
     });
     bind(QStringLiteral("mnuNotepad"), [] {
@@ -1170,12 +1205,7 @@ void frmMain::bindCommands()
                      QStringLiteral("No calculator was found. Install one, for example gnome-calculator or kcalc."),
                      QStringLiteral("Calculator"));
     });
-    bind(QStringLiteral("mnuContents"), [this] {
-        const QString helpFile = ProgramFolder::file(QStringLiteral("pelura.chm"));
-        if (!QFileInfo::exists(helpFile) || !MainServices::instance().openUrl(QUrl::fromLocalFile(helpFile)))
-            Dialogs::MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
-                            Dialogs::Information, windowTitle());
-    });
+    bind(QStringLiteral("mnuContents"), [this] { Module1::ShowHelpFile(windowTitle()); });
 }
 
 void frmMain::cmdSaleReceipt_Click() { runCommand(QStringLiteral("cmdSaleReceipt")); }
@@ -1236,8 +1266,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     w.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
     MainState::runExit(w, QDate::currentDate());
     event->accept();
-    if (MainServices::instance().endProgram)
-        MainServices::instance().endProgram();
+    if (AppContext::current().shell.endProgram)
+        AppContext::current().shell.endProgram();
 }
 
 void frmMain::ApplyBranding()
@@ -1261,4 +1291,9 @@ void frmMain::ApplyBranding()
             placeOverlays();
         }
     }
+}
+
+frmMain *mainWindowOf(AppContext &context)
+{
+    return qobject_cast<frmMain *>(context.shell.mainWindow.data());
 }

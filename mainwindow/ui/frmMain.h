@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "mainwindow/CreateNew.h"
 #include "mainwindow/ListKind.h"
 #include "mainwindow/MenuState.h"
@@ -36,7 +38,6 @@ public:
 
     // The main window of the run (the one created last), for the windows of
     // other subsystems that call its public routines; null when there is none.
-    static frmMain *instance();
 
     // The list kind shown now; 0 when none. Callers set it to 0 to make the
     // next switch rebuild the panel of the same kind.
@@ -138,6 +139,7 @@ private:
     void syncMenus();
     void selectListByKind(int list, int kind);
     void runPanelCommand(const QString &item);
+    bool panelCommandAvailable(const QString &item) const;
     void refreshPanel(int kind);
     void showHome();
     void homeArea(const QString &menuItem);
@@ -159,3 +161,6 @@ private:
     // The last switch failed its connection check: nothing is shown.
     bool m_disconnected = false;
 };
+
+// The main window that hosts the context's shell (nullptr when none is open).
+frmMain *mainWindowOf(AppContext &context);

@@ -2,7 +2,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "masterdata/CompanyOptions.h"
 #include "masterdata/ui/Company.h"
 #include "platform/Dialogs.h"
@@ -168,8 +168,8 @@ void TestCompany::pageSize()
     emit w.txtPageSize->textEdited(typed);
     w.cmdOK->click();
     QCOMPARE(MasterData::readCompanyForm(QStringLiteral("PageSize")), typed);
-    QCOMPARE(MainShared::PageSize, shared);
-    MainShared::PageSize = 200;
+    QCOMPARE(AppContext::current().lists.PageSize, shared);
+    AppContext::current().lists.PageSize = 200;
 }
 
 // The password box is masked and empty; a typed password is stored

@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
 #include "core/Session.h"
@@ -85,7 +87,7 @@ int addCustomer(SharedConnectionFixture &fx, const QString &name)
 
 void tst_MasterDataWindows::initTestCase()
 {
-    registerMasterDataCommands();
+    registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
     Module1::IsAdmin = true;
 }
 

@@ -243,8 +243,8 @@ private slots:
         // The designer ends on the other template.
         QWidget designer;
         designer.setProperty("pbKey", 5);
-        CommandRegistry::instance().registerEditor(
-            QStringLiteral("frmNewProperties"), [&](const CommandRegistry::EditorRequest &r) {
+        CommandRegistry::instance().registerEditor<TemplateDesignerRequest>(
+            [&](const TemplateDesignerRequest &r) {
                 opened << r.pbRegim + QLatin1Char(':') + QString::number(r.key);
                 if (r.reference)
                     *r.reference = &designer;
@@ -265,7 +265,7 @@ private slots:
         // "<Add new>" chosen: nothing opens.
         w.cmbTemplate->setCurrentIndex(w.cmbTemplate->count() - 1);
         w.cmdLabelTemplate->click();
-        CommandRegistry::instance().registerEditor(QStringLiteral("frmNewProperties"), {});
+        CommandRegistry::instance().registerEditor<TemplateDesignerRequest>({});
         QCOMPARE(opened, QStringList{QStringLiteral("CustomerLabel:6")});
     }
 };

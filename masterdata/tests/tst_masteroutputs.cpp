@@ -1,6 +1,7 @@
 // The output commands of the master record list: statements, column
 // options, the new purchase order hand-over, the printed list and the
 // inventory report as PDF, the buttons' keys and the window's saved place.
+#include "testsupport/EditorRecorder.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
@@ -340,18 +341,18 @@ void TestMasterOutputs::newPurchaseOrder()
         QVERIFY(!l.w.cmdNewPO->isEnabled());
         l.w.cmdNewPO_Click();
     }
-    QList<CommandRegistry::EditorRequest> requests;
-    CommandRegistry::instance().registerEditor(QStringLiteral("POrder"), [&](const CommandRegistry::EditorRequest &r) {
+    QList<TestSupport::OpenedEditor> requests;
+    TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         requests << r;
         return true;
-    });
+    }, {"POrder"});
     ListWindow l(QStringLiteral("Product"));
     QVERIFY(l.w.cmdNewPO->isEnabled());
     l.choose({3, 4, 5});
     l.w.cmdFirst_Click();
     l.w.cmdNewPO_Click();
     QCOMPARE(requests.size(), 1);
-    const CommandRegistry::EditorRequest r = requests.first();
+    const TestSupport::OpenedEditor r = requests.first();
     QCOMPARE(r.editor, QStringLiteral("POrder"));
     QCOMPARE(r.pbRegim, QStringLiteral("POrder"));
     QCOMPARE(r.key, -1);

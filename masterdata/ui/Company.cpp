@@ -10,7 +10,7 @@
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mail/MailDispatch.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/Connection.h"
@@ -371,10 +371,8 @@ void Company::build()
 
 bool Company::Form_Load()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, loadTitle);
+    if (!Module1::ConnectionAlive(loadTitle))
         return false;
-    }
     m_loading = true;
     try {
         m_record.Load();
@@ -522,7 +520,7 @@ void Company::cmdChangeCalcMethod_Click()
         StatusLine1->setFtext(bold);
     };
     host.processEvents = [] { QCoreApplication::processEvents(); };
-    host.setRoundSales = [](const QString &rule) { MainShared::RoundSales = rule; };
+    host.setRoundSales = [](const QString &rule) { AppContext::current().lists.RoundSales = rule; };
     host.fail = [](const QString &text) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(text, Dialogs::OkOnly, PriceRecalculation::Title);
@@ -565,7 +563,7 @@ void Company::cmdOK_Click()
     for (int i = 0; i < 5; ++i)
         writeCompanyForm(QStringLiteral("CalcMethod%1").arg(i), cmbFields[i]->currentText());
     writeCompanyForm(QStringLiteral("RoundSales"), cmbRoundSales->currentText());
-    MainShared::RoundSales = cmbRoundSales->currentText();
+    AppContext::current().lists.RoundSales = cmbRoundSales->currentText();
     for (int i = 0; i < 5; ++i)
         writeCompanyForm(QStringLiteral("Perc%1").arg(i), txtPerc[i]->text());
     writeCompanyForm(QStringLiteral("TaxShipping"), box(chkTaxShipping));
@@ -588,7 +586,7 @@ void Company::cmdOK_Click()
     writeCompanyForm(QStringLiteral("DontReplicate"), box(chkDontReplicate));
     writeCompanyForm(QStringLiteral("PageSize"), txtPageSize->text());
     writeCompanyForm(QStringLiteral("DontAllowWithoutGroup"), box(chkDontAllowWithoutGroup));
-    MainShared::PageSize = MasterData::sharedPageSize(txtPageSize->text());
+    AppContext::current().lists.PageSize = MasterData::sharedPageSize(txtPageSize->text());
 
     QApplication::restoreOverrideCursor();
     accept();

@@ -1,4 +1,5 @@
 #include "masterdata/ui/CustomerList1.h"
+#include "core/ui/HelpFile.h"
 #include "masterdata/ui/EditorWidgets.h"
 
 #include "core/Module1.h"
@@ -10,12 +11,12 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
 
 #include <limits>
 #include "mainwindow/ui/Boxes.h"
-#include "mainwindow/ui/frmMain.h"
+#include "core/AppContext.h"
 #include "core/AppState.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
@@ -161,11 +162,12 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     txtDepartment->setObjectName(QStringLiteral("txtDepartment"));
     txtDepartment->setReadOnly(true);
     txtDepartment->setMinimumWidth(120);
-    // No help file ships with the program; labels and the template options
-    // are not here yet (the column options, statements and the new purchase
-    // order follow what is registered: updateOutputCommands).
-    for (QPushButton *b : {cmdHelp, cmdPrintLabel, cmdOptions, cmdViewInv})
+    // Labels and the template options are not here yet (the column options,
+    // statements and the new purchase order follow what is registered:
+    // updateOutputCommands).
+    for (QPushButton *b : {cmdPrintLabel, cmdOptions, cmdViewInv})
         b->setEnabled(false);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(cmdOptions, &QPushButton::clicked, this, &CustomerList1::cmdOptions_Click);
 
     // Commands on the first row; the department choice, the purchase order
@@ -461,7 +463,8 @@ void CustomerList1::DataGrid1_HeadClick(int column)
         saveWidths();
         Form_Load();
         DataGrid1->horizontalScrollBar()->setValue(scroll);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("List Sorting"));
     }
 }
 
@@ -469,7 +472,8 @@ void CustomerList1::mnuSorting_Click()
 {
     try {
         Form_Load();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("List Sorting"));
     }
 }
 
@@ -503,7 +507,7 @@ void CustomerList1::cmdFilter_Click()
         Form_Load();
     }
     colourFilter();
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
 }
 
 void CustomerList1::cmbGroup_Click()
@@ -522,7 +526,7 @@ void CustomerList1::cmbGroup_Click()
         modINI::WriteIniValue(ini, section, QStringLiteral("txtGroup"), cmbGroup->currentText());
         modINI::WriteIniValue(ini, section, QStringLiteral("cmbGroup"), QStringLiteral("="));
     }
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -617,9 +621,8 @@ bool CustomerList1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
         // The main window's menu of the list.
-        if (frmMain *m = frmMain::instance())
-            if (QAction *a = m->action(QStringLiteral("mnuListMenu")); a && a->menu())
-                a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuListMenu")); a && a->menu())
+            a->menu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
     if ((watched == DataGrid1 || qobject_cast<QPushButton *>(watched)) && event->type() == QEvent::KeyPress) {
@@ -651,7 +654,9 @@ void CustomerList1::closeEvent(QCloseEvent *event)
         saveWidths();
         if (list.rs && currentRow() >= 0)
             list.savePosition(currentRow() + 1);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The list closes anyway; its widths and position are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("List"));
     }
     savePlace();
     QWidget::closeEvent(event);
@@ -661,10 +666,7 @@ void CustomerList1::closeEvent(QCloseEvent *event)
 
 bool CustomerList1::connectionUsable(const QString &title)
 {
-    if (Module1::CheckmConn())
-        return true;
-    Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
-    return false;
+    return Module1::ConnectionAlive(title);
 }
 
 bool CustomerList1::openEditor(int key, bool isNew, int replicate)
@@ -796,6 +798,27 @@ void CustomerList1::cmdEdit_Click()
     mbNeedSave = false;
 }
 
+bool CustomerList1::commandAvailable(const QString &routine) const
+{
+    static const QHash<QString, QString> buttons = {
+        {QStringLiteral("cmdNew_Click"), QStringLiteral("cmdNew")},
+        {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
+        {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
+        {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
+        {QStringLiteral("cmdCustomerData_Click"), QStringLiteral("cmdCustomerData")},
+        {QStringLiteral("cmdPrint_Click"), QStringLiteral("cmdPrint")},
+    };
+    const auto it = buttons.constFind(routine);
+    if (it == buttons.constEnd())
+        return true;
+    const QPushButton *b = findChild<QPushButton *>(*it);
+    if (!b || !b->isEnabled() || b->isHidden())
+        return false;
+    if (routine == QLatin1String("cmdEdit_Click") || routine == QLatin1String("cmdDelete_Click"))
+        return currentRow() >= 0 && m_model->rowCount() > 0;
+    return true;
+}
+
 void CustomerList1::cmdDelete_Click()
 {
     const int row = currentRow();
@@ -864,7 +887,7 @@ void CustomerList1::cmdHierarch_Click()
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("chkGroup"), all ? QStringLiteral("0") : QStringLiteral("1"));
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("txtGroup"), all ? QString() : code);
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("cmbGroup"), all ? QString() : QStringLiteral("Like"));
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -874,7 +897,7 @@ void CustomerList1::cmdProduct_Click()
     if (row < 0)
         return;
     pbInvKey = list.keyOfRow(row);
-    MainServices::instance().resetFilter();
+    AppContext::current().shell.resetFilter();
     CustomerListN picker(this);
     picker.pbSelect = false;
     picker.regim = QStringLiteral("ProductW");
@@ -1041,7 +1064,7 @@ private:
     void choose(int i)
     {
         try {
-            MainServices::instance().resetFilter();
+            AppContext::current().shell.resetFilter();
             bool chosen = false;
             const int key = MasterDataUi::pickRecord(this, m_items ? QStringLiteral("Product") : QStringLiteral("Customer"),
                                                      m_keys[i], QString(), &chosen);

@@ -80,6 +80,9 @@ public slots:
     void cmdNew_Click();
     void cmdEdit_Click();
     void cmdDelete_Click();
+    // True when a routine the main window's per-list menu runs can run now:
+    // its button is there and, for Edit and Delete, a row is current.
+    Q_INVOKABLE bool commandAvailable(const QString &routine) const;
     void cmdMulti_Click();
     void cmdHierarch_Click();
     void cmdProduct_Click();

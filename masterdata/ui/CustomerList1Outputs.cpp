@@ -9,7 +9,7 @@
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"
-#include "mainwindow/ui/frmMain.h"
+#include "core/AppContext.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"
 #include "platform/Dialogs.h"
@@ -186,7 +186,7 @@ void CustomerList1::cmdNewPO_Click()
 {
     if (!list.isItem() || m_model->rowCount() == 0)
         return;
-    const auto opener = CommandRegistry::instance().editor(QStringLiteral("POrder"));
+    const auto opener = CommandRegistry::instance().editor<POrderRequest>();
     if (!opener)
         return;
     try {
@@ -196,8 +196,7 @@ void CustomerList1::cmdNewPO_Click()
             if (r >= 0)
                 keys << list.keyOfRow(r);
         const MasterData::NewOrder order = MasterData::newPurchaseOrder(keys);
-        CommandRegistry::EditorRequest request;
-        request.editor = QStringLiteral("POrder");
+        POrderRequest request;
         request.pbRegim = QStringLiteral("POrder");
         request.key = -1;
         request.pbNew = true;
@@ -230,18 +229,17 @@ void CustomerList1::mnuCopyCustomersEmail()
 
 namespace {
 
-void runMainCommand(void (frmMain::*command)())
+void runMainCommand(const char *command)
 {
-    if (frmMain *w = frmMain::instance())
-        (w->*command)();
+    AppContext::current().shell.runCommand(QString::fromLatin1(command));
 }
 
 }
 
-void CustomerList1::cmdSalesReceipt_Click() { runMainCommand(&frmMain::cmdSaleReceipt_Click); }
-void CustomerList1::cmdWOrder_Click() { runMainCommand(&frmMain::cmdNewManufacture_Click); }
-void CustomerList1::cmdNewPayment_Click() { runMainCommand(&frmMain::cmdNewPayment_Click); }
-void CustomerList1::cmdPointofSale_Click() { runMainCommand(&frmMain::cmdPOS_Click); }
+void CustomerList1::cmdSalesReceipt_Click() { runMainCommand("cmdSaleReceipt"); }
+void CustomerList1::cmdWOrder_Click() { runMainCommand("cmdNewManufacture"); }
+void CustomerList1::cmdNewPayment_Click() { runMainCommand("cmdNewPayment"); }
+void CustomerList1::cmdPointofSale_Click() { runMainCommand("cmdPOS"); }
 
 // ---- the window's place ---------------------------------------------------------------------
 
@@ -258,6 +256,7 @@ void CustomerList1::savePlace()
         save("Top", y());
         save("Width", width());
         save("Height", height());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("List"));
     }
 }

@@ -8,7 +8,6 @@
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/ReferenceDialogs.h"
-#include "sales/ui/Invoice.h"
 
 #include <memory>
 
@@ -66,18 +65,15 @@ Module1::AddNewOutcome addNewParty(const Module1::AddNewRequest &request, const 
 
 }
 
-void registerMasterDataCommands()
+void registerMasterDataCommands(CommandRegistry &registry, AppContext &context)
 {
     using namespace MasterDataUi;
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("CustDet"), [](const CommandRegistry::EditorRequest &r) {
-            const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
-            return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
-        });
+    registry.registerEditor<CustDetRequest>([](const CustDetRequest &r) {
+        const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;
+        return openPartyEditor(r.owner, regim, r.key, r.pbNew).pbNeedSave;
+    });
 
     // The pickers of customers, vendors and items.
-    Invoice::setCustomerPicker(
-        [](QWidget *owner, int currentKey) { return pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, nullptr); });
     ItemsUi::setPicker(pickRecord);
 
     using Module1::AddNewList;

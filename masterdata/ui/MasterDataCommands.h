@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include <QString>
 
 class QWidget;
@@ -10,7 +13,7 @@ class QWidget;
 // of the "<Add new>" entry of its lists (customers, vendors, customer, vendor
 // and job types, sales tax codes, payment terms and methods, locations and
 // shipping methods). Start-up calls it once.
-void registerMasterDataCommands();
+void registerMasterDataCommands(CommandRegistry &registry, AppContext &context);
 
 namespace MasterDataUi {
 

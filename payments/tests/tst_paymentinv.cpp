@@ -1,3 +1,4 @@
+#include "testsupport/EditorRecorder.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
@@ -114,11 +115,11 @@ void TestPaymentInv::invoicesOfAnOrder()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
     fx.script(QString::fromLatin1(paymentRows));
-    QList<CommandRegistry::EditorRequest> opened;
-    CommandRegistry::instance().registerEditor(QStringLiteral("Invoice"), [&opened](const CommandRegistry::EditorRequest &r) {
+    QList<TestSupport::OpenedEditor> opened;
+    TestSupport::recordEditors(CommandRegistry::instance(), [&opened](const TestSupport::OpenedEditor &r) {
         opened << r;
         return false;
-    });
+    }, {"Invoice"});
     PaymentInv w;
     w.pbRegim = QStringLiteral("Sold");
     w.pbInvKey = 3;
@@ -134,7 +135,7 @@ void TestPaymentInv::invoicesOfAnOrder()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().key, 8);
     QVERIFY(!opened.first().pbNew);
-    CommandRegistry::instance().registerEditor(QStringLiteral("Invoice"), {});
+    CommandRegistry::instance().registerEditor<InvoiceRequest>({});
 }
 
 // New opens the payment editor for the document; a saved payment is listed
@@ -144,15 +145,15 @@ void TestPaymentInv::newPaymentRefreshes()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
     fx.script(QString::fromLatin1(paymentRows));
-    CommandRegistry::EditorRequest seen;
-    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), [&](const CommandRegistry::EditorRequest &r) {
+    TestSupport::OpenedEditor seen;
+    TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         seen = r;
         fx.exec(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, ExchangeRate) "
                                "VALUES (4,'P-4',12,30,0,1,1)"));
         fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
                                "VALUES ('P-4',7,'Invoice',30,0)"));
         return true;
-    });
+    }, {"Payment"});
     PaymentInv w;
     w.pbRegim = QStringLiteral("Payment");
     w.pbInvKey = 7;
@@ -170,7 +171,7 @@ void TestPaymentInv::newPaymentRefreshes()
     QCOMPARE(shownRows(w, 1), (QStringList{"P-1", "P-2", "P-4"}));
     QCOMPARE(w.grdPaymentInv->currentIndex().row(), 2);
     QCOMPARE(w.lblPaidTotal->text(), QStringLiteral("$100.00"));
-    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), {});
+    CommandRegistry::instance().registerEditor<PaymentRequest>({});
 }
 
 TRO_TEST_MAIN(TestPaymentInv)

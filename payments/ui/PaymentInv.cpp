@@ -171,11 +171,10 @@ int PaymentInv::rowCount() const
 
 bool PaymentInv::openEditor(const QString &editor, const QString &regim, qint64 key, bool isNew)
 {
-    const CommandRegistry::EditorOpener open = CommandRegistry::instance().editor(editor);
+    const auto open = CommandRegistry::instance().documentEditor(editor);
     if (!open)
         return false;
-    CommandRegistry::EditorRequest r;
-    r.editor = editor;
+    DocumentRequest r;
     r.pbRegim = regim;
     r.key = int(key);
     r.keyText = isNew ? QStringLiteral("-1") : QString::number(key);

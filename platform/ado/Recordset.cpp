@@ -1,4 +1,5 @@
 #include "platform/ado/Recordset.h"
+#include "platform/ado/Transaction.h"
 
 #include <optional>
 
@@ -934,16 +935,12 @@ void Recordset::writeRows(const std::vector<int> &rows)
     m_mainTable.clear();
     std::vector<std::tuple<int, int, QVariant>> assignedKeys;
     assignedKeys.reserve(rows.size());
-    m_conn->BeginTrans();
     try {
+        ado::Transaction transaction(*m_conn);
         for (int row : rows)
             writeRow(row, assignedKeys);
-        m_conn->CommitTrans();
+        transaction.commit();
     } catch (...) {
-        try {
-            m_conn->RollbackTrans();
-        } catch (...) {
-        }
         // Keys handed out inside the failed transaction are void again.
         for (auto &[row, col, old] : assignedKeys)
             m_data->set(row, col, old);

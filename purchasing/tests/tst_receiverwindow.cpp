@@ -1,6 +1,7 @@
 // The item receipt window over its document: both modes, the rights that
 // show Save, typing into the grid, the keys, closing, the registered editor,
 // and pictures of the window (TRO_SHOT_DIR) in its main states.
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
@@ -239,7 +240,7 @@ void TestReceiverWindow::registeredEditor()
 {
     CommandRegistry::instance().clear();
     QVERIFY(!CommandRegistry::instance().hasEditor("Receiver"));
-    registerPurchasingCommands();
+    registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
     QVERIFY(CommandRegistry::instance().hasEditor("Receiver"));
 }
 

@@ -1,18 +1,46 @@
 #include "purchasing/ui/PurchasingCommands.h"
 
 #include "mainwindow/CommandRegistry.h"
+#include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 
 #include <QPointer>
 
-void registerPurchasingCommands()
+void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
 {
+    // The purchase order editor: Create New "Purchase Order" (F9 of the
+    // Create New bar), the lists' New and open commands, the dashboard's
+    // "Create PO" with its reorder rows and the item list's "New PO" with
+    // the chosen items. The caller's reference (the open purchase order the
+    // item search and scan windows add to) holds the window while it is
+    // shown and is cleared after.
+    registry.registerEditor<POrderRequest>([](const POrderRequest &r) {
+            POrder window(r.owner);
+            window.pbRegim = QStringLiteral("POrder");
+            window.pbPOrdKey = r.pbNew ? -1 : r.key;
+            window.pbNew = r.pbNew;
+            window.pbNeedSave = false;
+            window.pbVendor = r.party;
+            window.pbAutoRs1 = r.pbNew && r.pbAutoRs1;
+            window.doc.reorderRows = r.reorderRows;
+            window.pbSelectedItems = r.pbNew && r.pbSelectedItems;
+            window.doc.printKeys = r.itemKeys;
+            window.doc.printQuantities = r.itemQuantities;
+            if (!window.Form_Load())
+                return false;
+            if (r.reference)
+                *r.reference = &window;
+            window.show();
+            window.exec();
+            if (r.reference && r.reference->data() == &window)
+                r.reference->clear();
+            return window.pbNeedSave;
+        });
     // The item receipt editor: Create New (also F6 of the main window), the
     // receipt and adjustment lists' New, Edit and double-click. The caller's
     // reference (the open receipt editor the item search and scan windows
     // add to) holds the window while it is shown and is cleared after.
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("Receiver"), [](const CommandRegistry::EditorRequest &r) {
+    registry.registerEditor<ReceiverRequest>([](const ReceiverRequest &r) {
             Receiver window(r.owner);
             window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Receiver") : r.pbRegim;
             window.pbReceiverKey = r.key;

@@ -1001,7 +1001,9 @@ void Receiver::closeEvent(QCloseEvent *event)
     try {
         doc.SaveSettings();
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The window closes anyway; its settings are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("Receiver"));
     }
     doc.EditsTracked = false;
     doc.GridReady = false;

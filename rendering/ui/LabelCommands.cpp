@@ -51,20 +51,18 @@ void openLabelPreview(const PreviewRequest &request, LabelWindow how)
 
 bool labelDesignerAvailable()
 {
-    return CommandRegistry::instance().hasEditor(QStringLiteral("frmNewProperties"));
+    return CommandRegistry::instance().hasEditor(QLatin1String(TemplateDesignerRequest::editor));
 }
 
 int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
 {
-    const CommandRegistry::EditorOpener designer = CommandRegistry::instance().editor(QStringLiteral("frmNewProperties"));
+    const auto designer = CommandRegistry::instance().editor<TemplateDesignerRequest>();
     if (!designer)
         return templateKey;
     QPointer<QWidget> opened;
-    CommandRegistry::EditorRequest r;
-    r.editor = QStringLiteral("frmNewProperties");
+    TemplateDesignerRequest r;
     r.pbRegim = kind;
     r.key = templateKey;
-    r.pbNew = false;
     r.owner = owner;
     r.reference = &opened;
     designer(r);

@@ -71,7 +71,7 @@ bool openFixedPreview(const PreviewRequest &request)
     return window.pbPrinted;
 }
 
-void registerRenderingCommands()
+void registerRenderingCommands(CommandRegistry &registry, AppContext &context)
 {
     PrinterControl::SetPrinterOrientation() = [](int duplex, int orientation) {
         defaultPrinterSettings().duplex = duplex;

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,7 +48,7 @@ bool openFixedPreview(const PreviewRequest &request);
 
 // Start-up wiring of the rendering windows: the printer orientation switch
 // acts on the default printer settings that new previews start from.
-void registerRenderingCommands();
+void registerRenderingCommands(CommandRegistry &registry, AppContext &context);
 
 // The default printer settings new previews start from: orientation 1
 // portrait, 2 landscape; duplex 1 one-sided.

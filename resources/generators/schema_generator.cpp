@@ -32,7 +32,7 @@ bool fail(const QString &what)
 void buildTemplate(ado::Connection &c)
 {
     c.BeginTrans();
-    for (const QString &statement : Schema::createStatements(Schema::Engine::Sqlite)) {
+    for (const QString &statement : Schema::createStatements(ado::Engine::SQLite)) {
         try {
             c.executeScript(statement);
         } catch (const ado::Error &e) {
@@ -96,7 +96,7 @@ bool writeServerScript(const QString &path)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(QStringLiteral("cannot write ") + path);
     QByteArray text = QByteArrayLiteral("-- Tables of a new server database. Views are added after this script.\n\n");
-    text += Schema::ddlScript(Schema::Engine::Postgres).toUtf8();
+    text += Schema::ddlScript(ado::Engine::PostgreSQL).toUtf8();
     f.write(text);
     return f.commit() || fail(QStringLiteral("cannot write ") + path);
 }

@@ -2,6 +2,8 @@
 // and receipt commands with their picker and question, F4 in the sales-order
 // box, the kinds that have no sales-order command, the built-in chooser, and
 // the exchange-file commands.
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Dialogs.h"
@@ -54,11 +56,10 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase()
     {
-        Invoice::setDocumentPicker({});
         SharedConnectionFixture::releaseAll();
     }
     void init() { Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
@@ -76,11 +77,11 @@ void TestInvoiceConvert::orderCommand()
     SharedConnectionFixture fx(engine, convertWindowViews);
     fx.script(QString::fromLatin1(convertWindowRows));
     QList<QPair<int, int>> picked; // kind, customer key
-    Invoice::setDocumentPicker([&](Invoice *, Sales::SourceKind kind, int customer, int) {
+    Invoice w;
+    w.documentPicker = [&](Invoice *, Sales::SourceKind kind, int customer, int) {
         picked << qMakePair(int(kind), customer);
         return 50;
-    });
-    Invoice w;
+    };
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -129,12 +130,13 @@ void TestInvoiceConvert::noOrderCommandForOrders()
     SharedConnectionFixture fx(engine, convertWindowViews);
     fx.script(QString::fromLatin1(convertWindowRows));
     int calls = 0;
-    Invoice::setDocumentPicker([&](Invoice *, Sales::SourceKind, int, int) {
+    const Invoice::DocumentPicker picker = [&](Invoice *, Sales::SourceKind, int, int) {
         ++calls;
         return 0;
-    });
+    };
     for (const QString regim : {QStringLiteral("Order"), QStringLiteral("SaleReceipt")}) {
         Invoice w;
+        w.documentPicker = picker;
         w.pbRegim = regim;
         QVERIFY(w.Form_Load());
         w.show();

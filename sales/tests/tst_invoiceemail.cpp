@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
@@ -58,8 +60,8 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
-        registerMasterDataCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         MailDispatch::setPause([](int) {});
     }
     void cleanupTestCase()
@@ -234,7 +236,7 @@ void TestInvoiceEmail::previewShowsTheFixedLayout()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(w.cmdPreview->isVisible() && w.cmdPreview->isEnabled());
-    registerMailCommands();
+    registerMailCommands(CommandRegistry::instance(), AppContext::current());
     qint32 pages = 0;
     QStringList texts;
     QString exportCaption;

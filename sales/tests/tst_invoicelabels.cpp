@@ -1,6 +1,8 @@
 // Product labels of the lines of a sales document, on both engines: which
 // lines each of the three commands hands to the label preview, in which
 // order and with which quantities, and that no line stays selected after.
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "rendering/ui/LabelCommands.h"
@@ -58,7 +60,7 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }

@@ -109,14 +109,13 @@ void TestInvoiceLines::commandsAndKeys()
 
     // F12 runs the scan window with the Item column current.
     QString scannedFor;
-    Invoice::setScanWindow([&](Invoice *editor, const QString &regim) {
+    w.scanWindow = [&](Invoice *editor, const QString &regim) {
         scannedFor = regim;
         QCOMPARE(editor->grdDataGrid->currentIndex().column(), int(LineCol::ProductCode));
         editor->AddItem(4, true, 3, QString(), 0, 0);
-    });
+    };
     w.grdDataGrid->setFocus();
     QTest::keyClick(w.grdDataGrid, Qt::Key_F12);
-    Invoice::setScanWindow({});
     QCOMPARE(scannedFor, QStringLiteral("Invoice"));
     QCOMPARE(w.lineModel()->rowCount(), 3);
     QCOMPARE(cell(w, 2, LineCol::ProductCode), QStringLiteral("Y"));

@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
@@ -89,8 +90,8 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
-        registerStatementsCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
+        registerStatementsCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase()
     {

@@ -249,13 +249,12 @@ void TestInvoiceTotals::relatedWorkOrders()
         fx.exec(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Notes) "
                                "VALUES (?, ?, 2, '2024-02-02 00:00:00', 12, 0, 'Invoice:INV-7')"),
                 {40 + i, QStringLiteral("WO-%1").arg(40 + i)});
-    QList<CommandRegistry::EditorRequest> requests;
+    QList<InvoiceORequest> requests;
     if (editor)
-        CommandRegistry::instance().registerEditor(QStringLiteral("InvoiceO"),
-                                                   [&](const CommandRegistry::EditorRequest &r) {
-                                                       requests << r;
-                                                       return false;
-                                                   });
+        CommandRegistry::instance().registerEditor<InvoiceORequest>([&](const InvoiceORequest &r) {
+            requests << r;
+            return false;
+        });
     Invoice w;
     w.pbInvKey = 7;
     w.pbNew = false;
@@ -278,7 +277,7 @@ void TestInvoiceTotals::relatedWorkOrders()
             list->CancelButton->click();
         });
     QTest::keyClick(&w, Qt::Key_F9);
-    CommandRegistry::instance().registerEditor(QStringLiteral("InvoiceO"), {});
+    CommandRegistry::instance().registerEditor<InvoiceORequest>({});
     QCOMPARE(fx.scalar("select Quantity from InvoiceDetail where InvDetKey = 2").toDouble(), 50.0);
     QList<int> keys;
     for (const auto &r : requests) {

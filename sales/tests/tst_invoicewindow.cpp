@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "masterdata/ui/MasterDataCommands.h"
@@ -79,8 +80,8 @@ private slots:
     {
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
-        registerSalesCommands();
-        registerMasterDataCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
@@ -345,12 +346,11 @@ void TestInvoiceWindow::headerChoices()
     QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
 
     // The picker: an inactive customer is warned about and taken with its terms.
-    Invoice::setCustomerPicker([](QWidget *, int) { return 12; });
     Invoice other;
+    other.customerPicker = [](QWidget *, int) { return 12; };
     QVERIFY(other.Form_Load());
     TestSupport::DialogRecorder recorder;
     other.cmdCustomer_Click();
-    Invoice::setCustomerPicker({});
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
     QCOMPARE(other.txtCustomNomer->text(), QStringLiteral("C-12"));
     QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
@@ -500,7 +500,7 @@ void TestInvoiceWindow::statusNoteAndNewComment()
     fx.script(QString::fromLatin1(windowRows));
     fx.exec("INSERT INTO Company (CompanyName, AutoNote) VALUES ('Us', ?)", {QStringLiteral("Awaiting stock\r\nOn hold")});
     fx.exec("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')");
-    registerWorkOrdersCommands();
+    registerWorkOrdersCommands(CommandRegistry::instance(), AppContext::current());
     Invoice w;
     w.pbRegim = QStringLiteral("Invoice");
     QVERIFY(w.Form_Load());
@@ -553,7 +553,7 @@ void TestInvoiceWindow::paidAmountOpensPayments()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, windowViews);
     fx.script(QString::fromLatin1(windowRows));
-    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), [&fx](const CommandRegistry::EditorRequest &r) {
+    CommandRegistry::instance().registerEditor<PaymentRequest>([&fx](const PaymentRequest &r) {
         fx.exec(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, ExchangeRate) "
                                "VALUES (4,'P-4',12,30,0,1,1)"));
         fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
@@ -574,7 +574,7 @@ void TestInvoiceWindow::paidAmountOpensPayments()
         list->cmdClose->click();
     });
     w.cmdPaid->click();
-    CommandRegistry::instance().registerEditor(QStringLiteral("Payment"), {});
+    CommandRegistry::instance().registerEditor<PaymentRequest>({});
     QCOMPARE(title, QStringLiteral("Payment for the Invoice #:INV-7"));
     QCOMPARE(w.txtPaid->text(), QStringLiteral("30.00"));
     w.SetChanged(false);

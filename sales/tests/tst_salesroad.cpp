@@ -9,6 +9,8 @@
 //
 // This program is its own worker: started with TRO_ROAD_CONN set, it drives
 // the road and prints what did not hold, one line each.
+#include "core/AppContext.h"
+#include "mainwindow/CommandRegistry.h"
 #include "core/Money.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -282,9 +284,8 @@ public:
             expect(w.Form_Load(), QStringLiteral("invoice for the order opens"));
             w.show();
             // "Sales Order No." › the order › Yes, as the user takes it in.
-            Invoice::setDocumentPicker([order](Invoice *, SourceKind, int, int) { return order; });
+            w.documentPicker = [order](Invoice *, SourceKind, int, int) { return order; };
             w.cmdSOrder_Click();
-            Invoice::setDocumentPicker({});
             w.cmdUpdate_Click();
             expect(!w.doc.changed, QStringLiteral("invoice of the order saved"));
             converted = int(w.doc.headerNumber(QStringLiteral("InvKey")));
@@ -308,7 +309,7 @@ int runWorker()
         }
         Module1::CurrentSession.reset();
         Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        registerSalesCommands();
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         TestSupport::DialogRecorder boxes;
         for (int i = 0; i < 50; ++i)
             boxes.answer(Dialogs::Yes);

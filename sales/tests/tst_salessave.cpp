@@ -5,6 +5,7 @@
 // This executable is also its own worker for the process tests: started
 // with TRO_SAVE_WORKER set it saves in a loop and never returns by itself.
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
@@ -169,6 +170,28 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("proposed")) {
+        // New invoices under the numbers the program proposes, untouched.
+        int saved = 0, renumbered = 0;
+        for (int n = 1; n <= 25; ++n) {
+            SaveDoc doc;
+            if (!doc.d.Form_Load())
+                return 2;
+            doc.d.setHeader(QStringLiteral("Customer"), 13);
+            doc.d.customerNumber = QStringLiteral("C-13");
+            doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
+            SalesSave s(doc.d);
+            if (s.run(doc.request()) != SalesSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            ++saved;
+            if (!s.renumbered.isEmpty())
+                ++renumbered;
+        }
+        out << saved << ' ' << renumbered << Qt::endl;
+        return 0;
+    }
     // "race": new invoices numbered R-1 … R-40, each number tried once.
     int saved = 0, refused = 0;
     for (int n = 1; n <= 40; ++n) {
@@ -176,6 +199,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setHeader(QStringLiteral("InvNomer"), QStringLiteral("R-%1").arg(n));
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         doc.d.setHeader(QStringLiteral("Customer"), 13);
         doc.d.customerNumber = QStringLiteral("C-13");
         doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
@@ -226,10 +250,14 @@ private slots:
     void orderLineLinksFollowTheOrder();
     void allocationLinkWrittenBySave();
     void cancelledInvoiceKeepsOtherPayments();
+    void failedFollowUpIsReported_data();
+    void failedFollowUpIsReported();
     void updateYourCost_data();
     void updateYourCost();
     void killedSaveLeavesOneDocument();
     void twoProcessesNeverShareANumber();
+    void takenProposalTakesTheNextNumber();
+    void writersOnProposedNumbers();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -382,6 +410,19 @@ void TestSalesSave::refusals_data()
     QTest::newRow("not numeric") << "Invoice" << "box:11" << "The Discount %  must be numeric" << "Discount %";
     QTest::newRow("serial not in stock") << "Invoice" << "serial:SN-9"
         << "Product BOLT" << "";
+    QTest::newRow("quantity NaN") << "Invoice" << "line:Quantity:nan"
+        << "Line 1: the Quantity (NaN) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("quantity INF") << "Invoice" << "line:Quantity:inf"
+        << "Line 1: the Quantity (INF) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("quantity -1e308") << "Order" << "line:Quantity:-1e308"
+        << "Line 1: the Quantity (-1E+308) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("unit price 1e308") << "Estimate" << "line:UnitPrice:1e308"
+        << "Line 1: the UnitPrice (1E+308) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("shipping 1e308") << "Invoice" << "header:Shipping:1e308"
+        << "The Shipping (1E+308) is not a usable amount or quantity." << "Invoice Update";
+    // Each within range, their product is not.
+    QTest::newRow("amount beyond range") << "Invoice" << "line:Quantity:1e10,line:UnitPrice:1e10"
+        << "Line 1: the Extention (1E+20) is not a usable amount or quantity." << "Invoice Update";
 }
 
 void TestSalesSave::refusals()
@@ -411,7 +452,16 @@ void TestSalesSave::refusals()
         modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "DontAllowWithoutGroup", "1");
     else if (setup.startsWith("box"))
         req.boxes << SaveRequest::Box{arg.toInt(), QStringLiteral("Discount %"), QStringLiteral("1O"), QStringLiteral("DiscountProc")};
-    else if (setup.startsWith("serial")) {
+    else if (setup.startsWith("line:") || setup.startsWith("header:")) {
+        for (const QString &part : setup.split(QLatin1Char(','))) {
+            const QStringList p = part.split(QLatin1Char(':'));
+            const double v = p[2] == "nan" ? qQNaN() : p[2] == "inf" ? qInf() : p[2].toDouble();
+            if (p[0] == "line")
+                doc.d.setLineValue(0, p[1], v);
+            else
+                doc.d.setHeader(p[1], v);
+        }
+    } else if (setup.startsWith("serial")) {
         // One received, and sold on the sales receipt.
         fx.exec("UPDATE InvoiceDetail SET Serial = ?, ProductKey = 1 WHERE InvDetKey = 41", {arg});
         fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Serial, Warehouse, Status) "
@@ -634,6 +684,100 @@ INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, In
     QCOMPARE(cli(fx, "select PaymentNomer, InvKey from PaymentDetail"), QStringList{"P-1|22"});
 }
 
+// A trigger that refuses the rows a follow-up of the save writes: the
+// document stays saved, the follow-up is undone as a whole, and the user is
+// told what did not happen.
+void TestSalesSave::failedFollowUpIsReported_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QStringList>("unchanged");
+    QTest::newRow("payments of a cancelled invoice")
+        << "Invoice" << 20 << "PaymentDetail" << "DELETE" << "OLD.PaymentNomer = 'P-2'"
+        << "The invoice is saved as cancelled, but its payments were not deleted."
+        << "select PaymentNomer, InvKey from PaymentDetail order by PaymentNomer, InvKey"
+        << QStringList{"P-1|20", "P-1|22", "P-2|20"};
+    QTest::newRow("related order of a cancelled invoice")
+        << "Invoice" << 20 << "SOrder" << "UPDATE" << "NEW.InvNomer = 'SO-2'"
+        << "The invoice is saved as cancelled, but the related order #SO-1,SO-2 was not cancelled."
+        << "select InvNomer, Status from SOrder order by InvNomer" << QStringList{"SO-1|0", "SO-2|0"};
+    QTest::newRow("related invoices of a cancelled order")
+        << "Order" << 50 << "Invoice" << "UPDATE" << "NEW.InvKey = 23"
+        << "The order is saved as cancelled, but its related invoices were not cancelled."
+        << "select InvKey, Status from Invoice where OrdKey = 50 order by InvKey" << QStringList{"22|0", "23|0"};
+}
+
+void TestSalesSave::failedFollowUpIsReported()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    QFETCH(QString, when);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+    QFETCH(QStringList, unchanged);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (51,'SO-2',0,'2024-02-01 00:00:00',13,0,1,1,1);
+UPDATE Invoice SET OrdNomer = 'SO-1,SO-2' WHERE InvKey = 20;
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Status, CurrKey, ExchangeRate, OrdKey)
+  VALUES (22,'1006',0,13,0,1,1,50),(23,'1007',0,13,0,1,1,50);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status, CurrKey, ExchangeRate) VALUES (1,'P-1',13,0,1,1),(2,'P-2',13,0,1,1);
+INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status, InvNomer)
+  VALUES ('P-1',20,'Invoice',3,0,'1005'),('P-1',22,'Invoice',5,0,'1006'),('P-2',20,'Invoice',1,0,'1005');
+)SQL"));
+    // The fixture's database outlives this test: the trigger goes with it.
+    struct DropTrigger
+    {
+        const SharedConnectionFixture &fx;
+        QString table;
+        ~DropTrigger()
+        {
+            try {
+                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table)
+                                        : QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+            } catch (const std::exception &e) {
+                qWarning("%s", e.what());
+            }
+        }
+    } dropTrigger{fx, table};
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION refuse_row();")
+                      .arg(event, table, when));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;")
+                      .arg(event, table, when));
+    SaveDoc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Status", 2);
+    SalesSave s(doc.d);
+    s.ask = [](const QString &, const QString &) { return true; };
+    QCOMPARE(s.run(doc.request()), SalesSave::Outcome::Saved);
+    QCOMPARE(doc.messages.size(), 1);
+    QVERIFY2(doc.messages[0].startsWith(message + QStringLiteral("\r\n")), qPrintable(doc.messages[0]));
+    QVERIFY2(doc.messages[0].contains(QStringLiteral("refused by the test")), qPrintable(doc.messages[0]));
+    QCOMPARE(doc.titles[0], QStringLiteral("Invoice Update"));
+    // The document itself is stored as cancelled; the follow-up left nothing.
+    const QString header = regim == QLatin1String("Order") ? QStringLiteral("SOrder") : QStringLiteral("Invoice");
+    QCOMPARE(cli(fx, QStringLiteral("select Status from %1 where InvKey = %2").arg(header).arg(key)), QStringList{"2"});
+    QCOMPARE(cli(fx, check), unchanged);
+    // The connection is left usable, with no transaction open.
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
 void TestSalesSave::updateYourCost_data()
 {
     QTest::addColumn<int>("costing");
@@ -743,6 +887,78 @@ void TestSalesSave::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where InvNomer like 'R-%'"),
              QStringList{"40|40"});
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail where InvNomer like 'R-%'").toInt(), 40);
+}
+
+// Another workstation stores the number the program proposed: the save
+// takes the next free number, says so, and writes it on every line.
+void TestSalesSave::takenProposalTakesTheNextNumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    SaveDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 2, 1.5);
+    doc.d.addLine();
+    doc.setLine(1, "X", 1, 4, 2);
+    fx.exec("INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status) VALUES (?,0,'2024-03-01 00:00:00',13,0)",
+            {proposed});
+    SalesSave s(doc.d);
+    QCOMPARE(s.run(doc.request()), SalesSave::Outcome::Saved);
+    const QString next = Module1::IncrementNumber(proposed);
+    QCOMPARE(s.renumbered, next);
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("The number %1 was taken by another document meanwhile. "
+                                                      "This Invoice was saved as number %2.").arg(proposed, next)});
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from InvoiceDetail where InvKey = %1 order by InvDetKey")
+                         .arg(doc.d.pbInvKey)),
+             (QStringList{next, next}));
+    QCOMPARE(fx.scalar("select count(*) from Invoice where InvNomer = ?", {proposed}).toInt(), 1);
+    QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
+}
+
+// Four workstations (or TRO_SAVE_WRITERS) saving new invoices under the proposed numbers at once:
+// every save succeeds, and no number is used twice.
+void TestSalesSave::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    // TRO_SAVE_WRITERS sets another number of workstations (for measuring).
+    const int writers = qMax(4, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_SAVE_WORKER", "proposed");
+        env.insert("TRO_SAVE_CONN", fx.db.connectionString());
+        env.insert("TRO_SAVE_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 25 * writers);
+    QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
+             QStringList{QStringLiteral("%1|%1").arg(25 * writers)});
+    QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
+                       "where d.InvNomer <> i.InvNomer").toInt(),
+             0);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
+#include "core/ui/HelpFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QKeySequence>
 #include <QTimer>
 #include <QUrl>
 #include <exception>
@@ -53,18 +55,6 @@
 using namespace Sales;
 
 namespace {
-
-Invoice::CustomerPicker &pickerSlot()
-{
-    static Invoice::CustomerPicker p;
-    return p;
-}
-
-Invoice::TemplateFiller &templateSlot()
-{
-    static Invoice::TemplateFiller f;
-    return f;
-}
 
 QList<QPointer<Invoice>> &openEditors()
 {
@@ -149,16 +139,6 @@ bool isDateBox(int i)
 
 }
 
-void Invoice::setCustomerPicker(CustomerPicker picker)
-{
-    pickerSlot() = std::move(picker);
-}
-
-void Invoice::setTemplateFiller(TemplateFiller filler)
-{
-    templateSlot() = std::move(filler);
-}
-
 Invoice *openSalesEditor(const QString &regim, int invKey)
 {
     if (invKey <= 0)
@@ -174,6 +154,8 @@ Invoice::Invoice(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Invoice"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    // The template list: the kind's layout templates and "<Add new>".
+    templateFiller = [](QComboBox *combo, const QString &regim) { Module1::FillTemplateCombo(combo, regim); };
     build();
     openEditors().append(this);
 
@@ -277,6 +259,9 @@ void Invoice::build()
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuOverview = help->addAction(QStringLiteral("&Overview"));
     mnuOverview->setObjectName(QStringLiteral("mnuOverview"));
+    // Help opens the program's help file, as F1 does.
+    mnuOverview->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
 
     // Top bar.
     lblCaption = new QLabel(this);
@@ -736,8 +721,8 @@ void Invoice::fillCombos()
         selectByKey(cmbTax[i], i == 1 ? QStringLiteral("TaxCode") : QStringLiteral("TaxCode2"));
     }
     cmbTemplate->clear();
-    if (templateSlot())
-        templateSlot()(cmbTemplate, pbRegim);
+    if (templateFiller)
+        templateFiller(cmbTemplate, pbRegim);
     selectByKey(cmbTemplate, QStringLiteral("TemplateKey"));
     // The closing "<Add new>" (matched by a key of 0) is no chosen template.
     const bool noTemplate = cmbTemplate->currentIndex() < 0
@@ -923,6 +908,8 @@ void Invoice::headerBoxEdited(int index, const QString &text)
             doc.setHeader(column, text);
     }
     txtFields[index]->setProperty("changed", true);
+    if (index == 1)
+        doc.numberTyped = true;
     if (index <= 11 || index == 13 || index >= 17)
         SetChanged(true);
 }
@@ -1071,7 +1058,7 @@ void Invoice::cmdCustomer_Click()
     if (!cmdCustomer->isEnabled())
         return;
     try {
-        const CustomerPicker picker = pickerSlot() ? pickerSlot() : CustomerPicker(&plainCustomerChooser);
+        const CustomerPicker picker = customerPicker ? customerPicker : CustomerPicker(&plainCustomerChooser);
         const int key = picker(this, int(doc.headerNumber(QStringLiteral("Customer"))));
         if (key <= 0)
             return;

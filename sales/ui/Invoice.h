@@ -51,13 +51,15 @@ public:
     bool &pbNeedSave = doc.pbNeedSave;
     QString &pbInvNomer = doc.pbInvNomer;
 
-    // ---- hooks of the neighbouring subsystems ------------------------------
-    // The customer picker: the chosen key (0 or less for none), starting on the current one.
+    // ---- what whoever opens the editor hands it -----------------------------
+    // The customer picker: the chosen key (0 or less for none), starting on
+    // the current one. Empty: a small built-in chooser.
     using CustomerPicker = std::function<int(QWidget *parent, int currentKey)>;
-    static void setCustomerPicker(CustomerPicker picker);
-    // Fills the screen-template combo of a kind (key as item data).
+    CustomerPicker customerPicker;
+    // Fills the screen-template combo of a kind (key as item data). Empty:
+    // the combo stays as it is.
     using TemplateFiller = std::function<void(QComboBox *combo, const QString &regim)>;
-    static void setTemplateFiller(TemplateFiller filler);
+    TemplateFiller templateFiller;
     // The save of the document (cmdUpdate, mnuSave, F9).
     std::function<void(Invoice *)> save;
 
@@ -192,10 +194,9 @@ public:
     void cmdDigits_Click();
     void cmdDig_Click(int index);
     void cmdDigOK_Click();
-    // The scan window of the program (installed by its subsystem); a small
-    // built-in scan box serves until then.
+    // The scan window; empty: the program's barcode scan window.
     using ScanWindow = std::function<void(Invoice *editor, const QString &regim)>;
-    static void setScanWindow(ScanWindow window);
+    ScanWindow scanWindow;
 
     QPushButton *cmdInsert = nullptr, *cmdFind = nullptr, *cmdDelete = nullptr, *cmdProduct = nullptr,
                 *cmdScanbarcode = nullptr;
@@ -228,11 +229,10 @@ public:
     void cmdReceiving_Click();
     void cmdLoadXML_Click();
     void cmdXML_Click();
-    // The document picker of the program (the document lists' picker window):
-    // the chosen key, or 0 or less for none. A small built-in chooser serves
-    // until one is installed.
+    // The document picker: the chosen key, or 0 or less for none. Empty: the
+    // built-in chooser.
     using DocumentPicker = std::function<int(Invoice *editor, Sales::SourceKind kind, int customerKey, int orderKey)>;
-    static void setDocumentPicker(DocumentPicker picker);
+    DocumentPicker documentPicker;
     QPushButton *cmdEstimate = nullptr, *cmdReceiving = nullptr, *cmdLoadXML = nullptr;
     QAction *mnuOrder = nullptr;
 

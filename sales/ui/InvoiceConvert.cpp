@@ -26,12 +26,6 @@ using namespace Sales;
 
 namespace {
 
-Invoice::DocumentPicker &documentPickerSlot()
-{
-    static Invoice::DocumentPicker picker;
-    return picker;
-}
-
 // The built-in chooser, placed with its right edge on the editor's and its
 // top under the control that opened it.
 int plainDocumentPicker(Invoice *editor, SourceKind kind, int customerKey, int)
@@ -50,11 +44,6 @@ QString xmlFolder()
     return ProgramFolder::file(QStringLiteral("XML"));
 }
 
-}
-
-void Invoice::setDocumentPicker(DocumentPicker picker)
-{
-    documentPickerSlot() = std::move(picker);
 }
 
 void Invoice::buildConversionCommands(QBoxLayout *lineBar, QMenu *edit)
@@ -99,16 +88,13 @@ void Invoice::takeIn(SourceKind kind)
     if (kind == SourceKind::Order && !cmdSOrder->isVisibleTo(this))
         return;
     try {
-        if (kind == SourceKind::Estimate && !Module1::CheckmConn()) {
-            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
-                            QStringLiteral("Invoice Update"));
+        if (kind == SourceKind::Estimate && !Module1::ConnectionAlive(QStringLiteral("Invoice Update")))
             return;
-        }
         const QVariant customer = doc.header(QStringLiteral("Customer"));
         const int customerKey = kind == SourceKind::Receipt ? -1
             : customer.isNull()                             ? -1
                                                             : int(doc.headerNumber(QStringLiteral("Customer")));
-        const DocumentPicker picker = documentPickerSlot() ? documentPickerSlot() : DocumentPicker(&plainDocumentPicker);
+        const DocumentPicker picker = documentPicker ? documentPicker : DocumentPicker(&plainDocumentPicker);
         const int key = picker(this, kind, customerKey, int(doc.headerNumber(QStringLiteral("OrdKey"))));
         if (key < 1)
             return;

@@ -42,12 +42,6 @@ using namespace Sales;
 
 namespace {
 
-Invoice::ScanWindow &scanSlot()
-{
-    static Invoice::ScanWindow window;
-    return window;
-}
-
 double number(const QVariant &v)
 {
     return Module1::NzDouble(v);
@@ -68,11 +62,6 @@ void scanIntoEditor(Invoice *editor, const QString &regim)
     window.showFor(editor, 2000);
 }
 
-}
-
-void Invoice::setScanWindow(ScanWindow window)
-{
-    scanSlot() = std::move(window);
 }
 
 // ---- building ------------------------------------------------------------------
@@ -261,8 +250,8 @@ void Invoice::cmdScanbarcode_Click()
 {
     if (!cmdScanbarcode->isEnabled())
         return;
-    if (scanSlot())
-        scanSlot()(this, pbRegim);
+    if (scanWindow)
+        scanWindow(this, pbRegim);
     else
         scanIntoEditor(this, pbRegim);
 }

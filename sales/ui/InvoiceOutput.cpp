@@ -44,10 +44,8 @@ QString documentPage(const Sales::SalesDocument &doc, const QString &regim)
 
 void Invoice::cmdEmail_Click()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice Email"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Invoice Email")))
         return;
-    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QString page = documentPage(doc, pbRegim);
@@ -104,10 +102,8 @@ void Invoice::mnuSaveAsHtml_Click()
 
 void Invoice::cmdPrint_Click()
 {
-    if (!Module1::CheckmConn()) {
-        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("Invoice Print"));
+    if (!Module1::ConnectionAlive(QStringLiteral("Invoice Print")))
         return;
-    }
     const int chosen = cmbTemplate->currentIndex();
     if (chosen < 0 || chosen == cmbTemplate->count() - 1) {
         Dialogs::MsgBox(QStringLiteral("Select Template"), Dialogs::OkOnly, QStringLiteral("Print"));

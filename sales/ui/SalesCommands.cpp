@@ -2,44 +2,38 @@
 
 #include "mainwindow/CommandRegistry.h"
 #include "sales/OneStepInvoice.h"
+#include "masterdata/ui/MasterDataCommands.h"
 #include "sales/ui/Invoice.h"
 #include "templates/ui/TemplateCombo.h"
 
 #include <QApplication>
 #include <QPointer>
 
-void registerSalesCommands()
+void registerSalesCommands(CommandRegistry &registry, AppContext &)
 {
-    // The editor's template list: the kind's layout templates and "<Add new>".
-    Invoice::setTemplateFiller([](QComboBox *combo, const QString &regim) {
-        Module1::FillTemplateCombo(combo, regim);
-    });
     // The review of an invoice made from a sales order in one step: the new
     // invoice in its editor, then the work order made for it, when the work
     // order editor is there.
-    Module1::oneStepEnvironment().review = [](int invKey, int workOrderKey) {
-        CommandRegistry &registry = CommandRegistry::instance();
-        CommandRegistry::EditorRequest r;
-        r.editor = QStringLiteral("Invoice");
+    Module1::oneStepEnvironment().review = [&registry](int invKey, int workOrderKey) {
+        InvoiceRequest r;
         r.pbRegim = QStringLiteral("Invoice");
         r.key = invKey;
         r.pbNew = false;
         r.party = -1;
         r.owner = QApplication::activeWindow();
-        if (const auto open = registry.editor(QStringLiteral("Invoice")))
-            open(r);
+        registry.openEditor(r);
         if (workOrderKey > 0) {
-            if (const auto open = registry.editor(QStringLiteral("InvoiceO"))) {
-                r.editor = QStringLiteral("InvoiceO");
-                r.pbRegim = QStringLiteral("WorkOrder");
-                r.key = workOrderKey;
-                r.pbManufacture = true;
-                open(r);
-            }
+            InvoiceORequest w;
+            w.pbRegim = QStringLiteral("WorkOrder");
+            w.key = workOrderKey;
+            w.pbNew = false;
+            w.party = -1;
+            w.pbManufacture = true;
+            w.owner = r.owner;
+            registry.openEditor(w);
         }
     };
-    CommandRegistry::instance().registerEditor(
-        QStringLiteral("Invoice"), [](const CommandRegistry::EditorRequest &r) {
+    registry.registerEditor<InvoiceRequest>([](const InvoiceRequest &r) {
             // A stored document already open in an editor is brought forward
             // instead of being opened twice.
             if (!r.pbNew) {
@@ -50,6 +44,10 @@ void registerSalesCommands()
                 }
             }
             Invoice window(r.owner);
+            // The customer box picks from the customer list.
+            window.customerPicker = [](QWidget *owner, int currentKey) {
+                return MasterDataUi::pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, nullptr);
+            };
             window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Invoice") : r.pbRegim;
             window.pbInvKey = r.key;
             window.pbNew = r.pbNew;
@@ -65,5 +63,5 @@ void registerSalesCommands()
             if (r.reference && r.reference->data() == &window)
                 r.reference->clear();
             return window.pbNeedSave;
-        });
+    });
 }

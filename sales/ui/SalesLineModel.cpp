@@ -203,7 +203,12 @@ void SalesLineModel::reload()
 // ---- delegate -----------------------------------------------------------------
 
 SalesLineDelegate::SalesLineDelegate(SalesDocument *document, QObject *parent)
-    : QStyledItemDelegate(parent), m_doc(document)
+    : SalesLineDelegate([document](int row, int column) { return document->cellHasButton(row, column); }, parent)
+{
+}
+
+SalesLineDelegate::SalesLineDelegate(ButtonRule hasButton, QObject *parent)
+    : QStyledItemDelegate(parent), m_hasButton(std::move(hasButton))
 {
 }
 
@@ -215,7 +220,7 @@ QRect SalesLineDelegate::buttonRect(const QRect &cell)
 
 void SalesLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_doc->cellHasButton(index.row(), index.column())) {
+    if (!m_hasButton(index.row(), index.column())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -235,7 +240,7 @@ void SalesLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
                                              const QModelIndex &index) const
 {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-    if (!m_doc->cellHasButton(index.row(), index.column()))
+    if (!m_hasButton(index.row(), index.column()))
         return;
     QRect r = editor->geometry();
     r.setRight(buttonRect(option.rect).left() - 1);
@@ -245,7 +250,7 @@ void SalesLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
 bool SalesLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease && m_doc->cellHasButton(index.row(), index.column())) {
+    if (event->type() == QEvent::MouseButtonRelease && m_hasButton(index.row(), index.column())) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
             emit cellButtonClicked(index.row(), index.column());

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace Sales {
 class SalesDocument;
@@ -49,12 +50,16 @@ private:
 };
 
 // Draws the buttons inside cells and reports their clicks; locked cells are
-// the model's to refuse.
+// the model's to refuse. Every document editor's grid uses it: the sales
+// editor through its document, the others through their own rule of which
+// cells carry a button.
 class SalesLineDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
+    using ButtonRule = std::function<bool(int row, int column)>;
     explicit SalesLineDelegate(Sales::SalesDocument *document, QObject *parent = nullptr);
+    explicit SalesLineDelegate(ButtonRule hasButton, QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -68,5 +73,5 @@ signals:
     void cellButtonClicked(int row, int column);
 
 private:
-    Sales::SalesDocument *m_doc;
+    ButtonRule m_hasButton;
 };

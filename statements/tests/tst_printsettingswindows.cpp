@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -300,7 +301,7 @@ void TestPrintSettingsWindows::nonNumericTaxRateKeepsTheWindowOpen()
 void TestPrintSettingsWindows::registeredPerKind()
 {
     TestSupport::ProgramDir dir;
-    registerStatementsCommands();
+    registerStatementsCommands(CommandRegistry::instance(), AppContext::current());
     const CommandRegistry &r = CommandRegistry::instance();
     QVERIFY(r.hasCommand(QStringLiteral("frmProperties:Invoice")));
     QVERIFY(r.hasCommand(QStringLiteral("frmProperties:Receiver")));

@@ -635,9 +635,9 @@ void showPrintSettings(const QString &kind, QWidget *owner, bool keepCaption)
     w->exec();
 }
 
-void registerStatementsCommands()
+void registerStatementsCommands(CommandRegistry &registry, AppContext &context)
 {
-    CommandRegistry &r = CommandRegistry::instance();
+    CommandRegistry &r = registry;
     const QStringList documents = {QStringLiteral("Invoice"),  QStringLiteral("Order"),     QStringLiteral("Estimate"),
                                    QStringLiteral("SaleReceipt"), QStringLiteral("WorkOrder"), QStringLiteral("Transfer"),
                                    QStringLiteral("POrder"),   QStringLiteral("Receiver"),  QStringLiteral("Adjustment"),

@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include "statements/PrintSettingsForm.h"
 
 #include <QDialog>
@@ -121,7 +124,7 @@ public:
 // "frmProperties:<kind>", "frmPropPay:<kind>" and "frmPropStatement:<kind>":
 // each opens its dialog modally on the kind with the caption kind + " Options"
 // (the statement dialog keeps its own caption).
-void registerStatementsCommands();
+void registerStatementsCommands(CommandRegistry &registry, AppContext &context);
 // Opens the dialog of a kind's family modally; the caption "<kind> Options"
 // unless keepCaption.
 void showPrintSettings(const QString &kind, QWidget *owner, bool keepCaption = false);

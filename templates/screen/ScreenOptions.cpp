@@ -1,4 +1,5 @@
 #include "templates/screen/ScreenOptions.h"
+#include "platform/ado/Transaction.h"
 
 #include "templates/layout/ScreenTemplate.h"
 
@@ -236,13 +237,13 @@ ScreenOptions::Outcome ScreenOptions::ok()
     }
     ado::Connection &c = *Module1::RequireConnection();
     const QString screen = buildScreenText();
-    c.BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(c);
         // Names are unique over all kinds, compared without regard to case.
         const ado::QueryResult same =
             c.query(QStringLiteral("select PKey from Template where TemplateName=? order by PKey"), {name});
         if (same.rows > 0 && (m_newRow || same.value(same.rows - 1, 0).toInt() != pbKey)) {
-            c.RollbackTrans();
+            transaction.rollback();
             out.message = QStringLiteral("This  Name is already in use.") + QLatin1Char('\r')
                 + QStringLiteral(" Please use another Name.");
             out.focusName = true;
@@ -263,13 +264,7 @@ ScreenOptions::Outcome ScreenOptions::ok()
             c.Execute(QStringLiteral("update Template set TemplateName=?, FormName=?, TemplateScreen=? where PKey=?"),
                       {name, pbRegim, screen, pbKey});
         }
-        c.CommitTrans();
-    } catch (...) {
-        try {
-            c.RollbackTrans();
-        } catch (const ado::Error &) {
-        }
-        throw;
+        transaction.commit();
     }
     m_newRow = false;
     templateName = name;

@@ -1,4 +1,5 @@
 #include "templates/store/TemplateStore.h"
+#include "platform/ado/Transaction.h"
 
 #include "templates/defaults/DefaultLayouts.h"
 
@@ -22,19 +23,13 @@ bool isServer(ado::Connection &c) { return c.engine() == ado::Engine::PostgreSQL
 template<typename F>
 auto locked(ado::Connection &c, F work)
 {
-    c.BeginTrans();
-    try {
+    {
+        ado::Transaction transaction(c);
         if (isServer(c))
             c.Execute(QStringLiteral("LOCK TABLE Template IN SHARE ROW EXCLUSIVE MODE"));
         auto result = work();
-        c.CommitTrans();
+        transaction.commit();
         return result;
-    } catch (...) {
-        try {
-            c.RollbackTrans();
-        } catch (const ado::Error &) {
-        }
-        throw;
     }
 }
 

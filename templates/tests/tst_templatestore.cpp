@@ -256,7 +256,7 @@ void tst_TemplateStore::twoWorkstations()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
-    const Schema::Engine e = db.isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite;
+    const ado::Engine e = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     db.exec(Schema::createStatements(e).join(QStringLiteral(";\n")) + QLatin1Char(';'));
 
     QList<QProcess *> workers;

@@ -1,3 +1,5 @@
+#include "mainwindow/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -259,7 +261,7 @@ void TestSmallDialogs::commentEditorKeepsWindowOnRefusal()
     TestSupport::DialogRecorder recorder;
     SharedConnectionFixture fx(engine);
     fx.exec(QStringLiteral("INSERT INTO Comments (Comments, Inactive) VALUES ('Thank you', 0)"));
-    registerWorkOrdersCommands();
+    registerWorkOrdersCommands(CommandRegistry::instance(), AppContext::current());
     frmComments editor;
     editor.pbNew = true;
     QVERIFY(editor.Form_Load());

@@ -291,7 +291,7 @@ void frmOrderGroup::cmdOK_Click()
     accept();
 }
 
-void registerWorkOrdersCommands()
+void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context)
 {
     installYesNoQuestion();
     Module1::setAddNewEditor(Module1::AddNewList::Comments, [](const Module1::AddNewRequest &request) {

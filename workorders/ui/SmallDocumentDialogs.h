@@ -1,5 +1,8 @@
 #pragma once
 
+class AppContext;
+class CommandRegistry;
+
 #include "workorders/SmallDialogs.h"
 
 #include <QDialog>
@@ -109,4 +112,4 @@ public:
     void cmdOK_Click();
 };
 
-void registerWorkOrdersCommands();
+void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context);

@@ -17,11 +17,10 @@ bool workOrderEditorAvailable()
 
 bool openWorkOrder(int invKey, QWidget *owner)
 {
-    const auto opener = CommandRegistry::instance().editor(QStringLiteral("InvoiceO"));
+    const auto opener = CommandRegistry::instance().editor<InvoiceORequest>();
     if (!opener)
         return false;
-    CommandRegistry::EditorRequest request;
-    request.editor = QStringLiteral("InvoiceO");
+    InvoiceORequest request;
     request.pbRegim = QStringLiteral("WorkOrder");
     request.key = invKey;
     request.pbNew = false;

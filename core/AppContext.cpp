@@ -1,4 +1,4 @@
-#include "mainwindow/MainServices.h"
+#include "core/AppContext.h"
 
 #include "platform/Dialogs.h"
 
@@ -7,12 +7,13 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
-MainServices makeDefaults()
+AppContext *installed = nullptr;
+
+void setDefaultShell(AppContext::Shell &s)
 {
-    MainServices s;
+    s = AppContext::Shell{};
     s.OpenMailtoLink = [](const QString &address, const QString &subject, const QString &body) {
         QString link = address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
             ? address : QStringLiteral("mailto:") + address;
@@ -23,7 +24,7 @@ MainServices makeDefaults()
         }
         if (!body.isEmpty())
             link += sep + QStringLiteral("body=") + QString::fromUtf8(QUrl::toPercentEncoding(body));
-        if (!MainServices::instance().openUrl(QUrl(link)))
+        if (!AppContext::current().shell.openUrl(QUrl(link)))
             Dialogs::MsgBox(QStringLiteral("No program was found to write e-mail to %1. Install an e-mail program "
                                            "(for example Thunderbird) and the desktop's link opener (package "
                                            "xdg-utils), or write to that address from the e-mail program you use.")
@@ -44,24 +45,29 @@ MainServices makeDefaults()
             QMetaObject::invokeMethod(app, "closeAllWindows");
         QCoreApplication::quit();
     };
-    return s;
 }
 }
 
-MainServices &MainServices::instance()
+AppContext::AppContext()
 {
-    static MainServices services = makeDefaults();
-    return services;
+    setDefaultShell(shell);
 }
 
-void MainServices::reset()
+AppContext &AppContext::current()
 {
-    instance() = makeDefaults();
+    if (installed)
+        return *installed;
+    static AppContext fallback;
+    return fallback;
 }
 
-OpenEditors &OpenEditors::instance()
+void AppContext::install(AppContext *context)
 {
-    static OpenEditors editors;
-    return editors;
+    installed = context;
 }
 
+void AppContext::reset()
+{
+    database = Database{};
+    setDefaultShell(shell);
+}

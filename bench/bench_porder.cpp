@@ -1,0 +1,327 @@
+// Opening, saving and filling a purchase order, on a database file and (with
+// TRO_PG_CONNINFO) on a server database holding 50,000 items and 1,000,000
+// purchase-order lines, a tenth of them received on two receipt lines each:
+//  - opening the stored 500-line order (header, lines with their received
+//    sums, vendor, paid and received amounts) against the bare queries that
+//    read the same header and line rows with the received sums;
+//  - saving it with every line changed (checks, totals, header, 500 line
+//    rows, log row, one transaction) against a prepared-statement loop that
+//    writes the same rows in one transaction;
+//  - a new order filled from 1,000 reorder rows of one vendor.
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "purchasing/POrderDocument.h"
+#include "purchasing/POrderSave.h"
+#include "purchasing/PurchaseShared.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 50000;
+constexpr int kOrders = 4000;     // of 250 lines: 1,000,000 lines
+constexpr int kLinesPerOrder = 250;
+constexpr int kLines = 500;
+constexpr int kStoredKey = 90001;
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+void fill(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
+    c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, CompanyName, FullName) SELECT i, 'V' || i, "
+                              "'Vendor ' || i, 'Vendor ' || i FROM ") + series(500));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, ProdType, "
+                              "TaxInv, TaxPo, ListPrice, YourCost) SELECT i, 'P' || i, 'N' || i, 'Item ' || i, "
+                              "'Description ' || i, 2, i % 2, i % 2, i % 100 + 0.99, i % 100 + 0.5 FROM ") + series(kItems));
+    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status, Warehouse, CurrKey, ExchangeRate) "
+                              "SELECT i, 'PO' || i, %1, i % 500 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(kOrders));
+    c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, POrdKey, ProductKey, ProductCode, Description, Quantity, "
+                              "UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) SELECT 'PO' || ((i - 1) / %1 + 1), "
+                              "(i - 1) / %1 + 1, (((i % %2) * 7919) % %2) + 1, 'Item', 'Line', 10, 5, 50, 'Y', 2, 1, 0 FROM ")
+                   .arg(kLinesPerOrder).arg(kItems) + series(kOrders * kLinesPerOrder - kLines));
+    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status, Warehouse, CurrKey, ExchangeRate, "
+                              "TaxRate, CalcTax, DiscountProc) VALUES (%1, 'BIG-777', %2, 5, 0, 1, 1, 1, 8.25, 1, 5)")
+                   .arg(kStoredKey).arg(date));
+    c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, POrdKey, ProductKey, ProductCode, Description, Quantity, "
+                              "UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) SELECT 'BIG-777', %1, i * 7 + 1, "
+                              "'Item ' || (i * 7 + 1), 'Line ' || i, 2, 3.5, 7, 'Y', 2, 1, 0 FROM ")
+                   .arg(kStoredKey) + series(kLines));
+    // Receipts: one in ten lines received on two receipt lines.
+    c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, POrdKey, Vendor, Total, Status, DateReceived, "
+                              "CurrKey, ExchangeRate) SELECT POrdKey, 'R' || POrdKey, POrdKey, Vendor, 10, 0, %1, 1, 1 FROM POrder")
+                   .arg(date));
+    for (int part : {1, 2})
+        c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, POrdDetKey, POrdKey, ToDayReceiv, "
+                                  "Status, Warehouse) SELECT 'R' || POrdKey, ProductKey, POrdDetKey, POrdKey, %1, 0, 1 "
+                                  "FROM POrderDetail WHERE POrdDetKey % 10 = 0")
+                       .arg(part));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    static QTemporaryDir programDir;
+    qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+// The stored 500-line order opened as the editor opens it.
+void BM_OpenOrder(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    int lines = 0;
+    for (auto _ : state) {
+        Purchasing::POrderDocument d;
+        d.pbPOrdKey = kStoredKey;
+        d.pbNew = false;
+        if (!d.Form_Load())
+            state.SkipWithError("load failed");
+        lines = d.lineCount();
+    }
+    state.counters["lines"] = lines;
+}
+
+// Yardstick: the bare queries reading the header row and the 500 line rows
+// with their received sums.
+void BM_BareQueries(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const QString lines = QStringLiteral("SELECT POrderDetail.*, %1 AS ToDayReceiv FROM POrderDetail WHERE POrdNomer = ? "
+                                         "ORDER BY POrdDetKey")
+                              .arg(Purchasing::receivedSumSql());
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c.query(QStringLiteral("select * from POrder where POrdKey = ?"), {kStoredKey}));
+        const ado::QueryResult r = c.query(lines, {QStringLiteral("BIG-777")});
+        rows = r.rows;
+    }
+    state.counters["lines"] = double(rows);
+}
+
+// The stored 500-line order, every line's quantity changed, saved.
+void BM_SaveOrder(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Purchasing::POrderDocument d;
+    d.pbPOrdKey = kStoredKey;
+    d.pbNew = false;
+    d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
+    if (!d.Form_Load())
+        state.SkipWithError("load failed");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int r = 0; r < d.lineCount(); ++r)
+            d.setLineValue(r, QStringLiteral("Quantity"), 2 + round % 2);
+        Purchasing::POrderSave save(d);
+        save.reload = [] {}; // the reopen is the open benchmark's
+        Purchasing::POrderSaveRequest req;
+        req.numberText = d.headerText(QStringLiteral("POrdNomer"));
+        req.vendorText = d.vendorNumber;
+        state.ResumeTiming();
+        if (save.run(req) != Purchasing::POrderSave::Outcome::Saved)
+            state.SkipWithError("save failed");
+    }
+    state.counters["lines"] = d.lineCount();
+}
+
+// Yardstick: one transaction, the header and the 500 line rows written by one
+// prepared statement each, bound and run per row, with the engine's own API.
+void BM_PreparedLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    std::vector<int> keys;
+    const ado::QueryResult stored =
+        c.query(QStringLiteral("select POrdDetKey from POrderDetail where POrdNomer = 'BIG-777' order by POrdDetKey"));
+    for (qsizetype i = 0; i < stored.rows; ++i)
+        keys.push_back(stored.value(i, 0).toInt());
+    const char *lineSql = "UPDATE POrderDetail SET ProductKey=$1,POrdNomer=$2,ProductCode=$3,Description=$4,Taxable=$5,"
+                          "Quantity=$6,UnitPrice=$7,Extention=$8,Serial=$9,ItemType=$10,PrintItemsGroup=$11,Warehouse=$12,"
+                          "Customer=$13,Status=$14,POrdKey=$15 WHERE POrdDetKey=$16";
+    const char *headerSql = "UPDATE POrder SET Total=$1, SubTotal=$2, Tax=$3, DateEdit=$4 WHERE POrdKey=$5";
+    int round = 0;
+    if (c.engine() == ado::Engine::SQLite) {
+        sqlite3 *db = c.sqliteHandle();
+        sqlite3_stmt *line = nullptr, *header = nullptr;
+        QByteArray l = QByteArray(lineSql).replace('$', '?');
+        QByteArray h = QByteArray(headerSql).replace('$', '?');
+        sqlite3_prepare_v2(db, l.constData(), -1, &line, nullptr);
+        sqlite3_prepare_v2(db, h.constData(), -1, &header, nullptr);
+        for (auto _ : state) {
+            ++round;
+            c.BeginTrans();
+            sqlite3_bind_double(header, 1, 1000 + round);
+            sqlite3_bind_double(header, 2, 900);
+            sqlite3_bind_double(header, 3, 100);
+            sqlite3_bind_text(header, 4, "2024-01-02 00:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_int(header, 5, kStoredKey);
+            sqlite3_step(header);
+            sqlite3_reset(header);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray desc = "Line " + QByteArray::number(int(i));
+                sqlite3_bind_int(line, 1, int(i) * 7 + 1);
+                sqlite3_bind_text(line, 2, "BIG-777", -1, SQLITE_STATIC);
+                sqlite3_bind_text(line, 3, code.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(line, 4, desc.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(line, 5, "Y", -1, SQLITE_STATIC);
+                sqlite3_bind_double(line, 6, 2 + round % 2);
+                sqlite3_bind_double(line, 7, 3.5);
+                sqlite3_bind_double(line, 8, 3.5 * (2 + round % 2));
+                sqlite3_bind_null(line, 9);
+                sqlite3_bind_int(line, 10, 2);
+                sqlite3_bind_int(line, 11, 0);
+                sqlite3_bind_int(line, 12, 1);
+                sqlite3_bind_int(line, 13, 0);
+                sqlite3_bind_int(line, 14, 0);
+                sqlite3_bind_int(line, 15, kStoredKey);
+                sqlite3_bind_int(line, 16, keys[i]);
+                sqlite3_step(line);
+                sqlite3_reset(line);
+            }
+            c.CommitTrans();
+        }
+        sqlite3_finalize(line);
+        sqlite3_finalize(header);
+    } else {
+        PGconn *pg = c.pgHandle();
+        PQclear(PQprepare(pg, "bench_poline", lineSql, 0, nullptr));
+        PQclear(PQprepare(pg, "bench_poheader", headerSql, 0, nullptr));
+        for (auto _ : state) {
+            ++round;
+            c.BeginTrans();
+            const QByteArray total = QByteArray::number(1000 + round);
+            const QByteArray key = QByteArray::number(kStoredKey);
+            const char *hv[5] = {total.constData(), "900", "100", "2024-01-02 00:00:00", key.constData()};
+            PQclear(PQexecPrepared(pg, "bench_poheader", 5, hv, nullptr, nullptr, 0));
+            const QByteArray q = QByteArray::number(2 + round % 2);
+            const QByteArray amount = QByteArray::number(3.5 * (2 + round % 2));
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray desc = "Line " + QByteArray::number(int(i));
+                const QByteArray pk = QByteArray::number(int(i) * 7 + 1);
+                const QByteArray lk = QByteArray::number(keys[i]);
+                const char *v[16] = {pk.constData(), "BIG-777", code.constData(), desc.constData(), "Y", q.constData(),
+                                     "3.5", amount.constData(), nullptr, "2", "0", "1", "0", "0", key.constData(),
+                                     lk.constData()};
+                PQclear(PQexecPrepared(pg, "bench_poline", 16, v, nullptr, nullptr, 0));
+            }
+            c.CommitTrans();
+        }
+        PQclear(PQexec(pg, "DEALLOCATE bench_poline"));
+        PQclear(PQexec(pg, "DEALLOCATE bench_poheader"));
+    }
+    state.counters["lines"] = double(keys.size());
+}
+
+// A new order filled from 1,000 reorder rows of one vendor (the figure is
+// the whole load, which also reads the next number and the company).
+void BM_ReorderFill(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    auto rows = ado::Recordset::create();
+    for (const char *col : {"PrefVendor", "ItemName", "PODescription"})
+        rows->appendField(QLatin1String(col), ado::adVarWChar, 50);
+    rows->appendField(QStringLiteral("ListPrice"), ado::adDouble);
+    rows->appendField(QStringLiteral("Reord"), ado::adDouble);
+    rows->Open();
+    for (int i = 1; i <= 1000; ++i) {
+        rows->AddNew();
+        rows->setValue(u"PrefVendor", QStringLiteral("Vendor 5"));
+        rows->setValue(u"ItemName", QStringLiteral("Item %1").arg(i * 37));
+        rows->setValue(u"PODescription", QStringLiteral("Description %1").arg(i * 37));
+        rows->setValue(u"ListPrice", 2.5);
+        rows->setValue(u"Reord", 12.0);
+        rows->Update();
+    }
+    int lines = 0;
+    for (auto _ : state) {
+        rows->MoveFirst();
+        Purchasing::POrderDocument d;
+        d.pbAutoRs1 = true;
+        d.pbVendor = 5;
+        d.reorderRows = rows;
+        if (!d.Form_Load())
+            state.SkipWithError("load failed");
+        lines = d.lineCount();
+    }
+    state.counters["lines"] = lines;
+}
+
+BENCHMARK_CAPTURE(BM_BareQueries, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenOrder, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveOrder, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReorderFill, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareQueries, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenOrder, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveOrder, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReorderFill, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

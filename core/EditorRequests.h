@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+namespace ado {
+class Recordset;
+}
+
+// What a caller hands to an editor it opens through the command registry.
+// Each editor has its own request type; the editor's folder registers its
+// opener for that type (CommandRegistry::registerEditor<Request>), and any
+// window may open it by building the request, whatever folder it sits in.
+//
+// The document editors' requests share DocumentRequest, so that a list or a
+// picker can open the editor of a document knowing only its kind and key.
+
+// The members every editor request has.
+struct EditorRequestBase
+{
+    QWidget *owner = nullptr;
+    // Where the caller keeps the editor while it is open (may be null).
+    QPointer<QWidget> *reference = nullptr;
+};
+
+// A document of a kind, new or stored.
+struct DocumentRequest : EditorRequestBase
+{
+    QString pbRegim;
+    int key = -1;            // pbInvKey, pbPOrdKey or pbReceiverKey
+    QString keyText;         // the key as text (pbPaymentKey), "-1" for a new one
+    bool pbNew = true;
+    int party = -1;          // pbCustomer or pbVendor
+};
+
+// The sales editor: invoices, sales receipts, sales orders, estimates.
+struct InvoiceRequest : DocumentRequest
+{
+    static constexpr const char *editor = "Invoice";
+};
+
+// The purchase order editor.
+struct POrderRequest : DocumentRequest
+{
+    static constexpr const char *editor = "POrder";
+    bool pbAutoRs1 = false;  // filled from the dashboard's reorder rows
+    // The dashboard's reorder rows, standing on the current row (pbAutoRs1).
+    std::shared_ptr<ado::Recordset> reorderRows;
+    // Started from chosen items (pbSelectedItems): one line per key with its
+    // name and quantity, in this order.
+    bool pbSelectedItems = false;
+    QList<int> itemKeys;
+    QStringList itemNames;
+    QList<double> itemQuantities;
+};
+
+// The item receipt editor.
+struct ReceiverRequest : DocumentRequest
+{
+    static constexpr const char *editor = "Receiver";
+};
+
+// The customer and vendor payment editor ("Payment", "PaymentVen").
+struct PaymentRequest : DocumentRequest
+{
+    static constexpr const char *editor = "Payment";
+};
+
+// The work order and transfer editor ("WorkOrder", "Transfer").
+struct InvoiceORequest : DocumentRequest
+{
+    static constexpr const char *editor = "InvoiceO";
+    bool pbManufacture = false;
+};
+
+// The RMA ticket window.
+struct CustomerRMARequest : DocumentRequest
+{
+    static constexpr const char *editor = "CustomerRMA";
+};
+
+// The customer and vendor editor ("Customer", "Vendor").
+struct CustDetRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "CustDet";
+    QString pbRegim = QStringLiteral("Customer");
+    int key = -1;
+    bool pbNew = true;
+};
+
+// The item editor.
+struct ProduDetRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "ProduDet";
+    QString pbRegim = QStringLiteral("Product");
+    int key = -1;
+    bool pbNew = true;
+    QString barCode;         // a new item's bar code (pbBarCode)
+};
+
+// The multi-entry item editor.
+struct ProduDetMultiRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "ProduDetMulti";
+};
+
+// The layout designer of print and label templates: pbRegim is the template
+// kind, key the template to show. The designer hands back the template it
+// ended on as its "pbKey" property.
+struct TemplateDesignerRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "frmNewProperties";
+    QString pbRegim;
+    int key = -1;
+};

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "items/ItemReceiver.h"
+#include "purchasing/POrderDocument.h"
+
+#include <QDialog>
+#include <QMap>
+
+class CustomerListN;
+class LinePickLists;
+class POrderLineModel;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class SalesLineDelegate;
+
+// The purchase order editor. It shows a Purchasing::POrderDocument (header
+// boxes over the header row, the line grid over the line set) and forwards
+// its controls' events to the document's rules; POrderSave writes it.
+class POrder : public QDialog, public ItemReceiver
+{
+    Q_OBJECT
+public:
+    explicit POrder(QWidget *parent = nullptr);
+    ~POrder() override;
+
+    // Public members of the callers (see Purchasing::POrderDocument).
+    Purchasing::POrderDocument doc;
+    QString &pbRegim = doc.pbRegim;
+    int &pbPOrdKey = doc.pbPOrdKey;
+    bool &pbNew = doc.pbNew;
+    QString &pbPOrdNomer = doc.pbPOrdNomer;
+    int &pbVendor = doc.pbVendor;
+    QString &pbGroup = doc.pbGroup;
+    bool &pbNeedSave = doc.pbNeedSave;
+    bool &pbAutoRs1 = doc.pbAutoRs1;
+    bool &pbSelectedItems = doc.pbSelectedItems;
+
+    bool Form_Load();
+    void SetChanged(bool changed);
+    void SetInitialFocus(bool force);
+    void CalculateTotals();
+
+    // Controls, named as the window's parts are.
+    QLabel *lblCaption;
+    QComboBox *cmbStatus, *cmbTemplate, *cmbVendor, *cmbPaymentTerms, *cmbShipVia, *cmbCurrency, *cmbGroup,
+        *cmbWarehouse;
+    QMap<int, QComboBox *> cmbTax;
+    QRadioButton *optTemplate, *optSimple;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdEmail, *cmdOptions, *cmdTemplate, *cmdPreview, *cmdXML;
+    QLineEdit *txtVendorNomer, *txtCompanyName, *txtPaid;
+    QPushButton *cmdVendor, *cmdCalendar3, *cmdCalendar26, *cmdPaid, *cmdReceived;
+    QMap<int, QLineEdit *> txtFields;
+    QMap<int, QLabel *> lblLabels;
+    QMap<int, QCheckBox *> chkFields;
+    QPushButton *cmdAdd, *cmdProduct, *cmdInsert, *cmdFind, *cmdDelete, *cmdScanbarcode;
+    QTableView *grdDataGrid;
+    LinePickLists *pickLists;
+    QLabel *StatusBar1;
+    QMenuBar *menuBar;
+    QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuProductList, *mnuFindItem, *mnuDeleteItem,
+        *mnuPayment, *mnuSeparate;
+
+    // Item entry of the item list window and the scan dialog.
+    bool AddItem(int productKey, bool withoutFind, double quantity, const QString &priceKind);
+    bool AddItem(const AddItemRequest &request) override;
+    void ShowProductList();
+
+    // Which line is current in the grid (lineCount() for none).
+    int currentLine() const;
+    POrderLineModel *lineModel() const { return m_model; }
+
+public slots:
+    void cmdUpdate_Click();
+    void cmdVendor_Click();
+    void cmdAdd_Click();
+    void addRowF2();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    void cmdFind_Click();
+    void cmdProduct_Click();
+    void cmdScanbarcode_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildHeader();
+    QWidget *buildBottom();
+    void buildMenus();
+    QLineEdit *box(int index, const QString &column, QWidget *parent);
+    QLabel *label(int index, const QString &caption, QWidget *parent);
+    void fillCombos();
+    void showHeader();
+    void showTotals();
+    void headerBoxLeft(int index);
+    void headerBoxEdited(int index);
+    void pickDate(int index);
+    void selectByKey(QComboBox *combo, const QString &column);
+    void comboChosen(QComboBox *combo);
+    void taxComboChosen(int which);
+    void checkClicked(int index);
+    void vendorNumberLeft();
+    void setupGridColumns();
+    void setCurrentLine(int row, int column = -1);
+    void afterGridEdit();
+    void cellButtonClicked(int row, int column);
+    void listChosen(QListWidget *list, int entry);
+    void placeDigitButton();
+    void cmdDigits_Click();
+    void cmdDig_Click(int key);
+    void applyLocks();
+    void storeSettings();
+    void showError(const QString &text, const QString &title = {});
+    bool saveOrder();
+
+    POrderLineModel *m_model = nullptr;
+    SalesLineDelegate *m_delegate = nullptr;
+    CustomerListN *m_vendorPicker = nullptr;
+    CustomerListN *m_itemPicker = nullptr;
+    CustomerListN *m_customerPicker = nullptr;
+    QMap<int, QString> m_boxColumns;
+    QString m_vendorOnEntry;
+    double m_rateOnEntry = 0;
+    QString m_padText;
+    bool m_digitsChanged = false;
+    bool m_firstActivation = true;
+    bool m_closing = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "mainwindow/CommandRegistry.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace TestSupport {
+
+// What a test sees of an editor opened through the command registry,
+// whatever its request type.
+struct OpenedEditor
+{
+    QString editor;
+    QString pbRegim;
+    int key = -1;
+    QString keyText;
+    bool pbNew = true;
+    int party = -1;
+    bool pbManufacture = false;
+    bool pbAutoRs1 = false;
+    bool pbSelectedItems = false;
+    QList<int> itemKeys;
+    QStringList itemNames;
+    QList<double> itemQuantities;
+    QString barCode;
+    QWidget *owner = nullptr;
+    QPointer<QWidget> *reference = nullptr;
+};
+
+// Registers a stand-in for each named editor (all of them when names is
+// empty) that hands what it was asked to `opened` and returns its answer
+// as the editor's pbNeedSave.
+void recordEditors(CommandRegistry &registry, std::function<bool(const OpenedEditor &)> opened,
+                   const QStringList &names = {});
+
+}
