@@ -9,6 +9,8 @@
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Fonts.h"
+#include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
@@ -24,6 +26,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Fonts::install();
+    CommandWaitBox::install();
     Dialogs::installWindowPresenter();
     Module1::ReadUserFont();
     // The context of the run: every folder registers its commands, editors

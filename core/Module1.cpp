@@ -366,9 +366,11 @@ bool OpenConnection()
     } catch (const ado::Error &e) {
         cursor.restore();
         setStatus(QStringLiteral("Not connect with Database"), 0, true);
-        Dialogs::MsgBox(e.description() + u' ' + e.source(), Dialogs::Exclamation, QStringLiteral("Connection control"));
+        // One box: the reason (a damaged file names itself and what to do),
+        // then that the program is not connected.
         setCaption(AppTitle);
-        Dialogs::MsgBox(QStringLiteral("Not connect with Database"), Dialogs::Information, QStringLiteral("Connection control"));
+        Dialogs::MsgBox(e.description() + u' ' + e.source() + QStringLiteral("\n\nNot connect with Database"),
+                        Dialogs::Exclamation, QStringLiteral("Connection control"));
         mConn.reset();
         setStatus(remembered, 0, false);
         return false;

@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
+#include "core/NumberRange.h"
 #include "platform/ado/RecordsetXml.h"
 
 #include <QDate>
@@ -268,6 +269,30 @@ ReadOutcome readRoot(QXmlStreamReader &in, DocumentFile &out, QString *why)
     return in.hasError() ? ReadOutcome::Unreadable : ReadOutcome::Read;
 }
 
+// Every number of the rowsets must be one a document can hold (see
+// NumberRange.h); the message names the element, the field and the value.
+ReadOutcome checkNumbers(const DocumentFile &file, QString *why)
+{
+    for (const auto &[element, rs] : file.rowsets) {
+        if (!rs || rs->RecordCount() <= 0)
+            continue;
+        for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                const QVariant v = rs->value(i);
+                if (!NumberRange::refused(v))
+                    continue;
+                if (why)
+                    *why = QStringLiteral("The field %1 of %2 holds %3, which is not a usable amount or quantity. "
+                                          "The file was not loaded.")
+                               .arg(rs->fieldName(i), element, NumberRange::shown(v));
+                return ReadOutcome::BadNumber;
+            }
+        }
+        rs->MoveFirst();
+    }
+    return ReadOutcome::Read;
+}
+
 ReadOutcome readStream(QXmlStreamReader &in, DocumentFile &out, QString *why)
 {
     out = DocumentFile{};
@@ -287,7 +312,7 @@ ReadOutcome readStream(QXmlStreamReader &in, DocumentFile &out, QString *why)
                 while (!in.atEnd())
                     if (in.readNext() == QXmlStreamReader::DTD)
                         return ReadOutcome::DocumentType;
-                return in.hasError() ? ReadOutcome::Unreadable : ReadOutcome::Read;
+                return in.hasError() ? ReadOutcome::Unreadable : checkNumbers(out, why);
             }
         }
     } catch (const ado::Error &) {

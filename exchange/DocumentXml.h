@@ -48,12 +48,13 @@ enum class ReadOutcome {
     Read,         // the root was found and read
     Unreadable,   // not XML, malformed, no root element TarvikInventory, or not openable
     TooLarge,     // above MaxDocumentFileBytes
-    DocumentType  // declares a document type (and so possibly entities): never read
+    DocumentType, // declares a document type (and so possibly entities): never read
+    BadNumber     // a number is not finite or beyond any amount or quantity
 };
 
 // Reads an exchange file. No external entity is ever resolved, and a file
 // that declares a document type is refused before anything of it is used.
-// why gets a message for the user for the last two outcomes.
+// why gets a message for the user for the last three outcomes.
 ReadOutcome readDocumentFile(const QString &path, DocumentFile &out, QString *why = nullptr);
 ReadOutcome readDocumentText(const QByteArray &xml, DocumentFile &out, QString *why = nullptr);
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <zip.h>
 
@@ -354,9 +355,29 @@ bool cUnzip::Unzip()
         return false;
     }
     qint64 total = 0;
-    for (const Entry &e : std::as_const(m_entries))
-        if (e.selected)
-            total += e.size;
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (!e.selected)
+            continue;
+        total += e.size;
+        if (e.size > (1ll << 20) && e.size / MaxExpansion > e.packedSize) {
+            m_error = QStringLiteral("%1 is not a usable archive: its entry %2 would expand from %3 to %4 bytes")
+                          .arg(QFileInfo(m_zipFile).fileName(), e.name, QString::number(e.packedSize),
+                               QString::number(e.size));
+            zip_discard(za);
+            return false;
+        }
+    }
+    if (!TestZip) {
+        QDir().mkpath(UnzipFolder);
+        const QStorageInfo volume(UnzipFolder);
+        const qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
+        if (free >= 0 && total > free - FreeSpaceReserve) {
+            m_error = QStringLiteral("Not enough free space in %1: the archive needs %2 bytes, %3 are free")
+                          .arg(QDir::toNativeSeparators(UnzipFolder), QString::number(total), QString::number(free));
+            zip_discard(za);
+            return false;
+        }
+    }
     qint64 done = 0;
     bool ok = true;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -399,6 +420,7 @@ bool cUnzip::Unzip()
         }
         if (!TestZip)
             out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        qint64 written = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
@@ -408,6 +430,14 @@ bool cUnzip::Unzip()
             }
             if (n == 0)
                 break;
+            // An entry that yields more than it states lies about its size:
+            // stop before the excess reaches the disk.
+            written += n;
+            if (written > e.size) {
+                m_error = QStringLiteral("%1: the entry holds more data than the archive states").arg(e.name);
+                ok = false;
+                break;
+            }
             if (!TestZip && out.write(buffer.constData(), n) != n) {
                 m_error = QStringLiteral("%1: %2").arg(partial, out.errorString());
                 ok = false;

@@ -113,7 +113,20 @@ public:
     // Extracts the selected entries (all after Directory). Each file is
     // written beside its target and renamed into place once its checksum
     // has been verified. False with LastError() when an entry failed.
+    //
+    // Before anything is written, the selected entries are refused when
+    // their stated sizes together do not fit the free space of UnzipFolder
+    // (less a reserve), or when an entry states more than
+    // MaxExpansion times its packed size (a "zip bomb": deflate cannot
+    // reach much more than 1000 to 1, so honest files stay well below).
+    // While writing, an entry that yields more bytes than it states is
+    // refused at once.
     bool Unzip();
+    // Largest accepted ratio of an entry's stated size to its packed size
+    // (entries of up to 1 MB are not held to it).
+    static constexpr qint64 MaxExpansion = 1000;
+    // Free space kept on the target's file system beyond the extracted files.
+    static constexpr qint64 FreeSpaceReserve = 64ll << 20;
 
     QString LastError() const { return m_error; }
     // The path the file of entry i is (or would be) extracted to; "" when its

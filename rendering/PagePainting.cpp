@@ -1,5 +1,7 @@
 #include "rendering/PagePainting.h"
 
+#include "platform/Fonts.h"
+
 #include "core/Twips.h"
 #include "encoders/barcode/clsBarCode.h"
 #include "rendering/TextMeasure.h"
@@ -38,7 +40,7 @@ QFont targetFont(const QString &name, double points, bool bold, bool italic, boo
     QFont f;
     const QString family = name.trimmed();
     if (!family.isEmpty())
-        f.setFamily(family);
+        f.setFamily(Fonts::family(family));
     f.setPointSizeF(points > 0 ? points : 0.1);
     f.setBold(bold);
     f.setItalic(italic);

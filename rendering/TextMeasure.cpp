@@ -1,5 +1,7 @@
 #include "rendering/TextMeasure.h"
 
+#include "platform/Fonts.h"
+
 #include <QImage>
 
 namespace Rendering {
@@ -25,7 +27,7 @@ QFont FontOf(const PageText &text)
     QFont f;
     const QString family = text.FontName.trimmed();
     if (!family.isEmpty())
-        f.setFamily(family);
+        f.setFamily(Fonts::family(family));
     if (text.FontSize > 0)
         f.setPointSizeF(text.FontSize);
     f.setBold(text.Bold);
@@ -43,7 +45,7 @@ TextMeasure::TextMeasure()
 
 void TextMeasure::setFont(const QString &family, float sizePoints, bool bold, bool italic)
 {
-    const QString name = family.trimmed();
+    const QString name = family.trimmed().isEmpty() ? QString() : Fonts::family(family.trimmed());
     const bool sameFamily = name.isEmpty() || name == m_font.family();
     const bool sameSize = sizePoints <= 0 || qreal(sizePoints) == m_font.pointSizeF();
     if (sameFamily && sameSize && bold == m_font.bold() && italic == m_font.italic())

@@ -185,9 +185,12 @@ bool SalesDocument::Form_Load()
     }
 
     // The number under which the stored lines are read; the placeholders find none.
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
         pbInvNomer = placeholderNew;
-        rs->setValue(u"InvNomer", k.nextNumber());
+        proposedNumber = k.nextNumber();
+        rs->setValue(u"InvNomer", proposedNumber);
     } else {
         const QString stored = headerText(QStringLiteral("InvNomer"));
         pbInvNomer = stored.trimmed().isEmpty() ? placeholderStored : stored;

@@ -85,6 +85,12 @@ public:
     bool pbRMAInv = false;
     bool pbNeedSave = false;
     QString pbInvNomer;
+    // The number the program proposed for a new document ("" for a stored
+    // one), and whether the user has typed in the number box since: while
+    // the proposal stands untouched, a save that finds it taken by another
+    // workstation takes the next free number instead.
+    QString proposedNumber;
+    bool numberTyped = false;
     int pbStatus = 0;
 
     ado::RecordsetPtr rs;   // header row

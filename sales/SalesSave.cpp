@@ -4,6 +4,7 @@
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "core/NumberRange.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
@@ -78,6 +79,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     const KindInfo &k = d.kind();
     const QString word = kindWord(d.pbRegim);
     focusBox = -1;
+    renumbered.clear();
     paymentQuestion.clear();
     logText.clear();
 
@@ -111,7 +113,12 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     if (storeSettings)
         storeSettings();
     const ado::ConnectionPtr conn = Module1::mConn;
-    const QString nomer = req.numberText.trimmed();
+    QString nomer = req.numberText.trimmed();
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the document takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const QString proposed = nomer;
     const QString exists = QStringLiteral("Sorry, but this ") + word + QStringLiteral("  Number already exists.")
         + QLatin1Char('\r') + QStringLiteral(" Try to use a different Number.");
     // 8. The number is not another document's.
@@ -121,7 +128,9 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
                ado::adOpenStatic, ado::adLockReadOnly, {nomer});
         if (r.RecordCount() > 0) {
             r.MoveLast();
-            if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
+            if (ownProposal) {
+                nomer = k.nextNumber().trimmed();
+            } else if (d.pbNew || int(Module1::NzDouble(r.value(u"InvKey"))) != d.pbInvKey) {
                 refuse(exists, QStringLiteral("Number"), 1);
                 return Outcome::Refused;
             }
@@ -143,6 +152,13 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     if (d.pbRegim == QLatin1String("Invoice") && req.salesOrderBlank)
         d.setHeader(QStringLiteral("OrdKey"), -1);
     d.setHeader(QStringLiteral("InvNomer"), nomer);
+
+    // No value that is not finite, or beyond any amount or quantity, is
+    // stored, whichever road brought it into the document: checked as
+    // entered (the message names the field the user can mend) and again
+    // once recalculated.
+    if (!numbersUsable())
+        return Outcome::Refused;
 
     // 11. Recalculate; 12. items missing from the item list.
     recalculateDocument(d, d.totals);
@@ -186,6 +202,9 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
             d.rsD->MoveFirst();
     }
 
+    if (!numbersUsable())
+        return Outcome::Refused;
+
     // 14-16. Header values of the save.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
@@ -193,31 +212,51 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     d.setHeader(QStringLiteral("Payment"), priceFromAmount ? QStringLiteral("Y") : QStringLiteral(" "));
     if (d.header(QStringLiteral("TaxCodeCust")).isNull())
         d.setHeader(QStringLiteral("TaxCodeCust"), 0);
-    const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
-
-    // The writes, in one transaction.
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds:
+    // each round sees the numbers the others have stored).
     const int keyBefore = d.pbInvKey;
-    try {
-        {
-            ado::Transaction transaction(*conn);
-            writeDocument(oldNumber);
-            transaction.commit();
-            d.allocationLinks.clear();
+    for (int attempt = 1;; ++attempt) {
+        const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
+        try {
+            {
+                ado::Transaction transaction(*conn);
+                writeDocument(oldNumber);
+                transaction.commit();
+                d.allocationLinks.clear();
+            }
+            break;
+        } catch (const ado::Error &e) {
+            d.pbInvKey = keyBefore;
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored the number first; the connection is sound.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    nomer = k.nextNumber().trimmed();
+                    d.setHeader(QStringLiteral("InvNomer"), nomer);
+                    for (int row = 0; row < d.lineCount(); ++row)
+                        d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
+                    continue;
+                }
+                refuse(exists, QStringLiteral("Number"), 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            d.pbInvKey = keyBefore;
+            refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
+            return Outcome::Failed;
         }
-    } catch (const ado::Error &e) {
-        d.pbInvKey = keyBefore;
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored the number first; the connection is sound.
-            conn->clearErrors();
-            refuse(exists, QStringLiteral("Number"), 1);
-            return Outcome::Refused;
-        }
-        refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        d.pbInvKey = keyBefore;
-        refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
-        return Outcome::Failed;
+    }
+    if (nomer != proposed) {
+        renumbered = nomer;
+        if (m_doc.message)
+            m_doc.message(QStringLiteral("The number %1 was taken by another document meanwhile. This %2 was saved as "
+                                         "number %3.")
+                              .arg(proposed, word, nomer),
+                          QStringLiteral("Number"));
     }
 
     // 21, 22. A stored document now.
@@ -233,6 +272,28 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         changed << QStringLiteral("Order");
     DocumentChanges::notify(changed);
     return Outcome::Saved;
+}
+
+bool SalesSave::numbersUsable()
+{
+    SalesDocument &d = m_doc;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        for (const QString &column : lineColumns) {
+            const QVariant v = d.lineValue(row, column);
+            if (NumberRange::refused(v))
+                return refuse(QStringLiteral("Line %1: the %2 (%3) is not a usable amount or quantity.")
+                                  .arg(QString::number(row + 1), column, NumberRange::shown(v)),
+                              QStringLiteral("Invoice Update"), -1);
+        }
+    }
+    for (int i = 0; i < d.rs->fieldCount(); ++i) {
+        const QVariant v = d.rs->value(i);
+        if (NumberRange::refused(v))
+            return refuse(QStringLiteral("The %1 (%2) is not a usable amount or quantity.")
+                              .arg(d.rs->fieldName(i), NumberRange::shown(v)),
+                          QStringLiteral("Invoice Update"), -1);
+    }
+    return true;
 }
 
 void SalesSave::writeDocument(const QString &oldNumber)

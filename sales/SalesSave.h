@@ -55,6 +55,9 @@ public:
     // After a refusal: the box to give the focus (1 the number box, -2 the
     // customer box, another index that box; -1 none).
     int focusBox = -1;
+    // After a save that replaced the program's proposed number because
+    // another document had taken it: the number the document got ("" else).
+    QString renumbered;
     // The change-log text of the last save.
     QString logText;
     // The question about an order's payments when it was asked in this save.
@@ -65,6 +68,9 @@ public:
 
 private:
     bool refuse(const QString &text, const QString &title, int focus);
+    // False, after the message, when a line or the header holds a number that
+    // is not finite or beyond any amount or quantity.
+    bool numbersUsable();
     void writeDocument(const QString &oldNumber);
     void remapOrderLineLinks(const QList<int> &storedKeys, const QList<int> &newKeys);
     void afterSave();

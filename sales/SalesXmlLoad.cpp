@@ -104,6 +104,7 @@ SalesXmlLoader::Outcome SalesXmlLoader::loadFile(const QString &path)
     case Exchange::ReadOutcome::Read: break;
     case Exchange::ReadOutcome::Unreadable: show(QStringLiteral("Wrong invoice file!")); return Outcome::Refused;
     case Exchange::ReadOutcome::TooLarge:
+    case Exchange::ReadOutcome::BadNumber:
     case Exchange::ReadOutcome::DocumentType: show(why, QStringLiteral("Invoice Load XML")); return Outcome::Refused;
     }
     return load(file);

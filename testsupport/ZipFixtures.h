@@ -14,6 +14,10 @@ namespace TestSupport {
 // without compression), as another program may have written them.
 bool writeRawZip(const QString &archive, const QList<QPair<QByteArray, QByteArray>> &entries);
 
+// Writes an archive of one deflated entry: `head` followed by zero bytes up
+// to `size` bytes in all (a "zip bomb" when size is large).
+bool writeBombZip(const QString &archive, const QByteArray &name, const QByteArray &head, qint64 size);
+
 // The entry names of an archive as the unzip package's lister gives them.
 QStringList zipListing(const QString &archive);
 

@@ -87,7 +87,7 @@ private slots:
     void openConnectionReadsCompany();
     void emptyConnectionString();
     void serverThatNeverAnswers();
-    void openErrorShowsBothBoxes();
+    void openErrorShowsOneBox();
     void wrongDatabasePasswordIsRefused();
     void reconfiguredDatabaseReopens();
     void checkmConnDropsConnectionWithErrors();
@@ -409,7 +409,7 @@ void tst_Module1::failedOpenShowsTheReason()
     QVERIFY(!Module1::mConn);
 }
 
-void tst_Module1::openErrorShowsBothBoxes()
+void tst_Module1::openErrorShowsOneBox()
 {
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
@@ -417,11 +417,11 @@ void tst_Module1::openErrorShowsBothBoxes()
     StatusLog log;
     Module1::ConnString = db.connectionString();
     QVERIFY(!Module1::OpenConnection());
-    QCOMPARE(boxes.requests().size(), 2);
+    QCOMPARE(boxes.requests().size(), 1);
     QVERIFY(boxes.texts().at(0).contains("Company"));
+    QVERIFY(boxes.texts().at(0).endsWith("\n\nNot connect with Database"));
     QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Connection control"));
-    QCOMPARE(boxes.texts().at(1), QStringLiteral("Not connect with Database"));
-    QCOMPARE(boxes.requests().at(1).icon, int(Dialogs::Information));
+    QCOMPARE(boxes.requests().at(0).icon, int(Dialogs::Exclamation));
     QCOMPARE(log.caption, QStringLiteral("Tarvik Reredodid Orozev"));
     QCOMPARE(log.texts.last(), QStringLiteral("Main form of Reredodid Orozev"));
     QVERIFY(!Module1::mConn);

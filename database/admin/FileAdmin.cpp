@@ -4,6 +4,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/SqliteFunctions.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,6 +39,81 @@ bool isDatabaseFile(const QString &path)
         return false;
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
+
+// The tables every database of this program has had since its first schema
+// version: a file without them belongs to another program.
+const QStringList &requiredTables()
+{
+    static const QStringList list = {QStringLiteral("Company"), QStringLiteral("Product"),
+                                     QStringLiteral("Customer"), QStringLiteral("Invoice"),
+                                     QStringLiteral("InvoiceDetail")};
+    return list;
+}
+
+// Runs one statement and gathers the first column of its rows; false with
+// *error set when the engine refuses the statement or the file.
+bool firstColumn(sqlite3 *db, const char *sql, QStringList *rows, QString *error, int limit = 100)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (rows->size() < limit)
+            *rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(sqlite3_errmsg(db));
+    return false;
+}
+
+}
+
+bool checkRestoredFile(const QString &path, QString *error)
+{
+    if (!isDatabaseFile(path))
+        return fail(error, QStringLiteral("%1 is not a database file").arg(QFileInfo(path).fileName()));
+    const QString name = QFileInfo(path).fileName();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> handle(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        return fail(error, QStringLiteral("%1 cannot be opened: %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
+    // The functions of the program's own connection, should an index or a
+    // check name one.
+    ado::SqliteFunctions::install(db);
+    QString why;
+    QStringList problems;
+    if (!firstColumn(db, "PRAGMA integrity_check(10)", &problems, &why))
+        return fail(error, QStringLiteral("%1 is damaged: %2").arg(name, why));
+    if (problems != QStringList{QStringLiteral("ok")})
+        return fail(error, QStringLiteral("%1 is damaged: %2").arg(name, problems.join(u'\n')));
+    QStringList tables;
+    if (!firstColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table'", &tables, &why, 100000))
+        return fail(error, QStringLiteral("%1 is damaged: %2").arg(name, why));
+    QStringList missing;
+    for (const QString &t : requiredTables())
+        if (!tables.contains(t, Qt::CaseInsensitive))
+            missing << t;
+    if (!missing.isEmpty())
+        return fail(error, QStringLiteral("%1 is not a database of this program: the tables %2 are missing")
+                               .arg(name, missing.join(QStringLiteral(", "))));
+    // A file written by a later version of the program may hold what this
+    // one cannot keep.
+    QStringList versions;
+    if (!firstColumn(db, "SELECT TaxHead FROM Company", &versions, &why, 1))
+        return fail(error, QStringLiteral("%1 is not a database of this program: %2").arg(name, why));
+    if (!versions.isEmpty()) {
+        const ModuleSQL::SchemaVersion stored = ModuleSQL::ParseVersion(versions.first());
+        if (stored.code() > ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion()).code())
+            return fail(error, QStringLiteral("%1 was written by a later version of the program (%2); this is %3")
+                                   .arg(name, versions.first().trimmed(), ModuleSQL::ProgramVersion()));
+    }
+    return true;
+}
+
+namespace {
 
 }
 
@@ -181,10 +257,9 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
         r.detail = u.LastError();
         return r;
     }
-    if (!isDatabaseFile(extracted)) {
-        r.detail = QStringLiteral("%1 is not a database file").arg(u.FileName(1));
+    // The old file is replaced only by a whole database of this program.
+    if (!checkRestoredFile(extracted, &r.detail))
         return r;
-    }
     // Renamed over the target: the old file stays whole until the new one is
     // complete. The work folder is usually on the target's file system; where
     // it is not, the file is first copied beside the target.

@@ -37,6 +37,11 @@ bool backupDatabaseFile(const QString &database, const QString &archive, const Q
 // the archive cannot be read, holds nothing, or its first entry is another file.
 QString backupEntry(const QString &archive, const QString &marker);
 
+// Whether a database file may take the place of the open one: it passes the
+// engine's integrity check, holds this program's tables and was not written
+// by a later version. False with *error naming the file and the reason.
+bool checkRestoredFile(const QString &path, QString *error);
+
 struct RestoreResult
 {
     bool ok = false;
@@ -45,7 +50,7 @@ struct RestoreResult
 };
 
 // Extracts the first entry of archive (a ".idb" file) into a private folder
-// inside workFolder, checks that it is a database file, and puts it in place
+// inside workFolder, checks it (checkRestoredFile), and puts it in place
 // of target (written beside target and renamed over it). Any failure leaves
 // target as it was. Messages:
 //   "<archive> Restored Successfully to <target>"

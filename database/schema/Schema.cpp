@@ -992,6 +992,10 @@ QStringList spelledNames()
 
 const bool namesAdded = ado::Connection::addCanonicalNameSource(spelledNames);
 
+// The data layer holds the declared text sizes of the schema on every
+// connection of the program, however it was opened (the list itself is
+// built at the first check).
+[[maybe_unused]] const bool s_textSizesHeld = (ado::TextChecks::setSizeSource(&registerTextSizes), true);
 }
 
 QString ddlScript(Engine engine)

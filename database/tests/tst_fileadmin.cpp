@@ -1,4 +1,5 @@
 #include "database/admin/FileAdmin.h"
+#include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
@@ -111,20 +112,39 @@ void tst_FileAdmin::backupOfOpenDatabase()
 
 void tst_FileAdmin::restore_data()
 {
-    QTest::addColumn<QList<QByteArray>>("entries"); // names; "*db" marks the real database
+    // Entry names; a "*kind:" prefix gives the entry's content:
+    //   *db     a database of this program        *other  another program's database
+    //   *trunc  its first 8 KB                    *page2  it with page 2 overwritten
+    //   *newer  it, written by a later version    *bomb   its header, then 1 GB of zeros
+    // any other entry holds a line of plain text.
+    QTest::addColumn<QList<QByteArray>>("entries");
     QTest::addColumn<QString>("message");            // %A archive, %T target
     QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("why");                // part of the detail shown on failure
     const QString ok = QStringLiteral("%A Restored Successfully to %T");
     const QString notOk = QStringLiteral("%A Restored Not Successfull ");
     const QString empty = QStringLiteral("Backup file is empty!");
-    QTest::newRow("backup") << QList<QByteArray>{"*db:Shop.idb"} << ok << true;
-    QTest::newRow("folder and case") << QList<QByteArray>{"*db:old/SHOP.IDB"} << ok << true;
-    QTest::newRow("up the tree") << QList<QByteArray>{"*db:../x.idb"} << ok << true;
-    QTest::newRow("absolute") << QList<QByteArray>{"*db:/tmp/tro-abs.idb"} << ok << true;
-    QTest::newRow("first entry another file") << QList<QByteArray>{"notes.txt", "*db:Shop.idb"} << empty << false;
-    QTest::newRow("not an archive") << QList<QByteArray>{} << empty << false;
-    QTest::newRow("not a database") << QList<QByteArray>{"Shop.idb"} << notOk << false;
-    QTest::newRow("name only dots") << QList<QByteArray>{"*db:a/.idb/.."} << empty << false;
+    QTest::newRow("backup") << QList<QByteArray>{"*db:Shop.idb"} << ok << true << QString();
+    QTest::newRow("folder and case") << QList<QByteArray>{"*db:old/SHOP.IDB"} << ok << true << QString();
+    QTest::newRow("up the tree") << QList<QByteArray>{"*db:../x.idb"} << ok << true << QString();
+    QTest::newRow("absolute") << QList<QByteArray>{"*db:/tmp/tro-abs.idb"} << ok << true << QString();
+    QTest::newRow("first entry another file") << QList<QByteArray>{"notes.txt", "*db:Shop.idb"} << empty << false
+                                              << QString();
+    QTest::newRow("not an archive") << QList<QByteArray>{} << empty << false << QString();
+    QTest::newRow("not a database") << QList<QByteArray>{"Shop.idb"} << notOk << false
+                                    << QStringLiteral("Shop.idb is not a database file");
+    QTest::newRow("name only dots") << QList<QByteArray>{"*db:a/.idb/.."} << empty << false << QString();
+    QTest::newRow("truncated") << QList<QByteArray>{"*trunc:Shop.idb"} << notOk << false
+                               << QStringLiteral("Shop.idb is damaged");
+    QTest::newRow("page 2 damaged") << QList<QByteArray>{"*page2:Shop.idb"} << notOk << false
+                                    << QStringLiteral("Shop.idb is damaged");
+    QTest::newRow("another program's") << QList<QByteArray>{"*other:Shop.idb"} << notOk << false
+                                       << QStringLiteral("Shop.idb is not a database of this program: the tables "
+                                                         "Company, Product, Customer, Invoice, InvoiceDetail are missing");
+    QTest::newRow("later version") << QList<QByteArray>{"*newer:Shop.idb"} << notOk << false
+                                   << QStringLiteral("Shop.idb was written by a later version of the program (99.1.00)");
+    QTest::newRow("zip bomb") << QList<QByteArray>{"*bomb:Shop.idb"} << notOk << false
+                              << QStringLiteral("would expand from");
 }
 
 // A restore puts the archive's database in place of the target, or leaves
@@ -137,13 +157,50 @@ void tst_FileAdmin::restore()
     QFETCH(QList<QByteArray>, entries);
     QFETCH(QString, message);
     QFETCH(bool, replaced);
+    QFETCH(QString, why);
     QTemporaryDir dir;
+    // A database of this program: the shipped template with a few rows.
+    const QString templateFile = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
+    QVERIFY2(!templateFile.isEmpty(), "Tinvent.ddb is not shipped");
     const QString source = dir.filePath(QStringLiteral("source.idb"));
-    makeDatabase(source, 10);
+    QVERIFY(QFile::copy(templateFile, source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(TestSupport::sqlite3(source, QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 300) "
+                 "INSERT INTO Product (ProductName) SELECT printf('item %d', i) FROM n;")),
+             QString());
+    const QByteArray program = contents(source);
     const QString target = dir.filePath(QStringLiteral("data/Invent.idb"));
     QDir().mkpath(dir.filePath(QStringLiteral("data")));
     makeDatabase(target, 3);
     const QByteArray before = contents(target);
+
+    const QString other = dir.filePath(QStringLiteral("other.idb"));
+    makeDatabase(other, 10);
+    const QString newer = dir.filePath(QStringLiteral("newer.idb"));
+    QVERIFY(QFile::copy(source, newer));
+    QCOMPARE(TestSupport::sqlite3(newer, QStringLiteral("DELETE FROM Company; "
+                                                        "INSERT INTO Company (CompanyNomer, TaxHead) VALUES ('01', '99.1.00');")),
+             QString());
+    const auto content = [&](const QByteArray &kind) -> QByteArray {
+        if (kind == "db")
+            return program;
+        if (kind == "trunc")
+            return program.left(8192);
+        if (kind == "page2") {
+            const int pageSize = (quint8(program[16]) << 8) | quint8(program[17]);
+            QByteArray damaged = program;
+            for (int i = 0; i < pageSize; ++i)
+                damaged[pageSize + i] = char(0x5A ^ i);
+            return damaged;
+        }
+        if (kind == "other")
+            return contents(other);
+        if (kind == "newer")
+            return contents(newer);
+        return QByteArray("plain text, not a database");
+    };
+    QVERIFY2(program.size() > 3 * 4096, "the program database has fewer pages than the damaged rows need");
 
     const QString archive = dir.filePath(QStringLiteral("in/Back.zip"));
     QDir().mkpath(dir.filePath(QStringLiteral("in")));
@@ -151,27 +208,41 @@ void tst_FileAdmin::restore()
         QFile f(archive);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 broken");
+    } else if (entries.first().startsWith("*bomb:")) {
+        QVERIFY(TestSupport::writeBombZip(archive, entries.first().mid(6), program.left(4096), 1ll << 30));
     } else {
         QList<QPair<QByteArray, QByteArray>> raw;
         for (const QByteArray &e : std::as_const(entries)) {
-            if (e.startsWith("*db:"))
-                raw.append({e.mid(4), contents(source)});
+            const qsizetype colon = e.indexOf(':');
+            if (e.startsWith('*') && colon > 0)
+                raw.append({e.mid(colon + 1), content(e.mid(1, colon - 1))});
             else
-                raw.append({e, QByteArray("plain text, not a database")});
+                raw.append({e, content({})});
         }
         QVERIFY(TestSupport::writeRawZip(archive, raw));
     }
 
     const QString work = dir.filePath(QStringLiteral("prog/TMP"));
-    const FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(archive, target, work);
+    qint64 written = 0;
+    const FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(
+        archive, target, work, [&](qint64 done, qint64, const QString &) {
+            written = done;
+            return true;
+        });
     QCOMPARE(r.message, QString(message).replace(QStringLiteral("%A"), archive).replace(QStringLiteral("%T"), target));
     QCOMPARE(r.ok, replaced);
-    if (replaced)
-        QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("10"));
-    else
+    if (replaced) {
+        QCOMPARE(contents(target), program);
+    } else {
         QCOMPARE(contents(target), before);
-    // Only the archive, the two databases and an empty work folder remain.
-    QStringList expected = {QStringLiteral("data/Invent.idb"), QStringLiteral("in/Back.zip"), QStringLiteral("source.idb")};
+        QVERIFY2(r.detail.contains(why), qPrintable(r.detail));
+    }
+    // The bomb is refused before a byte of it is written.
+    if (entries.value(0).startsWith("*bomb"))
+        QCOMPARE(written, 0);
+    // Only the archive, the databases and an empty work folder remain.
+    QStringList expected = {QStringLiteral("data/Invent.idb"), QStringLiteral("in/Back.zip"),
+                            QStringLiteral("newer.idb"), QStringLiteral("other.idb"), QStringLiteral("source.idb")};
     QCOMPARE(TestSupport::filesUnder(dir.path()), expected);
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/tro-abs.idb")));
 }

@@ -65,6 +65,8 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void largeFileNotRead();
+    void unusableNumbers_data();
+    void unusableNumbers();
     void keepAlphanumeric_data();
     void keepAlphanumeric();
     void invoiceFile();
@@ -179,6 +181,51 @@ void TestDocumentXml::largeFileNotRead()
     QCOMPARE(Exchange::readDocumentFile(path, file, &why), Exchange::ReadOutcome::TooLarge);
     QVERIFY(why.contains(QStringLiteral("too large")));
     QVERIFY(why.contains(QStringLiteral("1.00 GiB")));
+}
+
+void TestDocumentXml::unusableNumbers_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("why"); // empty: read
+    const QByteArray qty = "Quantity='10'", price = "UnitPrice='0.25'", shipping = "Shipping='12.5'";
+    const QString tail = QStringLiteral(", which is not a usable amount or quantity. The file was not loaded.");
+    QTest::newRow("quantity NaN") << qty << QByteArray("Quantity='NaN'")
+                                  << QStringLiteral("The field Quantity of InvoiceDetail holds NaN") + tail;
+    QTest::newRow("quantity INF") << qty << QByteArray("Quantity='INF'")
+                                  << QStringLiteral("The field Quantity of InvoiceDetail holds INF") + tail;
+    QTest::newRow("quantity -1e308") << qty << QByteArray("Quantity='-1e308'")
+                                     << QStringLiteral("The field Quantity of InvoiceDetail holds -1E+308") + tail;
+    QTest::newRow("unit price 1e308") << price << QByteArray("UnitPrice='1e308'")
+                                      << QStringLiteral("The field UnitPrice of InvoiceDetail holds 1E+308") + tail;
+    QTest::newRow("shipping 1e308") << shipping << QByteArray("Shipping='1e308'")
+                                    << QStringLiteral("The field Shipping of Invoice holds 1E+308") + tail;
+    QTest::newRow("shipping -inf") << shipping << QByteArray("Shipping='-inf'")
+                                   << QStringLiteral("The field Shipping of Invoice holds -INF") + tail;
+    QTest::newRow("large but usable") << shipping << QByteArray("Shipping='900000000000000'") << QString();
+}
+
+// Numbers that are not finite, or beyond any amount or quantity, make the
+// whole file refused, with a message naming the field.
+void TestDocumentXml::unusableNumbers()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, why);
+    QFile f(fixturePath("older-invoice.xml"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    QVERIFY(xml.contains(from));
+    xml.replace(from, to);
+    Exchange::DocumentFile file;
+    QString message;
+    const Exchange::ReadOutcome o = Exchange::readDocumentText(xml, file, &message);
+    if (why.isEmpty()) {
+        QCOMPARE(o, Exchange::ReadOutcome::Read);
+    } else {
+        QCOMPARE(o, Exchange::ReadOutcome::BadNumber);
+        QCOMPARE(message, why);
+    }
 }
 
 void TestDocumentXml::keepAlphanumeric_data()

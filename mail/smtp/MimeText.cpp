@@ -142,10 +142,47 @@ QByteArray UUEncodeLine(const QByteArray &bytes)
     return out;
 }
 
+QString QuotedString(const QString &text)
+{
+    // RFC 5322 3.2.4: inside a quoted string a backslash and a double quote
+    // are written after a backslash.
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+bool NeedsEncodedWords(const QString &text)
+{
+    // Characters beyond ASCII, and control characters: a line break written
+    // as it is would end the header line and start another.
+    for (const QChar c : text)
+        if (c.unicode() > 126 || (c.unicode() < 32 && c != QLatin1Char('\t')))
+            return true;
+    return false;
+}
+
+QString EncodeParameterText(const QString &text)
+{
+    if (!NeedsEncodedWords(text))
+        return QuotedString(text);
+    // One encoded word inside the quotes: how mail programs write a file name
+    // beyond ASCII, and what they read back.
+    const QString charset = charsetFor(text);
+    return QLatin1Char('"') + QStringLiteral("=?") + charset.toUpper() + QStringLiteral("?B?")
+        + QString::fromLatin1(encodeInCharset(text, charset).toBase64()) + QStringLiteral("?=\"");
+}
+
 QString EncodeHeaderText(const QString &text, bool quote)
 {
-    if (!hasCharAbove126(text))
-        return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    if (!NeedsEncodedWords(text))
+        return quote ? QuotedString(text) : text;
     // RFC 2047 section 4.1: "B" encoded words, one per piece of 42 characters
     // (at most 75 characters a word), each on a line of its own.
     const QString charset = charsetFor(text);

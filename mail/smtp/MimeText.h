@@ -34,10 +34,18 @@ QString DecodeBase64String(const QString &text);
 // One uuencode line (no line break) of up to 45 bytes; empty for 64 or more.
 QByteArray UUEncodeLine(const QByteArray &bytes);
 
-// A header value: a text with a character above 126 becomes encoded words of
-// 42 characters each, joined by CR LF and a tab; a plain text is returned as it
-// is, or in double quotes when quote is true.
+// A header value: a text with a character above 126 or a control character
+// (CR and LF included) becomes encoded words of 42 characters each, joined by
+// CR LF and a tab; a plain text is returned as it is, or as a quoted string
+// (QuotedString) when quote is true.
 QString EncodeHeaderText(const QString &text, bool quote);
+// Whether a header text needs encoded words (see EncodeHeaderText).
+bool NeedsEncodedWords(const QString &text);
+// The text in double quotes, with backslashes and double quotes escaped.
+QString QuotedString(const QString &text);
+// A parameter value (a file name in name= and filename=): a quoted string,
+// holding one encoded word when the text needs encoding.
+QString EncodeParameterText(const QString &text);
 
 // The message text with every line break as CR LF, a "." doubled at the start
 // of a line, and lines longer than 998 characters broken after their last blank

@@ -30,6 +30,12 @@ const QString kPlainLogin =
     QStringLiteral("The connection to the server is not encrypted, so the login was not sent");
 const QString kNoStartTls = QStringLiteral("The SMTP Host does not offer an encrypted connection (STARTTLS)");
 const QString kUntrusted = QStringLiteral("The server's certificate is not trusted: ");
+// RFC 5321 4.5.3.1.5 allows reply lines of 512 octets; servers keep the whole
+// of a reply (an EHLO list) to a few hundred more. A server past these limits
+// is broken or hostile, and its reply is not read on.
+constexpr qsizetype kMaxReplyLine = 2048;
+constexpr qsizetype kMaxReply = 16384;
+const QString kReplyTooLong = QStringLiteral("The mail server's reply is too long (over %1 bytes); the connection was closed");
 
 // Settings values: numbers as the original store wrote them (a blank before a
 // number that is not negative), Booleans as "-1" and "0".
@@ -564,11 +570,21 @@ void clsSendMail::sendLine(const QString &line)
 
 void clsSendMail::onDataArrival()
 {
+    if (m_replyOverflow) {
+        m_socket->readAll();
+        return;
+    }
     m_readBuffer.append(m_socket->readAll());
     if (!socketConnected()) {
         m_readBuffer.clear();
         return;
     }
+    const auto overflow = [this](qsizetype limit) {
+        m_replyOverflow = true;
+        m_readBuffer.clear();
+        m_socket->abort();
+        queueFailure(kReplyTooLong.arg(limit));
+    };
     // A reply is complete with its last line: in SMTP the line whose fourth
     // character is not "-" (RFC 5321 4.2.1), in POP3 the first line.
     for (;;) {
@@ -578,15 +594,25 @@ void clsSendMail::onDataArrival()
             const qsizetype lf = m_readBuffer.indexOf('\n', end);
             if (lf < 0)
                 break;
+            if (lf - end > kMaxReplyLine)
+                return overflow(kMaxReplyLine);
             const QByteArray line = m_readBuffer.mid(end, lf - end);
             end = lf + 1;
+            if (end > kMaxReply)
+                return overflow(kMaxReply);
             if (m_popPhase || line.size() < 4 || line[3] != '-') {
                 complete = true;
                 break;
             }
         }
-        if (!complete)
+        if (!complete) {
+            // The line still open, and the reply so far, are held to the same limits.
+            if (m_readBuffer.size() - end > kMaxReplyLine)
+                return overflow(kMaxReplyLine);
+            if (m_readBuffer.size() > kMaxReply)
+                return overflow(kMaxReply);
             return;
+        }
         const QByteArray reply = m_readBuffer.left(end);
         m_readBuffer.remove(0, end);
         handleReply(reply);
@@ -617,6 +643,16 @@ void clsSendMail::handleReply(const QByteArray &replyBytes)
             queueFailure(reply);
         }
         return;
+    }
+    if (m_ehloSent) {
+        // RFC 5321 4.1.4: a server that does not know EHLO answers it with a
+        // 5yz code; the client then greets with HELO.
+        m_ehloSent = false;
+        if (code.startsWith(QLatin1Char('5'))) {
+            m_ehloRefused = true;
+            m_replyReceived = true;
+            return;
+        }
     }
     if (code == QLatin1String("220") || code == QLatin1String("221") || code == QLatin1String("251")) {
         m_replyReceived = true;
@@ -751,6 +787,7 @@ bool clsSendMail::openSocket(const QString &host, quint16 port, bool implicitTls
     m_implicitTls = implicitTls;
     m_encrypted = false;
     m_sslErrorSeen = false;
+    m_replyOverflow = false;
     m_readBuffer.clear();
     for (int attempt = 0; attempt < m_connectRetry; ++attempt) {
         if (socketConnected() && (!implicitTls || m_encrypted)) {
@@ -883,30 +920,39 @@ bool clsSendMail::ConnectToServer()
     }
 
     emit Status(QStringLiteral("Initializing Communications..."));
+    // Always EHLO, so that the server can offer STARTTLS whether or not a
+    // login follows; a server that refuses EHLO is greeted with HELO.
     m_replyReceived = false;
-    const bool ehlo = m_useAuthentication || m_secureMode == SecureStartTls;
+    m_ehloRefused = false;
+    m_ehloSent = true;
     const qsizetype at = m_from.indexOf(QLatin1Char('@'));
     const QString domain = at >= 0 ? m_from.mid(at + 1) : m_from;
-    sendLine((ehlo ? QStringLiteral("EHLO ") : QStringLiteral("HELO ")) + domain);
-    if (!WaitForFlag(m_replyReceived, m_connectTimeout, true))
+    sendLine(QStringLiteral("EHLO ") + domain);
+    const bool greeted = WaitForFlag(m_replyReceived, m_connectTimeout, true);
+    m_ehloSent = false;
+    if (!greeted || m_aborted)
         return false;
-    if (m_aborted)
-        return false;
+    if (m_ehloRefused) {
+        m_replyReceived = false;
+        sendLine(QStringLiteral("HELO ") + domain);
+        if (!WaitForFlag(m_replyReceived, m_connectTimeout, true) || m_aborted)
+            return false;
+    }
 
-    if (!m_encrypted && ehlo && m_secureMode != SecureNone
-        && !startTls(m_secureMode == SecureStartTls))
+    if (!m_encrypted && m_secureMode != SecureNone && !startTls(m_secureMode == SecureStartTls))
         return false;
 
     if (!m_useAuthentication)
         return true;
+    // A server that offers no login is sent none, encrypted or not.
+    if (!m_authLoginOffered) {
+        emit Status(QStringLiteral("Login Not Supported by Host, Continuing..."));
+        return true;
+    }
     if (!m_encrypted && !m_allowPlainLogin) {
         addError(kPlainLogin);
         RaiseFailure();
         return false;
-    }
-    if (!m_authLoginOffered) {
-        emit Status(QStringLiteral("Login Not Supported by Host, Continuing..."));
-        return true;
     }
     emit Status(QStringLiteral("Sending Login Authentication..."));
     m_authSent = true;
@@ -919,11 +965,10 @@ bool clsSendMail::ConnectToServer()
         emit Status(QStringLiteral("Host Login OK!"));
         return true;
     }
+    // A login the server did not accept in time ends the send with this
+    // status alone; the connection stays open until the next close. The
+    // caller tells the user from the missing SendSuccesful.
     emit Status(QStringLiteral("Host Login Failed!"));
-    // A login the server neither accepted nor refused in time is a failure
-    // like any other, so the caller never takes the send for done.
-    if (!m_aborted)
-        ReportTimeout();
     m_aborted = true;
     return false;
 }

@@ -7,7 +7,8 @@
 // Life of a send:
 //   Send() checks the addresses and the other inputs (each failure a message
 //   in the error list), connects (POP3 first when asked, then the SMTP
-//   greeting, HELO or EHLO, STARTTLS, AUTH LOGIN), sends the envelope, the
+//   greeting, EHLO (HELO when the server refuses it), STARTTLS when offered,
+//   AUTH LOGIN), sends the envelope, the
 //   header, the body and the attachments, and ends with exactly one of
 //   SendSuccesful and SendFailed (the messages, each followed by CR LF).
 //   Status gives a line of progress text at each step, Progress the percent
@@ -256,6 +257,7 @@ private:
     bool m_connected = false, m_aborted = false, m_keepOpen = false, m_failurePending = false;
     bool m_popPhase = false, m_popStlsSent = false, m_popWantsStls = false, m_pop3Done = false;
     bool m_authSent = false, m_closing = false, m_busy = false, m_sslErrorSeen = false;
+    bool m_ehloSent = false, m_ehloRefused = false, m_replyOverflow = false;
     int m_pop3Step = 0;
     qint64 m_bytesSent = 0, m_bytesPending = 0, m_estimatedSize = 0;
     bool m_progressSeen = false;

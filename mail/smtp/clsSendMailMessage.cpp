@@ -17,6 +17,26 @@ namespace {
 // so the 76-character lines run on across blocks.
 constexpr qint64 kSendMailBlock = 11400;
 
+// A name on a line where it cannot be encoded (a Content-ID, a uuencode
+// "begin" line), without the control characters that would break the line.
+QString withoutControls(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
+    return out;
+}
+
+// A display name on one line: a name is a phrase of one line (RFC 5322 3.2.5),
+// so its line breaks become blanks before it is encoded.
+QString oneLine(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
 }
 
 qint64 clsSendMail::EstimateMessageSize() const
@@ -62,8 +82,8 @@ qint64 clsSendMail::EstimateMessageSize() const
 QString clsSendMail::senderText() const
 {
     const QString name = m_fromDisplayName.trimmed().isEmpty()
-                             ? QLatin1Char('"') + m_from + QLatin1Char('"')
-                             : MimeText::EncodeHeaderText(m_fromDisplayName, true);
+                             ? MimeText::QuotedString(m_from)
+                             : MimeText::EncodeHeaderText(oneLine(m_fromDisplayName), true);
     return name + QStringLiteral(" <") + m_from + QLatin1Char('>');
 }
 
@@ -72,8 +92,8 @@ QString clsSendMail::addressValue(const QStringList &addresses, const QStringLis
     QStringList entries;
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const QString name = i < names.size() ? names[i] : QString();
-        const QString shown = name.isEmpty() ? QLatin1Char('"') + addresses[i].trimmed() + QLatin1Char('"')
-                                             : MimeText::EncodeHeaderText(name, true);
+        const QString shown = name.isEmpty() ? MimeText::QuotedString(addresses[i].trimmed())
+                                             : MimeText::EncodeHeaderText(oneLine(name), true);
         entries << shown + QStringLiteral(" <") + addresses[i] + QLatin1Char('>');
     }
     return entries.join(QStringLiteral(", \r\n\t"));
@@ -253,18 +273,19 @@ void clsSendMail::sendOneMessage()
             sendLine(QStringLiteral("--") + boundary);
             sendLine(QStringLiteral("Content-Type: ")
                      + MimeText::GetContentType(name, QStringLiteral("application/octet-stream")) + QLatin1Char(';'));
-            sendLine(QStringLiteral("\tname=\"") + name + QLatin1Char('"'));
+            const QString parameter = MimeText::EncodeParameterText(name);
+            sendLine(QStringLiteral("\tname=") + parameter);
             sendLine(QStringLiteral("Content-Transfer-Encoding: base64"));
             sendLine(QStringLiteral("Content-Disposition: attachment;"));
-            sendLine(QStringLiteral("\tfilename=\"") + name + QLatin1Char('"'));
+            sendLine(QStringLiteral("\tfilename=") + parameter);
             if (embedded)
-                sendLine(QStringLiteral("Content-ID: <") + name + QLatin1Char('>'));
+                sendLine(QStringLiteral("Content-ID: <") + withoutControls(name) + QLatin1Char('>'));
             sendLine(QString());
             if (!SendFileData(m_attachPaths[i], 0))
                 return;
             sendLine(QString());
         } else {
-            sendLine(QStringLiteral("begin 600 ") + name);
+            sendLine(QStringLiteral("begin 600 ") + withoutControls(name));
             if (!SendFileData(m_attachPaths[i], 1))
                 return;
             sendLine(QStringLiteral("end"));

@@ -332,7 +332,7 @@ void tst_Smtp::serverFailures_data()
     QTest::newRow("550 on RCPT")
         << QStringList{"--reject", "ann@customer.example.com"} << false << QString()
         << "550 5.1.1 <ann@customer.example.com>: Recipient address rejected: User unknown\r\n\r\n"
-        << QStringList{"QUIT tls=0"};
+        << QStringList{"EHLO tarvik.example.com tls=0", "QUIT tls=0"};
     QTest::newRow("wrong password") << QStringList{"--login", "shop:pa55"} << true << "wrong"
                                     << "535 5.7.8 Authentication credentials invalid\r\n\r\n"
                                     << QStringList{"EHLO tarvik.example.com tls=0", "AUTH LOGIN tls=0", "QUIT tls=0"};

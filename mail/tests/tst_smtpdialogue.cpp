@@ -122,11 +122,11 @@ void tst_SmtpDialogue::dialogue_data()
         << "nologin" << "" << QStringList{"EHLO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
                                           "RCPT TO: <ann@customer.example.com>", "DATA", "QUIT"};
     QTest::newRow("451 on MAIL") << "451" << "451 4.3.0 Try again later\r\n\r\n"
-                                 << QStringList{"HELO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
+                                 << QStringList{"EHLO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
                                                 "QUIT"};
     QTest::newRow("connection dropped in the message")
         << "drop" << "The remote host closed the connection"
-        << QStringList{"HELO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
+        << QStringList{"EHLO tarvik.example.com", "MAIL FROM: <shop@tarvik.example.com>",
                        "RCPT TO: <ann@customer.example.com>", "DATA"};
 }
 

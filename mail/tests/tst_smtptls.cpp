@@ -41,24 +41,30 @@ void tst_SmtpTls::secured_data()
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<QString>("failure"); // start of the explanation; empty: sent
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("login");
 
     const QStringList securedLog{"EHLO tarvik.example.com tls=0", "EHLO tarvik.example.com tls=1",
                                  "AUTH LOGIN tls=1", "DATA tls=1", "QUIT tls=1"};
     QTest::newRow("STARTTLS, trusted") << false << true << int(clsSendMail::SecureAutomatic) << true << ""
-                                       << securedLog;
+                                       << securedLog << true;
     QTest::newRow("STARTTLS, untrusted")
         << false << true << int(clsSendMail::SecureAutomatic) << false << "The server's certificate is not trusted: "
-        << QStringList{"EHLO tarvik.example.com tls=0"};
+        << QStringList{"EHLO tarvik.example.com tls=0"} << true;
     QTest::newRow("STARTTLS required, not offered")
         << false << false << int(clsSendMail::SecureStartTls) << true
         << "The SMTP Host does not offer an encrypted connection (STARTTLS)\r\n"
-        << QStringList{"EHLO tarvik.example.com tls=0", "QUIT tls=0"};
+        << QStringList{"EHLO tarvik.example.com tls=0", "QUIT tls=0"} << true;
     QTest::newRow("TLS from the start, trusted")
         << true << true << int(clsSendMail::SecureImplicitTls) << true << ""
-        << QStringList{"EHLO tarvik.example.com tls=1", "AUTH LOGIN tls=1", "DATA tls=1", "QUIT tls=1"};
+        << QStringList{"EHLO tarvik.example.com tls=1", "AUTH LOGIN tls=1", "DATA tls=1", "QUIT tls=1"} << true;
     QTest::newRow("TLS from the start, untrusted")
         << true << true << int(clsSendMail::SecureImplicitTls) << false << "The server's certificate is not trusted: "
-        << QStringList{};
+        << QStringList{} << true;
+    // No login: STARTTLS is still taken when the server offers it.
+    QTest::newRow("STARTTLS without a login")
+        << false << true << int(clsSendMail::SecureAutomatic) << true << ""
+        << QStringList{"EHLO tarvik.example.com tls=0", "EHLO tarvik.example.com tls=1", "DATA tls=1", "QUIT tls=1"}
+        << false;
 }
 
 void tst_SmtpTls::secured()
@@ -69,6 +75,7 @@ void tst_SmtpTls::secured()
     QFETCH(bool, trusted);
     QFETCH(QString, failure);
     QFETCH(QStringList, log);
+    QFETCH(bool, login);
 
     QStringList options{QStringLiteral("--login"), QStringLiteral("shop:pa55")};
     if (serverHasCert)
@@ -85,13 +92,14 @@ void tst_SmtpTls::secured()
     c.setSecureConnection(clsSendMail::SecureMode(mode));
     if (trusted)
         c.addTrustedCertificates(QSslCertificate::fromPath(m_cert.cert()));
-    MailTest::useLogin(c, QStringLiteral("pa55"), false);
+    if (login)
+        MailTest::useLogin(c, QStringLiteral("pa55"), false);
     c.Send();
 
     if (failure.isEmpty()) {
         QCOMPARE(r.failures, QStringList());
         QCOMPARE(r.successes, 1);
-        QVERIFY(r.statuses.contains(QStringLiteral("Host Login OK!")));
+        QCOMPARE(r.statuses.contains(QStringLiteral("Host Login OK!")), login);
         QCOMPARE(r.statuses.contains(QStringLiteral("Securing Connection...")), !implicitServer);
     } else {
         QCOMPARE(r.failures.size(), 1);

@@ -124,8 +124,10 @@ void SMTPmail::Form_Load()
     poSendMail->setSMTPHostValidation(3);
     poSendMail->setEmailAddressValidation(1);
     poSendMail->setDelimiter(QStringLiteral(";"));
-    connect(poSendMail.get(), &clsSendMail::SendSuccesful, this,
-            [this] { lblProgress->setText(QStringLiteral("Send Successful!")); });
+    connect(poSendMail.get(), &clsSendMail::SendSuccesful, this, [this] {
+        m_succeeded = true;
+        lblProgress->setText(QStringLiteral("Send Successful!"));
+    });
     connect(poSendMail.get(), &clsSendMail::SendFailed, this, [this](const QString &explanation) {
         Dialogs::MsgBox(QStringLiteral("You have not sent the mail for the following reasons: ") + QStringLiteral("\r\n")
                         + explanation);
@@ -203,7 +205,18 @@ void SMTPmail::cmdSend_Click()
     c.setSubject(txtSubject->text());
     c.setMessage(txtMsg->toPlainText());
     lblTime->setText(QStringLiteral("Sending message "));
+    m_succeeded = false;
     c.Send();
+    if (!m_failed && !m_succeeded) {
+        // The client ended without either outcome (a login the server did
+        // not accept): the mail was not sent, and the status list says why.
+        const QString reason = lstStatus->count() > 0 ? lstStatus->item(lstStatus->count() - 1)->text() : QString();
+        Dialogs::MsgBox(QStringLiteral("You have not sent the mail for the following reasons: ") + QStringLiteral("\r\n")
+                        + reason + QStringLiteral("\r\n"));
+        m_failed = true;
+        lblTime->clear();
+        c.Disconnect();
+    }
     if (!m_failed) {
         m_sent = true;
         lblTime->setText(QStringLiteral("1 document is sent in ")

@@ -49,6 +49,7 @@ protected:
 private:
     QString recipientAddress() const;
     std::unique_ptr<clsSendMail> poSendMail;
+    bool m_succeeded = false;
     bool m_failed = false;
     bool m_sent = false;
 };

@@ -127,9 +127,15 @@ void tst_DatabaseAdmin::restoreCommand()
 {
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
+    // A database of the program: the shipped template with seven items.
     const QString source = dir.file(QStringLiteral("src/Shop.idb"));
     QDir().mkpath(dir.file(QStringLiteral("src")));
-    makeDatabase(source, 7);
+    QVERIFY(QFile::copy(ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb")), source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(TestSupport::sqlite3(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                                                         "WHERE i < 7) INSERT INTO Product (ProductName) "
+                                                         "SELECT printf('item %d', i) FROM n;")),
+             QString());
     const QString archive = dir.file(QStringLiteral("Back.zip"));
     QFile s(source);
     QVERIFY(s.open(QIODevice::ReadOnly));
@@ -147,7 +153,7 @@ void tst_DatabaseAdmin::restoreCommand()
     QCOMPARE(boxes.requests().value(1).defaultText, dir.file(QStringLiteral("Shop.idb")));
     QCOMPARE(boxes.requests().value(2).text, QStringLiteral("Are you sure you want to replace current database?"));
     QCOMPARE(boxes.requests().value(3).text, archive + QStringLiteral(" Restored Successfully to ") + current);
-    QCOMPARE(TestSupport::sqlite3(current, QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("7"));
+    QCOMPARE(TestSupport::sqlite3(current, QStringLiteral("SELECT COUNT(*) FROM Product")), QStringLiteral("7"));
     QCOMPARE(setting(QStringLiteral("Database")), current); // not changed by a restore
 
     // An archive whose first entry is not a database file.

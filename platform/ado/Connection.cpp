@@ -2,12 +2,16 @@
 #include "platform/ado/Transaction.h"
 #include "platform/ProgramName.h"
 
+#include "platform/ado/SlowCommandWait.h"
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/TextChecks.h"
 #include "platform/ado/ValueCodec.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -16,6 +20,7 @@
 #include <poll.h>
 #include <sodium.h>
 #include <sqlite3.h>
+#include <atomic>
 #include <thread>
 
 namespace ado {
@@ -624,6 +629,63 @@ void Connection::dropServer(const ErrorItem &e)
     raise(e);
 }
 
+namespace {
+std::atomic<SlowCommandWait *> s_slowWait{nullptr};
+
+// The wait box of one command: begun after kSlowCommandMs, ended when the
+// command is over, however it ends.
+class SlowWaitScope
+{
+public:
+    SlowWaitScope()
+        : m_wait(s_slowWait.load())
+    {
+        if (m_wait && (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()))
+            m_wait = nullptr;
+        if (m_wait)
+            m_started.start();
+    }
+    ~SlowWaitScope()
+    {
+        if (m_shown)
+            m_wait->end();
+    }
+    // How long the next wait for the server may block: until the box is
+    // due, then short slices between pumps.
+    int sliceMs(int leftMs) const
+    {
+        if (!m_wait)
+            return leftMs;
+        const qint64 due = kSlowCommandMs - m_started.elapsed();
+        const int slice = m_shown || due <= 0 ? 30 : int(due);
+        return leftMs < 0 ? slice : qMin(leftMs, slice);
+    }
+    // Shows or pumps the box; true once the user has asked to cancel.
+    bool cancelAsked()
+    {
+        if (!m_wait || m_cancelAsked || m_started.elapsed() < kSlowCommandMs)
+            return m_cancelAsked;
+        if (!m_shown) {
+            m_shown = true;
+            m_wait->begin();
+        }
+        m_cancelAsked = !m_wait->pump();
+        return m_cancelAsked;
+    }
+
+private:
+    SlowCommandWait *m_wait;
+    QElapsedTimer m_started;
+    bool m_shown = false;
+    bool m_cancelAsked = false;
+};
+}
+
+void setSlowCommandWait(SlowCommandWait *wait)
+{
+    s_slowWait.store(wait);
+}
+
 PgResult Connection::waitPg()
 {
     const int fd = PQsocket(m_pg.get());
@@ -631,6 +693,8 @@ PgResult Connection::waitPg()
     if (m_commandTimeout > 0)
         deadline.setRemainingTime(qint64(m_commandTimeout) * 1000 + kClientGraceMs);
     bool cancelled = false;
+    bool userCancelled = false;
+    SlowWaitScope slow;
     const auto lost = [this] {
         dropServer({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), QStringLiteral("08006")});
     };
@@ -644,11 +708,23 @@ PgResult Connection::waitPg()
                 return;
             pollfd p{fd, short(POLLIN | (flush == 1 ? POLLOUT : 0)), 0};
             const qint64 left = deadline.remainingTime();
-            const int rc = ::poll(&p, 1, left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30)));
+            const int leftMs = left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30));
+            const int slice = slow.sliceMs(leftMs);
+            const int rc = ::poll(&p, 1, slice);
             if (rc < 0) {
                 if (errno == EINTR)
                     continue;
                 lost();
+            }
+            if (rc == 0 && slice != leftMs) {
+                // Not the deadline yet: keep the window painted, and pass on
+                // a cancel the user asked for (the server then ends the
+                // command with an error, which is reported as usual).
+                if (slow.cancelAsked() && !userCancelled && !cancelled) {
+                    userCancelled = true;
+                    cancelPg();
+                }
+                continue;
             }
             if (rc == 0) {
                 if (!cancelled) {

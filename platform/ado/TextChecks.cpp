@@ -3,6 +3,9 @@
 #include "platform/ado/Connection.h"
 
 #include <QHash>
+
+#include <atomic>
+#include <mutex>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -233,8 +236,20 @@ int textSize(const QString &table, const QString &column)
     return r.sizes.value((table + u'.' + column).toLower()).second;
 }
 
+namespace {
+std::atomic<void (*)()> s_sizeSource{nullptr};
+std::once_flag s_sizesLoaded;
+}
+
+void setSizeSource(void (*registerAll)())
+{
+    s_sizeSource.store(registerAll);
+}
+
 void check(const QString &sql, const QVariantList &params, const QString &source)
 {
+    if (void (*load)() = s_sizeSource.load())
+        std::call_once(s_sizesLoaded, load);
     Registry &r = registry();
     int smallest;
     {

@@ -34,6 +34,10 @@ QList<Target> parameterTargets(const QString &sql);
 
 // Registers the declared size of a text column (case-insensitive names).
 void registerTextSize(const QString &table, const QString &column, int size);
+// The routine that registers the sizes of the program's schema: run once,
+// before the first value is checked, whatever opened the connection. The
+// schema's own code installs it when the program starts.
+void setSizeSource(void (*registerAll)());
 // The registered size; 0 when none is known.
 int textSize(const QString &table, const QString &column);
 

@@ -5,6 +5,7 @@
 // This executable is also its own worker for the process tests: started
 // with TRO_SAVE_WORKER set it saves in a loop and never returns by itself.
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
@@ -169,6 +170,28 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("proposed")) {
+        // New invoices under the numbers the program proposes, untouched.
+        int saved = 0, renumbered = 0;
+        for (int n = 1; n <= 25; ++n) {
+            SaveDoc doc;
+            if (!doc.d.Form_Load())
+                return 2;
+            doc.d.setHeader(QStringLiteral("Customer"), 13);
+            doc.d.customerNumber = QStringLiteral("C-13");
+            doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
+            SalesSave s(doc.d);
+            if (s.run(doc.request()) != SalesSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            ++saved;
+            if (!s.renumbered.isEmpty())
+                ++renumbered;
+        }
+        out << saved << ' ' << renumbered << Qt::endl;
+        return 0;
+    }
     // "race": new invoices numbered R-1 … R-40, each number tried once.
     int saved = 0, refused = 0;
     for (int n = 1; n <= 40; ++n) {
@@ -176,6 +199,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setHeader(QStringLiteral("InvNomer"), QStringLiteral("R-%1").arg(n));
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         doc.d.setHeader(QStringLiteral("Customer"), 13);
         doc.d.customerNumber = QStringLiteral("C-13");
         doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
@@ -232,6 +256,8 @@ private slots:
     void updateYourCost();
     void killedSaveLeavesOneDocument();
     void twoProcessesNeverShareANumber();
+    void takenProposalTakesTheNextNumber();
+    void writersOnProposedNumbers();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -384,6 +410,19 @@ void TestSalesSave::refusals_data()
     QTest::newRow("not numeric") << "Invoice" << "box:11" << "The Discount %  must be numeric" << "Discount %";
     QTest::newRow("serial not in stock") << "Invoice" << "serial:SN-9"
         << "Product BOLT" << "";
+    QTest::newRow("quantity NaN") << "Invoice" << "line:Quantity:nan"
+        << "Line 1: the Quantity (NaN) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("quantity INF") << "Invoice" << "line:Quantity:inf"
+        << "Line 1: the Quantity (INF) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("quantity -1e308") << "Order" << "line:Quantity:-1e308"
+        << "Line 1: the Quantity (-1E+308) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("unit price 1e308") << "Estimate" << "line:UnitPrice:1e308"
+        << "Line 1: the UnitPrice (1E+308) is not a usable amount or quantity." << "Invoice Update";
+    QTest::newRow("shipping 1e308") << "Invoice" << "header:Shipping:1e308"
+        << "The Shipping (1E+308) is not a usable amount or quantity." << "Invoice Update";
+    // Each within range, their product is not.
+    QTest::newRow("amount beyond range") << "Invoice" << "line:Quantity:1e10,line:UnitPrice:1e10"
+        << "Line 1: the Extention (1E+20) is not a usable amount or quantity." << "Invoice Update";
 }
 
 void TestSalesSave::refusals()
@@ -413,7 +452,16 @@ void TestSalesSave::refusals()
         modINI::WriteIniValue(dir.file("Kestrova.ini"), "CompanyForm", "DontAllowWithoutGroup", "1");
     else if (setup.startsWith("box"))
         req.boxes << SaveRequest::Box{arg.toInt(), QStringLiteral("Discount %"), QStringLiteral("1O"), QStringLiteral("DiscountProc")};
-    else if (setup.startsWith("serial")) {
+    else if (setup.startsWith("line:") || setup.startsWith("header:")) {
+        for (const QString &part : setup.split(QLatin1Char(','))) {
+            const QStringList p = part.split(QLatin1Char(':'));
+            const double v = p[2] == "nan" ? qQNaN() : p[2] == "inf" ? qInf() : p[2].toDouble();
+            if (p[0] == "line")
+                doc.d.setLineValue(0, p[1], v);
+            else
+                doc.d.setHeader(p[1], v);
+        }
+    } else if (setup.startsWith("serial")) {
         // One received, and sold on the sales receipt.
         fx.exec("UPDATE InvoiceDetail SET Serial = ?, ProductKey = 1 WHERE InvDetKey = 41", {arg});
         fx.exec("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Serial, Warehouse, Status) "
@@ -839,6 +887,78 @@ void TestSalesSave::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where InvNomer like 'R-%'"),
              QStringList{"40|40"});
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail where InvNomer like 'R-%'").toInt(), 40);
+}
+
+// Another workstation stores the number the program proposed: the save
+// takes the next free number, says so, and writes it on every line.
+void TestSalesSave::takenProposalTakesTheNextNumber()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    SaveDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 2, 1.5);
+    doc.d.addLine();
+    doc.setLine(1, "X", 1, 4, 2);
+    fx.exec("INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status) VALUES (?,0,'2024-03-01 00:00:00',13,0)",
+            {proposed});
+    SalesSave s(doc.d);
+    QCOMPARE(s.run(doc.request()), SalesSave::Outcome::Saved);
+    const QString next = Module1::IncrementNumber(proposed);
+    QCOMPARE(s.renumbered, next);
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("The number %1 was taken by another document meanwhile. "
+                                                      "This Invoice was saved as number %2.").arg(proposed, next)});
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from InvoiceDetail where InvKey = %1 order by InvDetKey")
+                         .arg(doc.d.pbInvKey)),
+             (QStringList{next, next}));
+    QCOMPARE(fx.scalar("select count(*) from Invoice where InvNomer = ?", {proposed}).toInt(), 1);
+    QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
+}
+
+// Four workstations (or TRO_SAVE_WRITERS) saving new invoices under the proposed numbers at once:
+// every save succeeds, and no number is used twice.
+void TestSalesSave::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    // TRO_SAVE_WRITERS sets another number of workstations (for measuring).
+    const int writers = qMax(4, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_SAVE_WORKER", "proposed");
+        env.insert("TRO_SAVE_CONN", fx.db.connectionString());
+        env.insert("TRO_SAVE_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 25 * writers);
+    QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
+             QStringList{QStringLiteral("%1|%1").arg(25 * writers)});
+    QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
+                       "where d.InvNomer <> i.InvNomer").toInt(),
+             0);
 }
 
 namespace {

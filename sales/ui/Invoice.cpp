@@ -908,6 +908,8 @@ void Invoice::headerBoxEdited(int index, const QString &text)
             doc.setHeader(column, text);
     }
     txtFields[index]->setProperty("changed", true);
+    if (index == 1)
+        doc.numberTyped = true;
     if (index <= 11 || index == 13 || index >= 17)
         SetChanged(true);
 }
