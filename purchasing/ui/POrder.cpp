@@ -550,6 +550,7 @@ void POrder::buildMenus()
     mnuPayment = edit->addAction(QStringLiteral("&Payment under the POrder"));
     mnuSeparate = edit->addAction(QStringLiteral("Create separate PO for not received"), this, &POrder::mnuSeparatePO_Click);
     mnuSeparate->setObjectName(QStringLiteral("mnuSeparatePO"));
+    mnuSeparate->setEnabled(false);
     mnuPayment->setEnabled(false);
     // The split is offered only while the order has lines received and lines
     // still to come.
