@@ -57,6 +57,17 @@ Options::Options()
     }
 }
 
+QString defaultHead(const QString &formName, int index)
+{
+    Options o;
+    o.pbRegim = formName;
+    o.Form_Activate();
+    const Row *r = o.row(index);
+    if (!r || r->caption == QLatin1String("Check1"))
+        return {};
+    return r->caption;
+}
+
 Row *Options::row(int index)
 {
     for (Row &r : rows)

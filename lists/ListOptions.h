@@ -23,6 +23,11 @@ struct Row
     bool visible = true;
 };
 
+// The head the column options offer for option row index of a list's form
+// name ("ProductList" row 2 gives "Sales Price"); "" when the list names no
+// head for that row.
+QString defaultHead(const QString &formName, int index);
+
 // One text line of an option row.
 QString optionLine(int index, bool checked, const QString &head);
 

@@ -8,10 +8,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/Connection.h"
 
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <stdexcept>
@@ -84,27 +82,21 @@ struct RecipientQuery
 
 // One row by its key, the party through a left join.
 const RecipientQuery recipientQueries[] = {
-    {"Invoice", "select Invoice.InvNomer, Customer.Email from Invoice left join Customer on Invoice.Customer = "
+    {"Invoice", "select Invoice.InvNomer, Customer.Email, Customer.FullName from Invoice left join Customer on Invoice.Customer = "
                 "Customer.CustomerKey where Invoice.InvKey = ?", true},
-    {"Order", "select SOrder.InvNomer, Customer.Email from SOrder left join Customer on SOrder.Customer = "
+    {"Order", "select SOrder.InvNomer, Customer.Email, Customer.FullName from SOrder left join Customer on SOrder.Customer = "
               "Customer.CustomerKey where SOrder.InvKey = ?", true},
-    {"POrder", "select POrder.POrdNomer, Vendor.Email from POrder left join Vendor on POrder.Vendor = "
+    {"POrder", "select POrder.POrdNomer, Vendor.Email, Vendor.FullName from POrder left join Vendor on POrder.Vendor = "
                "Vendor.VendorKey where POrder.POrdKey = ?", true},
-    {"Receiver", "select Receiver.ReceiverNomer, Vendor.Email from Receiver left join Vendor on Receiver.Vendor = "
+    {"Receiver", "select Receiver.ReceiverNomer, Vendor.Email, Vendor.FullName from Receiver left join Vendor on Receiver.Vendor = "
                  "Vendor.VendorKey where Receiver.ReceiverKey = ?", true},
-    {"Payment", "select Payment.PaymentNomer, Customer.Email from Payment left join Customer on Payment.Customer = "
+    {"Payment", "select Payment.PaymentNomer, Customer.Email, Customer.FullName from Payment left join Customer on Payment.Customer = "
                 "Customer.CustomerKey where Payment.PaymentKey = ?", true},
-    {"PaymentVen", "select PaymentVen.PaymentNomer, Vendor.Email from PaymentVen left join Vendor on "
+    {"PaymentVen", "select PaymentVen.PaymentNomer, Vendor.Email, Vendor.FullName from PaymentVen left join Vendor on "
                    "PaymentVen.Customer = Vendor.VendorKey where PaymentVen.PaymentKey = ?", true},
-    {"Customer", "select '' as Nomer, Email from Customer where CustomerKey = ?", false},
-    {"Vendor", "select '' as Nomer, Email from Vendor where VendorKey = ?", false},
+    {"Customer", "select '' as Nomer, Email, FullName from Customer where CustomerKey = ?", false},
+    {"Vendor", "select '' as Nomer, Email, FullName from Vendor where VendorKey = ?", false},
 };
-
-Pause &pauseHandler()
-{
-    static Pause handler;
-    return handler;
-}
 
 QString percentEscaped(QString value)
 {
@@ -128,6 +120,7 @@ Recipient recipientOf(const QString &kind, int key)
         const ado::QueryResult row = Module1::RequireConnection()->query(QString::fromLatin1(q.sql), {key});
         if (row.rows > 0) {
             r.address = Module1::NzText(row.value(0, 1)).toString();
+            r.name = Module1::NzText(row.value(0, 2)).toString().trimmed();
             if (q.hasNumber)
                 r.number = Module1::NzText(row.value(0, 0)).toString();
         }
@@ -189,22 +182,6 @@ SmtpLogin companySmtpLogin()
     const bool enciphered = stored.startsWith(QLatin1Char('!')) && stored.endsWith(QLatin1Char('>'));
     login.password = enciphered ? Module1::DecipherSetting(stored, Encryption::SettingsKey()) : stored;
     return login;
-}
-
-void setPause(Pause p)
-{
-    pauseHandler() = std::move(p);
-}
-
-void pause(int ms)
-{
-    if (pauseHandler()) {
-        pauseHandler()(ms);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QStringList ThunderbirdArguments(const QString &address, const QString &subject, const QString &body,

@@ -35,6 +35,7 @@ struct Recipient
 {
     QString address;
     QString number;
+    QString name; // the party's name (FullName), for the recipient's display name
 };
 // Reads the document (or the customer or vendor) and its party; a kind the
 // mail does not serve, a key of 0 or less, or a missing row give empty texts.
@@ -70,12 +71,6 @@ struct SmtpLogin
     QString password;
 };
 SmtpLogin companySmtpLogin();
-
-// The pause before a send through the program's own client, in ms, yielding
-// to the window system; tests replace it.
-using Pause = std::function<void(int ms)>;
-void setPause(Pause pause);
-void pause(int ms);
 
 // The compose command of the mail program as its argument list:
 // "-compose", then to='…',subject='…',body='…',attachment='…'. A value is

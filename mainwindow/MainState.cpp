@@ -54,7 +54,16 @@ Bounds restore()
     }
     b.twips = QRect(readBound("MainLeft", 1000), readBound("MainTop", 1000), readBound("MainWidth", 10500),
                     readBound("MainHeight", 6500));
+    b.stored = !UserStore::GetSetting(section, QStringLiteral("MainWidth"), QString()).trimmed().isEmpty()
+        && !UserStore::GetSetting(section, QStringLiteral("MainHeight"), QString()).trimmed().isEmpty();
     return b;
+}
+
+QRect firstStartPixels(const QRect &available)
+{
+    QRect r(QPoint(0, 0), QSize(1024, 700).boundedTo(available.size()));
+    r.moveCenter(available.center());
+    return r;
 }
 
 void save(bool minimized, bool maximized, const QRect &twips)

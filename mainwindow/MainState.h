@@ -17,7 +17,14 @@ struct Bounds
 {
     bool maximized = false;
     QRect twips{1000, 1000, 10500, 6500};
+    // False until the window's size has been saved once (the first start).
+    bool stored = false;
 };
+
+// The main window at its first start: 1024 x 700 pixels, where the Home
+// page, the navigation and a list are usable, or the whole of a smaller
+// screen area; centred on that area.
+QRect firstStartPixels(const QRect &available);
 
 // Reads Maximized, MainLeft, MainTop, MainWidth and MainHeight of section
 // "Settings"; a missing or non-numeric bound gives its default.

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 
 #include "core/Module1.h"
+#include "core/TextRoutines.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -78,7 +79,9 @@ QString RecordsetModel::formatValue(const QVariant &v, Format format)
     case Quantity: return locale.toString(Module1::NzDouble(v), 'f', Module1::QtyDecimals);
     case Date: {
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-        return d.isValid() ? locale.toString(d, QLocale::ShortFormat) : v.toString();
+        // The one date format of the windows: month, day, four-digit year
+        // with the system's separator, as the editors' date boxes show it.
+        return d.isValid() ? d.toString(Module1::DateFormat(true)) : v.toString();
     }
     case Plain: break;
     }

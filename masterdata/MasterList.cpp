@@ -1,6 +1,8 @@
 #include "masterdata/MasterList.h"
 #include "platform/ado/Transaction.h"
 
+#include "lists/ListOptions.h"
+
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -434,6 +436,12 @@ QList<MasterColumn> MasterList::columns(const QStringList &fieldNames, const std
     for (const QString &f : fieldNames)
         out << MasterColumn{f, columnRule(f)};
     const int n = int(out.size());
+    // A column no rule names (SalesPrice, YourCost, On_Hand …) is headed as
+    // the list's column options head it, never by its field name.
+    if (!isReference())
+        for (int c = 1; c < n; ++c)
+            if (out[c].rule.caption.isEmpty())
+                out[c].rule.caption = ListOptions::defaultHead(listName(), c - 1);
     if (!screen) {
         for (int c = 7; c < n; ++c)
             out[c].rule.hidden = true;

@@ -172,6 +172,13 @@ bool PdfExport::Build(PDFPrinter &pdf, const PageLists &lists, qint32 pageCount,
     return true;
 }
 
+QString PdfExport::pdfFileName(const QString &typed)
+{
+    if (typed.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) && QFileInfo(typed).completeBaseName().size() > 0)
+        return typed;
+    return typed + QStringLiteral(".pdf");
+}
+
 bool PdfExport::Export(const PageLists &lists, qint32 pageCount, const std::function<QString()> &chooseFile,
                        QString *error, bool *written)
 {
@@ -183,8 +190,7 @@ bool PdfExport::Export(const PageLists &lists, qint32 pageCount, const std::func
     QString target = chooseFile ? chooseFile() : QString();
     if (target.isEmpty())
         return true;
-    if (QFileInfo(target).suffix().isEmpty())
-        target += QStringLiteral(".pdf");
+    target = pdfFileName(target);
     if (!pdf.PDFEndDoc(target, false)) {
         *error = pdf.lastError();
         return false;

@@ -35,6 +35,11 @@ public:
     bool Export(const PageLists &lists, qint32 pageCount, const std::function<QString()> &chooseFile,
                 QString *error, bool *written = nullptr);
 
+    // The file a typed name writes: the name itself when it ends in ".pdf" (any
+    // case), else the name with ".pdf" appended ("label.jpg" gives
+    // "label.jpg.pdf"), so a PDF never lands under another kind's extension.
+    static QString pdfFileName(const QString &typed);
+
     // The PDF writer's font family of a font name: 2 Times, 1 Courier,
     // 3 Symbol, 0 Helvetica.
     static int FontFamily(const QString &fontName);

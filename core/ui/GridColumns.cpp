@@ -5,6 +5,8 @@
 #include "platform/ProgramFolder.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVariantMap>
 
@@ -53,6 +55,78 @@ int columnTwips(const QTableView *grid, int column)
     return Twips::fromPixels(pixels);
 }
 
+// Widens one column of a grid into the free width on every resize of the
+// grid's viewport and every change of another column's width.
+class FreeWidthFiller : public QObject
+{
+public:
+    static constexpr const char *name = "troFreeWidthFiller";
+    explicit FreeWidthFiller(QTableView *grid) : QObject(grid), m_grid(grid)
+    {
+        setObjectName(QLatin1String(name));
+        grid->viewport()->installEventFilter(this);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int section, int, int newSize) {
+                    if (m_adjusting)
+                        return;
+                    if (section == m_column)
+                        m_own = newSize; // set by hand or by the window: its own width
+                    apply();
+                });
+    }
+    int column() const { return m_column; }
+    int ownWidth() const { return m_own; }
+    void setColumn(int column)
+    {
+        if (m_column >= 0 && m_column != column && m_own > 0)
+            setWidth(m_column, m_own);
+        m_column = column;
+        m_own = column >= 0 ? m_grid->columnWidth(column) : 0;
+        apply();
+    }
+    void apply()
+    {
+        if (m_column < 0 || m_column >= columnCount(m_grid) || m_grid->isColumnHidden(m_column))
+            return;
+        int others = 0;
+        for (int c = 0; c < columnCount(m_grid); ++c)
+            if (c != m_column && !m_grid->isColumnHidden(c))
+                others += m_grid->columnWidth(c);
+        const int free = m_grid->viewport()->width() - others - 1;
+        setWidth(m_column, std::max(m_own, free));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_grid->viewport())
+            apply();
+        return false;
+    }
+
+private:
+    void setWidth(int column, int width)
+    {
+        if (m_grid->columnWidth(column) == width)
+            return;
+        m_adjusting = true;
+        m_grid->setColumnWidth(column, width);
+        m_adjusting = false;
+    }
+
+    QTableView *m_grid;
+    int m_column = -1;
+    int m_own = 0;
+    bool m_adjusting = false;
+};
+
+FreeWidthFiller *fillerOf(const QTableView *grid)
+{
+    return grid ? static_cast<FreeWidthFiller *>(
+                      grid->findChild<QObject *>(QLatin1String(FreeWidthFiller::name), Qt::FindDirectChildrenOnly))
+                : nullptr;
+}
+
 }
 
 namespace Module1 {
@@ -78,7 +152,9 @@ void SaveGridColumnWidths(const QTableView *grid, const QString &gridId)
     for (int c = 0; c < columns; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        modINI::WriteIniValue(file, section, keyOf(c), QString::number(columnTwips(grid, c)));
+        const FreeWidthFiller *filler = fillerOf(grid);
+        const int twips = filler && filler->column() == c ? Twips::fromPixels(filler->ownWidth()) : columnTwips(grid, c);
+        modINI::WriteIniValue(file, section, keyOf(c), QString::number(twips));
     }
 }
 
@@ -103,6 +179,16 @@ void LoadGridColumnWidths(QTableView *grid, const QString &gridId)
             grid->setColumnWidth(c, pixels);
         rememberTwips(grid, c, int(std::lround(twips)));
     }
+}
+
+void FillFreeWidth(QTableView *grid, int column)
+{
+    if (!grid)
+        return;
+    FreeWidthFiller *filler = fillerOf(grid);
+    if (!filler)
+        filler = new FreeWidthFiller(grid);
+    filler->setColumn(column);
 }
 
 }

@@ -25,4 +25,10 @@ void SaveGridColumnWidths(const QTableView *grid, const QString &gridId);
 // Hidden columns are left alone.
 void LoadGridColumnWidths(QTableView *grid, const QString &gridId);
 
+// Lets column take the width the grid leaves free to the right of its last
+// visible column, as the grid is resized; the column never gets narrower
+// than its own width (its designed, stored or hand-set width), and that own
+// width is what SaveGridColumnWidths keeps. -1 stops it.
+void FillFreeWidth(QTableView *grid, int column);
+
 }

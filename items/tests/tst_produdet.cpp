@@ -45,6 +45,8 @@ private slots:
     void rightsRefuseAtTheCommand();
     void saveFromTheWindow();
     void registeredEditor();
+    void priceEntry();
+    void saveAndCloseStopsAtTheRefusal();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -202,6 +204,98 @@ void tst_ProduDet::registeredEditor()
     registerItemsCommands(CommandRegistry::instance(), AppContext::current());
     QVERIFY(CommandRegistry::instance().hasEditor(QStringLiteral("ProduDet")));
     QVERIFY(Module1::AddNewOffered(Module1::AddNewList::TaxItem));
+}
+
+
+// The price frame: Tab goes down the frame as it reads; a typed vendor price
+// is only the vendor price (cost is the user's, as typed), and Calculate
+// works the methods from the values typed so far.
+void tst_ProduDet::priceEntry()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the window's keys do not depend on the engine");
+    ItemEditorTestDb::Fixture db(engine);
+    TestSupport::DialogRecorder boxes;
+    Module1::PriceDecimals = 2;
+    ProduDet w;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.fraPrice->isVisible());
+
+    const auto owner = [](QWidget *focus) {
+        // An editable list takes the focus in its line box.
+        return focus && focus->parentWidget() && qobject_cast<QComboBox *>(focus->parentWidget()) ? focus->parentWidget()
+                                                                                                 : focus;
+    };
+    const QList<QWidget *> order = {w.txtPrice[0], w.cmbMethod[0], w.txtPercent[0], w.txtYourCost, w.cmdCalculate,
+                                    w.txtPrice[1], w.cmbMethod[1], w.txtPercent[1], w.txtPrice[2]};
+    w.txtPrice[0]->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtPrice[0]));
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(owner(QApplication::focusWidget())->objectName(), order.at(i)->objectName());
+    }
+
+    // Vendor price 40, cost 25: level 1 "% from vendor price" 10 % gives 44,
+    // level 2 "% Markup from Cost" 20 % gives 30.
+    w.txtPrice[0]->setFocus();
+    w.txtPrice[0]->selectAll();
+    QTest::keyClicks(w.txtPrice[0], QStringLiteral("40"));
+    QCOMPARE(w.editor.value(QStringLiteral("YourCost")).toDouble(), 0.0);
+    w.txtYourCost->setFocus();
+    w.txtYourCost->selectAll();
+    QTest::keyClicks(w.txtYourCost, QStringLiteral("25"));
+    w.cmbMethod[1]->setCurrentText(QStringLiteral("% from vendor price"));
+    w.txtPercent[1]->setFocus();
+    w.txtPercent[1]->selectAll();
+    QTest::keyClicks(w.txtPercent[1], QStringLiteral("10"));
+    w.cmbMethod[2]->setCurrentText(QStringLiteral("% Markup from Cost"));
+    w.txtPercent[2]->setFocus();
+    w.txtPercent[2]->selectAll();
+    QTest::keyClicks(w.txtPercent[2], QStringLiteral("20"));
+    w.cmdCalculate->click();
+    QCOMPARE(w.editor.value(QStringLiteral("SalesPrice")).toDouble(), 44.0);
+    QCOMPARE(w.editor.value(QStringLiteral("SalesPrice2")).toDouble(), 30.0);
+    QCOMPARE(w.txtPrice[1]->text().toDouble(), 44.0);
+    QCOMPARE(w.editor.value(QStringLiteral("YourCost")).toDouble(), 25.0);
+    QVERIFY(boxes.requests().isEmpty());
+    w.hide();
+}
+
+// Save and Close of an item without a code says why once and stays open:
+// no question about closing follows the refusal.
+void tst_ProduDet::saveAndCloseStopsAtTheRefusal()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ItemEditorTestDb::Fixture db(engine);
+    const int before = db.scalar(QStringLiteral("select count(*) from Product")).toInt();
+    TestSupport::DialogRecorder boxes;
+    ProduDet w;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.txtProductName->setFocus();
+    w.txtProductName->selectAll();
+    QTest::keyClick(w.txtProductName, Qt::Key_Delete);
+    QTest::keyClicks(w.txtProductName, QStringLiteral(" "));
+    QVERIFY(w.cmdOK->isEnabled());
+    w.cmdOK->click();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You must enter a Item Name")});
+    QVERIFY(w.isVisible());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), before);
+    // Typed right, the same command saves and closes.
+    QTest::keyClicks(w.txtProductName, QStringLiteral("Bolt"));
+    boxes.clear();
+    w.cmdOK->click();
+    QVERIFY(boxes.requests().isEmpty());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), before + 1);
 }
 
 TRO_TEST_MAIN(tst_ProduDet)

@@ -139,6 +139,24 @@ void ItemFrames::buildItemFrames(QWidget *owner, const Names &names)
     calculateButton = named(new QPushButton(QStringLiteral("C&alculate"), fraPrice), names.calculateButton);
     p->addWidget(calculateButton, 2, 2, 1, 2, Qt::AlignLeft);
     p->setColumnStretch(1, 1);
+    // Tab goes down the frame as it reads: the vendor price with its method
+    // and percentage, the cost and Calculate, then each sales price level.
+    QWidget *previous = nullptr;
+    const auto chain = [&previous](QWidget *w) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    chain(txtPrice[0]);
+    chain(cmbMethod[0]);
+    chain(txtPercent[0]);
+    chain(txtYourCost);
+    chain(calculateButton);
+    for (int i = 1; i < 5; ++i) {
+        chain(txtPrice[i]);
+        chain(cmbMethod[i]);
+        chain(txtPercent[i]);
+    }
 
     // Size, colour, manufacturer and model.
     fraSize = named(new QGroupBox(owner), QStringLiteral("fraSize"));

@@ -729,8 +729,11 @@ void ProduDet::cmdOK_Click()
 {
     if (!cmdOK->isEnabled())
         return;
-    if (SaveItem())
-        m_closing = true;
+    // A refused save has said why; the window stays open on the item with
+    // nothing more asked.
+    if (!SaveItem())
+        return;
+    m_closing = true;
     close();
 }
 

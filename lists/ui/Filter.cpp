@@ -1,5 +1,7 @@
 #include "lists/ui/Filter.h"
 
+#include "core/Twips.h"
+
 #include "core/Module1.h"
 #include "core/ui/Calendar.h"
 #include "core/ui/FontSettings.h"
@@ -368,6 +370,7 @@ void Filter::layoutPage(const QString &page)
     for (int r = 0; r < m_rows.size(); ++r)
         setRowVisible(r, r == RDate || r == RNumber || r == RName || r == RTotal || r == RBalance || r == RGroup);
     cmbStatusRMA->setVisible(false);
+    txtLocation->setMinimumWidth(0);
     auto show = [this](std::initializer_list<int> rows, bool v = true) {
         for (int r : rows)
             setRowVisible(r, v);
@@ -391,6 +394,8 @@ void Filter::layoutPage(const QString &page)
         show({RStatus, RLocation});
         chkName->setText(QStringLiteral("Destination"));
         chkLocation->setText(QStringLiteral("Source Location"));
+        // The location box of the transfer page is 2,700 twips wide at least.
+        txtLocation->setMinimumWidth(Twips::toPixels(2700));
     } else if (page == QLatin1String("AdjustmentList")) {
         show({RBalance}, false);
         chkName->setText(QStringLiteral("Location"));

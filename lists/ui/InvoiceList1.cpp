@@ -1,4 +1,6 @@
 #include "lists/ui/InvoiceList1.h"
+
+#include "core/Twips.h"
 #include "lists/ui/frmListOptions.h"
 
 #include "masterdata/ui/CustomerListN.h"
@@ -226,8 +228,10 @@ void InvoiceList1::layoutBar()
 {
     delete picButtons->layout();
     auto *bar = new QHBoxLayout(picButtons);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(4);
+    // The first button 10 twips in, each next one 80 twips right of the one
+    // before; a hidden button keeps its place.
+    bar->setContentsMargins(Twips::toPixels(barLeftTwips), 0, 0, 0);
+    bar->setSpacing(Twips::toPixels(barGapTwips));
     for (QPushButton *b : std::as_const(m_buttons))
         b->setParent(picButtons);
     const QStringList order = DocumentListKinds::barOrder(regim);

@@ -25,6 +25,9 @@ class InvoiceList1 : public QWidget
 {
     Q_OBJECT
 public:
+    // The button bar: left edge of the first button, gap between buttons.
+    static constexpr int barLeftTwips = 10;
+    static constexpr int barGapTwips = 80;
     explicit InvoiceList1(QWidget *parent = nullptr);
     ~InvoiceList1() override;
 

@@ -7,14 +7,17 @@
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/MailCommands.h"
 #include "mail/ui/SMTPmail.h"
+#include "mail/ui/SMTPoptions.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "masterdata/CompanyOptions.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,25 +70,18 @@ class TestMailDialog : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
-    void initTestCase() { MailDispatch::setPause([this](int ms) { m_paused += ms; }); }
-    void cleanupTestCase()
-    {
-        MailDispatch::setPause({});
-        SharedConnectionFixture::releaseAll();
-    }
-    void init() { m_paused = 0; }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
 
     void emailDocumentFillsTheDialog();
     void statementTexts();
     void noServerStopsAfterThePause();
+    void dialogAtOnceWithNames();
+    void optionsDialogKeepsItsSize();
     void sendThroughServer_data();
     void sendThroughServer();
     void mailProgramGetsArguments();
     void previewExportsHtml_data();
     void previewExportsHtml();
-
-private:
-    int m_paused = 0;
 };
 
 // The page goes to <kind>.htm (page + CR LF in its code page) and the dialog
@@ -102,7 +98,6 @@ void TestMailDialog::emailDocumentFillsTheDialog()
     onMailDialog(seen, [](SMTPmail *d) { d->CancelButton->click(); });
     QVERIFY(!Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5}));
     QVERIFY(seen.seen);
-    QCOMPARE(m_paused, 3000);
     QCOMPARE(seen.title, QStringLiteral("E-mail:Invoice # 1001"));
     QCOMPARE(seen.subject, QStringLiteral("Invoice # 1001"));
     QCOMPARE(seen.message, QStringLiteral("Invoice # 1001 from Acme"));
@@ -149,12 +144,56 @@ void TestMailDialog::noServerStopsAfterThePause()
     TestSupport::DialogRecorder boxes;
     QVERIFY(!Module1::SendMail(QStringLiteral("a@b.test"), {}, {}, {}));
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Note the SMTP server in settings of the  your Company")});
-    QCOMPARE(m_paused, 3000);
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Acme')"));
     boxes.clear();
     QVERIFY(!Module1::SendMail(QStringLiteral("a@b.test"), {}, {}, {}));
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
-    QCOMPARE(m_paused, 6000);
+}
+
+// The dialog opens without a wait, over the window that asked for it, with
+// the recipient's name and the company's name as the sender's name unless a
+// sender name was kept from an earlier mail.
+void TestMailDialog::dialogAtOnceWithNames()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    QWidget editor;
+    editor.show();
+    QString toName, fromName;
+    QWidget *parent = nullptr;
+    QElapsedTimer clock;
+    qint64 openedAfter = -1;
+    const auto look = [&](SMTPmail *d) {
+        openedAfter = clock.elapsed();
+        if (const QString shots = qEnvironmentVariable("TRO_SCREENSHOT_DIR"); !shots.isEmpty())
+            d->grab().save(shots + QStringLiteral("/mail-window.png"));
+        toName = d->txtPersonTo->text();
+        fromName = d->txtFromName->text();
+        parent = d->parentWidget();
+        d->CancelButton->click();
+    };
+    DialogSeen seen;
+    onMailDialog(seen, look);
+    clock.start();
+    Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5}, &editor);
+    QVERIFY(seen.seen);
+    QVERIFY2(openedAfter < 2000, qPrintable(QString::number(openedAfter)));
+    QCOMPARE(parent, &editor);
+    QCOMPARE(toName, QStringLiteral("Bob"));
+    QCOMPARE(fromName, QStringLiteral("Acme"));
+    // Closing wrote the sender name; a name typed later is offered again.
+    modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("SendEmail"), QStringLiteral("FromName"),
+                          QStringLiteral("Ann at Acme"));
+    DialogSeen again;
+    onMailDialog(again, look);
+    Module1::SendMail(QStringLiteral("c@example.test"), {}, QStringLiteral("Invoice # 1001"), {}, &editor, QStringLiteral("Bob"));
+    QVERIFY(again.seen);
+    QCOMPARE(fromName, QStringLiteral("Ann at Acme"));
+    QCOMPARE(toName, QStringLiteral("Bob"));
 }
 
 void TestMailDialog::sendThroughServer_data()
@@ -334,6 +373,28 @@ void TestMailDialog::previewExportsHtml()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), HtmlFile::encode(page, HtmlFile::declaredCodePage(page)) + "\r\n");
     }
+}
+
+// The mail options dialog opens at least at its designed 6,036 x 3,144 twips
+// and lays its controls out inside.
+void TestMailDialog::optionsDialogKeepsItsSize()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a window's size does not depend on the engine");
+    TestSupport::ProgramDir dir;
+    SMTPoptions d;
+    d.Form_Load();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.width() >= SMTPoptions::designedWidthTwips / 15);
+    QVERIFY(d.height() >= SMTPoptions::designedHeightTwips / 15);
+    QVERIFY(d.minimumWidth() >= SMTPoptions::designedWidthTwips / 15);
+    for (QWidget *c : d.findChildren<QWidget *>())
+        if (c->isVisible() && c->parentWidget() == &d)
+            QVERIFY2(d.rect().contains(c->geometry()), qPrintable(c->objectName()));
+    if (const QString shots = qEnvironmentVariable("TRO_SCREENSHOT_DIR"); !shots.isEmpty())
+        d.grab().save(shots + QStringLiteral("/smtp-options.png"));
 }
 
 TRO_TEST_MAIN(TestMailDialog)

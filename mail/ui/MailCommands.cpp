@@ -10,27 +10,37 @@
 #include "platform/ado/Connection.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <exception>
 
 namespace Module1 {
 
-bool SendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment)
+bool SendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment, QWidget *owner,
+              const QString &toName)
 {
+    // The window that asked for the mail: the dialog belongs to it and is
+    // not opened once it has gone.
+    const QPointer<QWidget> asker = owner ? owner : QApplication::activeWindow();
+    const bool hadAsker = !asker.isNull();
     try {
         // No mail program can be driven through automation here: the
-        // program's own client (or the mail program) after the pause.
-        MailDispatch::pause(3000);
+        // program's own client (or the mail program), with no wait before
+        // the dialog.
         const QString refusal = MailDispatch::smtpRefusal();
         if (!refusal.isEmpty()) {
             Dialogs::MsgBox(refusal);
             return false;
         }
         const MailDispatch::SmtpLogin login = MailDispatch::companySmtpLogin();
-        SMTPmail dialog(QApplication::activeWindow());
+        if (hadAsker && asker.isNull())
+            return false;
+        SMTPmail dialog(asker);
         dialog.pbAttach = attachment;
         dialog.pbEmailFrom = Module1::CompanyEmail;
+        dialog.pbFromName = Module1::CompanyName;
         dialog.Tobox = to;
+        dialog.pbToName = toName;
         dialog.pbMailServer = Module1::CompanySMTP;
         dialog.pbAuthentication = login.use;
         dialog.strAuthUser = login.use ? login.user : QString();
@@ -39,6 +49,8 @@ bool SendMail(const QString &to, const QString &body, const QString &subject, co
         dialog.Subjekt = subject;
         dialog.setWindowTitle(QStringLiteral("E-mail:") + subject);
         dialog.Form_Load();
+        if (hadAsker && asker.isNull())
+            return false;
         dialog.exec();
         return dialog.sent();
     } catch (const std::exception &e) {
@@ -49,7 +61,7 @@ bool SendMail(const QString &to, const QString &body, const QString &subject, co
 }
 
 bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, const QString &dateTo,
-                   const QList<qint64> &printKeys)
+                   const QList<qint64> &printKeys, QWidget *owner)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -71,7 +83,7 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
             throw ado::Error(error.isEmpty() ? QStringLiteral("The page of %1 cannot be written.").arg(kind) : error);
         QApplication::restoreOverrideCursor();
         const MailDispatch::MailTexts texts = MailDispatch::textsOf(kind, recipient.number, Module1::CompanyName);
-        return SendMail(recipient.address, texts.body, texts.subject, file);
+        return SendMail(recipient.address, texts.body, texts.subject, file, owner, recipient.name);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));

@@ -6,6 +6,8 @@ class CommandRegistry;
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 // Sending documents by e-mail: the page of a document, statement or payment
 // receipt as an attachment, through the mail send dialog.
 namespace Module1 {
@@ -14,7 +16,11 @@ namespace Module1 {
 // program's own client, or the mail program when the company options say
 // so). True when the message went out or the mail program took it; callers
 // set their "e-mailed" mark only then.
-bool SendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment);
+// The dialog opens at once over owner (the active window when none is
+// given) and never after owner has closed; toName is the recipient's display
+// name.
+bool SendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment,
+              QWidget *owner = nullptr, const QString &toName = QString());
 
 // The page of printKeys of a kind ("Invoice", "Order", "POrder", "Receiver",
 // "Payment", "PaymentVen"; "Customer" and "Vendor" statements for the period
@@ -22,7 +28,7 @@ bool SendMail(const QString &to, const QString &body, const QString &subject, co
 // folder and sent to the party of key. Nothing happens for an empty page.
 // True when the mail went out.
 bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, const QString &dateTo,
-                   const QList<qint64> &printKeys);
+                   const QList<qint64> &printKeys, QWidget *owner = nullptr);
 
 }
 

@@ -112,9 +112,11 @@ SMTPmail::~SMTPmail() = default;
 
 void SMTPmail::Form_Load()
 {
-    txtFromName->setText(modINI::ReadIniValue(kestrova(), sendEmailSection, QStringLiteral("FromName"), QString()));
+    const QString keptName = modINI::ReadIniValue(kestrova(), sendEmailSection, QStringLiteral("FromName"), QString());
+    txtFromName->setText(keptName.trimmed().isEmpty() ? pbFromName : keptName);
     txtFromEmail->setText(pbEmailFrom);
     txtPersonToEmail->setText(Tobox);
+    txtPersonTo->setText(pbToName);
     txtSubject->setText(Subjekt);
     txtMsg->setPlainText(Mailtxt);
     txtAttach->setText(pbAttach);

@@ -25,6 +25,9 @@ public:
 
     // Inputs, set before Form_Load.
     QString pbAttach, pbMailServer, pbEmailFrom, strAuthUser, strAuthPass, Tobox, Subjekt, Mailtxt;
+    // The recipient's display name (To (name)) and the sender name offered
+    // when none was kept from an earlier mail (the company's name).
+    QString pbToName, pbFromName;
     bool pbAuthentication = false;
 
     // True once the message went out through the client, or the mail program

@@ -1,6 +1,7 @@
 #include "mail/ui/SMTPoptions.h"
 
 #include "core/ui/FontSettings.h"
+#include "core/ui/Placing.h"
 #include "mail/MailDispatch.h"
 
 #include <QCheckBox>
@@ -64,7 +65,6 @@ SMTPoptions::SMTPoptions(QWidget *parent) : QDialog(parent)
     grid->addLayout(buttons, 4, 2, 2, 2, Qt::AlignRight | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
     const QList<QWidget *> order{txtSMTP, txtPort, chkAuthentication, txtUserName, txtPassword,
                                  chkPOPAuth, txtPOP3, OKButton, CancelButton};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -74,11 +74,13 @@ SMTPoptions::SMTPoptions(QWidget *parent) : QDialog(parent)
     connect(chkPOPAuth, &QCheckBox::clicked, this, &SMTPoptions::setEnabledStates);
     connect(OKButton, &QPushButton::clicked, this, &SMTPoptions::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    modFunctions::KeepDesignedSize(this, designedWidthTwips, designedHeightTwips);
 }
 
 void SMTPoptions::Form_Load()
 {
     Module1::ApplyFormFont(this);
+    modFunctions::KeepDesignedSize(this, designedWidthTwips, designedHeightTwips);
     const MailDispatch::MailOptions o = MailDispatch::readMailOptions();
     txtSMTP->setText(o.SMTP);
     txtPort->setText(o.Port);

@@ -18,6 +18,9 @@ public:
     QLineEdit *txtSMTP, *txtPort, *txtUserName, *txtPassword, *txtPOP3;
     QCheckBox *chkAuthentication, *chkPOPAuth;
     QPushButton *OKButton, *CancelButton;
+    // The dialog's designed outer size, its least and first size.
+    static constexpr int designedWidthTwips = 6036;
+    static constexpr int designedHeightTwips = 3144;
 
     // Fills the boxes from the file and sets the enabled states.
     void Form_Load();

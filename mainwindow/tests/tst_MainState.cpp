@@ -18,6 +18,8 @@ class tst_MainState : public QObject
 private slots:
     void cleanup() { AppContext::current().reset(); }
     void restoreDefaults();
+    void firstStartSize_data();
+    void firstStartSize();
     void restoreStored_data();
     void restoreStored();
     void saveMinimizedKeepsBounds();
@@ -71,6 +73,26 @@ void tst_MainState::restoreDefaults()
     const MainState::Bounds b = MainState::restore();
     QVERIFY(!b.maximized);
     QCOMPARE(b.twips, QRect(1000, 1000, 10500, 6500));
+    QVERIFY(!b.stored);
+    MainState::save(false, false, QRect(1000, 1000, 15360, 10500));
+    QVERIFY(MainState::restore().stored);
+}
+
+void tst_MainState::firstStartSize_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << QRect(448, 170, 1024, 700);
+    QTest::newRow("second screen") << QRect(1920, 0, 1280, 1000) << QRect(2048, 150, 1024, 700);
+    QTest::newRow("small screen") << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("narrow") << QRect(0, 24, 1000, 1000) << QRect(0, 174, 1000, 700);
+}
+
+void tst_MainState::firstStartSize()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(MainState::firstStartPixels(available), expected);
 }
 
 void tst_MainState::restoreStored_data()

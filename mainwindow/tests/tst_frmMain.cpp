@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -158,10 +159,22 @@ void tst_frmMain::loadsWithoutDatabase()
 
 void tst_frmMain::firstRunBounds()
 {
-    frmMain w;
-    QVERIFY(!w.isMaximized());
-    // 1000, 1000 twips with 10500 by 6500 twips, at 15 twips a pixel.
-    QCOMPARE(w.geometry(), QRect(67, 67, 700, 433));
+    {
+        frmMain w;
+        QVERIFY(!w.isMaximized());
+        // Nothing saved yet: 1024 x 700 centred, or the whole of a smaller screen.
+        const QRect avail = w.screen()->availableGeometry();
+        QCOMPARE(w.geometry(), MainState::firstStartPixels(avail));
+        QVERIFY(w.width() >= std::min(1024, avail.width()));
+        QVERIFY(w.height() >= std::min(700, avail.height()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        keepShot(&w, "main-first-start");
+    }
+    // Once saved, the saved place is kept.
+    MainState::save(false, false, QRect(1000, 1000, 10500, 6500));
+    frmMain again;
+    QCOMPARE(again.geometry(), QRect(67, 67, 700, 433));
 }
 
 void tst_frmMain::maximizedRoundTrip()

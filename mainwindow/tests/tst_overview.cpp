@@ -1,5 +1,6 @@
 #include "testsupport/EditorRecorder.h"
 #include "core/AppContext.h"
+#include "core/TextRoutines.h"
 #include "core/Module1.h"
 #include "items/tests/ViewsFixture.h"
 #include "mainwindow/CommandRegistry.h"
@@ -58,6 +59,7 @@ private slots:
     void panelSortsAndOpens();
     void gridsSwitchedOff();
     void registration();
+    void listDatesAsTheEditorsShowThem();
 };
 
 void TestOverview::initTestCase_data()
@@ -317,6 +319,25 @@ void TestOverview::registration()
     QVERIFY(!CommandRegistry::instance().hasPanel("Overview"));
     registerOverviewPanel(CommandRegistry::instance(), AppContext::current());
     QVERIFY(CommandRegistry::instance().hasPanel("Overview"));
+}
+
+
+// A list shows its dates as the editors' date boxes do (month, day, year of
+// four digits with the system's separator), whatever the default locale's
+// own short format is.
+void TestOverview::listDatesAsTheEditorsShowThem()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a format does not depend on the engine");
+    const QLocale before;
+    QLocale::setDefault(QLocale::c()); // whose short date reads "14 Dec 2026"
+    const QString sep = Module1::DateSeparator();
+    const QString expected = QStringLiteral("12") + sep + QStringLiteral("14") + sep + QStringLiteral("2026");
+    QCOMPARE(RecordsetModel::formatValue(QDate(2026, 12, 14), RecordsetModel::Date), expected);
+    QCOMPARE(RecordsetModel::formatValue(QDateTime(QDate(2026, 12, 14), QTime(9, 30)), RecordsetModel::Date), expected);
+    QCOMPARE(RecordsetModel::formatValue(QVariant(), RecordsetModel::Date), QString());
+    QLocale::setDefault(before);
 }
 
 TRO_TEST_MAIN(TestOverview)

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -516,6 +517,8 @@ void frmMain::loadWindow()
         const MainState::Bounds b = MainState::restore();
         if (b.maximized)
             setWindowState(windowState() | Qt::WindowMaximized);
+        else if (!b.stored && screen())
+            setGeometry(MainState::firstStartPixels(screen()->availableGeometry()));
         else
             setGeometry(MainState::toPixels(b.twips));
         // 4. Caption.

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/ui/GridColumns.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "mainwindow/RecordsetModel.h"
@@ -143,6 +144,7 @@ private slots:
     void mergeProducts();
     void listWindow();
     void templateOptions();
+    void itemListHeadsAndFreeWidth();
 };
 
 void TestMasterList::defaultColumns_data()
@@ -156,8 +158,8 @@ void TestMasterList::defaultColumns_data()
                             << QStringList{"Vendor 1800", "Company Name 2000", "Total 1000 right amount",
                                            "Paid 1000 right amount", "Balance 1000 right amount"};
     QTest::newRow("Product") << "Product"
-                             << QStringList{"Item 1800", "Description 2000", "SalesPrice 1000 right price",
-                                            "Vend.Price 1000 right price", "YourCost 1000 right price", "On_Hand 1000 right qty"};
+                             << QStringList{"Item 1800", "Description 2000", "Sales Price 1000 right price",
+                                            "Vend.Price 1000 right price", "Your Cost 1000 right price", "On Hand 1000 right qty"};
     QTest::newRow("PaymentTerms") << "PaymentTerms" << QStringList{"Payment Term 4000", "Active 600"};
     QTest::newRow("Accounts") << "Accounts" << QStringList{"Number 1500", "Account Name 7500", "Account Type 2000", "Active 600"};
     QTest::newRow("Comments") << "Comments" << QStringList{"Customer message 5000", "Active 600"};
@@ -204,10 +206,10 @@ void TestMasterList::screenTemplate()
     // another kind and a short line are ignored.
     const QString text = QStringLiteral("scrHead,check,0,1,Code\r\nscrHead,check,4,1\r\nscrHead,check,5,1,Stock\r\n"
                                         "scrLine,check,2,1,X\r\nabc\r\n");
-    QCOMPARE(shown(l.columns(fields, text)), (QStringList{"Code 1800", "YourCost 1000 right price", "Stock 1000 right qty"}));
+    QCOMPARE(shown(l.columns(fields, text)), (QStringList{"Code 1800", "Your Cost 1000 right price", "Stock 1000 right qty"}));
     QCOMPARE(shown(l.columns(fields, QString())),
-             (QStringList{"Item 1800", "Description 2000", "SalesPrice 1000 right price", "Vend.Price 1000 right price",
-                          "YourCost 1000 right price"}));
+             (QStringList{"Item 1800", "Description 2000", "Sales Price 1000 right price", "Vend.Price 1000 right price",
+                          "Your Cost 1000 right price"}));
     // A clerk without right Cost does not see the cost the template shows.
     Module1::UserRights clerk;
     clerk.isAdmin = false;
@@ -544,6 +546,57 @@ void TestMasterList::templateOptions()
     }
     QCOMPARE(ran, QStringList{QStringLiteral("Vendor")});
     CommandRegistry::instance().clear();
+}
+
+
+// The item list as a new user sees it: every head a caption, no field name;
+// the description takes the width the other columns leave free, and keeps
+// its own width when the list is narrower than its columns.
+void TestMasterList::itemListHeadsAndFreeWidth()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    CustomerList1 w;
+    w.regim = QStringLiteral("Product");
+    w.resize(1100, 420);
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList fields = w.list.fields();
+    QStringList heads;
+    int description = -1, sum = 0;
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        if (w.DataGrid1->isColumnHidden(c))
+            continue;
+        const QString head = w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        heads << head;
+        QVERIFY2(!fields.contains(head), qPrintable(head));
+        if (head == QLatin1String("Description"))
+            description = c;
+        sum += w.DataGrid1->columnWidth(c);
+    }
+    QCOMPARE(heads, (QStringList{"Item", "Description", "Sales Price", "Vend.Price", "Your Cost", "On Hand"}));
+    QVERIFY(description > 0);
+    QVERIFY2(std::abs(sum - w.DataGrid1->viewport()->width()) <= 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(sum).arg(w.DataGrid1->viewport()->width())));
+    QVERIFY(w.DataGrid1->columnWidth(description) > 2000 / 15);
+    if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
+        w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/ItemList-%1.png").arg(engine));
+    // No width left free (another column widened by hand): the description
+    // falls back to its own width, and widens again when the width comes
+    // back. The width saved is its own, not the widened one.
+    const int itemColumn = description - 1;
+    const int itemWidth = w.DataGrid1->columnWidth(itemColumn);
+    w.DataGrid1->setColumnWidth(itemColumn, w.DataGrid1->viewport()->width());
+    QCOMPARE(w.DataGrid1->columnWidth(description), 2000 / 15);
+    w.DataGrid1->setColumnWidth(itemColumn, itemWidth);
+    QVERIFY(w.DataGrid1->columnWidth(description) > 2000 / 15 + 50);
+    Module1::SaveGridColumnWidths(w.DataGrid1, QStringLiteral("ProductListList"));
+    QCOMPARE(modINI::ReadIniValue(Module1::GridSettingsFile(), QStringLiteral("GridColumnProductListList"),
+                                  QStringLiteral("Column%1").arg(description), QString()),
+             QStringLiteral("1995")); // 133 pixels
 }
 
 TRO_TEST_MAIN(TestMasterList)

@@ -354,6 +354,7 @@ bool CustomerList1::Form_Load()
         m_selected.clear();
         applyColumns();
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
+        Module1::FillFreeWidth(DataGrid1, m_fillColumn);
         DataGrid1->setUpdatesEnabled(true);
 
         const int n = m_model->rowCount();
@@ -402,6 +403,11 @@ void CustomerList1::applyColumns()
         columns << col;
     }
     m_model->setColumns(columns);
+    m_fillColumn = -1;
+    for (int c = 0; c < columns.size(); ++c)
+        if (!columns.at(c).hidden && (m_fillColumn < 0 || columns.at(c).caption == QLatin1String("Description")
+                                      || columns.at(m_fillColumn).caption != QLatin1String("Description")))
+            m_fillColumn = c;
     const QFontMetrics fm(DataGrid1->horizontalHeader()->font());
     for (int c = 0; c < columns.size(); ++c) {
         DataGrid1->setColumnHidden(c, columns.at(c).hidden);

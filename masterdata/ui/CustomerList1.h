@@ -141,6 +141,7 @@ private:
     RecordsetModel *m_model;
     QList<int> m_selected;
     bool m_loaded = false;
+    int m_fillColumn = -1; // the description, else the last shown column: takes the free width
     bool m_everLoaded = false;
 };
 

@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +35,36 @@ QMessageBox::StandardButton standardButton(int result)
     }
 }
 
+} // namespace
+
+namespace Dialogs {
+
+int titleRoom(const QWidget &box, const QString &title)
+{
+    // The title bar draws the title in a bold face of about the window's
+    // font, beside the window's icon and its close button.
+    QFont bold = box.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + 140;
+}
+
+void widenForTitle(QMessageBox &box)
+{
+    // A message box is as wide as its text; a short text under a long title
+    // would cut the title, so the box gets at least the title's width (within
+    // the screen).
+    int room = titleRoom(box, box.windowTitle());
+    if (const QScreen *screen = box.screen())
+        room = std::min(room, screen->availableGeometry().width() * 9 / 10);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+}
+
+namespace {
+
 Dialogs::Answer showMessage(const Dialogs::Request &request)
 {
     QMessageBox box(parentWindow());
@@ -48,6 +83,7 @@ Dialogs::Answer showMessage(const Dialogs::Request &request)
         set |= standardButton(r);
     box.setStandardButtons(set);
     box.setDefaultButton(standardButton(Dialogs::defaultResult(request.buttons | request.defaultButton)));
+    Dialogs::widenForTitle(box);
     const int chosen = box.exec();
     for (int r : results)
         if (standardButton(r) == chosen)

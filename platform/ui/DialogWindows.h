@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+
 // The real message boxes, input boxes and file dialogs behind the one dialog
 // seam (platform/Dialogs.h). Start-up installs them once; tests answer the
 // seam through a responder instead.
 namespace Dialogs {
 void installWindowPresenter();
+
+// The width a box needs for its title bar to show title whole.
+int titleRoom(const QWidget &box, const QString &title);
+// Gives a message box (its texts set) at least the width of its title.
+void widenForTitle(QMessageBox &box);
 }

@@ -7,7 +7,9 @@
 #include "encoders/tests/PdfTestTools.h"
 #include "platform/Ini.h"
 #include "platform/UserStore.h"
+#include "rendering/PdfExport.h"
 #include "rendering/PreviewNavigation.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -394,6 +397,218 @@ private slots:
         QVERIFY(QFile::exists(file));
         PDF_QPDF_CHECK(file);
         QVERIFY(PdfTest::pdfToText(file).contains(QLatin1String("1045")));
+    }
+
+
+    // Without a place of its own the window opens 10,000 x 8,000 twips at the
+    // main window's top, 500 twips right of its left edge.
+    void defaultPlace()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("the window's place does not depend on the engine");
+        SharedConnectionFixture fx(engine, invoiceWindowViews());
+        addInvoice(fx, 2);
+        QWidget main;
+        main.setObjectName(QStringLiteral("frmMain"));
+        main.setGeometry(10, 20, 700, 500);
+        main.show();
+        (void)QTest::qWaitForWindowExposed(&main);
+        TestSupport::ProgramDir dir;
+        frmPreviewNew w(&main);
+        w.pbRegim = QStringLiteral("Invoice");
+        w.PrintKeys = {20};
+        w.StartUp();
+        QCOMPARE(w.height(), 8000 / 15);
+        QVERIFY(w.width() >= 10000 / 15);
+        QCOMPARE(w.geometry().top(), main.frameGeometry().top());
+        const QRect avail = main.screen()->availableGeometry();
+        // 500 twips right of the main window, unless that would leave the screen.
+        QVERIFY(w.geometry().left() == main.frameGeometry().left() + 500 / 15 || w.geometry().right() == avail.right());
+        w.show();
+        (void)QTest::qWaitForWindowExposed(&w);
+        saveShot(w, QStringLiteral("preview-default"));
+    }
+
+    // Printing without preview prints every page once and never shows the
+    // window; laying the same window out again prints nothing more.
+    void printWithoutPreviewOnce()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("printing does not depend on the engine");
+        SharedConnectionFixture fx(engine, invoiceWindowViews());
+        addInvoice(fx, 2);
+        WindowRun run;
+        run.w.pbPrint = true;
+        run.w.pbFastPrint = true;
+        run.w.StartUp();
+        QCOMPARE(run.w.printJobs(), 1);
+        QCOMPARE(run.w.povt, 5);
+        QVERIFY(run.w.pbPrinted);
+        QVERIFY(!run.w.isVisible());
+        QCOMPARE(run.printedPages(), 1);
+        // New print options lay the window out again: nothing printed.
+        run.w.StartUp();
+        QCOMPARE(run.w.printJobs(), 1);
+        QVERIFY(!run.w.isVisible());
+
+        // The editors' road: [PrintWithoutPreview] prints at once, unseen.
+        int shown = 0;
+        struct ShowCounter : QObject
+        {
+            int *count;
+            explicit ShowCounter(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show)
+                    ++*count;
+                return false;
+            }
+        } counter(&shown);
+        const QString pdf = run.dir.file(QStringLiteral("direct.pdf"));
+        templatePreviewPrepared() = [&](frmPreviewNew &w) {
+            w.printer().setOutputFormat(QPrinter::PdfFormat);
+            w.printer().setOutputFileName(pdf);
+            w.installEventFilter(&counter);
+        };
+        PreviewRequest request;
+        request.pbRegim = QStringLiteral("Invoice");
+        request.PrintKeys = {20};
+        request.pbPrintWithoutPreview = true;
+        QVERIFY(openTemplatePreview(request));
+        templatePreviewPrepared() = nullptr;
+        QCOMPARE(shown, 0);
+        QVERIFY(QFile::exists(pdf));
+    }
+
+    // Copies: the template layout sends one job with the printer's copy count
+    // (0 asked gives 1); a fixed layout sends one job of one copy per copy,
+    // and 0 copies print nothing.
+    void copies_data()
+    {
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<int>("copyCount");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("template, 0 copies") << false << 0 << 1 << 1 << true;
+        QTest::newRow("template, 3 copies") << false << 3 << 1 << 3 << true;
+        QTest::newRow("fixed, 0 copies") << true << 0 << 0 << 1 << false;
+        QTest::newRow("fixed, 1 copy") << true << 1 << 1 << 1 << true;
+        QTest::newRow("fixed, 3 copies") << true << 3 << 3 << 1 << true;
+    }
+    void copies()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("printing does not depend on the engine");
+        QFETCH(bool, fixed);
+        QFETCH(int, asked);
+        QFETCH(int, jobs);
+        QFETCH(int, copyCount);
+        QFETCH(bool, printed);
+        SharedConnectionFixture fx(engine, invoiceWindowViews());
+        addInvoice(fx, 2);
+        WindowRun run;
+        if (fixed)
+            run.w.layoutOverride = [](frmPreviewNew &w) { w.TemplatePreview::Form_Load(); };
+        run.start();
+        run.w.printDialog = [&](QPrinter &, const frmPreviewNew::PrintChoice &s) {
+            frmPreviewNew::PrintChoice c = s;
+            c.confirmed = true;
+            c.copies = asked;
+            return c;
+        };
+        run.w.cmdPrint_Click();
+        QCOMPARE(run.w.printJobs(), jobs);
+        QCOMPARE(run.w.printer().copyCount(), copyCount);
+        QCOMPARE(run.w.pbPrinted, printed);
+    }
+
+    void pdfFileName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "Invoice1045" << "Invoice1045.pdf";
+        QTest::newRow("pdf") << "Invoice1045.pdf" << "Invoice1045.pdf";
+        QTest::newRow("PDF in capitals") << "Invoice1045.PDF" << "Invoice1045.PDF";
+        QTest::newRow("another extension") << "label.jpg" << "label.jpg.pdf";
+        QTest::newRow("dotted name") << "Invoice v1.5" << "Invoice v1.5.pdf";
+        QTest::newRow("only the extension") << ".pdf" << ".pdf.pdf";
+    }
+    void pdfFileName()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("a file name does not depend on the engine");
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QCOMPARE(PdfExport::pdfFileName(typed), written);
+    }
+
+    // A name typed with another extension gets ".pdf"; the work copy lands in
+    // the program folder, not among the user's files.
+    void pdfUnderItsOwnExtension()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("the export does not depend on the engine");
+        SharedConnectionFixture fx(engine, invoiceWindowViews());
+        addInvoice(fx, 2);
+        WindowRun run;
+        run.start();
+        run.dialogs.answer(Dialogs::Ok, run.dir.file(QStringLiteral("label.jpg")));
+        run.w.cmdPdf_Click();
+        QVERIFY(!QFile::exists(run.dir.file(QStringLiteral("label.jpg"))));
+        PDF_QPDF_CHECK(run.dir.file(QStringLiteral("label.jpg.pdf")));
+        QVERIFY(QFile::exists(run.dir.file(QStringLiteral("Defaut.pdf"))));
+        QVERIFY(!QFile::exists(run.dir.file(QStringLiteral("userfiles/Defaut.pdf"))));
+    }
+
+    // The right margin box: page width less left margin less the layout's
+    // width (the head band; for labels, what the pages hold), in millimetres.
+    void rightMargin_data()
+    {
+        QTest::addColumn<int>("headWidth");
+        QTest::addColumn<int>("expectedMm");
+        // Page 11,906 twips wide, left margin 700.
+        QTest::newRow("head band 10,000") << 10000 << 21;                   // (11906-700-10000)/56.7
+        QTest::newRow("labels, right edge 4,000") << 0 << 139;              // (11906-4000)/56.7
+    }
+    void rightMargin()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("the margins do not depend on the engine");
+        QFETCH(int, headWidth);
+        QFETCH(int, expectedMm);
+        TestSupport::ProgramDir dir;
+        frmPreviewNew w;
+        w.pbRegim = QStringLiteral("Product");
+        w.layoutOverride = [headWidth](frmPreviewNew &p) {
+            p.PageWidth = 11906;
+            p.PageHeight = 16838;
+            p.LeftMargin = 700;
+            p.TopMargin = 700;
+            p.HeadWidth = headWidth;
+            PageText t;
+            t.Left = 700;
+            t.Width = 3300;
+            t.Top = 700;
+            t.Page = 1;
+            t.Text = QStringLiteral("BOLT-M8");
+            p.PageTexts.append(t);
+            p.PageCount = 1;
+        };
+        w.StartUp();
+        w.show();
+        (void)QTest::qWaitForWindowExposed(&w);
+        w.cmdPrintOptions_Click();
+        QCOMPARE(w.txtRight->text().toInt(), expectedMm);
+        QCOMPARE(w.txtLeft->text().toInt(), 12);
+        if (headWidth == 0)
+            saveShot(w, QStringLiteral("label-print-options"));
     }
 
     // Closing stores the window's place per kind.

@@ -34,7 +34,16 @@ bool openTemplatePreview(const PreviewRequest &request)
     if (const auto &prepared = templatePreviewPrepared())
         prepared(window);
     window.StartUp();
-    if (window.pbPrintWithoutPreview && !window.pbPrint) {
+    // Printing at once never shows the window: a fast print has run inside
+    // StartUp; a print with the dialog asks for the printer and ends.
+    if (window.pbPrint) {
+        if (!window.pbFastPrint) {
+            window.FirstActivation = false;
+            window.cmdPrint_Click();
+        }
+        return window.pbPrinted;
+    }
+    if (window.pbPrintWithoutPreview) {
         window.PrintWithoutPreview();
         return window.pbPrinted;
     }

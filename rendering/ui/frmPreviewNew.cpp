@@ -35,6 +35,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -112,7 +113,7 @@ frmPreviewNew::frmPreviewNew(QWidget *parent)
         return answer->value();
     };
     buildWindow();
-    resize(900, 700);
+    resize(Twips::toPixels(defaultWidthTwips), Twips::toPixels(defaultHeightTwips));
 }
 
 frmPreviewNew::~frmPreviewNew() = default;
@@ -327,6 +328,8 @@ void frmPreviewNew::StartUp()
                 r.moveCenter(avail.center());
         }
         setGeometry(r);
+    } else {
+        placeByDefault();
     }
     if (htmlExport) {
         cmdExport->setText(QStringLiteral("&Export to html"));
@@ -346,6 +349,50 @@ void frmPreviewNew::StartUp()
     UpdateNavigationButtons();
     ShowPageSize();
     ShowPageCounter();
+    if (pbPrint && pbFastPrint)
+        fastPrintOnce();
+}
+
+void frmPreviewNew::fastPrintOnce()
+{
+    // Every page on the current printer, never shown; a later layout of the
+    // same window (new print options) prints nothing again.
+    FirstActivation = false;
+    if (povt != 5)
+        printNow(false);
+    povt = 5;
+    Form_Unload();
+}
+
+QWidget *frmPreviewNew::mainWindow() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain") && w->isVisible())
+            return w;
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+void frmPreviewNew::placeByDefault()
+{
+    // 10,000 x 8,000 twips at the main window's top, 500 twips right of its
+    // left edge; wider when the tool strip needs it; kept on the screen.
+    QRect r(0, 0, Twips::toPixels(defaultWidthTwips), Twips::toPixels(defaultHeightTwips));
+    const QWidget *main = mainWindow();
+    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (main)
+        r.moveTopLeft(main->frameGeometry().topLeft() + QPoint(Twips::toPixels(500), 0));
+    else if (screen)
+        r.moveCenter(screen->availableGeometry().center());
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        r.setSize(r.size().boundedTo(avail.size()));
+        if (r.right() > avail.right())
+            r.moveRight(avail.right());
+        if (r.bottom() > avail.bottom())
+            r.moveBottom(avail.bottom());
+        r.moveTopLeft(QPoint(std::max(r.left(), avail.left()), std::max(r.top(), avail.top())));
+    }
+    setGeometry(r);
 }
 
 // ---- arrangement -------------------------------------------------------------
@@ -479,9 +526,9 @@ void frmPreviewNew::RefreshPage()
     picDoc->resize(std::max(1, Twips::toPixels(PageWidth * ZoomFactor)),
                    std::max(1, Twips::toPixels(PageHeight * ZoomFactor)));
     ArrangeScrollBars();
-    if (pbPrint && !m_printing) {
-        hide();
-        printNow(!pbFastPrint);
+    if (pbPrint && !pbFastPrint && !m_printing && FirstActivation) {
+        FirstActivation = false;
+        printNow(true);
         close();
         return;
     }
@@ -546,9 +593,9 @@ void frmPreviewNew::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!FirstActivation)
         return;
-    FirstActivation = false;
     Form_Resize();
     RefreshPage();
+    FirstActivation = false;
     if (pbPrintWithoutPreview && !pbPrint)
         QTimer::singleShot(0, this, [this] {
             printNow(false);
@@ -606,6 +653,7 @@ void frmPreviewNew::PrintPages(qint32 first, qint32 last)
     QPainter painter;
     if (!painter.begin(m_printer.get()))
         throw std::runtime_error("The printer cannot be opened.");
+    ++m_printJobs;
     for (qint32 page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
@@ -622,7 +670,9 @@ void frmPreviewNew::cmdPrint_Click()
 void frmPreviewNew::PrintWithoutPreview()
 {
     FirstActivation = false;
-    printNow(false);
+    if (povt != 5)
+        printNow(false);
+    povt = 5;
     Form_Unload();
 }
 
@@ -668,12 +718,22 @@ void frmPreviewNew::printNow(bool withDialog)
             m_printer->setPageOrientation(keep == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
             pages = PrintRules::PagesToPrint(PageCount, choice.range, choice.from, choice.to);
         }
-        m_printer->setCopyCount(choice.copies > 0 ? choice.copies : 1);
         // The painter draws the chosen pages itself: the printer gets no range.
         m_printer->setPrintRange(QPrinter::AllPages);
         m_printer->setFromTo(0, 0);
-        PrintPages(pages.first, pages.last);
-        pbPrinted = true;
+        if (layoutOverride) {
+            // Fixed layouts: one print job per copy, each of one copy; no
+            // copies asked for, nothing printed.
+            m_printer->setCopyCount(1);
+            for (int copy = 0; copy < choice.copies; ++copy)
+                PrintPages(pages.first, pages.last);
+            pbPrinted = choice.copies > 0;
+        } else {
+            // One job; the printer makes the copies (at least one).
+            m_printer->setCopyCount(choice.copies > 0 ? choice.copies : 1);
+            PrintPages(pages.first, pages.last);
+            pbPrinted = true;
+        }
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Preview Print"));
     }
@@ -693,13 +753,36 @@ void frmPreviewNew::cmdPrintOptions_Click()
     txtTop->setText(QString::number(PrintRules::MarginMillimetres(TopMargin)));
     txtLeft->setText(QString::number(PrintRules::MarginMillimetres(LeftMargin)));
     txtBottom->setText(QString::number(PrintRules::MarginMillimetres(BottomMargin)));
-    txtRight->setText(QString::number(PrintRules::MarginMillimetres(PageWidth - LeftMargin - HeadWidth)));
+    txtRight->setText(QString::number(PrintRules::MarginMillimetres(rightMarginTwips())));
     chkWholeDoc->setChecked(WholeDoc);
     frmPrintOptions->adjustSize();
     frmPrintOptions->move(12, 12);
     frmPrintOptions->show();
     frmPrintOptions->raise();
     Option1[printerOrientation() == 2 ? 1 : 0]->setFocus();
+}
+
+double frmPreviewNew::rightMarginTwips() const
+{
+    if (HeadWidth > 0)
+        return PageWidth - LeftMargin - HeadWidth;
+    // No head band (labels): the right edge of what the pages hold.
+    double right = 0;
+    for (const PageText &t : PageTexts)
+        if (t.Page > 0)
+            right = std::max(right, double(t.Left) + t.Width);
+    for (const PageShape &sh : PageShapes)
+        if (sh.Page > 0)
+            right = std::max({right, double(sh.X1), double(sh.X2)});
+    for (const PagePicture &p : PagePictures)
+        if (p.Page > 0)
+            right = std::max(right, double(p.Left) + p.Width);
+    for (const PageBarcode &b : PageBarcodes)
+        if (b.Page > 0)
+            right = std::max(right, double(b.Left) + b.Width);
+    if (right <= 0)
+        return PageWidth - LeftMargin;
+    return std::max(0.0, PageWidth - right);
 }
 
 void frmPreviewNew::OKButton_Click()
@@ -739,7 +822,10 @@ QString frmPreviewNew::suggestedName() const
 void frmPreviewNew::cmdPdf_Click()
 {
     PdfExport pdf;
-    pdf.workFolder = ProgramFolder::userFiles();
+    // The work copy Defaut.pdf and the pictures' TempImage.jpg go to the
+    // program folder (the per-user data folder when the program's own
+    // folder cannot be written), not among the user's files.
+    pdf.workFolder = ProgramFolder::path();
     const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
     pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
     pdf.title = templateFile;

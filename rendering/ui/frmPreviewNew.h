@@ -153,6 +153,15 @@ public:
 
     bool FirstActivation = true;
     QString templateFile;        // title of the PDF document
+    // Print jobs sent to the printer since the window was made.
+    int printJobs() const { return m_printJobs; }
+    // The size the window opens with when it has no place of its own yet.
+    static constexpr int defaultWidthTwips = 10000;
+    static constexpr int defaultHeightTwips = 8000;
+    // The right margin the print options show: the page width less the left
+    // margin and the width of the layout (the head band, or for layouts
+    // without one, such as labels, what the pages hold).
+    double rightMarginTwips() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -171,11 +180,15 @@ private:
     double printableHeightTwips() const;
     QString suggestedName() const;
     void printNow(bool withDialog);
+    void fastPrintOnce();
+    void placeByDefault();
+    QWidget *mainWindow() const;
 
     std::unique_ptr<QPrinter> m_printer;
     double m_surfaceLeft = 0;  // twips within the container
     double m_surfaceTop = 0;
     bool m_printing = false;
+    int m_printJobs = 0;
 };
 
 }

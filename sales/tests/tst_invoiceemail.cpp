@@ -62,13 +62,8 @@ private slots:
         Module1::AmountDecimals = 2;
         registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
-        MailDispatch::setPause([](int) {});
     }
-    void cleanupTestCase()
-    {
-        MailDispatch::setPause({});
-        SharedConnectionFixture::releaseAll();
-    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
 
     void emailedMarkOnlyWhenSent_data();

@@ -103,6 +103,8 @@ private slots:
     void printToPdf_data();
     void printToPdf();
     void pageOptionsStoresDefaultsFirst();
+    void previewLayoutOfKind_data();
+    void previewLayoutOfKind();
 };
 
 void TestInvoicePrint::printToPdf_data()
@@ -227,6 +229,55 @@ void TestInvoicePrint::pageOptionsStoresDefaultsFirst()
     w.mnuSettingro->trigger();
     QCOMPARE(modINI::ReadIniValue(ini, QStringLiteral("Invoice"), QStringLiteral("TaxRate"), {}), QStringLiteral("6.5"));
     w.SetChanged(false);
+}
+
+
+void TestInvoicePrint::previewLayoutOfKind_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("invoice: the fixed layout") << "Invoice" << true;
+    QTest::newRow("estimate: its layout template") << "Estimate" << false;
+}
+
+// Preview shows an invoice in the fixed layout of its kind whatever template
+// it has; an estimate, which has no fixed layout, in its own template.
+void TestInvoicePrint::previewLayoutOfKind()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(bool, fixed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, printViews());
+    addPrintInvoice(fx, 2);
+    fx.exec(QStringLiteral("INSERT INTO Estimate (InvKey, InvNomer, Customer, Date, Total, TemplateKey, Warehouse, CurrKey, ExchangeRate) "
+                           "VALUES (20,'E-7',13,'2024-03-18 00:00:00',7,2,1,1,1)"));
+    fx.exec(QStringLiteral("INSERT INTO EstimateDetail (InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, InvKey) "
+                           "VALUES ('E-7', 1, 'BOLT-M8', 'Hexagon bolt M8', 2, 3.5, 7, 20)"));
+    fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) VALUES (2,'Estimate','Standard',?,0)"),
+            {ModuleSQL::DefaultInvoiceLayout()});
+    Invoice w;
+    w.pbRegim = regim;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    bool seen = false, wasFixed = false;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        auto *p = qobject_cast<Rendering::frmPreviewNew *>(QApplication::activeModalWidget());
+        QVERIFY(p);
+        seen = true;
+        wasFixed = p->htmlExport;
+        pages = p->PageCount;
+        p->close();
+    });
+    TestSupport::DialogRecorder boxes;
+    w.cmdPreview_Click();
+    QVERIFY(seen);
+    QCOMPARE(wasFixed, fixed);
+    QVERIFY(pages >= 1);
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
 TRO_TEST_MAIN(TestInvoicePrint)

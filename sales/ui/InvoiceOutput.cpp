@@ -58,14 +58,15 @@ void Invoice::cmdEmail_Click()
         if (!HtmlFile::write(file, page, &error))
             throw ado::Error(error);
         const ado::QueryResult customer = Module1::RequireConnection()->query(
-            QStringLiteral("Select Email from Customer Where CustomerKey=?"), {doc.headerNumber(QStringLiteral("Customer"))});
+            QStringLiteral("Select Email, FullName from Customer Where CustomerKey=?"), {doc.headerNumber(QStringLiteral("Customer"))});
         if (customer.rows == 0)
             throw ado::Error(QStringLiteral("The customer of this document is not in the customer list."));
         const QString email = Module1::NzText(customer.value(0, 0)).toString();
+        const QString name = Module1::NzText(customer.value(0, 1)).toString().trimmed();
         QGuiApplication::restoreOverrideCursor();
         const QString number = doc.headerText(QStringLiteral("InvNomer"));
         const QString subject = pbRegim + QStringLiteral(" # ") + number;
-        if (!Module1::SendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file))
+        if (!Module1::SendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file, this, name))
             return;
         doc.setHeader(QStringLiteral("Tobeemailed"), 1);
         if (chkFields.value(4))
@@ -148,7 +149,14 @@ void Invoice::cmdPreview_Click()
         request.PrintKeys = {qint32(doc.headerNumber(QStringLiteral("InvKey")))};
         request.pbPrint = false;
         request.owner = this;
-        Rendering::openFixedPreview(request);
+        // The fixed layouts are those of invoices and sales orders; an
+        // estimate or a sales receipt is previewed in its own layout template.
+        if (pbRegim == QLatin1String("Estimate") || pbRegim == QLatin1String("SaleReceipt")) {
+            request.PrintNumbers = {doc.headerText(QStringLiteral("InvNomer"))};
+            Rendering::openTemplatePreview(request);
+        } else {
+            Rendering::openFixedPreview(request);
+        }
         if (line >= 0 && line < doc.lineCount())
             grdDataGrid->setCurrentIndex(grdDataGrid->model()->index(line, LineCol::ProductCode));
     } catch (const std::exception &e) {

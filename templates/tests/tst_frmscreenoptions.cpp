@@ -152,8 +152,12 @@ void tst_frmScreenOptions::editorWindow()
             QVERIFY(!w.Check1[49]->isVisible()); // hidden for invoices
             QVERIFY(!w.Text1[40]->isVisible());  // shown without caption box
         }
-        if (w.pbRegim == QLatin1String("Product"))
+        if (w.pbRegim == QLatin1String("Product")) {
             QVERIFY(!w.Check1[0]->isVisible());
+            // A label template's window keeps its designed height of 2,500 twips.
+            QVERIFY(w.height() >= frmScreenOptions::labelHeightTwips / 15);
+            QVERIFY(w.minimumHeight() >= frmScreenOptions::labelHeightTwips / 15);
+        }
         // Nothing clipped: every visible control lies inside the window.
         for (QWidget *c : w.findChildren<QWidget *>()) {
             if (!c->isVisible() || c->parentWidget() != &w)

@@ -1,5 +1,6 @@
 #include "templates/ui/frmScreenOptions.h"
 
+#include "core/Twips.h"
 #include "core/ui/FontSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -194,6 +195,14 @@ void frmScreenOptions::showEvent(QShowEvent *event)
         }
         Form_Activate();
         adjustSize();
+        // A label template shows its name alone, in a window 2,500 twips high
+        // (taller only when its font needs it).
+        if (m_options.isLabelKind()) {
+            const int designed = Twips::toPixels(labelHeightTwips);
+            setMinimumHeight(std::max(minimumSizeHint().height(), designed));
+            if (height() < designed)
+                resize(width(), designed);
+        }
     }
     QDialog::showEvent(event);
 }

@@ -21,6 +21,8 @@ class frmScreenOptions : public QDialog
     Q_OBJECT
 
 public:
+    // The client height of the window for a label kind's template.
+    static constexpr int labelHeightTwips = 2500;
     explicit frmScreenOptions(QWidget *parent = nullptr);
 
     QString pbRegim;
