@@ -4,7 +4,9 @@
 // against the yardstick run alongside: xmllint --stream --noout on the same
 // files (a streaming well-formedness check that builds nothing). Compare the
 // real times of each pair; the answers are read from text in memory, as they
-// come from the request processor, xmllint reads the file.
+// come from the request processor, xmllint reads the file. A third figure per
+// answer, Qt's stream reader walking the tokens and building nothing, shows
+// how much of the reading is the tokenizer itself.
 
 #include "accounting/qbxml/ResponseReader.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -66,9 +69,10 @@ QString invoicesAnswer()
                  "<SalesTaxTotal>96.88</SalesTaxTotal>\n<AppliedAmount>0.00</AppliedAmount>\n<BalanceRemaining>"
                  "1346.88</BalanceRemaining>\n<Memo>Thank you</Memo>\n<IsPaid>false</IsPaid>\n")
                  .arg(d);
-        for (int l = 0; l < 8; ++l)
+        for (int l = 0; l < 7; ++l)
             s += line.arg(d).arg(l);
-        // One group of one component: group, component and closing line make ten lines.
+        // One group of one component: seven plain lines, the group line, the
+        // component and the closing line make ten lines.
         s += QStringLiteral("<InvoiceLineGroupRet>\n<TxnLineID>%1-G</TxnLineID>\n<ItemGroupRef>\n<ListID>G-1</ListID>\n"
                             "<FullName>Kits:Kit</FullName>\n</ItemGroupRef>\n<Desc>Kit</Desc>\n<Quantity>1</Quantity>\n"
                             "<TotalAmount>99.00</TotalAmount>\n")
@@ -132,15 +136,35 @@ void xmllint(benchmark::State &state, int which)
     }
 }
 
+void tokens(benchmark::State &state, int which)
+{
+    const Answer &a = answer(which);
+    for (auto _ : state) {
+        QXmlStreamReader in(a.text);
+        qsizetype n = 0;
+        while (!in.atEnd()) {
+            in.readNext();
+            ++n;
+        }
+        if (in.hasError())
+            state.SkipWithError("not well-formed");
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 void BM_ParseItems20k(benchmark::State &state) { parse(state, 0, 4, 20000); }
 void BM_XmllintItems20k(benchmark::State &state) { xmllint(state, 0); }
+void BM_QtTokensItems20k(benchmark::State &state) { tokens(state, 0); }
 void BM_ParseInvoiceLines50k(benchmark::State &state) { parse(state, 1, 8, 50000); }
 void BM_XmllintInvoiceLines50k(benchmark::State &state) { xmllint(state, 1); }
+void BM_QtTokensInvoiceLines50k(benchmark::State &state) { tokens(state, 1); }
 
 BENCHMARK(BM_ParseItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtTokensItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtTokensInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 
