@@ -203,6 +203,20 @@ public:
     bool cellLocked(int row, int column) const;
     bool cellHasButton(int row, int column) const;
 
+    // ---- splitting -----------------------------------------------------------------
+    // Lines received in part or whole (received above 0) and lines with
+    // something still to come (quantity above 0 and above what was received).
+    struct SplitCounts
+    {
+        int received = 0;
+        int outstanding = 0;
+    };
+    SplitCounts splitCounts() const;
+    // The number proposed for the order of what is not yet received.
+    QString splitNumber() const;
+    // True when a stored order already carries `number`.
+    static bool orderNumberExists(const QString &number);
+
 private:
     void writeItemLine(int row, const POItem &item, double quantity, double price, bool taxable);
     void expandGroup(int row, const POItem &group, bool headerTaxable);
