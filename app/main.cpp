@@ -12,6 +12,7 @@
 #include "platform/Fonts.h"
 #include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
+#include "payments/ui/PaymentsCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     registerMasterDataCommands(registry, context);
     registerSalesCommands(registry, context);
     registerPurchasingCommands(registry, context);
+    registerPaymentsCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);

@@ -132,14 +132,18 @@ void buildDatabase()
     lines("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Warehouse, Status) VALUES (?1,?2,?3,?4,0)", "R-");
     lines("INSERT INTO OrderDetail (InvNomer, ProductKey, Quantity, Warehouse, Status, AllocStatus) VALUES (?1,?2,?3,?4,0,'')", "SO-");
     lines("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, Warehouse, Status) VALUES (?1,?2,?3,?4,0)", "PO-");
-    ViewInstaller::SqliteTarget target(db);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    // The views go in through the program's own connection, as on a user's file.
+    auto c = ado::Connection::create();
+    c->Open(Module1::BuildConnectionString(QStringLiteral("5"), databasePath(), {}, {}, {}));
     QString error;
-    if (!ViewInstaller::installAllViews(target, &error)) {
+    if (!ViewInstaller::installAllViews(*c, &error)) {
         std::fprintf(stderr, "views: %s\n", qPrintable(error));
         std::exit(1);
     }
-    exec(db, "COMMIT; ANALYZE");
-    sqlite3_close(db);
+    c->executeScript(QStringLiteral("ANALYZE"));
+    c->Close();
 }
 
 struct Shared

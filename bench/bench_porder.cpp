@@ -88,7 +88,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::Postgres : Schema::Engine::Sqlite)
+    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::PostgreSQL : Schema::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
     fill(c);

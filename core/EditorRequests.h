@@ -65,10 +65,14 @@ struct ReceiverRequest : DocumentRequest
     static constexpr const char *editor = "Receiver";
 };
 
-// The customer and vendor payment editor ("Payment", "PaymentVen").
+// The customer and vendor payment editor ("Payment", "PaymentOrd",
+// "PaymentVen", "PaymentVenOrd"): key and keyText name the payment.
 struct PaymentRequest : DocumentRequest
 {
     static constexpr const char *editor = "Payment";
+    int pbInvKey = -1;       // a new payment's document, applied on its first line
+    int pbCurrKey = 0;       // a new payment's currency (above 1: not the home currency)
+    QString pbGroup;         // a new payment's group
 };
 
 // The work order and transfer editor ("WorkOrder", "Transfer").

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QTimer>
 
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -20,37 +21,78 @@ void RecordsetModel::setRecordset(const ado::RecordsetPtr &rs)
 void RecordsetModel::reload()
 {
     beginResetModel();
-    m_rows.clear();
+    m_rows = 0;
     m_fields.clear();
     if (m_rs && m_rs->State() != 0) {
         for (int c = 0; c < m_rs->fieldCount(); ++c)
             m_fields << m_rs->fieldName(c);
-        const QVariant bookmark = m_rs->RecordCount() > 0 && !m_rs->EOF_() && !m_rs->BOF() ? m_rs->Bookmark() : QVariant();
-        if (m_rs->RecordCount() > 0) {
-            for (m_rs->MoveFirst(); !m_rs->EOF_(); m_rs->MoveNext()) {
-                QVariantList row;
-                row.reserve(m_fields.size());
-                for (int c = 0; c < m_fields.size(); ++c)
-                    row << m_rs->value(c);
-                m_rows.push_back(std::move(row));
-            }
-            if (bookmark.isValid())
-                m_rs->setBookmark(bookmark);
-            else
-                m_rs->MoveFirst();
-        }
+        m_rows = int(m_rs->fetchedCount());
     }
     endResetModel();
+    scheduleFetch();
+}
+
+void RecordsetModel::scheduleFetch()
+{
+    if (m_fetchScheduled || !m_rs || !m_rs->isFetching())
+        return;
+    m_fetchScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fetchScheduled = false;
+        takeFetched(kFetchBatch);
+        scheduleFetch();
+    });
+}
+
+void RecordsetModel::takeFetched(qsizetype batch)
+{
+    if (!m_rs || m_rs->State() == 0)
+        return;
+    QString failure;
+    if (m_rs->isFetching()) {
+        try {
+            m_rs->fetchMore(batch);
+        } catch (const ado::Error &e) {
+            failure = e.description();
+        }
+    }
+    const int now = int(m_rs->fetchedCount());
+    if (now > m_rows) {
+        beginInsertRows({}, m_rows, now - 1);
+        m_rows = now;
+        endInsertRows();
+    } else if (now < m_rows) {
+        // Rows left the recordset (a deleted record) without a reload.
+        beginResetModel();
+        m_rows = now;
+        endResetModel();
+    }
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
+}
+
+void RecordsetModel::fetchAll()
+{
+    takeFetched(-1);
+}
+
+bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rs && m_rs->State() != 0 && (m_rs->isFetching() || m_rs->fetchedCount() > m_rows);
+}
+
+void RecordsetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        takeFetched(kFetchBatch);
 }
 
 QVariant RecordsetModel::value(int row, const QString &field) const
 {
-    if (row < 0 || size_t(row) >= m_rows.size())
+    if (!m_rs || row < 0 || row >= m_rows)
         return {};
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return m_rows[size_t(row)].at(i);
-    return {};
+    const int c = m_rs->fieldIndex(field);
+    return c < 0 ? QVariant() : m_rs->valueAt(row, c);
 }
 
 QString RecordsetModel::fieldName(int column) const
@@ -60,7 +102,7 @@ QString RecordsetModel::fieldName(int column) const
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int RecordsetModel::columnCount(const QModelIndex &parent) const
@@ -94,7 +136,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return {};
     const Column column = m_columns.value(index.column());
     if (role == Qt::DisplayRole)
-        return formatValue(m_rows[size_t(index.row())].at(index.column()), column.format);
+        return formatValue(m_rs ? m_rs->valueAt(index.row(), index.column()) : QVariant(), column.format);
     if (role == Qt::TextAlignmentRole)
         return int(column.alignment | Qt::AlignVCenter);
     return {};

@@ -251,6 +251,9 @@ void MasterList::load(const QStringList &previousFields)
     else
         sql += QStringLiteral(" Order by ") + sort + QStringLiteral(",") + key;
     auto r = ado::Recordset::create();
+    // The grid shows the first rows as soon as they are read; the rest
+    // follow while the list is on screen.
+    r->setInitialFetchSize(firstRows);
     // Batch-optimistic and never written back: a deleted record's row leaves
     // the loaded rows without a reload.
     r->Open(sql, Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic, params);

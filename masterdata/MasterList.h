@@ -76,6 +76,10 @@ public:
     // list first gets its "_Company" row.
     void load(const QStringList &fields);
     ado::RecordsetPtr rs;
+    // Rows the load reads before it returns; the rest are read while the
+    // grid shows them (0: every row at once). A thousand rows give the
+    // columns of expressions the types a whole read gives them.
+    qsizetype firstRows = 1000;
     QStringList fields() const;
 
     // The column rules, in order, a later rule overriding an earlier one.

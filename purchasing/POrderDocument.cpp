@@ -90,6 +90,28 @@ QString porderLineQuery()
 
 // ---- loading ------------------------------------------------------------------
 
+// What live payments applied to the stored order, in the order's currency;
+// a paid order keeps its vendor.
+void POrderDocument::refreshPaid()
+{
+    if (pbNew || pbPOrdKey <= 0)
+        return;
+    const double rate = headerNumber(QStringLiteral("ExchangeRate"));
+    const double divisor = rate == 0 ? 1 : rate;
+    paidAmount = poNumber(Module1::RequireConnection()->scalar(
+                     QStringLiteral("SELECT Sum(PaymentDetailVen.PaidAmount*PaymentVen.ExchangeRate) FROM PaymentDetailVen "
+                                    "LEFT JOIN PaymentVen ON PaymentDetailVen.PaymentNomer=PaymentVen.PaymentNomer "
+                                    "WHERE PaymentDetailVen.Payment='POrder' AND PaymentDetailVen.InvKey = ? "
+                                    "AND (PaymentDetailVen.Status=0 OR PaymentDetailVen.Status IS NULL) "
+                                    "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
+                     {pbPOrdKey}))
+        / divisor;
+    if (paidAmount != 0) {
+        vendorLocked = true;
+        statusLine = QStringLiteral("This POrder was already paid");
+    }
+}
+
 bool POrderDocument::Form_Load()
 {
     CurrentForm = pbRegim;
@@ -138,7 +160,9 @@ bool POrderDocument::Form_Load()
         saveAllowed = int(headerNumber(QStringLiteral("Status"))) == 1 || rights.allowed(Module1::Right::POrderEdit);
 
     loadVendorBoxes();
-    if (pbSeparate)
+    // A new order split off another takes its bill-to lines; once saved, the
+    // order reloads its own.
+    if (pbNew && pbSeparate)
         for (int i = 0; i < 5; ++i)
             setHeader(QStringLiteral("BillAddress%1").arg(i + 1), pbBillAddress[size_t(i)]);
 
@@ -210,22 +234,11 @@ bool POrderDocument::Form_Load()
         if (first.typeId() == QMetaType::QString) // a database file keeps dates as ISO text
             first = QDateTime::fromString(first.toString(), Qt::ISODate);
         setHeader(QStringLiteral("DateReceived"), first.isValid() && !first.isNull() ? first : QVariant());
-        paidAmount = poNumber(conn->scalar(
-                         QStringLiteral("SELECT Sum(PaymentDetailVen.PaidAmount*PaymentVen.ExchangeRate) FROM PaymentDetailVen "
-                                        "LEFT JOIN PaymentVen ON PaymentDetailVen.PaymentNomer=PaymentVen.PaymentNomer "
-                                        "WHERE PaymentDetailVen.Payment='POrder' AND PaymentDetailVen.InvKey = ? "
-                                        "AND (PaymentDetailVen.Status=0 OR PaymentDetailVen.Status IS NULL) "
-                                        "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
-                         {pbPOrdKey}))
-            / divisor;
         if (receivedAmount != 0) {
             vendorLocked = true;
             statusLine += QStringLiteral("You already have received under this POrder");
         }
-        if (paidAmount != 0) {
-            vendorLocked = true;
-            statusLine = QStringLiteral("This POrder was already paid");
-        }
+        refreshPaid();
     }
     SetChanged(false);
     FormReady = true;
@@ -248,7 +261,7 @@ bool POrderDocument::Form_Load()
     if (copied)
         CalculateTotals();
     // A poPlain new order opens with Save off; lines handed over turn it on.
-    SetChanged(pbSeparate || filled || copied);
+    SetChanged(pbNew && (pbSeparate || filled || copied));
     return true;
 }
 
@@ -344,24 +357,64 @@ void POrderDocument::fillFromSelectedItems()
 
 void POrderDocument::copyOutstandingLines()
 {
-    // The lines of the order being split with what is still to come.
+    // The lines of the order being split with what is still to come: each
+    // item line moves its outstanding quantity here and keeps what was
+    // received. Free-text lines and lines received in full (or beyond) stay.
     ado::RecordsetPtr src = pbRsD;
     if (!src || src->RecordCount() == 0)
         return;
     const QVariant mark = src->EOF_() ? QVariant() : src->Bookmark();
     for (src->MoveFirst(); !src->EOF_(); src->MoveNext()) {
-        const double outstanding = poNumber(src->value(u"Quantity")) - poNumber(src->value(u"ToDayReceiv"));
-        if (outstanding <= 0)
+        const double ordered = poNumber(src->value(POLineCol::Quantity));
+        const double received = poNumber(src->value(POLineCol::ToDayReceiv));
+        const double outstanding = ordered - received;
+        if (poNumber(src->value(POLineCol::ProductKey)) <= 0 || ordered <= 0 || outstanding <= 0)
             continue;
+        const double price = poNumber(src->value(POLineCol::UnitPrice));
         const int row = addLine();
-        for (int c = POLineCol::ProductCode; c < POLineCol::ToDayReceiv; ++c)
-            if (c != POLineCol::POrdNomer)
-                rsD->setValue(c, src->value(c));
-        setLineValue(row, QStringLiteral("Quantity"), outstanding);
-        setLineValue(row, QStringLiteral("POrdNomer"), header(QStringLiteral("POrdNomer")));
+        moveTo(row);
+        for (int c : {int(POLineCol::ProductKey), int(POLineCol::ProductCode), int(POLineCol::Description),
+                      int(POLineCol::Taxable), int(POLineCol::UnitPrice), int(POLineCol::Serial), int(POLineCol::ItemType),
+                      int(POLineCol::Warehouse), int(POLineCol::WarehouseName), int(POLineCol::Customer),
+                      int(POLineCol::FullName)})
+            rsD->setValue(c, src->value(c));
+        rsD->setValue(POLineCol::Quantity, outstanding);
+        rsD->setValue(POLineCol::Extention, outstanding * price);
+        rsD->setValue(POLineCol::POrdNomer, header(QStringLiteral("POrdNomer")));
+        src->setValue(POLineCol::Quantity, received);
     }
     if (mark.isValid())
         src->setBookmark(mark);
+}
+
+POrderDocument::SplitCounts POrderDocument::splitCounts() const
+{
+    SplitCounts counts;
+    const qint64 position = rsD ? rsD->AbsolutePosition() : -1;
+    for (int row = 0; row < lineCount(); ++row) {
+        const double ordered = lineNumber(row, QStringLiteral("Quantity"));
+        const double received = lineNumber(row, QStringLiteral("ToDayReceiv"));
+        if (received > 0)
+            ++counts.received;
+        if (ordered > 0 && ordered - received > 0)
+            ++counts.outstanding;
+    }
+    if (position > 0)
+        moveTo(int(position) - 1);
+    return counts;
+}
+
+QString POrderDocument::splitNumber() const
+{
+    return headerText(QStringLiteral("POrdNomer")).trimmed() + QStringLiteral("-2");
+}
+
+bool POrderDocument::orderNumberExists(const QString &number)
+{
+    return Module1::RequireConnection()
+               ->query(QStringLiteral("select POrdKey from POrder where POrdNomer = ?"), {number})
+               .rows
+        > 0;
 }
 
 void POrderDocument::SetChanged(bool value)

@@ -118,6 +118,8 @@ public:
     // when the connection is lost; a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
+    // Reads again what live payments applied to the stored order (paidAmount).
+    void refreshPaid();
 
     // ---- header ------------------------------------------------------------------
     QVariant header(const QString &column) const;
@@ -200,6 +202,20 @@ public:
     // Locked cells of a line (the group-end line).
     bool cellLocked(int row, int column) const;
     bool cellHasButton(int row, int column) const;
+
+    // ---- splitting -----------------------------------------------------------------
+    // Lines received in part or whole (received above 0) and lines with
+    // something still to come (quantity above 0 and above what was received).
+    struct SplitCounts
+    {
+        int received = 0;
+        int outstanding = 0;
+    };
+    SplitCounts splitCounts() const;
+    // The number proposed for the order of what is not yet received.
+    QString splitNumber() const;
+    // True when a stored order already carries `number`.
+    static bool orderNumberExists(const QString &number);
 
 private:
     void writeItemLine(int row, const POItem &item, double quantity, double price, bool taxable);

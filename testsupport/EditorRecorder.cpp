@@ -33,7 +33,12 @@ void recordEditors(CommandRegistry &registry, std::function<bool(const OpenedEdi
     auto document = [](const auto &r) { return fromDocument(r); };
     record<InvoiceRequest>(registry, names, opened, document);
     record<ReceiverRequest>(registry, names, opened, document);
-    record<PaymentRequest>(registry, names, opened, document);
+    record<PaymentRequest>(registry, names, opened, [](const PaymentRequest &r) {
+        OpenedEditor o = fromDocument(r);
+        o.pbInvKey = r.pbInvKey;
+        o.pbCurrKey = r.pbCurrKey;
+        return o;
+    });
     record<CustomerRMARequest>(registry, names, opened, document);
     record<POrderRequest>(registry, names, opened, [](const POrderRequest &r) {
         OpenedEditor o = fromDocument(r);

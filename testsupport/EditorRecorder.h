@@ -25,6 +25,8 @@ struct OpenedEditor
     QStringList itemNames;
     QList<double> itemQuantities;
     QString barCode;
+    int pbInvKey = -1;   // a new payment's document
+    int pbCurrKey = 0;   // a new payment's currency
     QWidget *owner = nullptr;
     QPointer<QWidget> *reference = nullptr;
 };

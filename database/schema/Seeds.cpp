@@ -148,18 +148,18 @@ QString insertText(const TableSeed &seed)
 
 void SeedItemTypes(ado::Connection &db)
 {
-    const qint64 have = count(db, QStringLiteral("ItemType"));
+    // The i-th row in key order keeps its key and gets the i-th name. The
+    // rows are read first and only a name that differs (compared with case)
+    // is written: a database that holds the names is not written to at every
+    // start, so the check that runs before the first write of the upgrade
+    // does not read the whole file through.
+    const ado::QueryResult have = db.query(QStringLiteral("SELECT PKey, iType FROM ItemType ORDER BY PKey"));
     const QStringList &n = itemTypeNames();
     for (int i = 0; i < n.size(); ++i) {
-        if (i < have) {
-            // The i-th row in key order keeps its key and gets the i-th name.
-            // Only a name that differs is written (compared with case: the
-            // text joined to '' compares as plain text on both engines), so a
-            // database that holds the names is not written to at every start.
-            db.Execute(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = "
-                                      "(SELECT PKey FROM ItemType ORDER BY PKey LIMIT 1 OFFSET ?) "
-                                      "AND coalesce(iType, '') || '' <> ?"),
-                       {n.at(i), i, n.at(i)});
+        if (i < have.rows) {
+            const QVariant name = have.value(i, 1);
+            if (name.isNull() || name.toString() != n.at(i))
+                db.Execute(QStringLiteral("UPDATE ItemType SET iType = ? WHERE PKey = ?"), {n.at(i), have.value(i, 0)});
         } else {
             db.Execute(QStringLiteral("INSERT INTO ItemType (iType) VALUES (?)"), {n.at(i)});
         }

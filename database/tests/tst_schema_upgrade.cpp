@@ -205,6 +205,8 @@ private slots:
     void versionParse();
     void statementLogCountsRepeats();
     void upToDate();
+    void startupCheck_data();
+    void startupCheck();
     void emptyCompany();
     void oldDatabase();
     void unguardedFailure();
@@ -308,6 +310,62 @@ void tst_SchemaUpgrade::upToDate()
     ModuleSQL::UpgradeSchemaOn(c);
     QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
     c->setStatementLog({});
+}
+
+void tst_SchemaUpgrade::startupCheck_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("up to date") << QString() << false;
+    QTest::newRow("older version") << QStringLiteral("UPDATE Company SET TaxHead='4.1.00'") << true;
+    QTest::newRow("item type renamed") << QStringLiteral("UPDATE ItemType SET iType='Labour' WHERE PKey=1") << true;
+    QTest::newRow("item type missing") << QStringLiteral("DELETE FROM ItemType WHERE PKey=12") << true;
+}
+
+// The start-up upgrade reads the whole database file through for damage only
+// when it has something to write, and then before its first write.
+void tst_SchemaUpgrade::startupCheck()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file only");
+    QFETCH(QString, change);
+    QFETCH(bool, checked);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    ModuleSQL::UpgradeSchemaOn(c);
+    if (!change.isEmpty())
+        c->Execute(change);
+
+    ModuleSQL::ClearSchemaUpgraded();
+    QStringList log;
+    c->setStatementLog([&](const QString &sql) { log << sql.trimmed(); });
+    ModuleSQL::UpgradeSchemaOn(c);
+    c->setStatementLog({});
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    static const QRegularExpression write(QStringLiteral("^(INSERT|UPDATE|DELETE|REPLACE|CREATE|DROP|ALTER)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const qsizetype check = log.indexOf(QStringLiteral("PRAGMA quick_check(5)"));
+    qsizetype firstWrite = -1;
+    for (qsizetype i = 0; i < log.size() && firstWrite < 0; ++i) {
+        if (write.match(log.at(i)).hasMatch())
+            firstWrite = i;
+    }
+    if (!checked) {
+        QVERIFY2(check < 0, qPrintable(log.join(u'\n')));
+        QVERIFY2(firstWrite < 0, qPrintable(log.value(firstWrite)));
+    } else {
+        QVERIFY2(check >= 0, qPrintable(log.join(u'\n')));
+        // The log takes a statement's text before the statement runs: the
+        // check runs between the first writing statement's text and its step.
+        QVERIFY(firstWrite >= 0);
+        QCOMPARE(check, firstWrite + 1);
+        QCOMPARE(log.count(QStringLiteral("PRAGMA quick_check(5)")), 1);
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT iType FROM ItemType WHERE PKey=1")).toString(), Seeds::itemTypeNames().at(0));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM ItemType")).toInt(), 12);
 }
 
 void tst_SchemaUpgrade::emptyCompany()

@@ -135,6 +135,8 @@ private slots:
     void screenTemplate();
     void sortByHead();
     void bigListAndPosition();
+    void streamedAsWhole_data();
+    void streamedAsWhole();
     void locationSeed();
     void deleteChecks_data();
     void deleteChecks();
@@ -284,7 +286,9 @@ void TestMasterList::bigListAndPosition()
     w.regim = QStringLiteral("Customer");
     QVERIFY(w.Form_Load());
     QCOMPARE(boxes.titles, QStringList{"Customer list"});
-    QCOMPARE(w.model()->rowCount(), 2001);
+    // The first rows show at once; the rest follow while the window is up.
+    QVERIFY(w.model()->rowCount() >= 1000);
+    QTRY_COMPARE(w.model()->rowCount(), 2001);
     // A saved position of the first or the last row is not restored, one in between is.
     QCOMPARE(l.savedPosition(2001), 0);
     l.savePosition(2001);
@@ -293,6 +297,91 @@ void TestMasterList::bigListAndPosition()
     QCOMPARE(l.savedPosition(2001), 0);
     l.savePosition(5);
     QCOMPARE(l.savedPosition(2001), 5);
+}
+
+void TestMasterList::streamedAsWhole_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("sortField");
+    QTest::newRow("customers") << QStringLiteral("Customer") << QStringLiteral("FullName");
+    QTest::newRow("vendors") << QStringLiteral("Vendor") << QStringLiteral("CompanyName");
+    QTest::newRow("items") << QStringLiteral("Product") << QStringLiteral("On_Hand");
+}
+
+// A list read a piece at a time shows the same first screenful, count, order
+// after a sort and found rows as the list read whole.
+void TestMasterList::streamedAsWhole()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, sortField);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    // 1,800 more of each, named in a scrambled order, with stock for the items.
+    const QString series = fx.isServer() ? QStringLiteral("generate_series(10,1809) AS s(n)")
+                                         : QStringLiteral("(WITH RECURSIVE q(n) AS (SELECT 10 UNION ALL SELECT n+1 FROM q WHERE n<1809) SELECT n FROM q) AS s");
+    fx.script(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
+                             "SELECT n, 'C-' || n, 'Cust ' || ((n * 7919) % 1811), 'Co ' || (n % 97) FROM %1").arg(series));
+    fx.script(QStringLiteral("INSERT INTO Vendor (VendorKey, FullName, CompanyName) "
+                             "SELECT n, 'Vend ' || ((n * 104729) % 1811), 'Vendor Co ' || (n % 89) FROM %1").arg(series));
+    fx.script(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice) "
+                             "SELECT n, 'P' || n, 'P' || n, 'Item ' || ((n * 7919) % 1811), 'Thing', 2, n % 50 FROM %1").arg(series));
+    fx.script(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status) VALUES (1, 'R1', '2024-01-02 00:00:00', 0)"));
+    fx.script(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Status, Transfer) "
+                             "SELECT n, 'R1', n, n % 13, 2, 0, 0 FROM %1").arg(series));
+    const auto rowsOf = [](const ado::RecordsetPtr &rs, qsizetype count) {
+        QStringList out;
+        for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
+            QStringList row;
+            for (int c = 0; c < rs->fieldCount(); ++c)
+                row << rs->valueAt(p, c).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const auto open = [&](qsizetype firstRows) {
+        MasterList l;
+        l.regim = regim;
+        l.firstRows = firstRows;
+        l.readSavedFilter();
+        l.load({});
+        return l;
+    };
+    MasterList whole = open(0);
+    MasterList streamed = open(1000);
+    QVERIFY(!whole.rs->isFetching());
+    QCOMPARE(streamed.rs->isFetching(), !fx.isServer());
+    // The first screenful, before the rest is read.
+    QCOMPARE(rowsOf(streamed.rs, 40), rowsOf(whole.rs, 40));
+    RecordsetModel model;
+    model.setRecordset(streamed.rs);
+    QCOMPARE(model.rowCount(), int(streamed.rs->fetchedCount()));
+    QCOMPARE(model.canFetchMore({}), !fx.isServer());
+    for (int c = 0; c < model.columnCount(); ++c)
+        QCOMPARE(model.value(39, model.fieldName(c)), whole.rs->valueAt(39, c));
+    // The count.
+    QTRY_COMPARE(model.rowCount(), int(whole.rs->RecordCount()));
+    QVERIFY(model.rowCount() > 1800);
+    QCOMPARE(rowsOf(streamed.rs, 5000), rowsOf(whole.rs, 5000));
+    // The found rows, from the top and from the middle.
+    const QStringList fields = whole.fields();
+    const auto shownAll = [](int) { return true; };
+    for (const QString &text : {QStringLiteral("7"), QStringLiteral("Co 5"), QStringLiteral("no such")}) {
+        MasterList again = open(1000);
+        QCOMPARE(again.find(text, false, 0, shownAll), whole.find(text, false, 0, shownAll));
+        MasterList later = open(1000);
+        QCOMPARE(later.find(text, false, 1500, shownAll), whole.find(text, false, 1500, shownAll));
+    }
+    // The order after a sort by a column head.
+    const int column = int(fields.indexOf(sortField));
+    QVERIFY(column >= 0);
+    whole.headClick(column, sortField);
+    MasterList sortedWhole = open(0);
+    MasterList sortedStreamed = open(1000);
+    QCOMPARE(rowsOf(sortedStreamed.rs, 40), rowsOf(sortedWhole.rs, 40));
+    QCOMPARE(sortedStreamed.rs->RecordCount(), sortedWhole.rs->RecordCount());
+    QCOMPARE(rowsOf(sortedStreamed.rs, 5000), rowsOf(sortedWhole.rs, 5000));
 }
 
 void TestMasterList::locationSeed()

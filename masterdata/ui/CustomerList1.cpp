@@ -13,6 +13,8 @@
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
+
+#include <limits>
 #include "mainwindow/ui/Boxes.h"
 #include "core/AppContext.h"
 #include "core/AppState.h"
@@ -124,6 +126,9 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     m_model = new RecordsetModel(this);
     DataGrid1->setModel(m_model);
     DataGrid1->setItemDelegate(new CurrentRowDelegate(DataGrid1));
+    // The count grows as the rest of a long list is read after its first rows.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateCounter(); });
+    connect(m_model, &RecordsetModel::fetchFailed, this, [this](const QString &message) { showError(message); });
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
@@ -361,10 +366,14 @@ bool CustomerList1::Form_Load()
         if (n > 0)
             setCurrentRow(0);
         if (pbInvKey < 1) {
-            const int saved = list.savedPosition(n);
+            // A position saved beyond the first rows read waits for the rest.
+            if (list.savedPosition(std::numeric_limits<int>::max()) >= n)
+                m_model->fetchAll();
+            const int saved = list.savedPosition(m_model->rowCount());
             if (saved > 0)
                 setCurrentRow(saved - 1);
         } else {
+            m_model->fetchAll();
             const int at = list.rowOfKey(pbInvKey);
             if (at >= 0)
                 setCurrentRow(at);
@@ -529,6 +538,7 @@ void CustomerList1::cmbGroup_Click()
 
 void CustomerList1::cmdFind_Click()
 {
+    m_model->fetchAll();
     const FindPrompt::Result f = FindPrompt::ask(this);
     if (!f.mbFind || f.mbSearch.trimmed().isEmpty())
         return;
@@ -571,12 +581,15 @@ void CustomerList1::cmdFirst_Click()
 
 void CustomerList1::cmdLast_Click()
 {
+    m_model->fetchAll();
     if (m_model->rowCount() > 0)
         setCurrentRow(m_model->rowCount() - 1);
 }
 
 void CustomerList1::cmdNext_Click()
 {
+    if (currentRow() + 1 >= m_model->rowCount())
+        m_model->fetchAll();
     const int n = m_model->rowCount();
     if (n == 0)
         return;
@@ -711,6 +724,7 @@ bool CustomerList1::openEditor(int key, bool isNew, int replicate)
 
 void CustomerList1::selectByFullName(const QString &name)
 {
+    m_model->fetchAll();
     if (!list.rs || list.rs->fieldIndex(u"FullName") < 0)
         return;
     for (int r = std::max(0, currentRow()); r < m_model->rowCount(); ++r)
@@ -936,6 +950,7 @@ void CustomerList1::cmdPrint_Click()
         return;
     try {
         const int row = currentRow();
+        m_model->fetchAll();
         const QString html = MasterData::printListHtml(
             regim, list.caption(), m_model->rowCount(), [this](int r, const QString &field) { return m_model->value(r, field); },
             Module1::FontName, Module1::FontSize);

@@ -105,6 +105,7 @@ void CustomerList1::updateOutputCommands()
 
 QList<int> CustomerList1::commandRows() const
 {
+    m_model->fetchAll();
     return MasterData::commandRows(m_selected, currentRow(), m_model->rowCount());
 }
 

@@ -24,6 +24,7 @@ void CustomerList1::cmdPrintLabel_Click()
 {
     if (!connectionUsable(QStringLiteral("Item list Print label")))
         return;
+    m_model->fetchAll();
     const int rows = m_model->rowCount();
     if (rows == 0 || MasterData::labelKind(regim).isEmpty())
         return;

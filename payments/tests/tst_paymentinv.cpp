@@ -165,7 +165,8 @@ void TestPaymentInv::newPaymentRefreshes()
     w.cmdNew->click();
     QVERIFY(w.pbNeedSave);
     QVERIFY(seen.pbNew);
-    QCOMPARE(seen.key, 7);
+    QCOMPARE(seen.pbInvKey, 7);
+    QCOMPARE(seen.pbCurrKey, 1);
     QCOMPARE(seen.party, 12);
     QCOMPARE(seen.keyText, QStringLiteral("-1"));
     QCOMPARE(shownRows(w, 1), (QStringList{"P-1", "P-2", "P-4"}));

@@ -171,6 +171,19 @@ int PaymentInv::rowCount() const
 
 bool PaymentInv::openEditor(const QString &editor, const QString &regim, qint64 key, bool isNew)
 {
+    if (editor == QLatin1String(PaymentRequest::editor)) {
+        // A new payment comes with this document applied on its first line.
+        PaymentRequest r;
+        r.pbRegim = regim;
+        r.pbNew = isNew;
+        r.key = isNew ? -1 : int(key);
+        r.keyText = isNew ? QStringLiteral("-1") : QString::number(key);
+        r.party = pbCustomer;
+        r.pbInvKey = int(pbInvKey);
+        r.pbCurrKey = pbCurrKey;
+        r.owner = this;
+        return CommandRegistry::instance().openEditor(r);
+    }
     const auto open = CommandRegistry::instance().documentEditor(editor);
     if (!open)
         return false;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -182,6 +183,7 @@ void Connection::failOpen(const ErrorItem &e)
     m_readNotifier.reset();
     m_writeNotifier.reset();
     clearStatements();
+    forgetPgStatements(true);
     m_pg.reset();
     m_db.reset();
     m_engine = Engine::None;
@@ -400,7 +402,13 @@ void Connection::Cancel()
 
 void Connection::Close()
 {
+    try {
+        finishReading();
+    } catch (const Error &) {
+        // The reader keeps what it has; the file closes all the same.
+    }
     clearStatements();
+    forgetPgStatements(true);
     optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
@@ -473,9 +481,12 @@ void Connection::refuseWhenDamaged()
 void Connection::checkIntegrity()
 {
     ensureOpen();
+    finishReading();
     if (m_engine != Engine::SQLite)
         return;
     refuseWhenDamaged();
+    if (m_statementLog)
+        m_statementLog(QStringLiteral("PRAGMA quick_check(5)"));
     // quick_check reads every page and checks the structure of every b-tree
     // (without matching indexes to their tables).
     QStringList problems;
@@ -566,10 +577,60 @@ SqliteStatement Connection::prepareSqlite(const QString &sql, const QVariantList
     return stmt;
 }
 
+namespace {
+
+// Statements worth keeping prepared on the server: the reads and writes that
+// a program repeats with new values. Other commands run unnamed.
+bool isPlannable(const QByteArray &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t' || text[i] == '('))
+        ++i;
+    const QByteArray head = text.mid(i, 7).toUpper();
+    return head.startsWith("SELECT") || head.startsWith("INSERT") || head.startsWith("UPDATE")
+        || head.startsWith("DELETE") || head.startsWith("WITH") || head.startsWith("VALUES");
+}
+
+// Statements after which prepared statements may no longer fit the tables.
+bool changesSchema(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|TRUNCATE|DO|COMMENT|GRANT|REVOKE)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+constexpr size_t kPgStatementLimit = 200;
+
+}
+
+void Connection::forgetPgStatements(bool sessionEnds)
+{
+    if (sessionEnds) {
+        m_pgDeallocate = false;
+    } else {
+        // The server drops the names of the forgotten ones before the next
+        // statement is prepared.
+        for (const auto &entry : m_pgStatements)
+            m_pgDeallocate = m_pgDeallocate || !entry.second.name.isEmpty();
+    }
+    m_pgStatements.clear();
+}
+
+PgResult Connection::sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
+                            const std::vector<int> &lengths, const std::vector<int> &formats)
+{
+    const int n = int(values.size());
+    const int sent = name.isEmpty()
+        ? PQsendQueryParams(m_pg.get(), text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)
+        : PQsendQueryPrepared(m_pg.get(), name.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+    if (!sent)
+        raisePg(nullptr);
+    return waitPg();
+}
+
 PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
-    const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size()), formats(params.size());
@@ -580,12 +641,60 @@ PgResult Connection::execPg(const QString &sql, const QVariantList &params)
         lengths[i] = int(storage[i].size());
         formats[i] = binary ? 1 : 0;
     }
-    if (!PQsendQueryParams(m_pg.get(), text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
-                           formats.data(), 0))
-        raisePg(nullptr);
-    PgResult res = waitPg();
-    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    const auto ok = [](const PgResult &r) {
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    };
+    auto it = m_pgStatements.find(sql);
+    if (it == m_pgStatements.end()) {
+        QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
+        if (!isPlannable(text)) {
+            PgResult res = sendPg(text, {}, values, lengths, formats);
+            if (!ok(res))
+                raisePg(std::move(res));
+            if (changesSchema(sql))
+                forgetPgStatements(false);
+            return res;
+        }
+        if (m_pgStatements.size() >= kPgStatementLimit)
+            forgetPgStatements(false);
+        it = m_pgStatements.emplace(sql, PgStatement{{}, std::move(text)}).first;
+        // The first time a text comes it runs unnamed.
+        PgResult res = sendPg(it->second.text, {}, values, lengths, formats);
+        if (!ok(res))
+            raisePg(std::move(res));
+        return res;
+    }
+    if (it->second.name.isEmpty()) {
+        if (m_pgDeallocate) {
+            runPgScript(QStringLiteral("DEALLOCATE ALL"));
+            m_pgDeallocate = false;
+        }
+        const QByteArray name = "tro_" + QByteArray::number(++m_pgStatementSerial);
+        if (!PQsendPrepare(m_pg.get(), name.constData(), it->second.text.constData(), int(params.size()), nullptr))
+            raisePg(nullptr);
+        PgResult prepared = waitPg();
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            raisePg(std::move(prepared));
+        it->second.name = name;
+    }
+    PgResult res = sendPg(it->second.text, it->second.name, values, lengths, formats);
+    if (ok(res))
+        return res;
+    // A table changed by another session may no longer give the columns the
+    // statement was planned for ("cached plan must not change result type"),
+    // or the statement may be gone from the session: the cache is emptied and
+    // the statement runs once more unnamed, unless a transaction was under
+    // way (the server has then given it up and the caller must roll back).
+    const QByteArray state = res ? QByteArray(PQresultErrorField(res.get(), PG_DIAG_SQLSTATE)) : QByteArray();
+    if (state != "0A000" && state != "26000")
+        raisePg(std::move(res));
+    forgetPgStatements(false);
+    if (m_transDepth > 0)
+        raisePg(std::move(res));
+    const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
+    res = sendPg(text, {}, values, lengths, formats);
+    if (!ok(res))
         raisePg(std::move(res));
     return res;
 }
@@ -618,6 +727,7 @@ void Connection::cancelPg()
 void Connection::dropServer(const ErrorItem &e)
 {
     clearStatements();
+    forgetPgStatements(true);
     m_readNotifier.reset();
     m_writeNotifier.reset();
     m_pg.reset();
@@ -784,6 +894,7 @@ void Connection::clearStatements()
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
+    finishReading();
     // Every execution is logged, also of a statement kept prepared from an
     // earlier call.
     if (m_statementLog)
@@ -841,6 +952,7 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
+    finishReading();
     if (m_statementLog)
         m_statementLog(sql);
     QueryResult out;
@@ -866,6 +978,59 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
     return out;
 }
 
+std::shared_ptr<RowStream> Connection::queryStream(const QString &sql, const QVariantList &params, qsizetype firstRows,
+                                                   QueryResult &out)
+{
+    ensureOpen();
+    if (m_engine != Engine::SQLite || firstRows <= 0) {
+        out = query(sql, params);
+        return {};
+    }
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    auto stream = std::make_shared<RowStream>();
+    stream->m_conn = this;
+    stream->m_stmt = prepareSqlite(sql, params);
+    ValueCodec::SqliteColumns kinds;
+    ValueCodec::readSqliteColumns(stream->m_stmt.get(), out, kinds);
+    stream->m_isDate = kinds.isDate;
+    stream->read(out.cells, firstRows);
+    out.rows = out.cells.rowCount();
+    ValueCodec::inferTypes(out, kinds.undeclared);
+    m_errors.clear();
+    if (stream->atEnd())
+        return {};
+    m_openStream = stream;
+    return stream;
+}
+
+void Connection::finishReading()
+{
+    const std::shared_ptr<RowStream> stream = m_openStream.lock();
+    m_openStream.reset();
+    if (stream && !stream->atEnd() && stream->m_finisher)
+        stream->m_finisher();
+    else if (stream)
+        stream->m_stmt.reset();
+}
+
+RowStream::~RowStream() = default;
+
+void RowStream::read(CellStore &cells, qsizetype max)
+{
+    if (!m_stmt)
+        return;
+    const int rc = ValueCodec::readSqliteRows(m_stmt.get(), cells, m_isDate, max);
+    if (rc == SQLITE_ROW)
+        return;
+    const int done = sqlite3_finalize(m_stmt.release());
+    if (rc != SQLITE_DONE || done != SQLITE_OK) {
+        sqlite3 *db = m_conn->m_db.get();
+        m_conn->raise(m_conn->sqliteError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db)));
+    }
+}
+
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 {
     const QueryResult r = query(sql, params);
@@ -880,6 +1045,7 @@ void Connection::executeScript(const QString &sql)
 void Connection::runScript(const QString &sql, bool writes)
 {
     ensureOpen();
+    finishReading();
     if (m_statementLog)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
@@ -895,6 +1061,8 @@ void Connection::runScript(const QString &sql, bool writes)
         }
     } else {
         runPgScript(sql);
+        if (writes)
+            forgetPgStatements(false);
     }
     registerCanonicalNames(SqlDialect::identifiers(sql));
     m_errors.clear();

@@ -43,6 +43,28 @@ struct QueryResult
     QVariant value(qsizetype row, int col) const { return cells.get(row, col); }
 };
 
+// The rows of a query on a database file that are not read yet
+// (Connection::queryStream): the statement stays open and the rows are read a
+// piece at a time. Before its connection runs any other statement, it calls
+// the finisher its reader has set, which reads the rest.
+class RowStream
+{
+public:
+    ~RowStream();
+    bool atEnd() const { return !m_stmt; }
+    // Appends up to `max` rows (all when max < 0) to the cells; throws Error
+    // when the engine fails, and is then at its end.
+    void read(CellStore &cells, qsizetype max);
+    void setFinisher(std::function<void()> finisher) { m_finisher = std::move(finisher); }
+
+private:
+    friend class Connection;
+    Connection *m_conn = nullptr;
+    SqliteStatement m_stmt;
+    std::vector<bool> m_isDate;
+    std::function<void()> m_finisher;
+};
+
 // One database connection: a database file (SQLite) or a server database
 // (PostgreSQL), chosen by the provider of the connection string.
 //
@@ -60,6 +82,7 @@ struct QueryResult
 class Connection : public QObject
 {
     Q_OBJECT
+    friend class RowStream;
 public:
     Connection();
     ~Connection() override;
@@ -92,6 +115,13 @@ public:
     qint64 Execute(const QString &sql, const QVariantList &params = {});
     // Runs a statement and returns its rows.
     QueryResult query(const QString &sql, const QVariantList &params = {});
+    // Runs a query and reads its columns and its first `firstRows` rows; on a
+    // database file the rest stay in the returned stream (null when every
+    // row has been read, and always on a server, which gives the whole result).
+    std::shared_ptr<RowStream> queryStream(const QString &sql, const QVariantList &params, qsizetype firstRows,
+                                           QueryResult &out);
+    // Reads the rest of an open stream into its reader.
+    void finishReading();
     // Runs a script of several statements (the program's own table scripts).
     void executeScript(const QString &sql);
     // The first column of the first row, or Null.
@@ -225,6 +255,7 @@ private:
     int m_transDepth = 0;
     QList<ErrorItem> m_errors;
     StatementLog m_statementLog;
+    std::weak_ptr<RowStream> m_openStream;
     ErrorItem m_openError;
     SqliteHandle m_db;
     PgHandle m_pg;
@@ -237,6 +268,22 @@ private:
     std::unordered_map<QString, SqliteStatement>::iterator m_lastStatement = m_statements.end();
     QString m_lastText; // the text of m_lastStatement, as last passed
     void clearStatements();
+    // Named prepared statements of the server connection, by statement text
+    // as given. A text is prepared the second time it comes (a one-off list
+    // query is not); the server then parses and plans it once. The names
+    // live as long as the server session: the cache is emptied when the
+    // connection closes or is lost, and after a change of the schema.
+    struct PgStatement
+    {
+        QByteArray name; // empty while the text has been seen only once
+        QByteArray text; // rewritten for the server
+    };
+    std::unordered_map<QString, PgStatement> m_pgStatements;
+    quint64 m_pgStatementSerial = 0;
+    bool m_pgDeallocate = false; // names of a forgotten cache still live on the server
+    void forgetPgStatements(bool sessionEnds);
+    PgResult sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
+                    const std::vector<int> &lengths, const std::vector<int> &formats);
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Transaction.h"
 
+#include <optional>
+
 #include "platform/ado/Criteria.h"
 #include "platform/ado/SqlDialect.h"
 
@@ -119,6 +121,27 @@ struct RecordsetData
     std::vector<quint8, LargeAllocator<quint8>> status;
     std::unordered_map<int, std::vector<QVariant>> originals;
     quint64 version = 1;
+    // Rows of the query not read yet (a database file read a piece at a
+    // time), and the error met while the connection read them on its own.
+    std::shared_ptr<RowStream> stream;
+    std::optional<Error> streamError;
+
+    // Reads up to `max` more rows (all when max < 0).
+    void fetch(qsizetype max)
+    {
+        if (!stream)
+            return;
+        try {
+            stream->read(cells, max);
+        } catch (const Error &) {
+            stream.reset();
+            status.resize(size_t(cells.rowCount()), Unchanged);
+            throw;
+        }
+        status.resize(size_t(cells.rowCount()), Unchanged);
+        if (stream->atEnd())
+            stream.reset();
+    }
 
     qsizetype width() const { return qsizetype(columns.size()); }
     qsizetype rows() const { return qsizetype(status.size()); }
@@ -266,13 +289,65 @@ void Recordset::Open(const QString &source, const ConnectionPtr &connection, int
 {
     if (!connection || connection->State() != adStateOpen)
         throw closedObjectError(QStringLiteral("ADODB.Recordset"));
-    QueryResult result = connection->query(source, params);
+    QueryResult result;
+    std::shared_ptr<RowStream> stream;
+    if (m_initialFetch > 0)
+        stream = connection->queryStream(source, params, m_initialFetch, result);
+    else
+        result = connection->query(source, params);
     m_conn = connection;
     m_source = source;
     m_params = params;
     m_cursorType = cursorType;
     m_lock = lockType;
     applyOpen(std::move(result));
+    if (stream) {
+        m_data->stream = stream;
+        // Another statement of the connection reads the rest first.
+        stream->setFinisher([data = std::weak_ptr<RecordsetData>(m_data)] {
+            if (const auto d = data.lock()) {
+                try {
+                    d->fetch(-1);
+                } catch (const Error &e) {
+                    d->streamError = e;
+                }
+            }
+        });
+    }
+}
+
+bool Recordset::isFetching() const
+{
+    return m_data->stream != nullptr;
+}
+
+void Recordset::fetchMore(qsizetype rows)
+{
+    throwStreamError();
+    m_data->fetch(rows);
+}
+
+qsizetype Recordset::fetchedCount() const
+{
+    syncRows();
+    return qsizetype(m_view.size());
+}
+
+QVariant Recordset::valueAt(qsizetype position, int col) const
+{
+    syncRows();
+    if (position < 0 || position >= qsizetype(m_view.size()) || col < 0 || col >= fieldCount())
+        return {};
+    return m_data->at(m_view[size_t(position)], col);
+}
+
+void Recordset::throwStreamError() const
+{
+    if (m_data->streamError) {
+        const Error e = *m_data->streamError;
+        m_data->streamError.reset();
+        throw e;
+    }
 }
 
 void Recordset::Close()
@@ -287,6 +362,8 @@ void Recordset::Requery()
 {
     if (!m_conn)
         throw closedObjectError(QStringLiteral("ADODB.Recordset"));
+    m_data->stream.reset();
+    m_data->streamError.reset();
     QueryResult result = m_conn->query(m_source, m_params);
     // Clones share the rows: refill the shared data in place.
     RecordsetData &d = *m_data;
@@ -318,6 +395,10 @@ bool Recordset::visible(int row) const
 
 void Recordset::rebuildView() const
 {
+    // A sort, a filter or a new cursor orders every row, so all are read.
+    if (m_data->stream)
+        m_data->fetch(-1);
+    throwStreamError();
     const int keep = (m_pos >= 0 && m_pos < qsizetype(m_view.size())) ? m_view[size_t(m_pos)] : -1;
     const qsizetype n = m_data->rows();
     m_view.clear();
@@ -353,6 +434,15 @@ void Recordset::rebuildView() const
 }
 
 void Recordset::sync() const
+{
+    // Whatever needs the rows needs all of them.
+    if (m_data->stream)
+        m_data->fetch(-1);
+    throwStreamError();
+    syncRows();
+}
+
+void Recordset::syncRows() const
 {
     if (m_seenVersion != m_data->version) {
         rebuildView();

@@ -92,6 +92,19 @@ public:
     ConnectionPtr ActiveConnection() const { return m_conn; }
     void setActiveConnection(const ConnectionPtr &connection) { m_conn = connection; }
 
+    // Reading a large result a piece at a time (database files; a server
+    // gives its whole result). With an initial fetch size set, Open reads that
+    // many rows and leaves the rest to fetchMore; anything that needs every
+    // row (RecordCount, moving past the rows read, Sort, Filter, Find, edits)
+    // reads the rest first, and so does any other statement of the connection.
+    void setInitialFetchSize(qsizetype rows) { m_initialFetch = rows; }
+    bool isFetching() const;
+    void fetchMore(qsizetype rows);
+    // Rows of this cursor's order read so far, and a value of one of them by
+    // position (from 0) without moving the cursor or reading more rows.
+    qsizetype fetchedCount() const;
+    QVariant valueAt(qsizetype position, int column) const;
+
     // Fields
     int fieldCount() const;
     Field Fields(int index);
@@ -150,6 +163,8 @@ public:
 private:
     friend class Field;
     void sync() const;
+    void syncRows() const;
+    void throwStreamError() const;
     void rebuildView() const;
     bool visible(int row) const;
     int currentRow() const;
@@ -170,6 +185,7 @@ private:
     int m_state = adStateClosed;
     int m_lock = adLockReadOnly;
     int m_cursorType = adOpenForwardOnly;
+    qsizetype m_initialFetch = 0;
 
     // cursor
     mutable std::vector<int, LargeAllocator<int>> m_view;

@@ -23,7 +23,7 @@ inline int digits(const char *p, int n)
 }
 
 // Expression columns carry no declared type: take it from the first value.
-void inferTypes(QueryResult &out, const std::vector<bool> &undeclared)
+void inferTypesOf(QueryResult &out, const std::vector<bool> &undeclared)
 {
     const qsizetype cols = qsizetype(out.columns.size());
     for (qsizetype c = 0; c < cols; ++c) {
@@ -173,12 +173,14 @@ void bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
-void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
+void readSqliteColumns(sqlite3_stmt *stmt, QueryResult &out, SqliteColumns &kinds)
 {
     const int cols = sqlite3_column_count(stmt);
     out.columns.resize(cols);
-    std::vector<bool> undeclared(cols, false);
-    std::vector<bool> isDate(cols, false);
+    std::vector<bool> &undeclared = kinds.undeclared;
+    std::vector<bool> &isDate = kinds.isDate;
+    undeclared.assign(cols, false);
+    isDate.assign(cols, false);
     for (int c = 0; c < cols; ++c) {
         ColumnInfo &col = out.columns[c];
         col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
@@ -194,13 +196,20 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
         if (const char *o = sqlite3_column_origin_name(stmt, c))
             col.baseColumn = QString::fromUtf8(o);
     }
-    CellStore &cells = out.cells;
-    cells.reset(cols);
+    out.cells.reset(cols);
+}
+
+int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max)
+{
+    const int cols = int(isDate.size());
     // Each value is read through its sqlite3_value: one call for its type
     // and one for its contents, where the column functions check the
     // statement and the column again on every call. The values are used
     // before the next step only, on the connection's one thread.
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    for (qsizetype n = 0; max < 0 || n < max; ++n) {
+        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+            break;
         const qsizetype row = cells.appendUnsetRow();
         const CellStore::RowCells cell = cells.rowCells(row);
         for (int c = 0; c < cols; ++c) {
@@ -239,9 +248,23 @@ void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
             }
         }
     }
-    out.rows = cells.rowCount();
-    inferTypes(out, undeclared);
+    return rc;
 }
+
+void inferTypes(QueryResult &out, const std::vector<bool> &undeclared)
+{
+    inferTypesOf(out, undeclared);
+}
+
+void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
+{
+    SqliteColumns kinds;
+    readSqliteColumns(stmt, out, kinds);
+    readSqliteRows(stmt, out.cells, kinds.isDate, -1);
+    out.rows = out.cells.rowCount();
+    inferTypes(out, kinds.undeclared);
+}
+
 
 QByteArray pgParam(const QVariant &value, bool *isNull, bool *binary)
 {

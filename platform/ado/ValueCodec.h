@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 
 #include <functional>
+#include <vector>
 
 struct sqlite3_stmt;
 struct pg_result;
@@ -18,6 +19,19 @@ void bindSqlite(sqlite3_stmt *stmt, int index, const QVariant &value);
 // Reads every row of a prepared statement (stops at the first error; the
 // caller learns of it from sqlite3_finalize).
 void readSqlite(sqlite3_stmt *stmt, QueryResult &out);
+// The same in pieces: the columns of a prepared statement, then up to `max`
+// rows at a time (all when max < 0). readSqliteRows returns the result of the
+// last step (SQLITE_ROW when it stopped at `max`, SQLITE_DONE at the end).
+struct SqliteColumns
+{
+    std::vector<bool> undeclared; // expressions: the type comes from the values
+    std::vector<bool> isDate;
+};
+void readSqliteColumns(sqlite3_stmt *stmt, QueryResult &out, SqliteColumns &kinds);
+int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max);
+// Types of the undeclared columns from the first non-null value among the
+// first thousand rows.
+void inferTypes(QueryResult &out, const std::vector<bool> &undeclared);
 
 // The text (or bytes) of a server parameter.
 QByteArray pgParam(const QVariant &value, bool *isNull, bool *binary);

@@ -24,6 +24,7 @@
 #include "purchasing/POrderSave.h"
 #include "purchasing/ui/POrderLineModel.h"
 #include "sales/SalesLineCommands.h"
+#include "payments/ui/PaymentInv.h"
 #include "sales/ui/LinePickLists.h"
 #include "sales/ui/SalesLineModel.h"
 
@@ -516,10 +517,11 @@ QWidget *POrder::buildBottom()
     cmdPaid->setObjectName(QStringLiteral("cmdPaid"));
     for (QPushButton *b : {cmdReceived, cmdPaid}) {
         b->setAutoDefault(false);
-        // The payments of one document come with the payment editor.
+        // A stored order without unsaved changes only.
         b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Comes with the payment editor"));
     }
+    connect(cmdPaid, &QPushButton::clicked, this, &POrder::cmdPaid_Click);
+    connect(cmdReceived, &QPushButton::clicked, this, &POrder::cmdReceived_Click);
     g3->addWidget(cmdReceived, 4, 4, 1, 2);
     g3->addWidget(cmdPaid, 5, 4, 1, 2);
     for (int c : {1, 3, 5})
@@ -547,12 +549,87 @@ void POrder::buildMenus()
     mnuProductList = edit->addAction(QStringLiteral("&Product List"), this, &POrder::cmdProduct_Click);
     mnuFindItem = edit->addAction(QStringLiteral("&Find Item"), this, &POrder::cmdFind_Click);
     mnuDeleteItem = edit->addAction(QStringLiteral("&Delete Item"), this, &POrder::cmdDelete_Click);
-    mnuPayment = edit->addAction(QStringLiteral("&Payment under the POrder"));
-    mnuSeparate = edit->addAction(QStringLiteral("Create separate PO for not received"));
-    mnuPayment->setEnabled(false);
+    mnuPayment = edit->addAction(QStringLiteral("&Payment under the POrder"), this, &POrder::cmdPaid_Click);
+    mnuSeparate = edit->addAction(QStringLiteral("Create separate PO for not received"), this, &POrder::mnuSeparatePO_Click);
+    mnuSeparate->setObjectName(QStringLiteral("mnuSeparatePO"));
     mnuSeparate->setEnabled(false);
+    mnuPayment->setEnabled(false);
+    // The split is offered only while the order has lines received and lines
+    // still to come.
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        const Purchasing::POrderDocument::SplitCounts counts = doc.rsD ? doc.splitCounts()
+                                                                       : Purchasing::POrderDocument::SplitCounts{};
+        mnuSeparate->setEnabled(counts.received > 0 && counts.outstanding > 0);
+    });
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Ovreview"))->setEnabled(false);
+}
+
+// ---- splitting --------------------------------------------------------------------
+
+void POrder::mnuSeparatePO_Click()
+{
+    try {
+        if (!doc.rsD || doc.lineCount() == 0)
+            return;
+        const Purchasing::POrderDocument::SplitCounts counts = doc.splitCounts();
+        if (counts.received == 0 || counts.outstanding == 0)
+            return;
+        if (Dialogs::MsgBox(QStringLiteral("Do you want to create a new separate Purchase Order  for not received products in "
+                                           "this PO?"),
+                            int(Dialogs::YesNo) | Dialogs::Question)
+            != Dialogs::Yes)
+            return;
+        const QString number = Dialogs::InputBox(QStringLiteral("The number of the new Purchase Order:"),
+                                                 QStringLiteral("New Purchase Order for not received items"),
+                                                 doc.splitNumber())
+                                   .trimmed();
+        if (number.isEmpty())
+            return;
+        if (Purchasing::POrderDocument::orderNumberExists(number)) {
+            Dialogs::MsgBox(QStringLiteral("Sorry, but the POrder  Number ") + number + QStringLiteral(" already exists."));
+            return;
+        }
+        POrder second(parentWidget());
+        second.pbRegim = QStringLiteral("POrder");
+        second.pbVendor = int(doc.headerNumber(QStringLiteral("Vendor")));
+        second.pbPOrdNomer = number;
+        second.pbPOrdKey = -1;
+        second.pbNew = true;
+        second.pbNeedSave = false;
+        second.doc.pbSeparate = true;
+        for (int i = 0; i < 5; ++i)
+            second.doc.pbBillAddress[size_t(i)] = doc.headerText(QStringLiteral("BillAddress%1").arg(i + 1));
+        second.doc.pbRsD = doc.rsD;
+        second.doc.pbAutoRs2 = true;
+        // The quantities before the split: the second order's loading moves
+        // the outstanding part out of this order's lines.
+        const bool wasChanged = doc.changed;
+        QList<QVariant> quantities;
+        for (int row = 0; row < doc.lineCount(); ++row)
+            quantities << doc.lineValue(row, Purchasing::POLineCol::Quantity);
+        const auto restore = [&] {
+            for (int row = 0; row < doc.lineCount() && row < quantities.size(); ++row)
+                doc.setLineValue(row, QStringLiteral("Quantity"), quantities[row]);
+            m_model->reload();
+            CalculateTotals();
+            SetChanged(wasChanged);
+        };
+        if (!second.Form_Load()) {
+            restore();
+            return;
+        }
+        m_model->reload();
+        CalculateTotals();
+        SetChanged(true);
+        second.move(pos() + QPoint(Twips::toPixels(300), Twips::toPixels(300)));
+        second.exec();
+        // A new order closed without saving takes nothing away from this one.
+        if (!second.pbNeedSave)
+            restore();
+    } catch (const std::exception &e) {
+        showError(poWhat(e));
+    }
 }
 
 // ---- loading --------------------------------------------------------------------
@@ -721,7 +798,65 @@ void POrder::SetChanged(bool changed)
     doc.changed = changed;
     cmdUpdate->setEnabled(changed);
     mnuSave->setEnabled(changed);
+    // The payments and receipts of the order are those of the stored order.
+    const bool stored = !doc.pbNew && doc.pbPOrdKey > 0;
+    for (QWidget *b : {static_cast<QWidget *>(cmdPaid), static_cast<QWidget *>(cmdReceived)})
+        if (b)
+            b->setEnabled(stored && !changed);
+    if (mnuPayment)
+        mnuPayment->setEnabled(stored && !changed);
     showTotals();
+}
+
+// The payments of the order; when they changed, the paid amount is read
+// again and the totals follow (the balance due with them).
+void POrder::cmdPaid_Click()
+{
+    if (!cmdPaid->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("PaymentVenOrd");
+        window.pbInvKey = doc.pbPOrdKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("POrdNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbCurrKey = int(doc.headerNumber(QStringLiteral("CurrKey")));
+        window.pbExchangeRate = doc.headerNumber(QStringLiteral("ExchangeRate"));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.exec();
+        if (window.pbNeedSave) {
+            doc.refreshPaid();
+            CalculateTotals();
+            SetChanged(false);
+            StatusBar1->setText(doc.statusLine);
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poWhat(e));
+    }
+}
+
+// The item receipts made from the order.
+void POrder::cmdReceived_Click()
+{
+    if (!cmdReceived->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("Received");
+        window.pbInvKey = doc.pbPOrdKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("POrdNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.cmdEdit->hide();
+        window.cmdNew->hide();
+        window.exec();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poWhat(e));
+    }
 }
 
 void POrder::CalculateTotals()

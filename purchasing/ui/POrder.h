@@ -80,6 +80,8 @@ public:
 
 public slots:
     void cmdUpdate_Click();
+    void cmdPaid_Click();
+    void cmdReceived_Click();
     void cmdVendor_Click();
     void cmdAdd_Click();
     void addRowF2();
@@ -88,6 +90,9 @@ public slots:
     void cmdFind_Click();
     void cmdProduct_Click();
     void cmdScanbarcode_Click();
+    // Edit › "Create separate PO for not received": a second editor with a
+    // new order of what is still to come; this order keeps what was received.
+    void mnuSeparatePO_Click();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -3,6 +3,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
+#include "purchasing/ui/frmAdjust.h"
 
 #include <QPointer>
 
@@ -41,6 +42,19 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
     // reference (the open receipt editor the item search and scan windows
     // add to) holds the window while it is shown and is cleared after.
     registry.registerEditor<ReceiverRequest>([](const ReceiverRequest &r) {
+            // A new adjustment is counted in its own window; a stored one
+            // opens in the receipt editor.
+            if (r.pbNew && r.pbRegim == QLatin1String("Adjustment")) {
+                frmAdjust window(r.owner);
+                window.pbRegim = r.pbRegim;
+                window.pbReceiverKey = -1;
+                window.pbNew = true;
+                window.pbNeedSave = false;
+                if (!window.Form_Load())
+                    return false;
+                window.exec();
+                return window.pbNeedSave;
+            }
             Receiver window(r.owner);
             window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Receiver") : r.pbRegim;
             window.pbReceiverKey = r.key;

@@ -1,4 +1,5 @@
 #include "purchasing/ui/Receiver.h"
+#include "payments/ui/PaymentInv.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -18,7 +19,9 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
+#include "purchasing/ReceivePOrder.h"
 #include "purchasing/ReceiverSave.h"
+#include "purchasing/ui/POrderPick.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 
 #include <QAction>
@@ -100,7 +103,39 @@ Receiver::Receiver(QWidget *parent) : QDialog(parent)
     doc.changedState = [this](bool changed) {
         cmdUpdate->setEnabled(changed);
         mnuSave->setEnabled(changed);
+        // The payments of the stored receipt, without unsaved changes.
+        cmdPaid->setEnabled(!changed && !doc.pbNew && doc.pbReceiverKey > 0 && !doc.adjustment());
     };
+    connect(cmdPaid, &QPushButton::clicked, this, &Receiver::cmdPaid_Click);
+}
+
+// The payments of the receipt; when they changed, the paid amount is read
+// again and the totals follow (the balance due with them).
+void Receiver::cmdPaid_Click()
+{
+    if (!cmdPaid->isEnabled())
+        return;
+    try {
+        PaymentInv window(this);
+        window.pbRegim = QStringLiteral("PaymentVen");
+        window.pbInvKey = doc.pbReceiverKey;
+        window.pbInvNomer = doc.headerText(QStringLiteral("ReceiverNomer"));
+        window.pbCustomer = int(doc.headerNumber(QStringLiteral("Vendor")));
+        window.pbCurrKey = int(doc.headerNumber(QStringLiteral("CurrKey")));
+        window.pbExchangeRate = doc.headerNumber(QStringLiteral("ExchangeRate"));
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return;
+        window.exec();
+        if (window.pbNeedSave) {
+            doc.refreshPaid();
+            doc.CalculateTotals();
+            txtPaid->setText(moneyText(doc.paidAmount));
+            showTotals();
+        }
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
 }
 
 Receiver::~Receiver()
@@ -202,7 +237,7 @@ void Receiver::build()
     txtCompanyName->setReadOnly(true);
     cmdVendor = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdVendor"));
     cmdPOrder = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdPOrder"));
-    cmdPOrder->setEnabled(false); // receiving a purchase order's lines is not part of this window yet
+    cmdPOrder->setToolTip(QStringLiteral("Receive a purchase order (F4)"));
     for (QPushButton *b : {cmdVendor, cmdPOrder})
         b->setFixedWidth(28);
     cmbPaymentTerms = named(new QComboBox(Frame1), QStringLiteral("cmbPaymentTerms"));
@@ -352,7 +387,7 @@ void Receiver::build()
     txtPaid->setReadOnly(true);
     txtPaid->setAlignment(Qt::AlignRight);
     cmdPaid = named(new QPushButton(QStringLiteral("Paid "), Frame3), QStringLiteral("cmdPaid"));
-    cmdPaid->setEnabled(false); // the payments of the receipt are not part of this window yet
+    cmdPaid->setEnabled(false);
     lblPaid = new QLabel(QStringLiteral("Paid"), Frame3);
     lblBalance = label(QStringLiteral("Balance Due"), txtFields[18], QStringLiteral("lblBalance"));
     int r = 0;
@@ -398,6 +433,7 @@ void Receiver::build()
     connect(cmdProduct, &QPushButton::clicked, this, &Receiver::cmdProduct_Click);
     connect(mnuProductList, &QAction::triggered, this, &Receiver::cmdProduct_Click);
     connect(cmdScanbarcode, &QPushButton::clicked, this, &Receiver::cmdScanbarcode_Click);
+    connect(cmdPOrder, &QPushButton::clicked, this, &Receiver::cmdPOrder_Click);
     connect(txtVendorNomer, &QLineEdit::editingFinished, this, &Receiver::vendorNumberLeft);
     auto pickVendor = [this] {
         CustomerListN picker(this);
@@ -544,6 +580,9 @@ bool Receiver::Form_Load()
             chkFields[i]->setChecked(Module1::NzBool(doc.header(QLatin1String(columns[i]))));
         grdDataGrid->setColumnHidden(RecvCol::Serial, !chkFields[2]->isChecked());
         grdDataGrid->setColumnHidden(RecvCol::WarehouseName, !chkFields[3]->isChecked());
+        grdDataGrid->setColumnHidden(RecvCol::Received, !adjustment);
+        if (adjustment)
+            grdDataGrid->setColumnWidth(RecvCol::Received, Twips::toPixels(1000));
         txtVendorNomer->setText(doc.vendorNumber);
         txtCompanyName->setText(doc.vendorName);
         showHeader();
@@ -916,6 +955,61 @@ bool Receiver::AddItem(const AddItemRequest &request)
     return added;
 }
 
+// ---- receiving a purchase order ----------------------------------------------------------
+
+namespace {
+
+// The built-in chooser, placed under the order number box.
+int plainOrderPicker(Receiver *editor, int vendorKey, int pordKey)
+{
+    POrderPick pick(vendorKey, pordKey, editor);
+    const QPoint below = editor->txtFields[7]->mapToGlobal(QPoint(0, editor->txtFields[7]->height()));
+    pick.move(below);
+    return pick.exec() == QDialog::Accepted ? pick.pbInvKey : 0;
+}
+
+}
+
+void Receiver::cmdPOrder_Click()
+{
+    if (!cmdPOrder->isVisible() || !cmdPOrder->isEnabled())
+        return;
+    try {
+        const QVariant vendor = doc.header(QStringLiteral("Vendor"));
+        const int vendorKey = vendor.isNull() ? -1 : int(doc.headerNumber(QStringLiteral("Vendor")));
+        const int current = int(doc.headerNumber(QStringLiteral("POrdKey")));
+        const int key = orderPicker ? orderPicker(this, vendorKey, current) : plainOrderPicker(this, vendorKey, current);
+        if (key < 1)
+            return;
+        if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to replace records of this Receiving List?"),
+                            int(Dialogs::YesNo) | Dialogs::Question | Dialogs::DefaultButton2,
+                            QStringLiteral("Replace POrder  "))
+            != Dialogs::Yes)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool found = Purchasing::receivePurchaseOrder(doc, key);
+        QGuiApplication::restoreOverrideCursor();
+        if (!found) {
+            report(QStringLiteral("This purchase order no longer exists."), QStringLiteral("Replace POrder  "));
+            return;
+        }
+        const bool tracked = doc.EditsTracked;
+        doc.EditsTracked = false;
+        txtVendorNomer->setText(doc.vendorNumber);
+        txtCompanyName->setText(doc.vendorName);
+        showHeader();
+        m_model->reload();
+        if (doc.lineCount() > 0)
+            setCurrentLine(0, RecvCol::ToDayReceiv);
+        showTotals();
+        doc.EditsTracked = tracked;
+        SetChanged(true);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
 // ---- save and close ------------------------------------------------------------------
 
 void Receiver::cmdUpdate_Click()
@@ -955,7 +1049,10 @@ void Receiver::keyPressEvent(QKeyEvent *event)
         cmdAdd_Click();
         return;
     case Qt::Key_F4:
-        cmdProduct_Click();
+        if (focusWidget() == txtFields[7])
+            cmdPOrder_Click();
+        else
+            cmdProduct_Click();
         return;
     case Qt::Key_F5:
         if (cmdVendor->isVisible())

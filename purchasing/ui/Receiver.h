@@ -67,6 +67,7 @@ public:
 
     // ---- commands ---------------------------------------------------------------
     void cmdUpdate_Click();
+    void cmdPaid_Click();
     void cmdAdd_Click();
     void cmdInsert_Click();
     void cmdDelete_Click();
@@ -74,6 +75,13 @@ public:
     void cmdScanbarcode_Click();
     void ShowProductList();
     bool AddItem(const AddItemRequest &request) override;
+    // The purchase-order command (its button, F4 in the order number box):
+    // the lines of the chosen order replace the receipt's.
+    void cmdPOrder_Click();
+    // The chooser of the order to receive: the chosen key, 0 or less for
+    // none. Empty: the built-in chooser under the order number box.
+    using OrderPicker = std::function<int(Receiver *editor, int vendorKey, int pordKey)>;
+    OrderPicker orderPicker;
 
     // The line the grid stands on (-1 none).
     int currentLine() const;

@@ -134,8 +134,12 @@ Qt::ItemFlags ReceiverLineModel::flags(const QModelIndex &index) const
 
 QVariant ReceiverLineModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        // An adjustment's lines carry the stock before the change there.
+        if (section == RecvCol::Received && m_doc->adjustment())
+            return QStringLiteral("On Hand(before change)");
         return caption(section);
+    }
     if (orientation == Qt::Horizontal && role == Qt::FontRole) {
         QFont bold;
         bold.setBold(true);

@@ -557,7 +557,7 @@ void TestInvoiceWindow::paidAmountOpensPayments()
         fx.exec(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, ExchangeRate) "
                                "VALUES (4,'P-4',12,30,0,1,1)"));
         fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
-                               "VALUES ('P-4',?,'Invoice',30,0)"), {r.key});
+                               "VALUES ('P-4',?,'Invoice',30,0)"), {r.pbInvKey});
         return true;
     });
     Invoice w;

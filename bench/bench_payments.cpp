@@ -1,0 +1,286 @@
+// Payments on a shop database of 100,000 invoices and 300,000 payment lines
+// (100,000 payments of three lines), on a database file and (with
+// TRO_PG_CONNINFO) on a server database. Customer 1 holds 5,000 of the
+// invoices.
+//
+//  - BM_DocumentsList: the documents chooser of the payment editor for
+//    customer 1 (its query with the balances, and the chooser window filled),
+//    against BM_BareList: the customer's invoices by the plain query into a
+//    plain item model. Target: at most 2x.
+//  - BM_SavePayment: the save of a new payment of 500 lines (checks, header,
+//    500 lines, LastNum, one transaction), against BM_PreparedLoop: the
+//    header and the 500 lines inserted by one prepared statement each in one
+//    transaction. Target: at most 3x.
+//  - BM_PaymentsOfInvoice: the rows of the payments-of-a-document window of
+//    one invoice; the query plans are printed once (the line table is sought
+//    by its InvKey index).
+
+#include "bench/BenchDatabase.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "payments/DocumentPayments.h"
+#include "payments/PaymentDocument.h"
+#include "payments/PaymentSave.h"
+#include "payments/ui/PaymentDocumentPick.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+using BenchDatabase::series;
+
+constexpr int kInvoices = 100000;
+constexpr int kPayments = 100000;
+constexpr int kLines = 500;
+
+void fillPaymentRows(const ado::ConnectionPtr &c)
+{
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1, 'USD', '$', 0, 1)"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
+                              "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i FROM ") + series(1000));
+    // Invoices 1 to 5,000 are customer 1's; the rest spread over the others.
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
+                              "ExchangeRate, Total) SELECT i, 'I' || i, 0, '2024-01-01 00:00:00', "
+                              "CASE WHEN i <= 5000 THEN 1 ELSE 2 + i % 999 END, 0, 1, 1, 1, 100 + i % 50 FROM ")
+               + series(kInvoices));
+    c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, DatePaid, Customer, Status, CurrKey, "
+                              "ExchangeRate, Total, PaidAmount, Deposit) SELECT i, 'P' || i, '2024-02-01 00:00:00', "
+                              "'2024-02-01 00:00:00', 1, 0, 1, 1, 30, 30, 0 FROM ")
+               + series(kPayments));
+    for (int part = 0; part < 3; ++part)
+        c->Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, BalanceDue, "
+                                  "Status) SELECT 'P' || i, (i * 3 + %1) % %2 + 1, 'Invoice', 'I' || ((i * 3 + %1) % %2 + 1), "
+                                  "10, 100, 0 FROM ")
+                       .arg(part)
+                       .arg(kInvoices)
+                   + series(kPayments));
+    c->Execute(QStringLiteral("INSERT INTO LastNum (PaymentNomer) VALUES ('P100000')"));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+bool use(benchmark::State &state, const char *engine)
+{
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillPaymentRows))
+        return false;
+    Module1::CurrentSession.reset();
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+// Yardstick: the customer's invoices by the plain query into a plain model.
+void BM_BareList(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(
+            QStringLiteral("SELECT InvKey, InvNomer, Date, Total FROM Invoice WHERE Customer = ? AND TxnType = 0 "
+                           "ORDER BY Date DESC, InvKey DESC"),
+            {1});
+        QStandardItemModel model(int(r.rows), 4);
+        for (int row = 0; row < r.rows; ++row)
+            for (int col = 0; col < 4; ++col)
+                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+// The chooser's query with the balances, into the same plain model.
+void BM_DocumentsQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Payments::payableDocuments(QStringLiteral("Invoice"), 1);
+        QStandardItemModel model(int(r.rows), 6);
+        for (int row = 0; row < r.rows; ++row)
+            for (int col = 0; col < 6; ++col)
+                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+// The chooser window as the user opens it.
+void BM_DocumentsList(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        PaymentDocumentPick pick(QStringLiteral("Invoice"), 1);
+        rows = pick.grdList->rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+// A new payment of 500 lines, saved.
+void BM_SavePayment(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        Payments::PaymentDocument d;
+        d.pbRegim = QStringLiteral("Payment");
+        d.pbCustomer = 1;
+        d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
+        d.Form_Load();
+        for (int i = 0; i < kLines; ++i) {
+            const int row = i == 0 ? 0 : d.addLine();
+            d.setLineValue(row, Payments::PayCol::InvKey, i + 1);
+            d.setLineValue(row, Payments::PayCol::Payment, QStringLiteral("Invoice"));
+            d.setLineValue(row, Payments::PayCol::InvNomer, QStringLiteral("I%1").arg(i + 1));
+            d.setLineValue(row, Payments::PayCol::BalanceDue, 70.0);
+            d.setLineValue(row, Payments::PayCol::PaidAmount, 1.0);
+        }
+        d.CalculateTotals();
+        Payments::PaymentSave save(d);
+        save.reload = [] {}; // the reopen is the editor's load, not the save
+        const QString number = QStringLiteral("B%1-%2").arg(QLatin1String(engine)).arg(round);
+        state.ResumeTiming();
+        if (save.run(number) != Payments::PaymentSave::Outcome::Saved)
+            state.SkipWithError("save failed");
+    }
+    state.counters["lines"] = kLines;
+}
+
+// Yardstick: the header and the 500 lines by one prepared insert each, in one
+// transaction, with the engine's own API.
+void BM_PreparedLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const char *headerSql = "INSERT INTO Payment (PaymentNomer, Date, DatePaid, Customer, Status, CurrKey, ExchangeRate, Total, "
+                            "PaidAmount, Deposit) VALUES ($1, '2024-02-01 00:00:00', '2024-02-01 00:00:00', 1, 0, 1, 1, $2, $2, 0)";
+    const char *lineSql = "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, BalanceDue, Status) "
+                          "VALUES ($1, $2, 'Invoice', $3, 1, 70, 0)";
+    int round = 0;
+    if (c.engine() == ado::Engine::SQLite) {
+        sqlite3 *db = c.sqliteHandle();
+        sqlite3_stmt *line = nullptr, *header = nullptr;
+        const QByteArray l = QByteArray(lineSql).replace('$', '?');
+        const QByteArray h = QByteArray(headerSql).replace('$', '?');
+        sqlite3_prepare_v2(db, l.constData(), -1, &line, nullptr);
+        sqlite3_prepare_v2(db, h.constData(), -1, &header, nullptr);
+        for (auto _ : state) {
+            ++round;
+            const QByteArray number = "L-" + QByteArray::number(round);
+            c.BeginTrans();
+            sqlite3_bind_text(header, 1, number.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(header, 2, kLines);
+            sqlite3_step(header);
+            sqlite3_reset(header);
+            for (int i = 0; i < kLines; ++i) {
+                const QByteArray inv = "I" + QByteArray::number(i + 1);
+                sqlite3_bind_text(line, 1, number.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(line, 2, i + 1);
+                sqlite3_bind_text(line, 3, inv.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_step(line);
+                sqlite3_reset(line);
+            }
+            c.CommitTrans();
+        }
+        sqlite3_finalize(line);
+        sqlite3_finalize(header);
+    } else {
+        PGconn *pg = c.pgHandle();
+        PQclear(PQprepare(pg, "bench_pay_line", lineSql, 0, nullptr));
+        PQclear(PQprepare(pg, "bench_pay_header", headerSql, 0, nullptr));
+        for (auto _ : state) {
+            ++round;
+            const QByteArray number = "L-" + QByteArray::number(round);
+            const QByteArray total = QByteArray::number(kLines);
+            c.BeginTrans();
+            const char *hv[2] = {number.constData(), total.constData()};
+            PQclear(PQexecPrepared(pg, "bench_pay_header", 2, hv, nullptr, nullptr, 0));
+            for (int i = 0; i < kLines; ++i) {
+                const QByteArray key = QByteArray::number(i + 1);
+                const QByteArray inv = "I" + key;
+                const char *v[3] = {number.constData(), key.constData(), inv.constData()};
+                PQclear(PQexecPrepared(pg, "bench_pay_line", 3, v, nullptr, nullptr, 0));
+            }
+            c.CommitTrans();
+        }
+        PQclear(PQexec(pg, "DEALLOCATE bench_pay_line"));
+        PQclear(PQexec(pg, "DEALLOCATE bench_pay_header"));
+    }
+    state.counters["lines"] = kLines;
+}
+
+// The payments of one invoice, with the plan of their query printed once.
+void BM_PaymentsOfInvoice(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    static bool shown[2] = {false, false};
+    const bool server = Module1::mConn->engine() == ado::Engine::PostgreSQL;
+    if (!shown[server ? 1 : 0]) {
+        shown[server ? 1 : 0] = true;
+        const QString sql = QStringLiteral(
+            "SELECT Payment.PaymentKey,PaymentDetail.PaymentNomer, Payment.DatePaid, PaymentDetail.PaidAmount,"
+            "Payment.PaidAmount as Paid,Currencies.CurrCode, Payment.ExchangeRate, Payment.PaymentKind, "
+            "PaymentDetail.PayDetKey FROM (PaymentDetail LEFT JOIN Payment ON PaymentDetail.PaymentNomer = "
+            "Payment.PaymentNomer) LEFT JOIN Currencies ON Payment.CurrKey = Currencies.PKey WHERE "
+            "(PaymentDetail.Status=0 or (PaymentDetail.Status is null)) AND PaymentDetail.Payment='Invoice' AND "
+            "PaymentDetail.InvKey = 4321 ORDER BY Payment.PaymentKey");
+        const ado::QueryResult plan =
+            Module1::mConn->query((server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql);
+        std::fprintf(stderr, "plan (%s):\n", engine);
+        for (qsizetype r = 0; r < plan.rows; ++r)
+            std::fprintf(stderr, "  %s\n", qPrintable(plan.value(r, int(plan.columns.size()) - 1).toString()));
+    }
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Payments::documentRows(Payments::ListMode::Payment, 4321);
+        rows = r.rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_BareList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentsQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentsList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SavePayment, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentsQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentsList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SavePayment, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, postgres, "postgres")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir programDir;
+    qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    qputenv("TRO_USER_STORE", programDir.filePath(QStringLiteral("store.ini")).toUtf8());
+    qputenv("TRO_USER_FILES", programDir.filePath(QStringLiteral("files")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

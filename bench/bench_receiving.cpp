@@ -1,0 +1,232 @@
+// Receiving a purchase order and listing stock for an adjustment, on a
+// database file and (with TRO_PG_CONNINFO) on a server database holding
+// 50,000 items, 1,000,000 purchase-order lines and 1,000,000 receipt lines
+// (one per order line, at two locations, one in twenty cancelled) and
+// 500,000 invoice lines:
+//  - the lines of a stored 200-line order with what other receipts received
+//    of each, as the receipt editor reads them, against the bare grouped
+//    query summing the same receipt lines by order line;
+//  - the adjustment window's on-hand list of every item at one location
+//    against one grouped pass over each line table at that location.
+// Run with --plans to print the engines' plans of the measured queries.
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/schema/Schema.h"
+#include "database/views/ViewInstaller.h"
+#include "purchasing/AdjustmentDocument.h"
+#include "purchasing/ReceivePOrder.h"
+
+// The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
+#include "testsupport/TestDatabase.cpp"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 50000;
+constexpr int kOrders = 5000; // of 200 lines: 1,000,000 lines
+constexpr int kLinesPerOrder = 200;
+constexpr int kStoredOrder = 777;
+
+QString series(int count)
+{
+    return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
+}
+
+void fill(const ado::ConnectionPtr &c)
+{
+    const QString date = QStringLiteral("'2024-01-01 00:00:00'");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company'), "
+                              "(2, 'Depot', 'Depot')"));
+    c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, CompanyName, FullName) SELECT i, 'V' || i, "
+                              "'Vendor ' || i, 'Vendor ' || i FROM ") + series(500));
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, "
+                              "YourCost, KeyCode) SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, "
+                              "CASE WHEN i % 10 = 0 THEN 1 ELSE 2 END, i % 100 + 0.5, 'D' || (i % 20) FROM ") + series(kItems));
+    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status, Warehouse, CurrKey, ExchangeRate) "
+                              "SELECT i, 'PO' || i, %1, i % 500 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(kOrders));
+    // In pieces that keep the arithmetic inside a server's integer range.
+    for (int part = 0; part < 4; ++part) {
+        const int per = kOrders * kLinesPerOrder / 4;
+        c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, ProductKey, ProductCode, "
+                                  "Description, Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) "
+                                  "SELECT i + %3, 'PO' || ((i + %3 - 1) / %1 + 1), (i + %3 - 1) / %1 + 1, "
+                                  "((i + %3) % %2) + 1, 'P', 'Line', 10, 5, 50, 'Y', 2, 1, 0 FROM ")
+                       .arg(kLinesPerOrder).arg(kItems).arg(part * per) + series(per));
+        c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, POrdDetKey, POrdKey, "
+                                  "ToDayReceiv, Status, Warehouse) SELECT i + %1, 'R' || ((i + %1 - 1) / 200 + 1), "
+                                  "((i + %1) % %2) + 1, i + %1, (i + %1 - 1) / 200 + 1, 4, "
+                                  "CASE WHEN i % 20 = 0 THEN 2 ELSE 0 END, i % 2 + 1 FROM ")
+                       .arg(part * per).arg(kItems) + series(per));
+    }
+    for (int part = 0; part < 2; ++part)
+        c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status) "
+                                  "SELECT i + %1, 'I' || ((i + %1) / 50), ((i + %1) * 7 % %2) + 1, 1, i % 2 + 1, 0 FROM ")
+                       .arg(part * 250000).arg(kItems) + series(250000));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+TestSupport::TestDatabase *database(const QString &engine)
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+    auto &slot = made[engine];
+    if (slot)
+        return slot.get();
+    slot = std::make_unique<TestSupport::TestDatabase>(engine);
+    ado::ConnectionPtr c = slot->connection();
+    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
+                         .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    ViewInstaller::installAllViews(*c);
+    fill(c);
+    return slot.get();
+}
+
+bool use(benchmark::State &state, const QString &engine)
+{
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return false;
+    }
+    static QTemporaryDir programDir;
+    qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    TestSupport::TestDatabase *db = database(engine);
+    Module1::mConn = db->connection();
+    Module1::ConnString = QStringLiteral("bench");
+    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::QtyDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+const QString storedOrder = QStringLiteral("PO%1").arg(kStoredOrder);
+
+QString bareGrouped()
+{
+    return QStringLiteral("SELECT POrdDetKey, Sum(ToDayReceiv) FROM ReceiverDetail WHERE POrdDetKey BETWEEN ? AND ? "
+                          "AND ReceiverNomer <> ? AND (Status = 0 OR Status IS NULL) GROUP BY POrdDetKey");
+}
+
+QVariantList bareParams()
+{
+    const int first = (kStoredOrder - 1) * kLinesPerOrder + 1;
+    return {first, first + kLinesPerOrder - 1, QStringLiteral("R-none")};
+}
+
+// The receipt editor's read of the order's lines with their received sums.
+void BM_OrderLinesToReceive(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = Purchasing::readOrderLinesToReceive(storedOrder, QStringLiteral("R-none")).size();
+    state.counters["lines"] = double(lines);
+}
+
+// Yardstick: the same receipt lines summed by order line in one grouped query
+// over the order's key range.
+void BM_BareGroupedReceived(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(bareGrouped(), bareParams()).rows;
+    state.counters["lines"] = double(rows);
+}
+
+// The adjustment window's on-hand list of every stock item at location 1.
+void BM_AdjustmentList(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    Purchasing::AdjustmentDocument d;
+    d.warehouse = 1;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        d.loadOnHand();
+        rows = d.rows.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Yardstick: one grouped pass over each line table at location 1.
+void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = Module1::mConn->query(QStringLiteral("SELECT ProductKey, Sum(ToDayReceiv) FROM ReceiverDetail WHERE "
+                                                    "(Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey"),
+                                     {1}).rows;
+        rows += Module1::mConn->query(QStringLiteral("SELECT ProductKey, Sum(Quantity) FROM InvoiceDetail WHERE "
+                                                     "(Status = 0 OR Status IS NULL) AND Warehouse = ? GROUP BY ProductKey"),
+                                      {1}).rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AdjustmentList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AdjustmentList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+
+// The plans of the measured queries, with the parameters filled in.
+void printPlans()
+{
+    for (const char *engine : {"sqlite", "postgres"}) {
+        if (QLatin1String(engine) == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+            continue;
+        TestSupport::TestDatabase *db = database(QString::fromLatin1(engine));
+        ado::Connection &c = *db->connection();
+        const bool server = db->isServer();
+        const QString explain = server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        const auto show = [&](const QString &title, const QString &sql, const QVariantList &params) {
+            std::printf("---- %s, %s\n", engine, qPrintable(title));
+            const ado::QueryResult r = c.query(explain + sql, params);
+            for (qsizetype i = 0; i < r.rows; ++i) {
+                QStringList cells;
+                for (int col = 0; col < int(r.columns.size()); ++col)
+                    cells << r.value(i, col).toString();
+                std::printf("%s\n", qPrintable(cells.join(QLatin1Char(' '))));
+            }
+        };
+        show(QStringLiteral("order lines to receive"), Purchasing::orderLinesToReceiveQuery(),
+             {QStringLiteral("R-none"), storedOrder});
+        show(QStringLiteral("bare grouped"), bareGrouped(), bareParams());
+        show(QStringLiteral("on hand at a location"), Purchasing::AdjustmentDocument::onHandQuery(true, false), {1, 1});
+    }
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--plans") == 0) {
+            printPlans();
+            return 0;
+        }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

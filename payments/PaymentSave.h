@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The save of a payment. Order of work:
+//
+//   1. checks that can refuse and write nothing: connection, the user's
+//      right, number given, party given, number not another payment's;
+//   2. one transaction: the header (a new row's key from the insert), the
+//      lines (each with the payment's number and status; lines no longer
+//      held are deleted), LastNum for a new payment;
+//   3. the reload of the stored payment and the lists of the kind told.
+//
+// A refusal or a failure in 2 leaves the database as it was and the open
+// payment as the user left it. The unique index on PaymentNomer stops two
+// workstations from storing one number twice: the later save is refused
+// with the same message as a number found in use.
+namespace Payments {
+
+class PaymentDocument;
+
+class PaymentSave
+{
+public:
+    explicit PaymentSave(PaymentDocument &doc);
+
+    enum class Outcome { Saved, Refused, Failed };
+
+    // Reloads the payment after the save; the default runs Form_Load.
+    std::function<void()> reload;
+
+    // numberText: the number box; templateKey: the template chosen (0 none).
+    Outcome run(const QString &numberText, int templateKey = 0);
+
+    // After a refusal: 1 the number box; -1 none.
+    int focusBox = -1;
+
+private:
+    bool refuse(const QString &text, const QString &title, int focus);
+    void write(const QString &number);
+
+    PaymentDocument &m_doc;
+};
+
+}

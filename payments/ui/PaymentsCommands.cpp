@@ -1,0 +1,38 @@
+#include "payments/ui/PaymentsCommands.h"
+
+#include "masterdata/ui/MasterDataCommands.h"
+#include "mainwindow/CommandRegistry.h"
+#include "payments/ui/Payment.h"
+#include "payments/ui/PaymentDocumentPick.h"
+
+void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
+{
+    registry.registerEditor<PaymentRequest>([](const PaymentRequest &r) {
+        Payment window(r.owner);
+        window.partyPicker = [](QWidget *owner, const QString &regim, int currentKey) {
+            bool ok = false;
+            const int key = MasterDataUi::pickRecord(owner, regim, currentKey, {}, &ok);
+            return ok ? key : -1;
+        };
+        window.documentPicker = [](QWidget *owner, const QString &regim, int party) {
+            PaymentDocumentPick pick(regim, party, owner);
+            return pick.exec() == QDialog::Accepted ? pick.pbInvKey : -1;
+        };
+        window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Payment") : r.pbRegim;
+        window.pbNew = r.pbNew;
+        window.pbPaymentKey = r.pbNew ? QStringLiteral("-1") : (r.keyText.isEmpty() ? QString::number(r.key) : r.keyText);
+        window.pbCustomer = r.party;
+        window.pbInvKey = r.pbInvKey;
+        window.pbCurrKey = r.pbCurrKey;
+        window.pbGroup = r.pbGroup;
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return false;
+        if (r.reference)
+            *r.reference = &window;
+        window.exec();
+        if (r.reference && r.reference->data() == &window)
+            r.reference->clear();
+        return window.pbNeedSave;
+    });
+}

@@ -1,0 +1,339 @@
+// The new inventory adjustment: the on-hand lists (all locations, one
+// location, per expiration date, one department), the differences and their
+// value, the save into the receipt tables with its refusals, the window and
+// the receipt editor reopening a stored adjustment; both engines.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "platform/Dialogs.h"
+#include "purchasing/AdjustmentDocument.h"
+#include "purchasing/tests/ReceiverFixture.h"
+#include "purchasing/ui/Receiver.h"
+#include "purchasing/ui/ReceiverLineModel.h"
+#include "purchasing/ui/frmAdjust.h"
+#include "sales/tests/WindowShot.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Purchasing;
+
+namespace {
+
+// Besides the receipt rows (R-1: 5 A at location 1): A received at
+// location 2 under two expiration dates (4 and 9), a cancelled receipt of
+// 100 A that never counts, issues of A (2 at location 1; 1 of the later
+// date and 2 without a date at location 2) and a cancelled issue of B; the
+// department "Hardware" holds A and B; D is an assembly (kind 12), LABOR a
+// service (kind 1).
+const char *const adjustmentRows = R"SQL(
+INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel');
+UPDATE Product SET KeyCode = 'Hardware' WHERE ProductKey IN (1, 2);
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, YourCost)
+  VALUES (5,'D','D','D','Assembly D',12,30),(6,'LABOR','LABOR','LABOR','Labor',1,40);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (11,'R-2',0,'2024-03-02 00:00:00',7,0,2,1,1),(12,'R-3',0,'2024-03-03 00:00:00',7,2,2,1,1);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, Costs,
+                            ItemType, Warehouse, Status, Warranty)
+  VALUES (21,'R-2',1,'A',4,10,10,2,2,0,'2025-01-01 00:00:00'),(22,'R-2',1,'A',9,10,10,2,2,0,'2025-06-01 00:00:00'),
+         (23,'R-3',1,'A',100,10,10,2,2,2,NULL);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, Warehouse, Status, Warranty)
+  VALUES (31,'I-1',1,'A',2,1,0,NULL),(32,'I-2',1,'A',1,2,0,'2025-06-01 00:00:00'),(33,'I-2',1,'A',2,2,0,NULL),
+         (34,'I-3',2,'B',1,1,2,NULL);
+)SQL";
+
+struct AdjustFixture
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx;
+    explicit AdjustFixture(const QString &engine) : fx(engine, ReceiverTests::receiverViews())
+    {
+        ReceiverTests::loadReceiverRows(fx);
+        fx.script(QString::fromLatin1(adjustmentRows));
+    }
+};
+
+struct AdjustDoc
+{
+    AdjustmentDocument d;
+    QStringList messages, titles;
+    AdjustDoc()
+    {
+        d.message = [this](const QString &t, const QString &title) {
+            messages << t;
+            titles << title;
+        };
+    }
+};
+
+QStringList adjustListed(const AdjustmentDocument &d)
+{
+    QStringList out;
+    for (const AdjustmentRow &r : d.rows)
+        out << QStringLiteral("%1 %2%3").arg(r.fullName).arg(r.onHand).arg(
+                   r.warranty.isValid() ? QLatin1Char(' ') + r.warranty.toString(Qt::ISODate) : QString());
+    return out;
+}
+
+// Labels and buttons narrower than their text.
+QStringList adjustClipped(QWidget *window)
+{
+    QStringList names;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
+            if (b->width() < b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 4)
+                names << b->text();
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->width() < l->minimumSizeHint().width())
+                names << l->text();
+        } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+            if (c->width() < c->minimumSizeHint().width())
+                names << c->text();
+        }
+    }
+    return names;
+}
+
+int adjustRow(const AdjustmentDocument &d, const QString &name)
+{
+    for (int i = 0; i < d.rows.size(); ++i)
+        if (d.rows[i].fullName == name)
+            return i;
+    return -1;
+}
+
+}
+
+class TestAdjustment : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        Module1::QtyDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void onHandLists_data();
+    void onHandLists();
+    void differencesSavedAsReceiptLines();
+    void refusalsWriteNothing_data();
+    void refusalsWriteNothing();
+    void windowCountsAndSaves();
+    void receiptEditorReopensIt();
+};
+
+void TestAdjustment::onHandLists_data()
+{
+    QTest::addColumn<int>("warehouse");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<bool>("expiration");
+    QTest::addColumn<QStringList>("rows");
+    // Only stock-keeping kinds: KIT (group) and LABOR (service) never show.
+    QTest::newRow("all locations") << 0 << QString() << false << QStringList{"A 13", "B 0", "C 0", "D 0"};
+    QTest::newRow("location 1") << 1 << QString() << false << QStringList{"A 3", "B 0", "C 0", "D 0"};
+    QTest::newRow("location 2") << 2 << QString() << false << QStringList{"A 10", "B 0", "C 0", "D 0"};
+    QTest::newRow("department") << 0 << QStringLiteral("Hardware") << false << QStringList{"A 13", "B 0"};
+    // Per date: the undated issue comes off the item's first row.
+    QTest::newRow("expiration dates at 2") << 2 << QString() << true
+                                           << QStringList{"A 2 2025-01-01", "A 8 2025-06-01", "B 0", "C 0", "D 0"};
+    QTest::newRow("expiration dates need a location") << 0 << QString() << true
+                                                      << QStringList{"A 3", "B 0", "C 0", "D 0"};
+}
+
+void TestAdjustment::onHandLists()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, warehouse);
+    QFETCH(QString, department);
+    QFETCH(bool, expiration);
+    AdjustFixture f(engine);
+    AdjustDoc a;
+    QVERIFY(a.d.Form_Load());
+    a.d.warehouse = warehouse;
+    a.d.department = department;
+    a.d.expiration = expiration;
+    a.d.loadOnHand();
+    QTEST(adjustListed(a.d), "rows");
+    if (expiration)
+        QVERIFY(a.d.warehouse > 0);
+}
+
+void TestAdjustment::differencesSavedAsReceiptLines()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    AdjustFixture f(engine);
+    AdjustDoc a;
+    QVERIFY(a.d.Form_Load());
+    a.d.warehouse = 2;
+    a.d.loadOnHand();
+    const int rowA = adjustRow(a.d, QStringLiteral("A"));
+    const int rowB = adjustRow(a.d, QStringLiteral("B"));
+    a.d.rows[rowA].newQuantity = QStringLiteral("7");
+    a.d.rows[rowB].newQuantity = QStringLiteral("0"); // equal: no line
+    a.d.rows[adjustRow(a.d, QStringLiteral("C"))].newQuantity = QStringLiteral("abc");
+    a.d.CalculateDifferences();
+    QCOMPARE(a.d.rows[rowA].difference, QStringLiteral("-3"));
+    QCOMPARE(a.d.rows[rowB].difference, QStringLiteral(" 0"));
+    QCOMPARE(a.d.rows[adjustRow(a.d, QStringLiteral("C"))].difference, QString());
+    QCOMPARE(a.d.total, -27.0); // -3 x cost 9
+    a.d.number = QStringLiteral("ADJ-1");
+    a.d.memo = QStringLiteral("Counted");
+    QCOMPARE(a.d.save(), AdjustmentDocument::Outcome::Saved);
+    QVERIFY(a.d.pbNeedSave);
+    QVERIFY(a.d.pbReceiverKey > 0);
+    QCOMPARE(ReceiverTests::cli(f.fx, QStringLiteral("select TxnType, Warehouse, Statement, cast(Total as integer) from Receiver "
+                                                     "where ReceiverNomer = 'ADJ-1'")),
+             QStringList{"4|2|Counted|-27"});
+    QCOMPARE(ReceiverTests::cli(f.fx, QStringLiteral("select ProductKey, ProductCode, cast(ToDayReceiv as integer), "
+                                                     "cast(Received as integer), cast(Extention as integer), "
+                                                     "cast(Costs as integer), ItemType, Warehouse, Taxable from ReceiverDetail "
+                                                     "where ReceiverNomer = 'ADJ-1'")),
+             QStringList{"1|A|-3|10|-27|9|2|2|N"});
+    // Stock follows: A at location 2 now counts 7.
+    AdjustDoc again;
+    QVERIFY(again.d.Form_Load());
+    again.d.warehouse = 2;
+    again.d.loadOnHand();
+    QCOMPARE(again.d.rows[adjustRow(again.d, QStringLiteral("A"))].onHand, 7.0);
+    QVERIFY(again.d.number != QStringLiteral("ADJ-1"));
+}
+
+void TestAdjustment::refusalsWriteNothing_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("warehouse");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("box");
+    QTest::newRow("blank number") << QStringLiteral("  ") << 2 << true << QStringLiteral("You must enter a Adjustment Number")
+                                  << QString() << 1;
+    QTest::newRow("number in use") << QStringLiteral("R-1") << 2 << true
+                                   << QStringLiteral("Sorry, but this Item Adjustment Number already exists.\r Try to use a "
+                                                     "different Number.")
+                                   << QStringLiteral("Adjustment Number") << 1;
+    QTest::newRow("reserved number") << QStringLiteral("m") << 2 << true
+                                     << QStringLiteral("Sorry, but this Item Adjustment Number is reserved.\r Try to use a "
+                                                       "different Number.")
+                                     << QStringLiteral("Adjustment Number") << 1;
+    QTest::newRow("all locations") << QStringLiteral("ADJ-2") << 0 << true
+                                   << QStringLiteral("Please choose the location whose stock you counted before saving the "
+                                                     "adjustment.")
+                                   << QStringLiteral("Adjustment") << 2;
+    QTest::newRow("no right") << QStringLiteral("ADJ-3") << 2 << false
+                              << QStringLiteral("You do not have the right to save this adjustment.") << QString() << -1;
+}
+
+void TestAdjustment::refusalsWriteNothing()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, number);
+    QFETCH(int, warehouse);
+    QFETCH(bool, right);
+    AdjustFixture f(engine);
+    if (!right) {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.rights.isAdmin = false;
+    }
+    const QStringList before = f.fx.rows(QStringLiteral("select * from ReceiverDetail")) + f.fx.rows("select * from Receiver");
+    AdjustDoc a;
+    QVERIFY(a.d.Form_Load());
+    a.d.warehouse = warehouse;
+    a.d.loadOnHand();
+    a.d.rows[adjustRow(a.d, QStringLiteral("A"))].newQuantity = QStringLiteral("1");
+    a.d.number = number;
+    QCOMPARE(a.d.save(), AdjustmentDocument::Outcome::Refused);
+    QTEST(a.messages.value(0), "text");
+    QTEST(a.titles.value(0), "title");
+    QTEST(a.d.focusBox, "box");
+    QCOMPARE(a.messages.size(), 1);
+    QVERIFY(!a.d.pbNeedSave);
+    QCOMPARE(f.fx.rows(QStringLiteral("select * from ReceiverDetail")) + f.fx.rows("select * from Receiver"), before);
+}
+
+void TestAdjustment::windowCountsAndSaves()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    AdjustFixture f(engine);
+    frmAdjust w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adjustment"));
+    QCOMPARE(w.cmbWarehouse->itemText(0), QStringLiteral("<All locations>"));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(w.model()->rowCount(), 4);
+    saveWindowShot(&w, QStringLiteral("adjust-all"));
+    // Per expiration date: location 1 is taken, the expiration column shows.
+    w.chkExpiration->click();
+    QVERIFY(!w.grdDataGrid->isColumnHidden(AdjustCol::Warranty));
+    QCOMPARE(w.cmbWarehouse->currentText(), QStringLiteral("Main"));
+    w.cmbWarehouse->setCurrentIndex(w.cmbWarehouse->findText(QStringLiteral("Back")));
+    emit w.cmbWarehouse->activated(w.cmbWarehouse->currentIndex());
+    QCOMPARE(w.model()->rowCount(), 5);
+    QCOMPARE(w.model()->index(1, AdjustCol::Warranty).data().toString(), QStringLiteral("06/01/2025"));
+    saveWindowShot(&w, QStringLiteral("adjust-expiration"));
+    const QStringList clipped = adjustClipped(&w);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(','))));
+    // Typing a count: the difference and the total follow, Save is enabled.
+    QVERIFY(w.model()->setData(w.model()->index(1, AdjustCol::NewQuantity), QStringLiteral("10"), Qt::EditRole));
+    QCOMPARE(w.model()->index(1, AdjustCol::Difference).data().toString(), QStringLiteral(" 2"));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("18.00"));
+    QVERIFY(w.cmdUpdate->isEnabled());
+    QVERIFY(!w.model()->setData(w.model()->index(1, AdjustCol::NewQuantity), QStringLiteral("ten"), Qt::EditRole));
+    w.txtFields[1]->setText(QStringLiteral("ADJ-9"));
+    w.cmdUpdate->click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.pbNeedSave);
+    QCOMPARE(ReceiverTests::cli(f.fx, QStringLiteral("select cast(ToDayReceiv as integer), Warehouse, Warranty is not null "
+                                                     "from ReceiverDetail where ReceiverNomer = 'ADJ-9'")),
+             QStringList{f.fx.isServer() ? "2|2|t" : "2|2|1"});
+}
+
+void TestAdjustment::receiptEditorReopensIt()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    AdjustFixture f(engine);
+    AdjustDoc a;
+    QVERIFY(a.d.Form_Load());
+    a.d.warehouse = 1;
+    a.d.loadOnHand();
+    a.d.rows[adjustRow(a.d, QStringLiteral("A"))].newQuantity = QStringLiteral("1");
+    a.d.number = QStringLiteral("ADJ-4");
+    QCOMPARE(a.d.save(), AdjustmentDocument::Outcome::Saved);
+    Receiver w;
+    w.pbRegim = QStringLiteral("Adjustment");
+    w.pbReceiverKey = a.d.pbReceiverKey;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Adjustment"));
+    QCOMPARE(w.doc.lineCount(), 1);
+    QCOMPARE(w.doc.lineNumber(0, "ToDayReceiv"), -2.0);
+    QVERIFY(!w.grdDataGrid->isColumnHidden(RecvCol::Received));
+    QCOMPARE(w.grdDataGrid->model()->headerData(RecvCol::Received, Qt::Horizontal).toString(),
+             QStringLiteral("On Hand(before change)"));
+    QCOMPARE(w.grdDataGrid->model()->index(0, RecvCol::Received).data().toDouble(), 3.0);
+}
+
+TRO_TEST_MAIN(TestAdjustment)
+
+#include "tst_adjustment.moc"
