@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/RecordClasses.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace modQuickBooks {
+
+// Thrown when a record is added under a key its collection already holds.
+class DuplicateKey : public std::runtime_error
+{
+public:
+    explicit DuplicateKey(const QString &key)
+        : std::runtime_error("duplicate collection key"), m_key(key)
+    {
+    }
+    const QString &key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
+// Records of the accounting package in the order they arrived, each reachable
+// by its key as well. Keys compare without regard to case, as the package's
+// names and identifiers do. A record with an empty key is kept (and counted,
+// and walked) but cannot be looked up, so several such records never collide.
+// Records are shared: a consumer that holds one sees the changes of another.
+// Copies are cheap until one of them changes.
+template <class T>
+class KeyedCollection
+{
+public:
+    using Ptr = std::shared_ptr<T>;
+
+    qsizetype count() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    // Position from 0.
+    const Ptr &at(qsizetype i) const { return m_items.at(i); }
+    const QString &keyAt(qsizetype i) const { return m_keys.at(i); }
+    bool contains(const QString &key) const { return !key.isEmpty() && m_index.contains(fold(key)); }
+    // The record under the key, or none.
+    Ptr value(const QString &key) const
+    {
+        if (key.isEmpty())
+            return {};
+        const auto it = m_index.constFind(fold(key));
+        return it == m_index.constEnd() ? Ptr() : m_items.at(*it);
+    }
+    // Adds the record at the end; throws DuplicateKey when the key is taken.
+    void add(Ptr record, const QString &key)
+    {
+        if (!key.isEmpty()) {
+            const QString folded = fold(key);
+            if (m_index.contains(folded))
+                throw DuplicateKey(key);
+            m_index.insert(folded, m_items.size());
+        }
+        m_items.append(std::move(record));
+        m_keys.append(key);
+    }
+    void clear()
+    {
+        m_items.clear();
+        m_keys.clear();
+        m_index.clear();
+    }
+
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+
+private:
+    static QString fold(const QString &key)
+    {
+        // Identifiers are plain ASCII most of the time: no copy is needed
+        // unless a letter changes.
+        for (QChar c : key)
+            if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+                return key.toCaseFolded();
+        return key;
+    }
+
+    QList<Ptr> m_items;
+    QList<QString> m_keys;
+    QHash<QString, qsizetype> m_index;
+};
+
+// The records read from the package's answers to queries, one collection per
+// kind of record.
+struct QbCollections
+{
+    KeyedCollection<Customer> colCustomers;          // by FullName
+    KeyedCollection<vendor> colVendors;              // by ListID
+    KeyedCollection<Item> colItems;                  // by ListID
+    KeyedCollection<InvoiceItem> colItemComponents;  // "ID1", "ID2" … over one parse
+    KeyedCollection<ShipMethod> colShipMethods;      // the rest of the lists by ListID
+    KeyedCollection<ShipMethod> colCustomerMsgs;
+    KeyedCollection<Customer> colCustomerTypes;
+    KeyedCollection<Customer> colJobTypes;
+    KeyedCollection<Customer> colVendorTypes;
+    KeyedCollection<Terms> colTerms;
+    KeyedCollection<ShipMethod> colPaymentMethods;
+    KeyedCollection<ShipMethod> colSalesTaxCodes;
+    KeyedCollection<Account> colAccounts;
+    KeyedCollection<cInvoice> colSalesDocs;          // documents by TxnID
+    KeyedCollection<InvoiceItem> colSalesDocLines;   // lines by TxnLineID, made unique
+    KeyedCollection<cInvoice> colPurchaseOrders;
+    KeyedCollection<InvoiceItem> colPurchaseOrderLines;
+    KeyedCollection<cInvoice> colBills;
+    KeyedCollection<BillItem> colBillLines;
+};
+
+}
