@@ -115,6 +115,15 @@ struct ProduDetRequest : EditorRequestBase
     int *savedKey = nullptr;
 };
 
+// The open order lines of one item ("Sales orders"; pbRegim "POrder":
+// "Purchase orders").
+struct OrderLinesRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "frmSalesOrders";
+    int productKey = 0;
+    QString pbRegim;
+};
+
 // The multi-entry item editor.
 struct ProduDetMultiRequest : EditorRequestBase
 {

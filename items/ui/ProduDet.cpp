@@ -21,6 +21,8 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "core/AppContext.h"
+#include "core/EditorRequests.h"
+#include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 
@@ -156,7 +158,8 @@ void ProduDet::buildWindow()
     cmdOnOrder = named(new QPushButton(QStringLiteral("On Order"), fraStock), QStringLiteral("cmdOnOrder"));
     for (QPushButton *b : {cmdOnLocations, cmdAllocated, cmdOnOrder})
         b->setToolTip(QStringLiteral("Click and see Item on locations "));
-    // The order list window comes with the work-order subsystem.
+    // The order-lines window of a stored item comes from the work-order
+    // subsystem; the buttons are enabled once an item is shown.
     cmdAllocated->setEnabled(false);
     cmdOnOrder->setEnabled(false);
     QLabel *figures[4] = {lblOnHand, lblAllocated, lblOnOrder, lblAvailable};
@@ -334,6 +337,8 @@ void ProduDet::buildWindow()
     connect(cmdCalculate, &QPushButton::clicked, this, [this] { cmdCalculate_Click(); });
     connect(cmdReplicate, &QPushButton::clicked, this, [this] { cmdReplicate_Click(); });
     connect(cmdOnLocations, &QPushButton::clicked, this, [this] { cmdOnLocations_Click(); });
+    connect(cmdAllocated, &QPushButton::clicked, this, [this] { showOrderLines(QString()); });
+    connect(cmdOnOrder, &QPushButton::clicked, this, [this] { showOrderLines(QStringLiteral("POrder")); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdLabelTemplate, &QPushButton::clicked, this, [this] { cmdLabelTemplate_Click(); });
     connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
@@ -574,6 +579,12 @@ void ProduDet::showRow()
     cmdParent->setEnabled(editor.subItem && ItemsUi::picker());
     cmdTaxAgency->setEnabled(bool(ItemsUi::picker()));
     txtProductKey->setText(pbNew ? QString() : QString::number(pbInvKey));
+    {
+        const bool orderLines = !pbNew && pbInvKey > 0
+            && CommandRegistry::instance().hasEditor(QLatin1String(OrderLinesRequest::editor));
+        cmdAllocated->setEnabled(orderLines);
+        cmdOnOrder->setEnabled(orderLines);
+    }
     cmbType->setEnabled(Module1::NzText(editor.value(QStringLiteral("ListID"))).toString().trimmed().isEmpty());
     const int ki = cmbType->findData(editor.kind());
     cmbType->setCurrentIndex(ki);
@@ -788,6 +799,19 @@ void ProduDet::cmdReplicate_Click()
     } catch (const ado::Error &) {
         Module1::ShowConnectionErrors();
     }
+}
+
+// "Allocated" lists the item's open sales-order lines, "On Order" (regim
+// "POrder") its purchase-order lines still to receive.
+void ProduDet::showOrderLines(const QString &regim)
+{
+    if (pbInvKey <= 0 || pbNew)
+        return;
+    OrderLinesRequest request;
+    request.owner = this;
+    request.productKey = pbInvKey;
+    request.pbRegim = regim;
+    CommandRegistry::instance().openEditor(request);
 }
 
 void ProduDet::cmdOnLocations_Click()

@@ -60,6 +60,7 @@ public:
     void cmdCancel_Click();
     void cmdCalculate_Click();
     void cmdReplicate_Click();
+    void showOrderLines(const QString &regim);
     void cmdOnLocations_Click();
     void cmdPrint_Click();
     void cmdLabelTemplate_Click();

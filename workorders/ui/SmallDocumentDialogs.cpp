@@ -1,4 +1,5 @@
 #include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/TemplateList.h"
 #include "workorders/ui/InvoiceO.h"
 
 #include "core/ui/FontSettings.h"
@@ -8,6 +9,9 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/Connection.h"
+#include "core/EditorRequests.h"
+#include "mainwindow/CommandRegistry.h"
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +300,21 @@ void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context)
 {
     installYesNoQuestion();
     registerWorkOrderEditor(registry, context);
+    // The main window's "Templates".
+    registry.registerCommand(QStringLiteral("frmTemplateList"), [] {
+        frmTemplateList window(QApplication::activeWindow());
+        if (window.Form_Load())
+            window.exec();
+    });
+    // The item editor's Allocated and On Order.
+    registry.registerEditor<OrderLinesRequest>([](const OrderLinesRequest &r) {
+        frmSalesOrders window(r.owner);
+        window.pbProductKey = r.productKey;
+        window.pbRegim = r.pbRegim;
+        window.Form_Load();
+        window.exec();
+        return false;
+    });
     Module1::setAddNewEditor(Module1::AddNewList::Comments, [](const Module1::AddNewRequest &request) {
         frmComments editor(request.parent);
         editor.pbNew = true;
