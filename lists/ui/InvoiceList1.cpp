@@ -173,6 +173,8 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     m_handled = {QStringLiteral("cmdHelp"), QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
                  QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions")};
+    if (CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS")))
+        m_handled << QStringLiteral("cmdPOS");
     connect(m_buttons.value(QStringLiteral("cmdHelp")), &QPushButton::clicked, this,
             [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
@@ -185,6 +187,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdFind")), &QPushButton::clicked, this, &InvoiceList1::cmdFind_Click);
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
+    connect(m_buttons.value(QStringLiteral("cmdPOS")), &QPushButton::clicked, this, &InvoiceList1::cmdPOS_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] {
         if (m_buttons.value(QStringLiteral("cmdEdit"))->isEnabled())
@@ -741,6 +744,20 @@ void InvoiceList1::cmdOptions_Click()
     try {
         if (const auto c = CommandRegistry::instance().command(DocumentListKinds::optionsCommand(regim)))
             c();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdPOS_Click()
+{
+    try {
+        const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS"));
+        if (!pos || !CommandRegistry::permitted(QStringLiteral("frmPOS")))
+            return;
+        pos();
+        cmdRefresh_Click();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
