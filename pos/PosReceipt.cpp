@@ -6,6 +6,8 @@
 #include "core/modFunctions.h"
 #include "core/Money.h"
 #include "items/StockQuantities.h"
+#include "lists/FilterConditions.h"
+#include "lists/FilterShared.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -145,6 +147,14 @@ void PosReceipt::indexItems()
 int PosReceipt::rowOfKey(int key) const
 {
     return m_rowOfKey.value(key, -1);
+}
+
+SqlCondition PosReceipt::savedFilter()
+{
+    const QString page = QStringLiteral("ProductListPOS");
+    FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), page);
+    choices.statusName = FilterShared::statusNameAt(page, choices.cmbStatus);
+    return FilterConditions::build(page, choices);
 }
 
 QStringList PosReceipt::departments()

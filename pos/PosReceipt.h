@@ -106,6 +106,9 @@ public:
     // Reads the item list: from Product, or from the Stock view under the
     // filter when one is set, in the order of the last sort.
     void loadItems();
+    // The item filter the user last chose for the point of sale, built from
+    // its saved choices without writing anything.
+    static SqlCondition savedFilter();
     // The distinct non-blank departments of the items, in order.
     static QStringList departments();
 

@@ -148,6 +148,8 @@ void TestPosSave::storedRows()
     // The next receipt takes the next number and writes no second template.
     r.NewReceipt();
     ringUp(r);
+    QCOMPARE(boxes.requests().size(), 2);
+    boxes.clear();
     r.dropZeroLines();
     const QString first = fx.scalar("select InvNomer from Invoice").toString();
     QCOMPARE(r.save(20, 20 - r.mTotal), PosReceipt::SaveOutcome::Saved);

@@ -25,6 +25,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -41,7 +42,9 @@ namespace {
 
 QStringList windowViews()
 {
-    return viewsWithTheirSources({"Stock", "CustomerBalance", "SRecPay", "InvoiceDetailq"});
+    return viewsWithTheirSources({"Stock", "CustomerBalance", "PaymentDetaili", "InvPay", "PaymentDetailO2", "ShippedOrder",
+                                  "OrderSale0", "InvoiceDetailq", "OrderDetailq", "OrderSale", "POrderPay", "ReceivPay",
+                                  "VendorBalance"});
 }
 
 // Runs f once the next modal dialog of type T is shown.

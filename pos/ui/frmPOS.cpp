@@ -41,7 +41,9 @@ constexpr int DividerTwips = 60;
 constexpr int StatusTwips = 300;
 constexpr int ButtonTwips = 750;      // a navigator button's designed width
 constexpr int ButtonHeightTwips = 420;
-constexpr int CommandColumnTwips = 1500;
+constexpr int CommandColumnTwips = 1800;
+// Frame1's height when none is stored: room for its commands at the program's font.
+constexpr int Frame1HeightTwips = 2600;
 
 const QColor FocusBlue(235, 255, 254);   // 16711403
 const QColor PaleCyan(192, 255, 255);    // 16777152
@@ -294,13 +296,13 @@ void frmPOS::build()
     layoutBoxes.statusLine.height = StatusTwips;
     layoutBoxes.departmentLabel = {60, 40, 3000, 260};
     layoutBoxes.departmentList = {60, 300, 3000, 1000};
-    layoutBoxes.navigator1 = {0, 40, CommandColumnTwips + 60, 1700};
+    layoutBoxes.navigator1 = {0, 40, CommandColumnTwips + 60, Frame1HeightTwips - 60};
     layoutBoxes.navigator2 = {0, 0, 2 * ButtonTwips, 2 * ButtonHeightTwips};
     layoutBoxes.navigator3 = {0, 0, ButtonTwips + 150, 3 * ButtonHeightTwips};
     layoutBoxes.frame2 = {0, 0, 3300, 1300};
     layoutBoxes.rangeEntry = {0, 0, 1500, 450};
     layoutBoxes.frame3 = {0, 0, 4800, 960};
-    layoutBoxes.frame1 = {20, 20, 5000, 1800};
+    layoutBoxes.frame1 = {20, 20, 5000, Frame1HeightTwips};
 
     // ---- events -----------------------------------------------------------------
     for (QObject *o : {static_cast<QObject *>(lstDepartmernt), static_cast<QObject *>(DataGrid1),
@@ -364,7 +366,13 @@ void frmPOS::build()
     });
 
     doc.itemsReset = [this] {
+        QList<int> widths;
+        for (int c = 0; c < Pos::ItemCol::Count; ++c)
+            widths << DataGrid1->columnWidth(c);
         m_items->reload();
+        for (int c = 0; c < Pos::ItemCol::Count; ++c)
+            if (widths[c] > 0)
+                DataGrid1->setColumnWidth(c, widths[c]);
         DataGrid1->setColumnHidden(Pos::ItemCol::ProductKey, true);
         DataGrid1->setColumnHidden(Pos::ItemCol::KeyCode, doc.settings.ShowDepartment == 0);
         DataGrid1->setColumnHidden(Pos::ItemCol::InvDescription, doc.settings.ShowDescription == 0);
@@ -396,11 +404,10 @@ bool frmPOS::Form_Load()
         if (storedTwips("WinState", 0) != 0)
             setWindowState(windowState() | Qt::WindowMaximized);
         layoutBoxes.frame1.width = storedTwips("FrWidth", 5000);
-        layoutBoxes.frame1.height = storedTwips("FrHeight", 1800);
+        layoutBoxes.frame1.height = storedTwips("FrHeight", Frame1HeightTwips);
         mQty = 1;
 
-        FilterShared::rebuild(QStringLiteral("ProductListPOS"));
-        doc.mFilter = FilterShared::pbFilter;
+        doc.mFilter = Pos::PosReceipt::savedFilter();
         doc.applySettings(Pos::PosSettings::load());
         const Pos::PosSettings &s = doc.settings;
 
@@ -416,6 +423,12 @@ bool frmPOS::Form_Load()
 
         Module1::FillGroupList(lstDepartmernt, QStringLiteral("Product"), QString());
         doc.loadItems();
+        const int itemWidths[] = {200, 1400, 1500, 2500, 1000, 1500};
+        for (int c = 0; c < 6; ++c)
+            Module1::SetGridColumnTwips(DataGrid1, c, itemWidths[c]);
+        const int lineWidths[] = {1500, 2200, 300, 1200, 1200, 1200};
+        for (int c = 0; c < 6; ++c)
+            Module1::SetGridColumnTwips(DataGrid2, c, lineWidths[c]);
 
         lblTaxname->setVisible(s.ShowTax == 1);
         lblTax->setVisible(s.ShowTax == 1);
@@ -428,6 +441,9 @@ bool frmPOS::Form_Load()
         applyFonts();
         Module1::LoadGridColumnWidths(DataGrid1, QStringLiteral("POS1"));
         Module1::LoadGridColumnWidths(DataGrid2, QStringLiteral("POS2"));
+        // The descriptions take the room a wide window leaves.
+        Module1::FillFreeWidth(DataGrid1, Pos::ItemCol::InvDescription);
+        Module1::FillFreeWidth(DataGrid2, 1);
         StatusLine1->setText(QStringLiteral("Select Department <Enter>; Add Item <Enter> or DblClick; Subtract Item <->;  "
                                             "Print Receipt <Alt+R>,Enter by bar code <Alt+C>"));
         arrange();

@@ -12,6 +12,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
+#include "pos/PosReceipt.h"
 #include "pos/PosSettings.h"
 #include "templates/ui/TemplateCombo.h"
 
@@ -203,8 +204,7 @@ void frmPOSOption::Form_Load()
     chkLogout->setChecked(iniValue(QStringLiteral("ShowLogout"), QStringLiteral("0")).trimmed() == QLatin1String("1"));
     chkRangeEntry->setChecked(iniValue(QStringLiteral("ShowRangeEntry"), QStringLiteral("0")).trimmed() == QLatin1String("1"));
 
-    FilterShared::rebuild(QStringLiteral("ProductListPOS"));
-    colourFilterButton(cmdFilter, !FilterShared::pbFilter_String().isEmpty());
+    colourFilterButton(cmdFilter, !Pos::PosReceipt::savedFilter().isEmpty());
     Module1::ApplyFormFont(this);
     mLoaded = true;
 }
@@ -217,8 +217,10 @@ void frmPOSOption::showEvent(QShowEvent *event)
 
 void frmPOSOption::selectStoredTemplate()
 {
+    // "<Add new>" (the last entry) is never the stored template.
     QVariant key = modFunctions::NumericValue(iniValue(QStringLiteral("Template"), QStringLiteral("0")));
-    if (Module1::SelectComboByKey(cmbTemplate, key) < 0 && cmbTemplate->count() > 1)
+    const int at = key.toInt() > 0 ? Module1::SelectComboByKey(cmbTemplate, key) : -1;
+    if ((at < 0 || at == cmbTemplate->count() - 1) && cmbTemplate->count() > 1)
         cmbTemplate->setCurrentIndex(0);
 }
 
@@ -321,7 +323,7 @@ void frmPOSOption::cmdFilter_Click()
     Filter dialog(this);
     dialog.Form_Load();
     dialog.exec();
-    colourFilterButton(cmdFilter, !FilterShared::pbFilter_String().isEmpty());
+    colourFilterButton(cmdFilter, !Pos::PosReceipt::savedFilter().isEmpty());
 }
 
 void frmPOSOption::cmdFont_Click()
