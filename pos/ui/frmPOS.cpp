@@ -441,9 +441,9 @@ bool frmPOS::Form_Load()
         applyFonts();
         Module1::LoadGridColumnWidths(DataGrid1, QStringLiteral("POS1"));
         Module1::LoadGridColumnWidths(DataGrid2, QStringLiteral("POS2"));
-        // The descriptions take the room a wide window leaves.
-        Module1::FillFreeWidth(DataGrid1, Pos::ItemCol::InvDescription);
-        Module1::FillFreeWidth(DataGrid2, 1);
+        // The item names take the room a wide window leaves.
+        Module1::FillFreeWidth(DataGrid1, Pos::ItemCol::FullName);
+        Module1::FillFreeWidth(DataGrid2, 0);
         StatusLine1->setText(QStringLiteral("Select Department <Enter>; Add Item <Enter> or DblClick; Subtract Item <->;  "
                                             "Print Receipt <Alt+R>,Enter by bar code <Alt+C>"));
         arrange();
