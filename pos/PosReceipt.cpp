@@ -1,5 +1,6 @@
 #include "pos/PosReceipt.h"
 
+#include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
@@ -483,6 +484,7 @@ PosReceipt::SaveOutcome PosReceipt::save(double payment, double change, QString 
             transaction.commit();
             pbInvKey = key;
             pbInvNomer = number;
+            DocumentChanges::notify(QStringLiteral("SaleReceipt"));
             return SaveOutcome::Saved;
         } catch (const ado::Error &e) {
             if (ado::Connection::isUniqueViolation(e.item())) {

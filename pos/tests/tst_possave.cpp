@@ -3,6 +3,7 @@
 // till killed while saving, on both engines. This executable is also its own
 // worker for the process tests: started with TRO_POS_WORKER set it saves in a
 // loop.
+#include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Ini.h"
@@ -129,7 +130,10 @@ void TestPosSave::storedRows()
     QCOMPARE(r.mTotal, 8.71);
     QCOMPARE(fx.count("Template"), 0);
     QString error;
+    QSignalSpy changed(&DocumentChanges::instance(), &DocumentChanges::changed);
     QCOMPARE(r.save(10, 1.29, &error), PosReceipt::SaveOutcome::Saved);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toString(), QStringLiteral("SaleReceipt"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(r.pbInvKey > 0);
     QVERIFY(r.pbInvNomer.endsWith(QLatin1String("sr")));
