@@ -13,6 +13,7 @@
 #include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
 #include "payments/ui/PaymentsCommands.h"
+#include "pos/ui/PosCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     registerPurchasingCommands(registry, context);
     registerPaymentsCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
+    registerPosCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);

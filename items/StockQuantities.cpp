@@ -28,6 +28,18 @@ bool IsNonStockProduct(int productKey)
     return kind != 0 && kind != 2 && kind != 4 && kind != 12;
 }
 
+double StockOnLocation(int productKey, int location)
+{
+    const ado::ConnectionPtr &conn = RequireConnection();
+    const double in = NzDouble(conn->scalar(QStringLiteral("select Sum(ToDayReceiv) from ReceiverDetail where ProductKey = ? "
+                                                           "and Warehouse = ? and (Status < 2 or Status is null)"),
+                                            {productKey, location}));
+    const double out = NzDouble(conn->scalar(QStringLiteral("select Sum(Quantity) from InvoiceDetail where ProductKey = ? "
+                                                            "and Warehouse = ? and (Status < 2 or Status is null)"),
+                                             {productKey, location}));
+    return in - out;
+}
+
 double AllocatedQuantity(int productKey)
 {
     // An order line whose AllocStatus is Null fails the test against

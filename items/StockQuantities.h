@@ -26,6 +26,10 @@ double StockOnHand(int productKey);
 // True when the item moves no stock: no such item, NonStock or NonDepleting
 // set, or a kind other than 0, 2, 4 and 12.
 bool IsNonStockProduct(int productKey);
+// Quantity on hand at one location: the receipt rows there less the issue
+// rows there whose status is below 2 or none (the sales editors' check of a
+// line's location).
+double StockOnLocation(int productKey, int location);
 // Quantity promised on live sales-order lines less what invoices delivered
 // against order lines; may be negative.
 double AllocatedQuantity(int productKey);

@@ -175,6 +175,8 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
                  QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions"),
                  QStringLiteral("cmdSelect")};
+    if (CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS")))
+        m_handled << QStringLiteral("cmdPOS");
     connect(m_buttons.value(QStringLiteral("cmdSelect")), &QPushButton::clicked, this, &InvoiceList1::cmdSelect_Click);
     // A reloaded or paged list has other rows: the picked ones no longer stand.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selection.clear(); });
@@ -190,6 +192,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdFind")), &QPushButton::clicked, this, &InvoiceList1::cmdFind_Click);
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
+    connect(m_buttons.value(QStringLiteral("cmdPOS")), &QPushButton::clicked, this, &InvoiceList1::cmdPOS_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] {
         if (m_buttons.value(QStringLiteral("cmdEdit"))->isEnabled())
@@ -824,6 +827,20 @@ void InvoiceList1::cmdOptions_Click()
     try {
         if (const auto c = CommandRegistry::instance().command(DocumentListKinds::optionsCommand(regim)))
             c();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList1::cmdPOS_Click()
+{
+    try {
+        const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS"));
+        if (!pos || !CommandRegistry::permitted(QStringLiteral("frmPOS")))
+            return;
+        pos();
+        cmdRefresh_Click();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));

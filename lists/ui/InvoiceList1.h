@@ -96,6 +96,8 @@ public slots:
     void cmdTemplate_Click();
     // The kind's print settings (the point-of-sale options for sales receipts).
     void cmdOptions_Click();
+    // The point-of-sale window (sales receipts); the list is read again afterwards.
+    void cmdPOS_Click();
     // True when a routine the main window's per-list menu runs can run now.
     Q_INVOKABLE bool commandAvailable(const QString &routine) const;
     void cmbQuickFilter_Click();

@@ -16,6 +16,7 @@
 #include "mainwindow/ui/OverviewPanel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "masterdata/ui/MasterDataCommands.h"
+#include "pos/ui/PosCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -44,6 +45,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerSalesCommands(registry, context);
     registerPurchasingCommands(registry, context);
     registerWorkOrdersCommands(registry, context);
+    registerPosCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "pos/PosLayout.h"
+#include "pos/PosReceipt.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QTimer;
+class PosItemModel;
+class PosLineModel;
+class frmEnterItem;
+
+// "Point of Sale": sale after sale by scanner and keypad. The rules live in
+// Pos::PosReceipt (the item list, the lines, the totals, the save) and
+// Pos::PosLayout (where the regions go); the window shows them and maps keys,
+// buttons and the two dividers onto them.
+class frmPOS : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmPOS(QWidget *parent = nullptr);
+    ~frmPOS() override;
+
+    Pos::PosReceipt doc;
+    int &pbInvKey = doc.pbInvKey;
+    bool &pbNew = doc.pbNew;
+    QString &pbInvNomer = doc.pbInvNomer;
+    double &mQty = doc.mQty;
+    QString mFocusName;
+
+    // Opens the window's data; false when the connection is lost or the
+    // settings cannot be read (the box was shown).
+    bool Form_Load();
+
+    void AddItem(double &quantity, int &key);
+    QString GetItem(const QString &code, int &key, QString &description);
+    void TotalSum();
+    void cmdReceipt_Click();
+    void changeLineQuantity();
+    void jumpToDepartment(bool resort);
+    void findItem();
+    void cmdRangeEntry_Click();
+    void cmdSelect1_Click();
+    void cmdLogout_Click();
+    void chkEnterForm_Click();
+
+    // The tender dialog: total text in; true with payment and change when
+    // confirmed. Tests replace it.
+    std::function<bool(const QString &total, double &payment, double &change)> tender;
+    // The print or preview of a saved receipt. Tests may replace it.
+    std::function<void(int invKey, const QString &number)> printReceipt;
+
+    // Controls, named as the window's parts.
+    QFrame *Frame1, *Frame2, *Frame3;
+    QWidget *frmNavigator1, *frmNavigator2, *frmNavigator3;
+    QWidget *picDivider1, *picDivider2;
+    QLabel *lblDepartment, *StatusLine1;
+    QListWidget *lstDepartmernt;
+    QPushButton *cmdUp1, *cmdDown1, *cmdSelect1, *cmdFind, *cmdReceipt, *cmdLogout;
+    QCheckBox *chkEnterForm;
+    QTableView *DataGrid1, *DataGrid2;
+    QPushButton *cmdUp2, *cmdDown2, *cmdSelect2, *cmdMinus, *cmdUp3, *cmdDown3, *cmdSelect3;
+    QLabel *lblDiscountName, *lblDiscount, *lblTaxname, *lblTax, *lblTotal;
+    QLineEdit *txtCustomNomer, *txtComments;
+    QPushButton *cmdCustomer, *cmdRangeEntry;
+
+    Pos::PosLayout layoutBoxes;
+    void arrange();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void applyLayout();
+    void showTotals();
+    void applyFonts();
+    void customerLeft();
+    void cmdCustomer_Click();
+    void NewReceipt();
+    void addCurrent(double sign);
+    void moveRow(QTableView *grid, int step);
+    void focusIn(QObject *watched);
+    void focusOut(QObject *watched);
+    void setGridColor(QTableView *grid, bool focused);
+    void saveWindowState();
+    bool confirmDiscard();
+    bool receiptAllowed(const QString &title);
+
+    PosItemModel *m_items = nullptr;
+    PosLineModel *m_lines = nullptr;
+    bool m_loaded = false;
+    bool m_closing = false;
+    bool m_dragging = false;
+    bool m_entryOpen = false;
+    int m_sales = 0;
+    int m_dragStart = 0;
+    QString m_customerText;
+    std::function<void()> m_savedEndProgram;
+};
