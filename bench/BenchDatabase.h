@@ -35,10 +35,26 @@ inline void addInvoiceParties(const ado::ConnectionPtr &c)
                               "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 0.5 FROM ") + series(1000));
 }
 
+// The databases made so far, by engine.
+inline std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> &made()
+{
+    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> databases;
+    return databases;
+}
+
+// Drops the databases; main() calls it before the application object goes.
+// Left to the end of the process, they would be dropped after the data
+// layer's own statics are gone (a crash on exit), and a server database
+// would stay behind on the cluster.
+inline void release()
+{
+    Module1::mConn.reset();
+    made().clear();
+}
+
 inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fill)
 {
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
-    auto &slot = made[engine];
+    auto &slot = made()[engine];
     if (slot)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);

@@ -80,7 +80,8 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
-// The databases live until main() ends, while the application object exists.
+// The databases made so far; main() drops them before the application object
+// goes (dropped at exit, they would outlive the data layer's statics).
 std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
 
 TestSupport::TestDatabase *database(const QString &engine)
@@ -342,6 +343,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Module1::mConn.reset();
+    made.clear();
     Module1::mConn.reset();
     made.clear();
     return 0;

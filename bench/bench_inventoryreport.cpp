@@ -158,6 +158,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BenchDatabase::release();
     Module1::mConn.reset();
     return 0;
 }

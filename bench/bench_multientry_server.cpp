@@ -33,9 +33,12 @@ namespace {
 constexpr int kItems = 50000;
 constexpr int kBatch = 1000;
 
+// The database; main() drops it before the application object goes (dropped
+// at exit, it would outlive the data layer's statics).
+std::unique_ptr<TestSupport::TestDatabase> db;
+
 TestSupport::TestDatabase *database()
 {
-    static std::unique_ptr<TestSupport::TestDatabase> db;
     if (db)
         return db.get();
     db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
@@ -178,5 +181,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Module1::mConn.reset();
+    db.reset();
     return 0;
 }

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -69,7 +70,20 @@ void fillPaymentRows(const ado::ConnectionPtr &c)
                    + series(kPayments));
     c->Execute(QStringLiteral("INSERT INTO LastNum (PaymentNomer) VALUES ('P100000')"));
     c->CommitTrans();
+    // The keys above were given, so the server's key sequence starts past them.
+    if (c->engine() == ado::Engine::PostgreSQL)
+        c->executeScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('payment', 'paymentkey'), %1)").arg(kPayments));
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+// True when a statement of the yardstick wrote its row; frees the result.
+bool commandOk(PGresult *r)
+{
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok && qEnvironmentVariableIsSet("TRO_BENCH_DEBUG"))
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
 }
 
 bool use(benchmark::State &state, const char *engine)
@@ -134,14 +148,16 @@ void BM_SavePayment(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    int round = 0;
+    // The numbers go on across repetitions: the database outlives them.
+    static int round = 0;
+    QString refusal;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
         Payments::PaymentDocument d;
         d.pbRegim = QStringLiteral("Payment");
         d.pbCustomer = 1;
-        d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
+        d.message = [&refusal](const QString &t, const QString &) { refusal = t; };
         d.Form_Load();
         for (int i = 0; i < kLines; ++i) {
             const int row = i == 0 ? 0 : d.addLine();
@@ -156,8 +172,10 @@ void BM_SavePayment(benchmark::State &state, const char *engine)
         save.reload = [] {}; // the reopen is the editor's load, not the save
         const QString number = QStringLiteral("B%1-%2").arg(QLatin1String(engine)).arg(round);
         state.ResumeTiming();
-        if (save.run(number) != Payments::PaymentSave::Outcome::Saved)
-            state.SkipWithError("save failed");
+        if (save.run(number) != Payments::PaymentSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed: ") + refusal));
+            break;
+        }
     }
     state.counters["lines"] = kLines;
 }
@@ -173,7 +191,9 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
                             "PaidAmount, Deposit) VALUES ($1, '2024-02-01 00:00:00', '2024-02-01 00:00:00', 1, 0, 1, 1, $2, $2, 0)";
     const char *lineSql = "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, BalanceDue, Status) "
                           "VALUES ($1, $2, 'Invoice', $3, 1, 70, 0)";
-    int round = 0;
+    // The numbers go on across repetitions: the database outlives them.
+    static int round = 0;
+    bool failed = false;
     if (c.engine() == ado::Engine::SQLite) {
         sqlite3 *db = c.sqliteHandle();
         sqlite3_stmt *line = nullptr, *header = nullptr;
@@ -187,14 +207,14 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
             c.BeginTrans();
             sqlite3_bind_text(header, 1, number.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(header, 2, kLines);
-            sqlite3_step(header);
+            failed |= sqlite3_step(header) != SQLITE_DONE;
             sqlite3_reset(header);
             for (int i = 0; i < kLines; ++i) {
                 const QByteArray inv = "I" + QByteArray::number(i + 1);
                 sqlite3_bind_text(line, 1, number.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_int(line, 2, i + 1);
                 sqlite3_bind_text(line, 3, inv.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_step(line);
+                failed |= sqlite3_step(line) != SQLITE_DONE;
                 sqlite3_reset(line);
             }
             c.CommitTrans();
@@ -211,18 +231,20 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
             const QByteArray total = QByteArray::number(kLines);
             c.BeginTrans();
             const char *hv[2] = {number.constData(), total.constData()};
-            PQclear(PQexecPrepared(pg, "bench_pay_header", 2, hv, nullptr, nullptr, 0));
+            failed |= !commandOk(PQexecPrepared(pg, "bench_pay_header", 2, hv, nullptr, nullptr, 0));
             for (int i = 0; i < kLines; ++i) {
                 const QByteArray key = QByteArray::number(i + 1);
                 const QByteArray inv = "I" + key;
                 const char *v[3] = {number.constData(), key.constData(), inv.constData()};
-                PQclear(PQexecPrepared(pg, "bench_pay_line", 3, v, nullptr, nullptr, 0));
+                failed |= !commandOk(PQexecPrepared(pg, "bench_pay_line", 3, v, nullptr, nullptr, 0));
             }
             c.CommitTrans();
         }
         PQclear(PQexec(pg, "DEALLOCATE bench_pay_line"));
         PQclear(PQexec(pg, "DEALLOCATE bench_pay_header"));
     }
+    if (failed)
+        state.SkipWithError("a row of the prepared loop was not written");
     state.counters["lines"] = kLines;
 }
 
@@ -282,5 +304,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BenchDatabase::release();
     return 0;
 }

@@ -76,9 +76,12 @@ void fill(const ado::ConnectionPtr &c)
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
+// The databases made so far; main() drops them before the application object
+// goes (dropped at exit, they would outlive the data layer's statics).
+std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
+
 TestSupport::TestDatabase *database(const QString &engine)
 {
-    static std::map<QString, std::unique_ptr<TestSupport::TestDatabase>> made;
     auto &slot = made[engine];
     if (slot)
         return slot.get();
@@ -228,5 +231,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Module1::mConn.reset();
+    made.clear();
     return 0;
 }

@@ -3,6 +3,7 @@
 // (TRO_PG_CONNINFO), with few and with many documents. The yardstick is one
 // read of the Company row on the same connection.
 
+#include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
 #include "database/upgrade/SchemaUpgrade.h"
@@ -24,10 +25,13 @@ struct Fixture
     std::unique_ptr<TestSupport::TestDatabase> db;
 };
 
+// The databases made so far; main() drops them before the application object
+// goes (dropped at exit, they would outlive the data layer's statics).
+std::map<std::pair<QString, int>, std::unique_ptr<TestSupport::TestDatabase>> made;
+
 // One database per engine and size, made on first use.
 TestSupport::TestDatabase *database(const QString &engine, int invoices)
 {
-    static std::map<std::pair<QString, int>, std::unique_ptr<TestSupport::TestDatabase>> made;
     auto &slot = made[{engine, invoices}];
     if (slot)
         return slot.get();
@@ -99,5 +103,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Module1::mConn.reset();
+    made.clear();
     return 0;
 }

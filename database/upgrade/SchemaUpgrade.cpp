@@ -766,10 +766,11 @@ void Upgrader::closingSteps()
     numberIndexes();
     stockIndexes();
     // Database files made before the stock views read the item indexes
-    // alone get today's texts (same rows and columns, read faster).
+    // alone, or before the invoice list summed each invoice's own payment
+    // lines, get today's texts (same rows and columns, read faster).
     if (!m_server) {
         guarded([&] {
-            for (const QString &v : words("PurchasePr Stock Stock2")) {
+            for (const QString &v : words("PurchasePr Stock Stock2 InvPay2")) {
                 const QVariant stored = m_conn->scalar(
                     QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=? COLLATE NOCASE"), {v});
                 if (!stored.isNull() && stored.toString() != ModuleSQL::viewText(v, ado::Engine::SQLite))

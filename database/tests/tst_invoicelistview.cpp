@@ -1,0 +1,212 @@
+// The invoice list's view (InvPay2) on both engines: the database file sums
+// each invoice's own payment lines, the server joins the grouped payments.
+// Both forms give the same rows, column for column, over random invoices and
+// payments (cancelled lines and payments, other kinds of payment lines, a
+// rate of 0, several payments of one invoice, lines without their payment),
+// filtered or whole; an older file's grouped text is replaced by the upgrade
+// with its rows kept.
+
+#include "database/schema/Schema.h"
+#include "database/schema/Seeds.h"
+#include "database/upgrade/SchemaUpgrade.h"
+#include "database/views/ViewCatalogue.h"
+#include "database/views/ViewInstaller.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+ado::Engine invoiceListEngine(const TestSupport::TestDatabase &db)
+{
+    return db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
+}
+
+void makeInvoiceListDatabase(TestSupport::TestDatabase &db)
+{
+    ado::ConnectionPtr c = db.connection();
+    if (!db.isServer())
+        c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    c->executeScript(Schema::ddlScript(invoiceListEngine(db)));
+    QString error;
+    QVERIFY2(ViewInstaller::installAllViews(*c, &error), qPrintable(error));
+    Seeds::seedReferenceTables(*c);
+    Seeds::writeUpgradeRows(*c);
+}
+
+// 300 invoices of 30 customers over a year, and 400 payments of one to four
+// lines each, drawn from a fixed seed.
+void addRandomInvoicesAndPayments(TestSupport::TestDatabase &db, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    ado::ConnectionPtr c = db.connection();
+    c->BeginTrans();
+    c->Execute(QStringLiteral("DELETE FROM Currencies"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode) VALUES (1, 'USD'), (2, 'EUR')"));
+    for (int i = 1; i <= 30; ++i)
+        c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, Email) VALUES (?, ?, ?, ?)"),
+                   {i, QStringLiteral("C%1").arg(i), QStringLiteral("Customer %1").arg(i),
+                    QStringLiteral("c%1@shop.example").arg(i)});
+    const QVariantList rates = {1.0, 2.0, 0.5, 0.0};
+    const QVariantList statuses = {0, 0, 0, 1, 2, QVariant()};
+    for (int i = 1; i <= 300; ++i)
+        c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, "
+                                  "ExchangeRate, KeyCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {i, QStringLiteral("I%1").arg(i), int(random.bounded(10) == 0),
+                    QDateTime(QDate(2024, 1, 1).addDays(random.bounded(365)), QTime()),
+                    random.bounded(30) + 1, statuses.at(random.bounded(int(statuses.size()))), random.bounded(100000) / 100.0,
+                    random.bounded(2) + 1, rates.at(random.bounded(int(rates.size()))), QStringLiteral("G%1").arg(random.bounded(4))});
+    const QStringList kinds = {QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("Order")};
+    for (int p = 1; p <= 400; ++p) {
+        const QString number = QStringLiteral("P%1").arg(p);
+        c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, DatePaid, Customer, Status, CurrKey, "
+                                  "ExchangeRate, PaidAmount) VALUES (?, ?, ?, ?, ?, ?, 1, ?, 0)"),
+                   {p, number, QDateTime(QDate(2024, 2, 1), QTime()), QDateTime(QDate(2024, 1, 1).addDays(random.bounded(400)), QTime()),
+                    random.bounded(30) + 1, statuses.at(random.bounded(int(statuses.size()))),
+                    rates.at(random.bounded(int(rates.size())))});
+        const int lines = random.bounded(4) + 1;
+        for (int l = 0; l < lines; ++l)
+            c->Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, Status) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                       {number, random.bounded(320) + 1, kinds.at(random.bounded(int(kinds.size()))), QString(),
+                        random.bounded(5000) / 100.0, statuses.at(random.bounded(int(statuses.size())))});
+    }
+    // Lines whose payment header is missing count as the grouped form counts them.
+    c->Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
+                              "VALUES ('NOHEADER', 7, 'Invoice', 12.5, 0)"));
+    c->CommitTrans();
+}
+
+// Every row of a select as text, money to the cent, in key order.
+QStringList invoiceListRows(const ado::ConnectionPtr &c, const QString &sql, const QVariantList &params = {})
+{
+    const ado::QueryResult r = c->query(sql, params);
+    QStringList rows;
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        QStringList cells;
+        for (int col = 0; col < int(r.columns.size()); ++col) {
+            const QVariant v = r.value(i, col);
+            if (v.isNull())
+                cells << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'f', 6);
+            else if (v.typeId() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(Qt::ISODate);
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The other engine's text of InvPay2 as a view of its own.
+void createOtherInvoiceListForm(TestSupport::TestDatabase &db, const QString &name)
+{
+    const ado::Engine other = db.isServer() ? ado::Engine::SQLite : ado::Engine::PostgreSQL;
+    QString text = ModuleSQL::viewText(QStringLiteral("InvPay2"), other);
+    text.replace(QStringLiteral("CREATE VIEW InvPay2 AS"), QStringLiteral("CREATE VIEW %1 AS").arg(name));
+    db.connection()->executeScript(text);
+}
+
+}
+
+class tst_InvoiceListView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void bothFormsGiveTheSameRows_data();
+    void bothFormsGiveTheSameRows();
+    void fileFormSeeksEachInvoice();
+    void upgradeReplacesGroupedFileText();
+};
+
+void tst_InvoiceListView::bothFormsGiveTheSameRows_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("whole list, seed 1") << 1u << QStringLiteral("TxnType=0");
+    QTest::newRow("whole list, seed 2") << 2u << QStringLiteral("1=1");
+    QTest::newRow("two customers, half a year")
+        << 3u << QStringLiteral("Customer IN (5,6) AND Date>='2024-03-01' AND Date<'2024-09-01'");
+    QTest::newRow("paid in part") << 4u << QStringLiteral("Paid>0 AND BalanceDue>0");
+    QTest::newRow("paid after a date") << 5u << QStringLiteral("DatePaid>='2024-06-01'");
+    QTest::newRow("never paid") << 6u << QStringLiteral("Paid IS NULL");
+}
+
+void tst_InvoiceListView::bothFormsGiveTheSameRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(quint32, seed);
+    QFETCH(QString, where);
+    TestSupport::TestDatabase db(engine);
+    makeInvoiceListDatabase(db);
+    addRandomInvoicesAndPayments(db, seed);
+    createOtherInvoiceListForm(db, QStringLiteral("InvPay2Other"));
+    ado::ConnectionPtr c = db.connection();
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ") + where + QStringLiteral(" ORDER BY InvKey");
+    const QStringList own = invoiceListRows(c, sql.arg(QStringLiteral("InvPay2")));
+    const QStringList other = invoiceListRows(c, sql.arg(QStringLiteral("InvPay2Other")));
+    QVERIFY(own.size() > 3);
+    QCOMPARE(own, other);
+    // The fixture reaches the cases the forms could differ on: paid and
+    // unpaid invoices, and payments made in part.
+    if (where == QLatin1String("1=1")) {
+        const int paid = c->scalar(QStringLiteral("SELECT count(*) FROM InvPay2 WHERE Paid IS NOT NULL")).toInt();
+        QVERIFY2(paid > 50 && paid < own.size(), qPrintable(QString::number(paid)));
+    }
+}
+
+void tst_InvoiceListView::fileFormSeeksEachInvoice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the server keeps the grouped join");
+    TestSupport::TestDatabase db(engine);
+    makeInvoiceListDatabase(db);
+    addRandomInvoicesAndPayments(db, 7);
+    ado::ConnectionPtr c = db.connection();
+    c->executeScript(QStringLiteral("ANALYZE"));
+    const ado::QueryResult plan = c->query(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM InvPay2 WHERE Customer=? AND "
+                                                          "Date>=? AND Date<?"),
+                                           {5, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")});
+    QStringList steps;
+    for (qsizetype i = 0; i < plan.rows; ++i)
+        steps << plan.value(i, int(plan.columns.size()) - 1).toString();
+    const QString text = steps.join(QLatin1Char('\n'));
+    // No pass over every payment line: the lines are sought by invoice.
+    QVERIFY2(!text.contains(QLatin1String("SCAN PaymentDetail")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("SEARCH PaymentDetail USING INDEX Ind_PaymentDetail_InvKey")), qPrintable(text));
+}
+
+void tst_InvoiceListView::upgradeReplacesGroupedFileText()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeInvoiceListDatabase(db);
+    addRandomInvoicesAndPayments(db, 8);
+    ado::ConnectionPtr c = db.connection();
+    const QString sql = QStringLiteral("SELECT * FROM InvPay2 ORDER BY InvKey");
+    const QStringList before = invoiceListRows(c, sql);
+    if (!db.isServer()) {
+        // A file of the previous version: the grouped text.
+        c->executeScript(QStringLiteral("DROP VIEW InvPay2; ")
+                         + ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::PostgreSQL));
+    }
+    ModuleSQL::UpgradeSchemaOn(c);
+    const QString stored = db.isServer()
+        ? c->scalar(QStringLiteral("SELECT definition FROM pg_views WHERE viewname='invpay2'")).toString()
+        : c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='InvPay2'")).toString();
+    if (db.isServer())
+        QVERIFY2(stored.contains(QLatin1String("paymentdetaili2"), Qt::CaseInsensitive), qPrintable(stored));
+    else
+        QCOMPARE(stored, ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::SQLite));
+    QCOMPARE(invoiceListRows(c, sql), before);
+}
+
+TRO_TEST_GUILESS_MAIN(tst_InvoiceListView)
+#include "tst_invoicelistview.moc"
