@@ -40,9 +40,7 @@ void BM_PageRepaint(benchmark::State &state)
     frmNewProperties w;
     setA4(w);
     // The grid step in twips as the grid box gives it.
-    w.gridBox()->setText(QString::number(double(state.range(0)) / 56.7 + 0.001, 'f', 4));
-    w.gridBox()->setFocus();
-    w.model().setGridText(w.gridBox()->text());
+    w.model().setGridText(QString::number(double(state.range(0)) / 56.7 + 0.001, 'f', 4));
     QImage image(w.page()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         w.page()->render(&image);

@@ -15,7 +15,9 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,41 @@ QRect toPixelRect(const QRect &twips)
 {
     return QRect(frmNewProperties::toPixels(twips.x()), frmNewProperties::toPixels(twips.y()),
                  frmNewProperties::toPixels(twips.width()), frmNewProperties::toPixels(twips.height()));
+}
+
+// The faces of the drawing tools: a line, a frame, a picture and bars.
+QIcon toolIcon(Tool tool)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    switch (tool) {
+    case Tool::Line: p.drawLine(QPointF(3, 17), QPointF(17, 3)); break;
+    case Tool::Shape: p.drawRect(QRectF(3.5, 5.5, 13, 9)); break;
+    case Tool::Image:
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(QColor(200, 225, 250));
+        p.drawRect(QRectF(2.5, 4.5, 15, 11));
+        p.setBrush(QColor(70, 140, 70));
+        p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(9, 8), QPointF(13, 12), QPointF(17, 15)}));
+        break;
+    case Tool::Barcode: {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const int widths[] = {1, 2, 1, 1, 3, 1, 2, 1, 1, 2};
+        int x = 3;
+        for (int i = 0; i < 10 && x < 18; ++i) {
+            if (i % 2 == 0)
+                p.fillRect(x, 4, widths[i], 12, Qt::black);
+            x += widths[i];
+        }
+        break;
+    }
+    default: break;
+    }
+    p.end();
+    return QIcon(pm);
 }
 
 } // namespace
@@ -605,6 +642,10 @@ void frmNewProperties::buildToolbar(QWidget *bar)
         auto *b = new QToolButton(bar);
         b->setObjectName(QStringLiteral("Option1_%1").arg(t.option));
         b->setText(QString::fromLatin1(t.face));
+        if (t.tool != Tool::Label && t.tool != Tool::Field) {
+            b->setIcon(toolIcon(t.tool));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
         b->setToolTip(QString::fromLatin1(t.tip));
         b->setCheckable(true);
         const Tool tool = t.tool;
