@@ -437,6 +437,8 @@ void Receiver::build()
     layoutRow->addWidget(optSimple);
     layoutRow->addWidget(cmdOptions);
     layoutRow->addWidget(cmdTemplate);
+    cmdOptions->setAutoDefault(false);
+    cmdTemplate->setAutoDefault(false);
     notes->addWidget(label(QStringLiteral("La&yout"), cmbTemplate, QStringLiteral("lblTemplate")), 4, 0);
     notes->addLayout(layoutRow, 4, 1, 1, 5);
     for (int c : {1, 3, 5})

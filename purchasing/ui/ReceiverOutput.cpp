@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -194,7 +195,11 @@ void Receiver::ApplyScreenTemplate()
         if (doc.adjustment()) {
             Label1->setText(QStringLiteral("Adjustment"));
             grdDataGrid->setColumnHidden(RecvCol::Received, false);
-            grdDataGrid->setColumnWidth(RecvCol::Received, Twips::toPixels(1000));
+            // Wide enough for its heading.
+            QFont bold = grdDataGrid->horizontalHeader()->font();
+            bold.setBold(true);
+            const int heading = QFontMetrics(bold).horizontalAdvance(QStringLiteral("On Hand(before change)")) + 12;
+            grdDataGrid->setColumnWidth(RecvCol::Received, std::max(Twips::toPixels(1000), heading));
         }
         grdDataGrid->viewport()->update();
         Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
