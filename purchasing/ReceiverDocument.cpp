@@ -283,6 +283,32 @@ QVariant ReceiverDocument::lineValue(int row, const QString &column) const
     return moveTo(row) ? rsD->value(column) : QVariant();
 }
 
+int ReceiverDocument::findRow(const QString &search, bool exact, int row) const
+{
+    if (search.trimmed().isEmpty() || !rsD)
+        return -1;
+    const int n = lineCount();
+    int start = row + 1;
+    if (start >= n)
+        start = 0;
+    for (int r = std::max(start, 0); r < n; ++r) {
+        if (!moveTo(r))
+            break;
+        for (int f = 1; f < rsD->fieldCount(); ++f) {
+            const QVariant v = rsD->value(f);
+            const int type = rsD->fieldType(f);
+            QString text;
+            if (type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble)
+                text = QString::number(recvNumber(v), 'f', 2);
+            else
+                text = v.isNull() || !v.isValid() ? QString() : v.toString();
+            if (exact ? text.compare(search, Qt::CaseInsensitive) == 0 : text.contains(search, Qt::CaseInsensitive))
+                return r;
+        }
+    }
+    return -1;
+}
+
 double ReceiverDocument::lineNumber(int row, const QString &column) const
 {
     return recvNumber(lineValue(row, column));

@@ -126,6 +126,12 @@ public:
     bool moveTo(int row) const;
     QVariant lineValue(int row, int column) const;
     QVariant lineValue(int row, const QString &column) const;
+    // The first line after row (wrapping to the first line only when row is
+    // the last) one of whose fields but the key holds the search text:
+    // numbers as "0.00", everything else as its text; exact compares the
+    // whole text, otherwise the text contains it, letter case ignored.
+    // -1 when no line does.
+    int findRow(const QString &search, bool exact, int row) const;
     double lineNumber(int row, const QString &column) const;
     QString lineText(int row, const QString &column) const;
     void setLineValue(int row, const QString &column, const QVariant &value);

@@ -144,7 +144,8 @@ void TestPOrderWindow::longOrderWindow()
     // The received column shows each line once with its sum.
     const QAbstractItemModel *m = w.grdDataGrid->model();
     QCOMPARE(m->index(0, POLineCol::ToDayReceiv).data().toString(), QStringLiteral("7"));
-    QCOMPARE(m->headerData(POLineCol::ProductCode, Qt::Horizontal).toString(), QStringLiteral("Product Code:"));
+    // The kind's default screen template captions the columns.
+    QCOMPARE(m->headerData(POLineCol::ProductCode, Qt::Horizontal).toString(), QStringLiteral("Item"));
     saveWindowShot(&w, QStringLiteral("porder_long"));
     QVERIFY2(clippedControls(&w).isEmpty(), qPrintable(clippedControls(&w).join(QLatin1Char(' '))));
     w.resize(w.minimumSizeHint());
@@ -326,8 +327,9 @@ void TestPOrderWindow::savedThroughTheWindow()
     w.txtFields[11]->setText(QStringLiteral("abc"));
     TestSupport::DialogRecorder recorder;
     QTest::keyClick(&w, Qt::Key_F9);
-    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("The Discount %  must be numeric")});
-    QCOMPARE(recorder.requests().value(0).title, QStringLiteral("Discount %"));
+    // The label's caption is the screen template's "Discount" followed by "%".
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("The Discount%  must be numeric")});
+    QCOMPARE(recorder.requests().value(0).title, QStringLiteral("Discount%"));
     QCOMPARE(fx.count(QStringLiteral("POrder")), 2);
     QCOMPARE(w.focusWidget(), w.txtFields[11]);
     // Leaving it puts 0 in it, with a beep; then the order is saved.

@@ -27,6 +27,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "sales/ui/LinePickLists.h"
 #include "sales/ui/SalesLineModel.h"
+#include "templates/ui/TemplateCombo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,11 +193,11 @@ void POrder::build()
     cmdXML = button("cmdXML", QStringLiteral("Save &XML"));
     for (QPushButton *b : {cmdClose, cmdUpdate, cmdPrint, cmdEmail, cmdOptions, cmdTemplate, cmdPreview, cmdXML})
         bar->addWidget(b);
-    // Output, layout and exchange of purchase orders come with their own
-    // commands; until then these stay off.
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdPrint, cmdEmail, cmdOptions, cmdTemplate, cmdPreview, cmdXML,
-                                                       cmbTemplate, optTemplate, optSimple})
+    // The layout designer and the XML exchange of purchase orders come with
+    // their own commands; until then these stay off.
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdTemplate, cmdXML})
         w->setEnabled(false);
+    cmbTemplate->installEventFilter(this);
     outer->addLayout(bar);
 
     outer->addWidget(buildHeader());
@@ -244,6 +245,16 @@ void POrder::build()
 
     // Wiring.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdPrint, &QPushButton::clicked, this, &POrder::cmdPrint_Click);
+    connect(cmdPreview, &QPushButton::clicked, this, &POrder::cmdPreview_Click);
+    connect(cmdEmail, &QPushButton::clicked, this, &POrder::cmdEmail_Click);
+    connect(cmdOptions, &QPushButton::clicked, this, &POrder::cmdOptions_Click);
+    connect(cmbTemplate, qOverload<int>(&QComboBox::activated), this, &POrder::templateChosen);
+    for (QRadioButton *o : {optTemplate, optSimple})
+        connect(o, &QRadioButton::clicked, this, [this] {
+            if (doc.EditsTracked)
+                SetChanged(true);
+        });
     connect(cmdUpdate, &QPushButton::clicked, this, &POrder::cmdUpdate_Click);
     connect(cmdVendor, &QPushButton::clicked, this, &POrder::cmdVendor_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &POrder::cmdAdd_Click);
@@ -320,7 +331,7 @@ QWidget *POrder::buildHeader()
     g->setVerticalSpacing(3);
 
     // Vendor and bill-to.
-    auto *vendorLabel = new QLabel(QStringLiteral("&Vendor"), frame);
+    QLabel *vendorLabel = label(0, QStringLiteral("&Vendor"), frame);
     txtVendorNomer = new QLineEdit(frame);
     txtVendorNomer->setObjectName(QStringLiteral("txtVendorNomer"));
     txtVendorNomer->installEventFilter(this);
@@ -388,13 +399,13 @@ QWidget *POrder::buildHeader()
     row(87, QStringLiteral("FOB"), box(4, QStringLiteral("FOB"), frame), 5, 4);
     cmbPaymentTerms = new QComboBox(frame);
     cmbPaymentTerms->setObjectName(QStringLiteral("cmbPaymentTerms"));
-    row(88, QStringLiteral("Terms"), cmbPaymentTerms, 0, 6);
+    row(4, QStringLiteral("Terms"), cmbPaymentTerms, 0, 6);
     cmbShipVia = new QComboBox(frame);
     cmbShipVia->setObjectName(QStringLiteral("cmbShipVia"));
-    row(89, QStringLiteral("Ship Via"), cmbShipVia, 1, 6);
+    row(44, QStringLiteral("Ship Via"), cmbShipVia, 1, 6);
     cmbCurrency = new QComboBox(frame);
     cmbCurrency->setObjectName(QStringLiteral("cmbCurrency"));
-    row(90, QStringLiteral("Currency"), cmbCurrency, 2, 6);
+    row(10, QStringLiteral("Currency"), cmbCurrency, 2, 6);
     row(8, QStringLiteral("Exchange Rate"), box(33, QStringLiteral("ExchangeRate"), frame), 3, 6);
     for (QComboBox *c : {cmbPaymentTerms, cmbShipVia, cmbCurrency}) {
         c->setMinimumContentsLength(10);
@@ -440,8 +451,8 @@ QWidget *POrder::buildBottom()
         g4->addWidget(l, row, 0);
         g4->addWidget(field, row, 1);
     };
-    add(91, QStringLiteral("Group"), cmbGroup, 0);
-    add(92, QStringLiteral("Location"), cmbWarehouse, 1);
+    add(21, QStringLiteral("Group"), cmbGroup, 0);
+    add(70, QStringLiteral("Location"), cmbWarehouse, 1);
     add(20, QStringLiteral("Comments"), box(20, QStringLiteral("Comments"), f4), 2);
     add(22, QStringLiteral("Notes"), box(22, QStringLiteral("Statement"), f4), 3);
     add(25, QStringLiteral("Date Received:"), box(25, QStringLiteral("DateReceived"), f4), 4);
@@ -537,8 +548,16 @@ void POrder::buildMenus()
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     mnuSave = file->addAction(QStringLiteral("&Save"), this, &POrder::cmdUpdate_Click);
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    for (const char *t : {"Page &Options", "Pre&view", "&Print", "E&mail", "Save As Html"})
-        file->addAction(QLatin1String(t))->setEnabled(false);
+    mnuPageOptions = file->addAction(QStringLiteral("Page &Options"), this, &POrder::mnuPageOptions_Click);
+    mnuPageOptions->setObjectName(QStringLiteral("mnuPageOptions"));
+    mnuPreview = file->addAction(QStringLiteral("Pre&view"), this, &POrder::cmdPreview_Click);
+    mnuPreview->setObjectName(QStringLiteral("mnuPreview"));
+    mnuPrint = file->addAction(QStringLiteral("&Print"), this, &POrder::cmdPrint_Click);
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuEmail = file->addAction(QStringLiteral("E&mail"), this, &POrder::cmdEmail_Click);
+    mnuEmail->setObjectName(QStringLiteral("mnuEmail"));
+    mnuSaveAsHtml = file->addAction(QStringLiteral("Save As Html"), this, &POrder::mnuSaveAsHtml_Click);
+    mnuSaveAsHtml->setObjectName(QStringLiteral("mnuSaveAsHtml"));
     file->addSeparator();
     mnuClose = file->addAction(QStringLiteral("&Close"), this, &QDialog::close);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
@@ -655,11 +674,19 @@ bool POrder::Form_Load()
     txtFields[1]->setReadOnly(doc.numberLocked);
     showHeader();
     m_model->reload();
+    LoadCaptions();
     setupGridColumns();
+    ApplyScreenTemplate();
     applyLocks();
     cmdUpdate->setVisible(doc.saveAllowed);
     mnuSave->setVisible(doc.saveAllowed);
     optSimple->setChecked(true);
+    if (modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), doc.CurrentForm, QStringLiteral("optTemplate"),
+                             QStringLiteral("False"))
+            .trimmed()
+            .compare(QLatin1String("True"), Qt::CaseInsensitive)
+        == 0)
+        optTemplate->setChecked(true);
     doc.FormReady = ready;
     doc.EditsTracked = tracked;
     SetChanged(doc.changed);
@@ -695,6 +722,15 @@ void POrder::fillCombos()
     selectByKey(cmbStatus, QStringLiteral("Status"));
     Module1::FillCurrencyCombo(cmbCurrency);
     selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
+    Module1::FillTemplateCombo(cmbTemplate, doc.pbRegim);
+    selectByKey(cmbTemplate, QStringLiteral("TemplateKey"));
+    // The closing "<Add new>" is no chosen template: an order without one
+    // takes the kind's first.
+    const bool noTemplate = cmbTemplate->currentIndex() < 0 || cmbTemplate->currentIndex() == cmbTemplate->count() - 1;
+    if (noTemplate && cmbTemplate->count() > 1) {
+        cmbTemplate->setCurrentIndex(0);
+        doc.setHeader(QStringLiteral("TemplateKey"), cmbTemplate->itemData(0));
+    }
 }
 
 void POrder::showHeader()
@@ -805,6 +841,13 @@ void POrder::SetChanged(bool changed)
             b->setEnabled(stored && !changed);
     if (mnuPayment)
         mnuPayment->setEnabled(stored && !changed);
+    // Output works on the stored order only.
+    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
+        if (b)
+            b->setEnabled(stored && !changed);
+    for (QAction *a : {mnuPrint, mnuPreview, mnuEmail, mnuSaveAsHtml})
+        if (a)
+            a->setEnabled(stored && !changed);
     showTotals();
 }
 
@@ -1463,7 +1506,7 @@ void POrder::closeEvent(QCloseEvent *event)
     doc.GridReady = false;
     doc.EditsTracked = false;
     try {
-        doc.SaveTaxDefaults();
+        SaveSettings();
         storeSettings();
     } catch (...) {
         // settings that cannot be written do not keep the window open
@@ -1483,6 +1526,14 @@ void POrder::keyPressEvent(QKeyEvent *event)
             return;
         case Qt::Key_F2:
             addRowF2();
+            return;
+        case Qt::Key_F3:
+            if (cmdPrint->isEnabled())
+                cmdPrint_Click();
+            return;
+        case Qt::Key_F11:
+            if (cmdEmail->isEnabled())
+                cmdEmail_Click();
             return;
         case Qt::Key_F4:
             if (pickLists->anyOpen()) {

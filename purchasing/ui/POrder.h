@@ -67,7 +67,18 @@ public:
     QLabel *StatusBar1;
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuProductList, *mnuFindItem, *mnuDeleteItem,
-        *mnuPayment, *mnuSeparate;
+        *mnuPayment, *mnuSeparate, *mnuPageOptions = nullptr, *mnuPreview = nullptr, *mnuPrint = nullptr,
+        *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr;
+    // Row 46 of the screen template: after an item is entered the F2 action runs.
+    bool AddRowAfterScan = false;
+
+    // The screen template of the order's layout template: captions and which
+    // header controls and grid columns show.
+    void ApplyScreenTemplate();
+    // Label captions from the kind's settings; SaveSettings writes them back
+    // with the order's tax settings as the defaults of new orders.
+    void LoadCaptions();
+    void SaveSettings();
 
     // Item entry of the item list window and the scan dialog.
     bool AddItem(int productKey, bool withoutFind, double quantity, const QString &priceKind);
@@ -93,6 +104,13 @@ public slots:
     // Edit › "Create separate PO for not received": a second editor with a
     // new order of what is still to come; this order keeps what was received.
     void mnuSeparatePO_Click();
+    // Output of the stored order.
+    void cmdPreview_Click();
+    void cmdPrint_Click();
+    void cmdEmail_Click();
+    void mnuSaveAsHtml_Click();
+    void mnuPageOptions_Click();
+    void cmdOptions_Click();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -130,6 +148,8 @@ private:
     void storeSettings();
     void showError(const QString &text, const QString &title = {});
     bool saveOrder();
+    void templateChosen();
+    void applyScreenRow(int row, bool on, const QString &caption);
 
     POrderLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;

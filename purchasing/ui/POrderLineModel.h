@@ -28,6 +28,7 @@ public:
     // The built-in heading of a position ("" for a hidden column).
     static QString caption(int column);
     void setCaptions(const QHash<int, QString> &captions);
+    const QHash<int, QString> &captions() const { return m_captions; }
     // Re-reads the whole line set (after lines were added or removed by code).
     void reload();
     // The row the last edit ended on and whether the cell should move to Quantity.

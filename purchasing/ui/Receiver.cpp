@@ -5,6 +5,8 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
+#include "core/ui/Calendar.h"
+#include "core/ui/FindPrompt.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
@@ -19,10 +21,13 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
+#include "platform/ado/AdoTypes.h"
 #include "purchasing/ReceivePOrder.h"
 #include "purchasing/ReceiverSave.h"
 #include "purchasing/ui/POrderPick.h"
 #include "purchasing/ui/ReceiverLineModel.h"
+#include "templates/ui/TemplateCombo.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +45,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -103,8 +111,18 @@ Receiver::Receiver(QWidget *parent) : QDialog(parent)
     doc.changedState = [this](bool changed) {
         cmdUpdate->setEnabled(changed);
         mnuSave->setEnabled(changed);
-        // The payments of the stored receipt, without unsaved changes.
-        cmdPaid->setEnabled(!changed && !doc.pbNew && doc.pbReceiverKey > 0 && !doc.adjustment());
+        // The payments and the output of the stored receipt, without unsaved changes.
+        const bool stored = !changed && !doc.pbNew && doc.pbReceiverKey > 0;
+        cmdPaid->setEnabled(stored && !doc.adjustment());
+        mnuPayment->setEnabled(cmdPaid->isEnabled());
+        for (QPushButton *b : {cmdPrint, cmdEmail})
+            b->setEnabled(stored);
+        mnuPrint->setEnabled(stored);
+        mnuEmail->setEnabled(stored);
+        // A receipt without a vendor has nothing to preview.
+        const bool previewable = stored && doc.rs && doc.headerNumber(QStringLiteral("Vendor")) > 0;
+        cmdPreview->setEnabled(previewable);
+        mnuPreview->setEnabled(previewable);
     };
     connect(cmdPaid, &QPushButton::clicked, this, &Receiver::cmdPaid_Click);
 }
@@ -163,13 +181,25 @@ void Receiver::build()
     menuBar = named(new QMenuBar(this), QStringLiteral("menuBar"));
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     mnuSave = file->addAction(QStringLiteral("&Save"));
+    mnuPageOptions = named(file->addAction(QStringLiteral("&Page Options")), QStringLiteral("mnuPageOptions"));
+    mnuPreview = named(file->addAction(QStringLiteral("Previe&w")), QStringLiteral("mnuPreview"));
+    mnuPrint = named(file->addAction(QStringLiteral("P&rint")), QStringLiteral("mnuPrint"));
+    mnuEmail = named(file->addAction(QStringLiteral("E&mail")), QStringLiteral("mnuEmail"));
+    QMenu *labels = file->addMenu(QStringLiteral("Print product labels"));
+    labels->setObjectName(QStringLiteral("mnuPrintLabels"));
+    mnuPrintSelectedLabels = named(labels->addAction(QStringLiteral("for selected items")), QStringLiteral("mnuPrintSelectedLabels"));
+    mnuPrintAllLabels = named(labels->addAction(QStringLiteral("for all items")), QStringLiteral("mnuPrintAllLabels"));
+    mnuPrintLabelWithQty = named(labels->addAction(QStringLiteral("with quantity")), QStringLiteral("mnuPrintLabelWithQty"));
     file->addSeparator();
     mnuClose = file->addAction(QStringLiteral("&Close"));
     QMenu *edit = menuBar->addMenu(QStringLiteral("&Edit"));
     mnuVendorList = edit->addAction(QStringLiteral("Vendor List"));
     mnuNewItem = edit->addAction(QStringLiteral("&New Item"));
+    mnuFindItem = named(edit->addAction(QStringLiteral("&Find Item")), QStringLiteral("mnuFindItem"));
     mnuDeleteItem = edit->addAction(QStringLiteral("&Delete Item"));
     mnuProductList = edit->addAction(QStringLiteral("&Product List"));
+    mnuPayment = named(edit->addAction(QStringLiteral("Pa&yment under the Received")), QStringLiteral("mnuPayment"));
+    mnuPayment->setEnabled(false);
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuNotepad = help->addAction(QStringLiteral("Notepad"));
     mnuCalculator = help->addAction(QStringLiteral("Calculator"));
@@ -206,15 +236,27 @@ void Receiver::build()
     cmdPrint = named(new QPushButton(QStringLiteral("&Print, F3"), Picture3), QStringLiteral("cmdPrint"));
     cmdPreview = named(new QPushButton(QStringLiteral("Previe&w"), Picture3), QStringLiteral("cmdPreview"));
     cmdEmail = named(new QPushButton(QStringLiteral("E&mail"), Picture3), QStringLiteral("cmdEmail"));
-    // The printed receipt and its e-mail are not part of this window yet.
+    cmdOptions = named(new QPushButton(QStringLiteral("&Options"), Picture3), QStringLiteral("cmdOptions"));
+    cmdTemplate = named(new QPushButton(QStringLiteral("&Template"), Picture3), QStringLiteral("cmdTemplate"));
+    // The layout designer comes with its own command; until then it stays off.
+    cmdTemplate->setEnabled(false);
     for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
         b->setEnabled(false);
+    cmbTemplate = named(new QComboBox(Picture3), QStringLiteral("cmbTemplate"));
+    cmbTemplate->setMinimumContentsLength(12);
+    cmbTemplate->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    optTemplate = named(new QRadioButton(QStringLiteral("Template"), Picture3), QStringLiteral("optTemplate"));
+    optSimple = named(new QRadioButton(QStringLiteral("Simple"), Picture3), QStringLiteral("optSimple"));
     bar->addWidget(Label1);
     bar->addStretch(1);
     bar->addWidget(new QLabel(QStringLiteral("Status"), Picture3));
     bar->addWidget(cmbStatus);
-    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdClose})
+    cmbStatus->setMinimumContentsLength(9);
+    cmbStatus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdClose}) {
+        b->setAutoDefault(false);
         bar->addWidget(b);
+    }
     outer->addWidget(Picture3);
 
     // Header.
@@ -258,13 +300,27 @@ void Receiver::build()
     lblTerms = label(QStringLiteral("Payment &Terms"), cmbPaymentTerms, QStringLiteral("lblTerms"));
     lblBill = label(QStringLiteral("Vendor &Bill"), txtFields[5], QStringLiteral("lblBill"));
     lblPOrder = label(QStringLiteral("POrder #"), txtFields[7], QStringLiteral("lblPOrder"));
+    cmdCalendar3 = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdCalendar3"));
+    cmdCalendar23 = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdCalendar23"));
+    for (QPushButton *b : {cmdCalendar3, cmdCalendar23}) {
+        b->setFixedWidth(28);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto dateRow = [](QLineEdit *box, QPushButton *button) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(box, 1);
+        row->addWidget(button);
+        return row;
+    };
     auto *vendorRow = new QHBoxLayout;
     vendorRow->addWidget(txtVendorNomer, 1);
     vendorRow->addWidget(cmdVendor);
     vendorRow->addWidget(txtCompanyName, 2);
     head->addWidget(lblVendor, 0, 0);
     head->addLayout(vendorRow, 0, 1, 1, 3);
-    head->addWidget(label(QStringLiteral("N&umber"), txtFields[1]), 0, 4);
+    head->addWidget(label(QStringLiteral("N&umber"), txtFields[1], QStringLiteral("lblNumber")), 0, 4);
     head->addWidget(txtFields[1], 0, 5);
     head->addWidget(lblBill, 1, 0);
     head->addWidget(txtFields[5], 1, 1);
@@ -273,21 +329,21 @@ void Receiver::build()
     poRow->addWidget(txtFields[7], 1);
     poRow->addWidget(cmdPOrder);
     head->addLayout(poRow, 1, 3);
-    head->addWidget(label(QStringLiteral("&Date"), txtFields[3]), 1, 4);
-    head->addWidget(txtFields[3], 1, 5);
+    head->addWidget(label(QStringLiteral("&Date"), txtFields[3], QStringLiteral("lblDate")), 1, 4);
+    head->addLayout(dateRow(txtFields[3], cmdCalendar3), 1, 5);
     head->addWidget(lblTerms, 2, 0);
     head->addWidget(cmbPaymentTerms, 2, 1);
-    head->addWidget(label(QStringLiteral("Curr&ency"), cmbCurrency), 2, 2);
+    head->addWidget(label(QStringLiteral("Curr&ency"), cmbCurrency, QStringLiteral("lblCurrency")), 2, 2);
     auto *rateRow = new QHBoxLayout;
     rateRow->addWidget(cmbCurrency, 1);
-    rateRow->addWidget(label(QStringLiteral("Rate"), txtFields[24]));
+    rateRow->addWidget(label(QStringLiteral("Rate"), txtFields[24], QStringLiteral("lblRate")));
     rateRow->addWidget(txtFields[24], 1);
     head->addLayout(rateRow, 2, 3);
-    head->addWidget(label(QStringLiteral("Received"), txtFields[23]), 2, 4);
-    head->addWidget(txtFields[23], 2, 5);
-    head->addWidget(label(QStringLiteral("&Location"), cmbWarehouse), 3, 0);
+    head->addWidget(label(QStringLiteral("Received"), txtFields[23], QStringLiteral("lblReceived")), 2, 4);
+    head->addLayout(dateRow(txtFields[23], cmdCalendar23), 2, 5);
+    head->addWidget(label(QStringLiteral("&Location"), cmbWarehouse, QStringLiteral("lblLocation")), 3, 0);
     head->addWidget(cmbWarehouse, 3, 1);
-    head->addWidget(label(QStringLiteral("Reference"), txtFields[9]), 3, 2);
+    head->addWidget(label(QStringLiteral("Reference"), txtFields[9], QStringLiteral("lblReference")), 3, 2);
     head->addWidget(txtFields[9], 3, 3);
     auto *checks = new QHBoxLayout;
     checks->addWidget(chkFields[2]);
@@ -306,7 +362,6 @@ void Receiver::build()
     cmdInsert = named(new QPushButton(QStringLiteral("&Insert, F6"), Picture1), QStringLiteral("cmdInsert"));
     cmdDelete = named(new QPushButton(QStringLiteral("Delete, F8"), Picture1), QStringLiteral("cmdDelete"));
     cmdFind = named(new QPushButton(QStringLiteral("&Find, F7"), Picture1), QStringLiteral("cmdFind"));
-    cmdFind->setEnabled(false); // the find in lines is not part of this window yet
     cmdProduct = named(new QPushButton(QStringLiteral("Item list, F4"), Picture1), QStringLiteral("cmdProduct"));
     cmdScanbarcode = named(new QPushButton(QStringLiteral("Scan bar code,F12"), Picture1), QStringLiteral("cmdScanbarcode"));
     for (QPushButton *b : {cmdAdd, cmdInsert, cmdDelete, cmdFind, cmdProduct, cmdScanbarcode}) {
@@ -369,12 +424,23 @@ void Receiver::build()
     notes->addWidget(txtOrdered, 0, 3);
     notes->addWidget(label(QStringLiteral("Already Received:"), txtReceived), 0, 4);
     notes->addWidget(txtReceived, 0, 5);
-    notes->addWidget(label(QStringLiteral("&Group"), cmbGroup), 1, 0);
+    notes->addWidget(label(QStringLiteral("&Group"), cmbGroup, QStringLiteral("lblGroup")), 1, 0);
     notes->addWidget(cmbGroup, 1, 1, 1, 2);
-    notes->addWidget(label(QStringLiteral("&Comments"), txtFields[19]), 2, 0);
+    notes->addWidget(label(QStringLiteral("&Comments"), txtFields[19], QStringLiteral("lblComments")), 2, 0);
     notes->addWidget(txtFields[19], 2, 1, 1, 5);
-    notes->addWidget(label(QStringLiteral("N&otes"), txtFields[21]), 3, 0);
+    notes->addWidget(label(QStringLiteral("N&otes"), txtFields[21], QStringLiteral("lblNotes")), 3, 0);
     notes->addWidget(txtFields[21], 3, 1, 1, 5);
+    // The layout of the printed receipt and of this window.
+    auto *layoutRow = new QHBoxLayout;
+    layoutRow->addWidget(cmbTemplate, 1);
+    layoutRow->addWidget(optTemplate);
+    layoutRow->addWidget(optSimple);
+    layoutRow->addWidget(cmdOptions);
+    layoutRow->addWidget(cmdTemplate);
+    cmdOptions->setAutoDefault(false);
+    cmdTemplate->setAutoDefault(false);
+    notes->addWidget(label(QStringLiteral("La&yout"), cmbTemplate, QStringLiteral("lblTemplate")), 4, 0);
+    notes->addLayout(layoutRow, 4, 1, 1, 5);
     for (int c : {1, 3, 5})
         notes->setColumnStretch(c, 1);
     lower->addWidget(Frame4, 3);
@@ -390,27 +456,31 @@ void Receiver::build()
     cmdPaid->setEnabled(false);
     lblPaid = new QLabel(QStringLiteral("Paid"), Frame3);
     lblBalance = label(QStringLiteral("Balance Due"), txtFields[18], QStringLiteral("lblBalance"));
-    int r = 0;
-    totals->addWidget(label(QStringLiteral("Discount %"), txtFields[11]), r, 0);
-    totals->addWidget(txtFields[11], r, 1);
-    totals->addWidget(txtFields[12], r++, 2);
-    totals->addWidget(label(QStringLiteral("Subtotal"), txtFields[13]), r, 0);
-    totals->addWidget(txtFields[13], r++, 2);
-    totals->addWidget(label(QStringLiteral("S&hipping"), txtFields[14]), r, 0);
-    totals->addWidget(txtFields[14], r++, 2);
-    totals->addWidget(label(QStringLiteral("Ta&x"), txtFields[15]), r, 0);
-    totals->addWidget(txtFields[15], r, 1);
-    totals->addWidget(txtFields[16], r++, 2);
-    totals->addWidget(chkFields[0], r, 0);
-    totals->addWidget(chkFields[1], r++, 1, 1, 2);
-    totals->addWidget(label(QStringLiteral("Total"), txtFields[17]), r, 0);
-    totals->addWidget(txtFields[17], r++, 2);
-    totals->addWidget(lblPaid, r, 0);
-    totals->addWidget(cmdPaid, r, 1);
-    totals->addWidget(txtPaid, r++, 2);
-    totals->addWidget(lblBalance, r, 0);
-    totals->addWidget(txtFields[18], r++, 2);
-    totals->setColumnStretch(2, 1);
+    // Two pairs of label and box a row: percentages and their amounts side by side.
+    totals->addWidget(label(QStringLiteral("Discount %"), txtFields[11], QStringLiteral("lblDiscountProc")), 0, 0);
+    totals->addWidget(txtFields[11], 0, 1);
+    totals->addWidget(label(QStringLiteral("Discount"), txtFields[12], QStringLiteral("lblDiscount")), 0, 2);
+    totals->addWidget(txtFields[12], 0, 3);
+    totals->addWidget(label(QStringLiteral("S&hipping"), txtFields[14], QStringLiteral("lblShipping")), 1, 0);
+    totals->addWidget(txtFields[14], 1, 1);
+    totals->addWidget(label(QStringLiteral("Subtotal"), txtFields[13], QStringLiteral("lblSubTotal")), 1, 2);
+    totals->addWidget(txtFields[13], 1, 3);
+    totals->addWidget(label(QStringLiteral("Tax Rate %"), txtFields[15], QStringLiteral("lblTaxRate")), 2, 0);
+    totals->addWidget(txtFields[15], 2, 1);
+    totals->addWidget(label(QStringLiteral("Ta&x"), txtFields[16], QStringLiteral("lblTax")), 2, 2);
+    totals->addWidget(txtFields[16], 2, 3);
+    totals->addWidget(chkFields[0], 3, 0);
+    totals->addWidget(chkFields[1], 3, 1);
+    totals->addWidget(label(QStringLiteral("Total"), txtFields[17], QStringLiteral("lblTotal")), 3, 2);
+    totals->addWidget(txtFields[17], 3, 3);
+    // The paid button names the paid box.
+    lblPaid->hide();
+    totals->addWidget(cmdPaid, 4, 0);
+    totals->addWidget(txtPaid, 4, 1);
+    totals->addWidget(lblBalance, 4, 2);
+    totals->addWidget(txtFields[18], 4, 3);
+    totals->setColumnStretch(1, 1);
+    totals->setColumnStretch(3, 1);
     lower->addWidget(Frame3, 2);
     // The grid takes the height the window gains; the frames below keep theirs.
     for (QFrame *f : {Frame3, Frame4})
@@ -422,6 +492,38 @@ void Receiver::build()
 
     // Events.
     connect(cmdClose, &QPushButton::clicked, this, &Receiver::reject);
+    connect(cmdPrint, &QPushButton::clicked, this, &Receiver::cmdPrint_Click);
+    connect(mnuPrint, &QAction::triggered, this, &Receiver::cmdPrint_Click);
+    connect(cmdPreview, &QPushButton::clicked, this, &Receiver::cmdPreview_Click);
+    connect(mnuPreview, &QAction::triggered, this, &Receiver::cmdPreview_Click);
+    connect(cmdEmail, &QPushButton::clicked, this, &Receiver::cmdEmail_Click);
+    connect(mnuEmail, &QAction::triggered, this, &Receiver::cmdEmail_Click);
+    connect(cmdOptions, &QPushButton::clicked, this, &Receiver::cmdOptions_Click);
+    connect(mnuPageOptions, &QAction::triggered, this, &Receiver::mnuPageOptions_Click);
+    connect(mnuPrintSelectedLabels, &QAction::triggered, this, [this] { printProductLabels(0); });
+    connect(mnuPrintAllLabels, &QAction::triggered, this, [this] { printProductLabels(1); });
+    connect(mnuPrintLabelWithQty, &QAction::triggered, this, [this] { printProductLabels(2); });
+    connect(cmdFind, &QPushButton::clicked, this, &Receiver::cmdFind_Click);
+    connect(mnuFindItem, &QAction::triggered, this, &Receiver::cmdFind_Click);
+    connect(mnuPayment, &QAction::triggered, this, &Receiver::cmdPaid_Click);
+    connect(cmbTemplate, &QComboBox::activated, this, &Receiver::templateChosen);
+    for (QRadioButton *o : {optTemplate, optSimple})
+        connect(o, &QRadioButton::clicked, this, [this] {
+            if (doc.EditsTracked)
+                doc.SetChanged(true);
+        });
+    connect(cmdCalendar3, &QPushButton::clicked, this, [this] { pickDate(3); });
+    connect(cmdCalendar23, &QPushButton::clicked, this, [this] { pickDate(23); });
+    // Header boxes and combos show where the focus is; the date boxes open
+    // the date picker on a double click or a typed character.
+    for (QLineEdit *box : std::as_const(txtFields))
+        box->installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtVendorNomer, cmbGroup, cmbWarehouse, cmbPaymentTerms, cmbTemplate})
+        w->installEventFilter(this);
+    cmbWarehouse->setEditable(true);
+    cmbWarehouse->setInsertPolicy(QComboBox::NoInsert);
+    cmbPaymentTerms->setEditable(true);
+    cmbPaymentTerms->setInsertPolicy(QComboBox::NoInsert);
     connect(mnuClose, &QAction::triggered, this, &Receiver::reject);
     connect(cmdUpdate, &QPushButton::clicked, this, &Receiver::cmdUpdate_Click);
     connect(mnuSave, &QAction::triggered, this, &Receiver::cmdUpdate_Click);
@@ -462,18 +564,19 @@ void Receiver::build()
     connect(cmbWarehouse, &QComboBox::activated, this, [this] {
         if (!doc.FormReady)
             return;
-        int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
-        const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString());
-        doc.setHeader(QStringLiteral("Warehouse"), chosen);
-        doc.SetChanged(true);
+        try {
+            int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
+            const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString());
+            if (chosen > 0)
+                doc.setHeader(QStringLiteral("Warehouse"), chosen);
+            QVariant k = doc.header(QStringLiteral("Warehouse"));
+            Module1::SelectComboByKey(cmbWarehouse, k);
+            doc.SetChanged(true);
+        } catch (const std::exception &e) {
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Receiver Warehouse"));
+        }
     });
-    connect(cmbPaymentTerms, &QComboBox::activated, this, [this] {
-        if (!doc.FormReady)
-            return;
-        int key = int(doc.headerNumber(QStringLiteral("TermsKey")));
-        doc.setHeader(QStringLiteral("TermsKey"), Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, QString()));
-        doc.SetChanged(true);
-    });
+    connect(cmbPaymentTerms, &QComboBox::activated, this, &Receiver::termsChosen);
     connect(cmbCurrency, &QComboBox::activated, this, [this] {
         if (!doc.FormReady || cmbCurrency->currentIndex() < 0)
             return;
@@ -544,12 +647,14 @@ bool Receiver::Form_Load()
         if (!doc.Form_Load())
             return false;
         Module1::ApplyFormFont(this);
+        if (!m_showing)
+            restoreGeometryFromSettings();
         const bool adjustment = doc.adjustment();
         setWindowTitle(adjustment ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt"));
         Label1->setText(adjustment ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt"));
         for (QWidget *w : std::initializer_list<QWidget *>{lblVendor, lblTerms, lblBill, lblPOrder, cmdVendor, txtVendorNomer,
                                                            txtCompanyName, cmbPaymentTerms, txtFields[5], txtFields[7],
-                                                           cmdPOrder, cmdPaid, txtPaid, lblPaid, txtFields[18], lblBalance})
+                                                           cmdPOrder, cmdPaid, txtPaid, txtFields[18], lblBalance})
             w->setVisible(!adjustment);
         mnuVendorList->setVisible(!adjustment);
         // Save is offered only where the user's rights allow it; the save checks again.
@@ -575,6 +680,17 @@ bool Receiver::Form_Load()
         Module1::SelectComboByKey(cmbCurrency, key);
         Module1::FillGroupCombo(cmbGroup, QStringLiteral("Receiver"), QString());
         cmbGroup->setCurrentText(doc.headerText(QStringLiteral("KeyCode")));
+        Module1::FillTemplateCombo(cmbTemplate, pbRegim);
+        key = doc.header(QStringLiteral("TemplateKey"));
+        Module1::SelectComboByKey(cmbTemplate, key);
+        // The closing "<Add new>" is no chosen template: a receipt without
+        // one takes the kind's first.
+        if ((cmbTemplate->currentIndex() < 0 || cmbTemplate->currentIndex() == cmbTemplate->count() - 1)
+            && cmbTemplate->count() > 1) {
+            cmbTemplate->setCurrentIndex(0);
+            doc.setHeader(QStringLiteral("TemplateKey"), cmbTemplate->itemData(0));
+        }
+        optTemplate->setChecked(true);
         static const char *const columns[] = {"CalcTax", "TaxShipping", "Serialized", "ItemLocation"};
         for (int i : {0, 1, 2, 3})
             chkFields[i]->setChecked(Module1::NzBool(doc.header(QLatin1String(columns[i]))));
@@ -585,9 +701,10 @@ bool Receiver::Form_Load()
             grdDataGrid->setColumnWidth(RecvCol::Received, Twips::toPixels(1000));
         txtVendorNomer->setText(doc.vendorNumber);
         txtCompanyName->setText(doc.vendorName);
+        m_vendorShown = doc.vendorNumber;
         showHeader();
         m_model->reload();
-        Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
+        ApplyScreenTemplate();
         if (doc.lineCount() > 0)
             setCurrentLine(0, RecvCol::ProductCode);
         doc.FormReady = true;
@@ -692,6 +809,9 @@ void Receiver::headerBoxLeft(int index)
     }
     if (old == value)
         return;
+    // A blank box over an empty column is no change.
+    if ((old.isNull() || !old.isValid()) && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return;
     doc.setHeader(column, value);
     try {
         if (index == 24)
@@ -712,6 +832,9 @@ void Receiver::vendorNumberLeft()
 {
     const QString text = txtVendorNomer->text();
     if (!doc.EditsTracked || text.trimmed().isEmpty())
+        return;
+    // Leaving the box with the vendor it shows changes nothing.
+    if (text == m_vendorShown && doc.headerNumber(QStringLiteral("Vendor")) > 0)
         return;
     try {
         const int previous = doc.header(QStringLiteral("Vendor")).isNull() ? -1 : int(doc.headerNumber(QStringLiteral("Vendor")));
@@ -757,6 +880,7 @@ void Receiver::vendorNumberLeft()
                 doc.setHeader(QStringLiteral("Comments"), v.value(0, 4));
             txtVendorNomer->setText(Module1::NzText(v.value(0, 0)).toString());
             txtCompanyName->setText(Module1::NzText(v.value(0, 1)).toString());
+            m_vendorShown = txtVendorNomer->text();
         }
         if (key != previous && doc.headerNumber(QStringLiteral("POrdKey")) > 0) {
             doc.setHeader(QStringLiteral("POrdKey"), -1);
@@ -997,6 +1121,7 @@ void Receiver::cmdPOrder_Click()
         doc.EditsTracked = false;
         txtVendorNomer->setText(doc.vendorNumber);
         txtCompanyName->setText(doc.vendorName);
+        m_vendorShown = doc.vendorNumber;
         showHeader();
         m_model->reload();
         if (doc.lineCount() > 0)
@@ -1026,6 +1151,8 @@ void Receiver::cmdUpdate_Click()
     save.storeSettings = [this] {
         doc.SaveSettings();
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
+        modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), pbRegim, QStringLiteral("optTemplate"),
+                              optTemplate->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     };
     save.addMissingProducts = [this] {
         Module1::AddMissingProducts(doc.rsD, QStringLiteral("YourCost"), QStringLiteral("Costs"), true);
@@ -1047,6 +1174,18 @@ void Receiver::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_F2:
         cmdAdd_Click();
+        return;
+    case Qt::Key_F3:
+        if (cmdPrint->isEnabled())
+            cmdPrint_Click();
+        return;
+    case Qt::Key_F7:
+        if (cmdFind->isVisible())
+            cmdFind_Click();
+        return;
+    case Qt::Key_F11:
+        if (cmdEmail->isEnabled())
+            cmdEmail_Click();
         return;
     case Qt::Key_F4:
         if (focusWidget() == txtFields[7])
@@ -1095,6 +1234,7 @@ void Receiver::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    storeGeometry();
     try {
         doc.SaveSettings();
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
@@ -1108,4 +1248,258 @@ void Receiver::closeEvent(QCloseEvent *event)
     pbNew = false;
     event->accept();
     QDialog::done(QDialog::Rejected);
+}
+
+// ---- header controls ----------------------------------------------------------------
+
+namespace {
+
+const QColor receiverFocusColour(0xC0, 0xFF, 0xFF);
+
+bool receiverDateColumn(const ado::RecordsetPtr &rs, const QString &column)
+{
+    const int f = rs ? rs->fieldIndex(column) : -1;
+    if (f < 0)
+        return false;
+    const int type = rs->fieldType(f);
+    return type == ado::adDate;
+}
+
+}
+
+bool Receiver::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    const int index = box ? txtFields.key(box, -1) : -1;
+    if (event->type() == QEvent::FocusIn && w) {
+        if (watched == cmbPaymentTerms)
+            m_typedTerms.clear();
+        if (watched == cmbTemplate)
+            m_templateIndex = cmbTemplate->currentIndex();
+        // The totals boxes keep their colour.
+        if (index != 13 && index != 17 && index != 18) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, receiverFocusColour);
+            w->setPalette(p);
+        }
+    } else if (event->type() == QEvent::FocusOut && w) {
+        if (index != 13 && index != 17 && index != 18) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, Qt::white);
+            w->setPalette(p);
+        }
+        if (watched == cmbWarehouse)
+            locationLeftWithText();
+        else if (watched == cmbPaymentTerms)
+            termsLeftWithText();
+        else if (watched == cmbTemplate && cmbTemplate->currentIndex() < 0)
+            cmbTemplate->setCurrentIndex(m_templateIndex);
+    } else if ((index == 3 || index == 23) && !box->isReadOnly()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            pickDate(index);
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            // A typed character opens the picker; moving and deleting keys do not.
+            if (!k->text().isEmpty() && k->text().at(0).isPrint() && k->key() > Qt::Key_Down && k->key() < Qt::Key_F1) {
+                pickDate(index);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Receiver::pickDate(int index)
+{
+    QLineEdit *box = txtFields.value(index);
+    if (!box || !box->isVisible() || !doc.rs)
+        return;
+    try {
+        const QString column = index == 3 ? QStringLiteral("Date") : QStringLiteral("DateReceived");
+        if (!receiverDateColumn(doc.rs, column))
+            return;
+        Calendar picker(this);
+        const QDate shown = QDate::fromString(box->text().trimmed(), QLatin1String(dateFormat));
+        picker.setTekDate(shown.isValid() ? QVariant(shown) : QVariant(QDate::currentDate()));
+        // Below the box, kept inside the editor's right edge and on the screen.
+        QPoint at = box->mapToGlobal(QPoint(0, box->height()));
+        const int right = mapToGlobal(QPoint(width(), 0)).x();
+        if (at.x() + picker.width() > right)
+            at.rx() -= picker.width();
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (at.y() + picker.height() > area.bottom())
+                at.ry() = box->mapToGlobal(QPoint(0, 0)).y() - picker.height();
+        }
+        picker.move(at);
+        picker.exec();
+        if (!picker.flag)
+            return;
+        const QDate chosen = picker.TekDate();
+        box->setText(chosen.toString(QLatin1String(dateFormat)));
+        headerBoxLeft(index);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+// A location typed into the combo that is not in the list: added through the
+// location editor or at once, or the text is taken back.
+void Receiver::locationLeftWithText()
+{
+    const QString text = cmbWarehouse->currentText().trimmed();
+    if (!doc.rs || !doc.EditsTracked)
+        return;
+    if (text.isEmpty()) {
+        doc.setHeader(QStringLiteral("Warehouse"), 0);
+        doc.SetChanged(true);
+        return;
+    }
+    if (!doc.FormReady)
+        return;
+    const int listed = cmbWarehouse->findText(text, Qt::MatchFixedString);
+    if (listed >= 0 && listed < cmbWarehouse->count() - 1) {
+        // A listed name typed in full is that location.
+        if (listed != cmbWarehouse->currentIndex() || Module1::ComboSelectedKey(cmbWarehouse) != int(doc.headerNumber(QStringLiteral("Warehouse")))) {
+            cmbWarehouse->setCurrentIndex(listed);
+            doc.setHeader(QStringLiteral("Warehouse"), Module1::ComboSelectedKey(cmbWarehouse));
+            doc.SetChanged(true);
+        }
+        return;
+    }
+    doc.FormReady = false;
+    try {
+        Dialogs::Request question;
+        question.text = QStringLiteral("Location is not in the Location list. To automatically add Location click Quick "
+                                       "Add. To enter the detailed Location information click New Location");
+        question.title = QStringLiteral("Yes or No");
+        question.buttons = Dialogs::YesNoCancel; // Yes: New Location, No: Quick Add, Cancel: closed
+        question.icon = Dialogs::Question;
+        question.values.insert(QStringLiteral("Yes"), QStringLiteral("New Location"));
+        question.values.insert(QStringLiteral("No"), QStringLiteral("Quick Add"));
+        const Dialogs::Answer answer = Dialogs::Ask(question, [&] {
+            dlgYesNo &d = dlgYesNo::shared();
+            d.restoreDesign();
+            d.Msg->setText(question.text);
+            d.YesButton->setText(QStringLiteral("New Location"));
+            d.cmdOnlyAddNew->setText(QStringLiteral("Quick Add"));
+            d.cmdOnlyAddNew->show();
+            d.NoButton->hide();
+            d.chkNotAsk->hide();
+            d.pbOnlyAdd = false;
+            d.Form_Load();
+            d.exec();
+            Dialogs::Answer a;
+            a.result = d.answ ? Dialogs::Yes : d.pbOnlyAdd ? Dialogs::No : Dialogs::Cancel;
+            d.pbOnlyAdd = false;
+            d.restoreDesign();
+            return a;
+        });
+        int key = 0;
+        if (answer.result == Dialogs::Yes) {
+            // The location editor with its name box preset to the typed text.
+            Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+            cmbWarehouse->setCurrentIndex(cmbWarehouse->count() - 1);
+            int current = int(doc.headerNumber(QStringLiteral("Warehouse")));
+            key = Module1::AddNewWarehouseFromCombo(cmbWarehouse, current, 0, text);
+            if (key == current)
+                key = 0;
+        } else if (answer.result == Dialogs::No) {
+            key = Module1::FindOrAddWarehouseKey(text);
+        }
+        Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+        if (key > 0) {
+            doc.setHeader(QStringLiteral("Warehouse"), key);
+            QVariant k = key;
+            Module1::SelectComboByKey(cmbWarehouse, k);
+            doc.SetChanged(true);
+        } else {
+            // Nothing added: the text goes and the combo keeps the focus.
+            QVariant k = doc.header(QStringLiteral("Warehouse"));
+            Module1::SelectComboByKey(cmbWarehouse, k);
+            cmbWarehouse->setEditText(QString());
+            QTimer::singleShot(0, cmbWarehouse, [this] { cmbWarehouse->setFocus(); });
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Receiver "));
+    }
+    doc.FormReady = true;
+}
+
+void Receiver::termsChosen()
+{
+    if (!doc.FormReady || !doc.rs)
+        return;
+    try {
+        int key = int(doc.headerNumber(QStringLiteral("TermsKey")));
+        const QString typed = m_typedTerms;
+        m_typedTerms.clear();
+        doc.setHeader(QStringLiteral("TermsKey"), Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, typed));
+        doc.SetChanged(true);
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+// Terms typed that match no entry are remembered and the first entry is
+// chosen: "<Add new>" when the list is empty, which opens the editor with
+// the typed text.
+void Receiver::termsLeftWithText()
+{
+    const QString text = cmbPaymentTerms->currentText();
+    if (!doc.FormReady || text.trimmed().isEmpty() || cmbPaymentTerms->count() == 0
+        || cmbPaymentTerms->findText(text, Qt::MatchFixedString) >= 0)
+        return;
+    m_typedTerms = text;
+    cmbPaymentTerms->setCurrentIndex(0);
+    termsChosen();
+}
+
+void Receiver::restoreGeometryFromSettings()
+{
+    QWidget *mainWindow = parentWidget() ? parentWidget()->window() : nullptr;
+    const int defTop = mainWindow ? Twips::fromPixels(mainWindow->y()) : Twips::fromPixels(y());
+    const int defLeft = mainWindow ? Twips::fromPixels(mainWindow->x()) + 500 : Twips::fromPixels(x());
+    auto setting = [this](const char *key, int def) {
+        bool ok = false;
+        const double v = UserStore::GetSetting(QStringLiteral("Settings"), pbRegim + QLatin1String(key), QString::number(def))
+                             .toDouble(&ok);
+        return ok ? int(v) : def;
+    };
+    const int w = std::max(Twips::toPixels(setting("Width", 10500)), minimumSizeHint().width());
+    const int h = std::max(Twips::toPixels(setting("Height", 8000)), minimumSizeHint().height());
+    resize(w, h);
+    move(Twips::toPixels(setting("Left", defLeft)), Twips::toPixels(setting("Top", defTop)));
+}
+
+void Receiver::storeGeometry()
+{
+    if (isMinimized())
+        return;
+    const QRect g = geometry();
+    UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Top"), QString::number(Twips::fromPixels(g.y())));
+    UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Left"), QString::number(Twips::fromPixels(g.x())));
+    UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Width"), QString::number(Twips::fromPixels(g.width())));
+    UserStore::SaveSetting(QStringLiteral("Settings"), pbRegim + QLatin1String("Height"), QString::number(Twips::fromPixels(g.height())));
+}
+
+void Receiver::cmdFind_Click()
+{
+    const FindPrompt::Result f = FindPrompt::ask(this);
+    if (!f.mbFind || f.mbSearch.trimmed().isEmpty())
+        return;
+    try {
+        const int row = doc.findRow(f.mbSearch, f.exact, currentLine());
+        if (row < 0) {
+            QApplication::beep();
+            return;
+        }
+        setCurrentLine(row);
+        grdDataGrid->setFocus();
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
 }

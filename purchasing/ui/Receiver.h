@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QPushButton;
+class QRadioButton;
 class QStatusBar;
 class QTableView;
 class ReceiverLineModel;
@@ -46,10 +47,15 @@ public:
     // ---- controls (named as the window's controls) ---------------------------
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuDeleteItem, *mnuProductList, *mnuNotepad, *mnuCalculator;
+    QAction *mnuPageOptions, *mnuPreview, *mnuPrint, *mnuEmail, *mnuPrintSelectedLabels, *mnuPrintAllLabels,
+        *mnuPrintLabelWithQty, *mnuFindItem, *mnuPayment;
     QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;
     QLabel *Label1;
     QComboBox *cmbStatus;
-    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdPreview, *cmdEmail;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdPreview, *cmdEmail, *cmdOptions, *cmdTemplate;
+    QComboBox *cmbTemplate;
+    QRadioButton *optTemplate, *optSimple;
+    QPushButton *cmdCalendar3, *cmdCalendar23;
     QLabel *lblVendor, *lblTerms, *lblBill, *lblPOrder, *lblBalance, *lblPaid;
     QLineEdit *txtVendorNomer, *txtCompanyName;
     QPushButton *cmdVendor, *cmdPOrder, *cmdPaid;
@@ -61,12 +67,30 @@ public:
     QLineEdit *txtUnitPrice, *txtOrdered, *txtReceived, *txtPaid;
     QStatusBar *StatusBar1;
 
+    // Row 46 of the screen template: after an item is entered in a line the
+    // F2 action runs.
+    bool AddRowAfterScan = false;
+
     bool Form_Load();
+    // The screen template of the receipt's layout template: captions and
+    // which header controls and grid columns show.
+    void ApplyScreenTemplate();
     void SetChanged(bool changed);
     void SetInitialFocus(bool force);
 
     // ---- commands ---------------------------------------------------------------
     void cmdUpdate_Click();
+    // Output of the stored receipt.
+    void cmdPreview_Click();
+    void cmdPrint_Click();
+    void cmdEmail_Click();
+    void mnuPageOptions_Click();
+    void cmdOptions_Click();
+    // Item labels of the lines: 0 the selected lines (the current one when
+    // none is selected), 1 every line with an item, 2 the same with quantities.
+    void printProductLabels(int choice);
+    // Finds a text in the lines, from the line after the current one.
+    void cmdFind_Click();
     void cmdPaid_Click();
     void cmdAdd_Click();
     void cmdInsert_Click();
@@ -89,6 +113,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
@@ -102,9 +127,20 @@ private:
     void refreshGrid();
     void cellButton(int row, int column);
     void report(const QString &text, const QString &title = QString());
+    void applyScreenRow(int row, bool on, const QString &caption);
+    void templateChosen();
+    void pickDate(int index);
+    void locationLeftWithText();
+    void termsChosen();
+    void termsLeftWithText();
+    void restoreGeometryFromSettings();
+    void storeGeometry();
 
     ReceiverLineModel *m_model = nullptr;
     ReceiverLineDelegate *m_delegate = nullptr;
     bool m_showing = false;
+    QString m_typedTerms;
+    QString m_vendorShown;
+    int m_templateIndex = -1;
     bool m_closing = false;
 };

@@ -132,12 +132,20 @@ Qt::ItemFlags ReceiverLineModel::flags(const QModelIndex &index) const
     return f;
 }
 
+void ReceiverLineModel::setCaptions(const QHash<int, QString> &captions)
+{
+    m_captions = captions;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant ReceiverLineModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         // An adjustment's lines carry the stock before the change there.
         if (section == RecvCol::Received && m_doc->adjustment())
             return QStringLiteral("On Hand(before change)");
+        if (const auto it = m_captions.constFind(section); it != m_captions.cend())
+            return *it;
         return caption(section);
     }
     if (orientation == Qt::Horizontal && role == Qt::FontRole) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace Purchasing {
@@ -27,6 +28,9 @@ public:
     // The grid's caption of a position ("" for a hidden column).
     static QString caption(int column);
     static bool shownColumn(int column);
+    // Headings the screen template gives; a column without one keeps its own.
+    void setCaptions(const QHash<int, QString> &captions);
+    const QHash<int, QString> &captions() const { return m_captions; }
     // Columns with a button in their cells on a line that is no group closing line.
     static bool buttonColumn(int column);
     bool cellLocked(int row, int column) const;
@@ -41,6 +45,7 @@ signals:
 
 private:
     Purchasing::ReceiverDocument *m_doc;
+    QHash<int, QString> m_captions;
     int m_lastRow = -1;
     bool m_toQuantity = false;
 };
