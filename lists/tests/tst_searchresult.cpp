@@ -49,8 +49,8 @@ const QStringList resultViews = viewsWithTheirSources({QStringLiteral("InvPay2")
 QString invoices(int matches)
 {
     QString sql = QStringLiteral(
-        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, BillAddress_Addr1, BillAddress_City, "
-        "BillAddress_State, Phone, Email) VALUES "
+        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, BillingAddress1, BillingCity, "
+        "BillingState, Phone1, Email) VALUES "
         "(1,'C1','Hardware and Garden Supplies of the Greater Riverside Valley Cooperative','12 Long Road','Springfield','IL','555-0100','shop@example.com'),"
         "(2,'C2','Grey',NULL,NULL,NULL,NULL,NULL);");
     for (int i = 1; i <= matches + 5; ++i) {
@@ -186,7 +186,9 @@ void tst_SearchResult::doubleClickOpensTheKindsEditor()
         QVERIFY(w.model()->rowCount() >= 1);
         const QModelIndex first = w.model()->index(0, 1);
         w.DataGrid1->setCurrentIndex(first);
-        QTest::mouseDClick(w.DataGrid1->viewport(), Qt::LeftButton, {}, w.DataGrid1->visualRect(first).center());
+        const QPoint at = w.DataGrid1->visualRect(first).center();
+        QTest::mouseClick(w.DataGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w.DataGrid1->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().pbRegim, QString::fromLatin1(c.regim));
         QCOMPARE(opened.first().key, c.key);

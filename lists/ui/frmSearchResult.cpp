@@ -3,6 +3,7 @@
 #include "core/EditorRequests.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/Twips.h"
 #include "core/ui/GridColumns.h"
 #include "lists/ListModel.h"
 #include "mainwindow/CommandRegistry.h"
@@ -24,9 +25,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kTwipsPerPixel = 15;
-}
 
 frmSearchResult::frmSearchResult(QWidget *owner)
     : QDialog(owner)
@@ -97,7 +95,7 @@ frmSearchResult::frmSearchResult(QWidget *owner)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(DataGrid1, 1);
-    outer->addSpacing(540 / kTwipsPerPixel);
+    outer->addSpacing(540 / Twips::perPixel);
 
     const QRect screen = owner && owner->screen() ? owner->screen()->availableGeometry()
                                                    : QGuiApplication::primaryScreen()->availableGeometry();
@@ -170,14 +168,28 @@ void frmSearchResult::showPage()
             if (c.format == RecordsetModel::Date)
                 needed = std::max(needed, DataGrid1->fontMetrics().horizontalAdvance(RecordsetModel::formatValue(
                                               QDate(2000, 12, 28), RecordsetModel::Date)) + 12);
-            DataGrid1->setColumnWidth(i, std::max(c.widthTwips / kTwipsPerPixel, needed));
+            DataGrid1->setColumnWidth(i, std::max(c.widthTwips / Twips::perPixel, needed));
         }
     }
+    widenToContents();
     if (m_model->rowCount() > 0)
         DataGrid1->setCurrentIndex(m_model->index(0, DataGrid1->isColumnHidden(0) ? 1 : 0));
     lblRecord->setText(m_pages.label());
     DataGrid1->show();
     placeNavigator();
+}
+
+// Long names are shown whole (up to a third of the screen), not cut short.
+void frmSearchResult::widenToContents()
+{
+    const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) / 3);
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (DataGrid1->isColumnHidden(i))
+            continue;
+        const int content = DataGrid1->sizeHintForColumn(i);
+        if (content > DataGrid1->columnWidth(i))
+            DataGrid1->setColumnWidth(i, std::min(content, limit));
+    }
 }
 
 void frmSearchResult::DataGrid1_DblClick()
@@ -243,8 +255,8 @@ void frmSearchResult::placeNavigator()
 {
     pctNavigator->adjustSize();
     const QRect g = DataGrid1->geometry();
-    const int gap = 540 / kTwipsPerPixel;
-    pctNavigator->move(std::max(g.left(), g.right() - pctNavigator->width() - 220 / kTwipsPerPixel),
+    const int gap = 540 / Twips::perPixel;
+    pctNavigator->move(std::max(g.left(), g.right() - pctNavigator->width() - 220 / Twips::perPixel),
                        g.bottom() + (gap - pctNavigator->height()) / 2 + 2);
     pctNavigator->raise();
 }

@@ -59,6 +59,7 @@ private:
     void navigate(bool (SearchResultPages::*step)());
     void showPage();
     void placeNavigator();
+    void widenToContents();
 
     SearchResultPages m_pages;
     ListModel *m_model;
