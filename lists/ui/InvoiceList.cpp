@@ -139,6 +139,9 @@ InvoiceList::InvoiceList(QWidget *owner)
         button->setObjectName(QString::fromLatin1(b.name));
         button->setToolTip(QString::fromLatin1(b.tooltip));
         button->setAutoDefault(false);
+        // As wide as the caption needs: the bar fits a small window.
+        button->setMinimumWidth(0);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
         m_buttons.insert(button->objectName(), button);
         if (QLatin1String(b.name) == QLatin1String("cmdClose"))
             bar->addStretch(1);
@@ -315,14 +318,14 @@ void InvoiceList::showColumns(bool refresh)
         // Never narrower than the head's caption.
         DataGrid1->setColumnWidth(i, std::max(c.widthTwips / Twips::perPixel, head.horizontalAdvance(c.caption) + 14));
     }
-    // Long names are shown whole (up to a third of the screen), not cut short.
-    const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) / 3);
+    // Long names are shown whole (up to two thirds of the screen), not cut short.
+    const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) * 2 / 3);
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).hidden)
             continue;
-        const int content = DataGrid1->sizeHintForColumn(i);
-        if (content > DataGrid1->columnWidth(i))
-            DataGrid1->setColumnWidth(i, std::min(content, limit));
+        const int rule = DataGrid1->columnWidth(i);
+        DataGrid1->resizeColumnToContents(i);
+        DataGrid1->setColumnWidth(i, std::clamp(DataGrid1->columnWidth(i), rule, std::max(rule, limit)));
     }
 }
 

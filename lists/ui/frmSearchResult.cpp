@@ -179,16 +179,16 @@ void frmSearchResult::showPage()
     placeNavigator();
 }
 
-// Long names are shown whole (up to a third of the screen), not cut short.
+// Long names are shown whole (up to two thirds of the screen), not cut short.
 void frmSearchResult::widenToContents()
 {
-    const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) / 3);
+    const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) * 2 / 3);
     for (int i = 0; i < m_model->columnCount(); ++i) {
         if (DataGrid1->isColumnHidden(i))
             continue;
-        const int content = DataGrid1->sizeHintForColumn(i);
-        if (content > DataGrid1->columnWidth(i))
-            DataGrid1->setColumnWidth(i, std::min(content, limit));
+        const int rule = DataGrid1->columnWidth(i);
+        DataGrid1->resizeColumnToContents(i);
+        DataGrid1->setColumnWidth(i, std::clamp(DataGrid1->columnWidth(i), rule, std::max(rule, limit)));
     }
 }
 
