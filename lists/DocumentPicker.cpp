@@ -1,26 +1,11 @@
 #include "lists/DocumentPicker.h"
 
-#include "core/EventLog.h"
 #include "core/Module1.h"
 #include "lists/FilterShared.h"
-#include "platform/ado/Transaction.h"
 
-#include <QLocale>
 
 namespace DocumentPicker {
 
-namespace {
-
-// A date in the general date form: the date alone at midnight, else with its time.
-QString generalDate(const QDateTime &d)
-{
-    const QLocale english(QLocale::English);
-    if (d.time() == QTime(0, 0))
-        return english.toString(d.date(), QStringLiteral("M/d/yyyy"));
-    return english.toString(d, QStringLiteral("M/d/yyyy h:mm:ss AP"));
-}
-
-}
 
 const QStringList &regims()
 {
@@ -235,55 +220,26 @@ QString paymentsRefusal(const QString &regim, int key)
         {"Receiver", "PaymentDetailVenR",
          "You can not delete this Receiving List. You should at first delete appropriate Payments:"},
     };
-    for (const Check &c : checks) {
-        if (regim != QLatin1String(c.regim))
-            continue;
-        const ado::QueryResult r = Module1::RequireConnection()->query(
-            QStringLiteral("select PaymentNomer,Date,PaidAmount from %1 where InvKey=?").arg(QLatin1String(c.view)), {key});
-        if (r.rows == 0)
-            return {};
-        const QLocale c_locale = QLocale::c();
-        QString message = QString::fromLatin1(c.sentence) + QStringLiteral("\r\n");
-        for (qsizetype i = 0; i < r.rows; ++i) {
-            const QVariant date = Module1::NzDate(r.value(i, 1));
-            message += QStringLiteral(" Payment # ") + Module1::NzText(r.value(i, 0)).toString() + QStringLiteral(" from: ")
-                + (date.isNull() ? QString() : generalDate(date.toDateTime()))
-                + QStringLiteral(" Amount: ") + c_locale.toString(Module1::NzDouble(r.value(i, 2)), 'f', 2)
-                + QStringLiteral("\r\n");
-        }
-        return message;
-    }
+    for (const Check &c : checks)
+        if (regim == QLatin1String(c.regim))
+            return DocumentDelete::paymentLines(QString::fromLatin1(c.sentence), *Module1::RequireConnection(),
+                                                QString::fromLatin1(c.view), key);
     return {};
 }
 
-DeleteResult deleteDocument(const QString &regim, int key, const QString &number)
+DeleteResult deleteDocument(const QString &regim, int key, const QString &number, const DocumentDelete::Dialog &dialog)
 {
-    struct Statements
-    {
-        const char *regim, *header, *lines;
-    };
-    static const Statements statements[] = {
-        {"Invoice", "delete from Invoice where InvKey = ?", "delete from InvoiceDetail Where InvNomer=?"},
-        {"Order", "delete from SOrder where InvKey = ?", "delete from OrderDetail Where InvNomer=?"},
-        {"Estimate", "delete from Estimate where InvKey = ?", "delete from EstimateDetail Where InvNomer=?"},
-        {"POrder", "delete from POrder where POrdKey = ?", "delete from POrderDetail Where POrdNomer=?"},
-        {"Receiver", "delete from Receiver where ReceiverKey = ?", "delete from ReceiverDetail Where ReceiverNomer=?"},
-    };
     DeleteResult result;
+    // Payments refuse the deletion here, before the shared deletion could
+    // offer to delete them.
     result.refusal = paymentsRefusal(regim, key);
     if (!result.refusal.isEmpty())
         return result;
-    for (const Statements &s : statements) {
-        if (regim != QLatin1String(s.regim))
-            continue;
-        const ado::ConnectionPtr conn = Module1::RequireConnection();
-        ado::Transaction transaction(conn);
-        conn->Execute(QString::fromLatin1(s.header), {key});
-        conn->Execute(QString::fromLatin1(s.lines), {number.trimmed()});
-        Module1::Writelog(regim, number, QStringLiteral("Deleted"));
-        transaction.commit();
-        result.deleted = true;
-    }
+    DocumentDelete::Row row;
+    row.regim = regim;
+    row.key = key;
+    row.number = number;
+    result.deleted = DocumentDelete::run(*Module1::RequireConnection(), row, dialog) == DocumentDelete::Outcome::Deleted;
     return result;
 }
 

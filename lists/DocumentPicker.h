@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/DocumentDelete.h"
 #include "lists/ListPaging.h"
 #include "lists/SqlCondition.h"
 #include "mainwindow/RecordsetModel.h"
@@ -68,8 +69,8 @@ QList<RecordsetModel::Column> columns(const QString &regim, const QStringList &f
 
 // Deleting a document from the picker. The payments check comes first: a
 // document with payments applied to it is refused, and the refusal names
-// them (no payment is ever deleted from here). Otherwise its header and
-// lines go, with the "Deleted" log row, in one transaction.
+// them (no payment is ever deleted from here). Otherwise the document lists'
+// deletion runs: header, lines and the "Deleted" log row in one transaction.
 struct DeleteResult
 {
     bool deleted = false;
@@ -78,7 +79,7 @@ struct DeleteResult
 // The payment list of a document ("" when it has none); kinds without a
 // payments check give "".
 QString paymentsRefusal(const QString &regim, int key);
-DeleteResult deleteDocument(const QString &regim, int key, const QString &number);
+DeleteResult deleteDocument(const QString &regim, int key, const QString &number, const DocumentDelete::Dialog &dialog);
 
 // The picker's list: filter, sort and rows of one kind.
 class List

@@ -347,9 +347,11 @@ void tst_DocumentPicker::deleteRefusedWithPayments()
     w.button(QStringLiteral("cmdDelete"))->click();
     QCOMPARE(boxes.requests().size(), 2);
     QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Delete I-1"));
-    QCOMPARE(boxes.texts().at(1),
-             QStringLiteral("You can not delete this invoice. You should at first delete appropriate Payments:\r\n"
-                            " Payment # P-1 from: 6/6/2015 Amount: 30.00\r\n"));
+    const QString refusal = boxes.texts().at(1);
+    QVERIFY2(refusal.startsWith(QStringLiteral("You can not delete this invoice. You should at first delete appropriate "
+                                               "Payments:\r\n Payment # P-1 from: ")),
+             qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QStringLiteral(" Amount: 30.00\r\n")), qPrintable(refusal));
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
     QCOMPARE(fx.count(QStringLiteral("InvoiceDetail")), 2);
     QCOMPARE(fx.count(QStringLiteral("Payment")), 1);

@@ -58,12 +58,6 @@ QString deleteTitle(const QString &number)
 
 }
 
-InvoiceList::Deleter &InvoiceList::deleter()
-{
-    static Deleter d;
-    return d;
-}
-
 InvoiceList::InvoiceList(QWidget *owner)
     : QDialog(owner)
     , m_model(new ListModel(this))
@@ -494,15 +488,13 @@ void InvoiceList::cmdDelete_Click()
         != Dialogs::Yes)
         return;
     try {
-        bool deleted = false;
-        if (deleter()) {
-            deleted = deleter()(this, k.regim, key, number);
-        } else {
-            const DocumentPicker::DeleteResult r = DocumentPicker::deleteDocument(k.regim, key, number);
-            if (!r.refusal.isEmpty())
-                Dialogs::MsgBox(r.refusal);
-            deleted = r.deleted;
-        }
+        DocumentDelete::Dialog dialog;
+        dialog.askYesNo = [](const QString &prompt) { return Module1::AskYesNo(prompt, QStringLiteral("Yes or not")); };
+        dialog.inform = [](const QString &message) { Dialogs::MsgBox(message, Dialogs::OkOnly, QString()); };
+        const DocumentPicker::DeleteResult r = DocumentPicker::deleteDocument(k.regim, key, number, dialog);
+        if (!r.refusal.isEmpty())
+            Dialogs::MsgBox(r.refusal, Dialogs::OkOnly, QString());
+        const bool deleted = r.deleted;
         if (!deleted)
             return;
         // The row leaves the picker's copy of the rows.
@@ -516,8 +508,12 @@ void InvoiceList::cmdDelete_Click()
         goToRow(std::min(row, m_model->rowCount() - 1));
         DataGrid1->setFocus();
     } catch (const std::exception &e) {
+        // Nothing of the deletion stands; the row stays.
         QGuiApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        const auto *adoError = dynamic_cast<const ado::Error *>(&e);
+        Dialogs::MsgBox(QStringLiteral("The document was not deleted:\r\n")
+                            + (adoError ? adoError->description() : QString::fromUtf8(e.what())),
+                        Dialogs::Critical, deleteTitle(number));
     }
 }
 

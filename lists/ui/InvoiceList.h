@@ -71,12 +71,6 @@ public:
     void cmdNext_Click();
     void cmdLast_Click();
 
-    // The picker's deletion without its question: refused (with the payment
-    // list shown) while payments exist, otherwise the document's header and
-    // lines go in one transaction with its "Deleted" log row. Hook for the
-    // document lists' shared deletion; unset, the picker deletes by itself.
-    using Deleter = std::function<bool(QWidget *owner, const QString &regim, int key, const QString &number)>;
-    static Deleter &deleter();
 
 protected:
     void showEvent(QShowEvent *event) override;
