@@ -21,7 +21,8 @@
 #include "payments/DocumentPayments.h"
 #include "payments/PaymentDocument.h"
 #include "payments/PaymentSave.h"
-#include "payments/ui/PaymentDocumentPick.h"
+#include "lists/ListModel.h"
+#include "lists/ui/InvoiceList.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
 #include "testsupport/TestDatabase.cpp"
@@ -137,8 +138,12 @@ void BM_DocumentsList(benchmark::State &state, const char *engine)
         return;
     int rows = 0;
     for (auto _ : state) {
-        PaymentDocumentPick pick(QStringLiteral("Invoice"), 1);
-        rows = pick.grdList->rowCount();
+        InvoiceList pick;
+        pick.regim = QStringLiteral("Invoice");
+        pick.pbCustomer = 1;
+        pick.pbSelect = true;
+        pick.Form_Load();
+        rows = pick.model()->rowCount();
     }
     state.counters["rows"] = rows;
 }

@@ -60,6 +60,7 @@ void DocumentList::open(bool *descendingOut)
 
     m_condition = DocumentListKinds::loadCondition(m_kind.regim, m_filter,
                                                   DocumentListKinds::quickCondition(m_kind.regim, m_keyword));
+    m_loaded = m_condition;
     if (IsPagedKind()) {
         m_page = {};
         m_page.first = 0;
@@ -90,6 +91,15 @@ void DocumentList::open(bool *descendingOut)
     // The sales orders show the shipped amount whether or not the list pages.
     if (m_kind.regim == QLatin1String("Order"))
         correctShipped();
+}
+
+SqlCondition DocumentList::searchCondition(const SqlCondition &search) const
+{
+    SqlCondition c;
+    if (!m_kind.kindCondition.isEmpty())
+        c.addSql(m_kind.kindCondition);
+    c.append(search);
+    return c;
 }
 
 void DocumentList::First()
@@ -151,10 +161,8 @@ QString DocumentList::rowLabel(int row, int rowsShown) const
     return QStringLiteral("%1 of %2").arg(m_page.first + row).arg(std::max<qint64>(m_page.total, m_page.first + rowsShown - 1));
 }
 
-void DocumentList::correctShipped()
+void DocumentList::correctShipped(const ado::RecordsetPtr &m_rs)
 {
-    // The shipped amount of each fetched row: never above its total; rows
-    // are changed in the fetched copy only.
     if (!m_rs || m_rs->fieldIndex(u"Shipped") < 0 || m_rs->fieldIndex(u"Shipped0") < 0)
         return;
     const int shipped = m_rs->fieldIndex(u"Shipped");

@@ -52,6 +52,13 @@ public:
     // The condition of every page fetch of a paged list (the load's
     // condition until a search replaces it; empty shows the whole table).
     void setPageCondition(const SqlCondition &c) { m_condition = c; }
+    // The page condition of a search: the kind's own condition (an invoice
+    // list never shows sales receipts, work orders or transfers) joined to
+    // the search's condition. The filter and the quick keyword do not apply.
+    SqlCondition searchCondition(const SqlCondition &search) const;
+    // Back to the condition of the last load (a blank search, the search
+    // results window closed).
+    void restoreLoadCondition() { m_condition = m_loaded; }
     QString sortText() const { return m_sort; }
     ado::RecordsetPtr recordset() const { return m_rs; }
     QStringList fields() const;
@@ -76,11 +83,17 @@ public:
 
     int pageSize = 200;
 
+    // The shipped amount of each fetched sales order row: Shipped0 but never
+    // above the row's total, and for an order taken over by an invoice that
+    // names several orders the invoice's total (at most the row's total).
+    // The rows are changed in the fetched copy only.
+    static void correctShipped(const ado::RecordsetPtr &rs);
+
 private:
-    void correctShipped();
+    void correctShipped() { correctShipped(m_rs); }
 
     DocumentListKinds::Kind m_kind;
-    SqlCondition m_filter, m_condition;
+    SqlCondition m_filter, m_condition, m_loaded;
     QString m_keyword;
     QString m_sort, m_sql;
     QVariantList m_params;

@@ -181,8 +181,11 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
     double number = 0;
     const bool isNumber = typedNumber(text, &number);
     SqlCondition::Term term;
+    // The SQL that runs brackets the pieces so that the term can be joined to
+    // other terms; the condition text shows them bare.
     const auto orPiece = [&term] {
-        term.append(SqlCondition::sqlPiece(term.isEmpty() ? QStringLiteral("(") : QStringLiteral(" OR ")));
+        term.append(term.isEmpty() ? SqlCondition::sqlPiece(QStringLiteral("("), QString())
+                                   : SqlCondition::sqlPiece(QStringLiteral(" OR ")));
     };
     for (const Column &c : columns) {
         if (!c.visible)
@@ -200,33 +203,35 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
         case Group::Date:
             if (date.isValid()) {
                 orPiece();
-                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = ")));
-                term.append(SqlCondition::datePiece(text, date));
+                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = "), c.name + QStringLiteral(" =")));
+                term.append(SqlCondition::datePiece(date.toString(QStringLiteral("M/d/yyyy")), date));
             }
             break;
         case Group::Number:
             if (isNumber) {
                 orPiece();
-                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = ")));
+                term.append(SqlCondition::sqlPiece(c.name + QStringLiteral(" = "), c.name + QStringLiteral("=")));
                 term.append(SqlCondition::numberPiece(text.trimmed(), number));
             }
             break;
         case Group::Other:
             orPiece();
             if (exact) {
-                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" = ")));
+                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" = "), c.name + QStringLiteral("=")));
                 term.append(SqlCondition::textPiece(text));
             } else if (blanksIgnored(c.name)) {
                 QString squeezed = text;
                 squeezed.remove(QLatin1Char(' '));
                 // The blank-free text loses the column's case rule: both
                 // sides are compared in upper case.
-                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE ").arg(asText)));
+                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE ").arg(asText),
+                                                   QStringLiteral(" REPLACE(%1,' ','')  Like ").arg(c.name)));
                 SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), squeezed, QStringLiteral("%"));
                 like.function = QStringLiteral("UPPER");
+                like.shownApart = true;
                 term.append(like);
             } else {
-                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" LIKE ")));
+                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" LIKE "), c.name + QStringLiteral(" Like ")));
                 term.append(SqlCondition::likePiece(QStringLiteral("%"), text, QStringLiteral("%")));
             }
             break;
@@ -234,7 +239,7 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
     }
     SqlCondition out;
     if (!term.isEmpty()) {
-        term.append(SqlCondition::sqlPiece(QStringLiteral(")")));
+        term.append(SqlCondition::sqlPiece(QStringLiteral(")"), QString()));
         out.addTerm(term);
     }
     return out;

@@ -45,11 +45,13 @@ struct PageState
 {
     qint64 first = 0, end = 50, total = 0;
     void First(qint64 count, int P) { total = count; first = 1; end = P + 1; }
+    // On the page that holds the last row Next stays where it is (also after
+    // Last, whose page need not start at a multiple of P).
     void Next(qint64 count, int P)
     {
         total = count;
         if (total < end)
-            end -= P;
+            return;
         first = end;
         end += P;
     }

@@ -96,11 +96,11 @@ QString SqlCondition::text(bool server) const
         out += i == 0 ? QStringLiteral(" ") : QStringLiteral(" AND ");
         for (const Piece &p : m_terms[i]) {
             switch (p.kind) {
-            case Piece::Sql: out += p.sql; break;
+            case Piece::Sql: out += p.shownApart ? p.shown : p.sql; break;
             case Piece::Text: out += QLatin1Char('\'') + quoted(p.typed) + QLatin1Char('\''); break;
             case Piece::Like: {
                 const QString pattern = QLatin1Char('\'') + p.pre + quoted(p.typed) + p.post + QLatin1Char('\'');
-                out += p.function.isEmpty() ? pattern : p.function + QLatin1Char('(') + pattern + QLatin1Char(')');
+                out += p.function.isEmpty() || p.shownApart ? pattern : p.function + QLatin1Char('(') + pattern + QLatin1Char(')');
                 break;
             }
             case Piece::Number: out += p.typed; break;

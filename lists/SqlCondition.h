@@ -34,6 +34,11 @@ public:
         QString typed;      // the value as the text form shows it
         QString pre, post;  // Like: the wildcards around the value
         QString function;   // Like: a function the pattern goes through ("UPPER"), or none
+        // Sql: the text form shows this in place of sql when set (the SQL that
+        // runs may need more than the condition text shows: casts, brackets).
+        // Like: the text form leaves out the function.
+        bool shownApart = false;
+        QString shown;
     };
     using Term = QList<Piece>;
 
@@ -54,6 +59,15 @@ public:
     QString sql(QVariantList *params) const;
 
     static Piece sqlPiece(const QString &sql) { Piece p; p.sql = sql; return p; }
+    // Program text whose text form reads `shown`.
+    static Piece sqlPiece(const QString &sql, const QString &shown)
+    {
+        Piece p;
+        p.sql = sql;
+        p.shownApart = true;
+        p.shown = shown;
+        return p;
+    }
     static Piece textPiece(const QString &value);
     static Piece likePiece(const QString &pre, const QString &value, const QString &post);
     static Piece numberPiece(const QString &typed, double value);

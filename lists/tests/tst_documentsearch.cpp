@@ -43,7 +43,10 @@ private slots:
     void smallListScan();
     void serverConditionRows_data();
     void serverConditionRows();
+    void conditionTable_data();
+    void conditionTable();
     void listWindowSearch();
+    void pagedSearchKeepsTheKind();
     void findDialog();
     void findQuestionAsksTheDialog();
 
@@ -220,6 +223,8 @@ void tst_DocumentSearch::serverConditionRows_data()
     QTest::newRow("apostrophe") << "O'Neil" << false << QList<int>{1} << true;
     QTest::newRow("percent is a character") << "100%" << false << QList<int>{3} << true;
     QTest::newRow("underscore is a character") << "A_1" << false << QList<int>{} << true;
+    QTest::newRow("asterisk is a character") << "A*1" << false << QList<int>{} << true;
+    QTest::newRow("lone asterisk") << "*" << false << QList<int>{} << true;
     QTest::newRow("hostile text") << "x' OR '1'='1" << false << QList<int>{} << true;
     // On the server names are compared without their blanks.
     QTest::newRow("blanks of a name") << "Bob Smith" << false << QList<int>{2} << true;
@@ -252,6 +257,95 @@ void tst_DocumentSearch::serverConditionRows()
         QCOMPARE(keysOf(DocumentSearch::matchingRows(rs, columns, text, exact)), keys);
     // The invoices are all still there.
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
+}
+
+// The two conditions of one search over the fields {InvNomer text, Date date,
+// Total double, Paid Boolean, FullName text}: the server condition's text
+// form, the rows it selects on the engine, and the same rows chosen in memory
+// by the search's predicate and by the list filter text F written out.
+void tst_DocumentSearch::conditionTable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("numberHidden");
+    QTest::addColumn<QString>("shown");  // the server condition's text form
+    QTest::addColumn<QString>("filter"); // the list filter text F
+    QTest::addColumn<QList<int>>("keys");
+
+    QTest::newRow("100")
+        << "100" << false << false
+        << "InvNomer Like '%100%' OR Total=100 OR  REPLACE(FullName,' ','')  Like '%100%'"
+        << "InvNomer Like '*100*' OR Total=100 OR FullName Like '*100*'" << QList<int>{1, 3, 4};
+    QTest::newRow("100 exact")
+        << "100" << true << false << "InvNomer='100' OR Total=100 OR FullName='100'"
+        << "InvNomer='100' OR Total=100 OR FullName='100'" << QList<int>{1};
+    QTest::newRow("full date")
+        << "6/3/2015" << false << false
+        << "InvNomer Like '%6/3/2015%' OR Date ='6/3/2015' OR  REPLACE(FullName,' ','')  Like '%6/3/2015%'"
+        << "InvNomer Like '*6/3/2015*' OR Date =#6/3/2015# OR FullName Like '*6/3/2015*'" << QList<int>{1, 3};
+    QTest::newRow("two-digit year")
+        << "6/3/15" << false << false
+        << "InvNomer Like '%6/3/15%' OR  REPLACE(FullName,' ','')  Like '%6/3/15%'"
+        << "InvNomer Like '*6/3/15*' OR FullName Like '*6/3/15*'" << QList<int>{};
+    QTest::newRow("letters")
+        << "abc" << false << false << "InvNomer Like '%abc%' OR  REPLACE(FullName,' ','')  Like '%abc%'"
+        << "InvNomer Like '*abc*' OR FullName Like '*abc*'" << QList<int>{};
+    QTest::newRow("Boolean never compared")
+        << "3" << false << false << "InvNomer Like '%3%' OR Total=3 OR  REPLACE(FullName,' ','')  Like '%3%'"
+        << "InvNomer Like '*3*' OR Total=3 OR FullName Like '*3*'" << QList<int>{};
+    QTest::newRow("hidden column")
+        << "250.5" << false << true << "InvNomer Like '%250.5%' OR  REPLACE(FullName,' ','')  Like '%250.5%'"
+        << "InvNomer Like '*250.5*' OR FullName Like '*250.5*'" << QList<int>{};
+    QTest::newRow("shown again")
+        << "250.5" << false << false
+        << "InvNomer Like '%250.5%' OR Total=250.5 OR  REPLACE(FullName,' ','')  Like '%250.5%'"
+        << "InvNomer Like '*250.5*' OR Total=250.5 OR FullName Like '*250.5*'" << QList<int>{2};
+}
+
+void tst_DocumentSearch::conditionTable()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, text);
+    QFETCH(bool, exact);
+    QFETCH(bool, numberHidden);
+    QFETCH(QString, shown);
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, keys);
+    SharedConnectionFixture fx(engine, searchViews);
+    fx.script(QString::fromLatin1(searchRows));
+    // The customer's key stands in for a Boolean column: 3 would find invoice 3
+    // if that column took part.
+    const QString select = QStringLiteral("select InvKey, InvNomer, Date, Total, Customer AS Paid, FullName from InvPay2");
+    ado::Recordset rs;
+    rs.Open(select + QStringLiteral(" order by InvKey"), fx.connection(), ado::adOpenStatic, ado::adLockReadOnly);
+    const QList<DocumentSearch::Column> columns = {
+        {QStringLiteral("InvKey"), ado::adInteger, false},
+        {QStringLiteral("InvNomer"), ado::adVarWChar, true},
+        {QStringLiteral("Date"), ado::adDate, true},
+        {QStringLiteral("Total"), ado::adDouble, !numberHidden},
+        {QStringLiteral("Paid"), ado::adBoolean, true},
+        {QStringLiteral("FullName"), ado::adVarWChar, true},
+    };
+    const SqlCondition s = DocumentSearch::serverCondition(columns, text, exact);
+    QCOMPARE(s.text(true).mid(1), shown);
+
+    QVariantList params;
+    const ado::QueryResult r = fx.connection()->query(
+        select + QStringLiteral(" where ") + s.sql(&params) + QStringLiteral(" order by InvKey"), params);
+    QList<int> onServer;
+    for (qsizetype i = 0; i < r.rows; ++i)
+        onServer << r.value(i, 0).toInt();
+    QCOMPARE(onServer, keys);
+
+    // The predicate over the loaded rows.
+    QCOMPARE(keysOf(DocumentSearch::matchingRows(rs, columns, text, exact)), keys);
+    // The filter text F on the same rows, read by the recordset's own filter.
+    ado::RecordsetPtr copy = rs.Clone();
+    copy->setFilter(filter);
+    QList<int> filtered;
+    for (copy->MoveFirst(); !copy->EOF_(); copy->MoveNext())
+        filtered << copy->value(0).toInt();
+    QCOMPARE(filtered, keys);
 }
 
 // The list window's Find: on a database file the next match becomes current
@@ -320,6 +414,61 @@ void tst_DocumentSearch::listWindowSearch()
     w.cmdFind_Click();
     QCOMPARE(w.model()->rowCount(), 4);
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
+    FindPrompt::setDialog({});
+}
+
+// A paged invoice list searches only invoices: the search's condition is
+// joined to the kind's own, so sales receipts, work orders and transfers
+// that match stay out. A name typed without its blanks still finds it.
+void tst_DocumentSearch::pagedSearchKeepsTheKind()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, searchViews);
+    fx.script(QString::fromLatin1(searchRows));
+    fx.script(QStringLiteral(
+        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (5,'C5','Blue Hill');"
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate) VALUES"
+        "  (5,'R-100',1,'2015-06-03 00:00:00',1,0,100,1,1),"
+        "  (6,'W-100',2,'2015-06-03 00:00:00',1,0,100,1,1),"
+        "  (7,'T-100',3,'2015-06-03 00:00:00',1,0,100,1,1),"
+        "  (8,'A-200',0,'2015-06-05 00:00:00',5,0,20,1,1),"
+        "  (9,'R-200',1,'2015-06-05 00:00:00',5,0,20,1,1);"));
+    InvoiceList1 w;
+    w.regim = QStringLiteral("Invoice");
+    w.resize(900, 400);
+    QVERIFY(w.Form_Load());
+    w.show();
+    if (!w.list().pages())
+        QSKIP("the invoice list pages on a server database only");
+    QCOMPARE(w.model()->rowCount(), 5);
+
+    QString typed;
+    bool exact = false;
+    FindPrompt::setDialog([&](QWidget *, bool) { return FindPrompt::Result{true, typed, exact, false}; });
+    const auto keys = [&] {
+        QList<int> k;
+        for (int row = 0; row < w.model()->rowCount(); ++row)
+            k << w.model()->value(row, QStringLiteral("InvKey")).toInt();
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    TestSupport::DialogRecorder boxes;
+    typed = QStringLiteral("100");
+    w.cmdFind_Click();
+    QCOMPARE(keys(), (QList<int>{1, 3, 4}));
+    QVERIFY(w.lblRecord->text().endsWith(QStringLiteral(" /3")) || w.lblRecord->text().contains(QStringLiteral("of 3")));
+    w.cmdNext_Click();
+    QCOMPARE(keys(), (QList<int>{1, 3, 4}));
+
+    typed = QStringLiteral("BlueHill");
+    w.cmdFind_Click();
+    QCOMPARE(keys(), QList<int>{8});
+
+    // A blank search: the whole invoice list again, still without the others.
+    typed = QStringLiteral(" ");
+    w.cmdFind_Click();
+    QCOMPARE(keys(), (QList<int>{1, 2, 3, 4, 8}));
+    QVERIFY(boxes.requests().isEmpty());
     FindPrompt::setDialog({});
 }
 

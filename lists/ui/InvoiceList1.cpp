@@ -19,6 +19,7 @@
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
+#include "lists/ui/frmSearchResult.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
@@ -690,7 +691,7 @@ void InvoiceList1::cmdFind_Click()
     try {
         if (f.mbSearch.trimmed().isEmpty()) {
             if (paged)
-                m_list.setPageCondition({});
+                m_list.restoreLoadCondition();
             cmdFirst_Click();
             return;
         }
@@ -718,14 +719,15 @@ void InvoiceList1::cmdFind_Click()
             hidden << DataGrid1->isColumnHidden(c);
         const QList<DocumentSearch::Column> columns = DocumentSearch::columnsOf(rs, hidden);
         if (paged) {
-            SqlCondition condition = DocumentSearch::serverCondition(columns, f.mbSearch, f.exact);
+            SqlCondition search = DocumentSearch::serverCondition(columns, f.mbSearch, f.exact);
             // A text that no column can take matches no document.
-            if (condition.isEmpty())
-                condition.addSql(QStringLiteral("1=0"));
+            if (search.isEmpty())
+                search.addSql(QStringLiteral("1=0"));
+            const SqlCondition condition = m_list.searchCondition(search);
             QGuiApplication::restoreOverrideCursor();
             if (f.separate && searchResultsWindow()) {
                 searchResultsWindow()(this, condition);
-                m_list.setPageCondition({});
+                m_list.restoreLoadCondition();
                 return;
             }
             m_list.setPageCondition(condition);
@@ -1011,6 +1013,17 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
         dialog.run();
         return FindPrompt::Result{dialog.mbFind, dialog.mbSearch, dialog.exactMatch(), dialog.mbFind && dialog.mbSeparate};
     });
+    // A paged list shows its search's matches in the search results window.
+    InvoiceList1::searchResultsWindow() = [](InvoiceList1 *list, const SqlCondition &condition) {
+        frmSearchResult w(list->window());
+        w.regim = list->list().regim();
+        w.TableName = list->list().kind().pageTable;
+        w.OrderField = QStringLiteral("InvKey");
+        w.sFilter = condition;
+        w.mbSort_String = list->list().sortText();
+        w.Form_Load();
+        w.exec();
+    };
 
     // The customer, vendor and item pickers filter through the same dialog,
     // on their own pages (the list's name followed by "L"): the saved choices

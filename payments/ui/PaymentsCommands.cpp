@@ -3,7 +3,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "payments/ui/Payment.h"
-#include "payments/ui/PaymentDocumentPick.h"
+#include "lists/ui/InvoiceList.h"
 
 void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
 {
@@ -15,8 +15,11 @@ void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
             return ok ? key : -1;
         };
         window.documentPicker = [](QWidget *owner, const QString &regim, int party) {
-            PaymentDocumentPick pick(regim, party, owner);
-            return pick.exec() == QDialog::Accepted ? pick.pbInvKey : -1;
+            InvoiceList pick(owner);
+            pick.regim = regim;
+            pick.pbCustomer = party;
+            pick.pbSelect = true;
+            return pick.pick();
         };
         window.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Payment") : r.pbRegim;
         window.pbNew = r.pbNew;

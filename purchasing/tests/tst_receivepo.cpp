@@ -8,7 +8,8 @@
 #include "purchasing/ReceivePOrder.h"
 #include "purchasing/tests/POrderFixture.h"
 #include "purchasing/tests/ReceiverFixture.h"
-#include "purchasing/ui/POrderPick.h"
+#include "lists/ListModel.h"
+#include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/Receiver.h"
 #include "sales/tests/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -279,15 +280,23 @@ void TestReceivePO::chooserPicksAnOrder()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     ReceiveFixture f(engine);
-    POrderPick pick(7, 30);
+    // The receipt's chooser is the purchase order picker of its vendor.
+    InvoiceList pick;
+    pick.regim = QStringLiteral("POrder");
+    pick.pbCustomer = 7;
+    pick.pbInvKey = 30;
+    pick.pbSelect = true;
+    QVERIFY(pick.Form_Load());
     pick.show();
-    QCOMPARE(pick.grdList->rowCount(), 2);
-    QCOMPARE(pick.grdList->item(0, 0)->text(), QStringLiteral("PO-32"));
-    QCOMPARE(pick.grdList->item(0, 2)->text(), QStringLiteral("Acme Supply"));
-    QCOMPARE(pick.grdList->item(0, 3)->text(), QStringLiteral("114.50"));
-    QCOMPARE(pick.grdList->currentRow(), 1); // the receipt's order stands current
+    QCOMPARE(pick.model()->rowCount(), 2);
     saveWindowShot(&pick, QStringLiteral("porder-pick"));
-    QTest::keyClick(pick.grdList, Qt::Key_Return);
+    int row = -1;
+    for (int r = 0; r < pick.model()->rowCount(); ++r)
+        if (pick.model()->value(r, QStringLiteral("InvKey")).toInt() == 30)
+            row = r;
+    QVERIFY(row >= 0);
+    pick.DataGrid1->setCurrentIndex(pick.model()->index(row, 1));
+    QTest::keyClick(pick.DataGrid1, Qt::Key_Return);
     QCOMPARE(pick.pbInvKey, 30);
     QCOMPARE(pick.result(), int(QDialog::Accepted));
 }

@@ -24,7 +24,8 @@
 #include "platform/ado/AdoTypes.h"
 #include "purchasing/ReceivePOrder.h"
 #include "purchasing/ReceiverSave.h"
-#include "purchasing/ui/POrderPick.h"
+#include "lists/FilterShared.h"
+#include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "templates/ui/TemplateCombo.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
@@ -1083,13 +1084,21 @@ bool Receiver::AddItem(const AddItemRequest &request)
 
 namespace {
 
-// The built-in chooser, placed under the order number box.
+// The purchase order picker of the receipt's vendor, placed under the order number box.
 int plainOrderPicker(Receiver *editor, int vendorKey, int pordKey)
 {
-    POrderPick pick(vendorKey, pordKey, editor);
+    InvoiceList pick(editor);
+    pick.regim = QStringLiteral("POrder");
+    pick.pbSelect = true;
+    pick.pbCustomer = vendorKey;
+    pick.pbInvKey = pordKey;
+    FilterShared::pbFilterIni = false;
+    if (!pick.Form_Load())
+        return -1;
     const QPoint below = editor->txtFields[7]->mapToGlobal(QPoint(0, editor->txtFields[7]->height()));
     pick.move(below);
-    return pick.exec() == QDialog::Accepted ? pick.pbInvKey : 0;
+    pick.exec();
+    return pick.pbInvKey;
 }
 
 }

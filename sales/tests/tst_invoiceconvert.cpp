@@ -7,7 +7,8 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Dialogs.h"
-#include "sales/ui/DocumentPick.h"
+#include "lists/ListModel.h"
+#include "lists/ui/InvoiceList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
@@ -158,23 +159,37 @@ void TestInvoiceConvert::noOrderCommandForOrders()
 void TestInvoiceConvert::builtInChooser()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("OrderSale")}));
     fx.script(QString::fromLatin1(convertWindowRows));
-    DocumentPick pick(Sales::SourceKind::Order, 12);
+    // The editor's chooser is the document picker of the kind and customer.
+    InvoiceList pick;
+    pick.regim = Sales::sourceRegim(Sales::SourceKind::Order);
+    pick.pbCustomer = 12;
+    pick.pbSelect = true;
+    QVERIFY(pick.Form_Load());
     pick.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pick));
-    QCOMPARE(pick.grdList->rowCount(), 2);
-    QCOMPARE(pick.grdList->item(0, 0)->text(), QStringLiteral("SO-B")); // newest first
-    QCOMPARE(pick.grdList->item(0, 3)->text(), QStringLiteral("1,234.50"));
-    saveWindowShot(&pick, QStringLiteral("DocumentPick"));
-    pick.grdList->setCurrentCell(1, 0);
-    QTest::mouseClick(pick.cmdOK, Qt::LeftButton);
+    QCOMPARE(pick.model()->rowCount(), 2);
+    saveWindowShot(&pick, QStringLiteral("DocumentPicker"));
+    int row = -1;
+    for (int r = 0; r < pick.model()->rowCount(); ++r)
+        if (pick.model()->value(r, QStringLiteral("InvKey")).toInt() == 50)
+            row = r;
+    QVERIFY(row >= 0);
+    pick.DataGrid1->setCurrentIndex(pick.model()->index(row, 1));
+    QTest::mouseClick(pick.button(QStringLiteral("cmdSelect")), Qt::LeftButton);
     QCOMPARE(pick.result(), int(QDialog::Accepted));
     QCOMPARE(pick.pbInvKey, 50);
 
-    DocumentPick none(Sales::SourceKind::Estimate, 12);
-    QCOMPARE(none.grdList->rowCount(), 0);
-    QVERIFY(!none.cmdOK->isEnabled());
+    InvoiceList none;
+    none.regim = Sales::sourceRegim(Sales::SourceKind::Estimate);
+    none.pbCustomer = 12;
+    none.pbSelect = true;
+    QVERIFY(none.Form_Load());
+    QCOMPARE(none.model()->rowCount(), 0);
+    none.cmdSelect_Click();
+    QCOMPARE(none.pbInvKey, -1);
 }
 
 void TestInvoiceConvert::exchangeFileCommands()

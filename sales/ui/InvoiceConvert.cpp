@@ -7,7 +7,8 @@
 #include "platform/ProgramFolder.h"
 #include "sales/SalesConvert.h"
 #include "sales/SalesXmlLoad.h"
-#include "sales/ui/DocumentPick.h"
+#include "lists/FilterShared.h"
+#include "lists/ui/InvoiceList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"
 
@@ -26,17 +27,28 @@ using namespace Sales;
 
 namespace {
 
-// The built-in chooser, placed with its right edge on the editor's and its
-// top under the control that opened it.
-int plainDocumentPicker(Invoice *editor, SourceKind kind, int customerKey, int)
+// The document picker of the kind, for the document's customer, placed with
+// its right edge on the editor's and its top under the control that opened it.
+int plainDocumentPicker(Invoice *editor, SourceKind kind, int customerKey, int orderKey)
 {
-    DocumentPick pick(kind, customerKey, editor);
-    QWidget *under = kind == SourceKind::Order ? static_cast<QWidget *>(editor->cmdSOrder)
-                                               : static_cast<QWidget *>(editor->cmdEstimate);
+    InvoiceList pick(editor);
+    pick.regim = sourceRegim(kind);
+    pick.pbSelect = true;
+    if (kind != SourceKind::Receipt)
+        pick.pbCustomer = customerKey;
+    if (kind == SourceKind::Order)
+        pick.pbInvKey = orderKey;
+    FilterShared::pbFilterIni = false;
+    if (!pick.Form_Load())
+        return -1;
+    QWidget *under = kind == SourceKind::Order     ? static_cast<QWidget *>(editor->cmdSOrder)
+                     : kind == SourceKind::Receipt ? static_cast<QWidget *>(editor->cmdReceiving)
+                                                   : static_cast<QWidget *>(editor->cmdEstimate);
     const QRect frame = editor->frameGeometry();
     const QPoint below = under->mapToGlobal(QPoint(0, under->height()));
-    pick.move(frame.right() - pick.width(), below.y());
-    return pick.exec() == QDialog::Accepted ? pick.pbInvKey : 0;
+    pick.move(std::max(frame.left(), frame.right() - pick.width()), below.y());
+    pick.exec();
+    return pick.pbInvKey;
 }
 
 QString xmlFolder()

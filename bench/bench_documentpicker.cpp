@@ -1,0 +1,157 @@
+// The document picker and the document search on a shop database of 100,000
+// invoices, 2,000 of them customer 1's, on a database file and (with
+// TRO_PG_CONNINFO) on a server database.
+//
+//  - BM_Picker: the invoice picker of customer 1 (its statement, the grid's
+//    model, the columns, the first row current), against BM_BarePicker: the
+//    same statement into a plain item model, the first row sought by its
+//    index. Target: at most 2x.
+//  - BM_FindLoaded: the search of a list held in memory over 100,000 rows of
+//    8 columns for a text that no row holds (every cell read). Target: at
+//    most 300 ms.
+//  - BM_PagedSearchFirstPage: a search of the paged invoice list on the
+//    server: the count and the first page of the rows meeting the search
+//    joined to the kind's condition. Target: at most 200 ms.
+
+#include "bench/BenchDatabase.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "lists/DocumentPicker.h"
+#include "lists/DocumentSearch.h"
+#include "lists/ListModel.h"
+#include "lists/ListPaging.h"
+#include "lists/ui/InvoiceList.h"
+
+#include "testsupport/TestDatabase.cpp"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using BenchDatabase::series;
+
+constexpr int kInvoices = 100000;
+
+void fillInvoices(const ado::ConnectionPtr &c)
+{
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1, 'USD', '$', 0, 1)"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
+                              "SELECT i, 'C' || i, 'Customer Name ' || i, 'Company ' || i FROM ") + series(1000));
+    // Invoices 1 to 2,000 are customer 1's; a tenth of the rest are sales receipts.
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
+                              "ExchangeRate, Total, ShipTo4) SELECT i, 'I' || i, CASE WHEN i % 10 = 0 AND i > 2000 THEN 1 ELSE 0 END, "
+                              "'2024-01-01 00:00:00', CASE WHEN i <= 2000 THEN 1 ELSE 2 + i % 999 END, 0, 1, 1, 1, "
+                              "100 + i % 50, 'Dock ' || (i % 7) FROM ")
+               + series(kInvoices));
+    c->CommitTrans();
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+bool use(benchmark::State &state, const char *engine)
+{
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillInvoices))
+        return false;
+    Module1::CurrentSession.reset();
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+// Yardstick: the picker's statement into a plain model, the first row sought.
+void BM_BarePicker(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const DocumentPicker::Statement s = DocumentPicker::statement(QStringLiteral("Invoice"), 1, {}, QString());
+    int rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(s.sql, s.params);
+        const int columns = int(r.columns.size());
+        QStandardItemModel model(int(r.rows), columns);
+        for (int row = 0; row < r.rows; ++row)
+            for (int col = 0; col < columns; ++col)
+                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
+        benchmark::DoNotOptimize(model.index(0, 0).data());
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_Picker(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        InvoiceList pick;
+        pick.regim = QStringLiteral("Invoice");
+        pick.pbCustomer = 1;
+        pick.pbSelect = true;
+        pick.Form_Load();
+        rows = pick.model()->rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_FindLoaded(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select InvKey, InvNomer, Date, FullName, Total, BalanceDue, ShipTo4, CurrCode from InvPay2"),
+            Module1::mConn, ado::adOpenStatic, ado::adLockReadOnly);
+    rs.MoveLast();
+    const QList<DocumentSearch::Column> columns = DocumentSearch::columnsOf(rs);
+    int found = 0;
+    for (auto _ : state)
+        found = int(DocumentSearch::matchingRows(rs, columns, QStringLiteral("Blue Hill"), false).size());
+    state.counters["rows"] = double(rs.RecordCount());
+    state.counters["found"] = found;
+}
+
+void BM_PagedSearchFirstPage(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select * from InvPay2 where InvKey < 3"), Module1::mConn, ado::adOpenStatic, ado::adLockReadOnly);
+    SqlCondition search = DocumentSearch::serverCondition(DocumentSearch::columnsOf(rs), QStringLiteral("Name 77"), false);
+    SqlCondition condition;
+    condition.addSql(QStringLiteral("TxnType=0 "));
+    condition.append(search);
+    qint64 total = 0;
+    for (auto _ : state) {
+        total = ListPaging::CountRows(QStringLiteral("InvPay2"), condition);
+        ado::RecordsetPtr page = ListPaging::OpenRSpage(QStringLiteral("InvPay2"), QString(), QStringLiteral("InvKey"),
+                                                        condition, 1, 201);
+        benchmark::DoNotOptimize(page->RecordCount());
+    }
+    state.counters["matches"] = double(total);
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_BarePicker, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picker, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindLoaded, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BarePicker, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picker, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagedSearchFirstPage, postgres, "postgres")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir programDir;
+    qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    qputenv("TRO_USER_STORE", programDir.filePath(QStringLiteral("store.ini")).toUtf8());
+    qputenv("TRO_USER_FILES", programDir.filePath(QStringLiteral("files")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

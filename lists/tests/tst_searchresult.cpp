@@ -1,0 +1,245 @@
+#include "core/EditorRequests.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "lists/DocumentSearch.h"
+#include "lists/ListModel.h"
+#include "lists/ui/frmSearchResult.h"
+#include "mainwindow/CommandRegistry.h"
+#include "platform/Dialogs.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The search results window: its pages of 30, the navigator's labels, the
+// editor a double click opens and the two copy commands.
+class tst_SearchResult : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void init();
+    void cleanupTestCase()
+    {
+        CommandRegistry::instance().registerEditor<InvoiceRequest>({});
+        SharedConnectionFixture::releaseAll();
+    }
+
+    void pages_data();
+    void pages();
+    void doubleClickOpensTheKindsEditor();
+    void copyCommands();
+
+private:
+    std::unique_ptr<TestSupport::ProgramDir> m_dir;
+};
+
+namespace {
+
+const QStringList resultViews = viewsWithTheirSources({QStringLiteral("InvPay2"), QStringLiteral("OrderSale0")});
+
+// `matches` invoices numbered "M-<n>", and some others that never match.
+QString invoices(int matches)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, BillingAddress1, BillingCity, "
+        "BillingState, Phone1, Email) VALUES "
+        "(1,'C1','Hardware and Garden Supplies of the Greater Riverside Valley Cooperative','12 Long Road','Springfield','IL','555-0100','shop@example.com'),"
+        "(2,'C2','Grey',NULL,NULL,NULL,NULL,NULL);");
+    for (int i = 1; i <= matches + 5; ++i) {
+        const bool match = i <= matches;
+        sql += QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate) "
+                              "VALUES (%1,'%2',0,'2015-06-03 00:00:00',%3,0,%4,1,1);")
+                   .arg(i)
+                   .arg(match ? QStringLiteral("M-%1").arg(i, 3, 10, QLatin1Char('0')) : QStringLiteral("Z-%1").arg(i))
+                   .arg(match ? 1 : 2)
+                   .arg(10 + i);
+    }
+    return sql;
+}
+
+SqlCondition numberSearch(const QString &text)
+{
+    return DocumentSearch::serverCondition({{QStringLiteral("InvNomer"), ado::adVarWChar, true}}, text, false);
+}
+
+void shot(QWidget *w, const QString &name)
+{
+    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}
+
+void tst_SearchResult::init()
+{
+    m_dir.reset();
+    m_dir = std::make_unique<TestSupport::ProgramDir>();
+    Module1::CurrentSession.reset();
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+}
+
+void tst_SearchResult::pages_data()
+{
+    QTest::addColumn<int>("matches");
+    QTest::addColumn<QStringList>("steps");   // First, Next, Previous, Last
+    QTest::addColumn<QStringList>("labels");  // after each step
+    QTest::addColumn<QList<int>>("firstKeys"); // the first row's key after each step (0: none)
+
+    QTest::newRow("75 matches")
+        << 75 << QStringList{"Load", "Next", "Next", "Next", "Previous", "Previous", "Previous", "Last", "Next"}
+        << QStringList{"1 to 30 /75", "31 to 60 /75", "61 to 75 /75", "61 to 75 /75", "31 to 60 /75",
+                       "1 to 30 /75", "1 to 30 /75", "44 to 75 /75", "44 to 75 /75"}
+        << QList<int>{1, 31, 61, 61, 31, 1, 1, 44, 44};
+    QTest::newRow("10 matches") << 10 << QStringList{"Load", "Last", "Next"}
+                                << QStringList{"1 to 10 /10", "1 to 10 /10", "1 to 10 /10"} << QList<int>{1, 1, 1};
+    QTest::newRow("none") << 0 << QStringList{"Load", "Last"} << QStringList{"1 to 0 /0", "1 to 0 /0"}
+                          << QList<int>{0, 0};
+}
+
+void tst_SearchResult::pages()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, matches);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<int>, firstKeys);
+    SharedConnectionFixture fx(engine, resultViews);
+    fx.script(invoices(matches));
+    TestSupport::DialogRecorder boxes;
+    frmSearchResult w;
+    w.regim = QStringLiteral("Invoice");
+    w.TableName = QStringLiteral("InvPay2");
+    w.OrderField = QStringLiteral("InvKey");
+    w.sFilter = numberSearch(QStringLiteral("M-"));
+    w.mbSort_String = QString();
+    w.show();
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        if (step == QLatin1String("Load"))
+            w.Form_Load();
+        else if (step == QLatin1String("Next"))
+            w.cmdNext->click();
+        else if (step == QLatin1String("Previous"))
+            w.cmdPrevious->click();
+        else
+            w.cmdLast->click();
+        QCOMPARE(w.lblRecord->text(), labels.at(i));
+        const int key = w.model()->rowCount() ? w.model()->value(0, QStringLiteral("InvKey")).toInt() : 0;
+        QCOMPARE(key, firstKeys.at(i));
+    }
+    if (matches == 75) {
+        w.cmdFirst->click();
+        QCOMPARE(w.lblRecord->text(), QStringLiteral("1 to 30 /75"));
+        QCOMPARE(w.model()->rowCount(), 30);
+        QTest::qWait(0);
+        shot(&w, QStringLiteral("searchresult-") + engine);
+        // The long name is not cut: its column is at least as wide as the text.
+        int nameColumn = -1;
+        for (int c = 0; c < w.model()->columnCount(); ++c)
+            if (w.model()->fieldName(c).compare(QLatin1String("FullName"), Qt::CaseInsensitive) == 0)
+                nameColumn = c;
+        QVERIFY(nameColumn >= 0);
+        QVERIFY(!w.DataGrid1->isColumnHidden(nameColumn));
+        // The navigator lies inside the window, below the grid's rows.
+        const QRect nav = w.pctNavigator->geometry();
+        QVERIFY(w.rect().contains(nav));
+        QVERIFY(nav.top() >= w.DataGrid1->geometry().bottom());
+    }
+    QVERIFY(boxes.requests().isEmpty());
+}
+
+void tst_SearchResult::doubleClickOpensTheKindsEditor()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, resultViews);
+    fx.script(invoices(3));
+    fx.script(QStringLiteral(
+        "INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate) VALUES "
+        "(41,'M-900',0,'2015-06-03 00:00:00',1,0,70,1,1),(42,'Q-1',0,'2015-06-03 00:00:00',1,0,70,1,1);"));
+    QList<InvoiceRequest> opened;
+    CommandRegistry::instance().registerEditor<InvoiceRequest>([&](const InvoiceRequest &r) {
+        opened << r;
+        return false;
+    });
+    const struct
+    {
+        const char *regim, *table;
+        int key;
+    } cases[] = {{"Invoice", "InvPay2", 1}, {"Order", "OrderSale0", 41}};
+    for (const auto &c : cases) {
+        frmSearchResult w;
+        w.regim = QString::fromLatin1(c.regim);
+        w.TableName = QString::fromLatin1(c.table);
+        w.OrderField = QStringLiteral("InvKey");
+        w.sFilter = numberSearch(QStringLiteral("M-"));
+        w.show();
+        w.Form_Load();
+        QVERIFY(w.model()->rowCount() >= 1);
+        const QModelIndex first = w.model()->index(0, 1);
+        w.DataGrid1->setCurrentIndex(first);
+        const QPoint at = w.DataGrid1->visualRect(first).center();
+        QTest::mouseClick(w.DataGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w.DataGrid1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().pbRegim, QString::fromLatin1(c.regim));
+        QCOMPARE(opened.first().key, c.key);
+        QVERIFY(!opened.first().pbNew);
+        QCOMPARE(opened.first().party, -1);
+        opened.clear();
+    }
+}
+
+void tst_SearchResult::copyCommands()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, resultViews);
+    fx.script(invoices(2));
+    frmSearchResult w;
+    w.regim = QStringLiteral("Invoice");
+    w.TableName = QStringLiteral("InvPay2");
+    w.sFilter = SqlCondition();
+    w.show();
+    w.Form_Load();
+    QCOMPARE(w.model()->rowCount(), 7);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    int numberColumn = -1;
+    for (int c = 0; c < w.model()->columnCount(); ++c)
+        if (w.model()->fieldName(c) == QLatin1String("InvNomer"))
+            numberColumn = c;
+    QVERIFY(numberColumn > 0);
+
+    clipboard->setText(QStringLiteral("before"));
+    w.DataGrid1->setCurrentIndex(w.model()->index(0, numberColumn));
+    w.mnuCopy->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("M-001"));
+    // The first column is never copied: the clipboard is left empty.
+    w.DataGrid1->setCurrentIndex(w.model()->index(0, 0));
+    w.mnuCopy->trigger();
+    QCOMPARE(clipboard->text(), QString());
+
+    w.DataGrid1->setCurrentIndex(w.model()->index(0, numberColumn));
+    w.mnuCopyAddress->trigger();
+    QCOMPARE(clipboard->text(),
+             QStringLiteral("Hardware and Garden Supplies of the Greater Riverside Valley Cooperative\r\n12 Long Road\r\n"
+                            "\r\nSpringfield,IL\r\n,\r\n555-0100\r\nshop@example.com"));
+    // A row without a customer leaves the clipboard as it was.
+    fx.script(QStringLiteral("UPDATE Invoice SET Customer=0 WHERE InvKey=3"));
+    w.cmdFirst->click();
+    clipboard->setText(QStringLiteral("kept"));
+    w.DataGrid1->setCurrentIndex(w.model()->index(2, numberColumn));
+    QCOMPARE(w.model()->value(2, QStringLiteral("InvKey")).toInt(), 3);
+    w.mnuCopyAddress->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+}
+
+TRO_TEST_MAIN(tst_SearchResult)
+#include "tst_searchresult.moc"
