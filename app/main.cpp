@@ -14,6 +14,7 @@
 #include "platform/ui/DialogWindows.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
+#include "reports/ui/ReportsCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);
+    registerReportsCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
     auto *mainWindow = new frmMain;

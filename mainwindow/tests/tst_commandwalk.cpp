@@ -18,6 +18,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "reports/ui/ReportsCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "statements/ui/PrintSettingsWindows.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -47,6 +48,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);
+    registerReportsCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
 }
