@@ -1,5 +1,8 @@
 #include "lists/ListModel.h"
 
+#include <QBrush>
+#include <QColor>
+
 ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ListModel::setRecordset(const ado::RecordsetPtr &rs)
@@ -9,6 +12,7 @@ void ListModel::setRecordset(const ado::RecordsetPtr &rs)
     m_cursor.reset();
     m_fields.clear();
     m_rows = 0;
+    m_marked.clear();
     if (m_rs && m_rs->State() != 0) {
         for (int c = 0; c < m_rs->fieldCount(); ++c)
             m_fields << m_rs->fieldName(c);
@@ -66,7 +70,19 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole)
         return int(column.alignment | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole && m_marked.contains(index.row()))
+        return QBrush(QColor(0xC8, 0xDC, 0xF5));
     return {};
+}
+
+void ListModel::setMarked(const QList<int> &rows)
+{
+    QList<int> changed = m_marked;
+    changed += rows;
+    m_marked = rows;
+    for (int row : std::as_const(changed))
+        if (row >= 0 && row < m_rows && columnCount() > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const

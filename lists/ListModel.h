@@ -31,6 +31,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Rows picked with Select, shown shaded; a new recordset clears them.
+    void setMarked(const QList<int> &rows);
+    bool isMarked(int row) const { return m_marked.contains(row); }
+
 private:
     bool moveTo(int row) const;
 
@@ -38,4 +42,5 @@ private:
     QList<Column> m_columns;
     QStringList m_fields;
     int m_rows = 0;
+    QList<int> m_marked;
 };

@@ -13,6 +13,7 @@
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/HelpFile.h"
+#include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
@@ -172,7 +173,11 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(cmdLast, &QPushButton::clicked, this, &InvoiceList1::cmdLast_Click);
     m_handled = {QStringLiteral("cmdHelp"), QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
-                 QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions")};
+                 QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions"),
+                 QStringLiteral("cmdSelect")};
+    connect(m_buttons.value(QStringLiteral("cmdSelect")), &QPushButton::clicked, this, &InvoiceList1::cmdSelect_Click);
+    // A reloaded or paged list has other rows: the picked ones no longer stand.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selection.clear(); });
     connect(m_buttons.value(QStringLiteral("cmdHelp")), &QPushButton::clicked, this,
             [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
@@ -407,6 +412,9 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
     };
     const QPushButton *b = m_buttons.value(buttons.value(routine));
+    // Delete works on the current row: without one there is nothing to run.
+    if (routine == QLatin1String("cmdDelete_Click") && currentRow() < 0)
+        return false;
     return b && b->isEnabled() && !b->isHidden();
 }
 
@@ -563,6 +571,11 @@ void InvoiceList1::cmdEdit_Click()
     openEditor(false);
 }
 
+namespace {
+// The list whose Delete is running: the kinds' delete commands act on its current row.
+QPointer<InvoiceList1> deletingList;
+}
+
 void InvoiceList1::cmdDelete_Click()
 {
     // Deleting needs the kind's edit right, whatever reached the command.
@@ -572,9 +585,79 @@ void InvoiceList1::cmdDelete_Click()
     if (m_buttons.value(QStringLiteral("cmdDelete"))->isHidden())
         return;
     if (const auto c = CommandRegistry::instance().command(QStringLiteral("DocumentDelete:") + k.regim)) {
+        deletingList = this;
         c();
-        DocumentChanges::notify(k.regim);
+        deletingList = nullptr;
     }
+}
+
+void InvoiceList1::deleteCurrentRow()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_loaded)
+        return;
+    if (!checkConnection(QStringLiteral("Invoice list New")))
+        return;
+    DocumentDelete::Row r;
+    r.regim = regim;
+    r.key = m_model->value(row, QStringLiteral("InvKey")).toInt();
+    r.number = m_model->value(row, QStringLiteral("InvNomer")).toString();
+    r.ordKey = m_model->value(row, QStringLiteral("OrdKey"));
+    if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to delete this record?"),
+                        Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Delete ") + r.number)
+        != Dialogs::Yes)
+        return;
+    DocumentDelete::Dialog dialog;
+    dialog.askYesNo = [](const QString &prompt) { return Module1::AskYesNo(prompt, QStringLiteral("Yes or not")); };
+    dialog.inform = [](const QString &message) { Dialogs::MsgBox(message, Dialogs::OkOnly, QString()); };
+    DocumentDelete::Outcome outcome;
+    try {
+        outcome = DocumentDelete::run(*Module1::RequireConnection(), r, dialog);
+    } catch (const std::exception &e) {
+        // Nothing of the deletion stands; the row stays.
+        const auto *adoError = dynamic_cast<const ado::Error *>(&e);
+        Dialogs::MsgBox(QStringLiteral("The document was not deleted:\r\n")
+                            + (adoError ? adoError->description() : QString::fromUtf8(e.what())),
+                        Dialogs::Critical, QStringLiteral("Delete ") + r.number);
+        return;
+    }
+    if (outcome == DocumentDelete::Outcome::GridOnly) {
+        DataGrid1->setRowHidden(row, true);
+        DataGrid1->setFocus();
+        return;
+    }
+    if (outcome != DocumentDelete::Outcome::Deleted)
+        return;
+    pbNeedSave = false;
+    DocumentChanges::notify(regim);
+    if (regim == QLatin1String("Invoice")) {
+        DocumentChanges::notify(QStringLiteral("Payment"));
+        DocumentChanges::notify(QStringLiteral("WorkOrder"));
+    }
+    DataGrid1->setFocus();
+}
+
+void InvoiceList1::cmdSelect_Click()
+{
+    if (!checkConnection(QStringLiteral("Invoice list Select")))
+        return;
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    int row = currentRow();
+    if (row < 0 || row >= rows)
+        row = rows - 1;
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    if (m_selection.contains(row)) {
+        m_selection.removeAll(row);
+    } else {
+        m_selection.append(row);
+        if (row + 1 < rows)
+            ++row;
+    }
+    m_model->setMarked(m_selection);
+    DataGrid1->setCurrentIndex(m_model->index(row, column));
+    DataGrid1->scrollTo(m_model->index(row, column));
 }
 
 int InvoiceList1::currentRow() const
@@ -895,6 +978,13 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
             return w;
         });
     registerListOptions();
+    // Delete of every list kind: the list that runs it deletes its current row.
+    for (const QString &kind : DocumentListKinds::regims())
+        if (DocumentDelete::handles(kind))
+            registry.registerCommand(QStringLiteral("DocumentDelete:") + kind, [] {
+                if (deletingList)
+                    deletingList->deleteCurrentRow();
+            });
     context.shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
 
     // The find dialog asks the lists' and editors' find questions.

@@ -81,6 +81,13 @@ public slots:
     void cmdNewManufacture_Click();
     void cmdEdit_Click();
     void cmdDelete_Click();
+    // Deletes the document of the current row after asking (the kind's delete command).
+    void deleteCurrentRow();
+    // Select (F5): adds the current row to the rows picked for printing and
+    // converting and moves on, or takes an already picked row out again.
+    void cmdSelect_Click();
+    // The picked rows, in the order they were picked.
+    const QList<int> &selectedRows() const { return m_selection; }
     void cmdFind_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -119,6 +126,7 @@ private:
     QSet<QString> m_handled;
     bool m_loaded = false;
     bool m_stateSaved = false;
+    QList<int> m_selection;
 };
 
 // Registers the document list window with the main window's command registry.

@@ -1,4 +1,5 @@
 #include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/InvoiceO.h"
 
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
@@ -294,6 +295,7 @@ void frmOrderGroup::cmdOK_Click()
 void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context)
 {
     installYesNoQuestion();
+    registerWorkOrderEditor(registry, context);
     Module1::setAddNewEditor(Module1::AddNewList::Comments, [](const Module1::AddNewRequest &request) {
         frmComments editor(request.parent);
         editor.pbNew = true;

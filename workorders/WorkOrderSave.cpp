@@ -1,0 +1,460 @@
+#include "workorders/WorkOrderSave.h"
+
+#include "core/DocumentChanges.h"
+#include "core/EventLog.h"
+#include "core/Module1.h"
+#include "core/Money.h"
+#include "core/Session.h"
+#include "core/modFunctions.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Transaction.h"
+#include "workorders/WorkOrderDocument.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace WorkOrders {
+
+namespace {
+
+QString saveText(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+double saveNumber(const QVariant &v)
+{
+    return Module1::NzDouble(v);
+}
+
+QString savePlain(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+double boxValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    return modFunctions::IsNumeric(t) ? QLocale::c().toDouble(t) : 0.0;
+}
+
+// Inserts a row and returns the key the engine gave it.
+int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &key, const QStringList &columns,
+              const QVariantList &values)
+{
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QLatin1Char(',')),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (c->engine() == ado::Engine::PostgreSQL)
+        return int(saveNumber(c->scalar(sql + QStringLiteral(" RETURNING ") + key, values)));
+    c->Execute(sql, values);
+    return int(c->lastInsertRowId());
+}
+
+QString setList(const QStringList &columns)
+{
+    QStringList set;
+    for (const QString &c : columns)
+        set << c + QStringLiteral("=?");
+    return set.join(QLatin1Char(','));
+}
+
+// The line columns the save copies from the line set, in this order.
+const QStringList lineColumns = {
+    QStringLiteral("InvKey"),    QStringLiteral("ProductCode"), QStringLiteral("Description"),
+    QStringLiteral("Taxable"),   QStringLiteral("Quantity"),    QStringLiteral("UnitPrice"),
+    QStringLiteral("Extention"), QStringLiteral("ProductKey"),  QStringLiteral("InvNomer"),
+    QStringLiteral("Serial"),    QStringLiteral("OrdDetKey"),   QStringLiteral("VendorK"),
+    QStringLiteral("ItemType"),  QStringLiteral("PrintItemsGroup"), QStringLiteral("Warranty"),
+    QStringLiteral("Warehouse"), QStringLiteral("Status"),
+};
+
+// The expiration box as a date and time; invalid when it holds none.
+QDateTime expirationOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *f : {"MM/dd/yyyy hh:mm", "MM/dd/yyyy h:mm", "MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+}
+
+const QString WorkOrderSave::compositionQuestion = QStringLiteral("Do you want to save composition of the inventory assembly?");
+
+WorkOrderSave::WorkOrderSave(WorkOrderDocument &doc) : m_doc(doc) {}
+
+bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
+{
+    focusBox = focus;
+    if (m_doc.message)
+        m_doc.message(text, title);
+    return false;
+}
+
+WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
+{
+    WorkOrderDocument &d = m_doc;
+    focusBox = -1;
+    logText.clear();
+    compositionSaved = false;
+
+    if (!Module1::CheckmConn()) {
+        refuse(QStringLiteral("Database connection is lost"), QStringLiteral("WorkOrder Save"), -1);
+        return Outcome::Failed;
+    }
+    if (!d.rs || !d.rsD) {
+        refuse(QStringLiteral("The document is not loaded."), QStringLiteral("WorkOrder Update"), -1);
+        return Outcome::Failed;
+    }
+    // The command itself checks the rights, whatever button or key ran it.
+    if (!d.saveAllowed) {
+        refuse(d.transfer() ? QStringLiteral("You do not have the right to save this transfer.")
+                            : QStringLiteral("You do not have the right to save this work order."),
+               QString(), -1);
+        return Outcome::Refused;
+    }
+    if (storeSettings)
+        storeSettings();
+    const QString nomer = req.numberText.trimmed();
+    if (nomer.isEmpty()) {
+        refuse(QStringLiteral("You must enter a ") + d.caption() + QStringLiteral(" Number"), QString(), 1);
+        return Outcome::Refused;
+    }
+    const bool workOrder = d.pbManufacture && !d.transfer();
+    if (workOrder) {
+        if (d.txtProductNomer.trimmed().isEmpty() || d.pbProductKey < 1) {
+            refuse(QStringLiteral("You must enter the Inventory Assembly name"), QString(), 2);
+            return Outcome::Refused;
+        }
+        // The built quantity is what the assembly's unit cost divides by and
+        // what the stock receives: nothing or less cannot be built.
+        if (!modFunctions::IsNumeric(d.txtQuantity.trimmed()) || d.buildQuantity() <= 0) {
+            refuse(QStringLiteral("The Quantity of the Inventory Assembly must be more than 0"), QString(), 3);
+            return Outcome::Refused;
+        }
+    }
+    if (d.transfer()) {
+        if (req.sourceLocationBlank) {
+            refuse(QStringLiteral("You must enter the Source Location"), QString(), 4);
+            return Outcome::Refused;
+        }
+        if (d.pbWarehouseD < 1) {
+            refuse(QStringLiteral("You must enter the Destination Location"), QString(), 5);
+            return Outcome::Refused;
+        }
+    }
+    const ado::ConnectionPtr conn = Module1::mConn;
+    {
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select InvKey, InvNomer from Invoice where InvNomer = ? order by InvKey"), {nomer});
+        const QString tryAnother = QString(QLatin1Char('\r')) + QStringLiteral(" Try to use a different Number.");
+        if (r.rows > 0 && d.pbNew) {
+            refuse(QStringLiteral("Sorry, but this Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
+            return Outcome::Refused;
+        }
+        if (r.rows > 0 && int(saveNumber(r.value(r.rows - 1, 0))) != d.pbInvKey) {
+            refuse(QStringLiteral("Sorry, but this  Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
+            return Outcome::Refused;
+        }
+    }
+    for (qsizetype i = 0; i < req.boxes.size(); ++i) {
+        const WorkOrderSaveRequest::Box &b = req.boxes[i];
+        const int f = d.rs->fieldIndex(b.column);
+        if (f >= 0 && ado::isNumericType(d.rs->fieldType(f)) && !modFunctions::IsNumeric(b.text.trimmed())) {
+            refuse(QStringLiteral("The ") + b.caption + QStringLiteral("  must be numeric"), b.caption, int(10 + i));
+            return Outcome::Refused;
+        }
+    }
+
+    const QString numberBefore = d.headerText(QStringLiteral("InvNomer"));
+    const QVariant ordKeyBefore = d.header(QStringLiteral("OrdKey"));
+    d.setHeader(QStringLiteral("InvNomer"), nomer);
+    d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
+    d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
+    if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
+        d.setHeader(QStringLiteral("Warehouse"), 1);
+    d.CalculateTotals();
+    if (addMissingProducts && d.lineCount() > 0)
+        addMissingProducts();
+
+    bool writeComposition = false;
+    if (workOrder && d.compositionDiffers(d.pbProductKey, d.buildQuantity()))
+        writeComposition = d.ask && d.ask(compositionQuestion, QStringLiteral("Composition of the product"));
+
+    const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
+    const int keyBefore = d.pbInvKey;
+    auto giveBack = [&] {
+        d.pbInvKey = keyBefore;
+        d.setHeader(QStringLiteral("InvNomer"), numberBefore);
+        d.setHeader(QStringLiteral("OrdKey"), ordKeyBefore);
+    };
+    const QString used = QStringLiteral("Sorry, but this Number in use.") + QLatin1Char('\r')
+        + QStringLiteral(" Try to use a different Number.");
+    try {
+        ado::Transaction transaction(*conn);
+        write(oldNumber, writeComposition);
+        transaction.commit();
+    } catch (const ado::Error &e) {
+        giveBack();
+        if (ado::Connection::isUniqueViolation(e.item())) {
+            // Another workstation stored this number first.
+            conn->clearErrors();
+            refuse(used, QStringLiteral("Invoice Number"), 1);
+            return Outcome::Refused;
+        }
+        refuse(e.description(), QStringLiteral("WorkOrder Update"), -1);
+        return Outcome::Failed;
+    } catch (const std::exception &e) {
+        giveBack();
+        refuse(QString::fromUtf8(e.what()), QStringLiteral("WorkOrder Update"), -1);
+        return Outcome::Failed;
+    }
+    compositionSaved = writeComposition;
+    d.pbNew = false;
+    d.pbNeedSave = true;
+    d.pbInvNomer = nomer;
+    if (reload)
+        reload();
+    else
+        d.Form_Load();
+    DocumentChanges::notify(d.pbRegim);
+    return Outcome::Saved;
+}
+
+void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
+{
+    WorkOrderDocument &d = m_doc;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const bool isNew = d.pbNew || d.pbInvKey <= 0;
+    const bool workOrder = d.pbManufacture && !d.transfer();
+    const QString nomer = d.headerText(QStringLiteral("InvNomer"));
+    const int status = int(d.headerNumber(QStringLiteral("Status")));
+
+    // The line pass: number, location, kind.
+    const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
+    const int headerWarehouse = d.headerWarehouse();
+    for (int row = 0; row < d.lineCount(); ++row) {
+        d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
+        int type = int(d.lineNumber(row, QStringLiteral("ItemType")));
+        if (type == 0 && !d.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()) {
+            type = 2;
+            d.setLineValue(row, QStringLiteral("ItemType"), 2);
+        }
+        if (!itemLocation && (type == 2 || type == 4 || type == 12))
+            d.setLineValue(row, QStringLiteral("Warehouse"), headerWarehouse);
+    }
+
+    // The built assembly: one 'm' row per work order, found by the header's
+    // OrdKey. A key that names no 'm' row is never updated: a new row is
+    // written and the header points to it.
+    if (workOrder) {
+        if (d.pbWarehouseD <= 0)
+            d.pbWarehouseD = 1;
+        d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
+        const double price = boxValue(d.txtPrice);
+        const QDateTime expiration = expirationOf(d.txtExpiration);
+        const QStringList mColumns = {
+            QStringLiteral("ProductKey"), QStringLiteral("ProductCode"), QStringLiteral("Description"),
+            QStringLiteral("ToDayReceiv"), QStringLiteral("UnitPrice"),  QStringLiteral("ReceiverNomer"),
+            QStringLiteral("Serial"),      QStringLiteral("Costs"),      QStringLiteral("ReceivPrice"),
+            QStringLiteral("Warehouse"),   QStringLiteral("Customer"),   QStringLiteral("Status"),
+            QStringLiteral("ItemType"),    QStringLiteral("Warranty")};
+        QVariantList mValues = {d.pbProductKey,       d.txtProductNomer.trimmed(), d.txtProductName,
+                                d.buildQuantity(),    price,                       QStringLiteral("m"),
+                                d.txtSerial,          price,                       price,
+                                d.pbWarehouseD,       d.pbCustomer,                status,
+                                WoKind::Assembly,     expiration.isValid() ? QVariant(expiration) : QVariant()};
+        const int ordKey = int(d.headerNumber(QStringLiteral("OrdKey")));
+        bool existing = false;
+        if (ordKey > 0) {
+            const QVariant n = conn->scalar(QStringLiteral("select ReceiverNomer from ReceiverDetail where RecDetKey = ?"),
+                                            {ordKey});
+            existing = saveText(n) == QLatin1String("m");
+        }
+        if (existing) {
+            mValues << ordKey;
+            conn->Execute(QStringLiteral("UPDATE ReceiverDetail SET %1 WHERE RecDetKey=?").arg(setList(mColumns)), mValues);
+        } else {
+            d.setHeader(QStringLiteral("OrdKey"),
+                        insertRow(conn, QStringLiteral("ReceiverDetail"), QStringLiteral("RecDetKey"), mColumns, mValues));
+        }
+    }
+
+    // The header row: every column but the key.
+    d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
+    d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
+    {
+        QStringList columns;
+        QVariantList values;
+        for (int f = 0; f < d.rs->fieldCount(); ++f) {
+            const QString name = d.rs->fieldName(f);
+            if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+                continue;
+            const QVariant v = d.rs->value(f);
+            if (isNew && (!v.isValid() || v.isNull()))
+                continue; // the table's default
+            columns << name;
+            values << v;
+        }
+        if (isNew) {
+            d.pbInvKey = insertRow(conn, QStringLiteral("Invoice"), QStringLiteral("InvKey"), columns, values);
+        } else {
+            values << d.pbInvKey;
+            conn->Execute(QStringLiteral("UPDATE Invoice SET %1 WHERE InvKey=?").arg(setList(columns)), values);
+        }
+    }
+
+    // The lines, by position over the rows stored under the number as loaded.
+    logText = isNew ? QStringLiteral("created ") : QStringLiteral("updated ");
+    struct Stored
+    {
+        int key;
+        QString code;
+        double quantity;
+        double price;
+    };
+    QList<Stored> stored;
+    {
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select InvDetKey, ProductCode, Quantity, UnitPrice from InvoiceDetail where InvNomer = ? "
+                           "order by InvDetKey"),
+            {oldNumber});
+        for (qsizetype i = 0; i < r.rows; ++i)
+            stored << Stored{int(saveNumber(r.value(i, 0))), saveText(r.value(i, 1)), saveNumber(r.value(i, 2)),
+                             saveNumber(r.value(i, 3))};
+    }
+    const QString update = QStringLiteral("UPDATE InvoiceDetail SET %1 WHERE InvDetKey=?").arg(setList(lineColumns));
+    std::vector<int> field;
+    for (const QString &c : lineColumns)
+        field.push_back(d.rsD->fieldIndex(c));
+    const int iCode = int(lineColumns.indexOf(QStringLiteral("ProductCode")));
+    const int iQuantity = int(lineColumns.indexOf(QStringLiteral("Quantity")));
+    const int iPrice = int(lineColumns.indexOf(QStringLiteral("UnitPrice")));
+    const int iAmount = int(lineColumns.indexOf(QStringLiteral("Extention")));
+    const int iWarehouse = int(lineColumns.indexOf(QStringLiteral("Warehouse")));
+    const int iStatus = int(lineColumns.indexOf(QStringLiteral("Status")));
+    const int iKey = int(lineColumns.indexOf(QStringLiteral("InvKey")));
+    QList<int> writtenRows;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        if (d.isEmptyLine(row))
+            continue;
+        d.moveTo(row);
+        QVariantList v;
+        v.reserve(lineColumns.size() + 1);
+        for (size_t i = 0; i < field.size(); ++i)
+            v << (field[i] >= 0 ? d.rsD->value(field[i]) : QVariant());
+        v[iKey] = d.pbInvKey;
+        v[iAmount] = Money::roundHalfEven(saveNumber(v[iAmount]), Module1::AmountDecimals);
+        if (saveNumber(v[iWarehouse]) == 0)
+            v[iWarehouse] = 1;
+        v[iStatus] = status;
+        const QString code = saveText(v[iCode]);
+        const double q = saveNumber(v[iQuantity]);
+        const double p = saveNumber(v[iPrice]);
+        const int n = int(writtenRows.size());
+        if (n < stored.size()) {
+            const Stored &s = stored[n];
+            if (!isNew && (code != s.code || q != s.quantity || p != s.price)) {
+                if (s.code.trimmed().isEmpty() && !code.trimmed().isEmpty())
+                    logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, savePlain(q), savePlain(p));
+                else
+                    logText += QStringLiteral(" item:%1 qty:%2 price:%3 changed on %4 qty:%5 price:%6;")
+                                   .arg(s.code, savePlain(s.quantity), savePlain(s.price), code, savePlain(q), savePlain(p));
+            }
+            v << s.key;
+            conn->Execute(update, v);
+        } else {
+            if (!isNew && !code.trimmed().isEmpty())
+                logText += QStringLiteral(" added item:%1 qty:%2 price:%3;").arg(code, savePlain(q), savePlain(p));
+            insertRow(conn, QStringLiteral("InvoiceDetail"), QStringLiteral("InvDetKey"), lineColumns, v);
+        }
+        writtenRows << row;
+    }
+    for (qsizetype i = writtenRows.size(); i < stored.size(); ++i)
+        conn->Execute(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey=?"), {stored[i].key});
+
+    Module1::Writelog(d.pbRegim, nomer, logText);
+
+    if (workOrder) {
+        // The assembly costs what its components cost, per unit built.
+        const double unitCost = Money::roundHalfEven(d.headerNumber(QStringLiteral("SubTotal")) / d.buildQuantity(),
+                                                     Module1::PriceDecimals);
+        QStringList set = {QStringLiteral("YourCost"), QStringLiteral("ListPrice"), QStringLiteral("SalesPrice")};
+        QVariantList values = {unitCost, unitCost, boxValue(d.txtPrice)};
+        if (!d.txtProductName.trimmed().isEmpty()) {
+            set << QStringLiteral("InvDescription");
+            values << d.txtProductName;
+        }
+        values << d.pbProductKey;
+        conn->Execute(QStringLiteral("UPDATE Product SET %1 WHERE ProductKey=?").arg(setList(set)), values);
+
+        if (writeComposition) {
+            // One row per line with an item; a group's heading and closing
+            // lines are no components.
+            const QList<QPair<int, double>> lines = d.compositionLines(d.buildQuantity());
+            const ado::QueryResult r = conn->query(
+                QStringLiteral("select PKey from ProductSet where ProductGroup = ? order by PKey"), {d.pbProductKey});
+            qsizetype i = 0;
+            for (; i < lines.size(); ++i) {
+                if (i < r.rows)
+                    conn->Execute(QStringLiteral("UPDATE ProductSet SET ProductGroup=?, Component=?, Quantity=? WHERE PKey=?"),
+                                  {d.pbProductKey, lines[i].first, lines[i].second, r.value(i, 0)});
+                else
+                    insertRow(conn, QStringLiteral("ProductSet"), QStringLiteral("PKey"),
+                              {QStringLiteral("ProductGroup"), QStringLiteral("Component"), QStringLiteral("Quantity")},
+                              {d.pbProductKey, lines[i].first, lines[i].second});
+            }
+            for (; i < r.rows; ++i)
+                conn->Execute(QStringLiteral("DELETE FROM ProductSet WHERE PKey=?"), {r.value(i, 0)});
+        }
+    }
+
+    if (d.transfer() && d.pbInvKey > 0) {
+        // The arrivals: one 't' row per written line, by position.
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select RecDetKey from ReceiverDetail where Transfer = ? order by RecDetKey"), {d.pbInvKey});
+        const QStringList tColumns = {QStringLiteral("Transfer"),    QStringLiteral("ProductKey"),
+                                      QStringLiteral("ProductCode"), QStringLiteral("Description"),
+                                      QStringLiteral("UnitPrice"),   QStringLiteral("Serial"),
+                                      QStringLiteral("Warranty"),    QStringLiteral("ToDayReceiv"),
+                                      QStringLiteral("Warehouse"),   QStringLiteral("ReceiverNomer"),
+                                      QStringLiteral("Status")};
+        qsizetype i = 0;
+        for (; i < writtenRows.size(); ++i) {
+            const int row = writtenRows[i];
+            QVariantList v = {d.pbInvKey,
+                              d.lineValue(row, QStringLiteral("ProductKey")),
+                              d.lineValue(row, QStringLiteral("ProductCode")),
+                              d.lineValue(row, QStringLiteral("Description")),
+                              d.lineValue(row, QStringLiteral("UnitPrice")),
+                              d.lineValue(row, QStringLiteral("Serial")),
+                              d.lineValue(row, QStringLiteral("Warranty")),
+                              d.lineNumber(row, QStringLiteral("Quantity")),
+                              d.pbWarehouseD,
+                              QStringLiteral("t"),
+                              status};
+            if (i < r.rows) {
+                v << r.value(i, 0);
+                conn->Execute(QStringLiteral("UPDATE ReceiverDetail SET %1 WHERE RecDetKey=?").arg(setList(tColumns)), v);
+            } else {
+                insertRow(conn, QStringLiteral("ReceiverDetail"), QStringLiteral("RecDetKey"), tColumns, v);
+            }
+        }
+        for (; i < r.rows; ++i)
+            conn->Execute(QStringLiteral("DELETE FROM ReceiverDetail WHERE RecDetKey=?"), {r.value(i, 0)});
+    }
+
+    if (isNew) {
+        const QString column = d.transfer() ? QStringLiteral("Transfer") : QStringLiteral("WorkOrder");
+        if (saveNumber(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
+            conn->Execute(QStringLiteral("INSERT INTO LastNum (%1) VALUES (?)").arg(column), {nomer});
+        else
+            conn->Execute(QStringLiteral("UPDATE LastNum SET %1 = ?").arg(column), {nomer});
+    }
+}
+
+}

@@ -1,0 +1,270 @@
+// The work order and transfer window: a new document of each kind as the
+// main window opens it through the registry, the line grid's model, the
+// rights, and screenshots of both kinds (empty, full, long texts) checked
+// for clipped controls.
+#include "core/AppContext.h"
+#include "core/EditorRequests.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "mainwindow/CommandRegistry.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "workorders/tests/WorkOrderFixture.h"
+#include "workorders/ui/InvoiceO.h"
+#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrderLineModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace WorkOrders;
+using namespace WorkOrderTests;
+
+namespace {
+
+// Every visible label and button shows its whole text.
+QStringList clipped(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            text = b->text();
+        else if (auto *c = qobject_cast<QCheckBox *>(w))
+            text = c->text();
+        else
+            continue;
+        text.remove(QLatin1Char('&'));
+        if (text.isEmpty())
+            continue;
+        const int advance = w->fontMetrics().horizontalAdvance(text);
+        const int need = qobject_cast<QLabel *>(w) ? advance
+            : qobject_cast<QPushButton *>(w)       ? advance + 8
+                                                   : w->sizeHint().width();
+        const int room = w->width();
+        if (need > room)
+            out << w->objectName() + QLatin1Char(':') + text;
+    }
+    return out;
+}
+
+void shoot(QWidget *w, const QString &name)
+{
+    w->grab().save(QStringLiteral("/tmp/wo56_%1.png").arg(name));
+}
+
+}
+
+class TestInvoiceO : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void openedFromTheRegistry_data();
+    void openedFromTheRegistry();
+    void lineModel();
+    void savedTransferWithoutEditRight();
+    void screenshots();
+};
+
+void TestInvoiceO::openedFromTheRegistry_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("work order") << "WorkOrder" << "Work Order" << "000001wo";
+    QTest::newRow("transfer") << "Transfer" << "Transfer Order" << "000001tr";
+}
+
+void TestInvoiceO::openedFromTheRegistry()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    registerWorkOrdersCommands(CommandRegistry::instance(), AppContext::current());
+    QVERIFY(CommandRegistry::instance().hasEditor(QStringLiteral("InvoiceO")));
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *w = qobject_cast<InvoiceO *>(modal);
+        if (modal && !w)
+            qWarning("modal: %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
+        if (!w || checked)
+            return;
+        checked = true;
+        poll.stop();
+        // The window closes whatever the checks find.
+        struct Closer
+        {
+            InvoiceO *w;
+            ~Closer() { w->close(); }
+        } closer{w};
+        QCOMPARE(AppContext::current().editors.ActiveWorkOrderEditor.data(), w);
+        QTEST(w->windowTitle(), "title");
+        QTEST(w->txtFields[1]->text(), "number");
+        QCOMPARE(w->txtFields[3]->text(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+        QCOMPARE(w->cmbWarehouse->currentText(), QStringLiteral("Main"));
+        QCOMPARE(w->grdDataGrid->model()->rowCount(), 1);
+        QCOMPARE(w->txtQuantity->text(), QStringLiteral("1"));
+        QCOMPARE(w->txtPrice->text(), QStringLiteral("0.00"));
+        QVERIFY(w->cmdUpdate->isVisible());
+        QVERIFY(!w->cmdUpdate->isEnabled());
+        QVERIFY(!w->cmdPrint->isEnabled());
+        QCOMPARE(w->txtProductNomer->isVisible(), regim == QLatin1String("WorkOrder"));
+        QCOMPARE(w->txtFields[5]->isVisible(), regim == QLatin1String("Transfer"));
+    });
+    poll.start();
+    InvoiceORequest r;
+    r.pbRegim = regim;
+    r.pbNew = true;
+    QVERIFY(!CommandRegistry::instance().openEditor(r));
+    QVERIFY(checked);
+    QVERIFY(AppContext::current().editors.ActiveWorkOrderEditor.isNull());
+}
+
+void TestInvoiceO::lineModel()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    TestSupport::DialogRecorder boxes;
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QAbstractItemModel *m = w.grdDataGrid->model();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // No item code: Quantity is locked.
+    QVERIFY(!(m->flags(m->index(0, WoCol::Quantity)) & Qt::ItemIsEditable));
+    QVERIFY(!m->setData(m->index(0, WoCol::Quantity), QStringLiteral("3")));
+    QVERIFY(m->setData(m->index(0, WoCol::ProductCode), QStringLiteral("B")));
+    QCOMPARE(m->data(m->index(0, WoCol::UnitPrice)).toString(), QStringLiteral("30.00"));
+    QCOMPARE(w.grdDataGrid->currentIndex().column(), int(WoCol::Quantity));
+    QVERIFY(w.cmdUpdate->isEnabled());
+    // Letters in a number cell keep the old value.
+    QVERIFY(!m->setData(m->index(0, WoCol::Quantity), QStringLiteral("abc")));
+    QVERIFY(m->setData(m->index(0, WoCol::Quantity), QStringLiteral("3")));
+    QCOMPARE(m->data(m->index(0, WoCol::Extention)).toString(), QStringLiteral("90.00"));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("90.00"));
+    // F2: the first empty line from the current one, else a new line.
+    w.doc.addLine();
+    w.showDocument();
+    w.setCurrentLine(0);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(w.currentLine(), 1);
+    QCOMPARE(m->rowCount(), 2);
+    QVERIFY(m->setData(m->index(1, WoCol::ProductCode), QStringLiteral("C")));
+    w.setCurrentLine(0);
+    QTest::keyClick(&w, Qt::Key_F2);
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(w.currentLine(), 2);
+    w.doc.SetChanged(false);
+    w.close();
+}
+
+void TestInvoiceO::savedTransferWithoutEditRight()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Warehouse, Status, CurrKey, ExchangeRate, TermPkey) "
+            "VALUES (31,'T-1',3,1,0,1,1,2)");
+    Module1::UserRights rights;
+    rights.granted[Module1::Right::index(Module1::Right::TransferNew)] = true;
+    Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
+    TestSupport::DialogRecorder boxes;
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 31;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QCOMPARE(w.pbRegim, QStringLiteral("Transfer"));
+    QVERIFY(!w.cmdUpdate->isVisible());
+    QCOMPARE(w.cmbWarehouseD->currentText(), QStringLiteral("Back"));
+    // F9 reaches the save, which refuses by itself.
+    w.doc.SetChanged(true);
+    QTest::keyClick(&w, Qt::Key_F9);
+    QCOMPARE(boxes.texts(), QStringList{"You do not have the right to save this transfer."});
+    // Closing asks nothing.
+    boxes.clear();
+    w.close();
+    QVERIFY(!w.isVisible());
+    QVERIFY(boxes.texts().isEmpty());
+}
+
+void TestInvoiceO::screenshots()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("The windows look the same on both engines.");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    TestSupport::DialogRecorder boxes;
+    for (const QString regim : {QStringLiteral("WorkOrder"), QStringLiteral("Transfer")}) {
+        InvoiceO w;
+        w.pbRegim = regim;
+        QVERIFY(w.Form_Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(", ")));
+        shoot(&w, regim + QStringLiteral("_empty"));
+        // Full: many lines, a long description, a group.
+        for (int i = 0; i < 30; ++i) {
+            const int r = i == 0 ? 0 : w.doc.addLine();
+            w.doc.itemTyped(r, i % 3 == 0 ? QStringLiteral("A") : i % 3 == 1 ? QStringLiteral("B") : QStringLiteral("C"));
+        }
+        w.doc.setLineValue(1, QStringLiteral("Description"),
+                           QStringLiteral("A very long description of a component that goes on and on past the column"));
+        w.doc.itemTyped(w.doc.addLine(), QStringLiteral("KIT"));
+        if (regim == QLatin1String("WorkOrder")) {
+            w.doc.takeAssembly(6);
+            w.doc.txtProductName = QStringLiteral("An assembly with a long description for the header box");
+        }
+        w.showDocument();
+        w.resize(1200, 800);
+        QVERIFY2(clipped(&w).isEmpty(), qPrintable(clipped(&w).join(", ")));
+        shoot(&w, regim + QStringLiteral("_full"));
+        w.resize(700, 500);
+        shoot(&w, regim + QStringLiteral("_small"));
+        w.doc.SetChanged(false);
+        w.close();
+    }
+}
+
+TRO_TEST_MAIN(TestInvoiceO)
+
+#include "tst_invoiceo.moc"

@@ -1,0 +1,493 @@
+// Saving a work order or a transfer: the rows written read back with the
+// engines' own clients, stock read from the views, refusals and failures
+// that leave the database as it was, the bill of materials on request, and
+// saves killed in the middle. This executable is also its own worker for the
+// kill test: started with TRO_WO_WORKER set it saves in a loop.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "platform/Ini.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "workorders/tests/WorkOrderFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace WorkOrders;
+using namespace WorkOrderTests;
+
+namespace {
+
+QStringList snapshot(const SharedConnectionFixture &fx)
+{
+    QStringList all;
+    for (const char *t : {"Invoice", "InvoiceDetail", "ReceiverDetail", "LastNum", "LogEvent", "Product", "ProductSet"})
+        all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+    return all;
+}
+
+double onHand(const SharedConnectionFixture &fx, int product)
+{
+    return fx.scalar(QStringLiteral("select On_Hand from Stock where CustomerKey = %1").arg(product)).toDouble();
+}
+
+// Stock of an item at a location as the per-location figures count it.
+double atLocation(const SharedConnectionFixture &fx, int product, int location)
+{
+    const QString live = QStringLiteral(" and (Status < 2 or Status is null)");
+    return fx.scalar(QStringLiteral("select sum(ToDayReceiv) from ReceiverDetail where ProductKey = %1 and Warehouse = %2")
+                         .arg(product)
+                         .arg(location)
+                     + live)
+               .toDouble()
+        - fx.scalar(QStringLiteral("select sum(Quantity) from InvoiceDetail where ProductKey = %1 and Warehouse = %2")
+                        .arg(product)
+                        .arg(location)
+                    + live)
+              .toDouble();
+}
+
+// The saved work order W-K alternates between two lines of 1 A (build 1 at
+// price 10) and three lines of 1 B (build 3 at price 30).
+int runWorkOrderWorker(const QString &connString, const QString &dir)
+{
+    qputenv("TRO_PROGRAM_DIR", dir.toLocal8Bit());
+    QTextStream out(stdout);
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    Module1::mConn = ado::Connection::create();
+    Module1::mConn->Open(connString);
+    for (int i = 0;; ++i) {
+        const int key = Module1::mConn->scalar(QStringLiteral("select InvKey from Invoice where InvNomer = 'W-K'")).toInt();
+        Doc doc(QStringLiteral("WorkOrder"), key > 0 ? key : -1);
+        if (!doc.d.Form_Load())
+            return 2;
+        const bool three = i % 2 == 0;
+        const int lines = three ? 3 : 2;
+        while (doc.d.lineCount() > lines)
+            doc.d.deleteLine(doc.d.lineCount() - 1);
+        for (int r = 0; r < lines; ++r)
+            doc.setLine(r, three ? QStringLiteral("B") : QStringLiteral("A"), 1, three ? 18 : 9, three ? 2 : 1);
+        doc.assembly(three ? 3 : 1, three ? 30 : 10);
+        if (doc.save(QStringLiteral("W-K")) != WorkOrderSave::Outcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+        out << "saved " << i << Qt::endl;
+    }
+}
+
+}
+
+class TestWorkOrderSave : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void workOrderRows();
+    void refusals_data();
+    void refusals();
+    void transferRows();
+    void compositionOnRequest();
+    void ordKeyNamesOnlyItsMRow();
+    void rightsCheckedBySave();
+    void failedSaveLeavesDatabaseAsItWas();
+    void killedSaveLeavesWholeWorkOrder();
+};
+
+void TestWorkOrderSave::workOrderRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const double a = onHand(fx, 1), b = onHand(fx, 2), asm0 = onHand(fx, 6);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.assembly(2, 99.5);
+    doc.d.destinationChosen(2);
+    // Two components and the empty last line the user left.
+    doc.setLine(0, QStringLiteral("A"), 2, 9, 1);
+    doc.setLine(1, QStringLiteral("B"), 1, 18.34, 2);
+    doc.d.addLine();
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QVERIFY2(doc.messages.isEmpty(), qPrintable(doc.messages.join('|')));
+    QVERIFY(doc.d.pbNeedSave);
+    QVERIFY(!doc.d.pbNew);
+    const int key = doc.d.pbInvKey;
+    QVERIFY(key > 0);
+    QCOMPARE(cli(fx, QStringLiteral("select InvNomer, TxnType, Warehouse, TermPkey from Invoice where InvKey = %1").arg(key)),
+             QStringList{"000001wo|2|1|2"});
+    QCOMPARE(cli(fx, "select ProductCode, cast(round(Quantity*100) as integer), cast(round(Extention*100) as integer), "
+                     "Warehouse, InvKey from InvoiceDetail order by InvDetKey"),
+             (QStringList{"A|200|1800|1|%1", "B|100|1834|1|%1"}).replaceInStrings("%1", QString::number(key)));
+    // One 'm' row: the assembly at the receiving location, found by OrdKey.
+    const QString mRow = QStringLiteral("select RecDetKey, ProductKey, ProductCode, cast(round(ToDayReceiv*100) as integer), "
+                                        "cast(round(UnitPrice*100) as integer), cast(round(Costs*100) as integer), "
+                                        "cast(round(ReceivPrice*100) as integer), ItemType, Warehouse from ReceiverDetail "
+                                        "where ReceiverNomer = 'm'");
+    const QStringList m = cli(fx, mRow);
+    QCOMPARE(m.size(), 1);
+    const QString ordKey = cli(fx, QStringLiteral("select OrdKey from Invoice where InvKey = %1").arg(key)).value(0);
+    QVERIFY(m[0].startsWith(ordKey + QLatin1Char('|')));
+    QCOMPARE(m[0].section('|', 1), QStringLiteral("6|ASM|200|9950|9950|9950|12|2"));
+    // The assembly's cost: the components' 36.33 for 2 built, to the cent.
+    QCOMPARE(cli(fx, "select cast(round(YourCost*100) as integer), cast(round(ListPrice*100) as integer), "
+                     "cast(round(SalesPrice*100) as integer) from Product where ProductKey = 6"),
+             QStringList{"1817|1817|9950"});
+    // Stock from the view: the components fall, the assembly rises.
+    QCOMPARE(onHand(fx, 1), a - 2);
+    QCOMPARE(onHand(fx, 2), b - 1);
+    QCOMPARE(onHand(fx, 6), asm0 + 2);
+    QCOMPARE(atLocation(fx, 6, 2), 2.0);
+    QCOMPARE(atLocation(fx, 1, 1), 2.0);
+    QCOMPARE(cli(fx, "select WorkOrder from LastNum"), QStringList{"000001wo"});
+    QCOMPARE(cli(fx, "select DocType, DocNumber, UserAction from LogEvent"), QStringList{"WorkOrder|000001wo|created "});
+    // The reloaded document shows what was stored.
+    QCOMPARE(doc.d.lineCount(), 2);
+    QCOMPARE(doc.d.pbProductKey, 6);
+    QCOMPARE(doc.d.txtQuantity, QStringLiteral("2"));
+    QCOMPARE(doc.d.pbWarehouseD, 2);
+
+    // Saved again: the same 'm' row, updated.
+    doc.d.txtQuantity = QStringLiteral("3");
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 3);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(cli(fx, mRow).value(0).section('|', 0, 3), m[0].section('|', 0, 2) + QStringLiteral("|300"));
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = 'm'").toInt(), 1);
+    QCOMPARE(cli(fx, "select UserAction from LogEvent order by 1").value(1),
+             QStringLiteral("updated  item:A qty:2 price:9 changed on A qty:3 price:9;"));
+    QCOMPARE(onHand(fx, 6), asm0 + 3);
+}
+
+void TestWorkOrderSave::refusals_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("assembly");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("sourceBlank");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    const QString tryAnother = QStringLiteral("\r Try to use a different Number.");
+    QTest::newRow("no number") << "WorkOrder" << " " << true << "1" << 2 << false << "You must enter a Work Order Number" << "";
+    QTest::newRow("no transfer number") << "Transfer" << "" << false << "1" << 2 << false
+                                        << "You must enter a Transfer Order Number" << "";
+    QTest::newRow("no assembly") << "WorkOrder" << "W-9" << false << "1" << 2 << false
+                                 << "You must enter the Inventory Assembly name" << "";
+    QTest::newRow("build 0") << "WorkOrder" << "W-9" << true << "0" << 2 << false
+                             << "The Quantity of the Inventory Assembly must be more than 0" << "";
+    QTest::newRow("build below 0") << "WorkOrder" << "W-9" << true << "-2" << 2 << false
+                                   << "The Quantity of the Inventory Assembly must be more than 0" << "";
+    QTest::newRow("no source") << "Transfer" << "T-9" << false << "1" << 2 << true << "You must enter the Source Location" << "";
+    QTest::newRow("no destination") << "Transfer" << "T-9" << false << "1" << 0 << false
+                                    << "You must enter the Destination Location" << "";
+    QTest::newRow("number in use") << "WorkOrder" << "R-USED" << true << "1" << 2 << false
+                                   << "Sorry, but this Number in use." + tryAnother << "Invoice Number";
+}
+
+void TestWorkOrderSave::refusals()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, number);
+    QFETCH(bool, assembly);
+    QFETCH(QString, quantity);
+    QFETCH(int, destination);
+    QFETCH(bool, sourceBlank);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, CurrKey, ExchangeRate) VALUES (90,'R-USED',0,0,1,1)");
+    const QStringList before = snapshot(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    if (assembly)
+        doc.assembly(1, 10);
+    doc.d.txtQuantity = quantity;
+    doc.d.pbWarehouseD = destination;
+    QCOMPARE(doc.save(number, sourceBlank), WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages.size(), 1);
+    QTEST(doc.messages.value(0), "message");
+    QTEST(doc.titles.value(0), "title");
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+}
+
+void TestWorkOrderSave::transferRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const double total[3] = {onHand(fx, 1), onHand(fx, 2), onHand(fx, 3)};
+    Doc doc(QStringLiteral("Transfer"));
+    QVERIFY(doc.d.Form_Load());
+    doc.d.destinationChosen(2);
+    doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    doc.setLine(1, QStringLiteral("B"), 4, 18, 2);
+    doc.setLine(2, QStringLiteral("C"), 5, 4, 3);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QVERIFY2(doc.messages.isEmpty(), qPrintable(doc.messages.join('|')));
+    const int key = doc.d.pbInvKey;
+    QCOMPARE(cli(fx, QStringLiteral("select ProductCode, cast(ToDayReceiv as integer), Warehouse, Transfer from ReceiverDetail "
+                                    "where ReceiverNomer = 't' order by RecDetKey")),
+             (QStringList{"A|1|2|%1", "B|4|2|%1", "C|5|2|%1"}).replaceInStrings("%1", QString::number(key)));
+    QCOMPARE(cli(fx, "select TxnType, TermPkey from Invoice"), QStringList{"3|2"});
+    QCOMPARE(cli(fx, "select Transfer from LastNum"), QStringList{"000001tr"});
+    // Total on hand unchanged; both locations move.
+    QCOMPARE(onHand(fx, 1), total[0]);
+    QCOMPARE(onHand(fx, 2), total[1]);
+    QCOMPARE(onHand(fx, 3), total[2]);
+    QCOMPARE(atLocation(fx, 2, 1), 6.0);
+    QCOMPARE(atLocation(fx, 2, 2), 4.0);
+    QCOMPARE(atLocation(fx, 1, 2), 4.0);
+    // The reload finds the destination again.
+    QCOMPARE(doc.d.pbWarehouseD, 2);
+    QCOMPARE(doc.d.lineCount(), 3);
+    // A line removed: the surplus 't' row goes.
+    doc.d.deleteLine(1);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select ProductCode, cast(ToDayReceiv as integer) from ReceiverDetail where ReceiverNomer = 't' "
+                     "order by RecDetKey"),
+             (QStringList{"A|1", "C|5"}));
+    QCOMPARE(atLocation(fx, 2, 2), 0.0);
+    QCOMPARE(atLocation(fx, 2, 1), 10.0);
+    QCOMPARE(onHand(fx, 2), total[1]);
+}
+
+void TestWorkOrderSave::compositionOnRequest()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const QString bom = QStringLiteral("select Component, cast(round(Quantity*100) as integer) from ProductSet "
+                                       "where ProductGroup = 6 order by PKey");
+    const QStringList stored = cli(fx, bom);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.assembly(2, 10);
+    doc.answers << true;
+    QCOMPARE(doc.d.SostavAssembly(6, 2), 3);
+    // Lines equal to the composition times the build quantity: no question.
+    doc.questions.clear();
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QVERIFY(doc.questions.isEmpty());
+    QCOMPARE(cli(fx, bom), stored);
+    // A changed quantity, a group and a line without an item: asked; No keeps
+    // the bill of materials, Yes writes one row per item line.
+    doc.d.setLineValue(1, QStringLiteral("Quantity"), 4);
+    QVERIFY(doc.d.itemPicked(doc.d.addLine(), 5));
+    const int typed = doc.d.addLine();
+    doc.d.itemTyped(typed, QStringLiteral("not an item"));
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(doc.questions, QStringList{WorkOrderSave::compositionQuestion});
+    QCOMPARE(cli(fx, bom), stored);
+    doc.questions.clear();
+    doc.answers << true;
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(doc.questions, QStringList{WorkOrderSave::compositionQuestion});
+    // A 2 (4 ÷ 2), B 2 (4 ÷ 2), C 0.5 (1 ÷ 2), and the group's members A and B.
+    QCOMPARE(cli(fx, bom), (QStringList{"1|200", "2|200", "3|50", "1|50", "2|50"}));
+    QCOMPARE(fx.scalar("select count(*) from ProductSet where ProductGroup = 6 and Component in (5, -1, 0)").toInt(), 0);
+}
+
+void TestWorkOrderSave::ordKeyNamesOnlyItsMRow()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    // A stored work order whose OrdKey names a receipt line, not an 'm' row.
+    fx.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Warehouse, Status, CurrKey, ExchangeRate, OrdKey) "
+            "VALUES (30,'W-1',2,1,0,1,1,20)");
+    const QStringList receipt = cli(fx, "select * from ReceiverDetail where RecDetKey = 20");
+    Doc doc(QStringLiteral("WorkOrder"), 30);
+    QVERIFY(doc.d.Form_Load());
+    doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("C"), 1, 4, 3);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select * from ReceiverDetail where RecDetKey = 20"), receipt);
+    QCOMPARE(cli(fx, "select count(*) from ReceiverDetail where ReceiverNomer = 'm'"), QStringList{"1"});
+    QCOMPARE(cli(fx, "select i.OrdKey = r.RecDetKey from Invoice i, ReceiverDetail r where i.InvKey = 30 and r.ReceiverNomer = 'm'"),
+             QStringList{fx.isServer() ? "t" : "1"});
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select count(*) from ReceiverDetail where ReceiverNomer = 'm'"), QStringList{"1"});
+}
+
+void TestWorkOrderSave::rightsCheckedBySave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Warehouse, Status, CurrKey, ExchangeRate) "
+            "VALUES (31,'T-1',3,1,0,1,1)");
+    const QStringList before = snapshot(fx);
+    Module1::UserRights rights;
+    rights.granted[Module1::Right::index(Module1::Right::TransferNew)] = true;
+    Module1::CurrentSession.loginUser(5, QStringLiteral("clerk"), QString(), rights);
+    // A stored transfer in status 0 without TransferEdit: Save refuses, even from F9.
+    Doc doc(QStringLiteral("Transfer"), 31);
+    QVERIFY(doc.d.Form_Load());
+    QVERIFY(!doc.d.saveAllowed);
+    doc.d.pbWarehouseD = 2;
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{"You do not have the right to save this transfer."});
+    QCOMPARE(snapshot(fx), before);
+    // Waiting (status 1) may be edited; a new one needs TransferNew.
+    fx.exec("UPDATE Invoice SET Status = 1 WHERE InvKey = 31");
+    Doc waiting(QStringLiteral("Transfer"), 31);
+    QVERIFY(waiting.d.Form_Load());
+    QVERIFY(waiting.d.saveAllowed);
+    Doc fresh(QStringLiteral("Transfer"));
+    QVERIFY(fresh.d.Form_Load());
+    QVERIFY(fresh.d.saveAllowed);
+    Doc work;
+    QVERIFY(work.d.Form_Load());
+    QVERIFY(!work.d.saveAllowed);
+}
+
+void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    // The last writes of a work order are the assembly's prices and its
+    // composition: refusing them must undo the lines, 'm' row, header and log.
+    struct DropTrigger
+    {
+        const SharedConnectionFixture &fx;
+        ~DropTrigger()
+        {
+            try {
+                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON ProductSet")
+                                        : QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+            } catch (const std::exception &e) {
+                qWarning("%s", e.what());
+            }
+        }
+    } dropTrigger{fx};
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON ProductSet FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ProductSet BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    const QStringList before = snapshot(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    doc.setLine(1, QStringLiteral("B"), 1, 18, 2);
+    doc.setLine(2, QStringLiteral("C"), 1, 4, 3);
+    doc.setLine(3, QStringLiteral("SRV"), 1, 40, 4, 1);
+    doc.answers << true; // write the composition: 4 rows where 3 are stored
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Failed);
+    QVERIFY(doc.messages.value(0).contains(QLatin1String("refused by the test")));
+    QCOMPARE(doc.titles.value(0), QStringLiteral("WorkOrder Update"));
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(doc.d.pbInvKey, -1);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("OrdKey")), 0.0);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+    // The same document saves once the refusal is gone.
+    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON ProductSet") : QStringLiteral("DROP TRIGGER refuse"));
+    doc.answers << true;
+    doc.messages.clear();
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(fx.count("ProductSet where ProductGroup = 6"), 4);
+}
+
+void TestWorkOrderSave::killedSaveLeavesWholeWorkOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    QRandomGenerator random(56);
+    for (int round = 0; round < 5; ++round) {
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_WO_WORKER", "kill");
+        env.insert("TRO_WO_CONN", fx.db.connectionString());
+        env.insert("TRO_WO_DIR", dir.path());
+        worker.setProcessEnvironment(env);
+        worker.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+        QVERIFY(worker.waitForStarted(10000));
+        QVERIFY2(worker.waitForReadyRead(60000), worker.readAllStandardError().constData());
+        QElapsedTimer t;
+        t.start();
+        const int wait = int(random.bounded(5, 120));
+        while (t.elapsed() < wait && worker.state() == QProcess::Running)
+            worker.waitForReadyRead(wait - int(t.elapsed()));
+        QVERIFY2(worker.state() == QProcess::Running, worker.readAllStandardError().constData());
+        worker.kill();
+        QVERIFY(worker.waitForFinished(10000));
+        // Either state, whole: the lines, the 'm' row and the assembly's prices agree.
+        const QStringList lines = cli(fx, "select ProductCode from InvoiceDetail where InvNomer = 'W-K'");
+        const QStringList m = cli(fx, "select cast(ToDayReceiv as integer), cast(UnitPrice as integer) from ReceiverDetail "
+                                      "where ReceiverNomer = 'm'");
+        const QStringList cost = cli(fx, "select cast(round(YourCost) as integer), cast(round(SalesPrice) as integer) "
+                                         "from Product where ProductKey = 6");
+        QCOMPARE(m.size(), 1);
+        QCOMPARE(cli(fx, "select count(*) from Invoice where InvNomer = 'W-K'"), QStringList{"1"});
+        if (lines == QStringList({"B", "B", "B"})) {
+            QCOMPARE(m[0], QStringLiteral("3|30"));
+            QCOMPARE(cost, QStringList{"18|30"});
+        } else {
+            QCOMPARE(lines, QStringList({"A", "A"}));
+            QCOMPARE(m[0], QStringLiteral("1|10"));
+            QCOMPARE(cost, QStringList{"18|10"});
+        }
+    }
+}
+
+namespace {
+
+int workOrderSaveMain(int argc, char **argv)
+{
+    const QString worker = qEnvironmentVariable("TRO_WO_WORKER");
+    QCoreApplication app(argc, argv);
+    if (!worker.isEmpty()) {
+        try {
+            return runWorkOrderWorker(qEnvironmentVariable("TRO_WO_CONN"), qEnvironmentVariable("TRO_WO_DIR"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 4;
+        }
+    }
+    TestWorkOrderSave t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+}
+
+TRO_TEST_CUSTOM_MAIN(workOrderSaveMain)
+
+#include "tst_workordersave.moc"

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "items/ItemReceiver.h"
+#include "workorders/WorkOrderDocument.h"
+
+#include <QDialog>
+#include <QMap>
+
+class AppContext;
+class CommandRegistry;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+class SalesLineDelegate;
+class WorkOrderLineModel;
+
+// The work order and transfer editor. A thin window over
+// WorkOrders::WorkOrderDocument: the header boxes write the header row, the
+// assembly boxes the document's assembly values, the grid is a model over the
+// line set, and Save runs WorkOrders::WorkOrderSave. Callers set the public
+// members, run Form_Load and exec, and read pbNeedSave afterwards.
+//
+// The screen template, printing, e-mail and the XML exchange of transfers are
+// not part of this window yet: their controls are shown disabled.
+class InvoiceO : public QDialog, public ItemReceiver
+{
+    Q_OBJECT
+public:
+    explicit InvoiceO(QWidget *parent = nullptr);
+    ~InvoiceO() override;
+
+    WorkOrders::WorkOrderDocument doc;
+    QString &pbRegim = doc.pbRegim;
+    QString &pbGroup = doc.pbGroup;
+    int &pbInvKey = doc.pbInvKey;
+    bool &pbNew = doc.pbNew;
+    QString &pbInvNomer = doc.pbInvNomer;
+    int &pbCustomer = doc.pbCustomer;
+    bool &pbNeedSave = doc.pbNeedSave;
+    bool &pbManufacture = doc.pbManufacture;
+    int &pbProductKey = doc.pbProductKey;
+    int &pbWarehouseD = doc.pbWarehouseD;
+
+    // ---- controls (named as the window's controls) ---------------------------
+    QMenuBar *menuBar;
+    QMenu *mnuEdit;
+    QAction *mnuSave, *mnuPageOptions, *mnuPreview, *mnuPrint, *mnuEmail, *mnuLabels, *mnuClose;
+    QAction *mnuNewRow, *mnuProductList, *mnuFindItem, *mnuDeleteItem, *mnuSaleOrder, *mnuCustomerList;
+    QAction *mnuPayment, *mnuOverview, *mnuNotepad, *mnuCalculator;
+    QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;
+    QMap<int, QLabel *> lblLabels;
+    QComboBox *cmbStatus, *cmbWarehouse, *cmbWarehouseD, *cmbTemplate, *cmbGroup;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdTemplate, *cmdSaveXML, *cmdLoadXML, *cmdPaid;
+    QMap<int, QLineEdit *> txtFields;
+    QMap<int, QCheckBox *> chkFields;
+    QCheckBox *chkCalcPrice;
+    QRadioButton *optSimple, *optTemplate;
+    QLineEdit *txtCustomNomer, *txtPaid;
+    QPushButton *cmdCustomer, *Command1, *Command2;
+    QLabel *lblProduct, *lblExpiration, *lblDestination, *lblLocation, *lblCustomer;
+    QLineEdit *txtProductNomer, *txtProductName, *txtQuantity, *txtPrice, *txtTotal, *txtSerial, *txtExpiration;
+    QPushButton *cmdProductM;
+    QPushButton *cmdAdd, *cmdInsert, *cmdDelete, *cmdFind, *cmdProduct, *cmdScanbarcode;
+    QTableView *grdDataGrid;
+    QStatusBar *StatusBar1;
+
+    bool Form_Load();
+    // Shows the header, assembly, lines and totals the document holds now.
+    void showDocument();
+    void SetChanged(bool changed);
+    void SetInitialFocus(bool force);
+
+    // ---- commands ---------------------------------------------------------------
+    void cmdUpdate_Click();
+    void cmdAdd_Click();
+    // F2: the first empty line from the current one, or a new line.
+    void nextEmptyLine();
+    void cmdInsert_Click();
+    void cmdDelete_Click();
+    void cmdFind_Click();
+    void cmdProduct_Click();
+    void cmdScanbarcode_Click();
+    void cmdCustomer_Click();
+    void cmdProductM_Click();
+    void cmdPaid_Click();
+    void ShowProductList();
+    bool AddItem(const AddItemRequest &request) override;
+
+    int currentLine() const;
+    void setCurrentLine(int row, int column = -1);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void arrangeForKind();
+    void showHeader();
+    void showAssembly();
+    void showTotals();
+    void colourStatus();
+    void headerBoxLeft(int index);
+    void productNomerLeft();
+    void quantityLeft();
+    void refreshGrid();
+    void cellButton(int row, int column);
+    void pickDate(QLineEdit *box, bool withTime);
+    void report(const QString &text, const QString &title = QString());
+    void storeGeometry();
+
+    WorkOrderLineModel *m_model = nullptr;
+    SalesLineDelegate *m_delegate = nullptr;
+    bool m_showing = false;
+    QString m_productBefore;
+    QString m_quantityBefore;
+};
+
+// Registers the editor for InvoiceORequest (called by registerWorkOrdersCommands).
+void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context);
