@@ -1,0 +1,1398 @@
+#include "templates/ui/frmNewProperties.h"
+
+#include "core/Module1.h"
+#include "core/Twips.h"
+#include "core/ui/HelpFile.h"
+#include "templates/drawing/LayoutDrawing.h"
+#include "templates/ui/LineM.h"
+#include "templates/ui/ShapeM.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Designer;
+using Layout::Band;
+
+namespace {
+
+constexpr int RulerThickness = 24;   // pixels
+constexpr int DividerThickness = 6;  // page edge dividers, pixels
+constexpr int MinDotSpacing = 3;     // closer dots are thinned out
+
+quint64 keyOf(ElementId id) { return (quint64(id.kind) << 32) | quint32(id.index); }
+
+QPoint bandPoint(QWidget *band, QPointF globalPos)
+{
+    const QPointF p = band->mapFromGlobal(globalPos);
+    return QPoint(frmNewProperties::toTwips(p.x()), frmNewProperties::toTwips(p.y()));
+}
+
+QRect toPixelRect(const QRect &twips)
+{
+    return QRect(frmNewProperties::toPixels(twips.x()), frmNewProperties::toPixels(twips.y()),
+                 frmNewProperties::toPixels(twips.width()), frmNewProperties::toPixels(twips.height()));
+}
+
+} // namespace
+
+namespace DesignerView {
+
+// A band of the page: its background, the dot grid, and the rubber band gestures.
+class BandView : public QWidget
+{
+public:
+    BandView(frmNewProperties *owner, Band band, QWidget *parent)
+        : QWidget(parent), m_owner(owner), m_band(band)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setClipRegion(event->region());
+        p.setBackground(Qt::white);
+        const int step = m_owner->model().gridStep();
+        // Dots closer than a few pixels would blacken the band and cost
+        // millions of points: every k-th dot is drawn instead.
+        const double stepPx = step / double(Twips::perPixel);
+        const int k = stepPx >= MinDotSpacing ? 1 : int(std::ceil(MinDotSpacing / stepPx));
+        p.scale(1.0 / Twips::perPixel, 1.0 / Twips::perPixel);
+        modFunctions::DrawGridDots(&p, QSizeF(width() * double(Twips::perPixel), height() * double(Twips::perPixel)),
+                                   step * k);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_owner->bandPressed(m_band, e->button(), bandPoint(this, e->globalPosition()), e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            m_owner->bandDragged(m_band, bandPoint(this, e->globalPosition()));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override { m_owner->bandReleased(m_band, e->button()); }
+
+private:
+    frmNewProperties *m_owner;
+    Band m_band;
+};
+
+// Above each band: the ghost frame, the ghost line and the rubber band.
+class Overlay : public QWidget
+{
+public:
+    explicit Overlay(QWidget *band) : QWidget(band)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    std::optional<QRect> frame; // twips
+    std::optional<QLine> segment;
+    void clear()
+    {
+        frame.reset();
+        segment.reset();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!frame && !segment)
+            return;
+        QPainter p(this);
+        QPen pen(QColor(0, 0, 160), 1, Qt::DashLine);
+        p.setPen(pen);
+        if (frame)
+            p.drawRect(toPixelRect(frame->normalized()).adjusted(0, 0, -1, -1));
+        if (segment)
+            p.drawLine(QPoint(frmNewProperties::toPixels(segment->x1()), frmNewProperties::toPixels(segment->y1())),
+                       QPoint(frmNewProperties::toPixels(segment->x2()), frmNewProperties::toPixels(segment->y2())));
+    }
+};
+
+// A divider between bands or at the page's bottom or right edge.
+class DividerView : public QWidget
+{
+public:
+    DividerView(frmNewProperties *owner, Divider divider, QWidget *parent)
+        : QWidget(parent), m_owner(owner), m_divider(divider)
+    {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(160, 160, 160));
+        setPalette(pal);
+        setCursor(divider == Divider::PageRight ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    }
+
+protected:
+    bool across() const { return m_divider == Divider::PageRight; }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_offset = int(across() ? e->position().x() : e->position().y());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton))
+            return;
+        const QPointF p = m_owner->page()->mapFromGlobal(e->globalPosition());
+        const double edge = (across() ? p.x() : p.y()) - m_offset;
+        m_owner->dividerDragged(m_divider, frmNewProperties::toTwips(edge));
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_owner->dividerReleased(); }
+
+private:
+    frmNewProperties *m_owner;
+    Divider m_divider;
+    int m_offset = 0;
+};
+
+// A ruler strip: numbers every inch or centimetre from the page's edge.
+class RulerView : public QWidget
+{
+public:
+    RulerView(Qt::Orientation orientation, QWidget *parent) : QWidget(parent), m_orientation(orientation)
+    {
+        setAutoFillBackground(true);
+        QFont f = font();
+        f.setPixelSize(10);
+        setFont(f);
+    }
+    int origin = 0;     // pixels from the strip's start to the page edge
+    int length = 0;     // twips covered
+    bool centimetres = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const RulerMarks r = rulerMarks(length, centimetres);
+        const bool horizontal = m_orientation == Qt::Horizontal;
+        const int thickness = horizontal ? height() : width();
+        for (int i = 0; i < r.numbers.size(); ++i) {
+            const int at = origin + frmNewProperties::toPixels(r.numbers.at(i));
+            const QString text = QString::number(i + 1);
+            if (horizontal) {
+                p.drawLine(at, thickness - 8, at, thickness);
+                p.drawText(at + 2, 2 + p.fontMetrics().ascent(), text);
+            } else {
+                p.drawLine(thickness - 8, at, thickness, at);
+                p.drawText(2, at + 2 + p.fontMetrics().ascent(), text);
+            }
+        }
+        for (int mark : r.marks) {
+            const int at = origin + frmNewProperties::toPixels(mark);
+            if (horizontal)
+                p.drawLine(at, thickness - 4, at, thickness);
+            else
+                p.drawLine(thickness - 4, at, thickness, at);
+        }
+    }
+
+private:
+    Qt::Orientation m_orientation;
+};
+
+// A label, data field, image or barcode on a band.
+class ElementView : public QWidget
+{
+public:
+    ElementView(frmNewProperties *owner, ElementId id, QWidget *band)
+        : QWidget(band), m_owner(owner), m_id(id)
+    {
+        setFocusPolicy(Qt::ClickFocus);
+        setCursor(Qt::SizeAllCursor);
+    }
+    ElementId id() const { return m_id; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        DesignerModel &m = m_owner->model();
+        const QRect area = rect();
+        switch (m_id.kind) {
+        case Kind::Label:
+        case Kind::Field: {
+            const Layout::LayoutLabel *l = m_id.kind == Kind::Label ? m.label(m_id.index) : m.field(m_id.index);
+            if (!l)
+                return;
+            p.fillRect(area, LayoutControl::colour(l->backColor, palette()));
+            QFont f(l->fontName);
+            f.setPixelSize(std::max(1, int(std::lround(l->fontSize * 20 / Twips::perPixel))));
+            f.setBold(l->bold);
+            f.setItalic(l->italic);
+            f.setUnderline(l->underline);
+            p.setFont(f);
+            p.setPen(LayoutControl::colour(l->foreColor, palette()));
+            const Qt::Alignment align = l->alignment == 1 ? Qt::AlignRight : l->alignment == 2 ? Qt::AlignHCenter
+                                                                                               : Qt::AlignLeft;
+            p.drawText(area.adjusted(1, 0, -1, 0), int(align | Qt::AlignTop) | Qt::TextWordWrap, l->text);
+            // Fields wear a dotted frame so that they tell from fixed texts.
+            p.setPen(QPen(QColor(150, 150, 150), 1, m_id.kind == Kind::Field ? Qt::DotLine : Qt::SolidLine));
+            p.drawRect(area.adjusted(0, 0, -1, -1));
+            break;
+        }
+        case Kind::Image: {
+            const Layout::LayoutImage *img = m.image(m_id.index);
+            if (!img)
+                return;
+            if (m_path != img->reference) {
+                m_path = img->reference;
+                m_picture = QFileInfo::exists(m_path) ? QImage(m_path) : QImage();
+            }
+            if (!m_picture.isNull()) {
+                p.drawImage(area, m_picture);
+            } else {
+                // The placeholder picture: a small framed landscape in the corner.
+                const QRect glyph(1, 1, std::min(24, area.width() - 2), std::min(24, area.height() - 2));
+                p.setPen(QColor(90, 90, 90));
+                p.setBrush(QColor(220, 235, 250));
+                p.drawRect(glyph.adjusted(0, 0, -1, -1));
+                p.setBrush(QColor(90, 150, 90));
+                p.drawPolygon(QPolygon({glyph.bottomLeft() + QPoint(2, -2), glyph.center() + QPoint(-2, 0),
+                                        glyph.bottomRight() + QPoint(-2, -2)}));
+            }
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+            p.drawRect(area.adjusted(0, 0, -1, -1));
+            break;
+        }
+        case Kind::Barcode: {
+            const Layout::LayoutBarcode *b = m.barcode(m_id.index);
+            if (!b)
+                return;
+            p.fillRect(area, Qt::white);
+            p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+            p.drawRect(area.adjusted(0, 0, -1, -1));
+            QFont f = font();
+            f.setPixelSize(11);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            const QString kind = b->symbology.isEmpty() ? QStringLiteral("Bar Code") : b->symbology;
+            const QString what = b->dataField.isEmpty() ? b->code : QStringLiteral("[%1]").arg(b->dataField);
+            p.drawText(area.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap,
+                       kind + QLatin1Char('\n') + what);
+            break;
+        }
+        case Kind::Shape:
+        case Kind::Line: break;
+        }
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        QWidget *band = parentWidget();
+        m_owner->elementPressed(m_id, e->button(), bandPoint(band, e->globalPosition()), e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            m_owner->elementDragged(m_id, bandPoint(parentWidget(), e->globalPosition()));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        m_owner->elementReleased(m_id, e->button(), bandPoint(parentWidget(), e->globalPosition()));
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        DesignerModel &m = m_owner->model();
+        if (m_id.kind == Kind::Label) {
+            // A label is a text box: typing edits its text.
+            const Layout::LayoutLabel *l = m.label(m_id.index);
+            if (!l)
+                return;
+            QString text = l->text;
+            if (e->key() == Qt::Key_Backspace)
+                text.chop(1);
+            else if (!e->text().isEmpty() && e->text().at(0).isPrint()
+                     && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                text += e->text();
+            else {
+                QWidget::keyPressEvent(e);
+                return;
+            }
+            m.setLabelText(m_id.index, text);
+            m_owner->syncElement(m_id);
+            m_owner->showSelection();
+            return;
+        }
+        if ((m_id.kind == Kind::Image || m_id.kind == Kind::Barcode) && e->key() == Qt::Key_Delete) {
+            m_owner->deleteSelected();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    frmNewProperties *m_owner;
+    ElementId m_id;
+    QString m_path;
+    QImage m_picture;
+};
+
+// A selection handle: set 0 round labels, fields, images and barcodes, set 1
+// round boxes, set 2 on the ends of lines.
+class HandleView : public QWidget
+{
+public:
+    HandleView(frmNewProperties *owner, int set, int index, QWidget *parent)
+        : QWidget(parent), m_owner(owner), m_set(set), m_index(index)
+    {
+        hide();
+        static const Qt::CursorShape text[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                               Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor};
+        static const Qt::CursorShape shape[] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::SizeBDiagCursor,
+                                                Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                                Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+        setCursor(set == 0 ? text[index] : set == 1 ? shape[index] : Qt::SizeFDiagCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_set == 1 ? Qt::black : QColor(0, 0, 128));
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_owner->handlePressed(m_set, m_index, e->button(), bandPoint(parentWidget(), e->globalPosition()),
+                               e->globalPosition().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            m_owner->handleDragged(m_set, m_index, bandPoint(parentWidget(), e->globalPosition()));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_owner->handleReleased(m_set, m_index, bandPoint(parentWidget(), e->globalPosition()));
+    }
+
+private:
+    frmNewProperties *m_owner;
+    int m_set;
+    int m_index;
+};
+
+} // namespace DesignerView
+
+using namespace DesignerView;
+
+int frmNewProperties::toPixels(double twips) { return int(std::lround(twips / Twips::perPixel)); }
+int frmNewProperties::toTwips(double pixels) { return int(std::lround(pixels * Twips::perPixel)); }
+
+frmNewProperties::frmNewProperties(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewProperties"));
+    setWindowTitle(QStringLiteral("Verader Azadud"));
+    setSizeGripEnabled(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    buildMenus();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("picToolBar"));
+    buildToolbar(bar);
+    outer->addWidget(bar);
+
+    m_work = new QWidget(this);
+    m_work->installEventFilter(this);
+    outer->addWidget(m_work, 1);
+
+    m_rulerH = new RulerView(Qt::Horizontal, m_work);
+    m_rulerH->setObjectName(QStringLiteral("PicBarHor1"));
+    m_rulerV = new RulerView(Qt::Vertical, m_work);
+    m_rulerV->setObjectName(QStringLiteral("picBarVer1"));
+    m_viewport = new QWidget(m_work);
+    m_viewport->setObjectName(QStringLiteral("picParent"));
+    m_viewport->setAutoFillBackground(true);
+    {
+        QPalette pal = m_viewport->palette();
+        pal.setColor(QPalette::Window, QColor(128, 128, 128));
+        m_viewport->setPalette(pal);
+    }
+    m_page = new QWidget(m_viewport);
+    m_page->setObjectName(QStringLiteral("picChild"));
+    static const char *bandNames[] = {"picHead", "picItemHead", "picItem", "picFooter"};
+    for (int b = 0; b < 4; ++b) {
+        m_bands[size_t(b)] = new BandView(this, Band(b), m_page);
+        m_bands[size_t(b)]->setObjectName(QString::fromLatin1(bandNames[b]));
+        m_overlays[size_t(b)] = new Overlay(m_bands[size_t(b)]);
+    }
+    for (int d = 0; d < 3; ++d) {
+        m_bandDividers[size_t(d)] = new DividerView(this, Divider(d), m_page);
+        m_bandDividers[size_t(d)]->setObjectName(QStringLiteral("picDivider%1").arg(d + 1));
+    }
+    m_dividerBottom = new DividerView(this, Divider::PageBottom, m_viewport);
+    m_dividerBottom->setObjectName(QStringLiteral("picDivider4"));
+    m_dividerRight = new DividerView(this, Divider::PageRight, m_viewport);
+    m_dividerRight->setObjectName(QStringLiteral("picDividerVer"));
+    m_lblDetailHead = new QLabel(QStringLiteral("Detail Head"), m_viewport);
+    m_lblDetail = new QLabel(QStringLiteral("Detail "), m_viewport);
+    for (QLabel *l : {m_lblDetailHead, m_lblDetail}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->adjustSize();
+    }
+    m_vScroll = new QScrollBar(Qt::Vertical, m_work);
+    m_vScroll->setObjectName(QStringLiteral("VScroll1"));
+    m_hScroll = new QScrollBar(Qt::Horizontal, m_work);
+    m_hScroll->setObjectName(QStringLiteral("HScroll1"));
+    for (QScrollBar *s : {m_vScroll, m_hScroll}) {
+        s->setSingleStep(150);
+        s->setPageStep(1500);
+        connect(s, &QScrollBar::valueChanged, this, [this] { scrollTo(); });
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        m_textHandles[size_t(i)] = new HandleView(this, 0, i, m_page);
+        m_textHandles[size_t(i)]->setObjectName(QStringLiteral("picSelect%1").arg(i));
+    }
+    for (int i = 0; i < 8; ++i) {
+        m_shapeHandles[size_t(i)] = new HandleView(this, 1, i, m_page);
+        m_shapeHandles[size_t(i)]->setObjectName(QStringLiteral("picBlackDot%1").arg(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_lineHandles[size_t(i)] = new HandleView(this, 2, i, m_page);
+        m_lineHandles[size_t(i)]->setObjectName(QStringLiteral("picLineDot%1").arg(i));
+    }
+
+    buildPanel();
+    resize(960, 680);
+    openDesigner(nullptr);
+}
+
+frmNewProperties::~frmNewProperties() = default;
+
+void frmNewProperties::buildMenus()
+{
+    auto *menuBar = new QMenuBar(this);
+    layout()->setMenuBar(menuBar);
+
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    // Opening and saving layouts come with the layout reading and writing.
+    for (const char *caption : {"&New", "&Open", "&Save", "Save &As"})
+        file->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("&Close")), &QAction::triggered, this, &frmNewProperties::reject);
+
+    m_mnuEdit = menuBar->addMenu(QStringLiteral("&Edit"));
+    m_mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    auto command = [this](QMenu *menu, const QString &text, const QKeySequence &keys, std::function<void()> run) {
+        QAction *a = menu->addAction(text);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        return a;
+    };
+    m_mnuCut = command(m_mnuEdit, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { cutSelected(); });
+    m_mnuCopy = command(m_mnuEdit, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                        [this] { copySelected(); });
+    m_mnuPaste = command(m_mnuEdit, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                         [this] { pasteClipboard(m_pastePoint); });
+    m_mnuDelete = command(m_mnuEdit, QStringLiteral("&Delete"), {}, [this] { deleteSelected(); });
+    m_mnuCut->setObjectName(QStringLiteral("mnuCut"));
+    m_mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
+    m_mnuPaste->setObjectName(QStringLiteral("mnuPaste"));
+    m_mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+
+    // The element menus: what is built here, and the formatting commands
+    // shown disabled until they are built.
+    struct MenuSpec
+    {
+        const char *name;
+        const char *caption;
+        QList<const char *> items; // "" separator; "!" prefix: disabled
+        const char *cut;
+        const char *copy;
+        const char *del;
+    };
+    const MenuSpec specs[6] = {
+        {"mnuLabel", "&Label", {"Properties", "!&Font", "!&Back Color", ""}, "C&ut label", "&Copy label",
+         "&Delete label"},
+        {"mnuDataField", "&Data Field", {"Properties", "!&Font", "!&Back Color", "", "!&Left Justify",
+                                         "!&RightJustify", "!&Center", ""},
+         "C&ut  field", "&Copy field", "&Delete field"},
+        {"mnuImage", "&Image", {"!&Load Picture", ""}, "C&ut image", "&Copy image", "&Delete image"},
+        {"mnuBarCode", "&Bar Code", {"!&Properties", "!&Font", ""}, "C&ut barcode", "&Copy barcode",
+         "&Delete barcode"},
+        {"mnuShape", "&Shape", {"Properties", "!&Rectangle", "!R&ounded Rectangle", "!Shape &Color",
+                                "!&Border Width", ""},
+         "C&ut shape", "&Copy shape", "&Delete shape"},
+        {"mnuLine", "&Line", {"Properties", "!Line C&olor", "!Line &Width", ""}, "C&ut line", "&Copy line",
+         "&Delete line"},
+    };
+    for (int k = 0; k < 6; ++k) {
+        const MenuSpec &s = specs[k];
+        QMenu *menu = new QMenu(QString::fromLatin1(s.caption), this);
+        menu->setObjectName(QString::fromLatin1(s.name));
+        for (const char *item : s.items) {
+            const QString text = QString::fromLatin1(item);
+            if (text.isEmpty()) {
+                menu->addSeparator();
+            } else if (text.startsWith(QLatin1Char('!'))) {
+                menu->addAction(text.mid(1))->setEnabled(false);
+            } else {
+                connect(menu->addAction(text), &QAction::triggered, this, [this] {
+                    m_frmProperties->show();
+                    m_frmProperties->raise();
+                });
+            }
+        }
+        command(menu, QString::fromLatin1(s.cut), {}, [this] { cutSelected(); });
+        command(menu, QString::fromLatin1(s.copy), {}, [this] { copySelected(); });
+        command(menu, QString::fromLatin1(s.del), {}, [this] { deleteSelected(); });
+        m_elementMenu[size_t(k)] = menu;
+        m_elementMenuAction[size_t(k)] = menuBar->addMenu(menu);
+        m_elementMenuAction[size_t(k)]->setVisible(false);
+    }
+
+    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    connect(help->addAction(QStringLiteral("&Contents")), &QAction::triggered, this,
+            [this] { Module1::ShowHelpFile(windowTitle()); });
+}
+
+void frmNewProperties::buildToolbar(QWidget *bar)
+{
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    for (const char *caption : {"New", "Open", "Save", "Save As"}) {
+        auto *b = new QToolButton(bar);
+        b->setText(QString::fromLatin1(caption));
+        b->setEnabled(false); // with the layout reading and writing
+        row->addWidget(b);
+    }
+    auto *del = new QToolButton(bar);
+    del->setObjectName(QStringLiteral("cmdDelete"));
+    del->setText(QStringLiteral("Delete"));
+    del->setToolTip(QStringLiteral("Delete"));
+    connect(del, &QToolButton::clicked, this, [this] { deleteSelected(); });
+    row->addWidget(del);
+    row->addSpacing(8);
+
+    struct ToolSpec { int option; const char *face; const char *tip; Tool tool; };
+    const ToolSpec tools[] = {{4, "Line", "Line", Tool::Line},           {1, "Frame", "Frame", Tool::Shape},
+                              {2, "Image", "Image", Tool::Image},        {5, "Bar Code", "Bar Code", Tool::Barcode},
+                              {0, "Text", "Text Caption", Tool::Label}, {3, "Data", "Data Field", Tool::Field}};
+    for (const ToolSpec &t : tools) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QStringLiteral("Option1_%1").arg(t.option));
+        b->setText(QString::fromLatin1(t.face));
+        b->setToolTip(QString::fromLatin1(t.tip));
+        b->setCheckable(true);
+        const Tool tool = t.tool;
+        connect(b, &QToolButton::clicked, this, [this, tool](bool on) { setTool(on ? tool : Tool::None); });
+        m_toolButtons[size_t(t.option)] = b;
+        row->addWidget(b);
+    }
+    row->addSpacing(8);
+    for (int b = 0; b < 4; ++b) {
+        auto *list = new QComboBox(bar);
+        list->setObjectName(QStringLiteral("cmbField%1").arg(b));
+        list->setToolTip(QStringLiteral("List of data fields"));
+        list->setMinimumContentsLength(18);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->hide();
+        connect(list, &QComboBox::activated, this, [this, b](int r) { pickField(Band(b), r, false); });
+        m_cmbField[size_t(b)] = list;
+        row->addWidget(list);
+    }
+    row->addStretch(1);
+    m_chkGrid = new QCheckBox(QStringLiteral("Snap to grid"), bar);
+    m_chkGrid->setObjectName(QStringLiteral("chkGrid"));
+    connect(m_chkGrid, &QCheckBox::toggled, this, [this](bool on) { m_model.setSnap(on); });
+    row->addWidget(m_chkGrid);
+    m_txtGrid = new QLineEdit(QStringLiteral("2"), bar);
+    m_txtGrid->setObjectName(QStringLiteral("txtGrid"));
+    m_txtGrid->setMaximumWidth(48);
+    m_txtGrid->installEventFilter(this);
+    connect(m_txtGrid, &QLineEdit::returnPressed, this, [this] { gridBoxLeft(); });
+    row->addWidget(m_txtGrid);
+    row->addWidget(new QLabel(QStringLiteral("mm"), bar));
+    m_cmdInch = new QToolButton(bar);
+    m_cmdInch->setObjectName(QStringLiteral("chkInch"));
+    m_cmdInch->setText(QStringLiteral("inch"));
+    m_cmdInch->setToolTip(QStringLiteral("inch or cm"));
+    m_cmdInch->setCheckable(true);
+    connect(m_cmdInch, &QToolButton::toggled, this, [this](bool on) {
+        m_centimetres = on;
+        m_cmdInch->setText(on ? QStringLiteral("cm") : QStringLiteral("inch"));
+        DrawRulers();
+    });
+    row->addWidget(m_cmdInch);
+}
+
+void frmNewProperties::buildPanel()
+{
+    m_frmProperties = new QFrame(m_work);
+    m_frmProperties->setObjectName(QStringLiteral("frmProperties"));
+    m_frmProperties->setFrameShape(QFrame::StyledPanel);
+    m_frmProperties->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(m_frmProperties);
+    grid->setContentsMargins(6, 6, 6, 6);
+    auto *title = new QLabel(QStringLiteral("Properties"), m_frmProperties);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    grid->addWidget(title, 0, 0, 1, 2);
+    auto *close = new QPushButton(QStringLiteral("X"), m_frmProperties);
+    close->setObjectName(QStringLiteral("cmdCloseProp"));
+    close->setAutoDefault(false);
+    close->setFixedWidth(26);
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        m_frmProperties->hide();
+        DrawRulers();
+    });
+    grid->addWidget(close, 0, 2, Qt::AlignRight);
+    m_lblTypeEl = new QLabel(QStringLiteral("Label"), m_frmProperties);
+    m_lblTypeEl->setObjectName(QStringLiteral("lblTypeEl"));
+    grid->addWidget(m_lblTypeEl, 1, 0, 1, 3);
+    static const char *labels[] = {"Top", "Left", "Height", "Width"};
+    static const char *boxes[] = {"txtPropTop", "txtPropLeft", "txtPropHeight", "txtPropWidth"};
+    for (int i = 0; i < 4; ++i) {
+        m_propLabel[size_t(i)] = new QLabel(QString::fromLatin1(labels[i]), m_frmProperties);
+        m_propBox[size_t(i)] = new QLineEdit(m_frmProperties);
+        m_propBox[size_t(i)]->setObjectName(QString::fromLatin1(boxes[i]));
+        m_propBox[size_t(i)]->setMaximumWidth(80);
+        m_propBox[size_t(i)]->installEventFilter(this);
+        m_propLabel[size_t(i)]->setBuddy(m_propBox[size_t(i)]);
+        grid->addWidget(m_propLabel[size_t(i)], 2 + i, 0);
+        grid->addWidget(m_propBox[size_t(i)], 2 + i, 1);
+        grid->addWidget(new QLabel(QStringLiteral("mm"), m_frmProperties), 2 + i, 2);
+    }
+    m_lblPropCaption = new QLabel(QStringLiteral("Caption"), m_frmProperties);
+    m_txtPropCaption = new QLineEdit(m_frmProperties);
+    m_txtPropCaption->setObjectName(QStringLiteral("txtPropCaption"));
+    m_lblPropCaption->setBuddy(m_txtPropCaption);
+    connect(m_txtPropCaption, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const auto sel = m_model.selected();
+        if (!sel || sel->kind != Kind::Label)
+            return;
+        m_model.setLabelText(sel->index, text);
+        syncElement(*sel);
+    });
+    grid->addWidget(m_lblPropCaption, 6, 0);
+    grid->addWidget(m_txtPropCaption, 6, 1, 1, 2);
+    for (int b = 0; b < 4; ++b) {
+        auto *list = new QComboBox(m_frmProperties);
+        list->setObjectName(QStringLiteral("cmbPropField%1").arg(b));
+        list->setMinimumContentsLength(26);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->hide();
+        connect(list, &QComboBox::activated, this, [this, b](int r) { pickField(Band(b), r, true); });
+        m_cmbPropField[size_t(b)] = list;
+        grid->addWidget(list, 7, 0, 1, 3);
+    }
+    grid->setRowStretch(8, 1);
+    m_frmProperties->adjustSize();
+    m_frmProperties->hide();
+    QWidget::setTabOrder(m_propBox[0], m_propBox[1]);
+    QWidget::setTabOrder(m_propBox[1], m_propBox[2]);
+    QWidget::setTabOrder(m_propBox[2], m_propBox[3]);
+    QWidget::setTabOrder(m_propBox[3], m_txtPropCaption);
+}
+
+void frmNewProperties::fillFieldLists(const TemplateFieldCatalogue *catalogue)
+{
+    for (int b = 0; b < 4; ++b) {
+        for (QComboBox *list : {m_cmbField[size_t(b)], m_cmbPropField[size_t(b)]}) {
+            list->clear();
+            list->addItem(QStringLiteral("<none>"), 0);
+            if (!catalogue)
+                continue;
+            const TemplateFieldList &fields = b == 0 ? catalogue->HeadFields
+                : b == 1                           ? catalogue->ItemHeadFields
+                : b == 2                           ? catalogue->ItemFields
+                                                   : catalogue->FooterFields;
+            for (int i = 1; i <= TemplateFieldList::UpperBound; ++i)
+                if (!fields.at(i).caption.trimmed().isEmpty())
+                    list->addItem(fields.at(i).caption, i);
+        }
+    }
+}
+
+void frmNewProperties::openDesigner(const TemplateFieldCatalogue *catalogue)
+{
+    removeElementWidgets();
+    m_model = DesignerModel(catalogue);
+    m_model.setKind(pbRegim);
+    m_model.setSampleCode(pbProductCode);
+    fillFieldLists(catalogue);
+    m_chkGrid->setChecked(false);
+    m_txtGrid->setText(QStringLiteral("2"));
+    m_lastGridText = m_txtGrid->text();
+    setTool(Tool::None);
+    hideHandles();
+    m_model.setModified(false);
+    const bool bandsShown = !m_model.isLabelLayout();
+    for (int b = 0; b < 3; ++b) {
+        m_bands[size_t(b)]->setVisible(bandsShown);
+        m_bandDividers[size_t(b)]->setVisible(bandsShown);
+    }
+    m_lblDetailHead->setVisible(bandsShown);
+    m_lblDetail->setVisible(bandsShown);
+    showSelection();
+    layoutWork();
+}
+
+void frmNewProperties::removeElementWidgets()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_widgets))
+        delete w.data();
+    m_widgets.clear();
+}
+
+QWidget *frmNewProperties::page() const { return m_page; }
+QWidget *frmNewProperties::viewport() const { return m_viewport; }
+QWidget *frmNewProperties::band(Band band) const { return m_bands[size_t(band)]; }
+
+QWidget *frmNewProperties::divider(Divider divider) const
+{
+    switch (divider) {
+    case Divider::PageBottom: return m_dividerBottom;
+    case Divider::PageRight: return m_dividerRight;
+    default: return m_bandDividers[size_t(divider)];
+    }
+}
+
+QWidget *frmNewProperties::element(ElementId id) const { return widgetOf(id); }
+
+QWidget *frmNewProperties::widgetOf(ElementId id) const { return m_widgets.value(keyOf(id)).data(); }
+
+QWidget *frmNewProperties::handle(int set, int index) const
+{
+    if (set == 0)
+        return m_textHandles.at(size_t(index));
+    if (set == 1)
+        return m_shapeHandles.at(size_t(index));
+    return m_lineHandles.at(size_t(index));
+}
+
+QToolButton *frmNewProperties::toolButton(Tool tool) const
+{
+    switch (tool) {
+    case Tool::Label: return m_toolButtons[0];
+    case Tool::Shape: return m_toolButtons[1];
+    case Tool::Image: return m_toolButtons[2];
+    case Tool::Field: return m_toolButtons[3];
+    case Tool::Line: return m_toolButtons[4];
+    case Tool::Barcode: return m_toolButtons[5];
+    case Tool::None: break;
+    }
+    return nullptr;
+}
+
+// ---- layout of the window ----------------------------------------------------------
+
+void frmNewProperties::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layoutWork();
+}
+
+void frmNewProperties::layoutWork()
+{
+    if (!m_work)
+        return;
+    const int sb = m_vScroll->sizeHint().width();
+    const int sbh = m_hScroll->sizeHint().height();
+    const int left = RulerThickness, top = RulerThickness;
+    const int w = m_work->width() - left - sb - 1;
+    const int h = m_work->height() - top - sbh - 1;
+    // A window too small for a positive viewport keeps the last size.
+    m_viewport->setGeometry(left, top, w > 0 ? w : m_viewport->width(), h > 0 ? h : m_viewport->height());
+    m_rulerH->setGeometry(left, 0, m_viewport->width(), RulerThickness);
+    m_rulerV->setGeometry(0, top, RulerThickness, m_viewport->height());
+    m_vScroll->setGeometry(m_viewport->geometry().right() + 1, top, sb, m_viewport->height());
+    m_hScroll->setGeometry(left, m_viewport->geometry().bottom() + 1, m_viewport->width(), sbh);
+    m_vScroll->setValue(0);
+    m_hScroll->setValue(0);
+    ArrangeBands();
+    // The property panel: at the top right of the work area.
+    m_frmProperties->adjustSize();
+    m_frmProperties->move(std::max(0, m_work->width() - m_frmProperties->width() - toPixels(320)), 0);
+    m_frmProperties->raise();
+    DrawRulers();
+}
+
+void frmNewProperties::ArrangeBands()
+{
+    const int pageW = m_model.pageWidth();
+    m_page->resize(toPixels(pageW), toPixels(m_model.pageHeight()));
+    for (int b = 0; b < 4; ++b) {
+        const Band band = Band(b);
+        m_bands[size_t(b)]->setGeometry(0, toPixels(m_model.bandTop(band)), toPixels(pageW),
+                                        toPixels(m_model.bandHeight(band)));
+        m_overlays[size_t(b)]->setGeometry(m_bands[size_t(b)]->rect());
+        m_overlays[size_t(b)]->raise();
+        m_bands[size_t(b)]->update();
+    }
+    for (int d = 0; d < 3; ++d)
+        m_bandDividers[size_t(d)]->setGeometry(0, toPixels(m_model.dividerTop(d)), toPixels(pageW),
+                                               toPixels(m_model.dividerHeight(d)));
+    // Scroll ranges in twips; a page that fits hides its bar.
+    const auto vmax = scrollMaximum(m_model.pageHeight(), toTwips(m_viewport->height()));
+    const auto hmax = scrollMaximum(pageW, toTwips(m_viewport->width()));
+    m_vScroll->setVisible(vmax.has_value());
+    m_vScroll->setRange(0, vmax.value_or(0));
+    m_hScroll->setVisible(hmax.has_value());
+    m_hScroll->setRange(0, hmax.value_or(0));
+    scrollTo();
+}
+
+void frmNewProperties::scrollTo()
+{
+    m_page->move(-toPixels(m_hScroll->value()), -toPixels(m_vScroll->value()));
+    const QRect pg = m_page->geometry();
+    m_dividerRight->setGeometry(pg.right() + 1, pg.top(), DividerThickness, pg.height());
+    m_dividerBottom->setGeometry(0, pg.bottom() + 1, m_viewport->width(), DividerThickness);
+    const int captionLeft = pg.right() + 1 + DividerThickness + 2;
+    m_lblDetailHead->move(captionLeft, pg.top() + toPixels(m_model.bandTop(Band::ItemHead)));
+    m_lblDetail->move(captionLeft, pg.top() + toPixels(m_model.bandTop(Band::Item)));
+    DrawRulers();
+}
+
+void frmNewProperties::DrawRulers()
+{
+    if (!m_rulerH)
+        return;
+    m_rulerH->origin = m_page->x();
+    m_rulerH->length = m_model.pageWidth() + 3500;
+    m_rulerH->centimetres = m_centimetres;
+    m_rulerV->origin = m_page->y();
+    m_rulerV->length = m_model.pageHeight() + 3000;
+    m_rulerV->centimetres = m_centimetres;
+    m_rulerH->update();
+    m_rulerV->update();
+}
+
+// ---- elements ----------------------------------------------------------------------------
+
+void frmNewProperties::syncElement(ElementId id)
+{
+    if (!m_model.exists(id)) {
+        delete widgetOf(id);
+        m_widgets.remove(keyOf(id));
+        return;
+    }
+    QWidget *bandWidget = m_bands[size_t(m_model.bandOf(id))];
+    QWidget *w = widgetOf(id);
+    if (w && w->parentWidget() != bandWidget) {
+        delete w;
+        w = nullptr;
+    }
+    if (!w) {
+        if (id.kind == Kind::Shape) {
+            auto *s = new ShapeM(bandWidget, id.index);
+            connect(s, &LayoutControl::MouseDown, this, [this, s, id](int button, int, double x, double y) {
+                elementPressed(id, button == 1 ? Qt::LeftButton : button == 2 ? Qt::RightButton : Qt::MiddleButton,
+                               QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())),
+                               s->mapToGlobal(QPoint(toPixels(x), toPixels(y))));
+            });
+            connect(s, &LayoutControl::MouseMove, this, [this, s, id](int button, int, double x, double y) {
+                if (button & 1)
+                    elementDragged(id, QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())));
+            });
+            connect(s, &LayoutControl::MouseUp, this, [this, s, id](int button, int, double x, double y) {
+                elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
+                                QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())));
+            });
+            connect(s, &LayoutControl::KeyDown, this, [this](int key, int) {
+                if (key == 46)
+                    deleteSelected();
+            });
+            w = s;
+        } else if (id.kind == Kind::Line) {
+            auto *l = new LineM(bandWidget, id.index);
+            connect(l, &LayoutControl::MouseDown, this, [this, l, id](int button, int, double x, double y) {
+                elementPressed(id, button == 1 ? Qt::LeftButton : button == 2 ? Qt::RightButton : Qt::MiddleButton,
+                               QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())),
+                               l->mapToGlobal(QPoint(toPixels(x), toPixels(y))));
+            });
+            connect(l, &LayoutControl::MouseMove, this, [this, l, id](int button, int, double x, double y) {
+                if (button & 1)
+                    elementDragged(id, QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())));
+            });
+            connect(l, &LayoutControl::MouseUp, this, [this, l, id](int button, int, double x, double y) {
+                elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
+                                QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())));
+            });
+            connect(l, &LayoutControl::KeyDown, this, [this](int key, int) {
+                if (key == 46)
+                    deleteSelected();
+            });
+            w = l;
+        } else {
+            w = new ElementView(this, id, bandWidget);
+        }
+        w->setObjectName(QStringLiteral("element%1_%2").arg(int(id.kind)).arg(id.index));
+        m_widgets.insert(keyOf(id), w);
+    }
+    w->setGeometry(toPixelRect(m_model.box(id)));
+    if (id.kind == Kind::Shape) {
+        const auto *s = m_model.shape(id.index);
+        auto *v = static_cast<ShapeM *>(w);
+        v->setShape(s->shape);
+        v->setBorderColor(s->borderColor);
+        v->setBackColor(s->backColor);
+        v->setBackstyle(s->backStyle);
+        v->setBorderStyle(s->borderStyle);
+        v->setBorderWidth(s->borderWidth);
+        v->setFillStyle(s->fillStyle);
+    } else if (id.kind == Kind::Line) {
+        const auto *l = m_model.line(id.index);
+        auto *v = static_cast<LineM *>(w);
+        v->setLX1(l->x1);
+        v->setLY1(l->y1);
+        v->setLX2(l->x2);
+        v->setLY2(l->y2);
+        v->setBorderColor(l->borderColor);
+        v->setBorderStyle(l->borderStyle);
+        v->setBorderWidth(l->borderWidth);
+        v->setLineVisible(true);
+    }
+    w->setVisible(m_model.isVisible(id));
+    w->update();
+    m_overlays[size_t(m_model.bandOf(id))]->raise();
+}
+
+void frmNewProperties::syncAll()
+{
+    removeElementWidgets();
+    for (int k = 0; k < KindCount; ++k)
+        for (int index : m_model.indices(Kind(k)))
+            syncElement({Kind(k), index});
+    showSelection();
+}
+
+// ---- selection ---------------------------------------------------------------------------
+
+void frmNewProperties::hideHandles()
+{
+    for (auto *h : m_textHandles)
+        h->hide();
+    for (auto *h : m_shapeHandles)
+        h->hide();
+    for (auto *h : m_lineHandles)
+        h->hide();
+}
+
+void frmNewProperties::releaseToolButtons(bool includingBarcode)
+{
+    for (int i = 0; i < 6; ++i)
+        if (includingBarcode || i != 5)
+            m_toolButtons[size_t(i)]->setChecked(false);
+}
+
+void frmNewProperties::setTool(Tool tool)
+{
+    m_model.setTool(tool);
+    for (int i = 0; i < 6; ++i)
+        m_toolButtons[size_t(i)]->setChecked(toolButton(tool) == m_toolButtons[size_t(i)]);
+}
+
+void frmNewProperties::showSelection()
+{
+    hideHandles();
+    const auto sel = m_model.selected();
+    for (int k = 0; k < 6; ++k)
+        m_elementMenuAction[size_t(k)]->setVisible(sel && int(sel->kind) == k);
+    for (int b = 0; b < 4; ++b) {
+        m_cmbField[size_t(b)]->hide();
+        m_cmbPropField[size_t(b)]->hide();
+    }
+    m_lblTypeEl->setText(m_model.kindCaption());
+    for (int i = 0; i < 4; ++i) {
+        m_propLabel[size_t(i)]->setText(m_model.panelLabel(PanelBox(i)));
+        m_propBox[size_t(i)]->setText(m_model.panelText(PanelBox(i)));
+        m_propBox[size_t(i)]->setModified(false);
+    }
+    const bool isLabel = sel && sel->kind == Kind::Label;
+    m_lblPropCaption->setVisible(isLabel);
+    m_txtPropCaption->setVisible(isLabel);
+    if (isLabel && m_model.label(sel->index) && m_txtPropCaption->text() != m_model.label(sel->index)->text)
+        m_txtPropCaption->setText(m_model.label(sel->index)->text);
+    updateCommands();
+    if (!sel || !m_model.isVisible(*sel))
+        return;
+    const ElementId id = *sel;
+    QWidget *bandWidget = m_bands[size_t(m_model.bandOf(id))];
+    auto place = [bandWidget](HandleView *h, const QRectF &twips) {
+        if (h->parentWidget() != bandWidget)
+            h->setParent(bandWidget);
+        h->setGeometry(toPixels(twips.x()), toPixels(twips.y()), std::max(5, toPixels(twips.width())),
+                       std::max(5, toPixels(twips.height())));
+        h->show();
+        h->raise();
+    };
+    m_overlays[size_t(m_model.bandOf(id))]->raise();
+    if (id.kind == Kind::Shape) {
+        const auto rects = shapeHandles(m_model.box(id));
+        for (int i = 0; i < 8; ++i)
+            place(m_shapeHandles[size_t(i)], rects[size_t(i)]);
+    } else if (id.kind == Kind::Line) {
+        const auto rects = lineHandles(*m_model.line(id.index));
+        place(m_lineHandles[0], rects[0]);
+        place(m_lineHandles[2], rects[2]);
+    } else {
+        const auto rects = textHandles(m_model.box(id));
+        for (int i = 0; i < 6; ++i)
+            place(m_textHandles[size_t(i)], rects[size_t(i)]);
+    }
+    if (id.kind == Kind::Field) {
+        const Band band = m_model.bandOf(id);
+        const QString text = m_model.field(id.index)->text.trimmed();
+        for (QComboBox *list : {m_cmbField[size_t(band)], m_cmbPropField[size_t(band)]}) {
+            const int row = text.isEmpty() ? 0 : std::max(0, list->findText(m_model.field(id.index)->text));
+            list->setCurrentIndex(row);
+            list->show();
+        }
+        m_cmbPropField[size_t(band)]->setToolTip(m_model.field(id.index)->text);
+    }
+}
+
+void frmNewProperties::updateCommands()
+{
+    const auto sel = m_model.selected();
+    const bool live = sel && m_model.isVisible(*sel);
+    m_mnuCut->setEnabled(live);
+    m_mnuCopy->setEnabled(live);
+    m_mnuDelete->setEnabled(live);
+    m_mnuPaste->setEnabled(m_model.canPaste());
+}
+
+void frmNewProperties::popup(QMenu *menu, QPoint globalPos)
+{
+    if (popupHook)
+        popupHook(menu, globalPos);
+    else
+        menu->exec(globalPos);
+}
+
+// ---- gestures ------------------------------------------------------------------------------
+
+void frmNewProperties::elementPressed(ElementId id, Qt::MouseButton button, QPoint point, QPoint globalPos)
+{
+    m_model.select(id);
+    // Choosing an element ends the tool: the buttons never show a tool that is not active.
+    setTool(Tool::None);
+    showSelection();
+    if (button == Qt::LeftButton) {
+        m_pressPoint = point;
+        m_startBox = m_model.box(id);
+        m_elementDrag = true;
+        return;
+    }
+    if (button == Qt::RightButton)
+        popup(m_elementMenu[size_t(id.kind)], globalPos);
+}
+
+void frmNewProperties::elementDragged(ElementId id, QPoint point)
+{
+    if (!m_elementDrag)
+        return;
+    const QPoint delta = point - m_pressPoint;
+    Overlay *overlay = m_overlays[size_t(m_model.bandOf(id))];
+    switch (id.kind) {
+    case Kind::Shape:
+        overlay->frame = m_startBox.translated(delta);
+        overlay->update();
+        break;
+    case Kind::Line: {
+        const auto *l = m_model.line(id.index);
+        overlay->segment = QLine(QPoint(l->left + l->x1, l->top + l->y1) + delta,
+                                 QPoint(l->left + l->x2, l->top + l->y2) + delta);
+        overlay->update();
+        break;
+    }
+    default:
+        // The element itself follows the mouse, keeping the press offset.
+        hideHandles();
+        if (QWidget *w = widgetOf(id))
+            w->move(toPixels(m_startBox.x() + delta.x()), toPixels(m_startBox.y() + delta.y()));
+        break;
+    }
+    for (QWidget *h : m_textHandles)
+        h->hide();
+}
+
+void frmNewProperties::elementReleased(ElementId id, Qt::MouseButton button, QPoint point)
+{
+    if (!m_elementDrag || button != Qt::LeftButton) {
+        m_elementDrag = false;
+        return;
+    }
+    m_elementDrag = false;
+    m_overlays[size_t(m_model.bandOf(id))]->clear();
+    const QPoint delta = point - m_pressPoint;
+    if (delta != QPoint(0, 0))
+        m_model.moveElement(id, m_startBox.x() + delta.x(), m_startBox.y() + delta.y());
+    syncElement(id);
+    showSelection();
+}
+
+void frmNewProperties::handlePressed(int set, int index, Qt::MouseButton button, QPoint point, QPoint globalPos)
+{
+    const auto sel = m_model.selected();
+    if (!sel)
+        return;
+    if (button == Qt::RightButton) {
+        if (set == 0 && (sel->kind == Kind::Field || sel->kind == Kind::Label))
+            popup(m_elementMenu[size_t(sel->kind)], globalPos);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    Q_UNUSED(index);
+    m_handleDrag = true;
+    m_pressPoint = point;
+    m_startBox = m_model.box(*sel);
+    m_ghostBox = m_startBox;
+}
+
+void frmNewProperties::handleDragged(int set, int index, QPoint p)
+{
+    const auto sel = m_model.selected();
+    if (!m_handleDrag || !sel)
+        return;
+    Overlay *overlay = m_overlays[size_t(m_model.bandOf(*sel))];
+    if (set == 0) {
+        // The corner or edge named by the handle follows the mouse; the
+        // opposite ones stay.
+        int l = m_startBox.x(), t = m_startBox.y();
+        int r = l + m_startBox.width(), b = t + m_startBox.height();
+        const bool moveLeft = index == 0 || index == 5;
+        const bool moveRight = index == 2 || index == 3;
+        const bool moveTop = index == 0 || index == 1 || index == 2;
+        const bool moveBottom = index == 3 || index == 4 || index == 5;
+        if (moveLeft)
+            l = std::min(p.x(), r);
+        if (moveRight)
+            r = std::max(p.x(), l);
+        if (moveTop)
+            t = std::min(p.y(), b);
+        if (moveBottom)
+            b = std::max(p.y(), t);
+        m_ghostBox = QRect(l, t, r - l, b - t);
+        for (QWidget *h : m_textHandles)
+            h->hide();
+        if (QWidget *w = widgetOf(*sel))
+            w->setGeometry(toPixelRect(m_ghostBox));
+    } else if (set == 1) {
+        m_ghostBox = Designer::shapeGhost(index, m_startBox, m_ghostBox, p);
+        overlay->frame = m_ghostBox;
+        overlay->update();
+    } else {
+        overlay->segment = m_model.lineEndGhost(sel->index, index, p);
+        overlay->update();
+    }
+}
+
+void frmNewProperties::handleReleased(int set, int index, QPoint p)
+{
+    const auto sel = m_model.selected();
+    if (!m_handleDrag || !sel)
+        return;
+    m_handleDrag = false;
+    m_overlays[size_t(m_model.bandOf(*sel))]->clear();
+    if (set == 2)
+        m_model.dragLineEnd(sel->index, index, p);
+    else if (m_ghostBox != m_startBox)
+        m_model.resizeElement(*sel, m_ghostBox);
+    syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::bandPressed(Band band, Qt::MouseButton button, QPoint point, QPoint globalPos)
+{
+    m_rubberStart = m_rubberEnd = point;
+    m_rubberActive = button == Qt::LeftButton && m_model.tool() != Tool::None;
+    if (button == Qt::RightButton) {
+        m_pastePoint = std::pair{band, point};
+        popup(m_mnuEdit, globalPos);
+        m_pastePoint.reset();
+    }
+}
+
+void frmNewProperties::bandDragged(Band band, QPoint point)
+{
+    if (!m_rubberActive)
+        return;
+    m_rubberEnd = point;
+    Overlay *overlay = m_overlays[size_t(band)];
+    if (m_model.tool() == Tool::Line)
+        overlay->segment = QLine(m_rubberStart, m_rubberEnd);
+    else
+        overlay->frame = QRect(m_rubberStart, m_rubberEnd).normalized();
+    overlay->update();
+}
+
+void frmNewProperties::bandReleased(Band band, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || !m_rubberActive)
+        return;
+    m_rubberActive = false;
+    m_overlays[size_t(band)]->clear();
+    const auto id = m_model.createElement(band, m_rubberStart, m_rubberEnd);
+    if (!id)
+        return;
+    syncElement(*id);
+    setTool(Tool::None);
+    showSelection();
+}
+
+void frmNewProperties::dividerDragged(Divider divider, int edge)
+{
+    if (m_model.dragDivider(divider, edge))
+        ArrangeBands();
+}
+
+void frmNewProperties::dividerReleased()
+{
+    ArrangeBands();
+    showSelection();
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void frmNewProperties::copySelected()
+{
+    m_model.copy();
+    updateCommands();
+}
+
+void frmNewProperties::cutSelected()
+{
+    m_model.cut();
+    if (const auto sel = m_model.selected())
+        syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::deleteSelected()
+{
+    m_model.deleteSelected();
+    if (const auto sel = m_model.selected())
+        syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::pasteClipboard(std::optional<std::pair<Band, QPoint>> target)
+{
+    const auto id = m_model.paste(target);
+    if (!id)
+        return;
+    syncElement(*id);
+    showSelection();
+}
+
+void frmNewProperties::pickField(Band band, int row, bool fromPanel)
+{
+    QComboBox *from = fromPanel ? m_cmbPropField[size_t(band)] : m_cmbField[size_t(band)];
+    const int entry = from->itemData(row).toInt();
+    if (fromPanel) {
+        m_cmbField[size_t(band)]->setCurrentIndex(row);
+        from->setToolTip(from->itemText(row));
+    }
+    const auto sel = m_model.selected();
+    if (!sel || sel->kind != Kind::Field || m_model.bandOf(*sel) != band || entry < 1)
+        return;
+    m_model.setFieldEntry(sel->index, entry);
+    syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::gridBoxLeft()
+{
+    if (!m_model.setGridText(m_txtGrid->text())) {
+        // No number, or less than a twip: the step stays, and so does the box.
+        m_txtGrid->setText(m_lastGridText);
+        return;
+    }
+    m_lastGridText = m_txtGrid->text();
+    ArrangeBands();
+}
+
+void frmNewProperties::panelBoxLeft(PanelBox box)
+{
+    QLineEdit *edit = m_propBox[size_t(box)];
+    if (!edit->isModified())
+        return;
+    switch (m_model.panelEdit(box, edit->text())) {
+    case DesignerModel::PanelResult::NotANumber:
+        // The box keeps the focus until it holds a number.
+        QTimer::singleShot(0, edit, [edit] {
+            edit->setFocus();
+            edit->selectAll();
+        });
+        return;
+    case DesignerModel::PanelResult::Ignored:
+        break;
+    case DesignerModel::PanelResult::Applied:
+        if (const auto sel = m_model.selected())
+            syncElement(*sel);
+        break;
+    }
+    showSelection();
+}
+
+bool frmNewProperties::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_work && event->type() == QEvent::Resize) {
+        layoutWork();
+        return false;
+    }
+    if (watched == m_txtGrid && event->type() == QEvent::FocusOut) {
+        gridBoxLeft();
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (watched != m_propBox[size_t(i)])
+            continue;
+        if (event->type() == QEvent::FocusOut) {
+            panelBoxLeft(PanelBox(i));
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                panelBoxLeft(PanelBox(i));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmNewProperties::reject()
+{
+    if (m_model.isModified() && !Module1::ConfirmCloseWithoutSave())
+        return;
+    QDialog::reject();
+}

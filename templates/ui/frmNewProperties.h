@@ -1,0 +1,210 @@
+#pragma once
+
+#include "templates/designer/DesignerModel.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QToolButton;
+
+namespace DesignerView {
+class BandView;
+class DividerView;
+class ElementView;
+class HandleView;
+class Overlay;
+class RulerView;
+}
+
+// The layout designer window: the page with its four bands in a scrolled
+// viewport, dividers that resize bands and page, rulers, the dot grid and
+// snapping, the toolbar of element tools, the element menus and the property
+// panel. It is a view over a DesignerModel: every mouse gesture ends in one
+// model operation, after which the window shows what the model holds.
+//
+// Elements are child widgets of their band: labels, data fields, images and
+// barcodes are drawn by the designer's element view, boxes and lines by the
+// ShapeM and LineM controls. Moves and resizes follow the mouse on screen and
+// reach the model on release; the ghost frame, the ghost line and the rubber
+// band are drawn on a transparent overlay above each band.
+class frmNewProperties : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmNewProperties(QWidget *parent = nullptr);
+    ~frmNewProperties() override;
+
+    // What the caller sets before showing the window.
+    QString pbRegim;          // the layout kind; label kinds use the footer band alone
+    int pbKey = -1;           // the template row
+    bool pbNew = false;
+    QString iFile;            // the layout file in use
+    QString mbCurrent_Form;   // the settings section of the kind
+    QString pbProductCode;    // sample values of the item of a label
+    QString pbInvDescription;
+    QString pbSalesPrice;
+
+    // Sets up the window for pbRegim: band heights of a label layout, field
+    // lists from the catalogue loaded for the kind, a clean design.
+    void openDesigner(const TemplateFieldCatalogue *catalogue = &TemplateFieldCatalogue::current());
+
+    Designer::DesignerModel &model() { return m_model; }
+
+    // Lays out page, bands, dividers, scroll bars and captions from the model.
+    void ArrangeBands();
+    void DrawRulers();
+    // Shows the element (creating or updating its widget) as the model holds it.
+    void syncElement(Designer::ElementId id);
+    void syncAll();
+
+    // The edit commands.
+    void cutSelected();
+    void copySelected();
+    void pasteClipboard(std::optional<std::pair<Layout::Band, QPoint>> target = std::nullopt);
+    void deleteSelected();
+
+    // Parts the tests drive.
+    QWidget *page() const;
+    QWidget *viewport() const;
+    QWidget *band(Layout::Band band) const;
+    QWidget *divider(Designer::Divider divider) const;
+    QWidget *element(Designer::ElementId id) const;
+    QWidget *handle(int set, int index) const; // set 0 text, 1 shape, 2 line
+    QScrollBar *verticalScrollBar() const { return m_vScroll; }
+    QScrollBar *horizontalScrollBar() const { return m_hScroll; }
+    QLineEdit *gridBox() const { return m_txtGrid; }
+    QCheckBox *snapBox() const { return m_chkGrid; }
+    QToolButton *toolButton(Designer::Tool tool) const;
+    QLineEdit *panelBox(Designer::PanelBox box) const { return m_propBox[size_t(box)]; }
+    QLineEdit *captionBox() const { return m_txtPropCaption; }
+    QFrame *propertyPanel() const { return m_frmProperties; }
+    QLabel *kindLabel() const { return m_lblTypeEl; }
+    QAction *pasteAction() const { return m_mnuPaste; }
+    QMenu *editMenu() const { return m_mnuEdit; }
+    QMenu *elementMenu(Designer::Kind kind) const { return m_elementMenu[size_t(kind)]; }
+    QComboBox *fieldList(Layout::Band band) const { return m_cmbField[size_t(band)]; }
+    QComboBox *panelFieldList(Layout::Band band) const { return m_cmbPropField[size_t(band)]; }
+    // Pixels per twip of the page (a pixel is 15 twips).
+    static int toPixels(double twips);
+    static int toTwips(double pixels);
+
+    // Hooks for tests: a popup menu is handed here instead of being shown.
+    std::function<void(QMenu *, QPoint)> popupHook;
+
+public slots:
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class DesignerView::BandView;
+    friend class DesignerView::DividerView;
+    friend class DesignerView::ElementView;
+    friend class DesignerView::HandleView;
+
+    void buildMenus();
+    void buildToolbar(QWidget *bar);
+    void buildPanel();
+    void layoutWork();
+    void fillFieldLists(const TemplateFieldCatalogue *catalogue);
+    void setTool(Designer::Tool tool);
+    void releaseToolButtons(bool includingBarcode);
+    void showSelection();
+    void hideHandles();
+    void updateCommands();
+    void popup(QMenu *menu, QPoint globalPos);
+    void scrollTo();
+    void gridBoxLeft();
+    void panelBoxLeft(Designer::PanelBox box);
+    void pickField(Layout::Band band, int row, bool fromPanel);
+    DesignerView::BandView *bandView(Layout::Band band) const { return m_bands[size_t(band)]; }
+    QWidget *widgetOf(Designer::ElementId id) const;
+    void removeElementWidgets();
+
+    // Gestures on elements, handles, bands and dividers (band twips).
+    void elementPressed(Designer::ElementId id, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
+    void elementDragged(Designer::ElementId id, QPoint bandPoint);
+    void elementReleased(Designer::ElementId id, Qt::MouseButton button, QPoint bandPoint);
+    void handlePressed(int set, int index, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
+    void handleDragged(int set, int index, QPoint bandPoint);
+    void handleReleased(int set, int index, QPoint bandPoint);
+    void bandPressed(Layout::Band band, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
+    void bandDragged(Layout::Band band, QPoint bandPoint);
+    void bandReleased(Layout::Band band, Qt::MouseButton button);
+    void dividerDragged(Designer::Divider divider, int edgeTwips);
+    void dividerReleased();
+
+    Designer::DesignerModel m_model;
+
+    QWidget *m_work = nullptr;
+    QWidget *m_viewport = nullptr; // picParent
+    QWidget *m_page = nullptr;     // picChild
+    std::array<DesignerView::BandView *, 4> m_bands{};
+    std::array<DesignerView::DividerView *, 3> m_bandDividers{};
+    DesignerView::DividerView *m_dividerBottom = nullptr; // picDivider4
+    DesignerView::DividerView *m_dividerRight = nullptr;  // picDividerVer
+    DesignerView::RulerView *m_rulerH = nullptr;
+    DesignerView::RulerView *m_rulerV = nullptr;
+    QScrollBar *m_vScroll = nullptr;
+    QScrollBar *m_hScroll = nullptr;
+    QLabel *m_lblDetailHead = nullptr;
+    QLabel *m_lblDetail = nullptr;
+    bool m_centimetres = false;
+
+    std::array<QToolButton *, 6> m_toolButtons{}; // by Option1 index
+    std::array<QComboBox *, 4> m_cmbField{};
+    QCheckBox *m_chkGrid = nullptr;
+    QLineEdit *m_txtGrid = nullptr;
+    QToolButton *m_cmdInch = nullptr;
+
+    QFrame *m_frmProperties = nullptr;
+    QLabel *m_lblTypeEl = nullptr;
+    std::array<QLabel *, 4> m_propLabel{};
+    std::array<QLineEdit *, 4> m_propBox{};
+    QLabel *m_lblPropCaption = nullptr;
+    QLineEdit *m_txtPropCaption = nullptr;
+    std::array<QComboBox *, 4> m_cmbPropField{};
+
+    QMenu *m_mnuEdit = nullptr;
+    QAction *m_mnuCut = nullptr;
+    QAction *m_mnuCopy = nullptr;
+    QAction *m_mnuPaste = nullptr;
+    QAction *m_mnuDelete = nullptr;
+    std::array<QMenu *, 6> m_elementMenu{};
+    std::array<QAction *, 6> m_elementMenuAction{};
+
+    QHash<quint64, QPointer<QWidget>> m_widgets; // element widgets by kind and index
+    std::array<DesignerView::HandleView *, 6> m_textHandles{};
+    std::array<DesignerView::HandleView *, 8> m_shapeHandles{};
+    std::array<DesignerView::HandleView *, 3> m_lineHandles{};
+    std::array<DesignerView::Overlay *, 4> m_overlays{};
+
+    // Gesture state.
+    QPoint m_pressPoint;        // band twips of an element or handle press
+    QRect m_startBox;           // the element's box at the press
+    QRect m_ghostBox;           // where a resize or ghost frame stands now
+    QString m_lastGridText = QStringLiteral("2");
+    bool m_elementDrag = false;
+    bool m_handleDrag = false;
+    QPoint m_rubberStart, m_rubberEnd;
+    bool m_rubberActive = false;
+    std::optional<std::pair<Layout::Band, QPoint>> m_pastePoint;
+    int m_dividerOffset = 0;
+};
