@@ -15,6 +15,7 @@
 #include "payments/ui/PaymentsCommands.h"
 #include "pos/ui/PosCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
+#include "reports/ui/ReportsCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);
+    registerReportsCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
     auto *mainWindow = new frmMain;

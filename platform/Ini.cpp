@@ -209,7 +209,7 @@ void findSection(const QStringList &lines, const QString &section, int *begin, i
     }
 }
 
-QString cleanValue(QString value)
+QString cleanValue(QString value, int limit = kValueLimit)
 {
     value = value.trimmed();
     if (value.size() >= 2) {
@@ -217,7 +217,7 @@ QString cleanValue(QString value)
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
             value = value.mid(1, value.size() - 2);
     }
-    return value.left(kValueLimit);
+    return limit < 0 ? value : value.left(limit);
 }
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
@@ -343,6 +343,32 @@ bool writeValue(const QString &file, const QString &section, const QString &key,
 }
 
 namespace modINI {
+
+namespace {
+
+QString readValue(const QString &file, const QString &section, const QString &key, const QString &defaultValue, int limit)
+{
+    const IniText text = loadForRead(file);
+    int begin = 0;
+    int end = 0;
+    findSection(text.lines, section, &begin, &end);
+    if (begin >= 0) {
+        for (int i = begin; i < end; ++i) {
+            QString k;
+            QString v;
+            if (splitKey(text.lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+                return cleanValue(v, limit);
+        }
+    }
+    return limit < 0 ? defaultValue : defaultValue.left(limit);
+}
+
+}
+
+QString ReadIniValueWhole(const QString &file, const QString &section, const QString &key, const QString &defaultValue)
+{
+    return readValue(file, section, key, defaultValue, -1);
+}
 
 QString ReadIniValue(const QString &file, const QString &section, const QString &key,
                      const QString &defaultValue)

@@ -18,6 +18,9 @@ namespace modINI {
 
 QString ReadIniValue(const QString &file, const QString &section, const QString &key,
                      const QString &defaultValue);
+// ReadIniValue without the cut: a long value comes back whole.
+QString ReadIniValueWhole(const QString &file, const QString &section, const QString &key,
+                          const QString &defaultValue);
 // Creates the file, the section or the key as needed and replaces an existing
 // value. The file is replaced atomically, so a failed write leaves it as it was.
 bool WriteIniValue(const QString &file, const QString &section, const QString &key,

@@ -19,6 +19,7 @@
 #include "pos/ui/PosCommands.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "reports/ui/ReportsCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "statements/ui/PrintSettingsWindows.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -49,6 +50,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);
+    registerReportsCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
 }

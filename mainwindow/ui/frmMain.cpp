@@ -1159,7 +1159,11 @@ void frmMain::bindCommands()
     for (const auto &r : reportCommands)
         bind(QString::fromUtf8(r.first), [this, routine = QString::fromUtf8(r.second)] {
             callPanel(m_panels.value(ListKind::Reports), routine);
-        }, [this] { return !m_panels.value(ListKind::Reports).isNull(); });
+        }, [this, routine = QString::fromUtf8(r.second)] {
+            // Only what the report window offers: a command it does not have is disabled.
+            const QWidget *panel = m_panels.value(ListKind::Reports);
+            return panel && panel->metaObject()->indexOfMethod((routine + QStringLiteral("()")).toUtf8()) >= 0;
+        });
     bind(QStringLiteral("mnuSortingAsc"), [this] {
         QAction *a = m_actions.value(QStringLiteral("mnuSortingAsc"));
         a->setChecked(!a->isChecked());
