@@ -105,6 +105,14 @@ struct ProduDetRequest : EditorRequestBase
     int key = -1;
     bool pbNew = true;
     QString barCode;         // a new item's bar code (pbBarCode)
+    // Presets of a new item: its kind (pbType, 0 = the editor's default),
+    // code, invoice description and cost (0 = none).
+    int kind = 0;
+    QString code;
+    QString description;
+    double cost = 0;
+    // Where the editor writes the saved item's key (may be null).
+    int *savedKey = nullptr;
 };
 
 // The multi-entry item editor.

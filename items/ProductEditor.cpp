@@ -201,6 +201,8 @@ void ProductEditor::newRow()
         rs.setValue(u"InvDescription", pbNewDescription);
     if (pbNewPrice > 0)
         rs.setValue(u"SalesPrice", pbNewPrice);
+    if (pbNewCost > 0)
+        rs.setValue(u"YourCost", pbNewCost);
     if (pbReplicate > 0) {
         auto source = ado::Recordset::create();
         source->Open(QStringLiteral("select * from Product where ProductKey=?"), Module1::RequireConnection(), ado::adOpenForwardOnly,

@@ -85,6 +85,7 @@ public:
     QString pbNewName;
     QString pbNewDescription;
     double pbNewPrice = 0;
+    double pbNewCost = 0;
     QString pbBarCode;
     int pbCustomer = -1;
     bool pbNeedSave = false;

@@ -120,6 +120,15 @@ void tst_ProductEditor::newItemDefaults()
     QCOMPARE(db.rows(QStringLiteral("select ProductName, FullName, PODescription, ProdType, Sublevel, Parent, KeyCode, "
                                     "SalesPrice, PercentSales4 from Product where ProductKey=?"), {named.pbInvKey}),
              QStringList{QStringLiteral("Widget|Widget|Blue widget|2|0|0||4.5|30")});
+    // A new assembly preset with a cost keeps it.
+    ProductEditor costed;
+    costed.pbNew = true;
+    costed.pbType = 12;
+    costed.pbNewName = QStringLiteral("Frame");
+    costed.pbNewCost = 12.5;
+    costed.Load();
+    QCOMPARE(costed.kind(), 12);
+    QCOMPARE(costed.value(QStringLiteral("YourCost")).toDouble(), 12.5);
     // A second save of the same window updates the stored item.
     named.setValue(QStringLiteral("Weight"), 3);
     QVERIFY_SAVED(named, input(named));

@@ -44,6 +44,7 @@ ItemEditorResult openItemEditor(const ItemEditorRequest &request)
     window.pbNewName = request.pbNewName;
     window.pbNewDescription = request.pbNewDescription;
     window.pbNewPrice = request.pbNewPrice;
+    window.pbNewCost = request.pbNewCost;
     window.pbBarCode = request.pbBarCode;
     window.pbCustomer = -1;
     window.pbNeedSave = false;
@@ -91,8 +92,15 @@ void registerItemsCommands(CommandRegistry &registry, AppContext &)
             request.pbInvKey = r.key;
             request.pbNew = r.pbNew;
             request.pbBarCode = r.barCode;
+            request.pbType = r.kind;
+            request.pbNewName = r.code;
+            request.pbNewDescription = r.description;
+            request.pbNewCost = r.cost;
             request.owner = r.owner;
-            return ItemsUi::openItemEditor(request).pbNeedSave;
+            const ItemsUi::ItemEditorResult result = ItemsUi::openItemEditor(request);
+            if (r.savedKey)
+                *r.savedKey = result.pbNeedSave ? result.pbInvKey : 0;
+            return result.pbNeedSave;
         });
 
     // The multi-entry editor of the item list's "Multi entry " command.

@@ -27,6 +27,7 @@ struct ItemEditorRequest
     QString pbNewName;
     QString pbNewDescription;
     double pbNewPrice = 0;
+    double pbNewCost = 0;
     QString pbBarCode;
     bool disableSaveAndClose = false;
     QWidget *owner = nullptr;

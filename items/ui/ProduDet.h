@@ -41,6 +41,7 @@ public:
     QString &pbNewName = editor.pbNewName;
     QString &pbNewDescription = editor.pbNewDescription;
     double &pbNewPrice = editor.pbNewPrice;
+    double &pbNewCost = editor.pbNewCost;
     QString &pbBarCode = editor.pbBarCode;
     int &pbCustomer = editor.pbCustomer;
     bool &pbNeedSave = editor.pbNeedSave;

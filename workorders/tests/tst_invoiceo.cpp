@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
+#include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -90,6 +91,8 @@ private slots:
     void openedFromTheRegistry();
     void lineModel();
     void savedTransferWithoutEditRight();
+    void captionsFromSettings();
+    void newAssemblyThroughTheItemEditor();
     void screenshots();
 };
 
@@ -223,6 +226,93 @@ void TestInvoiceO::savedTransferWithoutEditRight()
     w.close();
     QVERIFY(!w.isVisible());
     QVERIFY(boxes.texts().isEmpty());
+}
+
+// The numbered labels read their captions from the kind's settings section
+// and write them back on closing.
+void TestInvoiceO::captionsFromSettings()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const QString ini = dir.file(QStringLiteral("Kestrova.ini"));
+    modINI::WriteIniValue(ini, QStringLiteral("WorkOrder"), QStringLiteral("Label51"), QStringLiteral("Job Ticket"));
+    {
+        InvoiceO w;
+        w.pbRegim = QStringLiteral("WorkOrder");
+        QVERIFY(w.Form_Load());
+        QCOMPARE(w.lblLabels[51]->text(), QStringLiteral("Job Ticket"));
+        // A label without a key keeps its designed caption, and gets the key.
+        const QString designed = w.lblLabels[1]->text();
+        QCOMPARE(designed, QStringLiteral("Work Order"));
+        w.close();
+        QCOMPARE(modINI::ReadIniValue(ini, QStringLiteral("WorkOrder"), QStringLiteral("Label1"), QString()), designed);
+    }
+    // The transfer's section is its own.
+    InvoiceO t;
+    t.pbRegim = QStringLiteral("Transfer");
+    QVERIFY(t.Form_Load());
+    QCOMPARE(t.lblLabels[51]->text(), QStringLiteral("Transfer Order"));
+    t.close();
+}
+
+// "New Item" of the missing-assembly question opens the item editor for a
+// new assembly preset with the header's code, description and price as cost,
+// and takes the key the editor saved, whatever name the user gave the item.
+void TestInvoiceO::newAssemblyThroughTheItemEditor()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.exec("INSERT INTO Product (ProductKey, ProductName, FullName, ProdType, SalesPrice, YourCost) "
+            "VALUES (77, 'FRAME-RENAMED', 'FRAME-RENAMED', 12, 0, 0)");
+    ProduDetRequest seen;
+    bool opened = false;
+    auto &registry = CommandRegistry::instance();
+    const auto before = registry.editor<ProduDetRequest>();
+    registry.registerEditor<ProduDetRequest>([&](const ProduDetRequest &r) {
+        seen = r;
+        opened = true;
+        if (r.savedKey)
+            *r.savedKey = 77;
+        return true;
+    });
+    struct Restore
+    {
+        CommandRegistry &registry;
+        CommandRegistry::Opener<ProduDetRequest> before;
+        ~Restore() { registry.registerEditor<ProduDetRequest>(before); }
+    } restore{registry, before};
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *d = qobject_cast<dlgYesNo *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            d->YesButton->click();
+        }
+    });
+    answer.start();
+    w.txtProductName->setText(QStringLiteral("Picture frame"));
+    w.txtPrice->setText(QStringLiteral("12.50"));
+    w.txtProductNomer->setText(QStringLiteral("FRAME"));
+    emit w.txtProductNomer->editingFinished();
+    QVERIFY(opened);
+    QCOMPARE(seen.kind, 12);
+    QCOMPARE(seen.code, QStringLiteral("FRAME"));
+    QCOMPARE(seen.description, QStringLiteral("Picture frame"));
+    QCOMPARE(seen.cost, 12.5);
+    QVERIFY(seen.pbNew);
+    QCOMPARE(w.doc.pbProductKey, 77);
+    QCOMPARE(w.txtProductNomer->text(), QStringLiteral("FRAME-RENAMED"));
+    w.doc.SetChanged(false);
+    w.close();
 }
 
 void TestInvoiceO::screenshots()

@@ -24,6 +24,8 @@
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
 #include "platform/HelperPrograms.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
 #include "workorders/WorkOrderSave.h"
@@ -618,6 +620,24 @@ void InvoiceO::arrangeForKind()
     mnuCustomerList->setVisible(!t);
 }
 
+// The numbered labels take their captions from the kind's section of the
+// settings file (keys "Label" + index), their designed captions by default;
+// closing and saving write them back, so a caption changed there stays.
+void InvoiceO::loadCaptions()
+{
+    const QString file = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    for (auto it = lblLabels.begin(); it != lblLabels.end(); ++it)
+        it.value()->setText(
+            modINI::ReadIniValue(file, pbRegim, QStringLiteral("Label%1").arg(it.key()), it.value()->text()));
+}
+
+void InvoiceO::saveCaptions() const
+{
+    const QString file = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    for (auto it = lblLabels.begin(); it != lblLabels.end(); ++it)
+        modINI::WriteIniValue(file, pbRegim, QStringLiteral("Label%1").arg(it.key()), it.value()->text());
+}
+
 // ---- loading --------------------------------------------------------------------
 
 bool InvoiceO::Form_Load()
@@ -628,6 +648,7 @@ bool InvoiceO::Form_Load()
             return false;
         Module1::ApplyFormFont(this);
         arrangeForKind();
+        loadCaptions();
         cmdUpdate->setVisible(doc.saveAllowed);
         mnuSave->setVisible(doc.saveAllowed);
         mnuSave->setEnabled(doc.saveAllowed && doc.changed);
@@ -843,14 +864,18 @@ void InvoiceO::productNomerLeft()
         ask.restoreDesign();
         int key = 0;
         if (newItem) {
+            // A new inventory assembly, preset with what the header holds.
             ProduDetRequest request;
             request.owner = this;
+            request.kind = WoKind::Assembly;
+            request.code = text.trimmed();
+            request.description = txtProductName->text();
+            request.cost = boxNumber(txtPrice->text());
+            int saved = 0;
+            request.savedKey = &saved;
             const auto open = CommandRegistry::instance().editor<ProduDetRequest>();
-            if (open && open(request)) {
-                const QVariant k = Module1::RequireConnection()->scalar(
-                    QStringLiteral("select ProductKey from Product where FullName = ? and ProdType = 12"), {text.trimmed()});
-                key = int(Module1::NzDouble(k));
-            }
+            if (open && open(request))
+                key = saved;
         } else if (quickAdd) {
             key = Module1::FindOrAddProductKey(text.trimmed(), txtProductName->text(), boxNumber(txtPrice->text()),
                                                WoKind::Assembly);
@@ -1266,6 +1291,7 @@ void InvoiceO::cmdUpdate_Click()
     WorkOrderSave save(doc);
     save.storeSettings = [this] {
         doc.SaveFormSettings();
+        saveCaptions();
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
         storeGeometry();
     };
@@ -1402,6 +1428,7 @@ void InvoiceO::closeEvent(QCloseEvent *event)
     }
     try {
         doc.SaveFormSettings();
+        saveCaptions();
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
         storeGeometry();
     } catch (const std::exception &e) {

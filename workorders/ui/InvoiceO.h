@@ -107,6 +107,8 @@ protected:
 private:
     void build();
     void arrangeForKind();
+    void loadCaptions();
+    void saveCaptions() const;
     void showHeader();
     void showAssembly();
     void showTotals();
