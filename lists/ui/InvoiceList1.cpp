@@ -15,6 +15,11 @@
 #include "core/ui/HelpFile.h"
 #include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
+#include "lists/FromSelectedRows.h"
+#include "sales/OneStepInvoice.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "lists/ListCommands.h"
+#include "masterdata/ui/CustomData.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
@@ -30,6 +35,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QProcess>
 #include <QComboBox>
 #include <QDate>
 #include <QFontMetrics>
@@ -175,9 +183,13 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     m_handled = {QStringLiteral("cmdHelp"), QStringLiteral("cmdRefresh"), QStringLiteral("cmdFilter"), QStringLiteral("cmdNew"),
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
                  QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions"),
-                 QStringLiteral("cmdSelect")};
-    if (CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS")))
-        m_handled << QStringLiteral("cmdPOS");
+                 QStringLiteral("cmdSelect"), QStringLiteral("cmdCustomerData"), QStringLiteral("cmdPOS"),
+                 QStringLiteral("cmdEcommerce"), QStringLiteral("cmdClose"), QStringLiteral("cmdInvoice")};
+    connect(m_buttons.value(QStringLiteral("cmdInvoice")), &QPushButton::clicked, this, &InvoiceList1::cmdInvoice_Click);
+    connect(m_buttons.value(QStringLiteral("cmdCustomerData")), &QPushButton::clicked, this, &InvoiceList1::cmdCustomerData_Click);
+    connect(m_buttons.value(QStringLiteral("cmdPOS")), &QPushButton::clicked, this, &InvoiceList1::cmdPOS_Click);
+    connect(m_buttons.value(QStringLiteral("cmdEcommerce")), &QPushButton::clicked, this, &InvoiceList1::cmdEcommerce_Click);
+    connect(m_buttons.value(QStringLiteral("cmdClose")), &QPushButton::clicked, this, &QWidget::close);
     connect(m_buttons.value(QStringLiteral("cmdSelect")), &QPushButton::clicked, this, &InvoiceList1::cmdSelect_Click);
     // A reloaded or paged list has other rows: the picked ones no longer stand.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selection.clear(); });
@@ -193,7 +205,6 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdFind")), &QPushButton::clicked, this, &InvoiceList1::cmdFind_Click);
     connect(m_buttons.value(QStringLiteral("cmdTemplate")), &QPushButton::clicked, this, &InvoiceList1::cmdTemplate_Click);
     connect(m_buttons.value(QStringLiteral("cmdOptions")), &QPushButton::clicked, this, &InvoiceList1::cmdOptions_Click);
-    connect(m_buttons.value(QStringLiteral("cmdPOS")), &QPushButton::clicked, this, &InvoiceList1::cmdPOS_Click);
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &InvoiceList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QTableView::doubleClicked, this, [this] {
         if (m_buttons.value(QStringLiteral("cmdEdit"))->isEnabled())
@@ -400,6 +411,19 @@ void InvoiceList1::Form_Activate()
     for (const char *name : {"cmdNew", "cmdNewManufacture", "cmdEdit"})
         m_buttons.value(QLatin1String(name))->setEnabled(editor);
     m_buttons.value(QStringLiteral("cmdDelete"))->setEnabled(registry.hasCommand(QStringLiteral("DocumentDelete:") + k.regim));
+    m_buttons.value(QStringLiteral("cmdCustomerData"))->setEnabled(ListCommands::hasBalance(k.regim));
+    m_buttons.value(QStringLiteral("cmdPOS"))->setEnabled(posAvailable());
+    // Converting writes invoices or payments: the user needs the right to make them.
+    {
+        bool convert = true;
+        if (k.regim == QLatin1String("Order"))
+            convert = rights.allowed(QStringLiteral("InvoiceNew"));
+        else if (k.regim == QLatin1String("Invoice"))
+            convert = rights.allowed(QStringLiteral("PaymentNew"));
+        else if (k.regim == QLatin1String("POrder"))
+            convert = rights.allowed(QStringLiteral("PayNew"));
+        m_buttons.value(QStringLiteral("cmdInvoice"))->setEnabled(convert);
+    }
     AppContext::Shell &shell = AppContext::current().shell;
     shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
     shell.setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
@@ -414,10 +438,17 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdEdit_Click"), QStringLiteral("cmdEdit")},
         {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
         {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
+        {QStringLiteral("cmdCustomerData_Click"), QStringLiteral("cmdCustomerData")},
     };
+    const int row = currentRow();
+    // Copy and Copy address work on the current row (the address needs its customer).
+    if (routine == QLatin1String("mnuCopyCustomersEmail"))
+        return row >= 0;
+    if (routine == QLatin1String("mnuCopyCustomersInfo"))
+        return row >= 0 && m_model->value(row, QStringLiteral("Customer")).toInt() > 0;
     const QPushButton *b = m_buttons.value(buttons.value(routine));
     // Delete works on the current row: without one there is nothing to run.
-    if (routine == QLatin1String("cmdDelete_Click") && currentRow() < 0)
+    if ((routine == QLatin1String("cmdDelete_Click") || routine == QLatin1String("cmdCustomerData_Click")) && row < 0)
         return false;
     return b && b->isEnabled() && !b->isHidden();
 }
@@ -541,6 +572,16 @@ bool InvoiceList1::openEditor(bool isNew)
         pbInvKey = r.key;
         r.pbManufacture = k.regim == QLatin1String("WorkOrder");
     }
+    // A new document is found again by its key: greater than any stored before.
+    qint64 newestBefore = 0;
+    if (isNew) {
+        try {
+            newestBefore = ListCommands::newestKey(*Module1::RequireConnection(), k.regim);
+        } catch (const std::exception &e) {
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
+            return false;
+        }
+    }
     bool saved = false;
     if (k.editor == QLatin1String(InvoiceORequest::editor)) {
         saved = registry.openEditor(r);
@@ -548,9 +589,26 @@ bool InvoiceList1::openEditor(bool isNew)
         const auto open = registry.documentEditor(k.editor);
         saved = open && open(r);
     }
-    if (saved)
-        cmdRefresh_Click();
-    return saved;
+    if (!saved)
+        return false;
+    cmdRefresh_Click();
+    if (isNew) {
+        // The new document's row, or the last row when the filter or page
+        // does not show it.
+        int target = -1;
+        for (int row = 0; row < m_model->rowCount() && target < 0; ++row)
+            if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() > newestBefore)
+                target = row;
+        if (target < 0)
+            target = m_model->rowCount() - 1;
+        if (target >= 0) {
+            DataGrid1->setCurrentIndex(m_model->index(target, 0));
+            DataGrid1->scrollTo(m_model->index(target, 0));
+            pbInvNomer = m_model->value(target, QStringLiteral("InvNomer")).toString();
+        }
+    }
+    DataGrid1->setFocus();
+    return true;
 }
 
 void InvoiceList1::cmdNew_Click()
@@ -662,6 +720,236 @@ void InvoiceList1::cmdSelect_Click()
     m_model->setMarked(m_selection);
     DataGrid1->setCurrentIndex(m_model->index(row, column));
     DataGrid1->scrollTo(m_model->index(row, column));
+}
+
+bool InvoiceList1::posAvailable() const
+{
+    return regim == QLatin1String("SaleReceipt") && CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS"))
+        && CommandRegistry::permitted(QStringLiteral("cmdPOS"));
+}
+
+void InvoiceList1::cmdPOS_Click()
+{
+    if (!posAvailable())
+        return;
+    try {
+        if (const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS")))
+            pos();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
+    }
+    cmdRefresh_Click();
+}
+
+void InvoiceList1::cmdEcommerce_Click()
+{
+    const QString program = ListCommands::webStoreProgram();
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable()) {
+        Dialogs::MsgBox(QStringLiteral("Importing orders from your web store needs the separate web store program. "
+                                       "Please obtain it from the maker of this program and install it in the program "
+                                       "folder as \"")
+                            + file.fileName() + QStringLiteral("\" before using this command."),
+                        int(Dialogs::OkOnly) | Dialogs::Information, QStringLiteral("Web Store"));
+        return;
+    }
+    // The fixed file alone, with no shell and no arguments.
+    if (!QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()))
+        Dialogs::MsgBox(QStringLiteral("The web store program could not be started: ") + file.absoluteFilePath(),
+                        int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("Web Store"));
+}
+
+void InvoiceList1::cmdCustomerData_Click()
+{
+    if (!checkConnection(QStringLiteral("Invoice list Data")))
+        return;
+    const int row = currentRow();
+    if (row < 0 || !ListCommands::hasBalance(regim))
+        return;
+    try {
+        const int key = m_model->value(row, QStringLiteral("InvKey")).toInt();
+        const ListCommands::BalanceParty party = ListCommands::balanceParty(*Module1::RequireConnection(), regim, key);
+        if (party.key <= 0)
+            return;
+        CustomData popup(this);
+        popup.pbCustomerKey = party.key;
+        popup.pbRegim = party.mode;
+        popup.Form_Load();
+        popup.exec();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
+    }
+}
+
+void InvoiceList1::mnuCopyCustomersInfo()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const int customer = m_model->value(row, QStringLiteral("Customer")).toInt();
+    if (customer <= 0)
+        return;
+    try {
+        QGuiApplication::clipboard()->clear();
+        const QString text = ListCommands::addressText(customer);
+        if (!text.isEmpty())
+            QGuiApplication::clipboard()->setText(text);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
+    }
+}
+
+void InvoiceList1::mnuCopyCustomersEmail()
+{
+    QGuiApplication::clipboard()->clear();
+    const QModelIndex index = DataGrid1->currentIndex();
+    // The first column copies nothing.
+    if (!index.isValid() || index.column() <= 0)
+        return;
+    QGuiApplication::clipboard()->setText(m_model->data(index, Qt::DisplayRole).toString());
+}
+
+InvoiceList1::BatchPreview &InvoiceList1::invoicePreview()
+{
+    static BatchPreview preview = [](InvoiceList1 *list, const QList<qint32> &keys, const QStringList &numbers) {
+        Rendering::PreviewRequest r;
+        r.pbRegim = QStringLiteral("Invoice");
+        r.PrintKeys = keys;
+        r.PrintNumbers = numbers;
+        r.owner = list->window();
+        Rendering::openTemplatePreview(r);
+    };
+    return preview;
+}
+
+QList<int> InvoiceList1::rowsToConvert()
+{
+    QList<int> rows = m_selection;
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    return rows;
+}
+
+void InvoiceList1::cmdInvoice_Click()
+{
+    if (!m_buttons.value(QStringLiteral("cmdInvoice"))->isEnabled())
+        return;
+    if (regim == QLatin1String("Order")) {
+        if (!invoicesFromSelectedOrders())
+            return;
+    } else if (regim == QLatin1String("Invoice")) {
+        PaySelectedInvoices();
+    } else if (regim == QLatin1String("POrder")) {
+        PaySelectedPOrders();
+    } else {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    cmdRefresh_Click();
+    QApplication::restoreOverrideCursor();
+}
+
+bool InvoiceList1::invoicesFromSelectedOrders()
+{
+    if (!checkConnection(QStringLiteral("Create Invoice from Sales order")))
+        return false;
+    if (m_model->rowCount() == 0)
+        return false;
+    const int remembered = currentRow();
+    if (!Module1::AskYesNo(QStringLiteral("Do you want to create new invoices from selected sales orders?"),
+                           QStringLiteral("Yes or not")))
+        return false;
+    const QList<int> rows = rowsToConvert();
+    QList<FromSelectedRows::OrderRow> orders;
+    for (const int row : rows) {
+        FromSelectedRows::OrderRow o;
+        if (row >= 0 && row < m_model->rowCount()) {
+            o.key = m_model->value(row, QStringLiteral("InvKey")).toInt();
+            o.date = m_model->value(row, QStringLiteral("Date"));
+        }
+        orders << o;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    const FromSelectedRows::InvoiceBatch batch = FromSelectedRows::invoicesFromOrders(
+        orders,
+        [] {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            const bool yes = Module1::AskYesNo(QStringLiteral("You have for one customer several sales orders in one day. "
+                                                              "Do you want to combine these orders in one invoice?"),
+                                               QStringLiteral("Yes or not"));
+            QApplication::restoreOverrideCursor();
+            return yes;
+        },
+        Module1::oneStepEnvironment().today ? Module1::oneStepEnvironment().today() : QDate::currentDate());
+    m_selection.clear();
+    m_model->setMarked(m_selection);
+    QApplication::restoreOverrideCursor();
+    if (remembered >= 0 && remembered < m_model->rowCount())
+        DataGrid1->setCurrentIndex(m_model->index(remembered, 0));
+    if (!batch.error.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Creating invoices stopped: ") + batch.error, int(Dialogs::OkOnly) | Dialogs::Critical,
+                        QStringLiteral("Create Invoice from Sales order"));
+    if (batch.made > 0) {
+        DocumentChanges::notify(QStringLiteral("Invoice"));
+        if (Module1::AskYesNo(QStringLiteral("Do you want to print all these invoices?"), QStringLiteral("Yes or not"))) {
+            try {
+                FromSelectedRows::markToBePrinted(batch.printKeys);
+                if (invoicePreview())
+                    invoicePreview()(this, batch.printKeys, batch.printNumbers);
+            } catch (const std::exception &e) {
+                QApplication::restoreOverrideCursor();
+                Dialogs::MsgBox(QString::fromUtf8(e.what()), int(Dialogs::OkOnly) | Dialogs::Critical,
+                                QStringLiteral("Create Invoice from Sales order"));
+            }
+        }
+    }
+    return true;
+}
+
+void InvoiceList1::payForSelected(const QString &question)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (!Module1::AskYesNo(question, QStringLiteral("Yes or not")))
+        return;
+    QList<FromSelectedRows::PayRow> documents;
+    for (const int row : rowsToConvert()) {
+        if (row < 0 || row >= m_model->rowCount())
+            continue;
+        FromSelectedRows::PayRow p;
+        p.key = m_model->value(row, QStringLiteral("InvKey")).toInt();
+        p.balanceDue = Module1::NzDouble(m_model->value(row, QStringLiteral("BalanceDue")));
+        documents << p;
+    }
+    int created = 0;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        created = FromSelectedRows::payInFull(regim, documents);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!error.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("A payment could not be written: ") + error, int(Dialogs::OkOnly) | Dialogs::Critical,
+                        QString());
+    Dialogs::MsgBox(QStringLiteral("Created ") + QString::number(created) + QStringLiteral(" payments"), Dialogs::OkOnly, QString());
+    if (created > 0)
+        DocumentChanges::notify(regim == QLatin1String("POrder") ? QStringLiteral("PaymentVen") : QStringLiteral("Payment"));
+}
+
+void InvoiceList1::PaySelectedInvoices()
+{
+    payForSelected(QStringLiteral("Do you want to create new payments for selected invoices?"));
+}
+
+void InvoiceList1::PaySelectedPOrders()
+{
+    payForSelected(QStringLiteral("Do you want to create new payments for selected POs?"));
 }
 
 int InvoiceList1::currentRow() const
@@ -835,20 +1123,6 @@ void InvoiceList1::cmdOptions_Click()
     }
 }
 
-void InvoiceList1::cmdPOS_Click()
-{
-    try {
-        const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS"));
-        if (!pos || !CommandRegistry::permitted(QStringLiteral("frmPOS")))
-            return;
-        pos();
-        cmdRefresh_Click();
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromUtf8(e.what()));
-    }
-}
-
 void InvoiceList1::cmdTemplate_Click()
 {
     try {
@@ -925,6 +1199,12 @@ void InvoiceList1::resizeEvent(QResizeEvent *event)
 
 void InvoiceList1::keyPressEvent(QKeyEvent *event)
 {
+    // A list in a window of its own closes on Esc; one in the main window's
+    // panel stays.
+    if (event->key() == Qt::Key_Escape && isWindow()) {
+        close();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

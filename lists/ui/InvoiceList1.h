@@ -57,6 +57,11 @@ public:
     // the matches.
     using SearchResults = std::function<void(InvoiceList1 *list, const SqlCondition &condition)>;
     static SearchResults &searchResultsWindow();
+    // Shows the invoices a conversion made (the template preview; tests
+    // replace it).
+    using BatchPreview = std::function<void(InvoiceList1 *list, const QList<qint32> &keys, const QStringList &numbers)>;
+    static BatchPreview &invoicePreview();
+
     ListModel *model() const { return m_model; }
     bool loaded() const { return m_loaded; }
 
@@ -88,6 +93,21 @@ public slots:
     void cmdSelect_Click();
     // The picked rows, in the order they were picked.
     const QList<int> &selectedRows() const { return m_selection; }
+    // Balance: the customer or vendor popup of the current row's document.
+    void cmdCustomerData_Click();
+    // Copy address: the current row's customer, name to e-mail, on the clipboard.
+    void mnuCopyCustomersInfo();
+    // Copy: the current cell's text on the clipboard (nothing from the first column).
+    void mnuCopyCustomersEmail();
+    // Point of sale, then the list reloads.
+    void cmdPOS_Click();
+    // Starts the separate web-store import program of the program folder.
+    void cmdEcommerce_Click();
+    // Convert: invoices from the picked sales orders, or payments in full of
+    // the picked invoices or purchase orders; then the list reloads.
+    void cmdInvoice_Click();
+    void PaySelectedInvoices();
+    void PaySelectedPOrders();
     void cmdFind_Click();
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -96,8 +116,6 @@ public slots:
     void cmdTemplate_Click();
     // The kind's print settings (the point-of-sale options for sales receipts).
     void cmdOptions_Click();
-    // The point-of-sale window (sales receipts); the list is read again afterwards.
-    void cmdPOS_Click();
     // True when a routine the main window's per-list menu runs can run now.
     Q_INVOKABLE bool commandAvailable(const QString &routine) const;
     void cmbQuickFilter_Click();
@@ -118,6 +136,11 @@ private:
     void rowLabel();
     bool checkConnection(const QString &title);
     bool openEditor(bool isNew);
+    bool posAvailable() const;
+    bool invoicesFromSelectedOrders();
+    void payForSelected(const QString &question);
+    // The picked rows, or the current row alone when none is picked.
+    QList<int> rowsToConvert();
     void saveState();
 
     DocumentList m_list;
