@@ -60,6 +60,11 @@ void fillPosRows(const ado::ConnectionPtr &c)
                               "'Item', 1, 5, 5, 1 FROM ")
                + series(200000));
     c->CommitTrans();
+    if (c->engine() == ado::Engine::PostgreSQL)
+        for (const char *t : {"invoice|invkey", "product|productkey", "receiver|receiverkey"}) {
+            const QStringList p = QString::fromLatin1(t).split(QLatin1Char('|'));
+            c->scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT max(%2) FROM %1))").arg(p[0], p[1]));
+        }
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
@@ -146,8 +151,12 @@ void BM_SaveReceipt(benchmark::State &state, const char *engine)
     }
     for (auto _ : state) {
         QString error;
-        if (r.save(1000, 1000 - r.mTotal, &error) != Pos::PosReceipt::SaveOutcome::Saved)
-            state.SkipWithError(qPrintable(error));
+        if (r.save(1000, 1000 - r.mTotal, &error) != Pos::PosReceipt::SaveOutcome::Saved) {
+            static std::string message;
+            message = error.isEmpty() ? std::string("the number was taken") : error.toStdString();
+            state.SkipWithError(message.c_str());
+            break;
+        }
     }
     state.counters["lines"] = kLines;
 }
