@@ -283,6 +283,19 @@ QVariant ReceiverDocument::lineValue(int row, const QString &column) const
     return moveTo(row) ? rsD->value(column) : QVariant();
 }
 
+void ReceiverDocument::padWrite(int row, int column, double value)
+{
+    if (column == RecvCol::ToDayReceiv)
+        setLineValue(row, QStringLiteral("ToDayReceiv"), value);
+    else if (column == RecvCol::ReceivPrice)
+        setLineValue(row, QStringLiteral("ReceivPrice"), value);
+    else
+        return;
+    setLineValue(row, QStringLiteral("Extention"),
+                 lineNumber(row, QStringLiteral("ReceivPrice")) * lineNumber(row, QStringLiteral("ToDayReceiv")));
+    SetChanged(true);
+}
+
 int ReceiverDocument::findRow(const QString &search, bool exact, int row) const
 {
     if (search.trimmed().isEmpty() || !rsD)

@@ -132,6 +132,9 @@ public:
     // whole text, otherwise the text contains it, letter case ignored.
     // -1 when no line does.
     int findRow(const QString &search, bool exact, int row) const;
+    // A value of the number pad into the quantity or the price of a line;
+    // the amount follows (quantity x price), the totals wait for the caller.
+    void padWrite(int row, int column, double value);
     double lineNumber(int row, const QString &column) const;
     QString lineText(int row, const QString &column) const;
     void setLineValue(int row, const QString &column, const QVariant &value);

@@ -28,6 +28,7 @@
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/tests/WindowShot.h"
+#include "sales/ui/LinePickLists.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -139,6 +140,9 @@ private slots:
     void findInLines_data();
     void findInLines();
     void focusColoursAndSavedPlace();
+    void numberPad();
+    void addRowAfterScan_data();
+    void addRowAfterScan();
 };
 
 void TestReceiverOutput::screenTemplateRows_data()
@@ -582,6 +586,76 @@ void TestReceiverOutput::focusColoursAndSavedPlace()
     QVERIFY(again.w.Form_Load());
     QCOMPARE(again.w.width(), Twips::toPixels(Twips::fromPixels(width)));
     QCOMPARE(again.w.height(), Twips::toPixels(Twips::fromPixels(height)));
+}
+
+// The ";;;" button sits on the current Quantity or Price cell; its pad
+// writes the cell at once, "+\\-" twice gives the number back, and closing
+// the pad brings the totals.
+void TestReceiverOutput::numberPad()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    loadReceiverRows(fx);
+    Opened o;
+    QVERIFY(o.w.Form_Load());
+    o.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+    o.w.setCurrentLine(0, RecvCol::Description);
+    QVERIFY(!o.w.pad->cmdDigits->isVisible());
+    o.w.setCurrentLine(0, RecvCol::ToDayReceiv);
+    QVERIFY(o.w.pad->cmdDigits->isVisible());
+    QCOMPARE(o.w.pad->cmdDigits->text(), QStringLiteral(";;;"));
+    o.w.pad->cmdDigits->click();
+    QVERIFY(o.w.pad->frmDigit->isVisible());
+    for (int key : {1, 2, 10, 5})
+        o.w.pad->cmdDig[key]->click();
+    QCOMPARE(o.w.doc.lineNumber(0, QStringLiteral("ToDayReceiv")), 12.5);
+    QCOMPARE(o.w.doc.lineNumber(0, QStringLiteral("Extention")), 125.0);
+    o.w.pad->cmdDig[11]->click();
+    QCOMPARE(o.w.doc.lineNumber(0, QStringLiteral("ToDayReceiv")), -12.5);
+    o.w.pad->cmdDig[11]->click();
+    QCOMPARE(o.w.doc.lineNumber(0, QStringLiteral("ToDayReceiv")), 12.5);
+    QVERIFY(o.w.cmdUpdate->isEnabled());
+    o.w.pad->cmdDigits->click();
+    QVERIFY(!o.w.pad->frmDigit->isVisible());
+    QCOMPARE(o.w.txtFields[13]->text(), QStringLiteral("125.00"));
+    // The price cell takes the button; a key in the grid hides it.
+    o.w.setCurrentLine(0, RecvCol::ReceivPrice);
+    QVERIFY(o.w.pad->cmdDigits->isVisible());
+    QTest::keyClick(o.w.grdDataGrid, Qt::Key_Right);
+    QVERIFY(!o.w.pad->cmdDigits->isVisible() || o.w.grdDataGrid->currentIndex().column() == RecvCol::ReceivPrice);
+    saveWindowShot(&o.w, QStringLiteral("receiver_pad"));
+}
+
+void TestReceiverOutput::addRowAfterScan_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("row 46 on: the next line") << true;
+    QTest::newRow("row 46 off: the quantity") << false;
+}
+
+// With row 46 of the screen template on, an item typed into a line moves on
+// to a new line; otherwise to the line's quantity.
+void TestReceiverOutput::addRowAfterScan()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, on);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    loadReceiverRows(fx);
+    useTemplate(fx, on ? QStringLiteral("scrHead,check,46,1,Add row\r\n") : QString());
+    Opened o;
+    QVERIFY(o.w.Form_Load());
+    o.w.show();
+    QCOMPARE(o.w.AddRowAfterScan, on);
+    QAbstractItemModel *m = o.w.grdDataGrid->model();
+    QVERIFY(m->setData(m->index(2, RecvCol::ProductCode), QStringLiteral("C")));
+    QApplication::processEvents();
+    QCOMPARE(o.w.doc.lineValue(2, QStringLiteral("ProductCode")).toString(), QStringLiteral("C"));
+    QCOMPARE(o.w.doc.lineCount(), on ? 4 : 3);
+    QCOMPARE(o.w.grdDataGrid->currentIndex().row(), on ? 3 : 2);
+    QCOMPARE(o.w.grdDataGrid->currentIndex().column(), on ? int(RecvCol::ProductCode) : int(RecvCol::ToDayReceiv));
 }
 
 TRO_TEST_MAIN(TestReceiverOutput)

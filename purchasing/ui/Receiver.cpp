@@ -27,6 +27,8 @@
 #include "lists/FilterShared.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
+#include "sales/SalesLineCommands.h"
+#include "sales/ui/LinePickLists.h"
 #include "templates/ui/TemplateCombo.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 
@@ -48,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QStatusBar>
 #include <QTableView>
@@ -394,8 +397,13 @@ void Receiver::build()
     outer->addWidget(grdDataGrid, 1);
     connect(m_model, &ReceiverLineModel::edited, this, [this] {
         showTotals();
-        if (m_model->moveToQuantity())
-            setCurrentLine(m_model->lastEditedRow(), RecvCol::ToDayReceiv);
+        if (m_model->moveToQuantity()) {
+            // After an item typed in, the template may ask for the next line at once.
+            if (AddRowAfterScan)
+                QTimer::singleShot(0, this, &Receiver::cmdAdd_Click);
+            else
+                setCurrentLine(m_model->lastEditedRow(), RecvCol::ToDayReceiv);
+        }
     });
     connect(m_model, &ReceiverLineModel::editFailed, this, [this](const QString &t) { report(t); });
     connect(m_delegate, &ReceiverLineDelegate::cellButtonClicked, this, &Receiver::cellButton);
@@ -448,7 +456,7 @@ void Receiver::build()
 
     Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
     Frame3->setFrameShape(QFrame::StyledPanel);
-    Frame3->setMinimumWidth(Twips::toPixels(1000));
+    // At least 1000 twips; the totals' labels and boxes need more and the layout keeps them whole.
     auto *totals = new QGridLayout(Frame3);
     txtPaid = named(new QLineEdit(Frame3), QStringLiteral("txtPaid"));
     txtPaid->setReadOnly(true);
@@ -490,6 +498,30 @@ void Receiver::build()
 
     StatusBar1 = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     outer->addWidget(StatusBar1);
+
+    // The number pad over the current Quantity or Price cell.
+    pad = new LinePickLists(this);
+    pad->cmdDigits->hide();
+    connect(pad->cmdDigits, &QPushButton::clicked, this, &Receiver::cmdDigits_Click);
+    for (int i = 0; i < 12; ++i)
+        connect(pad->cmdDig[i], &QPushButton::clicked, this, [this, i] { cmdDig_Click(i); });
+    connect(pad->cmdDigOK, &QPushButton::clicked, this, [this] {
+        pad->frmDigit->hide();
+        pad->setPadOpenColour(false);
+    });
+    grdDataGrid->installEventFilter(this);
+    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (m_digitsChanged) {
+            m_digitsChanged = false;
+            doc.CalculateTotals();
+            showTotals();
+        }
+        pad->frmDigit->hide();
+        pad->setPadOpenColour(false);
+        placeDigitButton();
+    });
+    connect(grdDataGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Receiver::placeDigitButton);
+    connect(grdDataGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &Receiver::placeDigitButton);
 
     // Events.
     connect(cmdClose, &QPushButton::clicked, this, &Receiver::reject);
@@ -1278,6 +1310,14 @@ bool receiverDateColumn(const ado::RecordsetPtr &rs, const QString &column)
 
 bool Receiver::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grdDataGrid) {
+        // A key in the grid or the grid taking the focus closes the pad.
+        if (event->type() == QEvent::KeyPress)
+            hideDigitPad(false);
+        else if (event->type() == QEvent::FocusIn)
+            pad->frmDigit->hide();
+        return QDialog::eventFilter(watched, event);
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     auto *box = qobject_cast<QLineEdit *>(watched);
     const int index = box ? txtFields.key(box, -1) : -1;
@@ -1286,6 +1326,7 @@ bool Receiver::eventFilter(QObject *watched, QEvent *event)
             m_typedTerms.clear();
         if (watched == cmbTemplate)
             m_templateIndex = cmbTemplate->currentIndex();
+        hideDigitPad(false);
         // The totals boxes keep their colour.
         if (index != 13 && index != 17 && index != 18) {
             QPalette p = w->palette();
@@ -1508,6 +1549,89 @@ void Receiver::cmdFind_Click()
         }
         setCurrentLine(row);
         grdDataGrid->setFocus();
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- number pad ------------------------------------------------------------------------
+
+void Receiver::placeDigitButton()
+{
+    const QModelIndex i = grdDataGrid->currentIndex();
+    const bool padCell = i.isValid() && (i.column() == RecvCol::ToDayReceiv || i.column() == RecvCol::ReceivPrice)
+        && i.row() < doc.lineCount() && grdDataGrid->isVisible() && !m_model->cellLocked(i.row(), i.column());
+    if (!padCell) {
+        pad->cmdDigits->hide();
+        return;
+    }
+    const QRect cell = grdDataGrid->visualRect(i);
+    const QPoint at = grdDataGrid->viewport()->mapTo(this, cell.topLeft());
+    pad->cmdDigits->setGeometry(at.x(), at.y(), cell.height() + 6, cell.height());
+    pad->setPadOpenColour(false);
+    pad->cmdDigits->show();
+    pad->cmdDigits->raise();
+    m_padTyped.clear();
+}
+
+void Receiver::hideDigitPad(bool keepButton)
+{
+    if (!pad)
+        return;
+    pad->frmDigit->hide();
+    if (!keepButton)
+        pad->cmdDigits->hide();
+    pad->setPadOpenColour(false);
+}
+
+void Receiver::cmdDigits_Click()
+{
+    QFrame *frame = pad->frmDigit;
+    if (!frame->isVisible()) {
+        const QRect b = pad->cmdDigits->geometry();
+        int y = b.bottom() + 1;
+        if (y + frame->height() > height())
+            y = b.top() - frame->height();
+        frame->move(std::max(0, std::min(b.left(), width() - frame->width())), y);
+        frame->show();
+        frame->raise();
+        m_padTyped.clear();
+        m_padValue = 0;
+        pad->setPadOpenColour(true);
+        return;
+    }
+    const int row = currentLine();
+    frame->hide();
+    pad->setPadOpenColour(false);
+    if (m_digitsChanged) {
+        m_digitsChanged = false;
+        doc.CalculateTotals();
+        showTotals();
+    }
+    grdDataGrid->setFocus();
+    if (row >= 0)
+        setCurrentLine(row);
+    placeDigitButton();
+}
+
+void Receiver::cmdDig_Click(int key)
+{
+    const QModelIndex i = grdDataGrid->currentIndex();
+    if (!i.isValid() || i.row() >= doc.lineCount())
+        return;
+    try {
+        if (key <= 9)
+            m_padTyped += QString::number(key);
+        else if (key == 10)
+            m_padTyped += QLatin1Char('.');
+        else if (m_padTyped.startsWith(QLatin1Char('-')))
+            m_padTyped.remove(0, 1);
+        else
+            m_padTyped.prepend(QLatin1Char('-'));
+        m_padValue = modFunctions::ToDoubleOrZero(m_padTyped);
+        doc.padWrite(i.row(), i.column(), m_padValue);
+        m_digitsChanged = true;
+        emit m_model->dataChanged(m_model->index(i.row(), 0), m_model->index(i.row(), m_model->columnCount() - 1));
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }

@@ -19,6 +19,7 @@ class QRadioButton;
 class QStatusBar;
 class QTableView;
 class ReceiverLineModel;
+class LinePickLists;
 class ReceiverLineDelegate;
 
 // The item receipt editor (and, with pbRegim "Adjustment", the editor of a
@@ -66,6 +67,8 @@ public:
     QTableView *grdDataGrid;
     QLineEdit *txtUnitPrice, *txtOrdered, *txtReceived, *txtPaid;
     QStatusBar *StatusBar1;
+    // The number pad of the Quantity and Price cells (";;;", frmDigit, cmdDig, cmdDigOK).
+    LinePickLists *pad = nullptr;
 
     // Row 46 of the screen template: after an item is entered in a line the
     // F2 action runs.
@@ -135,11 +138,18 @@ private:
     void termsLeftWithText();
     void restoreGeometryFromSettings();
     void storeGeometry();
+    void placeDigitButton();
+    void hideDigitPad(bool keepButton);
+    void cmdDigits_Click();
+    void cmdDig_Click(int key);
 
     ReceiverLineModel *m_model = nullptr;
     ReceiverLineDelegate *m_delegate = nullptr;
     bool m_showing = false;
     QString m_typedTerms;
+    QString m_padTyped;
+    double m_padValue = 0;
+    bool m_digitsChanged = false;
     QString m_vendorShown;
     int m_templateIndex = -1;
     bool m_closing = false;
