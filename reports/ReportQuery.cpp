@@ -346,54 +346,74 @@ void fillLocationColumn(ReportData &data, const ado::ConnectionPtr &connection)
     if (keyColumn < 0 || data.locationColumn < 0)
         return;
 
-    // Rows by item: one look-up per item and location.
-    std::unordered_map<qint64, std::vector<qsizetype>> rowsOfItem;
-    rowsOfItem.reserve(std::size_t(data.rows.rows));
-    for (qsizetype r = 0; r < data.rows.rows; ++r)
-        rowsOfItem[data.rows.value(r, keyColumn).toLongLong()].push_back(r);
+    // Locations in Warehouse key order.
+    const ado::QueryResult locations =
+        connection->query(QStringLiteral("select PKey, FullName from Warehouse Order by PKey"));
+    std::unordered_map<qint64, int> place; // location key -> position
+    std::vector<QString> names;
+    place.reserve(std::size_t(locations.rows));
+    for (qsizetype l = 0; l < locations.rows; ++l) {
+        place.emplace(locations.value(l, 0).toLongLong(), int(l));
+        names.push_back(locations.value(l, 1).toString() + QStringLiteral(": "));
+    }
 
     // The quantity of every item at every location in one pass over the
     // lines: received less issued (approved and waiting lines; issues of an
     // item that never depletes do not count).
-    std::unordered_map<qint64, std::unordered_map<qint64, double>> stock; // location -> item -> quantity
-    const ado::QueryResult received = connection->query(QStringLiteral(
-        "select Warehouse, ProductKey, Sum(ToDayReceiv) from ReceiverDetail"
-        " Where (Status < 2 Or Status is null) And Warehouse is not null GROUP BY Warehouse, ProductKey"));
-    for (qsizetype r = 0; r < received.rows; ++r)
-        stock[received.value(r, 0).toLongLong()][received.value(r, 1).toLongLong()] += received.value(r, 2).toDouble();
-    const ado::QueryResult issued = connection->query(QStringLiteral(
-        "select InvoiceDetail.Warehouse, InvoiceDetail.ProductKey, Sum(InvoiceDetail.Quantity) from InvoiceDetail"
-        " INNER JOIN Product ON Product.ProductKey = InvoiceDetail.ProductKey"
-        " Where (InvoiceDetail.Status < 2 Or InvoiceDetail.Status is null) And InvoiceDetail.Warehouse is not null"
-        " And (Product.NonDepleting = 0 Or Product.NonDepleting is null)"
-        " GROUP BY InvoiceDetail.Warehouse, InvoiceDetail.ProductKey"));
-    for (qsizetype r = 0; r < issued.rows; ++r)
-        stock[issued.value(r, 0).toLongLong()][issued.value(r, 1).toLongLong()] -= issued.value(r, 2).toDouble();
-
-    const ado::QueryResult locations =
-        connection->query(QStringLiteral("select PKey, FullName from Warehouse Order by PKey"));
-    for (qsizetype l = 0; l < locations.rows; ++l) {
-        const auto at = stock.find(locations.value(l, 0).toLongLong());
-        if (at == stock.end())
-            continue;
-        const QString name = locations.value(l, 1).toString();
-        // Items in key order, so that equal runs give equal texts.
-        std::vector<std::pair<qint64, double>> items(at->second.begin(), at->second.end());
-        std::sort(items.begin(), items.end());
-        for (const auto &[item, quantity] : items) {
-            if (quantity == 0)
-                continue;
-            const auto rows = rowsOfItem.find(item);
-            if (rows == rowsOfItem.end())
-                continue;
-            const QString piece = name + QStringLiteral(": ") + QString::number(quantity, 'g', 15);
-            for (qsizetype r : rows->second) {
-                QString &text = data.locationText[std::size_t(r)];
-                if (!text.trimmed().isEmpty())
-                    text += QStringLiteral(", ");
-                text += piece;
-            }
+    struct AtLocation
+    {
+        int place;
+        double quantity;
+    };
+    std::unordered_map<qint64, std::vector<AtLocation>> stock; // item -> quantities
+    stock.reserve(std::size_t(data.rows.rows));
+    auto add = [&](const ado::QueryResult &sums, double sign) {
+        for (qsizetype r = 0; r < sums.rows; ++r) {
+            const auto at = place.find(sums.value(r, 1).toLongLong());
+            if (at != place.end())
+                stock[sums.value(r, 0).toLongLong()].push_back({at->second, sign * sums.value(r, 2).toDouble()});
         }
+    };
+    add(connection->query(QStringLiteral(
+            "select ProductKey, Warehouse, Sum(ToDayReceiv) from ReceiverDetail"
+            " Where Status < 2 Or Status is null GROUP BY ProductKey, Warehouse")),
+        1);
+    add(connection->query(QStringLiteral(
+            "select InvoiceDetail.ProductKey, InvoiceDetail.Warehouse, Sum(InvoiceDetail.Quantity) from InvoiceDetail"
+            " INNER JOIN Product ON Product.ProductKey = InvoiceDetail.ProductKey"
+            " Where (InvoiceDetail.Status < 2 Or InvoiceDetail.Status is null)"
+            " And (Product.NonDepleting = 0 Or Product.NonDepleting is null)"
+            " GROUP BY InvoiceDetail.ProductKey, InvoiceDetail.Warehouse")),
+        -1);
+
+    // One text per item, given to each of its rows.
+    std::unordered_map<qint64, QString> texts;
+    texts.reserve(stock.size());
+    for (qsizetype r = 0; r < data.rows.rows; ++r) {
+        const qint64 item = data.rows.value(r, keyColumn).toLongLong();
+        auto done = texts.find(item);
+        if (done == texts.end()) {
+            QString text;
+            const auto it = stock.find(item);
+            if (it != stock.end()) {
+                std::vector<AtLocation> &q = it->second;
+                std::stable_sort(q.begin(), q.end(), [](const AtLocation &a, const AtLocation &b) { return a.place < b.place; });
+                for (std::size_t k = 0; k < q.size();) {
+                    const int p = q[k].place;
+                    double total = 0;
+                    for (; k < q.size() && q[k].place == p; ++k)
+                        total += q[k].quantity;
+                    if (total == 0)
+                        continue;
+                    if (!text.isEmpty())
+                        text += QStringLiteral(", ");
+                    text += names[std::size_t(p)];
+                    text += QString::number(total, 'g', 15);
+                }
+            }
+            done = texts.emplace(item, text).first;
+        }
+        data.locationText[std::size_t(r)] = done->second;
     }
 }
 
