@@ -22,6 +22,8 @@
 #include <sodium.h>
 #include <sqlite3.h>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace ado {
@@ -709,19 +711,24 @@ constexpr qint64 kCancelGraceMs = 2000;
 
 }
 
-void Connection::cancelPg()
+std::shared_future<void> Connection::cancelPg()
 {
     // The cancel request opens its own connection and waits for the server to
     // close it, which a frozen server never does: it runs on a thread of its
-    // own that may be left waiting.
+    // own that may be left waiting. The future is ready once the server has
+    // taken the request.
     PGcancel *cancel = PQgetCancel(m_pg.get());
     if (!cancel)
-        return;
-    std::thread([cancel] {
+        return {};
+    std::promise<void> done;
+    std::shared_future<void> taken = done.get_future().share();
+    std::thread([cancel, done = std::move(done)]() mutable {
         char buffer[256];
         PQcancel(cancel, buffer, int(sizeof buffer));
         PQfreeCancel(cancel);
+        done.set_value();
     }).detach();
+    return taken;
 }
 
 void Connection::dropServer(const ErrorItem &e)
@@ -804,6 +811,7 @@ PgResult Connection::waitPg()
         deadline.setRemainingTime(qint64(m_commandTimeout) * 1000 + kClientGraceMs);
     bool cancelled = false;
     bool userCancelled = false;
+    std::shared_future<void> cancelTaken;
     SlowWaitScope slow;
     const auto lost = [this] {
         dropServer({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), QStringLiteral("08006")});
@@ -832,14 +840,14 @@ PgResult Connection::waitPg()
                 // command with an error, which is reported as usual).
                 if (slow.cancelAsked() && !userCancelled && !cancelled) {
                     userCancelled = true;
-                    cancelPg();
+                    cancelTaken = cancelPg();
                 }
                 continue;
             }
             if (rc == 0) {
                 if (!cancelled) {
                     cancelled = true;
-                    cancelPg();
+                    cancelTaken = cancelPg();
                     deadline.setRemainingTime(kCancelGraceMs);
                     continue;
                 }
@@ -871,6 +879,11 @@ PgResult Connection::waitPg()
         if (PQstatus(m_pg.get()) == CONNECTION_BAD)
             break;
     }
+    // A cancel request still on its way would stop whatever command comes
+    // next on this connection (a save, say) once it reached the server: the
+    // command ends only after the server has taken the request.
+    if (cancelTaken.valid())
+        cancelTaken.wait_for(std::chrono::milliseconds(kCancelGraceMs));
     return keep;
 }
 

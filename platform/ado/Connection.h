@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -234,7 +235,7 @@ private:
     void checkTexts(const QString &sql, const QVariantList &params);
     PgResult waitPg();
     void runPgScript(const QString &sql);
-    void cancelPg();
+    std::shared_future<void> cancelPg();
     [[noreturn]] void dropServer(const ErrorItem &e);
     void ensureOpen() const;
     void control(const QString &sql);
