@@ -20,6 +20,7 @@
 #include "mail/ui/MailCommands.h"
 #include "sales/ui/SalesCommands.h"
 #include "statements/ui/PrintSettingsWindows.h"
+#include "templates/ui/TemplatesCommands.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     registerListsCommands(registry, context);
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
+    registerTemplatesCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
     auto *mainWindow = new frmMain;

@@ -130,12 +130,27 @@ struct ProduDetMultiRequest : EditorRequestBase
     static constexpr const char *editor = "ProduDetMulti";
 };
 
-// The layout designer of print and label templates: pbRegim is the template
-// kind, key the template to show. The designer hands back the template it
-// ended on as its "pbKey" property.
+// The layout designer of print and label templates. Every open sets all of
+// the designer's inputs from the request: pbRegim is the layout kind (the
+// label kinds "Product", "CustomerLabel", "VendorLabel" make it a label
+// designer), key the template row (or pbNew for a new one of the kind),
+// currentForm the settings section of the kind's layout file (empty: the
+// kind) and the selector of the rows found by name ("CustomerRMA",
+// "Customer statement"), iFile the file its Open offers (empty: the one last
+// used for the section). The designer writes the key of the row it saved
+// into *savedKey and hands it back as its "pbKey" property.
 struct TemplateDesignerRequest : EditorRequestBase
 {
     static constexpr const char *editor = "frmNewProperties";
     QString pbRegim;
     int key = -1;
+    bool pbNew = false;
+    QString currentForm;
+    QString iFile;
+    QString caption;          // window caption until a layout names its template
+    QString catalogueKind;    // the field catalogue to load (empty: pbRegim)
+    QString productCode;      // sample values of a label's item
+    QString invDescription;
+    QString salesPrice;
+    int *savedKey = nullptr;
 };

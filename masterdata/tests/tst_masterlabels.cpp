@@ -241,13 +241,11 @@ private slots:
         }
         QStringList opened;
         // The designer ends on the other template.
-        QWidget designer;
-        designer.setProperty("pbKey", 5);
         CommandRegistry::instance().registerEditor<TemplateDesignerRequest>(
             [&](const TemplateDesignerRequest &r) {
                 opened << r.pbRegim + QLatin1Char(':') + QString::number(r.key);
-                if (r.reference)
-                    *r.reference = &designer;
+                if (r.savedKey)
+                    *r.savedKey = 5;
                 return false;
             });
         CustDet w;

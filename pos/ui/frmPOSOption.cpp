@@ -311,6 +311,8 @@ void frmPOSOption::cmdEditTemplate_Click()
         return;
     TemplateDesignerRequest r;
     r.pbRegim = QStringLiteral("Sale Receipt");
+    r.currentForm = r.pbRegim;
+    r.catalogueKind = QStringLiteral("SaleReceipt");
     r.key = cmbTemplate->currentData().toInt();
     r.owner = this;
     CommandRegistry::instance().openEditor(r);

@@ -193,10 +193,10 @@ void POrder::build()
     cmdXML = button("cmdXML", QStringLiteral("Save &XML"));
     for (QPushButton *b : {cmdClose, cmdUpdate, cmdPrint, cmdEmail, cmdOptions, cmdTemplate, cmdPreview, cmdXML})
         bar->addWidget(b);
-    // The layout designer and the XML exchange of purchase orders come with
-    // their own commands; until then these stay off.
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdTemplate, cmdXML})
-        w->setEnabled(false);
+    // The XML exchange of purchase orders comes with its own command; until
+    // then it stays off.
+    cmdXML->setEnabled(false);
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     cmbTemplate->installEventFilter(this);
     outer->addLayout(bar);
 
@@ -250,6 +250,15 @@ void POrder::build()
     connect(cmdEmail, &QPushButton::clicked, this, &POrder::cmdEmail_Click);
     connect(cmdOptions, &QPushButton::clicked, this, &POrder::cmdOptions_Click);
     connect(cmbTemplate, qOverload<int>(&QComboBox::activated), this, &POrder::templateChosen);
+    connect(cmdTemplate, &QPushButton::clicked, this, [this] {
+        try {
+            Module1::OpenChosenTemplateDesigner(cmbTemplate, doc.pbRegim, this);
+        } catch (const std::exception &e) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical,
+                            doc.pbRegim + QStringLiteral(" Template"));
+        }
+    });
     for (QRadioButton *o : {optTemplate, optSimple})
         connect(o, &QRadioButton::clicked, this, [this] {
             if (doc.EditsTracked)

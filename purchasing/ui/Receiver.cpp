@@ -242,8 +242,7 @@ void Receiver::build()
     cmdEmail = named(new QPushButton(QStringLiteral("E&mail"), Picture3), QStringLiteral("cmdEmail"));
     cmdOptions = named(new QPushButton(QStringLiteral("&Options"), Picture3), QStringLiteral("cmdOptions"));
     cmdTemplate = named(new QPushButton(QStringLiteral("&Template"), Picture3), QStringLiteral("cmdTemplate"));
-    // The layout designer comes with its own command; until then it stays off.
-    cmdTemplate->setEnabled(false);
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
         b->setEnabled(false);
     cmbTemplate = named(new QComboBox(Picture3), QStringLiteral("cmbTemplate"));
@@ -540,6 +539,15 @@ void Receiver::build()
     connect(mnuFindItem, &QAction::triggered, this, &Receiver::cmdFind_Click);
     connect(mnuPayment, &QAction::triggered, this, &Receiver::cmdPaid_Click);
     connect(cmbTemplate, &QComboBox::activated, this, &Receiver::templateChosen);
+    connect(cmdTemplate, &QPushButton::clicked, this, [this] {
+        try {
+            Module1::OpenChosenTemplateDesigner(cmbTemplate, pbRegim, this);
+        } catch (const std::exception &e) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical,
+                            pbRegim + QStringLiteral(" Template"));
+        }
+    });
     for (QRadioButton *o : {optTemplate, optSimple})
         connect(o, &QRadioButton::clicked, this, [this] {
             if (doc.EditsTracked)

@@ -59,16 +59,16 @@ int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
     const auto designer = CommandRegistry::instance().editor<TemplateDesignerRequest>();
     if (!designer)
         return templateKey;
-    QPointer<QWidget> opened;
+    int saved = templateKey;
     TemplateDesignerRequest r;
     r.pbRegim = kind;
+    r.currentForm = kind;
     r.key = templateKey;
     r.owner = owner;
-    r.reference = &opened;
+    // The designer writes the key of the template it saved.
+    r.savedKey = &saved;
     designer(r);
-    // The designer hands back the template it ended on as its key.
-    const QVariant key = opened ? opened->property("pbKey") : QVariant();
-    return key.isValid() ? key.toInt() : templateKey;
+    return saved;
 }
 
 std::optional<int> openChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner)

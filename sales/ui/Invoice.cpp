@@ -274,6 +274,10 @@ void Invoice::build()
     cmbTemplate->setMinimumWidth(160);
     auto *top = new QHBoxLayout;
     top->addWidget(lblCaption, 1);
+    cmdTemplate = button(QStringLiteral("cmdTemplate"), QStringLiteral("Template:"));
+    cmdTemplate->setToolTip(QStringLiteral("Edit the chosen layout in the layout designer"));
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
+    top->addWidget(cmdTemplate);
     top->addWidget(cmbTemplate);
     cmdSettingPro = button(QStringLiteral("cmdSettingPro"), QStringLiteral("Op&tions"));
     top->addWidget(cmdSettingPro);
@@ -582,6 +586,15 @@ void Invoice::build()
         SetChanged(true);
     });
     connect(cmdSettingPro, &QPushButton::clicked, this, &Invoice::cmdSettingPro_Click);
+    connect(cmdTemplate, &QPushButton::clicked, this, [this] {
+        try {
+            Module1::OpenChosenTemplateDesigner(cmbTemplate, pbRegim, this);
+        } catch (const std::exception &e) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical,
+                            QStringLiteral("Invoice Template"));
+        }
+    });
     connect(cmbWarehouse, &QComboBox::activated, this, [this](int) {
         if (!doc.reacting)
             return;

@@ -120,6 +120,7 @@ public:
     void mnuPrintLabelWithQty_Click();
     QAction *mnuPrintSelectedLabels = nullptr, *mnuPrintAllLabels = nullptr, *mnuPrintLabelWithQty = nullptr;
     QPushButton *cmdSettingPro = nullptr;
+    QPushButton *cmdTemplate = nullptr; // "Template:": the chosen layout in the designer
     // Set by the screen template: add a line after a scanned item.
     bool AddRowAfterScan = false;
     // The Save command's work; true when the document was saved.

@@ -644,13 +644,195 @@ void DesignerModel::setLabelText(int index, const QString &text)
 void DesignerModel::setFieldEntry(int index, int entry)
 {
     auto *f = field(index);
-    if (!f || entry < 1 || entry > TemplateFieldList::UpperBound)
+    if (!f || entry < 0 || entry > TemplateFieldList::UpperBound)
         return;
+    if (entry == 0) {
+        f->text.clear();
+        f->tag.clear();
+        f->format.clear();
+        m_modified = true;
+        return;
+    }
     const TemplateField &e = fieldList(f->band).at(entry);
     f->text = e.caption;
     f->tag = e.fieldId;
     f->format = e.format;
     m_modified = true;
+}
+
+// ---- formatting -----------------------------------------------------------------
+
+bool DesignerModel::setAlignment(int alignment)
+{
+    if (!m_selected || alignment < 0 || alignment > 2)
+        return false;
+    Layout::LayoutLabel *l = m_selected->kind == Kind::Label ? label(m_selected->index)
+        : m_selected->kind == Kind::Field                    ? field(m_selected->index)
+                                                             : nullptr;
+    if (!l)
+        return false;
+    if (l->alignment != alignment) {
+        l->alignment = alignment;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool DesignerModel::setBoxBorderWidth(int width)
+{
+    if (width < 1 || width > 10 || !m_selected || m_selected->kind != Kind::Shape)
+        return false;
+    Layout::LayoutShape *s = shape(m_selected->index);
+    if (!s)
+        return false;
+    if (s->borderWidth != width) {
+        s->borderWidth = width;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool DesignerModel::setLineWidth(int width)
+{
+    if (width < 1 || width > 10)
+        return false;
+    m_defaultLineWidth = width;
+    if (!m_selected || m_selected->kind != Kind::Line)
+        return false;
+    Layout::LayoutLine *l = line(m_selected->index);
+    if (!l)
+        return false;
+    if (l->borderWidth != width) {
+        l->borderWidth = width;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool DesignerModel::setBoxShape(int value)
+{
+    if ((value != 0 && value != 4) || !m_selected || m_selected->kind != Kind::Shape)
+        return false;
+    Layout::LayoutShape *s = shape(m_selected->index);
+    if (!s)
+        return false;
+    if (s->shape != value) {
+        s->shape = value;
+        m_modified = true;
+    }
+    return true;
+}
+
+std::optional<qint32> DesignerModel::colour() const
+{
+    if (!m_selected)
+        return std::nullopt;
+    const int i = m_selected->index;
+    switch (m_selected->kind) {
+    case Kind::Label: return label(i) ? std::optional<qint32>(label(i)->backColor) : std::nullopt;
+    case Kind::Field: return field(i) ? std::optional<qint32>(field(i)->backColor) : std::nullopt;
+    case Kind::Shape: return shape(i) ? std::optional<qint32>(shape(i)->borderColor) : std::nullopt;
+    case Kind::Line: return line(i) ? std::optional<qint32>(line(i)->borderColor) : std::nullopt;
+    case Kind::Image: return image(i) ? std::optional<qint32>(Layout::WindowBackground) : std::nullopt;
+    case Kind::Barcode: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool DesignerModel::setColour(qint32 colour)
+{
+    if (!m_selected)
+        return false;
+    const int i = m_selected->index;
+    qint32 *target = nullptr;
+    switch (m_selected->kind) {
+    case Kind::Label: target = label(i) ? &label(i)->backColor : nullptr; break;
+    case Kind::Field: target = field(i) ? &field(i)->backColor : nullptr; break;
+    case Kind::Shape: target = shape(i) ? &shape(i)->borderColor : nullptr; break;
+    case Kind::Line: target = line(i) ? &line(i)->borderColor : nullptr; break;
+    case Kind::Image:
+        // An image has no colour of its own in the layout text: the picture
+        // covers the box.
+        return false;
+    case Kind::Barcode: return false;
+    }
+    if (!target)
+        return false;
+    if (*target != colour) {
+        *target = colour;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool DesignerModel::setBoxCoordinates(int shapeIndex, const QString &x1, const QString &y1, const QString &x2,
+                                      const QString &y2)
+{
+    Layout::LayoutShape *s = shape(shapeIndex);
+    if (!s)
+        return false;
+    std::array<qint32, 4> v{};
+    const std::array<const QString *, 4> texts = {&x1, &y1, &x2, &y2};
+    for (size_t k = 0; k < 4; ++k) {
+        bool ok = false;
+        texts[k]->trimmed().toDouble(&ok);
+        const std::optional<qint32> n = ok ? Layout::toLongOrZero(texts[k]->trimmed()) : std::nullopt;
+        if (!n)
+            return false; // any box that is not a number cancels the whole change
+        v[k] = *n;
+    }
+    const qint32 left = std::max(0, std::min(v[0], v[2]));
+    const qint32 top = std::max(0, std::min(v[1], v[3]));
+    const qint32 width = std::max(v[0], v[2]) - left;
+    const qint32 height = std::max(v[1], v[3]) - top;
+    if (width < 0 || height < 0)
+        return false;
+    if (s->left != left || s->top != top || s->width != width || s->height != height) {
+        s->left = left;
+        s->top = top;
+        s->width = width;
+        s->height = height;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool DesignerModel::setLineCoordinates(int lineIndex, const QString &x1, const QString &y1, const QString &x2,
+                                       const QString &y2)
+{
+    Layout::LayoutLine *l = line(lineIndex);
+    if (!l)
+        return false;
+    bool changed = false;
+    const std::array<std::pair<const QString *, qint32 *>, 4> ends = {
+        {{&x1, &l->x1}, {&x2, &l->x2}, {&y1, &l->y1}, {&y2, &l->y2}}};
+    for (const auto &[text, target] : ends) {
+        bool ok = false;
+        text->trimmed().toDouble(&ok);
+        const std::optional<qint32> n = ok ? Layout::toLongOrZero(text->trimmed()) : std::nullopt;
+        if (!n || *target == *n)
+            continue;
+        *target = *n;
+        changed = true;
+    }
+    if (changed)
+        m_modified = true;
+    return changed;
+}
+
+bool DesignerModel::fitPicture(int imageIndex, const QString &path, double pictureWidth, double pictureHeight)
+{
+    Layout::LayoutImage *img = image(imageIndex);
+    if (!img || pictureWidth <= 0 || pictureHeight <= 0)
+        return false;
+    const double roomWidth = std::max(1, img->width - 100);
+    const double roomHeight = std::max(1, img->height - 100);
+    const double scale = std::min(roomWidth / pictureWidth, roomHeight / pictureHeight);
+    img->width = std::max(1, int(std::lround(pictureWidth * scale)));
+    img->height = std::max(1, int(std::lround(pictureHeight * scale)));
+    img->reference = path;
+    m_modified = true;
+    return true;
 }
 
 // ---- property panel -----------------------------------------------------------
@@ -839,6 +1021,42 @@ void DesignerModel::clearDesign()
             m_counter[size_t(k)] = 0;
     m_selected.reset();
     m_clipboard.reset();
+}
+
+void DesignerModel::loadDesign(const Layout::LayoutDesign &design)
+{
+    clearDesign();
+    for (int b = 0; b < Layout::BandCount; ++b)
+        setBandHeight(Band(b), design.bands[size_t(b)].height);
+    int height = 0;
+    for (int b = 0; b < Layout::BandCount; ++b)
+        height += m_bandHeight[size_t(b)] + (b < 3 ? dividerHeight(b) : 0);
+    const int width = design.band(Band::Head).width;
+    m_pageWidth = std::max(1, width);
+    m_pageHeight = std::max(1, height);
+    arrange();
+
+    auto fill = [](const auto &list, auto &map, int &counter) {
+        int index = 0;
+        for (auto e : list) {
+            e.index = ++index;
+            e.visible = true;
+            map.insert(index, e);
+        }
+        counter = std::max(counter, index);
+    };
+    int labels = 0, fields = 0, images = 0, shapes = 0, lines = 0;
+    fill(design.labels, m_labels, labels);
+    fill(design.fields, m_fields, fields);
+    fill(design.images, m_images, images);
+    fill(design.barcodes, m_barcodes, m_counter[size_t(Kind::Barcode)]);
+    fill(design.shapes, m_shapes, shapes);
+    fill(design.lines, m_lines, lines);
+    m_counter[size_t(Kind::Label)] = labels;
+    m_counter[size_t(Kind::Field)] = fields;
+    m_counter[size_t(Kind::Image)] = images;
+    m_counter[size_t(Kind::Shape)] = shapes;
+    m_counter[size_t(Kind::Line)] = lines;
 }
 
 Layout::LayoutDesign DesignerModel::design() const

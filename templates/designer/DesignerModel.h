@@ -205,6 +205,8 @@ public:
     int defaultLineWidth() const { return m_defaultLineWidth; }
     void setDefaultLineWidth(int width) { m_defaultLineWidth = width; }
     int fieldCursor(Band band) const { return m_fieldCursor[size_t(band)]; }
+    // The catalogue list of a band's data fields.
+    const TemplateFieldList &bandFields(Band band) const { return fieldList(band); }
 
     // ---- selection ---------------------------------------------------------
     std::optional<ElementId> selected() const { return m_selected; }
@@ -226,8 +228,40 @@ public:
     QLine lineEndGhost(int lineIndex, int handle, QPoint point) const;
     // A label's text (typed in place or in the caption box).
     void setLabelText(int index, const QString &text);
-    // A data field takes entry `entry` (1 and up) of its band's catalogue list.
+    // A data field takes entry `entry` (1 and up) of its band's catalogue
+    // list; entry 0 ("<none>") empties its text, data source and format.
     void setFieldEntry(int index, int entry);
+
+    // ---- formatting ----------------------------------------------------------
+    // Each applies to the selected element when it is of the kind the command
+    // is for, returns whether something changed, and marks the design
+    // modified when it did.
+    // Alignment of the selected label or data field: 0 left, 1 right, 2 centre.
+    bool setAlignment(int alignment);
+    // Border width (1 to 10) of the selected box.
+    bool setBoxBorderWidth(int width);
+    // Width (1 to 10) of new lines, and of the selected line.
+    bool setLineWidth(int width);
+    // Shape of the selected box: 0 rectangle, 4 rounded rectangle.
+    bool setBoxShape(int shape);
+    // Back colour of the selected label, data field or image; border colour of
+    // the selected box; colour of the selected line.
+    bool setColour(qint32 colour);
+    // The colour the colour command starts from (none when it does not apply).
+    std::optional<qint32> colour() const;
+    // Box coordinates typed as texts (twips): applied only when all four are
+    // numbers: left and top the smaller ends (0 when not above 0), width and
+    // height up to the larger ends.
+    bool setBoxCoordinates(int shapeIndex, const QString &x1, const QString &y1, const QString &x2,
+                           const QString &y2);
+    // Line end points typed as texts (twips inside the line's box): each one
+    // that is a number is taken, the others stay.
+    bool setLineCoordinates(int lineIndex, const QString &x1, const QString &y1, const QString &x2,
+                            const QString &y2);
+    // A picture of the given natural size (twips) chosen for an image: the box
+    // takes the picture's proportions inside its size less 100 twips, and the
+    // reference the file's path.
+    bool fitPicture(int imageIndex, const QString &path, double pictureWidth, double pictureHeight);
     // Any other change of an element's attributes made through the pointers above.
     void touch() { m_modified = true; }
 
@@ -255,6 +289,14 @@ public:
     // Removes every element (before a layout is read): counters back to 0
     // except the barcodes', no selection, empty clipboard.
     void clearDesign();
+
+    // Clears the design and builds it from a layout read from a text or a
+    // file: band heights, the page width from the head band and the page
+    // height from the bands and dividers, and the elements numbered 1, 2, 3
+    // ... per kind in their order in the layout (their indices there are not
+    // used). The barcode counter only ever grows. The design is not marked
+    // modified.
+    void loadDesign(const Layout::LayoutDesign &design);
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }

@@ -170,4 +170,18 @@ void RotatePicture(const QImage &source, QImage &target, double angle)
     }
 }
 
+QImage RotateElementPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    return picture.transformed(QTransform().rotate(90));
+}
+
+QImage RotateImage(const QImage &picture, bool hFlip)
+{
+    if (picture.isNull())
+        return {};
+    return picture.mirrored(hFlip, !hFlip);
+}
+
 }

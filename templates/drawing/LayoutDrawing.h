@@ -51,4 +51,10 @@ int FindComboItem(const QAbstractItemModel *model, const QString &text);
 // Points that fall outside either picture are skipped.
 void RotatePicture(const QImage &source, QImage &target, double angle);
 
+// A picture turned by a quarter turn (width and height swap), pixels copied
+// unchanged.
+QImage RotateElementPicture(const QImage &picture);
+// A mirror copy of a picture: left to right when hFlip, else top to bottom.
+QImage RotateImage(const QImage &picture, bool hFlip);
+
 }

@@ -3,7 +3,9 @@
 #include "templates/store/TemplateStore.h"
 #include "templates/ui/frmScreenOptions.h"
 
+#include "core/EditorRequests.h"
 #include "core/Twips.h"
+#include "mainwindow/CommandRegistry.h"
 #include "core/modFunctions.h"
 #include "core/ui/Module1Widgets.h"
 
@@ -48,6 +50,26 @@ int AddNewTemplateFromCombo(QComboBox *combo, QVariant &key, const QString &kind
     SelectComboByKey(combo, select);
     key = result;
     return result;
+}
+
+bool TemplateDesignerAvailable()
+{
+    return CommandRegistry::instance().hasEditor(QLatin1String(TemplateDesignerRequest::editor));
+}
+
+bool OpenChosenTemplateDesigner(QComboBox *combo, const QString &kind, QWidget *owner, const QString &catalogueKind)
+{
+    const int chosen = combo->currentIndex();
+    if (chosen < 0 || chosen == combo->count() - 1 || !TemplateDesignerAvailable())
+        return false;
+    TemplateDesignerRequest r;
+    r.pbRegim = kind;
+    r.currentForm = kind;
+    r.catalogueKind = catalogueKind;
+    r.key = combo->itemData(chosen).toInt();
+    r.owner = owner;
+    CommandRegistry::instance().openEditor(r);
+    return true;
 }
 
 }

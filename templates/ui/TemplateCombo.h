@@ -21,4 +21,15 @@ void FillTemplateCombo(QComboBox *combo, const QString &formName);
 // combo is left on the returned key.
 int AddNewTemplateFromCombo(QComboBox *combo, QVariant &key, const QString &kind, int top, int left);
 
+// The template command of an editor: opens the layout designer on the
+// template chosen in the combo, for the layout kind (its settings section
+// too) and the field catalogue of catalogueKind (empty: the kind). Nothing
+// happens when no template or "<Add new>" is chosen, or when no designer is
+// registered; returns whether the designer opened. Database failures reach
+// the caller.
+bool OpenChosenTemplateDesigner(QComboBox *combo, const QString &kind, QWidget *owner,
+                                const QString &catalogueKind = {});
+// Whether a layout designer is registered (template commands are enabled then).
+bool TemplateDesignerAvailable();
+
 }

@@ -3,7 +3,17 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/HelpFile.h"
+#include "templates/drawing/BarcodeGeometry.h"
 #include "templates/drawing/LayoutDrawing.h"
+#include "templates/files/LayoutFile.h"
+#include "templates/store/DesignerStore.h"
+#include "templates/ui/LayoutFileCommands.h"
+#include "templates/ui/frmBarCode.h"
+#include "templates/ui/frmCoordinates.h"
+#include "core/ui/CommonDlg.h"
+#include <QImageReader>
+#include "platform/Dialogs.h"
+#include <QGuiApplication>
 #include "templates/ui/LineM.h"
 #include "templates/ui/ShapeM.h"
 
@@ -297,12 +307,9 @@ protected:
             const Layout::LayoutImage *img = m.image(m_id.index);
             if (!img)
                 return;
-            if (m_path != img->reference) {
-                m_path = img->reference;
-                m_picture = QFileInfo::exists(m_path) ? QImage(m_path) : QImage();
-            }
-            if (!m_picture.isNull()) {
-                p.drawImage(area, m_picture);
+            const QImage picture = m_owner->picture(img->reference);
+            if (!picture.isNull()) {
+                p.drawImage(area, picture);
             } else {
                 // The placeholder picture: a small framed landscape in the corner.
                 const QRect glyph(1, 1, std::min(24, area.width() - 2), std::min(24, area.height() - 2));
@@ -322,17 +329,24 @@ protected:
             const Layout::LayoutBarcode *b = m.barcode(m_id.index);
             if (!b)
                 return;
-            p.fillRect(area, Qt::white);
-            p.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+            // The bars are computed again only when what they depend on
+            // changed; a code that cannot be drawn keeps the last drawing.
+            const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                    .arg(b->symbology, b->code)
+                                    .arg(b->hideText)
+                                    .arg(b->orientation)
+                                    .arg(b->width)
+                                    .arg(b->height)
+                                    .arg(b->fontSize);
+            if (key != m_barcodeKey) {
+                m_barcodeKey = key;
+                const Designer::BarcodeGeometry g = Designer::DrawBarcode(*b, b->width, b->height);
+                if (g.drawable)
+                    m_barcode = g;
+            }
+            Designer::paintBarcode(p, *b, m_barcode, QRectF(area), 1.0 / Twips::perPixel);
+            p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
             p.drawRect(area.adjusted(0, 0, -1, -1));
-            QFont f = font();
-            f.setPixelSize(11);
-            p.setFont(f);
-            p.setPen(Qt::black);
-            const QString kind = b->symbology.isEmpty() ? QStringLiteral("Bar Code") : b->symbology;
-            const QString what = b->dataField.isEmpty() ? b->code : QStringLiteral("[%1]").arg(b->dataField);
-            p.drawText(area.adjusted(2, 1, -2, -1), Qt::AlignCenter | Qt::TextWordWrap,
-                       kind + QLatin1Char('\n') + what);
             break;
         }
         case Kind::Shape:
@@ -386,8 +400,8 @@ protected:
 private:
     frmNewProperties *m_owner;
     ElementId m_id;
-    QString m_path;
-    QImage m_picture;
+    QString m_barcodeKey;
+    Designer::BarcodeGeometry m_barcode;
 };
 
 // A selection handle: set 0 round labels, fields, images and barcodes, set 1
@@ -534,9 +548,17 @@ void frmNewProperties::buildMenus()
     layout()->setMenuBar(menuBar);
 
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
-    // Opening and saving layouts come with the layout reading and writing.
-    for (const char *caption : {"&New", "&Open", "&Save", "Save &As"})
-        file->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    const std::array<std::pair<const char *, std::function<void()>>, 4> fileCommands = {{
+        {"&New", [this] { cmdNew_Click(); }},
+        {"&Open", [this] { cmdOpen_Click(); }},
+        {"&Save", [this] { cmdSave_Click(); }},
+        {"Save &As", [this] { cmdSaveAs_Click(); }},
+    }};
+    for (const auto &[caption, run] : fileCommands) {
+        QAction *a = file->addAction(QString::fromLatin1(caption));
+        connect(a, &QAction::triggered, this, [run] { run(); });
+    }
+    file->actions().at(2)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Close")), &QAction::triggered, this, &frmNewProperties::reject);
 
@@ -559,48 +581,89 @@ void frmNewProperties::buildMenus()
     m_mnuPaste->setObjectName(QStringLiteral("mnuPaste"));
     m_mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
 
-    // The element menus: what is built here, and the formatting commands
-    // shown disabled until they are built.
+    // The element menus. Items: "" a separator; "-" prefix: a heading
+    // without command; "~" prefix: kept in the menu but never shown; "#"
+    // prefix: a submenu of the widths 1 to 10.
+    struct MenuItem
+    {
+        const char *name;
+        const char *caption;
+    };
     struct MenuSpec
     {
         const char *name;
         const char *caption;
-        QList<const char *> items; // "" separator; "!" prefix: disabled
+        QList<MenuItem> items;
         const char *cut;
         const char *copy;
         const char *del;
     };
     const MenuSpec specs[6] = {
-        {"mnuLabel", "&Label", {"Properties", "!&Font", "!&Back Color", ""}, "C&ut label", "&Copy label",
-         "&Delete label"},
-        {"mnuDataField", "&Data Field", {"Properties", "!&Font", "!&Back Color", "", "!&Left Justify",
-                                         "!&RightJustify", "!&Center", ""},
+        {"mnuLabel", "&Label",
+         {{"mnuPropLabel", "Properties"}, {"mnuFont", "&Font"}, {"mnuBackColor", "&Back Color"},
+          {"mnuBarLabel", "~-Allign"}, {"mnuLeftJustify", "~&Left Justify"}, {"mnuRightJustify", "~&Right Justify"},
+          {"mnuCenter", "~&Center"}, {"", ""}},
+         "C&ut label", "&Copy label", "&Delete label"},
+        {"mnuDataField", "&Data Field",
+         {{"mnuPropData", "Properties"}, {"mnuFontData", "&Font"}, {"mnuBackColorData", "&Back Color"}, {"", ""},
+          {"mnuAllign", "-Allign:"}, {"mnuLeftJustifyF", "&Left Justify"}, {"mnuRightJustifyF", "&RightJustify"},
+          {"mnuCenterF", "&Center"}, {"", ""}},
          "C&ut  field", "&Copy field", "&Delete field"},
-        {"mnuImage", "&Image", {"!&Load Picture", ""}, "C&ut image", "&Copy image", "&Delete image"},
-        {"mnuBarCode", "&Bar Code", {"!&Properties", "!&Font", ""}, "C&ut barcode", "&Copy barcode",
-         "&Delete barcode"},
-        {"mnuShape", "&Shape", {"Properties", "!&Rectangle", "!R&ounded Rectangle", "!Shape &Color",
-                                "!&Border Width", ""},
+        {"mnuImage", "&Image", {{"mnuLoadPicture", "&Load Picture"}, {"", ""}}, "C&ut image", "&Copy image",
+         "&Delete image"},
+        {"mnuBarCode", "&Bar Code", {{"mnuBarCodeProperties", "&Properties"}, {"mnuFontBarCode", "&Font"}, {"", ""}},
+         "C&ut barcode", "&Copy barcode", "&Delete barcode"},
+        {"mnuShape", "&Shape",
+         {{"mnuPropShape", "Properties"}, {"mnuRectangle", "&Rectangle"}, {"mnuRounded", "R&ounded Rectangle"},
+          {"mnuShapeColor", "Shape &Color"}, {"mnuShapeCoordinates", "~Coordinates"},
+          {"mnuWidth", "#&Border Width"}, {"", ""}},
          "C&ut shape", "&Copy shape", "&Delete shape"},
-        {"mnuLine", "&Line", {"Properties", "!Line C&olor", "!Line &Width", ""}, "C&ut line", "&Copy line",
-         "&Delete line"},
+        {"mnuLine", "&Line",
+         {{"mnuPropertiesLine", "Properties"}, {"mnuCoordinates", "~Coordinates"}, {"mnuLineColor", "Line C&olor"},
+          {"mnuLineWidth", "#Line &Width"}, {"", ""}},
+         "C&ut line", "&Copy line", "&Delete line"},
     };
     for (int k = 0; k < 6; ++k) {
         const MenuSpec &s = specs[k];
         QMenu *menu = new QMenu(QString::fromLatin1(s.caption), this);
         menu->setObjectName(QString::fromLatin1(s.name));
-        for (const char *item : s.items) {
-            const QString text = QString::fromLatin1(item);
+        for (const MenuItem &item : s.items) {
+            QString text = QString::fromLatin1(item.caption);
+            const QString name = QString::fromLatin1(item.name);
             if (text.isEmpty()) {
                 menu->addSeparator();
-            } else if (text.startsWith(QLatin1Char('!'))) {
-                menu->addAction(text.mid(1))->setEnabled(false);
-            } else {
-                connect(menu->addAction(text), &QAction::triggered, this, [this] {
-                    m_frmProperties->show();
-                    m_frmProperties->raise();
-                });
+                continue;
             }
+            const bool hidden = text.startsWith(QLatin1Char('~'));
+            if (hidden)
+                text.remove(0, 1);
+            if (text.startsWith(QLatin1Char('#'))) {
+                QMenu *widths = menu->addMenu(text.mid(1));
+                widths->setObjectName(name);
+                const bool lines = name == QLatin1String("mnuLineWidth");
+                for (int w = 1; w <= 10; ++w) {
+                    QAction *a = widths->addAction(QString::number(w));
+                    a->setObjectName((lines ? QStringLiteral("mnuLWidth%1") : QStringLiteral("mnuWidth%1")).arg(w));
+                    a->setCheckable(true);
+                    connect(a, &QAction::triggered, this, [this, lines, w] {
+                        if (lines)
+                            mnuLineWidth_Click(w);
+                        else
+                            mnuWidth_Click(w);
+                    });
+                    (lines ? m_lineWidthItems : m_boxWidthItems)[size_t(w - 1)] = a;
+                }
+                continue;
+            }
+            QAction *a = menu->addAction(text.startsWith(QLatin1Char('-')) ? text.mid(1) : text);
+            a->setObjectName(name);
+            a->setVisible(!hidden);
+            if (text.startsWith(QLatin1Char('-'))) {
+                a->setEnabled(false); // a heading
+                continue;
+            }
+            m_menuItems.insert(name, a);
+            connect(a, &QAction::triggered, this, [this, name] { menuCommand(name); });
         }
         command(menu, QString::fromLatin1(s.cut), {}, [this] { cutSelected(); });
         command(menu, QString::fromLatin1(s.copy), {}, [this] { copySelected(); });
@@ -620,10 +683,18 @@ void frmNewProperties::buildToolbar(QWidget *bar)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    for (const char *caption : {"New", "Open", "Save", "Save As"}) {
+    struct FileButton { const char *name; const char *caption; void (frmNewProperties::*run)(); };
+    const FileButton fileButtons[] = {{"cmdNew", "New", &frmNewProperties::cmdNew_Click},
+                                      {"cmdOpen", "Open", &frmNewProperties::cmdOpen_Click},
+                                      {"cmdSave", "Save", &frmNewProperties::cmdSave_Click},
+                                      {"cmdSaveAs", "Save As", &frmNewProperties::cmdSaveAs_Click}};
+    for (const FileButton &f : fileButtons) {
         auto *b = new QToolButton(bar);
-        b->setText(QString::fromLatin1(caption));
-        b->setEnabled(false); // with the layout reading and writing
+        b->setObjectName(QString::fromLatin1(f.name));
+        b->setText(QString::fromLatin1(f.caption));
+        b->setToolTip(QString::fromLatin1(f.caption));
+        const auto run = f.run;
+        connect(b, &QToolButton::clicked, this, [this, run] { (this->*run)(); });
         row->addWidget(b);
     }
     auto *del = new QToolButton(bar);
@@ -1071,6 +1142,7 @@ void frmNewProperties::showSelection()
         m_cmbPropField[size_t(b)]->hide();
     }
     m_lblTypeEl->setText(m_model.kindCaption());
+    showTicks();
     for (int i = 0; i < 4; ++i) {
         m_propLabel[size_t(i)]->setText(m_model.panelLabel(PanelBox(i)));
         m_propBox[size_t(i)]->setText(m_model.panelText(PanelBox(i)));
@@ -1364,7 +1436,7 @@ void frmNewProperties::pickField(Band band, int row, bool fromPanel)
         from->setToolTip(from->itemText(row));
     }
     const auto sel = m_model.selected();
-    if (!sel || sel->kind != Kind::Field || m_model.bandOf(*sel) != band || entry < 1)
+    if (!sel || sel->kind != Kind::Field || m_model.bandOf(*sel) != band || entry < 0)
         return;
     m_model.setFieldEntry(sel->index, entry);
     syncElement(*sel);
@@ -1435,5 +1507,437 @@ void frmNewProperties::reject()
 {
     if (m_model.isModified() && !Module1::ConfirmCloseWithoutSave())
         return;
+    if (!mbCurrent_Form.isEmpty() && !m_fileInUse.isEmpty())
+        LayoutFile::rememberFile(mbCurrent_Form, m_fileInUse);
     QDialog::reject();
 }
+
+// ---- reading and writing layouts -----------------------------------------------------------
+
+bool frmNewProperties::Form_Load(const TemplateFieldCatalogue *catalogue)
+{
+    openDesigner(catalogue);
+    m_fileInUse.clear();
+    m_row = {};
+    bool ok = true;
+    try {
+        m_row = Designer::openTemplateRow(mbCurrent_Form, pbKey, pbNew, pbRegim);
+        if (!m_row.found) {
+            Dialogs::MsgBox(m_row.error, Dialogs::OkOnly | Dialogs::Exclamation, windowTitle());
+            ok = false;
+        } else if (m_row.print.size() > 5) {
+            LoadLayoutText(m_row.print);
+        }
+    } catch (const std::exception &e) {
+        m_row.found = false;
+        m_row.error = QString::fromUtf8(e.what());
+        Dialogs::MsgBox(m_row.error, Dialogs::OkOnly | Dialogs::Critical, windowTitle());
+        ok = false;
+    }
+    m_chkGrid->setChecked(false);
+    m_model.setModified(false);
+    return ok;
+}
+
+void frmNewProperties::LoadLayoutText(const QString &text)
+{
+    m_model.clearDesign();
+    m_pictures.clear();
+    if (text.trimmed().isEmpty()) {
+        syncAll();
+        ArrangeBands();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Template: ") + m_row.templateName);
+    Layout::ReadOptions options;
+    options.expectedKind = pbRegim;
+    options.prototypes = m_model.prototypes();
+    const Layout::ReadResult read = Layout::readLayoutText(text, options);
+    if (read.refusedKind) {
+        Dialogs::MsgBox(QStringLiteral("It is not label template"));
+        m_fileInUse.clear();
+        iFile.clear();
+        syncAll();
+        ArrangeBands();
+        return;
+    }
+    showDesign(read.design);
+}
+
+void frmNewProperties::showDesign(const Layout::LayoutDesign &design)
+{
+    m_model.loadDesign(design);
+    // A picture file that is gone shows the program folder's logo instead.
+    for (int index : m_model.indices(Kind::Image)) {
+        Layout::LayoutImage *img = m_model.image(index);
+        if (Layout::referenceKind(img->reference) == Layout::ReferenceKind::FilePath
+            && !QFileInfo::exists(img->reference.trimmed()))
+            img->reference = Designer::missingPictureFallback();
+    }
+    syncAll();
+    ArrangeBands();
+}
+
+QImage frmNewProperties::picture(const QString &reference)
+{
+    auto it = m_pictures.constFind(reference);
+    if (it == m_pictures.constEnd())
+        it = m_pictures.insert(reference, Designer::loadPicture(reference));
+    return it.value();
+}
+
+bool frmNewProperties::SaveLayoutText()
+{
+    Layout::LayoutDesign design = m_model.design();
+    design.kind = pbRegim;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const Designer::SaveResult r = Designer::saveDesign(m_row, design);
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        Dialogs::MsgBox(r.error);
+        return false;
+    }
+    pbKey = m_row.key;
+    setProperty("pbKey", pbKey);
+    if (savedKey)
+        *savedKey = pbKey;
+    // Stored pictures are referred to by their keys from now on.
+    for (const Layout::LayoutImage &img : std::as_const(design.images)) {
+        if (Layout::LayoutImage *mine = m_model.image(img.index); mine && mine->reference != img.reference) {
+            const QImage shown = picture(mine->reference);
+            mine->reference = img.reference;
+            m_pictures.insert(img.reference, shown);
+        }
+    }
+    if (!r.notStored.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("The template was saved, but these pictures were not stored in it; "
+                                       "the template still names their files:\n\n")
+                            + r.notStored.join(QLatin1Char('\n')),
+                        Dialogs::OkOnly | Dialogs::Exclamation, windowTitle());
+    return true;
+}
+
+void frmNewProperties::cmdNew_Click()
+{
+    m_model.clearDesign();
+    m_pictures.clear();
+    m_fileInUse.clear();
+    syncAll();
+    ArrangeBands();
+}
+
+void frmNewProperties::cmdSave_Click()
+{
+    // The modified flag is cleared only by a save that succeeded, so Close
+    // still asks when the design could not be stored.
+    if (SaveLayoutText())
+        m_model.setModified(false);
+}
+
+void frmNewProperties::cmdSaveAs_Click()
+{
+    Layout::LayoutDesign design = m_model.design();
+    design.kind = pbRegim;
+    const QString path = LayoutFileCommands::saveAs(design, mbCurrent_Form.isEmpty() ? pbRegim : mbCurrent_Form);
+    if (path.isEmpty())
+        return;
+    m_fileInUse = path;
+    iFile = path;
+    m_model.setModified(false);
+}
+
+void frmNewProperties::cmdOpen_Click()
+{
+    QString chosen;
+    const QString offered = iFile.isEmpty() ? LayoutFile::defaultFile(mbCurrent_Form.isEmpty() ? pbRegim : mbCurrent_Form)
+                                            : iFile;
+    const LayoutFile::ReadResult r = LayoutFileCommands::import(offered, pbRegim, &chosen);
+    if (chosen.isEmpty())
+        return;
+    if (r.refusedKind) {
+        m_model.clearDesign();
+        m_pictures.clear();
+        m_fileInUse.clear();
+        iFile.clear();
+        syncAll();
+        ArrangeBands();
+        m_model.setModified(true);
+        return;
+    }
+    if (!r.ok)
+        return;
+    m_pictures.clear();
+    showDesign(r.design);
+    m_fileInUse = chosen;
+    iFile = chosen;
+    // The design read is not in the template until it is saved.
+    m_model.setModified(true);
+}
+
+// ---- element formatting --------------------------------------------------------------------
+
+void frmNewProperties::showTicks()
+{
+    const auto sel = m_model.selected();
+    const Layout::LayoutLabel *text = !sel ? nullptr
+        : sel->kind == Kind::Label         ? m_model.label(sel->index)
+        : sel->kind == Kind::Field         ? m_model.field(sel->index)
+                                           : nullptr;
+    const char *labelItems[] = {"mnuLeftJustify", "mnuRightJustify", "mnuCenter"};
+    const char *fieldItems[] = {"mnuLeftJustifyF", "mnuRightJustifyF", "mnuCenterF"};
+    // Alignment items: 0 left, 1 right, 2 centre.
+    for (int a = 0; a < 3; ++a) {
+        for (const char *n : {labelItems[a], fieldItems[a]}) {
+            QAction *item = m_menuItems.value(QString::fromLatin1(n));
+            item->setCheckable(true);
+            const bool ofKind = text && ((sel->kind == Kind::Label) == (n == labelItems[a]));
+            item->setChecked(ofKind && text->alignment == a);
+        }
+    }
+    const Layout::LayoutShape *box = sel && sel->kind == Kind::Shape ? m_model.shape(sel->index) : nullptr;
+    for (const char *n : {"mnuRectangle", "mnuRounded"}) {
+        QAction *item = m_menuItems.value(QString::fromLatin1(n));
+        item->setCheckable(true);
+        item->setChecked(box && box->shape == (qstrcmp(n, "mnuRounded") == 0 ? 4 : 0));
+    }
+    for (int w = 1; w <= 10; ++w)
+        m_boxWidthItems[size_t(w - 1)]->setChecked(box && box->borderWidth == w);
+    const Layout::LayoutLine *line = sel && sel->kind == Kind::Line ? m_model.line(sel->index) : nullptr;
+    for (int w = 1; w <= 10; ++w)
+        m_lineWidthItems[size_t(w - 1)]->setChecked(line && line->borderWidth == w);
+}
+
+void frmNewProperties::menuCommand(const QString &name)
+{
+    const auto sel = m_model.selected();
+    auto refresh = [this, sel] {
+        if (sel)
+            syncElement(*sel);
+        showSelection();
+    };
+    if (name.startsWith(QLatin1String("mnuProp"))) {
+        m_frmProperties->show();
+        m_frmProperties->raise();
+    } else if (name == QLatin1String("mnuFont") || name == QLatin1String("mnuFontData")
+               || name == QLatin1String("mnuFontBarCode")) {
+        fontCommand();
+    } else if (name == QLatin1String("mnuBackColor") || name == QLatin1String("mnuBackColorData")
+               || name == QLatin1String("mnuShapeColor") || name == QLatin1String("mnuLineColor")) {
+        colourCommand();
+    } else if (name.contains(QLatin1String("Justify")) || name.startsWith(QLatin1String("mnuCenter"))) {
+        const int alignment = name.contains(QLatin1String("Left")) ? 0 : name.contains(QLatin1String("Right")) ? 1 : 2;
+        // Each menu acts on its own kind: the label items on labels, the
+        // data-field items on data fields.
+        const bool fieldItem = name.endsWith(QLatin1Char('F'));
+        if (sel && (sel->kind == Kind::Field) == fieldItem && m_model.setAlignment(alignment))
+            refresh();
+        showTicks();
+    } else if (name == QLatin1String("mnuRectangle") || name == QLatin1String("mnuRounded")) {
+        if (m_model.setBoxShape(name == QLatin1String("mnuRounded") ? 4 : 0))
+            refresh();
+        showTicks();
+    } else if (name == QLatin1String("mnuLoadPicture")) {
+        loadPictureCommand();
+    } else if (name == QLatin1String("mnuBarCodeProperties")) {
+        barcodeProperties();
+    } else if (name == QLatin1String("mnuShapeCoordinates")) {
+        coordinatesCommand(false);
+    } else if (name == QLatin1String("mnuCoordinates")) {
+        coordinatesCommand(true);
+    }
+}
+
+void frmNewProperties::mnuWidth_Click(int width)
+{
+    const auto sel = m_model.selected();
+    if (m_model.setBoxBorderWidth(width) && sel)
+        syncElement(*sel);
+    for (int w = 1; w <= 10; ++w)
+        m_boxWidthItems[size_t(w - 1)]->setChecked(w == width);
+}
+
+void frmNewProperties::mnuLineWidth_Click(int width)
+{
+    const auto sel = m_model.selected();
+    if (m_model.setLineWidth(width) && sel)
+        syncElement(*sel);
+    for (int w = 1; w <= 10; ++w)
+        m_lineWidthItems[size_t(w - 1)]->setChecked(w == width);
+}
+
+void frmNewProperties::fontCommand()
+{
+    const auto sel = m_model.selected();
+    if (!sel || (sel->kind != Kind::Label && sel->kind != Kind::Field && sel->kind != Kind::Barcode))
+        return;
+    struct FontRef
+    {
+        QString *name;
+        double *size;
+        bool *bold, *italic, *underline, *strike;
+        qint32 *colour, *charset;
+    };
+    bool strikeNone = false;
+    FontRef f{};
+    if (sel->kind == Kind::Barcode) {
+        Layout::LayoutBarcode *b = m_model.barcode(sel->index);
+        if (!b)
+            return;
+        f = {&b->fontName, &b->fontSize, &b->bold, &b->italic, &b->underline, &b->strikethru, &b->foreColor, &b->charset};
+    } else {
+        Layout::LayoutLabel *l = sel->kind == Kind::Label ? m_model.label(sel->index) : m_model.field(sel->index);
+        if (!l)
+            return;
+        // The layout text has no strikethrough for labels and fields.
+        f = {&l->fontName, &l->fontSize, &l->bold, &l->italic, &l->underline, &strikeNone, &l->foreColor, &l->charset};
+    }
+    CommonDlg dialog(this);
+    dialog.hOwner = this;
+    dialog.FontName = *f.name;
+    dialog.FontSize = int(std::lround(*f.size));
+    dialog.FontBold = *f.bold;
+    dialog.FontItalic = *f.italic;
+    dialog.FontUnderline = *f.underline;
+    dialog.FontStrikethru = *f.strike;
+    dialog.FontColor = *f.colour < 0 ? 0 : *f.colour;
+    dialog.FontCharSet = *f.charset;
+    try {
+        dialog.ShowFont();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Error Message"));
+        return;
+    }
+    const bool changed = *f.name != dialog.FontName || *f.size != double(dialog.FontSize) || *f.bold != dialog.FontBold
+        || *f.italic != dialog.FontItalic || *f.underline != dialog.FontUnderline || *f.strike != dialog.FontStrikethru
+        || (*f.colour >= 0 && *f.colour != dialog.FontColor) || (*f.colour < 0 && dialog.FontColor != 0)
+        || *f.charset != dialog.FontCharSet;
+    if (!changed)
+        return; // Cancel, or the same font chosen
+    *f.name = dialog.FontName;
+    *f.size = dialog.FontSize;
+    *f.bold = dialog.FontBold;
+    *f.italic = dialog.FontItalic;
+    *f.underline = dialog.FontUnderline;
+    *f.strike = dialog.FontStrikethru;
+    if (!(*f.colour < 0 && dialog.FontColor == 0))
+        *f.colour = dialog.FontColor;
+    *f.charset = dialog.FontCharSet;
+    m_model.touch();
+    syncElement(*sel);
+}
+
+void frmNewProperties::colourCommand()
+{
+    const auto sel = m_model.selected();
+    if (!sel || !m_model.colour() || sel->kind == Kind::Image)
+        return;
+    CommonDlg dialog(this);
+    const QVariant chosen = dialog.ShowColor();
+    if (chosen.isNull())
+        return; // Cancel leaves the colour as it was
+    if (m_model.setColour(chosen.toInt()))
+        syncElement(*sel);
+}
+
+void frmNewProperties::loadPictureCommand()
+{
+    const auto sel = m_model.selected();
+    const QString path = Dialogs::GetOpenFileName(
+        QStringLiteral("Open"), QStringLiteral("Image Files |*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.wmf;*.ico"));
+    if (path.isEmpty() || !sel || sel->kind != Kind::Image)
+        return;
+    Layout::LayoutImage *img = m_model.image(sel->index);
+    if (!img)
+        return;
+    if (path.contains(QLatin1Char(','))) {
+        Dialogs::MsgBox(QStringLiteral("The path \"%1\" holds a comma, which a layout cannot store. "
+                                       "Rename the file or its folder and load it again.")
+                            .arg(path));
+        return;
+    }
+    const QFileInfo info(path);
+    if (Designer::isMetafile(path)) {
+        // A metafile has no size of its own here: it keeps the box and shows
+        // a placeholder.
+        img->reference = path;
+        m_model.touch();
+        syncElement(*sel);
+        showSelection();
+        return;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (info.size() > Designer::MaxPictureBytes || reader.format().isEmpty() || !natural.isValid()) {
+        Dialogs::MsgBox(info.size() > Designer::MaxPictureBytes
+                            ? QStringLiteral("\"%1\" is too large to be a layout picture.").arg(path)
+                            : QStringLiteral("\"%1\" is not a picture.").arg(path));
+        return;
+    }
+    // The picture's natural size in twips: a screen pixel is 15 twips.
+    m_model.fitPicture(sel->index, path, natural.width() * double(Twips::perPixel),
+                       natural.height() * double(Twips::perPixel));
+    m_pictures.remove(path);
+    syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::barcodeProperties()
+{
+    const auto sel = m_model.selected();
+    if (!sel || sel->kind != Kind::Barcode)
+        return;
+    Layout::LayoutBarcode *b = m_model.barcode(sel->index);
+    if (!b)
+        return;
+    m_frmProperties->hide();
+    const TemplateFieldList &fields = m_model.bandFields(b->band);
+    frmBarCode dialog(this);
+    dialog.load(*b, fields);
+    if (barcodeDialogHook)
+        barcodeDialogHook(dialog);
+    else
+        dialog.exec();
+    if (!dialog.pbChange)
+        return;
+    dialog.apply(*b, fields);
+    m_model.touch();
+    syncElement(*sel);
+    showSelection();
+}
+
+void frmNewProperties::coordinatesCommand(bool line)
+{
+    const auto sel = m_model.selected();
+    if (!sel || sel->kind != (line ? Kind::Line : Kind::Shape))
+        return;
+    frmCoordinates dialog(this);
+    if (line) {
+        const Layout::LayoutLine *l = m_model.line(sel->index);
+        dialog.txtX1->setText(QString::number(l->x1));
+        dialog.txtY1->setText(QString::number(l->y1));
+        dialog.txtX2->setText(QString::number(l->x2));
+        dialog.txtY2->setText(QString::number(l->y2));
+    } else {
+        const Layout::LayoutShape *s = m_model.shape(sel->index);
+        dialog.txtX1->setText(QString::number(s->left));
+        dialog.txtY1->setText(QString::number(s->top));
+        dialog.txtX2->setText(QString::number(s->left + s->width));
+        dialog.txtY2->setText(QString::number(s->top + s->height));
+    }
+    if (coordinatesDialogHook)
+        coordinatesDialogHook(dialog);
+    else
+        dialog.exec();
+    if (!dialog.pbOK)
+        return;
+    const bool changed = line ? m_model.setLineCoordinates(sel->index, dialog.txtX1->text(), dialog.txtY1->text(),
+                                                           dialog.txtX2->text(), dialog.txtY2->text())
+                              : m_model.setBoxCoordinates(sel->index, dialog.txtX1->text(), dialog.txtY1->text(),
+                                                          dialog.txtX2->text(), dialog.txtY2->text());
+    if (changed) {
+        syncElement(*sel);
+        showSelection();
+    }
+}
+

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "templates/designer/DesignerModel.h"
+#include "templates/store/DesignerStore.h"
+
+#include <QImage>
 
 #include <QDialog>
 #include <QHash>
@@ -11,6 +14,8 @@
 #include <optional>
 
 class QAction;
+class frmBarCode;
+class frmCoordinates;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -64,6 +69,42 @@ public:
     void openDesigner(const TemplateFieldCatalogue *catalogue = &TemplateFieldCatalogue::current());
 
     Designer::DesignerModel &model() { return m_model; }
+
+    // Opens the window on its template row (pbKey, pbNew, or by name for
+    // mbCurrent_Form "CustomerRMA" and "Customer statement") and reads its
+    // layout. False when the row could not be opened (reported; Save then
+    // reports it again).
+    bool Form_Load(const TemplateFieldCatalogue *catalogue = &TemplateFieldCatalogue::current());
+    // Clears the design and builds it from a print layout text; a label
+    // designer refuses another kind's layout ("It is not label template").
+    void LoadLayoutText(const QString &text);
+    // Stores the design into the open row; false when it failed (reported).
+    bool SaveLayoutText();
+    void cmdNew_Click();
+    void cmdOpen_Click();
+    void cmdSave_Click();
+    void cmdSaveAs_Click();
+    const Designer::TemplateRow &openRow() const { return m_row; }
+    QString fileInUse() const { return m_fileInUse; }
+    // Where the key of the row saved is written (may be null).
+    int *savedKey = nullptr;
+    // The picture an image reference shows (null: the placeholder).
+    QImage picture(const QString &reference);
+
+    // The formatting commands of the element menus, by item name
+    // ("mnuFont", "mnuRightJustifyF", "mnuLoadPicture", "mnuCoordinates" ...).
+    void menuCommand(const QString &name);
+    void mnuWidth_Click(int width);     // box border width 1 to 10
+    void mnuLineWidth_Click(int width); // line width 1 to 10
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    QAction *widthItem(bool line, int width) const
+    {
+        return (line ? m_lineWidthItems : m_boxWidthItems).at(size_t(width - 1));
+    }
+    // Hooks for tests: the barcode and coordinates dialogs are handed here
+    // instead of being shown; the hook answers them (accept or reject).
+    std::function<void(frmBarCode &)> barcodeDialogHook;
+    std::function<void(frmCoordinates &)> coordinatesDialogHook;
 
     // Lays out page, bands, dividers, scroll bars and captions from the model.
     void ArrangeBands();
@@ -137,6 +178,7 @@ private:
     DesignerView::BandView *bandView(Layout::Band band) const { return m_bands[size_t(band)]; }
     QWidget *widgetOf(Designer::ElementId id) const;
     void removeElementWidgets();
+    void showDesign(const Layout::LayoutDesign &design);
 
     // Gestures on elements, handles, bands and dividers (band twips).
     void elementPressed(Designer::ElementId id, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
@@ -152,6 +194,18 @@ private:
     void dividerReleased();
 
     Designer::DesignerModel m_model;
+    Designer::TemplateRow m_row;
+    QString m_fileInUse;
+    QHash<QString, QImage> m_pictures;
+    QHash<QString, QAction *> m_menuItems;
+    std::array<QAction *, 10> m_boxWidthItems{};
+    std::array<QAction *, 10> m_lineWidthItems{};
+    void showTicks();
+    void fontCommand();
+    void colourCommand();
+    void loadPictureCommand();
+    void barcodeProperties();
+    void coordinatesCommand(bool line);
 
     QWidget *m_work = nullptr;
     QWidget *m_viewport = nullptr; // picParent
