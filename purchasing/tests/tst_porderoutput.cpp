@@ -426,7 +426,7 @@ void TestPOrderOutput::optionButtonsAndTemplateChoice()
         w.show();
         QVERIFY(w.optSimple->isChecked());
         QVERIFY(!w.cmdUpdate->isEnabled());
-        QVERIFY(!w.cmdTemplate->isEnabled()); // the designer comes with its own command
+        QVERIFY(!w.cmdTemplate->isEnabled()); // no layout designer is registered here
         w.optTemplate->click();
         QVERIFY(w.cmdUpdate->isEnabled());
         // Another template: its screen at once.

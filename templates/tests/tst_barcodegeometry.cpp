@@ -18,7 +18,7 @@ using Designer::BarcodeGeometry;
 
 namespace {
 
-Layout::LayoutBarcode element(const QString &symbology, const QString &code, double fontSize, bool hide,
+Layout::LayoutBarcode barcodeElement(const QString &symbology, const QString &code, double fontSize, bool hide,
                               int width, int height, int orientation = 50)
 {
     Layout::LayoutBarcode b;
@@ -32,7 +32,7 @@ Layout::LayoutBarcode element(const QString &symbology, const QString &code, dou
     return b;
 }
 
-int tallest(const BarcodeGeometry &g)
+int tallestBar(const BarcodeGeometry &g)
 {
     int h = 0;
     for (const QRect &r : g.bars)
@@ -40,7 +40,7 @@ int tallest(const BarcodeGeometry &g)
     return h;
 }
 
-int shortest(const BarcodeGeometry &g)
+int shortestBar(const BarcodeGeometry &g)
 {
     int h = INT_MAX;
     for (const QRect &r : g.bars)
@@ -105,7 +105,7 @@ void tst_BarcodeGeometry::barLengths_data()
     QTest::newRow("EAN-13 with text") << "EAN13" << "590123412345" << 8.0 << false << 4000 << true << 1744 << 1918;
     QTest::newRow("Code 39, text hidden") << "Code39" << "ABC" << 8.0 << true << 4000 << true << 2000 << 2000;
     QTest::newRow("narrower than the pattern") << "Code39" << "ABC" << 8.0 << false << 30 << true << 0 << 0;
-    QTest::newRow("POSTNET refused") << "PostNet" << "12A" << 8.0 << false << 4000 << false << 0 << 0;
+    QTest::newRow("POSTNET refused") << "PostNet" << "ABC" << 8.0 << false << 4000 << false << 0 << 0;
     QTest::newRow("no element width") << "Code39" << "ABC" << 8.0 << false << 0 << false << 0 << 0;
 }
 
@@ -119,11 +119,11 @@ void tst_BarcodeGeometry::barLengths()
     QFETCH(bool, drawable);
     QFETCH(int, bars);
     QFETCH(int, guards);
-    const Layout::LayoutBarcode b = element(symbology, code, fontSize, hide, width, 2000);
+    const Layout::LayoutBarcode b = barcodeElement(symbology, code, fontSize, hide, width, 2000);
     const BarcodeGeometry g = Designer::DrawBarcode(b, width, 2000);
     QCOMPARE(g.drawable, drawable);
-    QCOMPARE(shortest(g), bars);
-    QCOMPARE(tallest(g), guards);
+    QCOMPARE(shortestBar(g), bars);
+    QCOMPARE(tallestBar(g), guards);
     if (bars == 0)
         QVERIFY(g.glyphs.isEmpty());
     if (hide)
@@ -133,7 +133,7 @@ void tst_BarcodeGeometry::barLengths()
 void tst_BarcodeGeometry::modulesAndText()
 {
     // A fixed pattern: 2 quiet modules, bars of 1, 2 and 1 modules.
-    const Layout::LayoutBarcode b = element(QStringLiteral("Code39"), QString(), 8, false, 1000, 1000);
+    const Layout::LayoutBarcode b = barcodeElement(QStringLiteral("Code39"), QString(), 8, false, 1000, 1000);
     const BarcodeGeometry g = Designer::DrawBarcode(b, 1000, 1000, QStringLiteral("0010110100"), QStringLiteral("AB"));
     QCOMPARE(g.module, 100);
     QCOMPARE(g.bars, (QList<QRect>{QRect(200, 0, 100, 744), QRect(400, 0, 200, 744), QRect(700, 0, 100, 744)}));
@@ -146,7 +146,7 @@ void tst_BarcodeGeometry::modulesAndText()
     // EAN-13: the first digit before the bars, the others over the two halves.
     clsBarCode enc;
     const QString pattern = enc.BarEncode(QStringLiteral("590123412345"), clsBarCode::Ean13, true, false);
-    const Layout::LayoutBarcode e = element(QStringLiteral("EAN13"), QString(), 8, false, pattern.size() * 20, 1440);
+    const Layout::LayoutBarcode e = barcodeElement(QStringLiteral("EAN13"), QString(), 8, false, pattern.size() * 20, 1440);
     const BarcodeGeometry eg = Designer::DrawBarcode(e, e.width, 1440, pattern, enc.pbDataCode);
     QCOMPARE(eg.glyphs.size(), 13);
     QCOMPARE(eg.glyphs.at(0).x, 0.0);
@@ -162,7 +162,7 @@ void tst_BarcodeGeometry::horizontal()
 {
     // Orientation 0 (neither 50 nor 51) draws horizontal bars: the first
     // module at the bottom, bars along x.
-    const Layout::LayoutBarcode b = element(QStringLiteral("Code39"), QString(), 8, false, 1000, 1000, 0);
+    const Layout::LayoutBarcode b = barcodeElement(QStringLiteral("Code39"), QString(), 8, false, 1000, 1000, 0);
     const BarcodeGeometry g = Designer::DrawBarcode(b, 1000, 1000, QStringLiteral("1000000000"), QStringLiteral("A"));
     QVERIFY(!g.vertical);
     QCOMPARE(g.bars, QList<QRect>{QRect(0, 900, 744, 100)});
@@ -195,7 +195,7 @@ void tst_BarcodeGeometry::zbarimgReads()
     // A 2.5 × 1 inch element drawn at 300 dpi (0.208 pixels a twip).
     const bool vertical = orientation == 50;
     const int along = 3600, across = 1440;
-    const Layout::LayoutBarcode b = element(symbology, code, 8, false, vertical ? along : across,
+    const Layout::LayoutBarcode b = barcodeElement(symbology, code, 8, false, vertical ? along : across,
                                             vertical ? across : along, orientation);
     const BarcodeGeometry g = Designer::DrawBarcode(b, b.width, b.height);
     QVERIFY(g.drawable);

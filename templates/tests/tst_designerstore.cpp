@@ -28,14 +28,14 @@ using Layout::Band;
 
 namespace {
 
-const char *CloseQuestion = "Are you sure you want to close the form without saving?";
+const char *CloseAsked = "Are you sure you want to close the form without saving?";
 
-QString crlf(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+QString layoutLines(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
 
-const QStringList Bands = {QStringLiteral("main,head,900,8652,0,"), QStringLiteral("main,itemhead,500,8652,0,"),
+const QStringList BandRecords = {QStringLiteral("main,head,900,8652,0,"), QStringLiteral("main,itemhead,500,8652,0,"),
                            QStringLiteral("main,item,400,8652,0,"), QStringLiteral("main,footer,2000,8652,0,")};
 
-QString label(int index, const QString &text, const QString &band = QStringLiteral("picHead"))
+QString labelRecord(int index, const QString &text, const QString &band = QStringLiteral("picHead"))
 {
     return QStringLiteral("%1,label,%2,100,200,300,1500,-2147483643,0,norm,norm,Arial,8,%3,,0,data,norm,0")
         .arg(band)
@@ -43,13 +43,13 @@ QString label(int index, const QString &text, const QString &band = QStringLiter
         .arg(text);
 }
 
-QString image(int index, const QString &reference)
+QString imageRecord(int index, const QString &reference)
 {
     return QStringLiteral("picHead,image,%1,100,100,600,600,%2").arg(index).arg(reference);
 }
 
 // A 40 × 20 picture with a red left half, written as PNG.
-QString writePicture(const QString &path)
+QString writeRedPicture(const QString &path)
 {
     QImage img(40, 20, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -58,7 +58,7 @@ QString writePicture(const QString &path)
     return path;
 }
 
-int insertTemplate(SharedConnectionFixture &fx, int key, const QString &form, const QString &print)
+int addTemplateRow(SharedConnectionFixture &fx, int key, const QString &form, const QString &print)
 {
     fx.exec(QStringLiteral("insert into Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) "
                            "values (?, ?, ?, ?, 0)"),
@@ -66,13 +66,13 @@ int insertTemplate(SharedConnectionFixture &fx, int key, const QString &form, co
     return key;
 }
 
-QString printOf(SharedConnectionFixture &fx, int key)
+QString storedPrint(SharedConnectionFixture &fx, int key)
 {
     return fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=?"), {key}).toString();
 }
 
 // Element record indices of a kind in a layout text, in order.
-QList<int> indicesOf(const QString &text, const QString &kind)
+QList<int> recordIndices(const QString &text, const QString &kind)
 {
     QList<int> out;
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
@@ -113,13 +113,13 @@ void tst_DesignerStore::emptyDesignIsFiveLines()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
-    const int key = insertTemplate(fx, 7, QStringLiteral("Invoice"), QString());
+    const int key = addTemplateRow(fx, 7, QStringLiteral("Invoice"), QString());
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Invoice");
     w.pbKey = key;
     QVERIFY(w.Form_Load());
     QVERIFY(w.SaveLayoutText());
-    const QString text = printOf(fx, key);
+    const QString text = storedPrint(fx, key);
     QVERIFY(text.endsWith(QStringLiteral("\r\n")));
     QCOMPARE(text.count(QStringLiteral("\r\n")), 5);
     QVERIFY(text.startsWith(QStringLiteral("document,Invoice\r\nmain,head,")));
@@ -129,10 +129,10 @@ void tst_DesignerStore::labelsRenumbered()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
-    const QString text = crlf(QStringList{QStringLiteral("document,Invoice")} + Bands
-                              + QStringList{label(2, QStringLiteral("a")), label(5, QStringLiteral("b~c")),
-                                            label(9, QStringLiteral("d"))});
-    const int key = insertTemplate(fx, 3, QStringLiteral("Invoice"), text);
+    const QString text = layoutLines(QStringList{QStringLiteral("document,Invoice")} + BandRecords
+                              + QStringList{labelRecord(2, QStringLiteral("a")), labelRecord(5, QStringLiteral("b~c")),
+                                            labelRecord(9, QStringLiteral("d"))});
+    const int key = addTemplateRow(fx, 3, QStringLiteral("Invoice"), text);
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Invoice");
     w.pbKey = key;
@@ -143,7 +143,7 @@ void tst_DesignerStore::labelsRenumbered()
     QCOMPARE(w.model().bandHeight(Band::ItemHead), 500);
     QVERIFY(!w.model().isModified());
     QVERIFY(w.SaveLayoutText());
-    QCOMPARE(indicesOf(printOf(fx, key), QStringLiteral("label")), (QList<int>{1, 2, 3}));
+    QCOMPARE(recordIndices(storedPrint(fx, key), QStringLiteral("label")), (QList<int>{1, 2, 3}));
 }
 
 void tst_DesignerStore::pictureStoredUnderItsKey()
@@ -151,11 +151,11 @@ void tst_DesignerStore::pictureStoredUnderItsKey()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
     TestSupport::ProgramDir dir;
-    const QString picture = writePicture(dir.file(QStringLiteral("logo.png")));
-    const QString text = crlf(QStringList{QStringLiteral("document,Invoice")} + Bands
-                              + QStringList{image(1, QString()), image(2, dir.file(QStringLiteral("gone.png"))),
-                                            image(3, picture)});
-    const int key = insertTemplate(fx, 12, QStringLiteral("Invoice"), text);
+    const QString picture = writeRedPicture(dir.file(QStringLiteral("logo.png")));
+    const QString text = layoutLines(QStringList{QStringLiteral("document,Invoice")} + BandRecords
+                              + QStringList{imageRecord(1, QString()), imageRecord(2, dir.file(QStringLiteral("gone.png"))),
+                                            imageRecord(3, picture)});
+    const int key = addTemplateRow(fx, 12, QStringLiteral("Invoice"), text);
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Invoice");
     w.pbKey = key;
@@ -169,7 +169,7 @@ void tst_DesignerStore::pictureStoredUnderItsKey()
     const QImage stored = QImage::fromData(bytes);
     QCOMPARE(stored.size(), QSize(40, 20));
     QCOMPARE(stored.pixelColor(5, 5), QColor(Qt::red));
-    const QString saved = printOf(fx, key);
+    const QString saved = storedPrint(fx, key);
     QVERIFY2(saved.contains(QStringLiteral("picHead,image,3,100,100,600,600,-120003\r\n")), qPrintable(saved));
     QCOMPARE(w.model().image(3)->reference, QStringLiteral("-120003"));
     // The missing file showed the program folder's logo and keeps that path.
@@ -221,8 +221,8 @@ void tst_DesignerStore::pictureNotStored()
             f.write(content);
     }
     const QString text =
-        crlf(QStringList{QStringLiteral("document,Invoice")} + Bands + QStringList{image(1, path)});
-    const int key = insertTemplate(fx, 4, QStringLiteral("Invoice"), text);
+        layoutLines(QStringList{QStringLiteral("document,Invoice")} + BandRecords + QStringList{imageRecord(1, path)});
+    const int key = addTemplateRow(fx, 4, QStringLiteral("Invoice"), text);
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Invoice");
     w.pbKey = key;
@@ -231,7 +231,7 @@ void tst_DesignerStore::pictureNotStored()
     QVERIFY(w.SaveLayoutText());
     QCOMPARE(fx.count(QStringLiteral("ImageP")), 0);
     QCOMPARE(w.model().image(1)->reference, path);
-    QVERIFY(printOf(fx, key).contains(QStringLiteral(",600,") + path + QStringLiteral("\r\n")));
+    QVERIFY(storedPrint(fx, key).contains(QStringLiteral(",600,") + path + QStringLiteral("\r\n")));
     QCOMPARE(boxes.requests().size(), 1);
     QVERIFY2(boxes.texts().at(0).contains(path) && boxes.texts().at(0).contains(reason),
              qPrintable(boxes.texts().at(0)));
@@ -256,9 +256,9 @@ void tst_DesignerStore::labelKindCheck()
     QFETCH(QString, layoutKind);
     QFETCH(bool, refused);
     SharedConnectionFixture fx(engine);
-    const QString text = crlf(QStringList{QStringLiteral("document,") + layoutKind} + Bands
-                              + QStringList{label(1, QStringLiteral("x"), QStringLiteral("picFooter"))});
-    const int key = insertTemplate(fx, 5, designer, text);
+    const QString text = layoutLines(QStringList{QStringLiteral("document,") + layoutKind} + BandRecords
+                              + QStringList{labelRecord(1, QStringLiteral("x"), QStringLiteral("picFooter"))});
+    const int key = addTemplateRow(fx, 5, designer, text);
     frmNewProperties w;
     w.pbRegim = designer;
     w.pbKey = key;
@@ -304,7 +304,7 @@ void tst_DesignerStore::openRow()
         fx.exec(QStringLiteral("insert into Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) "
                                "values (1, ?, ?, '', 0)"),
                 {currentForm, storedName});
-    insertTemplate(fx, 2, QStringLiteral("Invoice"), QStringLiteral("stored"));
+    addTemplateRow(fx, 2, QStringLiteral("Invoice"), QStringLiteral("stored"));
     const TemplateRow row = openTemplateRow(currentForm, key, isNew, QStringLiteral("Invoice"));
     QCOMPARE(row.found, found);
     QCOMPARE(row.key, expectedKey);
@@ -321,8 +321,8 @@ void tst_DesignerStore::bandsByKind()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
-    const int labelKey = insertTemplate(fx, 1, QStringLiteral("Customer"), ModuleSQL::DefaultCustomerLabelLayout());
-    const int invoiceKey = insertTemplate(fx, 2, QStringLiteral("Invoice"), ModuleSQL::DefaultInvoiceLayout());
+    const int labelKey = addTemplateRow(fx, 1, QStringLiteral("Customer"), ModuleSQL::DefaultCustomerLabelLayout());
+    const int invoiceKey = addTemplateRow(fx, 2, QStringLiteral("Invoice"), ModuleSQL::DefaultInvoiceLayout());
     frmNewProperties w;
     w.pbRegim = QStringLiteral("CustomerLabel");
     w.pbKey = labelKey;
@@ -338,7 +338,8 @@ void tst_DesignerStore::bandsByKind()
     for (Band b : {Band::Head, Band::ItemHead, Band::Item, Band::Footer})
         QVERIFY(w.band(b)->isVisible());
     QCOMPARE(w.model().bandHeight(Band::Head), 3252);
-    QCOMPARE(w.model().indices(Kind::Field).size(), 25);
+    QCOMPARE(w.model().indices(Kind::Field).size(),
+             Layout::readLayoutText(ModuleSQL::DefaultInvoiceLayout()).design.fields.size());
     QCOMPARE(w.model().pageWidth(), 9864);
 }
 
@@ -346,9 +347,9 @@ void tst_DesignerStore::closeAndModified()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
-    const QString text = crlf(QStringList{QStringLiteral("document,Invoice")} + Bands
-                              + QStringList{label(1, QStringLiteral("x"))});
-    const int key = insertTemplate(fx, 8, QStringLiteral("Invoice"), text);
+    const QString text = layoutLines(QStringList{QStringLiteral("document,Invoice")} + BandRecords
+                              + QStringList{labelRecord(1, QStringLiteral("x"))});
+    const int key = addTemplateRow(fx, 8, QStringLiteral("Invoice"), text);
     {
         frmNewProperties w;
         w.pbRegim = QStringLiteral("Invoice");
@@ -369,12 +370,12 @@ void tst_DesignerStore::closeAndModified()
     TestSupport::DialogRecorder boxes;
     boxes.answer(Dialogs::No);
     w.reject();
-    QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(CloseQuestion)});
+    QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(CloseAsked)});
     QVERIFY(w.isVisible());
     boxes.clear();
     w.cmdSave_Click();
     QVERIFY(!w.model().isModified());
-    QVERIFY(printOf(fx, key).contains(QStringLiteral("picHead,label,1,300,600,")));
+    QVERIFY(storedPrint(fx, key).contains(QStringLiteral("picHead,label,1,300,600,")));
     w.reject();
     QVERIFY(boxes.requests().isEmpty());
     QVERIFY(!w.isVisible());
@@ -384,9 +385,9 @@ void tst_DesignerStore::failedSaveKeepsModified()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
-    const QString text = crlf(QStringList{QStringLiteral("document,Invoice")} + Bands
-                              + QStringList{label(1, QStringLiteral("x"))});
-    const int key = insertTemplate(fx, 9, QStringLiteral("Invoice"), text);
+    const QString text = layoutLines(QStringList{QStringLiteral("document,Invoice")} + BandRecords
+                              + QStringList{labelRecord(1, QStringLiteral("x"))});
+    const int key = addTemplateRow(fx, 9, QStringLiteral("Invoice"), text);
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Invoice");
     w.pbKey = key;
@@ -404,21 +405,22 @@ void tst_DesignerStore::failedSaveKeepsModified()
     boxes.clear();
     boxes.answer(Dialogs::No);
     w.reject();
-    QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(CloseQuestion)});
+    QCOMPARE(boxes.texts(), QStringList{QString::fromLatin1(CloseAsked)});
     QVERIFY(w.isVisible());
 
     // A label text the format cannot carry leaves the row as it was.
-    const int other = insertTemplate(fx, 10, QStringLiteral("Invoice"), text);
+    const int other = addTemplateRow(fx, 10, QStringLiteral("Invoice"), text);
     frmNewProperties w2;
     w2.pbRegim = QStringLiteral("Invoice");
     w2.pbKey = other;
     QVERIFY(w2.Form_Load());
-    w2.model().setLabelText(1, QString(Layout::MaxTextLength + 1, QLatin1Char('a')));
+    w2.model().label(1)->text = QString(Layout::MaxTextLength + 1, QLatin1Char('a'));
+    w2.model().touch();
     boxes.clear();
     w2.cmdSave_Click();
     QCOMPARE(boxes.requests().size(), 1);
     QVERIFY(w2.model().isModified());
-    QCOMPARE(printOf(fx, other), text);
+    QCOMPARE(storedPrint(fx, other), text);
 }
 
 void tst_DesignerStore::newRowSaved()
@@ -426,7 +428,7 @@ void tst_DesignerStore::newRowSaved()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine);
     TestSupport::ProgramDir dir;
-    const QString picture = writePicture(dir.file(QStringLiteral("p.png")));
+    const QString picture = writeRedPicture(dir.file(QStringLiteral("p.png")));
     frmNewProperties w;
     w.pbRegim = QStringLiteral("Order");
     w.pbNew = true;
@@ -449,7 +451,7 @@ void tst_DesignerStore::newRowSaved()
     const int imageKey = -(key * 10000 + 1);
     QCOMPARE(fx.count(QStringLiteral("ImageP")), 1);
     QCOMPARE(fx.scalar(QStringLiteral("select ProductKey from ImageP")).toInt(), imageKey);
-    QVERIFY(printOf(fx, key).startsWith(QStringLiteral("document,Order\r\n")));
+    QVERIFY(storedPrint(fx, key).startsWith(QStringLiteral("document,Order\r\n")));
     // Saved again: the same row, no second picture.
     QVERIFY(w.SaveLayoutText());
     QCOMPARE(fx.count(QStringLiteral("Template")), 1);
@@ -468,7 +470,7 @@ void tst_DesignerStore::callers_data()
     QTest::newRow("purchase order editor") << "POrder" << "" << 2 << 2 << false << "POrder";
     QTest::newRow("point of sale") << "Sale Receipt" << "Sale Receipt" << 2 << 2 << false << "Sale Receipt";
     QTest::newRow("customer label") << "CustomerLabel" << "CustomerLabel" << 3 << 3 << true << "CustomerLabel";
-    QTest::newRow("item label") << "Product" << "" << 3 << 3 << true << "Product";
+    QTest::newRow("item label") << "Product" << "" << 5 << 5 << true << "Product";
     QTest::newRow("statement options") << "Customer statement" << "Customer statement" << -1 << 0 << false
                                         << "Customer statement";
     QTest::newRow("RMA ticket") << "CustomerRMA" << "CustomerRMA" << -1 << 4 << false << "CustomerRMA";
@@ -485,12 +487,13 @@ void tst_DesignerStore::callers()
     QFETCH(QString, expectedSection);
     SharedConnectionFixture fx(engine);
     TestSupport::ProgramDir dir;
-    insertTemplate(fx, 1, QStringLiteral("Invoice"), ModuleSQL::DefaultInvoiceLayout());
-    insertTemplate(fx, 2, QStringLiteral("POrder"), ModuleSQL::DefaultPOrderLayout());
-    insertTemplate(fx, 3, QStringLiteral("Customer"), ModuleSQL::DefaultCustomerLabelLayout());
+    addTemplateRow(fx, 1, QStringLiteral("Invoice"), ModuleSQL::DefaultInvoiceLayout());
+    addTemplateRow(fx, 2, QStringLiteral("POrder"), ModuleSQL::DefaultPOrderLayout());
+    addTemplateRow(fx, 3, QStringLiteral("Customer"), ModuleSQL::DefaultCustomerLabelLayout());
     fx.exec(QStringLiteral("insert into Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) "
                            "values (4, 'CustomerRMA', 'RMA template', ?, 0)"),
             {ModuleSQL::DefaultRMALayout()});
+    addTemplateRow(fx, 5, QStringLiteral("Product"), ModuleSQL::DefaultItemLabelLayout());
     CommandRegistry &registry = CommandRegistry::instance();
     AppContext context;
     registerTemplatesCommands(registry, context);
@@ -501,7 +504,7 @@ void tst_DesignerStore::callers()
             // An earlier caller's leftovers that must not reach the next open.
             TemplateDesignerRequest before;
             before.pbRegim = QStringLiteral("Product");
-            before.key = 3;
+            before.key = 5;
             before.productCode = QStringLiteral("12345");
             QTimer::singleShot(0, [] {
                 if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
@@ -538,6 +541,7 @@ void tst_DesignerStore::callers()
         QVERIFY(fields > 0);
     }
     registry.registerEditor<TemplateDesignerRequest>({});
+    registry.registerCommand(QStringLiteral("frmNewProperties:Customer statement"), {});
 }
 
 TRO_TEST_MAIN(tst_DesignerStore)

@@ -5,6 +5,7 @@
 #include "templates/drawing/LayoutDrawing.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -75,6 +76,16 @@ frmBarCode::frmBarCode(QWidget *parent)
     cmbField->setObjectName(QStringLiteral("cmbField"));
     cmbField->setMinimumContentsLength(24);
     cmbField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Each set of options is one exclusive group.
+    auto *sourceGroup = new QButtonGroup(this);
+    sourceGroup->addButton(optCodeText[0]);
+    sourceGroup->addButton(optCodeText[1]);
+    auto *orientationGroup = new QButtonGroup(this);
+    orientationGroup->addButton(Option1[0]);
+    orientationGroup->addButton(Option1[1]);
+    auto *typeGroup = new QButtonGroup(this);
+    for (QRadioButton *o : optBarCode)
+        typeGroup->addButton(o);
     source->addWidget(optCodeText[0], 0, 0);
     source->addWidget(txtCode, 0, 1);
     source->addWidget(optCodeText[1], 1, 0);
