@@ -15,7 +15,7 @@
 // run: BM_EncodeAndFill, the encoder alone plus one fillRect per module into
 // the same image. Target: at most 2 × the yardstick.
 
-#include "BenchDatabase.h"
+#include "bench/BenchDatabase.h"
 
 #include "encoders/barcode/clsBarCode.h"
 #include "platform/ado/Transaction.h"
@@ -23,6 +23,7 @@
 #include "templates/layout/LayoutText.h"
 #include "templates/store/DesignerStore.h"
 #include "templates/ui/frmNewProperties.h"
+#include "testsupport/TestDatabase.cpp"
 
 #include <QApplication>
 #include <QBuffer>
