@@ -3,6 +3,9 @@
 #include "core/modFunctions.h"
 #include "encoders/barcode/clsBarCode.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,9 +139,14 @@ void LabelDesign::UpdateLabel()
     // The boxes inside the outline, one under the other.
     descriptionBox.left = descriptionBox.top = gap;
     const int textWidth = descriptionBox.width - 200;
-    const qint64 lines = textWidth > 0
-        ? qint64(txtDescription.size()) * 10 * qint64(std::lround(descriptionFont.size)) / textWidth + 1
-        : 1;
+    // The estimate of the wrapped lines, counted for each line of its own (an
+    // address has a line break after each of its lines).
+    qint64 lines = 0;
+    const QStringList paragraphs = QString(txtDescription).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (const QString &paragraph : paragraphs)
+        lines += textWidth > 0 ? qint64(paragraph.size()) * 10 * qint64(std::lround(descriptionFont.size)) / textWidth + 1
+                               : 1;
     descriptionBox.height = qint32(std::lround(descriptionFont.size * 32 * double(lines)));
     descriptionBox.visible = !chkWdescription;
     mbDHeight = chkWdescription ? 0 : descriptionBox.height;

@@ -238,6 +238,15 @@ private slots:
         QVERIFY(d.descriptionBox.height > 0);
     }
 
+    // An address of five lines gets (at least) five lines of height.
+    void addressLinesCount()
+    {
+        LabelDesign d = a4Design();
+        d.txtDescription = QStringLiteral("Northwind\r\n1 Harbour Rd\r\nSuite 4\r\nPortland\r\nUSA");
+        d.UpdateLabel();
+        QCOMPARE(d.mbDHeight, qint32(d.descriptionFont.size * 32 * 5));
+    }
+
     void unencodableCodeIsReported()
     {
         LabelDesign d = a4Design();

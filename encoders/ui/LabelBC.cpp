@@ -236,7 +236,15 @@ LabelBC::LabelBC(QWidget *parent)
     m_current = txtDescription;
 }
 
-LabelBC::~LabelBC() = default;
+LabelBC::~LabelBC()
+{
+    // Hiding the window on its way out moves the focus out of a box; nothing
+    // of the wizard may answer that any more.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+}
 
 void LabelBC::showFor(QWidget *owner, const QString &code, const QString &description, const QString &price)
 {
