@@ -169,7 +169,7 @@ void BM_Scan(benchmark::State &state, const char *engine)
     scan.pbRegim = QStringLiteral("Invoice");
     scan.playSound = [](const QString &) {};
     scan.addItem = [&](int key) {
-        commands.currentRow = d.lineCount() - 1;
+        commands.currentRow = 0;   // an existing line of the item is looked for from the top
         return commands.AddItem(key, false, 1, QString(), 0, 0) ? ScanBarCode::Added::Yes : ScanBarCode::Added::Refused;
     };
     int i = 0, added = 0;

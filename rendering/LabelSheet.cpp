@@ -251,6 +251,15 @@ LabelPageLayout::Label layoutLabel(const LabelSheetSource &source, QPoint origin
 LabelPageLayout layoutLabelPage(const LabelSheetSource &source, const LabelSheetGeometry &geometry, qint32 page,
                                 double zoom, int lineWidth, const LabelTextWidth &width)
 {
+    // Every label of the sheet is the same: lay one out and move it.
+    if (geometry.labelsOnPage(page) <= 0)
+        return layoutLabelPage(LabelPageLayout::Label(), geometry, page, zoom, lineWidth);
+    return layoutLabelPage(layoutLabel(source, QPoint(0, 0), width), geometry, page, zoom, lineWidth);
+}
+
+LabelPageLayout layoutLabelPage(const LabelPageLayout::Label &model, const LabelSheetGeometry &geometry, qint32 page,
+                                double zoom, int lineWidth)
+{
     LabelPageLayout layout;
     layout.page = page;
     const int pen = int(std::floor(lineWidth * zoom));
@@ -258,8 +267,6 @@ LabelPageLayout layoutLabelPage(const LabelSheetSource &source, const LabelSheet
     const qint32 count = geometry.labelsOnPage(page);
     if (count <= 0)
         return layout;
-    // Every label of the sheet is the same: lay one out and move it.
-    const LabelPageLayout::Label model = layoutLabel(source, QPoint(0, 0), width);
     for (qint32 i = 0; i < count; ++i) {
         const QPoint at = geometry.labelAt(i / geometry.columns, i % geometry.columns);
         LabelPageLayout::Label label = model;
@@ -298,10 +305,12 @@ void paintLayout(QPainter &p, const LabelPageLayout &layout)
     double ascent = 0;
     bool haveFont = false;
     LabelFont last;
+    // One pen and no brush for the whole page: the outlines take its width,
+    // the texts its colour, and the device sees no change of state per label.
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
     for (const LabelPageLayout::Label &label : layout.labels) {
         if (label.outline) {
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
             const QRectF r = label.outlineRect;
             p.drawRect(QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy));
         }
@@ -312,7 +321,6 @@ void paintLayout(QPainter &p, const LabelPageLayout &layout)
             const int y1 = int(std::lround(b.y1 * sy)), y2 = int(std::lround(b.y2 * sy));
             p.fillRect(QRect(x1, y1, std::max(1, x2 - x1), std::max(1, y2 - y1)), Qt::black);
         }
-        p.setPen(Qt::black);
         for (const LabelPageLayout::Text &t : label.texts) {
             if (t.text.isEmpty())
                 continue;
@@ -363,14 +371,14 @@ void PrintLabelSheet(QPagedPaintDevice &device, const LabelSheetSource &source, 
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The printer cannot be opened.");
-    const LabelTextWidth width = labelTextWidth();
+    const LabelPageLayout::Label model = layoutLabel(source, QPoint(0, 0), labelTextWidth());
     bool firstPage = true;
     for (int copy = 0; copy < std::max(1, copies); ++copy) {
         for (qint32 page = first; page <= last; ++page) {
             if (!firstPage)
                 device.newPage();
             firstPage = false;
-            paintLayout(painter, layoutLabelPage(source, geometry, page, 1.0, 2, width));
+            paintLayout(painter, layoutLabelPage(model, geometry, page, 1.0, 2));
         }
     }
     painter.end();

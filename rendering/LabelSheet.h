@@ -100,6 +100,9 @@ LabelPageLayout::Label layoutLabel(const LabelSheetSource &source, QPoint origin
 // Page n (from 1) of the sheet; no labels for a page the sheet does not have.
 LabelPageLayout layoutLabelPage(const LabelSheetSource &source, const LabelSheetGeometry &geometry, qint32 page,
                                 double zoom, int lineWidth, const LabelTextWidth &width);
+// The same from the label laid out once at (0, 0) (every label of a sheet is alike).
+LabelPageLayout layoutLabelPage(const LabelPageLayout::Label &model, const LabelSheetGeometry &geometry, qint32 page,
+                                double zoom, int lineWidth);
 
 // Draws page n of the sheet onto the painter's device at the zoom: the
 // preview's surface (cleared by the caller) or a printer page. Returns the
