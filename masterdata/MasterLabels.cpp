@@ -2,6 +2,9 @@
 
 #include "masterdata/MasterReports.h"
 
+#include "core/Module1.h"
+#include "platform/ado/Recordset.h"
+
 namespace MasterData {
 
 QString labelKind(const QString &regim)
@@ -38,6 +41,39 @@ LabelJob labelJob(const QString &regim, const QList<int> &selectedRows, int curr
     job.PrintNumbers = keys.numbers;
     job.PrintQuantities = keys.quantities;
     return job;
+}
+
+BarcodeLabelInputs barcodeLabelInputs(const QString &regim, qint32 key)
+{
+    BarcodeLabelInputs in;
+    const bool item = regim == QLatin1String("Product");
+    const bool customer = regim == QLatin1String("Customer");
+    if (!item && !customer && regim != QLatin1String("Vendor"))
+        return in;
+    ado::Recordset r;
+    const QString sql = item ? QStringLiteral("SELECT ProductCode, InvDescription, SalesPrice FROM Product WHERE ProductKey = ?")
+                        : customer
+                            ? QStringLiteral("SELECT CustomNomer, CompanyName, BillingAddress1, BillingAddress2, "
+                                             "BillingAddress3, BillingAddress4, Phone1 FROM Customer WHERE CustomerKey = ?")
+                            : QStringLiteral("SELECT VendorNomer, CompanyName, BillingAddress1, BillingAddress2, "
+                                             "BillingAddress3, BillingAddress4, Phone1 FROM Vendor WHERE VendorKey = ?");
+    r.Open(sql, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {key});
+    if (r.EOF_())
+        return in;
+    auto text = [&r](int field) { return r.value(field).isNull() ? QString() : r.value(field).toString(); };
+    in.found = true;
+    in.code = text(0);
+    if (item) {
+        in.description = text(1);
+        in.price = QString::number(r.value(2).toDouble(), 'f', 2);
+    } else {
+        QStringList lines{text(1)};
+        for (int f = 2; f <= 5; ++f)
+            lines << text(f);
+        in.description = lines.join(QStringLiteral("\r\n"));
+        in.price = text(6);
+    }
+    return in;
 }
 
 }

@@ -36,4 +36,16 @@ QString labelKind(const QString &regim);
 LabelJob labelJob(const QString &regim, const QList<int> &selectedRows, int currentRow, int rowCount,
                   const std::function<LabelRow(int row)> &rowAt);
 
+// What the label wizard shows for a row of the item, customer or vendor
+// list: for an item its code, its sales description and its price with two
+// decimals; for a customer or vendor its number, its company name over its
+// four billing address lines (CR LF between lines) and its phone number in
+// place of the price. Read by key, bound; found false when the row is gone.
+struct BarcodeLabelInputs
+{
+    bool found = false;
+    QString code, description, price;
+};
+BarcodeLabelInputs barcodeLabelInputs(const QString &regim, qint32 key);
+
 }

@@ -1,4 +1,6 @@
 #include "items/ui/ProduDet.h"
+
+#include "encoders/ui/LabelBC.h"
 #include "core/ui/HelpFile.h"
 
 #include "templates/ui/TemplateCombo.h"
@@ -188,6 +190,8 @@ void ProduDet::buildWindow()
     cmbTemplate = named(new QComboBox(fraOther), QStringLiteral("cmbTemplate"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), fraOther), QStringLiteral("cmdPrint"));
     cmdPrint->setToolTip(QStringLiteral("Print label, F3"));
+    cmdLabel = named(new QPushButton(QStringLiteral("La&bel"), fraOther), QStringLiteral("cmdLabel"));
+    cmdLabel->setToolTip(QStringLiteral("Bar code label wizard"));
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("&Label Template"), fraOther), QStringLiteral("cmdLabelTemplate"));
     cmdLabelTemplate->setToolTip(QStringLiteral("Template for customize  label"));
     // Enabled once a layout designer is registered.
@@ -220,6 +224,7 @@ void ProduDet::buildWindow()
     auto *labels = new QHBoxLayout;
     labels->addWidget(cmbTemplate, 1);
     labels->addWidget(cmdPrint);
+    labels->addWidget(cmdLabel);
     labels->addWidget(cmdLabelTemplate);
     cmbTemplate->setMinimumContentsLength(12);
     o->addWidget(label(QStringLiteral("Label"), fraOther), 1, 0);
@@ -340,6 +345,7 @@ void ProduDet::buildWindow()
     connect(cmdAllocated, &QPushButton::clicked, this, [this] { showOrderLines(QString()); });
     connect(cmdOnOrder, &QPushButton::clicked, this, [this] { showOrderLines(QStringLiteral("POrder")); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdLabel, &QPushButton::clicked, this, [this] { cmdLabel_Click(); });
     connect(cmdLabelTemplate, &QPushButton::clicked, this, [this] { cmdLabelTemplate_Click(); });
     connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
@@ -846,6 +852,20 @@ void ProduDet::cmdOnLocations_Click()
     } catch (const ado::Error &e) {
         Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit cmdOnLocations"));
     }
+}
+
+void ProduDet::cmdLabel_Click()
+{
+    // The bar code is the item code as the editor shows it now.
+    const QString code = txtProductCode->text().trimmed();
+    if (code.isEmpty()) {
+        Dialogs::MsgBox(QStringLiteral("The item has no code to print as a bar code."), Dialogs::Exclamation,
+                        windowTitle());
+        return;
+    }
+    const QString description = Module1::NzText(editor.value(QStringLiteral("InvDescription"))).toString();
+    const QString price = QString::number(Module1::NzDouble(editor.value(QStringLiteral("SalesPrice"))), 'f', 2);
+    LabelBC::showFor(this, code, description, price);
 }
 
 void ProduDet::cmdPrint_Click()

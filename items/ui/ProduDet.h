@@ -63,6 +63,8 @@ public:
     void showOrderLines(const QString &regim);
     void cmdOnLocations_Click();
     void cmdPrint_Click();
+    // The label wizard for the item's bar code, description and price.
+    void cmdLabel_Click();
     void cmdLabelTemplate_Click();
     void cmdImage_Click();
     void cmdHierarch_Click();
@@ -94,7 +96,7 @@ public:
     QGroupBox *fraDepartment, *fraComponents, *fraStock, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;
-    QPushButton *cmdImage, *cmdPrint, *cmdLabelTemplate, *cmdCalculate;
+    QPushButton *cmdImage, *cmdPrint, *cmdLabelTemplate, *cmdCalculate, *cmdLabel;
     QPushButton *cmdOK, *cmdSaveNew, *cmdCancel, *cmdReplicate, *cmdHelp;
     StatusLine *StatusLine1;
 

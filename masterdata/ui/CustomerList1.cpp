@@ -307,7 +307,7 @@ void CustomerList1::layoutButtons()
     cmbGroup->setVisible(item);
     txtDepartment->setVisible(item);
     cmdProduct->setVisible(location);
-    cmdViewInv->setVisible(false);
+    cmdViewInv->setVisible(item || party);
     cmdCustomerData->setToolTip(item ? QStringLiteral("Last Sale") : QStringLiteral("Balance"));
     cmdCustomerData->setText(item ? QStringLiteral("Last S&ale") : QStringLiteral("&Balance"));
     if (regim == QLatin1String("Customer"))

@@ -95,6 +95,8 @@ public slots:
     void cmdPrint2_Click();
     // Labels of the selected rows (CustomerListLabels.cpp).
     void cmdPrintLabel_Click();
+    // "Bar&code": the label wizard for the current row.
+    void cmdViewInv_Click();
     void mnuCopy_Click();
 
     // Statements, column options, the new purchase order, the cell copy of

@@ -3,6 +3,8 @@
 
 #include "masterdata/ui/CustomerList1.h"
 
+#include "encoders/ui/LabelBC.h"
+
 #include "mainwindow/RecordsetModel.h"
 #include "masterdata/MasterLabels.h"
 #include "platform/Dialogs.h"
@@ -18,6 +20,25 @@ void CustomerList1::wireLabelCommand()
 {
     cmdPrintLabel->setEnabled(true);
     connect(cmdPrintLabel, &QPushButton::clicked, this, &CustomerList1::cmdPrintLabel_Click);
+    cmdViewInv->setEnabled(true);
+    connect(cmdViewInv, &QPushButton::clicked, this, &CustomerList1::cmdViewInv_Click);
+}
+
+void CustomerList1::cmdViewInv_Click()
+{
+    if (!connectionUsable(QStringLiteral("Label Wizard")))
+        return;
+    const int row = currentRow();
+    if (row < 0 || !(list.isItem() || list.isParty()))
+        return;
+    try {
+        const MasterData::BarcodeLabelInputs in = MasterData::barcodeLabelInputs(regim, qint32(list.keyOfRow(row)));
+        if (!in.found)
+            return;
+        LabelBC::showFor(this, in.code, in.description, in.price);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
 }
 
 void CustomerList1::cmdPrintLabel_Click()

@@ -11,7 +11,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "encoders/ui/frmScanBarCode.h"
+#include "items/ui/frmScanBarCode.h"
 #include "items/MissingItems.h"
 #include "items/ui/ProductListN.h"
 #include "masterdata/ui/CustomerListN.h"
@@ -1439,7 +1439,6 @@ void POrder::cmdScanbarcode_Click()
 {
     frmScanBarCode window(this);
     window.pbRegim = pbRegim;
-    window.receiver = this;
     window.showFor(this, 1500);
 }
 

@@ -11,7 +11,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "encoders/ui/frmScanBarCode.h"
+#include "items/ui/frmScanBarCode.h"
 #include "items/MissingItems.h"
 #include "items/ui/ProductListN.h"
 #include "masterdata/ui/CustomerListN.h"
@@ -1104,7 +1104,6 @@ void Receiver::cmdScanbarcode_Click()
 {
     frmScanBarCode window(this);
     window.pbRegim = QStringLiteral("Receiver");
-    window.receiver = this;
     window.showFor(this, 1200);
 }
 

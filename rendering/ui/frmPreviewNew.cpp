@@ -538,6 +538,21 @@ void frmPreviewNew::RefreshPage()
 
 void frmPreviewNew::PaintPage(qint32 page)
 {
+    if (labelSheetSource) {
+        const int w = std::max(1, int(std::lround(PageWidth * ZoomFactor / Twips::perPixel)));
+        const int h = std::max(1, int(std::lround(PageHeight * ZoomFactor / Twips::perPixel)));
+        QImage image(w, h, QImage::Format_RGB32);
+        const int dotsPerMetre = int(std::lround(1440.0 / Twips::perPixel / 0.0254));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PageCount = DrawLabelPage(painter, labelSheetSource(), qint32(PageHeight), 2, page, ZoomFactor).pageCount;
+        painter.end();
+        picDoc->setImage(std::move(image));
+        ShowPageCounter();
+        return;
+    }
     picDoc->setImage(RenderPageImage(*this, *this, page, ZoomFactor, Twips::perPixel));
     ShowPageCounter();
 }
@@ -650,6 +665,11 @@ double frmPreviewNew::printableHeightTwips() const
 
 void frmPreviewNew::PrintPages(qint32 first, qint32 last)
 {
+    if (labelSheetSource) {
+        PrintLabelSheet(*m_printer, labelSheetSource(), first, last);
+        ++m_printJobs;
+        return;
+    }
     QPainter painter;
     if (!painter.begin(m_printer.get()))
         throw std::runtime_error("The printer cannot be opened.");
@@ -709,7 +729,8 @@ void frmPreviewNew::printNow(bool withDialog)
     }
     try {
         PrintRules::PageRange pages = PrintRules::PagesToPrint(PageCount, choice.range, choice.from, choice.to);
-        if (PageHeight > printableHeightTwips() + 0.5 || prOrientation != printerOrientation()) {
+        if (!labelSheetSource
+            && (PageHeight > printableHeightTwips() + 0.5 || prOrientation != printerOrientation())) {
             modINI::WriteIniValue(kestrovaIni(), QStringLiteral("Printer"), QStringLiteral("Orientation"),
                                   QString::number(printerOrientation()));
             const int keep = printerOrientation();
@@ -721,7 +742,15 @@ void frmPreviewNew::printNow(bool withDialog)
         // The painter draws the chosen pages itself: the printer gets no range.
         m_printer->setPrintRange(QPrinter::AllPages);
         m_printer->setFromTo(0, 0);
-        if (layoutOverride) {
+        if (labelSheetSource) {
+            // A label sheet: the copies in one job.
+            m_printer->setCopyCount(1);
+            if (choice.copies > 0) {
+                PrintLabelSheet(*m_printer, labelSheetSource(), pages.first, pages.last, choice.copies);
+                ++m_printJobs;
+            }
+            pbPrinted = choice.copies > 0;
+        } else if (layoutOverride) {
             // Fixed layouts: one print job per copy, each of one copy; no
             // copies asked for, nothing printed.
             m_printer->setCopyCount(1);

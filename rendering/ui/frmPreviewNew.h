@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rendering/LabelSheet.h"
 #include "rendering/PrintOptions.h"
 #include "rendering/TemplatePreview.h"
 
@@ -80,6 +81,10 @@ public:
     // Lays the pages out in place of the template layout (the fixed-layout
     // preview sets it); empty: TemplatePreview::Form_Load.
     std::function<void(frmPreviewNew &)> layoutOverride;
+    // The label wizard's sheet (kind "Label"): when set, pages are drawn
+    // straight onto the surface and the printer from the wizard's values,
+    // read anew at every page drawn.
+    std::function<LabelSheetSource()> labelSheetSource;
     // The fixed-layout preview: the export button saves the documents as an
     // HTML page instead of the shown page as a JPEG picture.
     bool htmlExport = false;

@@ -11,7 +11,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/ListFillers.h"
-#include "encoders/ui/frmScanBarCode.h"
+#include "items/ui/frmScanBarCode.h"
 #include "items/SerialStock.h"
 #include "items/StockQuantities.h"
 #include "items/ui/ProductListN.h"
@@ -58,7 +58,6 @@ void scanIntoEditor(Invoice *editor, const QString &regim)
 {
     frmScanBarCode window(editor);
     window.pbRegim = regim;
-    window.receiver = editor;
     window.showFor(editor, 2000);
 }
 

@@ -13,7 +13,7 @@
 #include "core/ui/HelpFile.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "encoders/ui/frmScanBarCode.h"
+#include "items/ui/frmScanBarCode.h"
 #include "items/MissingItems.h"
 #include "items/PickList.h"
 #include "items/SerialStock.h"
@@ -1212,7 +1212,6 @@ void InvoiceO::cmdScanbarcode_Click()
 {
     frmScanBarCode window(this);
     window.pbRegim = pbRegim;
-    window.receiver = this;
     window.showFor(this, 1500);
 }
 

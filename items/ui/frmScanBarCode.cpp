@@ -1,11 +1,11 @@
-#include "encoders/ui/frmScanBarCode.h"
+#include "items/ui/frmScanBarCode.h"
 
+#include "core/AppContext.h"
+#include "core/EditorRequests.h"
 #include "core/Twips.h"
 #include "items/ItemReceiver.h"
 #include "mainwindow/CommandRegistry.h"
-#include "core/AppContext.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 frmScanBarCode::frmScanBarCode(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -66,6 +69,10 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
     Text2->setMinimumWidth(Twips::toPixels(4200));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_rest = new QTimer(this);
+    m_rest->setSingleShot(true);
+    connect(m_rest, &QTimer::timeout, this, &frmScanBarCode::endRest);
+
     // A new item from a scan that is not in the item list: the item editor,
     // opened through the command registry, with the bar code preset.
     scan.openNewItem = [this](const QString &barCode) {
@@ -76,42 +83,49 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
         CommandRegistry::instance().openEditor(r);
     };
     scan.addItem = [this](int productKey) {
-        ItemReceiver *target = receiver ? receiver : editorOfKind();
+        ItemReceiver *target = receiverNow();
         if (!target)
-            return false;
+            return ScanBarCode::Added::NoDocument;
         AddItemRequest r;
         r.productKey = productKey;
         r.withoutFind = false;
         r.quantity = 1;
         r.withPrice = pbRegim != QLatin1String("POrder") && pbRegim != QLatin1String("Receiver")
             && pbRegim != QLatin1String("WorkOrder") && pbRegim != QLatin1String("Transfer");
-        return target->AddItem(r);
+        return target->AddItem(r) ? ScanBarCode::Added::Yes : ScanBarCode::Added::Refused;
     };
 }
 
-ItemReceiver *frmScanBarCode::editorOfKind() const
+// The editor the scans go to, when it is still open: a closed editor (hidden
+// or deleted) takes nothing.
+ItemReceiver *frmScanBarCode::receiverNow() const
 {
-    AppContext::OpenEditors &open = AppContext::current().editors;
-    QWidget *editor = nullptr;
-    if (pbRegim == QLatin1String("Invoice") || pbRegim == QLatin1String("SaleReceipt"))
-        editor = open.ActiveInvoiceEditor;
-    else if (pbRegim == QLatin1String("Order"))
-        editor = open.ActiveOrderEditor;
-    else if (pbRegim == QLatin1String("Estimate"))
-        editor = open.ActiveEstimateEditor;
-    else if (pbRegim == QLatin1String("WorkOrder") || pbRegim == QLatin1String("Transfer"))
-        editor = open.ActiveWorkOrderEditor;
-    else if (pbRegim == QLatin1String("POrder"))
-        editor = open.ActivePOrderEditor;
-    else if (pbRegim == QLatin1String("Receiver"))
-        editor = open.ActiveReceiverEditor;
-    return dynamic_cast<ItemReceiver *>(editor);
+    QWidget *target = editor;
+    if (!editor) {
+        AppContext::OpenEditors &open = AppContext::current().editors;
+        if (pbRegim == QLatin1String("Invoice") || pbRegim == QLatin1String("SaleReceipt"))
+            target = open.ActiveInvoiceEditor;
+        else if (pbRegim == QLatin1String("Order"))
+            target = open.ActiveOrderEditor;
+        else if (pbRegim == QLatin1String("Estimate"))
+            target = open.ActiveEstimateEditor;
+        else if (pbRegim == QLatin1String("WorkOrder") || pbRegim == QLatin1String("Transfer"))
+            target = open.ActiveWorkOrderEditor;
+        else if (pbRegim == QLatin1String("POrder"))
+            target = open.ActivePOrderEditor;
+        else if (pbRegim == QLatin1String("Receiver"))
+            target = open.ActiveReceiverEditor;
+    }
+    if (!target || !target->isVisible())
+        return nullptr;
+    return dynamic_cast<ItemReceiver *>(target);
 }
 
-void frmScanBarCode::showFor(QWidget *editor, int down)
+void frmScanBarCode::showFor(QWidget *target, int down)
 {
-    if (editor)
-        move(editor->pos() + QPoint(Twips::toPixels(1500), Twips::toPixels(down)));
+    editor = target;
+    if (target)
+        move(target->pos() + QPoint(Twips::toPixels(1500), Twips::toPixels(down)));
     Text2->setFocus();
     exec();
 }
@@ -129,20 +143,44 @@ void frmScanBarCode::scanEntered()
     }
     if (!out.queried) {
         lblDescription->clear();
+        Text2->clear();
         return;
     }
     lblDescription->setStyleSheet(out.red ? QStringLiteral("color: red") : QStringLiteral("color: black"));
     lblDescription->setText(out.description);
-    QCoreApplication::processEvents();
-    if (scan.pause)
-        scan.pause(0.3);
+    // The rest that spaces successive scans; the box empties at its end.
+    m_resting = true;
+    m_rest->start(pauseMs);
+}
+
+void frmScanBarCode::endRest()
+{
+    m_resting = false;
     Text2->clear();
+    // What was typed during the rest goes into the box now, in order.
+    const QList<PendingKey> pending = std::exchange(m_pending, {});
+    for (const PendingKey &k : pending) {
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+        QCoreApplication::sendEvent(Text2, &press);
+        if (m_resting) {
+            // An Enter among them started the next rest: keep the rest for it.
+            const qsizetype done = &k - pending.constData() + 1;
+            m_pending = pending.mid(done);
+            return;
+        }
+    }
 }
 
 bool frmScanBarCode::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape)
+            return QDialog::eventFilter(watched, event);
+        if (m_resting) {
+            m_pending.append({key->key(), key->modifiers(), key->text()});
+            return true;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             scanEntered();
             return true;

@@ -1,20 +1,29 @@
-#include "encoders/scan/ScanBarCode.h"
+#include "items/ScanBarCode.h"
 
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
-#include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sound.h"
 #include "platform/ado/Recordset.h"
 
 #include <QStringList>
 
 ScanBarCode::ScanBarCode()
 {
-    playSound = [](const QString &file) { Multimedia::PlaySound(file, false); };
+    playSound = [](const QString &file) { Sound::Play(file); };
     askNewProduct = [] {
         return Module1::AskYesNo(QStringLiteral("Do you want to add a new product?"), QStringLiteral("New product"));
     };
-    pause = [](double seconds) { Module1::WaitFraction(seconds); };
+}
+
+QString ScanBarCode::scannedCode(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control)
+            out += c;
+    return out;
 }
 
 QString ScanBarCode::descriptionColumn(const QString &regim)
@@ -35,12 +44,17 @@ bool ScanBarCode::hasReceiver(const QString &regim)
     return kinds.contains(regim);
 }
 
-ScanBarCode::Item ScanBarCode::lookUp(const QString &text) const
+QString ScanBarCode::closedText()
+{
+    return QStringLiteral("The document is closed: the item was not added.");
+}
+
+ScanBarCode::Item ScanBarCode::lookUp(const QString &code) const
 {
     Item item;
     ado::Recordset r;
     r.Open(QStringLiteral("select ProductKey, InvDescription, PODescription from Product WHERE ProductCode = ? OR ProductName = ?"),
-           Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {text, text.trimmed()});
+           Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {code, code.trimmed()});
     if (r.EOF_())
         return item;
     item.found = true;
@@ -58,18 +72,19 @@ void ScanBarCode::play(const QString &name) const
 ScanBarCode::Outcome ScanBarCode::enter(const QString &text)
 {
     Outcome out;
-    if (text.trimmed().isEmpty())
+    const QString code = scannedCode(text);
+    if (code.trimmed().isEmpty())
         return out;
     out.queried = true;
-    Item item = lookUp(text);
+    Item item = lookUp(code);
     if (!item.found) {
         out.red = true;
         out.description = QStringLiteral("Not found!");
         play(QStringLiteral("notfound.wav"));
         if (offersNewItem(pbRegim) && askNewProduct && askNewProduct()) {
             if (openNewItem)
-                openNewItem(Module1::StripControlChars(text));
-            item = lookUp(text);
+                openNewItem(code);
+            item = lookUp(code);
             if (item.found) {
                 out.red = false;
                 out.description = item.description;
@@ -80,9 +95,14 @@ ScanBarCode::Outcome ScanBarCode::enter(const QString &text)
     }
     if (item.found) {
         out.found = true;
-        if (hasReceiver(pbRegim) && addItem && addItem(item.key)) {
+        const Added added = hasReceiver(pbRegim) && addItem ? addItem(item.key) : Added::Refused;
+        if (added == Added::Yes) {
             out.added = true;
             play(QStringLiteral("add.wav"));
+        } else if (added == Added::NoDocument) {
+            out.closed = true;
+            out.red = true;
+            out.description = item.description + QStringLiteral("\n") + closedText();
         }
     }
     return out;
