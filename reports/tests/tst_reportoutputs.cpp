@@ -196,6 +196,7 @@ private slots:
     void workbookManyGroups_data();
     void workbookManyGroups();
     void pdfOfFlatAndGroupedReports();
+    void landscapePdf();
     void tooManyColumns();
     void fonts();
 };
@@ -724,6 +725,48 @@ void TestReportOutputs::pdfOfFlatAndGroupedReports()
     text = pdfText(pdf);
     QVERIFY(!text.contains(QStringLiteral("Total")));
     QVERIFY(boxes.requests().isEmpty());
+}
+
+void TestReportOutputs::landscapePdf()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputSales));
+    ReportListDin w;
+    w.printerPage = letter;
+    const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+    TestSupport::DialogRecorder boxes;
+    QList<int> orientations;
+    w.showPreview = [&](Rendering::frmPreviewNew &preview) {
+        orientations << (preview.PageWidth > preview.PageHeight ? 2 : 1);
+        boxes.answer(Dialogs::Ok, pdf);
+        preview.cmdPdf_Click();
+    };
+    // Eight columns, 100 characters: wider than the portrait page.
+    showOnly(w, {3, 4, 5, 6, 7, 8, 9, 10});
+    w.cmdOK_Click();
+    showOnly(w, {3, 5});
+    w.cmdOK_Click();
+    QCOMPARE(orientations, (QList<int>{2, 1}));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Page size:")), qPrintable(text));
+    // The last run was portrait.
+    QVERIFY2(QRegularExpression(QStringLiteral("Page size:\\s+595")).match(text).hasMatch(), qPrintable(text));
+    w.showPreview = [&](Rendering::frmPreviewNew &preview) {
+        boxes.answer(Dialogs::Ok, pdf);
+        preview.cmdPdf_Click();
+    };
+    showOnly(w, {3, 4, 5, 6, 7, 8, 9, 10});
+    w.cmdOK_Click();
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    const QString wide = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("Page size:\\s+842")).match(wide).hasMatch(), qPrintable(wide));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Invoice No")));
 }
 
 void TestReportOutputs::tooManyColumns()

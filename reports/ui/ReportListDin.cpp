@@ -807,6 +807,7 @@ void ReportListDin::cmdOK_Click()
         renderReport(placed, data, page.width(), page.height(), today, w, w);
     };
     preview.EmailVisible = false;
+    preview.pdfLandscape = orientation == 2;
     preview.StartUp();
     QApplication::restoreOverrideCursor();
     if (showPreview)
