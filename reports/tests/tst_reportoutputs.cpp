@@ -784,6 +784,13 @@ void TestReportOutputs::tooManyColumns()
     w.cmdOK_Click();
     QVERIFY(!shown);
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Too many columns")});
+    // Nothing shown: told so, nothing shown.
+    showOnly(w, {});
+    boxes.clear();
+    w.cmdOK_Click();
+    QVERIFY(!shown);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Report is empty")});
+    showOnly(w, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     // The workbook has no page: it is written.
     boxes.clear();
     w.chkExcel->setChecked(true);

@@ -738,8 +738,13 @@ void ReportListDin::cmdOK_Click()
         texts.locationName = cmbLocation->isVisible() ? cmbLocation->currentText() : QString();
         texts.printFilter = chkFilter->isChecked();
         placed = placeReport(s, plan, placement, texts);
-        if (placed.columns.empty())
+        if (placed.columns.empty()) {
+            // Nothing to print: said so rather than doing nothing.
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(ReportIsEmpty, Dialogs::OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
+        }
         const QSizeF portrait = printerPage(1);
         switch (chooseOrientation(placed.rightEdge, portrait.width(), portrait.height(), toWorkbook)) {
         case PageOrientation::Portrait:
