@@ -81,10 +81,21 @@ void BM_Csv(benchmark::State &state)
     for (auto _ : state) {
         const ado::QueryResult rows = Module1::mConn->query(kSelect);
         QString error;
-        if (!Reports::writeCsvFile(out, Reports::csvText(captions, rows), &error))
+        if (!Reports::writeCsvFile(out, captions, rows, &error))
             state.SkipWithError("write failed");
     }
     state.counters["bytes"] = double(QFileInfo(out).size());
+}
+
+// Reading the rows alone (what the CSV benchmark spends before writing).
+void BM_CsvQueryOnly(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+        return;
+    for (auto _ : state) {
+        const ado::QueryResult rows = Module1::mConn->query(kSelect);
+        benchmark::DoNotOptimize(rows.rows);
+    }
 }
 
 // The rows read once, outside the timing of the workbook benchmarks.
@@ -178,6 +189,7 @@ void BM_Paging(benchmark::State &state)
 
 BENCHMARK(BM_CsvYardstickSqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvQueryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxYardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -21,8 +21,10 @@ QString cellText(const QVariant &value);
 QString csvField(const QString &text);
 // The whole text of the file.
 QByteArray csvText(const QStringList &captions, const ado::QueryResult &rows);
-// Writes the text beside the target and renames it over the target, so a
+// Writes text beside the target and renames it over the target, so a
 // failure leaves an existing file as it was. False with *error on failure.
 bool writeCsvFile(const QString &path, const QByteArray &text, QString *error);
+// The same for the captions and rows, written a piece at a time.
+bool writeCsvFile(const QString &path, const QStringList &captions, const ado::QueryResult &rows, QString *error);
 
 }

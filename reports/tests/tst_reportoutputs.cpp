@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "core/Module1.h"
+#include "core/TextRoutines.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportLayout.h"
@@ -183,6 +184,8 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void csvFields_data();
     void csvFields();
+    void cellTexts_data();
+    void cellTexts();
     void csvFile();
     void csvNoRowsAndNothingShown();
     void csvReplaceAnsweredNo();
@@ -219,6 +222,30 @@ void TestReportOutputs::csvFields()
     QFETCH(QString, value);
     QFETCH(QString, field);
     QCOMPARE(csvField(value), field);
+}
+
+void TestReportOutputs::cellTexts_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole double") << QVariant(2.0) << "2";
+    QTest::newRow("quarter") << QVariant(0.25) << "0.25";
+    QTest::newRow("sum artefact") << QVariant(0.1 + 0.2) << "0.3";
+    QTest::newRow("money") << QVariant(1234567.89) << "1234567.89";
+    QTest::newRow("negative") << QVariant(-0.5) << "-0.5";
+    QTest::newRow("integer") << QVariant(qlonglong(9007199254740993LL)) << "9007199254740993";
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("midnight") << QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))) << "03/15/2024";
+    QTest::newRow("with time") << QVariant(QDateTime(QDate(2024, 3, 15), QTime(23, 59))) << "03/15/2024 23:59:00";
+}
+
+void TestReportOutputs::cellTexts()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QString expected = text;
+    expected.replace(QLatin1Char('/'), Module1::DateSeparator());
+    QCOMPARE(cellText(value), expected);
 }
 
 void TestReportOutputs::csvFile()

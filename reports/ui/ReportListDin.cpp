@@ -616,7 +616,7 @@ void ReportListDin::mnuSaveAs_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const ado::QueryResult rows = connection->query(query.sql, query.params);
         QString error;
-        if (!writeCsvFile(path, csvText(query.captions, rows), &error))
+        if (!writeCsvFile(path, query.captions, rows, &error))
             throw std::runtime_error(error.toStdString());
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
