@@ -4,6 +4,7 @@
 #include "rendering/TextMeasure.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -76,8 +77,10 @@ public:
         : r(report), l(report.layout), d(data), W(width), H(height), out(lists)
     {
         bottom = H - l.section(QStringLiteral("Section3"));
-        for (const PlacedColumn &c : r.columns)
+        for (const PlacedColumn &c : r.columns) {
             columnIndex.push_back(d.column(c.column));
+            boxes.push_back(&l.at(QStringLiteral("Text") + QString::number(boxes.size() + 1)));
+        }
         groupIndex = r.grouped ? d.column(r.groupColumn) : -1;
     }
 
@@ -164,7 +167,7 @@ private:
     {
         band(QStringLiteral("Detail"));
         for (size_t i = 0; i < r.columns.size(); ++i) {
-            const LayoutControl &box = l.at(QStringLiteral("Text") + QString::number(i + 1));
+            const LayoutControl &box = *boxes[i];
             text(box, reportValueText(value(row, i), r.columns[i].type, box.format), true);
         }
         y += l.section(QStringLiteral("Detail"));
@@ -202,10 +205,26 @@ private:
         if (!c.visible || c.width <= 0 || value.isEmpty())
             return;
         if (cut) {
-            measure.setFont(c.font.name, float(c.font.size), c.font.bold, c.font.italic);
+            if (measured != &c.font) {
+                measure.setFont(c.font.name, float(c.font.size), c.font.bold, c.font.italic);
+                measured = &c.font;
+            }
             if (!measure.surelyFits(value, c.width)) {
-                while (!value.isEmpty() && measure.width(value) > c.width)
-                    value.chop(1);
+                // Values repeat down a column: each one is measured once.
+                if (widths.size() > 100000)
+                    widths.clear();
+                auto it = widths.constFind(value);
+                double w = it != widths.cend() ? *it : -1;
+                if (w < 0) {
+                    w = measure.width(value);
+                    widths.insert(value, w);
+                }
+                if (w > c.width) {
+                    // Cut near the width in one step, then to the width.
+                    value.truncate(qsizetype(value.size() * c.width / w) + 1);
+                    while (!value.isEmpty() && measure.width(value) > c.width)
+                        value.chop(1);
+                }
             }
         }
         Rendering::PageText t;
@@ -223,7 +242,7 @@ private:
         t.Alignment = qint16(c.alignment);
         t.Text = value;
         t.Page = page;
-        out.PageTexts.append(t);
+        out.PageTexts.append(std::move(t));
     }
 
     void rule(const LayoutControl &c)
@@ -252,6 +271,9 @@ private:
     std::vector<int> columnIndex;
     int groupIndex = -1;
     Rendering::TextMeasure measure;
+    const ReportFont *measured = nullptr;
+    QHash<QString, double> widths; // of the data font
+    std::vector<const LayoutControl *> boxes;
 };
 
 }
