@@ -144,7 +144,7 @@ bool PdfExport::Build(PDFPrinter &pdf, const PageLists &lists, qint32 pageCount,
     pdf.PDFConfirm(false);
     pdf.PDFView(true);
     pdf.PDFFormatPage(0);
-    pdf.PDFOrientation(1);
+    pdf.PDFOrientation(landscape ? 0 : 1);
     pdf.PDFSetUnit(0);
     pdf.PDFSetZoomMode(1);
     pdf.PDFSetLayoutMode(3);

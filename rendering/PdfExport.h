@@ -22,6 +22,7 @@ public:
     QString workFolder;
     QString fontFolder;
     QString title;        // the document title (empty unless a caller sets it)
+    bool landscape = false; // A4 landscape pages instead of portrait
 
     // Builds the document into pdf (configured, begun, every page drawn, not
     // yet ended). False with *error set when a picture cannot be read or

@@ -858,6 +858,7 @@ void frmPreviewNew::cmdPdf_Click()
     const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
     pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
     pdf.title = templateFile;
+    pdf.landscape = pdfLandscape;
     QString error;
     bool ok = false;
     {

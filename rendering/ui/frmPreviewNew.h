@@ -158,6 +158,7 @@ public:
 
     bool FirstActivation = true;
     QString templateFile;        // title of the PDF document
+    bool pdfLandscape = false;   // the PDF export writes landscape pages
     // Print jobs sent to the printer since the window was made.
     int printJobs() const { return m_printJobs; }
     // The size the window opens with when it has no place of its own yet.

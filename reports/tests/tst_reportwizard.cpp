@@ -86,8 +86,9 @@ void TestReportWizard::noSettingsFile()
     QVERIFY(w.cmbLocation->isHidden());
     QCOMPARE(w.lstSpecial->count(), 0);
     QVERIFY(!w.cmdEditSpecial->isEnabled());
-    // Running and its options come with the report outputs: shown disabled.
-    QVERIFY(!w.cmdOK->isEnabled());
+    QVERIFY(w.cmdOK->isEnabled());
+    QVERIFY(w.chkFilter->isEnabled());
+    QVERIFY(w.chkExcel->isEnabled());
     const ReportSetup s = w.setup();
     QCOMPARE(s.groupSlot, -1);
     QCOMPARE(s.sortSlot, -1);

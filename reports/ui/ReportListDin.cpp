@@ -7,9 +7,21 @@
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
+#include "core/AppState.h"
+#include "core/ui/CommonDlg.h"
+#include "platform/ProgramFolder.h"
+#include "rendering/ui/frmPreviewNew.h"
+#include "reports/ReportCsv.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportPages.h"
 #include "reports/ReportSettings.h"
+#include "reports/ReportWorkbook.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QUrl>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +81,13 @@ ReportListDin::ReportListDin(QWidget *parent)
             return std::nullopt;
         return picker.TekDate();
     };
+    printerPage = [](int orientation) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QRectF r = printer.pageLayout().paintRect(QPageLayout::Inch);
+        return QSizeF(r.width() * 1440, r.height() * 1440);
+    };
+    openWorkbook = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     buildWindow();
 
     // Loading: the 25 reports, the first one, then the one open last.
@@ -101,10 +120,7 @@ void ReportListDin::buildWindow()
     ListReports->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     chkFilter = named(new QCheckBox(QStringLiteral("Print Report Filter")), QStringLiteral("chkFilter"));
     chkExcel = named(new QCheckBox(QStringLiteral("Report  in Excel")), QStringLiteral("chkExcel"));
-    // Running the report, with or without its filter line or the
-    // spreadsheet, comes with the report outputs.
-    for (QWidget *w : {static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(chkFilter), static_cast<QWidget *>(chkExcel)})
-        w->setEnabled(false);
+    connect(cmdOK, &QPushButton::clicked, this, &ReportListDin::cmdOK_Click);
     bar->addWidget(cmdOK);
     bar->addWidget(ListReports);
     bar->addWidget(chkFilter);
@@ -309,6 +325,7 @@ void ReportListDin::ListReports_Click()
         const QHash<int, QString> captions = readItemListCaptions();
         const ReportSetup chosen = Settings::chooseReport(Settings::filePath(), *report, captions, location ? locationKeys() : QList<int>{});
         ReportHeader = report->header;
+        ResetReportFonts();
         ReportSource = report->source;
         FillerField = report->fillerField;
         GroupSlot = -1;
@@ -557,4 +574,250 @@ void ReportListDin::unload()
         return;
     m_unloaded = true;
     Settings::writeCurrentReport(Settings::filePath(), currentPosition());
+}
+
+// ---- outputs ----------------------------------------------------------------
+
+void ReportListDin::mnuRHeader_Click()
+{
+    const QString text = Dialogs::InputBox(QStringLiteral("Your can Edit the Report Header"),
+                                           QStringLiteral("EditBox Report header"), ReportHeader);
+    if (!text.isEmpty())
+        ReportHeader = text;
+}
+
+void ReportListDin::mnuComments_Click()
+{
+    const QString text = Dialogs::InputBox(QStringLiteral("Your can Edit the Report Comments"),
+                                           QStringLiteral("EditBox Report comments"), ReportComments);
+    if (!text.isEmpty())
+        ReportComments = text;
+}
+
+void ReportListDin::mnuSaveAs_Click()
+{
+    try {
+        const QString path = Dialogs::GetSaveFileName(QStringLiteral("Save Report As .csv file"),
+                                                      QStringLiteral("Excel Files (*.csv)|*.csv"),
+                                                      ProgramFolder::file(QStringLiteral("Report")));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo::exists(path)
+            && Dialogs::MsgBox(QStringLiteral("Are you sure you want to replace existing file?"),
+                               Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Save"))
+                   != Dialogs::Yes)
+            return;
+        const ado::ConnectionPtr &connection = Module1::RequireConnection();
+        const ExportQuery query = buildExportQuery(setup(), connection->engine());
+        if (query.status != ExportQuery::Ok) {
+            Dialogs::MsgBox(ReportIsEmpty, Dialogs::OkOnly);
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ado::QueryResult rows = connection->query(query.sql, query.params);
+        QString error;
+        if (!writeCsvFile(path, query.captions, rows, &error))
+            throw std::runtime_error(error.toStdString());
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void ReportListDin::ResetReportFonts()
+{
+    ReportFonts = Reports::ReportFonts::reset(Module1::FontCharset);
+}
+
+bool ReportListDin::chooseFont(Reports::ReportFont &font, bool withCharset)
+{
+    try {
+        CommonDlg dlg(this);
+        dlg.CancelError = true;
+        dlg.flags = 3;
+        dlg.FontBold = font.bold;
+        dlg.FontItalic = font.italic;
+        dlg.FontName = font.name;
+        dlg.FontSize = int(std::lround(font.size));
+        dlg.FontStrikethru = font.strikeout;
+        dlg.FontUnderline = font.underline;
+        if (withCharset)
+            dlg.FontCharSet = font.charset;
+        try {
+            dlg.ShowFont();
+        } catch (...) {
+            return false; // the dialog's own error counts as a cancel
+        }
+        if (dlg.flags == 0)
+            return false;
+        font.bold = dlg.FontBold;
+        font.italic = dlg.FontItalic;
+        font.name = dlg.FontName;
+        font.size = dlg.FontSize;
+        font.strikeout = dlg.FontStrikethru;
+        font.underline = dlg.FontUnderline;
+        if (withCharset)
+            font.charset = dlg.FontCharSet;
+        return true;
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void ReportListDin::mnuRHFont_Click()
+{
+    chooseFont(ReportFonts.header, false);
+}
+
+void ReportListDin::mnuRFfont_Click()
+{
+    chooseFont(ReportFonts.filter, false);
+}
+
+void ReportListDin::mnuCHFont_Click()
+{
+    if (!chooseFont(ReportFonts.columnHeader, false))
+        return;
+    // The page number in the same face and size, never bold.
+    const Reports::ReportFont &chosen = ReportFonts.columnHeader;
+    Reports::ReportFont &page = ReportFonts.pageNumber;
+    page.italic = chosen.italic;
+    page.name = chosen.name;
+    page.size = chosen.size;
+    page.strikeout = chosen.strikeout;
+    page.underline = chosen.underline;
+    page.bold = false;
+}
+
+void ReportListDin::mnuGFont_Click()
+{
+    chooseFont(ReportFonts.group, false);
+}
+
+void ReportListDin::mnuDFont_Click()
+{
+    chooseFont(ReportFonts.data, true);
+}
+
+void ReportListDin::mnuTOFont_Click()
+{
+    chooseFont(ReportFonts.total, false);
+}
+
+void ReportListDin::cmdOK_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    pbCurrent_Form = ListReports->currentText();
+    ReportFonts.header.charset = Module1::FontCharset;
+    ReportFonts.filter.charset = Module1::FontCharset;
+    const bool toWorkbook = chkExcel->isChecked();
+
+    PlacedReport placed;
+    ReportData data;
+    int orientation = 1;
+    ReportSetup s;
+    try {
+        if (!saveCurrentChoices())
+            throw std::runtime_error(
+                QStringLiteral("The report's choices could not be written to %1.").arg(Settings::filePath()).toStdString());
+        const ado::ConnectionPtr &connection = Module1::RequireConnection();
+        s = setup();
+        const QueryPlan plan = planQuery(s, connection->engine());
+        ReportPlacement placement;
+        placement.fonts = ReportFonts;
+        placement.formats = ReportFormats::program();
+        ReportTexts texts;
+        texts.header = ReportHeader;
+        texts.comments = ReportComments;
+        texts.filterText = plan.filterText;
+        texts.locationName = cmbLocation->isVisible() ? cmbLocation->currentText() : QString();
+        texts.printFilter = chkFilter->isChecked();
+        placed = placeReport(s, plan, placement, texts);
+        if (placed.columns.empty()) {
+            // Nothing to print: said so rather than doing nothing.
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(ReportIsEmpty, Dialogs::OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        const QSizeF portrait = printerPage(1);
+        switch (chooseOrientation(placed.rightEdge, portrait.width(), portrait.height(), toWorkbook)) {
+        case PageOrientation::Portrait:
+            orientation = 1;
+            break;
+        case PageOrientation::Landscape:
+            orientation = 2;
+            break;
+        case PageOrientation::TooWide:
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(TooManyColumns, Dialogs::OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        data = runReport(s, connection);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+
+    if (toWorkbook) {
+        const QString folder = workbookFolder.isEmpty() ? ProgramFolder::userFiles() : workbookFolder;
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(
+            QStringLiteral("Report %1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
+        WorkbookReport in;
+        in.report = &placed;
+        in.data = &data;
+        in.fonts = ReportFonts;
+        in.texts.header = ReportHeader;
+        in.texts.filterText = data.filterText;
+        in.texts.printFilter = chkFilter->isChecked();
+        in.location = s.report && s.report->code == CodeInventoryLocation;
+        in.texts.locationName = in.location ? cmbLocation->currentText() : QString();
+        in.today = QDate::currentDate();
+        in.amountFormat = ReportFormats::program().amount;
+        QString error;
+        if (!writeReportWorkbook(path, in, &error)) {
+            QFile::remove(path);
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(error, Dialogs::OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        lastWorkbook = path;
+        if (!openWorkbook(path)) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(QStringLiteral("The workbook was saved as %1, but no program to open it was found.").arg(path),
+                            Dialogs::OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+
+    Rendering::frmPreviewNew preview(window());
+    preview.pbRegim = QStringLiteral("Report");
+    preview.templateFile = ReportHeader;
+    preview.JpegExportVisible = true;
+    const QDate today = QDate::currentDate();
+    preview.layoutOverride = [&placed, &data, orientation, today](Rendering::frmPreviewNew &w) {
+        w.prOrientation = orientation;
+        const QSizeF page = w.printerPage(orientation);
+        renderReport(placed, data, page.width(), page.height(), today, w, w);
+    };
+    preview.EmailVisible = false;
+    preview.pdfLandscape = orientation == 2;
+    preview.StartUp();
+    QApplication::restoreOverrideCursor();
+    if (showPreview)
+        showPreview(preview);
+    else
+        preview.exec();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "reports/ReportFonts.h"
 #include "reports/ReportQuery.h"
 
 #include <QDate>
+#include <QSizeF>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +20,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+namespace Rendering {
+class frmPreviewNew;
+}
 
 // The report wizard, embedded in the main window's report panel: the report
 // list, the twelve column slots (field, shown, filter operator and values,
@@ -55,6 +61,22 @@ public:
     // The date picker: the box, the date it opens on; the chosen date, or
     // none when cancelled. Tests replace it.
     std::function<std::optional<QDate>(QLineEdit *box, const QDate &start)> pickDate;
+
+    // The seven report fonts, back to the design fonts at every report choice.
+    Reports::ReportFonts ReportFonts;
+
+    // The printable width and height in twips of the program's printer for
+    // an orientation (1 portrait, 2 landscape). Tests pin it.
+    std::function<QSizeF(int orientation)> printerPage;
+    // Shows the report's preview (modal); tests read the window instead.
+    std::function<void(Rendering::frmPreviewNew &)> showPreview;
+    // Opens a written workbook with the desktop's program for it; false
+    // when none could be started. Tests replace it.
+    std::function<bool(const QString &path)> openWorkbook;
+    // The folder the workbooks go to (the user's own files by default).
+    QString workbookFolder;
+    // The workbook the last run wrote.
+    QString lastWorkbook;
 
     // Pixels of a size in twips.
     static int twips(int value);
@@ -94,6 +116,17 @@ public slots:
     void cmdLoadSpecReport_Click();
     void cmdEditSpecial_Click();
     void cmdClose_Click();
+    void cmdOK_Click();
+    void mnuSaveAs_Click();
+    void mnuRHeader_Click();
+    void mnuComments_Click();
+    void ResetReportFonts();
+    void mnuRHFont_Click();
+    void mnuRFfont_Click();
+    void mnuCHFont_Click();
+    void mnuGFont_Click();
+    void mnuDFont_Click();
+    void mnuTOFont_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -113,6 +146,8 @@ private:
     void runShortcut(const QString &command);
     void updateShortcuts();
     void unload();
+    // The font dialog on one report font; true when the user confirmed.
+    bool chooseFont(Reports::ReportFont &font, bool withCharset);
 
     QList<Reports::ReportField> m_fields;
     QButtonGroup *m_groupOptions;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "rendering/PageModel.h"
+#include "reports/ReportLayout.h"
+
+#include <QDate>
+
+// The banded report: a placed layout filled with the rows of a run and laid
+// out page by page into the preview's page model. Bands: the report header
+// on the first page, the page header on every page, per group its header,
+// rows and footer, and the report footer with the totals and comments. A band
+// that would reach into the page footer moves to the next page.
+namespace Reports {
+
+// A number in a format of the "###,##0.00" / "#0.####" kind: group separators
+// when the format has a ",", at least as many decimals as zeros after the
+// point and at most as many as zeros and "#" together.
+QString formatReportNumber(double value, const QString &format);
+// A value as a text box with that format shows it.
+QString reportValueText(const QVariant &value, const QString &type, const QString &format);
+
+// Lays the report out on pages of width × height twips (the printable area).
+// The lists are cleared first; state gets the page size and count.
+void renderReport(const PlacedReport &report, const ReportData &data, double width, double height,
+                  const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state);
+
+}
