@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "core/AppState.h"
 #include "core/Startup.h"
+#include "accounting/ui/AccountingCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mainwindow/ui/MainWiring.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     registerPosCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
+    registerAccountingCommands(registry, context);
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
     registerTemplatesCommands(registry, context);

@@ -148,6 +148,7 @@ Table salesHeader(const QString &name)
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("InvNomer"))
         .uniqueNumber(QStringLiteral("InvNomer"))
+        .index(QStringLiteral("TxnID"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Customer"))
         .index(QStringLiteral("OrdNomer"))
@@ -252,7 +253,8 @@ Table party(const QString &name, const QString &keyName, const QString &numberNa
         .date(QStringLiteral("DateEdit"))
         .index(QStringLiteral("FullName"))
         .index(QStringLiteral("CompanyName"))
-        .index(numberName);
+        .index(numberName)
+        .index(QStringLiteral("ListID"));
 }
 
 // Customer and vendor payments: one layout; on PaymentVen, Customer holds the
@@ -442,7 +444,8 @@ QList<Table> build()
         .index(QStringLiteral("ProductCode"))
         .index(QStringLiteral("ProductName"))
         .index(QStringLiteral("FullName"))
-        .index(QStringLiteral("KeyCode"));
+        .index(QStringLiteral("KeyCode"))
+        .index(QStringLiteral("ListID"));
 
     all << T(QStringLiteral("ProductSet"))
         .key(QStringLiteral("PKey"))
@@ -530,7 +533,8 @@ QList<Table> build()
 
     all << reference(QStringLiteral("Comments"))
         .text(QStringLiteral("Comments"), kName)
-        .flag(QStringLiteral("Inactive"));
+        .flag(QStringLiteral("Inactive"))
+        .text(QStringLiteral("ListID"), kNumber);
 
     all << reference(QStringLiteral("ItemType"))
         .text(QStringLiteral("iType"), kNumber);
@@ -558,7 +562,9 @@ QList<Table> build()
         .date(QStringLiteral("OpenBalanceDate"))
         .text(QStringLiteral("SalesTaxCodeRef"), kNumber, QStringLiteral("''")).notNull()
         .integer(QStringLiteral("TaxLineID")).notNull()
-        .text(QStringLiteral("ListID"), kNumber, QStringLiteral("''")).notNull();
+        .text(QStringLiteral("ListID"), kNumber, QStringLiteral("''")).notNull()
+        .index(QStringLiteral("ListID"))
+        .index(QStringLiteral("FullName"));
 
     all << T(QStringLiteral("Template"))
         .key(QStringLiteral("PKey"))
@@ -680,6 +686,7 @@ QList<Table> build()
         .text(QStringLiteral("TxnId"), kNumber)
         .index(QStringLiteral("POrdNomer"))
         .uniqueNumber(QStringLiteral("POrdNomer"))
+        .index(QStringLiteral("TxnId"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Vendor"));
 
@@ -756,6 +763,7 @@ QList<Table> build()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("ReceiverNomer"))
         .uniqueNumber(QStringLiteral("ReceiverNomer"))
+        .index(QStringLiteral("TxnID"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Vendor"))
         .index(QStringLiteral("POrdKey"));

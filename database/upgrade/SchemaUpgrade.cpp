@@ -157,6 +157,7 @@ private:
     void serverIndexes();
     void numberIndexes();
     void stockIndexes();
+    void linkIndexes();
 
     ConnectionPtr m_conn;
     bool m_server;
@@ -428,6 +429,36 @@ void Upgrader::stockIndexes()
     }
 }
 
+// The indexes the imports of the accounting link search by: the package's
+// identifiers and the full names of the lists it matches by name. Made when a
+// database lacks them.
+void Upgrader::linkIndexes()
+{
+    static const char *const wanted[][2] = {
+        {"Customer", "ListID"}, {"Vendor", "ListID"}, {"Product", "ListID"}, {"Account", "ListID"},
+        {"Account", "FullName"}, {"Invoice", "TxnID"}, {"SOrder", "TxnID"}, {"Estimate", "TxnID"},
+        {"POrder", "TxnId"}, {"Receiver", "TxnID"},
+    };
+    QSet<QString> have;
+    const ado::QueryResult r = m_conn->query(
+        m_server ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower());
+    for (const auto &w : wanted) {
+        const QString table = QString::fromLatin1(w[0]);
+        const Schema::Table *t = Schema::table(table);
+        if (!t || !canOpen(table) || !hasColumn(table, QString::fromLatin1(w[1])))
+            continue;
+        for (const Schema::Index &i : t->indexes) {
+            if (i.columns.size() != 1 || i.unique || i.columns.first().compare(QString::fromLatin1(w[1]), Qt::CaseInsensitive) != 0
+                || have.contains(i.name.toLower()))
+                continue;
+            guarded([&] { change([&] { script(Schema::indexStatement(t->name, i, true)); }); });
+        }
+    }
+}
+
 // One row per document number: the unique index of each header table, made
 // when the stored numbers allow it; numbers held by several documents are
 // listed for the user instead (the index follows once they are renumbered).
@@ -601,6 +632,7 @@ void Upgrader::middleSteps()
         {"Product", "COGSAccount", "COGSAccount"},
         {"Product", "IncomeAccount", "IncomeAccount"},
         {"Product", "AssetAccount", "AssetAccount"},
+        {"Comments", "ListID", "ListID"},
     };
     for (const Add &a : laterAdds) {
         const QString table = QString::fromLatin1(a.table);
@@ -771,6 +803,7 @@ void Upgrader::closingSteps()
 
     numberIndexes();
     stockIndexes();
+    linkIndexes();
     // Database files made before the stock views read the item indexes
     // alone, or before the invoice list summed each invoice's own payment
     // lines, get today's texts (same rows and columns, read faster).

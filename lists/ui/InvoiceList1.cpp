@@ -450,6 +450,11 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdBatchPrint")},
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
+    if (routine == QLatin1String("mnuImportQB_Click")) {
+        const QString mode = importMode(regim);
+        const QString command = QStringLiteral("frmImportQB:") + mode;
+        return !mode.isEmpty() && CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
+    }
     const int row = currentRow();
     // Copy and Copy address work on the current row (the address needs its customer).
     if (routine == QLatin1String("mnuCopyCustomersEmail"))
@@ -463,6 +468,37 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         && row < 0)
         return false;
     return b && b->isEnabled() && !b->isHidden();
+}
+
+QString InvoiceList1::importMode(const QString &kind)
+{
+    static const QHash<QString, QString> modes = {
+        {QStringLiteral("SaleReceipt"), QStringLiteral("SalesReceipt")}, {QStringLiteral("Invoice"), QStringLiteral("Invoice")},
+        {QStringLiteral("Receiver"), QStringLiteral("Receiver")},        {QStringLiteral("Order"), QStringLiteral("SalesOrder")},
+        {QStringLiteral("Estimate"), QStringLiteral("Estimate")},        {QStringLiteral("POrder"), QStringLiteral("POrder")},
+    };
+    return modes.value(kind);
+}
+
+void InvoiceList1::mnuImportQB_Click()
+{
+    const QString mode = importMode(regim);
+    const QString command = QStringLiteral("frmImportQB:") + mode;
+    if (mode.isEmpty() || !CommandRegistry::permitted(command))
+        return;
+    const auto open = CommandRegistry::instance().command(command);
+    if (!open)
+        return;
+    try {
+        setCursor(Qt::WaitCursor);
+        open();
+        unsetCursor();
+    } catch (const std::exception &e) {
+        unsetCursor();
+        QApplication::beep();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Error Message"));
+    }
+    cmdRefresh_Click();
 }
 
 void InvoiceList1::rowLabel()

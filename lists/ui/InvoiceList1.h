@@ -135,6 +135,10 @@ public slots:
     // True when a routine the main window's per-list menu runs can run now.
     Q_INVOKABLE bool commandAvailable(const QString &routine) const;
     void cmbQuickFilter_Click();
+    // Import from QuickBooks: the import dialog in the mode of the list's kind
+    // (none for kinds the package has no documents of), then the list again.
+    void mnuImportQB_Click();
+    static QString importMode(const QString &kind);
     void FillKeywords();
 
 protected:

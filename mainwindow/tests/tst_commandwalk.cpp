@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "accounting/ui/AccountingCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
@@ -49,6 +50,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerPosCommands(registry, context);
     registerMailCommands(registry, context);
     registerListsCommands(registry, context);
+    registerAccountingCommands(registry, context);
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
     registerOverviewPanel(registry, context);

@@ -814,6 +814,10 @@ bool CustomerList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdCustomerData_Click"), QStringLiteral("cmdCustomerData")},
         {QStringLiteral("cmdPrint_Click"), QStringLiteral("cmdPrint")},
     };
+    if (routine == QLatin1String("mnuImportQB_Click")) {
+        const QString command = QStringLiteral("frmImportQB:") + importMode(regim);
+        return CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
+    }
     const auto it = buttons.constFind(routine);
     if (it == buttons.constEnd())
         return true;
@@ -997,6 +1001,23 @@ void CustomerList1::cmdPrint2_Click()
     } catch (const std::exception &e) {
         showError(errorText(e));
     }
+}
+
+QString CustomerList1::importMode(const QString &kind)
+{
+    return kind == QLatin1String("Product") ? QStringLiteral("Item") : kind;
+}
+
+void CustomerList1::mnuImportQB_Click()
+{
+    const QString command = QStringLiteral("frmImportQB:") + importMode(regim);
+    if (!CommandRegistry::permitted(command))
+        return;
+    const auto open = CommandRegistry::instance().command(command);
+    if (!open)
+        return;
+    open();
+    cmdRefresh_Click();
 }
 
 void CustomerList1::mnuCopy_Click()

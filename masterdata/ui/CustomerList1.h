@@ -98,6 +98,10 @@ public slots:
     // "Bar&code": the label wizard for the current row.
     void cmdViewInv_Click();
     void mnuCopy_Click();
+    // Import from QuickBooks: the import dialog in the list's mode, then the
+    // list again. The items list passes "Item".
+    void mnuImportQB_Click();
+    static QString importMode(const QString &kind);
 
     // Statements, column options, the new purchase order, the cell copy of
     // the main window's "Copy" and the new-document buttons.
