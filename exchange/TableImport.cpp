@@ -347,6 +347,44 @@ QString TableImport::rejectedText(const QList<RejectedValue> &rejected)
     return t;
 }
 
+QString TableImport::importMessage(const Result &r)
+{
+    return QStringLiteral("It was added %1 and updated %2 records.").arg(r.added).arg(r.updated) + rejectedText(r.rejected);
+}
+
+QString TableImport::updateMessage(const Result &r)
+{
+    return QStringLiteral("Update %1 records. ").arg(r.updated) + rejectedText(r.rejected);
+}
+
+QString TableImport::addMessage(const Result &r)
+{
+    QString list;
+    for (const QString &k : r.repeated)
+        list += QStringLiteral(", ") + k;
+    return QStringLiteral("Add %1 records. ").arg(r.added) + QStringLiteral("\r\n")
+        + QStringLiteral("Repeated %1 records: ").arg(r.repeated.size()) + list + QStringLiteral(" were changed.")
+        + rejectedText(r.rejected);
+}
+
+QString TableImport::noKeyPairMessage(const QString &key)
+{
+    return QStringLiteral("You can not import these records.You have to define a source field for the key field ") + key;
+}
+
+QString TableImport::noKeyColumnMessage(const QString &key)
+{
+    return QStringLiteral("The update without destination column  '") + key + QStringLiteral("' is impossible");
+}
+
+QString TableImport::updateQuestion(const QString &windowCaption) const
+{
+    QString t = windowCaption + QStringLiteral(" in the feilds: ") + QStringLiteral("\r\n");
+    for (const QString &c : mappedColumns())
+        t += c + QStringLiteral("; ") + QStringLiteral("\r\n");
+    return t + QStringLiteral(" Continue?");
+}
+
 // ---- runs -------------------------------------------------------------------------------
 
 int TableImport::keySource(const QList<Pair> *pairs) const

@@ -101,6 +101,14 @@ public:
     QStringList mappedColumns() const;
     // "\r\n\r\nRows not written ..." for rejected rows ("" for none).
     static QString rejectedText(const QList<RejectedValue> &rejected);
+    // The closing messages of the runs, and the refusals without a key column.
+    static QString importMessage(const Result &r);
+    static QString updateMessage(const Result &r);
+    static QString addMessage(const Result &r);
+    static QString noKeyPairMessage(const QString &key);
+    static QString noKeyColumnMessage(const QString &key);
+    // The question before an update or add run.
+    QString updateQuestion(const QString &windowCaption) const;
 
     // The conversion of one value into a destination column: false (and the
     // value untouched) when it cannot be converted.

@@ -96,6 +96,11 @@ public slots:
     // Labels of the selected rows (CustomerListLabels.cpp).
     void cmdPrintLabel_Click();
     void mnuCopy_Click();
+    // The table import of the customers, vendors or items: new and changed
+    // rows from a CSV file, and changed or added rows from a spreadsheet
+    // (CustomerListImport.cpp).
+    void mnuImport_Click();
+    void mnuUpdateXls();
 
     // Statements, column options, the new purchase order, the cell copy of
     // the main window's "Copy" and the new-document buttons.

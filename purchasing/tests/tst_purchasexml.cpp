@@ -249,6 +249,16 @@ void TestPurchaseXml::apostropheNumberSelectsLines()
     QVERIFY(!file.rowset(QStringLiteral("Vendor")));
     QVERIFY(file.rowset(QStringLiteral("Customer")));
     QVERIFY(file.hasTime);
+
+    // An order without lines still has its lines element, with no row.
+    fx.script(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Vendor, Status, Warehouse, CurrKey, ExchangeRate) "
+                             "VALUES (41,'PO-EMPTY',7,0,1,1,1);"));
+    Exchange::DocumentFile empty;
+    QCOMPARE(Exchange::readDocumentText(Module1::WriteDocumentXml(QStringLiteral("POrder"), 41, QString()).toUtf8(), empty),
+             Exchange::ReadOutcome::Read);
+    QVERIFY(empty.rowset(QStringLiteral("POrderDetail")));
+    QCOMPARE(empty.rowset(QStringLiteral("POrderDetail"))->RecordCount(), 0);
+    QVERIFY(empty.rowset(QStringLiteral("Vendor")));
 }
 
 void TestPurchaseXml::invoiceIntoOrder()
@@ -297,6 +307,10 @@ void TestPurchaseXml::invoiceIntoOrder()
     QCOMPARE(doc.d.lineValue(1, QStringLiteral("TxnLineID")).toString(), QStringLiteral("nbrGZ-1"));
     QCOMPARE(doc.d.lineValue(1, QStringLiteral("Description")).toString(), QStringLiteral("Gizmo & co"));
     QCOMPARE(doc.num(0, "Quantity"), 3.0);
+    // Booleans written as -1 and True read as true.
+    QVERIFY(doc.d.lineValue(0, QStringLiteral("PrintItemsGroup")).toBool());
+    QVERIFY(!doc.d.lineValue(1, QStringLiteral("PrintItemsGroup")).toBool());
+    QVERIFY(doc.d.header(QStringLiteral("CalcTax")).toBool());
     QCOMPARE(doc.num(1, "UnitPrice"), 10.0);
     QCOMPARE(doc.d.headerNumber(QStringLiteral("SubTotal")), 27.5);
     QVERIFY(doc.d.changed);
