@@ -41,6 +41,11 @@ ado::Error missingColumn(const QString &column)
                       + column);
 }
 
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool isInteger(int t)
 {
     return t == ado::adSmallInt || t == ado::adInteger || t == ado::adBigInt || t == 16 || t == 17 || t == 18 || t == 19
@@ -86,7 +91,7 @@ QHash<QString, qsizetype> keyIndex(ado::Recordset &rs, int keyColumn)
 QString ColumnTitle(const QString &column)
 {
     for (const auto &p : titles())
-        if (p.first == column)
+        if (p.first.compare(column, Qt::CaseInsensitive) == 0)
             return p.second;
     return column;
 }
@@ -243,14 +248,14 @@ bool TableImport::openSheet(const QString &sheet, QString *error)
         columnMap << modINI::ReadIniValue(settingsFile(), settingsSection(), QStringLiteral("Field%1").arg(n), QString());
     if (!columnMap.isEmpty() && columnMap[0].isEmpty()) {
         if (pbRegim == QLatin1String("Product")) {
-            columnMap[0] = QStringLiteral("ProductCode");
+            columnMap[0] = destinationName(QStringLiteral("ProductCode"));
             const int list = int(source.columns.indexOf(QStringLiteral("List Price"), 1));
             if (list > 0)
-                columnMap[list] = QStringLiteral("ListPrice");
+                columnMap[list] = destinationName(QStringLiteral("ListPrice"));
         } else if (pbRegim == QLatin1String("Customer")) {
-            columnMap[0] = QStringLiteral("CustomNomer");
+            columnMap[0] = destinationName(QStringLiteral("CustomNomer"));
         } else if (pbRegim == QLatin1String("Vendor")) {
-            columnMap[0] = QStringLiteral("VendorNomer");
+            columnMap[0] = destinationName(QStringLiteral("VendorNomer"));
         }
     }
     return true;
@@ -260,7 +265,7 @@ QString TableImport::caption(int sourceColumn) const
 {
     const QString name = source.columns.value(sourceColumn);
     const QString entry = columnMap.value(sourceColumn);
-    if (entry == QLatin1String("Nothing") || destinationColumns.contains(entry))
+    if (entry == QLatin1String("Nothing") || destinationColumns.contains(entry, Qt::CaseInsensitive))
         return name + QStringLiteral(" -> ") + ColumnTitle(entry);
     return name;
 }
@@ -269,12 +274,12 @@ void TableImport::mapColumn(int sourceColumn, const QString &title)
 {
     if (sourceColumn < 0 || sourceColumn >= columnMap.size())
         return;
-    const QString column = ColumnFromTitle(title);
+    const QString column = destinationName(ColumnFromTitle(title));
     columnMap[sourceColumn] = column;
     if (column.isEmpty() || column == QLatin1String("Nothing"))
         return;
     for (int i = 0; i < columnMap.size(); ++i)
-        if (i != sourceColumn && columnMap[i] == column)
+        if (i != sourceColumn && sameName(columnMap[i], column))
             columnMap[i].clear();
 }
 
@@ -284,11 +289,28 @@ void TableImport::saveMap() const
         modINI::WriteIniValue(settingsFile(), settingsSection(), QStringLiteral("Field%1").arg(n), columnMap[n]);
 }
 
+QString TableImport::destinationName(const QString &name) const
+{
+    for (const QString &c : destinationColumns)
+        if (sameName(c, name))
+            return c;
+    return name;
+}
+
+bool TableImport::keyColumnMapped() const
+{
+    for (const QString &c : columnMap)
+        if (sameName(c, pbKeyField))
+            return true;
+    return false;
+}
+
 QStringList TableImport::chooserTitles() const
 {
     QStringList t;
     for (const QString &c : destinationColumns)
-        if (c != QLatin1String("FullName") && c != QLatin1String("ProdType") && c != QLatin1String("Batch"))
+        if (!sameName(c, QStringLiteral("FullName")) && !sameName(c, QStringLiteral("ProdType"))
+            && !sameName(c, QStringLiteral("Batch")))
             t << ColumnTitle(c);
     t << QStringLiteral("Nothing");
     return t;
@@ -298,7 +320,7 @@ QStringList TableImport::mappedColumns() const
 {
     QStringList m;
     for (const QString &c : columnMap)
-        if (c != pbKeyField && destinationColumns.contains(c))
+        if (!sameName(c, pbKeyField) && destinationColumns.contains(c, Qt::CaseInsensitive))
             m << c;
     return m;
 }
@@ -391,11 +413,14 @@ int TableImport::keySource(const QList<Pair> *pairs) const
 {
     if (pairs) {
         for (const Pair &p : *pairs)
-            if (p.destination == pbKeyField)
+            if (sameName(p.destination, pbKeyField))
                 return p.source.trimmed().isEmpty() ? -1 : int(source.columns.indexOf(p.source.trimmed()));
         return -1;
     }
-    return int(columnMap.indexOf(pbKeyField));
+    for (int i = 0; i < columnMap.size(); ++i)
+        if (sameName(columnMap[i], pbKeyField))
+            return i;
+    return -1;
 }
 
 namespace {
@@ -540,7 +565,7 @@ TableImport::Result TableImport::runUpdate()
             requireColumn(*rs, QString::fromLatin1(c));
     QList<QPair<int, int>> links;
     for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
-        if (destinationColumns.contains(columnMap[s]))
+        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
             links << qMakePair(requireColumn(*rs, columnMap[s]), s);
     const QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
     Writer w{*rs, m_types};
@@ -600,7 +625,7 @@ TableImport::Result TableImport::runAdd()
     const int number = numberColumn.isEmpty() ? -1 : requireColumn(*rs, numberColumn);
     QList<QPair<int, int>> links;
     for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
-        if (destinationColumns.contains(columnMap[s]))
+        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
             links << qMakePair(requireColumn(*rs, columnMap[s]), s);
     QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
     Writer w{*rs, m_types};

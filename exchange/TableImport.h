@@ -64,6 +64,11 @@ public:
     // The settings section of the remembered map.
     QString settingsSection() const { return QStringLiteral("UpdateExcel") + pbRegim; }
     void saveMap() const;
+    // The destination column of that name, letter case ignored (the name
+    // itself when there is none).
+    QString destinationName(const QString &name) const;
+    // Update mode: a source column feeds the key column.
+    bool keyColumnMapped() const;
     // Titles offered by the update mode's chooser.
     QStringList chooserTitles() const;
 

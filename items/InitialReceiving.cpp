@@ -17,14 +17,17 @@ QString write(const QList<Line> &lines)
     if (lines.isEmpty())
         return {};
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    // Amounts are stored at the company's amount decimals (two until the
+    // company's settings are read).
+    const int decimals = Module1::AmountDecimals > 0 ? Module1::AmountDecimals : 2;
     QList<double> extensions;
     double total = 0;
     for (const Line &l : lines) {
-        const double e = Money::roundHalfEven(l.receivPrice * l.quantity, Module1::AmountDecimals);
+        const double e = Money::roundHalfEven(l.receivPrice * l.quantity, decimals);
         extensions << e;
         total += e;
     }
-    total = Money::roundHalfEven(total, Module1::AmountDecimals);
+    total = Money::roundHalfEven(total, decimals);
     const QString number = Module1::NextReceiverNumber();
     const QDate today = QDate::currentDate();
     conn->Execute(QStringLiteral("INSERT INTO Receiver (Date, DateReceived, ReceiverNomer, KeyCode, SubTotal, Total) "

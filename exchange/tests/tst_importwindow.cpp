@@ -204,8 +204,9 @@ void TestImportWindow::updateAndAddProducts()
              QStringList{"Widget#1|5|12.5|4"});
     // The map is kept for the next sheet of items.
     QCOMPARE(modINI::ReadIniValue(program.file(QStringLiteral("Kestrova.ini")), QStringLiteral("UpdateExcelProduct"),
-                                  QStringLiteral("Field4"), QString()),
-             QStringLiteral("ListId"));
+                                  QStringLiteral("Field4"), QString())
+                 .toLower(),
+             QStringLiteral("listid"));
 }
 
 TRO_TEST_MAIN(TestImportWindow)

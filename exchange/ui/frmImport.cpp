@@ -136,7 +136,12 @@ frmImport::frmImport(QWidget *parent) : QDialog(parent)
     connect(DataGrid1, &QTableView::clicked, Combo1, &QWidget::hide);
 }
 
-frmImport::~frmImport() = default;
+frmImport::~frmImport()
+{
+    // The grid asks the model for captions while the window goes; the model
+    // reads the import, which is gone by then.
+    DataGrid1->setModel(nullptr);
+}
 
 void frmImport::setUpdateLook()
 {
@@ -267,7 +272,7 @@ void frmImport::cmdImport_Click()
         if (pbUpdXls == 1) {
             if (!askUpdate())
                 return;
-            if (import.columnMap.indexOf(pbKeyField) < 0) {
+            if (!import.keyColumnMapped()) {
                 Dialogs::MsgBox(TableImport::noKeyColumnMessage(pbKeyField));
                 return;
             }
@@ -287,7 +292,7 @@ void frmImport::cmdImport_Click()
             return;
         bool keyPaired = false;
         for (const auto &p : options->pairs())
-            if (p.destination == pbKeyField && !p.source.trimmed().isEmpty())
+            if (p.destination.compare(pbKeyField, Qt::CaseInsensitive) == 0 && !p.source.trimmed().isEmpty())
                 keyPaired = true;
         if (!keyPaired) {
             Dialogs::MsgBox(TableImport::noKeyPairMessage(pbKeyField));
@@ -317,7 +322,7 @@ void frmImport::cmdAdd_Click()
     try {
         if (!askUpdate())
             return;
-        if (import.columnMap.indexOf(pbKeyField) < 0) {
+        if (!import.keyColumnMapped()) {
             Dialogs::MsgBox(TableImport::noKeyColumnMessage(pbKeyField));
             return;
         }
