@@ -205,6 +205,12 @@ bool frmImport::Form_Load()
 void frmImport::refreshGrid()
 {
     m_model->reset();
+    fitColumns();
+}
+
+// Columns as wide as their caption and values, a long text cut at a width.
+void frmImport::fitColumns()
+{
     DataGrid1->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         DataGrid1->setColumnWidth(c, std::min(DataGrid1->columnWidth(c), Twips::toPixels(3000)));
@@ -248,6 +254,7 @@ void frmImport::chooserLeft()
     m_mapDirty = true;
     Combo1->hide();
     m_model->headersChanged();
+    fitColumns();
 }
 
 void frmImport::runFailed(const std::exception &e)

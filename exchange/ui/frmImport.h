@@ -60,6 +60,7 @@ protected:
 
 private:
     void refreshGrid();
+    void fitColumns();
     void status(const QString &text, bool busy);
     void runFailed(const std::exception &e);
     bool askUpdate();
