@@ -36,6 +36,9 @@ struct DocumentRequest : EditorRequestBase
     QString keyText;         // the key as text (pbPaymentKey), "-1" for a new one
     bool pbNew = true;
     int party = -1;          // pbCustomer or pbVendor
+    // View of a document list: the stored document is loaded into an editor
+    // that is never shown, whose Preview command then runs.
+    bool previewOnly = false;
 };
 
 // The sales editor: invoices, sales receipts, sales orders, estimates.

@@ -13,6 +13,7 @@ OpenedEditor fromDocument(const Request &r)
     o.keyText = r.keyText;
     o.pbNew = r.pbNew;
     o.party = r.party;
+    o.previewOnly = r.previewOnly;
     o.owner = r.owner;
     o.reference = r.reference;
     return o;

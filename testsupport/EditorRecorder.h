@@ -18,6 +18,7 @@ struct OpenedEditor
     QString keyText;
     bool pbNew = true;
     int party = -1;
+    bool previewOnly = false; // View: loaded unseen, its preview run
     bool pbManufacture = false;
     bool pbAutoRs1 = false;
     bool pbSelectedItems = false;

@@ -29,6 +29,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.doc.printQuantities = r.itemQuantities;
             if (!window.Form_Load())
                 return false;
+            if (r.previewOnly) {
+                window.cmdPreview_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();
@@ -63,6 +67,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.pbNeedSave = false;
             if (!window.Form_Load())
                 return false;
+            if (r.previewOnly) {
+                window.cmdPreview_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();
