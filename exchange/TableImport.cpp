@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Exchange {
@@ -111,7 +112,8 @@ bool TableImport::parseNumber(const QString &text, double &out)
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
-    if (t.isEmpty() || !t.contains(QRegularExpression(QStringLiteral("\\d"))) || !number.match(t).hasMatch())
+    const bool digit = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digit || !number.match(t).hasMatch())
         return false;
     QString plain = t;
     plain.remove(QLatin1Char(','));
