@@ -208,10 +208,29 @@ bool TableImport::convert(const ColumnType &column, const QVariant &value, QVari
 
 // ---- loading ---------------------------------------------------------------------------
 
-ado::RecordsetPtr TableImport::openRows() const
+ado::RecordsetPtr TableImport::openRows(const QStringList &needed) const
 {
+    // A run reads only the columns it finds, writes or fills in (the table's
+    // key and the second column first), so that a wide table is not read
+    // whole; a query that is not a plain selection from one table is read
+    // as it stands.
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(where|order\\s+by)\\s.*)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString sql = pbSQLstring;
+    const QRegularExpressionMatch m = plain.match(pbSQLstring);
+    if (m.hasMatch() && !needed.isEmpty() && destinationColumns.size() >= 2) {
+        QStringList columns{destinationColumns[0], destinationColumns[1]};
+        for (const QString &n : needed) {
+            const QString c = destinationName(n);
+            if (destinationColumns.contains(c) && !columns.contains(c, Qt::CaseInsensitive))
+                columns << c;
+        }
+        sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + m.captured(1)
+            + m.captured(2);
+    }
     ado::RecordsetPtr rs = ado::Recordset::create();
-    rs->Open(pbSQLstring, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic);
+    rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic);
     return rs;
 }
 
@@ -482,12 +501,16 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
     result.ran = true;
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
-    ado::RecordsetPtr rs = openRows();
-    if (m_types.size() != rs->fieldCount()) {
-        m_types.clear();
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
-    }
+    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
+    for (const Pair &p : pairs)
+        if (!p.source.trimmed().isEmpty())
+            needed << p.destination;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
+    ado::RecordsetPtr rs = openRows(needed);
+    m_types.clear();
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
     const int keyColumn = requireColumn(*rs, pbKeyField);
     const int fullName = requireColumn(*rs, QStringLiteral("FullName"));
     const int templateKey = requireColumn(*rs, QStringLiteral("TemplateKey"));
@@ -556,7 +579,11 @@ TableImport::Result TableImport::runUpdate()
     result.ran = true;
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
-    ado::RecordsetPtr rs = openRows();
+    QStringList needed = columnMap;
+    needed << pbKeyField;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringList{"ProductName", "FullName", "PODescription", "InvDescription", "ProdType"};
+    ado::RecordsetPtr rs = openRows(needed);
     m_types.clear();
     for (int i = 0; i < rs->fieldCount(); ++i)
         m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
@@ -611,7 +638,13 @@ TableImport::Result TableImport::runAdd()
     result.ran = true;
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
-    ado::RecordsetPtr rs = openRows();
+    QStringList needed = columnMap;
+    needed << pbKeyField;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringList{"ProductName", "FullName", "PODescription", "InvDescription", "ProdType", "Batch"};
+    else
+        needed << QStringList{"FullName", "CustomNomer", "VendorNomer"};
+    ado::RecordsetPtr rs = openRows(needed);
     m_types.clear();
     for (int i = 0; i < rs->fieldCount(); ++i)
         m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};

@@ -131,7 +131,7 @@ public:
 private:
     QList<ColumnType> m_types;
     int keySource(const QList<Pair> *pairs) const;
-    ado::RecordsetPtr openRows() const;
+    ado::RecordsetPtr openRows(const QStringList &needed = {}) const;
 };
 
 }
