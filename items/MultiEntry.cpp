@@ -1,4 +1,5 @@
 #include "items/MultiEntry.h"
+#include "items/InitialReceiving.h"
 #include "platform/ado/Transaction.h"
 
 #include "core/Lookups.h"
@@ -827,22 +828,18 @@ void MultiEntryBatch::writeBatch(const QList<QString> &names, QList<int> &keys)
     receiptNumber.clear();
     if (lines.isEmpty())
         return;
-    double total = 0;
-    for (const Line &l : std::as_const(lines))
-        total += Module1::NzDouble(valueAt(l.row, QStringLiteral("ListPrice"))) * l.qty;
-    const QString number = Module1::NextReceiverNumber();
-    const QDate today = QDate::currentDate();
-    conn->Execute(QStringLiteral("INSERT INTO Receiver (Date, DateReceived, ReceiverNomer, KeyCode, SubTotal, Total) "
-                                 "VALUES (?,?,?,?,?,?)"),
-                  {today, today, number, MultiEntryTexts::ReceiptKeyCode, total, total});
+    QList<InitialReceiving::Line> receipt;
     for (const Line &l : std::as_const(lines)) {
-        const double price = Module1::NzDouble(valueAt(l.row, QStringLiteral("ListPrice")));
-        conn->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ProductKey, ReceiverNomer, ProductCode, Description, "
-                                     "Taxable, ToDayReceiv, UnitPrice, Costs, ReceivPrice, Extention, Warehouse) "
-                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                      {keys[l.row], number, valueAt(l.row, QStringLiteral("ProductName")),
-                       valueAt(l.row, QStringLiteral("PODescription")), QStringLiteral("Y"), l.qty, price,
-                       Module1::NzDouble(valueAt(l.row, QStringLiteral("YourCost"))), price, price * l.qty, 1});
+        InitialReceiving::Line r;
+        r.productKey = keys[l.row];
+        r.productCode = Module1::NzText(valueAt(l.row, QStringLiteral("ProductName"))).toString();
+        r.description = Module1::NzText(valueAt(l.row, QStringLiteral("PODescription"))).toString();
+        r.quantity = l.qty;
+        r.unitPrice = r.receivPrice = Module1::NzDouble(valueAt(l.row, QStringLiteral("ListPrice")));
+        r.cost = Module1::NzDouble(valueAt(l.row, QStringLiteral("YourCost")));
+        r.warehouse = 1;
+        receipt << r;
     }
+    const QString number = InitialReceiving::write(receipt);
     receiptNumber = number;
 }

@@ -102,6 +102,11 @@ public slots:
     // list again. The items list passes "Item".
     void mnuImportQB_Click();
     static QString importMode(const QString &kind);
+    // The table import of the customers, vendors or items: new and changed
+    // rows from a CSV file, and changed or added rows from a spreadsheet
+    // (CustomerListImport.cpp).
+    void mnuImport_Click();
+    void mnuUpdateXls();
 
     // Statements, column options, the new purchase order, the cell copy of
     // the main window's "Copy" and the new-document buttons.

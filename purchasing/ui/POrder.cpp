@@ -22,6 +22,8 @@
 #include "platform/UserStore.h"
 #include "platform/ado/AdoTypes.h"
 #include "purchasing/POrderSave.h"
+#include "purchasing/PurchaseXmlLoad.h"
+#include "exchange/DocumentXml.h"
 #include "purchasing/ui/POrderLineModel.h"
 #include "sales/SalesLineCommands.h"
 #include "payments/ui/PaymentInv.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -191,12 +194,12 @@ void POrder::build()
     cmdTemplate = button("cmdTemplate", QStringLiteral("&Template"));
     cmdPreview = button("cmdPreview", QStringLiteral("Previe&w"));
     cmdXML = button("cmdXML", QStringLiteral("Save &XML"));
-    for (QPushButton *b : {cmdClose, cmdUpdate, cmdPrint, cmdEmail, cmdOptions, cmdTemplate, cmdPreview, cmdXML})
+    cmdLoadXML = button("cmdLoadXML", QStringLiteral("&Load from XML file"));
+    for (QPushButton *b : {cmdClose, cmdUpdate, cmdPrint, cmdEmail, cmdOptions, cmdTemplate, cmdPreview, cmdXML, cmdLoadXML})
         bar->addWidget(b);
-    // The XML exchange of purchase orders comes with its own command; until
-    // then it stays off.
-    cmdXML->setEnabled(false);
     cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
+    // A file is written only from the stored order without unsaved changes.
+    cmdXML->setEnabled(false);
     cmbTemplate->installEventFilter(this);
     outer->addLayout(bar);
 
@@ -249,6 +252,8 @@ void POrder::build()
     connect(cmdPreview, &QPushButton::clicked, this, &POrder::cmdPreview_Click);
     connect(cmdEmail, &QPushButton::clicked, this, &POrder::cmdEmail_Click);
     connect(cmdOptions, &QPushButton::clicked, this, &POrder::cmdOptions_Click);
+    connect(cmdXML, &QPushButton::clicked, this, &POrder::cmdXML_Click);
+    connect(cmdLoadXML, &QPushButton::clicked, this, &POrder::cmdLoadXML_Click);
     connect(cmbTemplate, qOverload<int>(&QComboBox::activated), this, &POrder::templateChosen);
     connect(cmdTemplate, &QPushButton::clicked, this, [this] {
         try {
@@ -851,7 +856,7 @@ void POrder::SetChanged(bool changed)
     if (mnuPayment)
         mnuPayment->setEnabled(stored && !changed);
     // Output works on the stored order only.
-    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail})
+    for (QPushButton *b : {cmdPrint, cmdPreview, cmdEmail, cmdXML})
         if (b)
             b->setEnabled(stored && !changed);
     for (QAction *a : {mnuPrint, mnuPreview, mnuEmail, mnuSaveAsHtml})
@@ -1638,4 +1643,64 @@ bool POrder::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- document exchange files -------------------------------------------------------
+
+void POrder::cmdXML_Click()
+{
+    if (!cmdXML->isEnabled() || doc.changed || doc.pbNew || doc.pbPOrdKey <= 0)
+        return;
+    try {
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString proposed = folder + QLatin1Char('/') + Module1::KeepAlphanumeric(Module1::CompanyName) + QLatin1Char('_')
+            + doc.pbRegim + Module1::KeepAlphanumeric(doc.headerText(QStringLiteral("POrdNomer"))) + QStringLiteral(".xml");
+        const QString path = Dialogs::GetSaveFileName(QStringLiteral("Save Purchase Order as XML file"),
+                                                      QStringLiteral("XML Files (*.xml)|*.xml"), proposed);
+        if (path.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Module1::WriteDocumentXml(doc.pbRegim, doc.pbPOrdKey, path);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(poWhat(e));
+    }
+}
+
+void POrder::cmdLoadXML_Click()
+{
+    if (!cmdLoadXML->isEnabled())
+        return;
+    Purchasing::PurchaseXmlLoader loader(doc);
+    try {
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString path =
+            Dialogs::GetOpenFileName(loader.dialogTitle(), QStringLiteral("XML Files (*.xml)|*.xml"), folder);
+        if (path.isEmpty())
+            return;
+        loader.ask = [](const QString &text) { return Module1::AskYesNo(text); };
+        loader.message = [](const QString &text, const QString &title, bool critical) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(text, critical ? int(Dialogs::Critical) : int(Dialogs::OkOnly), title);
+        };
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto outcome = loader.loadFile(path);
+        QApplication::restoreOverrideCursor();
+        if (outcome == Purchasing::PurchaseXmlLoader::Outcome::Refused)
+            return;
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(poWhat(e));
+    }
+    // What was filled, also before a failure, is shown.
+    const bool tracked = doc.EditsTracked;
+    doc.EditsTracked = false;
+    fillCombos();
+    showHeader();
+    m_model->reload();
+    doc.EditsTracked = tracked;
+    SetChanged(doc.changed);
 }

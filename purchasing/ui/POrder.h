@@ -45,6 +45,8 @@ public:
     bool &pbSelectedItems = doc.pbSelectedItems;
 
     bool Form_Load();
+    void cmdXML_Click();
+    void cmdLoadXML_Click();
     void SetChanged(bool changed);
     void SetInitialFocus(bool force);
     void CalculateTotals();
@@ -55,7 +57,8 @@ public:
         *cmbWarehouse;
     QMap<int, QComboBox *> cmbTax;
     QRadioButton *optTemplate, *optSimple;
-    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdEmail, *cmdOptions, *cmdTemplate, *cmdPreview, *cmdXML;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdEmail, *cmdOptions, *cmdTemplate, *cmdPreview, *cmdXML,
+        *cmdLoadXML;
     QLineEdit *txtVendorNomer, *txtCompanyName, *txtPaid;
     QPushButton *cmdVendor, *cmdCalendar3, *cmdCalendar26, *cmdPaid, *cmdReceived;
     QMap<int, QLineEdit *> txtFields;

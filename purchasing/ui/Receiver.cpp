@@ -24,6 +24,8 @@
 #include "platform/ado/AdoTypes.h"
 #include "purchasing/ReceivePOrder.h"
 #include "purchasing/ReceiverSave.h"
+#include "purchasing/PurchaseXmlLoad.h"
+#include "exchange/DocumentXml.h"
 #include "lists/FilterShared.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
@@ -38,6 +40,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -119,7 +122,7 @@ Receiver::Receiver(QWidget *parent) : QDialog(parent)
         const bool stored = !changed && !doc.pbNew && doc.pbReceiverKey > 0;
         cmdPaid->setEnabled(stored && !doc.adjustment());
         mnuPayment->setEnabled(cmdPaid->isEnabled());
-        for (QPushButton *b : {cmdPrint, cmdEmail})
+        for (QPushButton *b : {cmdPrint, cmdEmail, cmdXML})
             b->setEnabled(stored);
         mnuPrint->setEnabled(stored);
         mnuEmail->setEnabled(stored);
@@ -256,10 +259,15 @@ void Receiver::build()
     bar->addWidget(cmbStatus);
     cmbStatus->setMinimumContentsLength(9);
     cmbStatus->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdClose}) {
+    cmdXML = named(new QPushButton(QStringLiteral("Save &XML"), Picture3), QStringLiteral("cmdXML"));
+    cmdLoadXML = named(new QPushButton(QStringLiteral("Add from XML file"), Picture3), QStringLiteral("cmdLoadXML"));
+    cmdXML->setEnabled(false);
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdXML, cmdLoadXML, cmdClose}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
+    connect(cmdXML, &QPushButton::clicked, this, &Receiver::cmdXML_Click);
+    connect(cmdLoadXML, &QPushButton::clicked, this, &Receiver::cmdLoadXML_Click);
     outer->addWidget(Picture3);
 
     // Header.
@@ -698,6 +706,7 @@ bool Receiver::Form_Load()
                                                            cmdPOrder, cmdPaid, txtPaid, txtFields[18], lblBalance})
             w->setVisible(!adjustment);
         mnuVendorList->setVisible(!adjustment);
+        cmdLoadXML->setVisible(!adjustment);
         // Save is offered only where the user's rights allow it; the save checks again.
         cmdUpdate->setVisible(doc.saveAllowed);
         mnuSave->setVisible(doc.saveAllowed);
@@ -1642,4 +1651,75 @@ void Receiver::cmdDig_Click(int key)
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }
+}
+
+// ---- document exchange files -------------------------------------------------------
+
+// An adjustment is written as a receipt; its proposed name says "Adjustment".
+void Receiver::cmdXML_Click()
+{
+    if (!cmdXML->isEnabled() || doc.changed || doc.pbNew || doc.pbReceiverKey <= 0)
+        return;
+    try {
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString proposed = folder + QLatin1Char('/') + Module1::KeepAlphanumeric(Module1::CompanyName) + QLatin1Char('_')
+            + doc.pbRegim + Module1::KeepAlphanumeric(doc.headerText(QStringLiteral("ReceiverNomer")))
+            + QStringLiteral(".xml");
+        const QString path = Dialogs::GetSaveFileName(QStringLiteral("Save Receiving Receipt as XML file"),
+                                                      QStringLiteral("XML Files (*.xml)|*.xml"), proposed);
+        if (path.isEmpty())
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        Module1::WriteDocumentXml(QStringLiteral("Receiver"), doc.pbReceiverKey, path);
+        QGuiApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+void Receiver::cmdLoadXML_Click()
+{
+    if (!cmdLoadXML->isVisibleTo(this) || !cmdLoadXML->isEnabled() || doc.adjustment())
+        return;
+    Purchasing::PurchaseXmlLoader loader(doc);
+    try {
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString path =
+            Dialogs::GetOpenFileName(loader.dialogTitle(), QStringLiteral("XML Files (*.xml)|*.xml"), folder);
+        if (path.isEmpty())
+            return;
+        loader.ask = [](const QString &text) { return Module1::AskYesNo(text); };
+        loader.message = [](const QString &text, const QString &title, bool critical) {
+            QGuiApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(text, critical ? int(Dialogs::Critical) : int(Dialogs::OkOnly), title);
+        };
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto outcome = loader.loadFile(path);
+        QGuiApplication::restoreOverrideCursor();
+        if (outcome == Purchasing::PurchaseXmlLoader::Outcome::Refused)
+            return;
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        report(QString::fromUtf8(e.what()));
+    }
+    // What was filled, also before a failure, is shown.
+    const bool tracked = doc.EditsTracked;
+    doc.EditsTracked = false;
+    QVariant key;
+    Module1::FillPaymentTermCombo(cmbPaymentTerms);
+    key = doc.header(QStringLiteral("TermsKey"));
+    Module1::SelectComboByKey(cmbPaymentTerms, key);
+    Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+    key = doc.header(QStringLiteral("Warehouse"));
+    Module1::SelectComboByKey(cmbWarehouse, key);
+    txtVendorNomer->setText(doc.vendorNumber);
+    m_vendorShown = doc.vendorNumber;
+    showHeader();
+    m_model->reload();
+    showTotals();
+    doc.EditsTracked = tracked;
+    SetChanged(doc.changed);
 }

@@ -53,7 +53,8 @@ public:
     QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;
     QLabel *Label1;
     QComboBox *cmbStatus;
-    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdPreview, *cmdEmail, *cmdOptions, *cmdTemplate;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdPreview, *cmdEmail, *cmdOptions, *cmdTemplate, *cmdXML,
+        *cmdLoadXML;
     QComboBox *cmbTemplate;
     QRadioButton *optTemplate, *optSimple;
     QPushButton *cmdCalendar3, *cmdCalendar23;
@@ -105,6 +106,8 @@ public:
     // The purchase-order command (its button, F4 in the order number box):
     // the lines of the chosen order replace the receipt's.
     void cmdPOrder_Click();
+    void cmdXML_Click();
+    void cmdLoadXML_Click();
     // The chooser of the order to receive: the chosen key, 0 or less for
     // none. Empty: the built-in chooser under the order number box.
     using OrderPicker = std::function<int(Receiver *editor, int vendorKey, int pordKey)>;

@@ -1,0 +1,136 @@
+// The table import of a 50,000-row CSV file into a table of 50,000 items,
+// half of the rows updating items and half adding new ones, on a database
+// file and (with TRO_PG_CONNINFO) a server database, against the yardstick of
+// a bare prepared insert loop writing the same 50,000 rows in one
+// transaction. Each round runs inside a transaction that is rolled back, so
+// that every round meets the same table. Compare rows per second: the
+// import should reach at least half of the yardstick's.
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "exchange/TableImport.h"
+#include "platform/ado/Transaction.h"
+
+#include "testsupport/TestDatabase.cpp"
+#include "bench/BenchDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kItems = 50000;
+constexpr int kRows = 50000;
+
+using BenchDatabase::series;
+
+void fill(const ado::ConnectionPtr &c)
+{
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, "
+                              "InvDescription, ProdType, ListPrice, TemplateKey) SELECT i, 'P' || i, 'N' || i, 'N' || i, "
+                              "'Part ' || i, 'Part ' || i, 2, 5, 1 FROM ")
+               + series(kItems));
+    c->CommitTrans();
+    if (c->engine() == ado::Engine::PostgreSQL)
+        c->Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), %1)").arg(kItems + 1));
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Rows N25001 … N75000: the first half are items of the table.
+QString csvFile()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = folder().filePath(QStringLiteral("items.csv"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("ProductName,PODescription,VendorPrice\n");
+    for (int i = 0; i < kRows; ++i)
+        f.write(QStringLiteral("N%1,\"Part %1, new\",%2.25\n").arg(kItems / 2 + 1 + i).arg(i % 100).toUtf8());
+    return path;
+}
+
+bool use(benchmark::State &state, const char *engine)
+{
+    qputenv("TRO_PROGRAM_DIR", folder().path().toLocal8Bit());
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fill))
+        return false;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+void BM_ImportCsv(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    Exchange::TableImport t;
+    t.pbSQLstring = QStringLiteral("Select ProductKey,ProductName,InvDescription,PODescription,ProductCode,ListPrice,"
+                                   "YourCost,SalesPrice,SalesPrice2,SalesPrice3,SalesPrice4,Weight,KeyCode,TaxInv,TaxPo,"
+                                   "MaxQuantity,MinQuantity,TargetQuantity,Serial ,Adjust ,BarCode , StorageLoc ,"
+                                   "ProdType,FullName,TemplateKey from Product");
+    t.pbKeyField = QStringLiteral("ProductName");
+    t.pbRegim = QStringLiteral("Product");
+    t.pbFileName = csvFile();
+    t.openDestination();
+    for (auto _ : state) {
+        ado::Transaction round(*Module1::mConn);
+        if (!t.loadCsv(QStringLiteral("2"), nullptr)) {
+            state.SkipWithError("file not read");
+            break;
+        }
+        const Exchange::TableImport::Result r = t.runImport(t.initialPairs());
+        if (r.added != kRows / 2 || r.updated != kRows / 2)
+            state.SkipWithError("rows missing");
+        state.PauseTiming();
+        round.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Yardstick: the same 50,000 rows written by one prepared insert in one transaction.
+void BM_BareInsertLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    for (auto _ : state) {
+        ado::Transaction round(c);
+        for (int i = 0; i < kRows; ++i) {
+            const QString name = QStringLiteral("X%1").arg(i);
+            c.Execute(QStringLiteral("INSERT INTO Product (ProductName, FullName, PODescription, ListPrice) VALUES (?,?,?,?)"),
+                      {name, name, QStringLiteral("Part %1, new").arg(i), i % 100 + 0.25});
+        }
+        state.PauseTiming();
+        round.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_ImportCsv, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportCsv, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BenchDatabase::release();
+    return 0;
+}

@@ -1,0 +1,723 @@
+#include "exchange/TableImport.h"
+
+#include "core/Module1.h"
+#include "items/InitialReceiving.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Transaction.h"
+#include "templates/store/TemplateStore.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Exchange {
+
+namespace {
+
+const QList<QPair<QString, QString>> &titles()
+{
+    static const QList<QPair<QString, QString>> t{
+        {QStringLiteral("ProductCode"), QStringLiteral("BarCode")}, {QStringLiteral("BarCode"), QStringLiteral("Manufacturer")},
+        {QStringLiteral("Serial"), QStringLiteral("Model")},        {QStringLiteral("Adjust"), QStringLiteral("Size")},
+        {QStringLiteral("StorageLoc"), QStringLiteral("Color")},    {QStringLiteral("KeyCode"), QStringLiteral("Department")},
+        {QStringLiteral("ListPrice"), QStringLiteral("VendorPrice")}, {QStringLiteral("ListId"), QStringLiteral("Location")},
+        {QStringLiteral("Stock"), QStringLiteral("On_Hand")}};
+    return t;
+}
+
+QString settingsFile()
+{
+    return ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+}
+
+ado::Error missingColumn(const QString &column)
+{
+    return ado::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                                     "ordinal: ")
+                      + column);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isInteger(int t)
+{
+    return t == ado::adSmallInt || t == ado::adInteger || t == ado::adBigInt || t == 16 || t == 17 || t == 18 || t == 19
+        || t == 21;
+}
+
+bool isFloat(int t)
+{
+    return t == ado::adSingle || t == ado::adDouble || t == ado::adCurrency || t == ado::adNumeric || t == 14 || t == 139;
+}
+
+bool isDate(int t)
+{
+    return t == ado::adDate || t == 133 || t == 134 || t == 135;
+}
+
+bool blank(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
+
+QString textOf(const QVariant &v)
+{
+    return Module1::NzText(v).toString();
+}
+
+// Row keys of the destination by the key column, for finding rows without a search.
+QHash<QString, qsizetype> keyIndex(ado::Recordset &rs, int keyColumn)
+{
+    QHash<QString, qsizetype> index;
+    const qsizetype n = rs.RecordCount();
+    index.reserve(n);
+    for (qsizetype p = 1; p <= n; ++p) {
+        const QString key = textOf(rs.valueAt(p - 1, keyColumn));
+        if (!index.contains(key))
+            index.insert(key, p);
+    }
+    return index;
+}
+
+}
+
+QString ColumnTitle(const QString &column)
+{
+    for (const auto &p : titles())
+        if (p.first.compare(column, Qt::CaseInsensitive) == 0)
+            return p.second;
+    return column;
+}
+
+QString ColumnFromTitle(const QString &title)
+{
+    for (const auto &p : titles())
+        if (p.second == title)
+            return p.first;
+    return title;
+}
+
+// ---- conversion -----------------------------------------------------------------------
+
+bool TableImport::parseNumber(const QString &text, double &out)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    const bool digit = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digit || !number.match(t).hasMatch())
+        return false;
+    QString plain = t;
+    plain.remove(QLatin1Char(','));
+    bool ok = false;
+    const double d = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+QString TableImport::keyText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+bool TableImport::convert(const ColumnType &column, const QVariant &value, QVariant &out)
+{
+    const bool isNumber = value.typeId() == QMetaType::Double;
+    if (isInteger(column.type) || isFloat(column.type)) {
+        double d = 0;
+        if (isNumber)
+            d = value.toDouble();
+        else if (!blank(value) && !parseNumber(value.toString(), d))
+            return false;
+        if (isInteger(column.type)) {
+            if (std::fabs(d) > 9.0e15)
+                return false;
+            out = qint64(std::llround(d));
+        } else {
+            out = d;
+        }
+        return true;
+    }
+    if (column.type == ado::adBoolean) {
+        double d = 0;
+        if (isNumber) {
+            out = value.toDouble() != 0;
+        } else if (blank(value)) {
+            out = false;
+        } else {
+            const QString t = value.toString().trimmed();
+            if (parseNumber(t, d))
+                out = d != 0;
+            else
+                out = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                    || t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+        }
+        return true;
+    }
+    if (isDate(column.type)) {
+        if (blank(value)) {
+            out = QVariant();
+            return true;
+        }
+        if (isNumber) {
+            // A spreadsheet's date serial (days since 1899-12-30).
+            const double days = value.toDouble();
+            if (days < 1 || days > 2958465)
+                return false;
+            const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+            out = base.addMSecs(qint64(std::llround(days * 86400000.0)));
+            return true;
+        }
+        const QString t = value.toString().trimmed();
+        for (const QString &f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                 QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yyyy H:mm")}) {
+            const QDateTime dt = QDateTime::fromString(t, f);
+            if (dt.isValid()) {
+                out = dt;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Text.
+    QString t;
+    if (isNumber)
+        t = QString::number(value.toDouble(), 'g', 15);
+    else if (!blank(value))
+        t = value.toString();
+    const bool sized = column.type == ado::adVarWChar || column.type == ado::adVarChar || column.type == ado::adBSTR;
+    if (sized && column.size > 0 && t.size() > column.size)
+        t.truncate(column.size);
+    out = t;
+    return true;
+}
+
+// ---- loading ---------------------------------------------------------------------------
+
+ado::RecordsetPtr TableImport::openRows(const QStringList &needed) const
+{
+    // A run reads only the columns it finds, writes or fills in (the table's
+    // key and the second column first), so that a wide table is not read
+    // whole; a query that is not a plain selection from one table is read
+    // as it stands.
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(where|order\\s+by)\\s.*)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString sql = pbSQLstring;
+    const QRegularExpressionMatch m = plain.match(pbSQLstring);
+    if (m.hasMatch() && !needed.isEmpty() && destinationColumns.size() >= 2) {
+        QStringList columns{destinationColumns[0], destinationColumns[1]};
+        for (const QString &n : needed) {
+            const QString c = destinationName(n);
+            if (destinationColumns.contains(c) && !columns.contains(c, Qt::CaseInsensitive))
+                columns << c;
+        }
+        sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + m.captured(1)
+            + m.captured(2);
+    }
+    ado::RecordsetPtr rs = ado::Recordset::create();
+    rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic);
+    return rs;
+}
+
+void TableImport::openDestination()
+{
+    ado::RecordsetPtr rs = openRows();
+    destinationColumns.clear();
+    m_types.clear();
+    for (int i = 0; i < rs->fieldCount(); ++i) {
+        destinationColumns << rs->fieldName(i);
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    }
+}
+
+bool TableImport::loadCsv(const QString &beginRowText, QString *error)
+{
+    bool ok = false;
+    const int begin = beginRowText.trimmed().toInt(&ok);
+    return TableFiles::readCsv(pbFileName, ok && begin >= 2, source, error);
+}
+
+bool TableImport::loadWorkbook(QString *error)
+{
+    sheets = TableFiles::sheetNames(pbFileName, error);
+    return !sheets.isEmpty();
+}
+
+bool TableImport::openSheet(const QString &sheet, QString *error)
+{
+    if (sheet.trimmed().isEmpty())
+        return false;
+    if (!TableFiles::readSheet(pbFileName, sheet, source, error))
+        return false;
+    columnMap.clear();
+    for (int n = 0; n < source.columns.size(); ++n)
+        columnMap << modINI::ReadIniValue(settingsFile(), settingsSection(), QStringLiteral("Field%1").arg(n), QString());
+    if (!columnMap.isEmpty() && columnMap[0].isEmpty()) {
+        if (pbRegim == QLatin1String("Product")) {
+            columnMap[0] = destinationName(QStringLiteral("ProductCode"));
+            const int list = int(source.columns.indexOf(QStringLiteral("List Price"), 1));
+            if (list > 0)
+                columnMap[list] = destinationName(QStringLiteral("ListPrice"));
+        } else if (pbRegim == QLatin1String("Customer")) {
+            columnMap[0] = destinationName(QStringLiteral("CustomNomer"));
+        } else if (pbRegim == QLatin1String("Vendor")) {
+            columnMap[0] = destinationName(QStringLiteral("VendorNomer"));
+        }
+    }
+    return true;
+}
+
+QString TableImport::caption(int sourceColumn) const
+{
+    const QString name = source.columns.value(sourceColumn);
+    const QString entry = columnMap.value(sourceColumn);
+    if (entry == QLatin1String("Nothing") || destinationColumns.contains(entry, Qt::CaseInsensitive))
+        return name + QStringLiteral(" -> ") + ColumnTitle(entry);
+    return name;
+}
+
+void TableImport::mapColumn(int sourceColumn, const QString &title)
+{
+    if (sourceColumn < 0 || sourceColumn >= columnMap.size())
+        return;
+    const QString column = destinationName(ColumnFromTitle(title));
+    columnMap[sourceColumn] = column;
+    if (column.isEmpty() || column == QLatin1String("Nothing"))
+        return;
+    for (int i = 0; i < columnMap.size(); ++i)
+        if (i != sourceColumn && sameName(columnMap[i], column))
+            columnMap[i].clear();
+}
+
+void TableImport::saveMap() const
+{
+    for (int n = 0; n < columnMap.size(); ++n)
+        modINI::WriteIniValue(settingsFile(), settingsSection(), QStringLiteral("Field%1").arg(n), columnMap[n]);
+}
+
+QString TableImport::destinationName(const QString &name) const
+{
+    for (const QString &c : destinationColumns)
+        if (sameName(c, name))
+            return c;
+    return name;
+}
+
+bool TableImport::keyColumnMapped() const
+{
+    for (const QString &c : columnMap)
+        if (sameName(c, pbKeyField))
+            return true;
+    return false;
+}
+
+QStringList TableImport::chooserTitles() const
+{
+    QStringList t;
+    for (const QString &c : destinationColumns)
+        if (!sameName(c, QStringLiteral("FullName")) && !sameName(c, QStringLiteral("ProdType"))
+            && !sameName(c, QStringLiteral("Batch")))
+            t << ColumnTitle(c);
+    t << QStringLiteral("Nothing");
+    return t;
+}
+
+QStringList TableImport::mappedColumns() const
+{
+    QStringList m;
+    for (const QString &c : columnMap)
+        if (!sameName(c, pbKeyField) && destinationColumns.contains(c, Qt::CaseInsensitive))
+            m << c;
+    return m;
+}
+
+QList<TableImport::Pair> TableImport::initialPairs() const
+{
+    QList<Pair> pairs;
+    for (int i = 1; i < destinationColumns.size(); ++i) {
+        Pair p;
+        p.destination = destinationColumns[i];
+        const QString title = ColumnTitle(p.destination);
+        for (const QString &s : source.columns)
+            if (s.compare(title, Qt::CaseInsensitive) == 0) {
+                p.source = s;
+                break;
+            }
+        pairs << p;
+    }
+    return pairs;
+}
+
+QString TableImport::pairText(const Pair &p)
+{
+    return p.source + QStringLiteral("-->") + ColumnTitle(p.destination);
+}
+
+QString TableImport::rejectedText(const QList<RejectedValue> &rejected)
+{
+    if (rejected.isEmpty())
+        return {};
+    QString t = QStringLiteral("\r\n\r\n%1 row(s) were not written because a value does not fit its field:")
+                    .arg(QSet<int>([&] {
+                             QSet<int> s;
+                             for (const RejectedValue &r : rejected)
+                                 s.insert(r.row);
+                             return s;
+                         }()).size());
+    int shown = 0;
+    for (const RejectedValue &r : rejected) {
+        if (++shown > 20) {
+            t += QStringLiteral("\r\n... and %1 more.").arg(rejected.size() - 20);
+            break;
+        }
+        t += QStringLiteral("\r\nrow %1, %2: \"%3\"").arg(r.row).arg(ColumnTitle(r.column), r.value);
+    }
+    return t;
+}
+
+QString TableImport::importMessage(const Result &r)
+{
+    return QStringLiteral("It was added %1 and updated %2 records.").arg(r.added).arg(r.updated) + rejectedText(r.rejected);
+}
+
+QString TableImport::updateMessage(const Result &r)
+{
+    return QStringLiteral("Update %1 records. ").arg(r.updated) + rejectedText(r.rejected);
+}
+
+QString TableImport::addMessage(const Result &r)
+{
+    QString list;
+    for (const QString &k : r.repeated)
+        list += QStringLiteral(", ") + k;
+    return QStringLiteral("Add %1 records. ").arg(r.added) + QStringLiteral("\r\n")
+        + QStringLiteral("Repeated %1 records: ").arg(r.repeated.size()) + list + QStringLiteral(" were changed.")
+        + rejectedText(r.rejected);
+}
+
+QString TableImport::noKeyPairMessage(const QString &key)
+{
+    return QStringLiteral("You can not import these records.You have to define a source field for the key field ") + key;
+}
+
+QString TableImport::noKeyColumnMessage(const QString &key)
+{
+    return QStringLiteral("The update without destination column  '") + key + QStringLiteral("' is impossible");
+}
+
+QString TableImport::updateQuestion(const QString &windowCaption) const
+{
+    QString t = windowCaption + QStringLiteral(" in the feilds: ") + QStringLiteral("\r\n");
+    for (const QString &c : mappedColumns())
+        t += c + QStringLiteral("; ") + QStringLiteral("\r\n");
+    return t + QStringLiteral(" Continue?");
+}
+
+// ---- runs -------------------------------------------------------------------------------
+
+int TableImport::keySource(const QList<Pair> *pairs) const
+{
+    if (pairs) {
+        for (const Pair &p : *pairs)
+            if (sameName(p.destination, pbKeyField))
+                return p.source.trimmed().isEmpty() ? -1 : int(source.columns.indexOf(p.source.trimmed()));
+        return -1;
+    }
+    for (int i = 0; i < columnMap.size(); ++i)
+        if (sameName(columnMap[i], pbKeyField))
+            return i;
+    return -1;
+}
+
+namespace {
+
+struct Writer
+{
+    ado::Recordset &rs;
+    const QList<TableImport::ColumnType> &types;
+    // Converts every (destination column, source value); false with the
+    // rejected values listed when one does not fit.
+    bool convertAll(const QList<QPair<int, QVariant>> &in, QList<QPair<int, QVariant>> &out, int row,
+                    QList<RejectedValue> &rejected) const
+    {
+        bool ok = true;
+        out.clear();
+        for (const auto &[column, value] : in) {
+            QVariant v;
+            if (!TableImport::convert(types.value(column), value, v)) {
+                rejected << RejectedValue{row, rs.fieldName(column), value.toString()};
+                ok = false;
+            }
+            out << qMakePair(column, v);
+        }
+        return ok;
+    }
+};
+
+int requireColumn(ado::Recordset &rs, const QString &name)
+{
+    const int i = rs.fieldIndex(name);
+    if (i < 0)
+        throw missingColumn(name);
+    return i;
+}
+
+void itemFillIns(ado::Recordset &rs, bool fullNameFromName)
+{
+    const QVariant po = rs.value(u"PODescription"), inv = rs.value(u"InvDescription");
+    if (blank(po))
+        rs.setValue(u"PODescription", inv);
+    if (blank(inv))
+        rs.setValue(u"InvDescription", po);
+    if (fullNameFromName && blank(rs.value(u"FullName")))
+        rs.setValue(u"FullName", rs.value(u"ProductName"));
+    if (Module1::NzDouble(rs.value(u"ProdType")) == 0)
+        rs.setValue(u"ProdType", 2);
+}
+
+}
+
+TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
+{
+    Result result;
+    const int keySrc = keySource(&pairs);
+    if (keySrc < 0)
+        return result;
+    result.ran = true;
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    ado::Transaction transaction(*conn);
+    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
+    for (const Pair &p : pairs)
+        if (!p.source.trimmed().isEmpty())
+            needed << p.destination;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
+    ado::RecordsetPtr rs = openRows(needed);
+    m_types.clear();
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    const int keyColumn = requireColumn(*rs, pbKeyField);
+    const int fullName = requireColumn(*rs, QStringLiteral("FullName"));
+    const int templateKey = requireColumn(*rs, QStringLiteral("TemplateKey"));
+    const bool items = pbRegim == QLatin1String("Product");
+    if (items)
+        for (const char *c : {"PODescription", "InvDescription", "ProdType"})
+            requireColumn(*rs, QString::fromLatin1(c));
+    // (destination column, source column) of the pairs with a source.
+    QList<QPair<int, int>> links;
+    for (const Pair &p : pairs) {
+        if (p.source.trimmed().isEmpty())
+            continue;
+        const int s = int(source.columns.indexOf(p.source.trimmed()));
+        const int d = requireColumn(*rs, p.destination);
+        if (s >= 0)
+            links << qMakePair(d, s);
+    }
+    QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
+    const QVariant formTemplate = Module1::FindTemplateKeyByFormName(pbRegim);
+    Writer w{*rs, m_types};
+    QList<QPair<int, QVariant>> in, out;
+    const int count = int(source.rows.size());
+    for (int r = 0; r < count; ++r) {
+        if (progress)
+            progress(r + 1, count);
+        const QVariantList &row = source.rows[r];
+        const QString key = keyText(row.value(keySrc));
+        if (key.isEmpty())
+            continue;
+        in.clear();
+        for (const auto &[d, s] : std::as_const(links))
+            in << qMakePair(d, row.value(s));
+        if (!w.convertAll(in, out, r + 1, result.rejected))
+            continue;
+        const auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            rs->AddNew();
+            index.insert(key, rs->AbsolutePosition());
+            ++result.added;
+        } else {
+            rs->setAbsolutePosition(*found);
+            ++result.updated;
+        }
+        for (const auto &[d, v] : std::as_const(out))
+            rs->setValue(d, v);
+        if (blank(rs->value(fullName)))
+            rs->setValue(fullName, rs->value(1));
+        if (Module1::NzDouble(rs->value(templateKey)) == 0)
+            rs->setValue(templateKey, formTemplate);
+        if (items)
+            itemFillIns(*rs, false);
+        rs->Update();
+    }
+    if (result.added + result.updated > 0)
+        rs->UpdateBatch();
+    transaction.commit();
+    return result;
+}
+
+TableImport::Result TableImport::runUpdate()
+{
+    Result result;
+    const int keySrc = keySource(nullptr);
+    if (keySrc < 0)
+        return result;
+    result.ran = true;
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    ado::Transaction transaction(*conn);
+    QStringList needed = columnMap;
+    needed << pbKeyField;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringList{"ProductName", "FullName", "PODescription", "InvDescription", "ProdType"};
+    ado::RecordsetPtr rs = openRows(needed);
+    m_types.clear();
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    const int keyColumn = requireColumn(*rs, pbKeyField);
+    const bool items = pbRegim == QLatin1String("Product");
+    if (items)
+        for (const char *c : {"ProductName", "FullName", "PODescription", "InvDescription", "ProdType"})
+            requireColumn(*rs, QString::fromLatin1(c));
+    QList<QPair<int, int>> links;
+    for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
+        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
+            links << qMakePair(requireColumn(*rs, columnMap[s]), s);
+    const QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
+    Writer w{*rs, m_types};
+    QList<QPair<int, QVariant>> in, out;
+    const int count = int(source.rows.size());
+    for (int r = 0; r < count; ++r) {
+        if (progress)
+            progress(r + 1, count);
+        const QVariantList &row = source.rows[r];
+        const QString key = keyText(row.value(keySrc));
+        if (key.trimmed().isEmpty())
+            continue;
+        const auto found = index.constFind(key);
+        if (found == index.constEnd())
+            continue;
+        in.clear();
+        for (const auto &[d, s] : std::as_const(links))
+            in << qMakePair(d, row.value(s));
+        if (!w.convertAll(in, out, r + 1, result.rejected))
+            continue;
+        rs->setAbsolutePosition(*found);
+        for (const auto &[d, v] : std::as_const(out))
+            rs->setValue(d, v);
+        if (items)
+            itemFillIns(*rs, true);
+        rs->Update();
+        ++result.updated;
+    }
+    if (result.updated > 0)
+        rs->UpdateBatch();
+    transaction.commit();
+    return result;
+}
+
+TableImport::Result TableImport::runAdd()
+{
+    Result result;
+    const int keySrc = keySource(nullptr);
+    if (keySrc < 0)
+        return result;
+    result.ran = true;
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    ado::Transaction transaction(*conn);
+    QStringList needed = columnMap;
+    needed << pbKeyField;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringList{"ProductName", "FullName", "PODescription", "InvDescription", "ProdType", "Batch"};
+    else
+        needed << QStringList{"FullName", "CustomNomer", "VendorNomer"};
+    ado::RecordsetPtr rs = openRows(needed);
+    m_types.clear();
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    const int keyColumn = requireColumn(*rs, pbKeyField);
+    const bool items = pbRegim == QLatin1String("Product");
+    if (items)
+        for (const char *c : {"ProductName", "FullName", "PODescription", "InvDescription", "ProdType", "Batch"})
+            requireColumn(*rs, QString::fromLatin1(c));
+    const QString numberColumn = pbRegim == QLatin1String("Customer") ? QStringLiteral("CustomNomer")
+        : pbRegim == QLatin1String("Vendor")                         ? QStringLiteral("VendorNomer")
+                                                                     : QString();
+    const int fullName = numberColumn.isEmpty() ? -1 : requireColumn(*rs, QStringLiteral("FullName"));
+    const int number = numberColumn.isEmpty() ? -1 : requireColumn(*rs, numberColumn);
+    QList<QPair<int, int>> links;
+    for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
+        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
+            links << qMakePair(requireColumn(*rs, columnMap[s]), s);
+    QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
+    Writer w{*rs, m_types};
+    QList<QPair<int, QVariant>> in, out;
+    const int count = int(source.rows.size());
+    for (int r = 0; r < count; ++r) {
+        if (progress)
+            progress(r + 1, count);
+        QVariantList &row = source.rows[r];
+        QString key = keyText(row.value(keySrc));
+        if (key.trimmed().isEmpty()) {
+            QString prompt, joined;
+            for (const QVariant &v : std::as_const(row)) {
+                prompt += QStringLiteral(" : ") + keyText(v);
+                joined += keyText(v);
+            }
+            if (!joined.trimmed().isEmpty() && askKey) {
+                key = askKey(prompt);
+                row[keySrc] = key;
+            }
+        }
+        if (key.trimmed().isEmpty())
+            continue;
+        QString added = key;
+        const bool taken = index.contains(key);
+        if (taken) {
+            for (int n = 1;; ++n) {
+                added = key + QLatin1Char('#') + QString::number(n);
+                if (!index.contains(added))
+                    break;
+            }
+            row[keySrc] = added;
+        }
+        in.clear();
+        for (const auto &[d, s] : std::as_const(links))
+            in << qMakePair(d, row.value(s));
+        if (!w.convertAll(in, out, r + 1, result.rejected))
+            continue;
+        if (taken)
+            result.repeated << key;
+        rs->AddNew();
+        index.insert(added, rs->AbsolutePosition());
+        ++result.added;
+        for (const auto &[d, v] : std::as_const(out))
+            rs->setValue(d, v);
+        if (items) {
+            itemFillIns(*rs, true);
+            rs->setValue(u"Batch", InitialReceiving::StagedBatch);
+        } else if (blank(rs->value(fullName))) {
+            rs->setValue(fullName, rs->value(number));
+        }
+        rs->Update();
+    }
+    if (result.added > 0)
+        rs->UpdateBatch();
+    transaction.commit();
+    return result;
+}
+
+}
