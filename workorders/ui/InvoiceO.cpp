@@ -18,7 +18,9 @@
 #include "items/PickList.h"
 #include "items/SerialStock.h"
 #include "items/ui/ProductListN.h"
+#include "lists/FilterShared.h"
 #include "lists/ui/Find.h"
+#include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "payments/ui/PaymentInv.h"
@@ -28,6 +30,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
+#include "workorders/SalesOrderIntake.h"
 #include "workorders/WorkOrderSave.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 #include "workorders/ui/WorkOrderLineModel.h"
@@ -179,7 +182,6 @@ void InvoiceO::build()
     mnuCustomerList = mnuEdit->addAction(QStringLiteral("&Customer List"));
     mnuPayment = mnuEdit->addAction(QStringLiteral("Pa&yment under the Invoice"));
     mnuSaleOrder = mnuEdit->addAction(QStringLiteral("Corresponding Sale &Order"));
-    mnuSaleOrder->setEnabled(false); // taking a sales order in is not part of this window yet
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuOverview = help->addAction(QStringLiteral("&Overview"));
     mnuNotepad = help->addAction(QStringLiteral("Notepad"));
@@ -498,6 +500,7 @@ void InvoiceO::build()
     connect(cmdProductM, &QPushButton::clicked, this, &InvoiceO::cmdProductM_Click);
     connect(cmdPaid, &QPushButton::clicked, this, &InvoiceO::cmdPaid_Click);
     connect(mnuPayment, &QAction::triggered, this, &InvoiceO::cmdPaid_Click);
+    connect(mnuSaleOrder, &QAction::triggered, this, &InvoiceO::cmdSOrder_Click);
     connect(Command1, &QPushButton::clicked, this, [this] { pickDate(txtFields[3], false); });
     connect(Command2, &QPushButton::clicked, this, [this] { pickDate(txtExpiration, true); });
     connect(txtProductNomer, &QLineEdit::editingFinished, this, &InvoiceO::productNomerLeft);
@@ -1250,6 +1253,51 @@ void InvoiceO::cmdCustomer_Click()
     }
 }
 
+void InvoiceO::cmdSOrder_Click()
+{
+    const QString title = QStringLiteral("WorkOrder cmdSOrder");
+    try {
+        // A work order's OrdKey is its built assembly's stock row, not an order.
+        const int preset = doc.transfer() ? int(doc.headerNumber(QStringLiteral("OrdKey"))) : -1;
+        const QVariant customer = doc.header(QStringLiteral("Customer"));
+        const int party = customer.isNull() ? -1 : customer.toInt();
+        int key = -1;
+        if (orderPicker) {
+            key = orderPicker(this, preset, party);
+        } else {
+            FilterShared::pbFilterIni = false;
+            InvoiceList picker(this);
+            picker.regim = QStringLiteral("Order");
+            picker.pbInvKey = preset > 0 ? preset : -1;
+            picker.pbCustomer = party;
+            picker.pbSelect = true;
+            picker.move(x() + 200, grdDataGrid->mapToGlobal(QPoint(0, 0)).y());
+            key = picker.pick();
+        }
+        if (key < 1)
+            return;
+        if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to add records from Sale Order?"),
+                            int(Dialogs::YesNo) | int(Dialogs::Question) | int(Dialogs::DefaultButton2),
+                            QStringLiteral("Add  Order  "))
+            != Dialogs::Yes)
+            return;
+        if (!Module1::CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+            return;
+        }
+        const bool found = WorkOrders::takeInSalesOrder(doc, key);
+        if (found) {
+            doc.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));
+            txtCustomNomer->setText(Module1::GetCustomerName(doc.pbCustomer));
+        }
+        showDocument();
+        showTotals();
+    } catch (const std::exception &e) {
+        showDocument();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, title);
+    }
+}
+
 void InvoiceO::cmdPaid_Click()
 {
     if (pbInvKey <= 0)
@@ -1457,6 +1505,8 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
         window.pbManufacture = r.pbManufacture;
         window.pbCustomer = -1;
         window.pbNeedSave = false;
+        if (r.pbNew)
+            window.pbGroup = r.pbGroup;
         if (!window.Form_Load())
             return false;
         QPointer<QWidget> &current = ctx->editors.ActiveWorkOrderEditor;
@@ -1470,6 +1520,8 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
             current.clear();
         if (r.reference && r.reference->data() == &window)
             r.reference->clear();
+        if (r.saved)
+            *r.saved = {window.pbInvKey, QString::number(window.pbInvKey), window.pbInvNomer, window.pbNew};
         return window.pbNeedSave;
     });
 }

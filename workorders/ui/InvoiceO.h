@@ -4,6 +4,7 @@
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDialog>
+#include <functional>
 #include <QMap>
 
 class AppContext;
@@ -92,6 +93,12 @@ public:
     void cmdCustomer_Click();
     void cmdProductM_Click();
     void cmdPaid_Click();
+    // Edit > Corresponding Sale Order: a sales order's customer, header texts
+    // and lines copied into the document (not saved).
+    void cmdSOrder_Click();
+    // The sales order picker (preset order, customer; -1 for none): the key
+    // chosen, below 1 for none. Empty: the document picker of sales orders.
+    std::function<int(QWidget *owner, int presetKey, int customer)> orderPicker;
     void ShowProductList();
     bool AddItem(const AddItemRequest &request) override;
 
