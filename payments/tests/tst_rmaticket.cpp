@@ -12,6 +12,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -29,7 +30,7 @@ DELETE FROM StatusRMA;
 INSERT INTO StatusRMA (StatusCode, StatusName) VALUES (0,'Issued'),(1,'Received from customer'),(2,'In Repair'),
   (3,'Returned to vendor'),(4,'Completed'),(5,'Returned to customer'),(6,'Closed');
 INSERT INTO Warehouse (PKey, FullName, WarehouseName) VALUES (1,'Main','Main');
-INSERT INTO Customer (CustomerKey, CustomNomer, FullName, ShipAddress1, ShipCity) VALUES (12,'C-12','Ann Ltd','1 Hill Rd','Springfield');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, ShippAddress1, ShippCity) VALUES (12,'C-12','Ann Ltd','1 Hill Rd','Springfield');
 INSERT INTO Vendor (VendorKey, VendorNomer, FullName) VALUES (7,'V-7','Acme');
 INSERT INTO Product (ProductKey, ProductCode, ProductName, PrefVendorKey) VALUES (1,'WIDGET','Widget',7);
 INSERT INTO CustomerRMA (InvKey, InvNomer, IssuedDate, Customer, StatusRMA, Warehouse) VALUES (1,'RMA-1','2024-03-01 00:00:00',12,0,1);
@@ -45,18 +46,20 @@ INSERT INTO Estimate (InvKey, InvNomer, Status, Customer, Total, Date) VALUES (4
 INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Status, Vendor, Total, Date) VALUES (10,'R-10',0,0,7,-30,'2024-03-08 00:00:00');
 INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv) VALUES (100,'R-10',1,-1);
 INSERT INTO POrder (POrdKey, POrdNomer, Status, Vendor, Total, Date) VALUES (5,'PO-5',0,7,90,'2024-03-09 00:00:00');
-INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Total, Date, Status) VALUES (1,'P1',12,10,'2024-03-10 00:00:00',0);
-INSERT INTO PaymentDetail (PayDetKey, PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, Status) VALUES (1,'P1',7,'Invoice','INV-7',10,0);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Total, Date, DatePaid, Status)
+  VALUES (1,'P1',12,10,'2024-03-10 00:00:00','2024-03-10 00:00:00',0);
+INSERT INTO PaymentDetail (PayDetKey, PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, Status, Date)
+  VALUES (1,'P1',7,'Invoice','INV-7',10,0,'2024-03-10 00:00:00');
 INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, Total, Date, Status) VALUES (2,'VP2',7,15,'2024-03-11 00:00:00',0);
 )SQL";
 
-QStringList views()
+QStringList rmaViews()
 {
     return viewsWithTheirSources({QStringLiteral("PaymentDetaili"), QStringLiteral("PaymentDetailO"),
                                   QStringLiteral("PaymentDetailVenO"), QStringLiteral("PaymentDetailVenR")});
 }
 
-void load(const SharedConnectionFixture &fx)
+void loadRma(const SharedConnectionFixture &fx)
 {
     fx.script(QString::fromLatin1(rmaRows));
     if (fx.isServer())
@@ -67,7 +70,7 @@ void load(const SharedConnectionFixture &fx)
 }
 
 // Adds a link row to ticket 1.
-void link(const SharedConnectionFixture &fx, const QString &name, const QString &column, int key, const QString &also = {})
+void addLink(const SharedConnectionFixture &fx, const QString &name, const QString &column, int key, const QString &also = {})
 {
     QString cols = QStringLiteral("RMAkey,DocName,") + column;
     QString vals = QStringLiteral("1,'") + name + QStringLiteral("',") + QString::number(key);
@@ -78,7 +81,7 @@ void link(const SharedConnectionFixture &fx, const QString &name, const QString 
     fx.exec(QStringLiteral("INSERT INTO CustomerRMAdocs (%1) VALUES (%2)").arg(cols, vals));
 }
 
-void loginUser(std::initializer_list<Module1::Right::Id> rights)
+void loginRmaUser(std::initializer_list<Module1::Right::Id> rights)
 {
     Module1::UserRights r;
     r.isAdmin = false;
@@ -126,28 +129,35 @@ private slots:
     void deleteLinked_data();
     void deleteLinked();
     void removeThenCloseKeepsLink();
+    void screenshots();
 };
 
 void TestRmaTicket::newTicket()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     CustomerRMA w;
     w.pbInvKey = -1;
     w.pbNew = true;
     QVERIFY(w.Form_Load());
     QCOMPARE(w.txtIssued->text(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
-    QCOMPARE(w.txtNumber->text(), QStringLiteral("RMA-2"));
+    QCOMPARE(w.txtNumber->text(), QStringLiteral("RMA-000002"));
     QCOMPARE(w.cmbStatus->currentText(), QStringLiteral("Issued"));
     QCOMPARE(w.cmbWarehouse->currentIndex(), -1);
     QVERIFY(w.txtCustomer->text().isEmpty());
     QVERIFY(!w.cmdUpdate->isEnabled());
-    QVERIFY(w.cmdPrint->isEnabled());
+    // Nothing is stored to print yet.
+    QVERIFY(!w.cmdPrint->isEnabled());
     QTest::keyClicks(w.txtFirstName, QStringLiteral("Jo"));
     QVERIFY(w.cmdUpdate->isEnabled());
     QVERIFY(!w.cmdPrint->isEnabled());
+    QVERIFY(w.cmdUpdate_Click());
+    QVERIFY(w.cmdPrint->isEnabled());
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(fx.rows(QStringLiteral("select FirstName, StatusRMA, Customer, Warehouse from CustomerRMA where InvKey=%1").arg(w.pbInvKey)),
+             QStringList{QStringLiteral("Jo|0|0|0")});
 }
 
 void TestRmaTicket::saveRefusals_data()
@@ -168,8 +178,8 @@ void TestRmaTicket::saveRefusals()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, number);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     const QStringList before = fx.rows(QStringLiteral("select * from CustomerRMA order by InvKey"));
     TestSupport::DialogRecorder dialogs;
     CustomerRMA w;
@@ -189,8 +199,8 @@ void TestRmaTicket::saveTwiceAndLinksInOrder()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     ado::Connection &c = *Module1::RequireConnection();
     Rma::Ticket t = Rma::newTicket(QDate(2024, 5, 1));
     t.number = QStringLiteral("O'Brien-7");
@@ -224,8 +234,8 @@ void TestRmaTicket::statusColours()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     CustomerRMA w;
     w.pbInvKey = 1;
     w.pbNew = false;
@@ -245,9 +255,9 @@ void TestRmaTicket::rights()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    loginUser({Module1::Right::RMANew});
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    loginRmaUser({Module1::Right::RMANew});
     CustomerRMA w;
     w.pbInvKey = 1;
     w.pbNew = false;
@@ -284,9 +294,9 @@ void TestRmaTicket::linkGrid()
     QFETCH(int, key);
     QFETCH(QString, also);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    link(fx, QStringLiteral("L"), column, key, also);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    addLink(fx, QStringLiteral("L"), column, key, also);
     CustomerRMA w;
     w.pbInvKey = 1;
     w.pbNew = false;
@@ -312,8 +322,8 @@ void TestRmaTicket::preselectedOption()
     // option 4 with three links; Cancel changes nothing.
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     CustomerRMA w;
     w.pbInvKey = 1;
     w.pbNew = false;
@@ -325,7 +335,7 @@ void TestRmaTicket::preselectedOption()
     };
     w.cmdNewTransaction_Click();
     for (int k : {7, 8, 3})
-        link(fx, QStringLiteral("L"), k == 3 ? QStringLiteral("SOrdKey") : QStringLiteral("InvKey"), k);
+        addLink(fx, QStringLiteral("L"), k == 3 ? QStringLiteral("SOrdKey") : QStringLiteral("InvKey"), k);
     CustomerRMA three;
     three.pbInvKey = 1;
     three.pbNew = false;
@@ -350,8 +360,8 @@ void TestRmaTicket::returnedFromCustomer()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     QList<TestSupport::OpenedEditor> opened;
     TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         opened << r;
@@ -399,8 +409,8 @@ void TestRmaTicket::unsavableTicketOpensNothing()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
     int opened = 0;
     TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &) {
         ++opened;
@@ -444,9 +454,9 @@ void TestRmaTicket::openLinkedDocument()
     QFETCH(int, key);
     QFETCH(QString, also);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    link(fx, name, column, key, also);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    addLink(fx, name, column, key, also);
     QList<TestSupport::OpenedEditor> opened;
     TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &r) {
         opened << r;
@@ -483,13 +493,13 @@ void TestRmaTicket::deleteRefused()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(bool, withInvoiceRight);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    link(fx, QStringLiteral("Returned from Customer"), QStringLiteral("InvKey"), withInvoiceRight ? 7 : 8);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    addLink(fx, QStringLiteral("Returned from Customer"), QStringLiteral("InvKey"), withInvoiceRight ? 7 : 8);
     if (withInvoiceRight)
-        loginUser({Module1::Right::RMAEdit, Module1::Right::InvoiceEdit});
+        loginRmaUser({Module1::Right::RMAEdit, Module1::Right::InvoiceEdit});
     else
-        loginUser({Module1::Right::RMAEdit});
+        loginRmaUser({Module1::Right::RMAEdit});
     const QString snapshot = QStringLiteral("select InvKey from Invoice order by InvKey");
     const QStringList before = fx.rows(snapshot);
     TestSupport::DialogRecorder dialogs;
@@ -551,10 +561,10 @@ void TestRmaTicket::deleteLinked()
     QFETCH(QString, kept);
     QFETCH(QString, logKind);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    link(fx, QStringLiteral("first"), QStringLiteral("SOrdKey"), 3);
-    link(fx, QStringLiteral("doomed"), column, key, also);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    addLink(fx, QStringLiteral("first"), QStringLiteral("SOrdKey"), 3);
+    addLink(fx, QStringLiteral("doomed"), column, key, also);
     const qint64 keptBefore = fx.scalar(kept).toLongLong();
     TestSupport::DialogRecorder dialogs;
     dialogs.answer(Dialogs::Yes);
@@ -581,9 +591,9 @@ void TestRmaTicket::removeThenCloseKeepsLink()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, views());
-    load(fx);
-    link(fx, QStringLiteral("keep me"), QStringLiteral("InvKey"), 8);
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    addLink(fx, QStringLiteral("keep me"), QStringLiteral("InvKey"), 8);
     TestSupport::DialogRecorder dialogs;
     dialogs.answer(Dialogs::Yes); // remove from the ticket
     dialogs.answer(Dialogs::Yes); // close without saving
@@ -597,10 +607,56 @@ void TestRmaTicket::removeThenCloseKeepsLink()
              QStringLiteral("Are you sure you want to remove this record from RMA ticket? The transaction is not delete."));
     QVERIFY(w.links().isEmpty());
     QVERIFY(w.cmdUpdate->isEnabled());
+    w.show();
     w.close();
     QCOMPARE(dialogs.requests().size(), 2);
     QCOMPARE(fx.rows(QStringLiteral("select DocName, InvKey from CustomerRMAdocs")), QStringList{QStringLiteral("keep me|8")});
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
+}
+
+// A ticket with ten links and a long comment, and a new one, grabbed for a
+// look (written under /tmp); every link row and the headings fit.
+void TestRmaTicket::screenshots()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("one engine is enough for the picture");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    fx.exec(QStringLiteral("UPDATE CustomerRMA SET Comments=?, ShippAddress1='1 Hill Rd', ShippCity='Springfield', "
+                           "FirstName='Ann', LastName='Lee', KeyCode='Warranty returns'"),
+            {QStringLiteral("The customer reports that the widget stops after ten minutes of use; ").repeated(4)});
+    const struct { const char *name, *column; int key; const char *also; } rows[] = {
+        {"Returned from Customer", "InvKey", 8, ""}, {"Returned to Vendor", "RecKey", 10, ""},
+        {"Transfer for repair", "TraKey", 31, "InvKey"}, {"Repair Estimate", "EstKey", 4, ""},
+        {"Sales Order", "SOrdKey", 3, ""}, {"Work Order", "WorKey", 30, "InvKey"},
+        {"Customer Payment", "PayKey", 1, ""}, {"Payment to vendor", "PayVKey", 2, ""},
+        {"Returned to Customer", "InvKey", 7, ""}, {"Ordered", "POrdKey", 5, ""}};
+    for (const auto &r : rows)
+        addLink(fx, QString::fromLatin1(r.name), QString::fromLatin1(r.column), r.key, QString::fromLatin1(r.also));
+    CustomerRMA w;
+    w.pbInvKey = 1;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 760);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.grdDataGrid->model()->rowCount(), 10);
+    w.grab().save(QStringLiteral("/tmp/rma58_ticket_ten_links.png"));
+    // Every heading of a shown column is wide enough for its text.
+    const QHeaderView *h = w.grdDataGrid->horizontalHeader();
+    for (int c = 2; c < 9; ++c) {
+        const QString text = w.grdDataGrid->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(h->sectionSize(c) >= h->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
+    CustomerRMA fresh;
+    QVERIFY(fresh.Form_Load());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    fresh.grab().save(QStringLiteral("/tmp/rma58_ticket_new.png"));
+    fresh.close();
+    w.close();
 }
 
 TRO_TEST_MAIN(TestRmaTicket)

@@ -315,7 +315,11 @@ void CustomerRMA::buildWindow()
     bold.setBold(true);
     grdDataGrid->horizontalHeader()->setFont(bold);
     grdDataGrid->setMinimumHeight(Twips::toPixels(1200));
-    layout->addWidget(grdDataGrid, 3);
+    grdDataGrid->setWordWrap(false);
+    grdDataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdDataGrid->verticalHeader()->setDefaultSectionSize(
+        qMax(Twips::toPixels(250), grdDataGrid->fontMetrics().height() + 8));
+    layout->addWidget(grdDataGrid, 4);
 
     // Returned items and comments.
     fraComments = named(new QGroupBox(this), "fraComments");
@@ -328,6 +332,7 @@ void CustomerRMA::buildWindow()
     grdReturned->verticalHeader()->hide();
     grdReturned->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdReturned->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdReturned->setWordWrap(false);
     QFont italic = grdReturned->horizontalHeader()->font();
     italic.setItalic(true);
     grdReturned->horizontalHeader()->setFont(italic);
@@ -549,6 +554,14 @@ void CustomerRMA::showLinks(int current)
             Module1::SetGridColumnTwips(grdDataGrid, col, widths[col]);
     }
     Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
+    // A link's name, number or party is shown whole: a column narrower than
+    // its longest text or its heading grows to fit it.
+    for (int col = ColDocName; col < ColFirstHidden; ++col) {
+        const int width = grdDataGrid->columnWidth(col);
+        grdDataGrid->resizeColumnToContents(col);
+        if (grdDataGrid->columnWidth(col) < width)
+            grdDataGrid->setColumnWidth(col, width);
+    }
     grdDataGrid->horizontalHeader()->setStretchLastSection(true);
     if (!m_links.isEmpty())
         grdDataGrid->setCurrentIndex(m_linkModel->index(qBound(0, current, int(m_links.size()) - 1), ColDocName));
@@ -609,7 +622,8 @@ void CustomerRMA::SetChanged(bool flag)
 {
     m_changed = flag;
     cmdUpdate->setEnabled(flag);
-    cmdPrint->setEnabled(!flag);
+    // Output shows the stored ticket: a ticket not stored yet has nothing to print.
+    cmdPrint->setEnabled(!flag && m_ticket.key > 0);
 }
 
 bool CustomerRMA::isChanged() const

@@ -21,7 +21,7 @@ namespace {
 // Customer 12 and two approved orders of it: 1001 (shipping 5, discount 1,
 // ship-to line 1 and 2, notes) with two lines, 1002 (shipping 2.5, discount
 // 0.25, other ship-to lines) with one line.
-const char *const orderRows = R"SQL(
+const char *const intakeOrderRows = R"SQL(
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES (12,'C-12','Ann Ltd','Ann Company');
 INSERT INTO SOrder (InvKey, InvNomer, Customer, Status, Shipping, Discount, ShipTo1, ShipTo2, ShipTo3, Notes, KeyCode)
   VALUES (1,'1001',12,0,5,1,'Ann Company','1 Hill Rd','','first notes','EBAY'),
@@ -30,7 +30,7 @@ INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Descripti
   VALUES (11,'1001',1,'A','Part A','Y',2,15),(12,'1001',2,'B','Part B','N',1,30),(21,'1002',3,'C','Part C','Y',4,8);
 )SQL";
 
-QStringList lines(const WorkOrders::WorkOrderDocument &d)
+QStringList intakeLines(const WorkOrders::WorkOrderDocument &d)
 {
     QStringList out;
     for (int i = 0; i < d.lineCount(); ++i)
@@ -74,7 +74,7 @@ void TestSalesOrderIntake::twoOrdersIntoATransfer()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
-    fx.script(QString::fromLatin1(orderRows));
+    fx.script(QString::fromLatin1(intakeOrderRows));
     Doc doc(QStringLiteral("Transfer"));
     QVERIFY(doc.d.Form_Load());
     // The user filled the first ship-to line; the only line is empty.
@@ -95,7 +95,7 @@ void TestSalesOrderIntake::twoOrdersIntoATransfer()
     QCOMPARE(doc.d.headerText(QStringLiteral("Notes")), QStringLiteral("first notes"));
     QCOMPARE(doc.d.headerText(QStringLiteral("KeyCode")), QStringLiteral("EBAY"));
     // The empty line took the first order line; no empty line is left over.
-    QCOMPARE(lines(doc.d), (QStringList{"A|2|15|11|1", "B|1|30|12|2", "C|4|8|21|3"}));
+    QCOMPARE(intakeLines(doc.d), (QStringList{"A|2|15|11|1", "B|1|30|12|2", "C|4|8|21|3"}));
     QVERIFY(doc.d.changed);
     // The orders themselves are unchanged.
     QCOMPARE(fx.rows(QStringLiteral("select count(*) from OrderDetail")), QStringList{QStringLiteral("3")});
@@ -110,7 +110,7 @@ void TestSalesOrderIntake::workOrderKeepsOneStockRow()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
-    fx.script(QString::fromLatin1(orderRows));
+    fx.script(QString::fromLatin1(intakeOrderRows));
     Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.assembly(1, 50);
@@ -152,7 +152,7 @@ void TestSalesOrderIntake::commandCancelledOrRefused()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
-    fx.script(QString::fromLatin1(orderRows));
+    fx.script(QString::fromLatin1(intakeOrderRows));
     TestSupport::DialogRecorder dialogs;
     dialogs.answer(answer);
     InvoiceO w;
