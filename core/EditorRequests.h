@@ -52,6 +52,9 @@ struct DocumentRequest : EditorRequestBase
     };
     // Where the editor writes it (may be null).
     Saved *saved = nullptr;
+    // View of a document list: the stored document is loaded into an editor
+    // that is never shown, whose Preview command then runs.
+    bool previewOnly = false;
 };
 
 // The sales editor: invoices, sales receipts, sales orders, estimates.

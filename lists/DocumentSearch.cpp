@@ -113,36 +113,55 @@ int scanSmallList(ado::Recordset &rs, const QString &text, bool exact)
     return -1;
 }
 
+namespace {
+
+// What a search looks for, worked out once for every row it reads.
+struct Needle
+{
+    Needle(const QString &typed, bool exactMatch)
+        : text(typed)
+        , exact(exactMatch)
+    {
+        const QDate date = typedDate(typed);
+        if (date.isValid())
+            dateTime = QDateTime(date, QTime(0, 0));
+        isNumber = typedNumber(typed, &number);
+    }
+    QString text;
+    bool exact;
+    QDateTime dateTime;
+    bool isNumber = false;
+    double number = 0;
+};
+
+bool valueMatches(Group group, const QVariant &v, const Needle &n)
+{
+    if (v.isNull())
+        return false;
+    switch (group) {
+    case Group::Boolean:
+        return false;
+    case Group::Date:
+        return n.dateTime.isValid() && v.toDateTime() == n.dateTime;
+    case Group::Number:
+        return n.isNumber && v.toDouble() == n.number;
+    case Group::Other: {
+        const QString field = v.metaType().id() == QMetaType::QString ? v.toString() : plainText(v);
+        return n.exact ? field.compare(n.text, Qt::CaseInsensitive) == 0 : field.contains(n.text, Qt::CaseInsensitive);
+    }
+    }
+    return false;
+}
+
+}
+
 bool rowMatches(const QList<Column> &columns, const QList<QVariant> &values, const QString &text, bool exact)
 {
-    const QDate date = typedDate(text);
-    double number = 0;
-    const bool isNumber = typedNumber(text, &number);
+    const Needle needle(text, exact);
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         const Column &c = columns.at(i);
-        if (!c.visible)
-            continue;
-        const QVariant &v = values.at(i);
-        switch (groupOf(c.type)) {
-        case Group::Boolean:
-            break;
-        case Group::Date:
-            if (date.isValid() && !v.isNull() && v.toDateTime() == QDateTime(date, QTime(0, 0)))
-                return true;
-            break;
-        case Group::Number:
-            if (isNumber && !v.isNull() && v.toDouble() == number)
-                return true;
-            break;
-        case Group::Other: {
-            if (v.isNull())
-                break;
-            const QString field = plainText(v);
-            if (exact ? field.compare(text, Qt::CaseInsensitive) == 0 : field.contains(text, Qt::CaseInsensitive))
-                return true;
-            break;
-        }
-        }
+        if (c.visible && valueMatches(groupOf(c.type), values.at(i), needle))
+            return true;
     }
     return false;
 }
@@ -150,18 +169,31 @@ bool rowMatches(const QList<Column> &columns, const QList<QVariant> &values, con
 QList<int> matchingRows(ado::Recordset &rs, const QList<Column> &columns, const QString &text, bool exact)
 {
     QList<int> rows;
+    // Counting reads every row of the cursor; the rows are then read in
+    // place, in the cursor's order, without moving it.
     if (rs.RecordCount() == 0)
         return rows;
-    ado::RecordsetPtr copy = rs.Clone();
-    copy->MoveFirst();
-    QList<QVariant> values;
-    for (int row = 0; !copy->EOF_(); copy->MoveNext(), ++row) {
-        values.clear();
-        for (int f = 0; f < columns.size() && f < copy->fieldCount(); ++f)
-            values.append(copy->value(f));
-        if (rowMatches(columns, values, text, exact))
-            rows.append(row);
+    const Needle needle(text, exact);
+    QList<int> searched;
+    QList<Group> groups;
+    // Only the columns whose kind the typed text can match are read: dates
+    // for a typed date, numbers for a typed number, texts always.
+    for (int f = 0; f < columns.size() && f < rs.fieldCount(); ++f) {
+        if (!columns.at(f).visible)
+            continue;
+        const Group g = groupOf(columns.at(f).type);
+        if (g == Group::Boolean || (g == Group::Date && !needle.dateTime.isValid()) || (g == Group::Number && !needle.isNumber))
+            continue;
+        searched.append(f);
+        groups.append(g);
     }
+    const qsizetype count = rs.fetchedCount();
+    for (qsizetype row = 0; row < count; ++row)
+        for (qsizetype i = 0; i < searched.size(); ++i)
+            if (valueMatches(groups.at(i), rs.valueAt(row, searched.at(i)), needle)) {
+                rows.append(int(row));
+                break;
+            }
     return rows;
 }
 
@@ -223,8 +255,10 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
                 QString squeezed = text;
                 squeezed.remove(QLatin1Char(' '));
                 // The blank-free text loses the column's case rule: both
-                // sides are compared in upper case.
-                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(%1,' ','')) LIKE ").arg(asText),
+                // sides are compared in upper case. The column is read as
+                // plain text first: a case-blind text type replaces by a
+                // pattern, many times slower than a plain replace.
+                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(CAST(%1 AS TEXT),' ','')) LIKE ").arg(c.name),
                                                    QStringLiteral(" REPLACE(%1,' ','')  Like ").arg(c.name)));
                 SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), squeezed, QStringLiteral("%"));
                 like.function = QStringLiteral("UPPER");

@@ -16,6 +16,7 @@ OpenedEditor fromDocument(const Request &r)
     o.pbGroup = r.pbGroup;
     o.pbRMA = r.pbRMA;
     o.saved = r.saved;
+    o.previewOnly = r.previewOnly;
     o.owner = r.owner;
     o.reference = r.reference;
     return o;

@@ -22,6 +22,7 @@ struct OpenedEditor
     bool pbRMA = false;
     // Where a stand-in writes what the editor would report (may be null).
     DocumentRequest::Saved *saved = nullptr;
+    bool previewOnly = false; // View: loaded unseen, its preview run
     bool pbManufacture = false;
     bool pbAutoRs1 = false;
     bool pbSelectedItems = false;

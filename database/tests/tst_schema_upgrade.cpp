@@ -217,6 +217,7 @@ private slots:
     void numberIndexes();
     void stockIndexesAndViews();
     void duplicateNumbers();
+    void viewColumnsAdded();
     void damagedFile_data();
     void damagedFile();
 
@@ -445,6 +446,35 @@ void tst_SchemaUpgrade::oldDatabase()
                      && !s.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
                      && !s.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive),
                  qPrintable(s));
+}
+
+// Views of an older version lack columns the report lists read: the upgrade
+// makes them again, also on a database at the program's version.
+void tst_SchemaUpgrade::viewColumnsAdded()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    if (QTest::currentTestFailed())
+        return;
+    ado::ConnectionPtr c = db.connection();
+    const QList<QPair<QString, QString>> views = {{QStringLiteral("CustomerBalance"), QStringLiteral("type")},
+                                                  {QStringLiteral("WorkOrderItems"), QStringLiteral("taxable")}};
+    for (const auto &[view, column] : views) {
+        QStringList kept = columnsOf(c, view);
+        QVERIFY(kept.removeAll(column) == 1);
+        QString text = ModuleSQL::viewText(view, schemaEngine(db));
+        text = text.mid(text.indexOf(QLatin1String(" AS ")) + 4);
+        db.exec(db.isServer() ? QStringLiteral("DROP VIEW %1 CASCADE").arg(view) : QStringLiteral("DROP VIEW %1").arg(view));
+        db.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM (%3) old").arg(view, kept.join(u','), text));
+        QVERIFY(!columnsOf(c, view).contains(column));
+    }
+    createPossibleViews(db, {});
+
+    ModuleSQL::UpgradeSchemaOn(c);
+    for (const auto &[view, column] : views)
+        QVERIFY2(columnsOf(c, view).contains(column), qPrintable(view));
+    verifyCurrent(c);
 }
 
 void tst_SchemaUpgrade::unguardedFailure()

@@ -644,7 +644,13 @@ void Upgrader::viewSteps()
         if (lacksAny(S("WorkOrderReport"), {S("Notes")}))
             change([&] { replaceView(S("WorkOrderReport")); });
     });
-    createOrRefresh(S("WorkOrderItems"), {S("Notes")});
+    createOrRefresh(S("WorkOrderItems"), words("Notes Taxable"));
+    // The customer type, read by the report lists; a view that cannot be
+    // opened yet is made whole by the steps that make its sources.
+    guarded([&] {
+        if (canOpen(S("CustomerBalance")) && lacksAny(S("CustomerBalance"), {S("Type")}))
+            change([&] { replaceView(S("CustomerBalance")); });
+    });
     createOrRefresh(S("InvPay"), words("AltContact Contact Fee"));
     guarded([&] { createViewIfMissing(S("OrderSale1")); });
     guarded([&] {

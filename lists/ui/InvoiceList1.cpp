@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList1.h"
+#include "lists/ListReport.h"
 
 #include "core/Twips.h"
 #include "lists/ui/frmListOptions.h"
@@ -184,7 +185,11 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
                  QStringLiteral("cmdNewManufacture"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"),
                  QStringLiteral("cmdFind"), QStringLiteral("cmdTemplate"), QStringLiteral("cmdOptions"),
                  QStringLiteral("cmdSelect"), QStringLiteral("cmdCustomerData"), QStringLiteral("cmdPOS"),
-                 QStringLiteral("cmdEcommerce"), QStringLiteral("cmdClose"), QStringLiteral("cmdInvoice")};
+                 QStringLiteral("cmdEcommerce"), QStringLiteral("cmdClose"), QStringLiteral("cmdInvoice"),
+                 QStringLiteral("cmdPrint"), QStringLiteral("cmdBatchPrint"), QStringLiteral("cmdViewInv")};
+    connect(m_buttons.value(QStringLiteral("cmdPrint")), &QPushButton::clicked, this, &InvoiceList1::cmdPrint_Click);
+    connect(m_buttons.value(QStringLiteral("cmdBatchPrint")), &QPushButton::clicked, this, &InvoiceList1::cmdBatchPrint_Click);
+    connect(m_buttons.value(QStringLiteral("cmdViewInv")), &QPushButton::clicked, this, &InvoiceList1::cmdViewInv_Click);
     connect(m_buttons.value(QStringLiteral("cmdInvoice")), &QPushButton::clicked, this, &InvoiceList1::cmdInvoice_Click);
     connect(m_buttons.value(QStringLiteral("cmdCustomerData")), &QPushButton::clicked, this, &InvoiceList1::cmdCustomerData_Click);
     connect(m_buttons.value(QStringLiteral("cmdPOS")), &QPushButton::clicked, this, &InvoiceList1::cmdPOS_Click);
@@ -287,6 +292,8 @@ bool InvoiceList1::Form_Load()
             button->setToolTip(QString::fromLatin1(b.tooltip));
         }
         m_buttons.value(QStringLiteral("cmdOptions"))->hide();
+        // View has an editor's preview only for these kinds.
+        m_buttons.value(QStringLiteral("cmdViewInv"))->setEnabled(viewAvailable());
         m_buttons.value(QStringLiteral("cmdTemplate"))->show();
         m_buttons.value(QStringLiteral("cmdRefresh"))->show();
         for (const DocumentListKinds::ButtonSetting &s : k.buttons) {
@@ -439,6 +446,9 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdDelete_Click"), QStringLiteral("cmdDelete")},
         {QStringLiteral("cmdFind_Click"), QStringLiteral("cmdFind")},
         {QStringLiteral("cmdCustomerData_Click"), QStringLiteral("cmdCustomerData")},
+        {QStringLiteral("cmdPrint_Click"), QStringLiteral("cmdPrint")},
+        {QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdBatchPrint")},
+        {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
     const int row = currentRow();
     // Copy and Copy address work on the current row (the address needs its customer).
@@ -448,7 +458,9 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         return row >= 0 && m_model->value(row, QStringLiteral("Customer")).toInt() > 0;
     const QPushButton *b = m_buttons.value(buttons.value(routine));
     // Delete works on the current row: without one there is nothing to run.
-    if ((routine == QLatin1String("cmdDelete_Click") || routine == QLatin1String("cmdCustomerData_Click")) && row < 0)
+    if ((routine == QLatin1String("cmdDelete_Click") || routine == QLatin1String("cmdCustomerData_Click")
+         || routine == QLatin1String("cmdBatchPrint_Click") || routine == QLatin1String("cmdViewInv_Click"))
+        && row < 0)
         return false;
     return b && b->isEnabled() && !b->isHidden();
 }
@@ -809,6 +821,144 @@ void InvoiceList1::mnuCopyCustomersEmail()
     if (!index.isValid() || index.column() <= 0)
         return;
     QGuiApplication::clipboard()->setText(m_model->data(index, Qt::DisplayRole).toString());
+}
+
+void InvoiceList1::cmdPrint_Click()
+{
+    const QString title = QStringLiteral("Invoice list Print");
+    if (!checkConnection(title))
+        return;
+    const int row = currentRow();
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    // The report shows the rows as a load leaves them: the kind, the filter
+    // and the sort of now (a paged list: the page the load shows).
+    if (!Form_Load())
+        return;
+    // Titled as the list window is captioned.
+    QString caption = m_list.kind().caption;
+    if (caption.isEmpty())
+        caption = m_list.listName();
+    const ListReport::Design design = ListReport::designFor(regim, caption);
+    const ado::RecordsetPtr rows = m_list.recordset();
+    QString why;
+    bool shown = false;
+    try {
+        shown = Rendering::openPagePreview(
+            window(), caption,
+            [&](Rendering::PageLists &lists, Rendering::PageState &state, QString *reason) {
+                return ListReport::layOut(design, rows, lists, state, reason);
+            },
+            &why);
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (!shown)
+        Dialogs::MsgBox(why.isEmpty() ? QStringLiteral("The list report could not be shown.") : why,
+                        int(Dialogs::OkOnly) | Dialogs::Critical, title);
+    if (row >= 0 && row < m_model->rowCount())
+        DataGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+InvoiceList1::BatchPrint &InvoiceList1::batchPrintPreview()
+{
+    static BatchPrint preview = [](InvoiceList1 *list, const QList<qint32> &keys, const QStringList &numbers) {
+        Rendering::PreviewRequest r;
+        r.pbRegim = list->regim;
+        r.PrintKeys = keys;
+        r.PrintNumbers = numbers;
+        r.owner = list->window();
+        Rendering::showTemplatePreview(r);
+    };
+    return preview;
+}
+
+void InvoiceList1::cmdBatchPrint_Click()
+{
+    const QString title = QStringLiteral("Invoice List BatchPrint");
+    if (!checkConnection(QStringLiteral("Invoice list BatchPrint")))
+        return;
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const int row = currentRow();
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    QList<int> picked = m_selection;
+    if (picked.isEmpty() && row >= 0)
+        picked << row;
+    if (picked.isEmpty())
+        return;
+    try {
+        QList<qint32> keys(picked.size(), 0);
+        QStringList numbers(picked.size());
+        for (qsizetype i = 0; i < picked.size(); ++i) {
+            const int r = picked[i];
+            if (r < 0 || r >= rows)
+                continue;
+            keys[i] = m_model->value(r, QStringLiteral("InvKey")).toInt();
+            numbers[i] = m_model->value(r, QStringLiteral("InvNomer")).toString();
+        }
+        // The picks are used up.
+        m_selection.clear();
+        m_model->setMarked(m_selection);
+        if (row >= 0 && row < rows)
+            DataGrid1->setCurrentIndex(m_model->index(row, column));
+        if (batchPrintPreview())
+            batchPrintPreview()(this, keys, numbers);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), int(Dialogs::OkOnly) | Dialogs::Critical, title);
+    }
+}
+
+bool InvoiceList1::viewAvailable() const
+{
+    static const QStringList kinds = {QStringLiteral("Invoice"), QStringLiteral("Order"), QStringLiteral("POrder"),
+                                      QStringLiteral("Receiver"), QStringLiteral("Payment"), QStringLiteral("PaymentVen")};
+    return kinds.contains(regim);
+}
+
+void InvoiceList1::cmdViewInv_Click()
+{
+    PreviewCurrentDocument();
+}
+
+void InvoiceList1::PreviewCurrentDocument()
+{
+    const int row = currentRow();
+    if (row < 0 || !viewAvailable())
+        return;
+    try {
+        const int key = m_model->value(row, QStringLiteral("InvKey")).toInt();
+        const auto fill = [&](DocumentRequest &r) {
+            r.owner = window();
+            r.pbRegim = regim;
+            r.key = key;
+            r.keyText = QString::number(key);
+            r.pbNew = false;
+            r.party = -1;
+            r.previewOnly = true;
+        };
+        CommandRegistry &registry = CommandRegistry::instance();
+        if (regim == QLatin1String("Invoice") || regim == QLatin1String("Order")) {
+            InvoiceRequest r;
+            fill(r);
+            registry.openEditor(r);
+        } else if (regim == QLatin1String("POrder")) {
+            POrderRequest r;
+            fill(r);
+            registry.openEditor(r);
+        } else if (regim == QLatin1String("Receiver")) {
+            ReceiverRequest r;
+            fill(r);
+            registry.openEditor(r);
+        } else {
+            PaymentRequest r;
+            fill(r);
+            registry.openEditor(r);
+        }
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
+    }
 }
 
 InvoiceList1::BatchPreview &InvoiceList1::invoicePreview()

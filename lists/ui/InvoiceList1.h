@@ -61,8 +61,13 @@ public:
     // replace it).
     using BatchPreview = std::function<void(InvoiceList1 *list, const QList<qint32> &keys, const QStringList &numbers)>;
     static BatchPreview &invoicePreview();
+    // The batch print's template preview, not waited for (tests replace it).
+    using BatchPrint = std::function<void(InvoiceList1 *list, const QList<qint32> &keys, const QStringList &numbers)>;
+    static BatchPrint &batchPrintPreview();
 
     ListModel *model() const { return m_model; }
+    // Whether View has an editor's preview for this kind.
+    bool viewAvailable() const;
     bool loaded() const { return m_loaded; }
 
     // Whether the main window's sort check is set (descending); the load sets
@@ -109,6 +114,17 @@ public slots:
     void PaySelectedInvoices();
     void PaySelectedPOrders();
     void cmdFind_Click();
+    // Print List: the rows of the list, reloaded as the filter and sort
+    // leave them, as a report in the preview window.
+    void cmdPrint_Click();
+    // Print selected (F3): every picked document (the current one when none
+    // is picked), in the order picked, in a template preview of its own; the
+    // picks are used up.
+    void cmdBatchPrint_Click();
+    // View: the current document through its own editor's preview, the
+    // editor never shown.
+    void cmdViewInv_Click();
+    void PreviewCurrentDocument();
     void cmdFirst_Click();
     void cmdPrevious_Click();
     void cmdNext_Click();

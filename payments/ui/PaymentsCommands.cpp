@@ -59,6 +59,10 @@ void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
         window.pbNeedSave = false;
         if (!window.Form_Load())
             return false;
+        if (r.previewOnly) {
+            window.cmdPreview_Click();
+            return false;
+        }
         if (r.reference)
             *r.reference = &window;
         window.exec();

@@ -31,6 +31,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.doc.printQuantities = r.itemQuantities;
             if (!window.Form_Load())
                 return false;
+            if (r.previewOnly) {
+                window.cmdPreview_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();
@@ -70,6 +74,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
                 window.pbGroup = r.pbGroup;
             if (!window.Form_Load())
                 return false;
+            if (r.previewOnly) {
+                window.cmdPreview_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();

@@ -80,6 +80,53 @@ bool openFixedPreview(const PreviewRequest &request)
     return window.pbPrinted;
 }
 
+frmPreviewNew *showTemplatePreview(const PreviewRequest &request)
+{
+    auto *window = new frmPreviewNew(request.owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->pbRegim = request.pbRegim;
+    window->PrintKeys = request.PrintKeys;
+    window->PrintNumbers = request.PrintNumbers;
+    window->PrintQuantities = request.PrintQuantities;
+    window->ShowQty = request.ShowQty;
+    window->pbDateFrom = request.pbDateFrom;
+    window->pbDateTo = request.pbDateTo;
+    if (const auto &prepared = templatePreviewPrepared())
+        prepared(*window);
+    window->StartUp();
+    window->setModal(false);
+    window->show();
+    return window;
+}
+
+bool openPagePreview(QWidget *owner, const QString &title,
+                     const std::function<bool(PageLists &, PageState &, QString *)> &layOut, QString *why)
+{
+    frmPreviewNew window(owner);
+    // The window's place is kept under one name for every list report.
+    window.pbRegim = QStringLiteral("ListReport");
+    window.htmlExport = true;
+    window.EmailVisible = false;
+    window.HtmlExportVisible = false;
+    bool laidOut = false;
+    window.layoutOverride = [&](frmPreviewNew &w) {
+        const QSizeF paper = w.printerPage ? w.printerPage(1) : QSizeF(11906, 16838);
+        w.PageWidth = qint32(paper.width());
+        w.PageHeight = qint32(paper.height());
+        w.LeftMargin = w.TopMargin = w.BottomMargin = 700;
+        w.ZoomFactor = 1;
+        laidOut = layOut(w, w, why);
+    };
+    if (const auto &prepared = templatePreviewPrepared())
+        prepared(window);
+    window.StartUp();
+    if (!laidOut)
+        return false;
+    window.setWindowTitle(QStringLiteral("Preview - %1").arg(title));
+    window.exec();
+    return true;
+}
+
 void registerRenderingCommands(CommandRegistry &registry, AppContext &context)
 {
     PrinterControl::SetPrinterOrientation() = [](int duplex, int orientation) {

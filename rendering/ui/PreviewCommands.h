@@ -42,6 +42,18 @@ bool openTemplatePreview(const PreviewRequest &request);
 // PDF file and answer the print dialog. Empty in the program.
 std::function<void(frmPreviewNew &)> &templatePreviewPrepared();
 
+// The template preview as a window of its own that the caller does not wait
+// for (batch printing from a list); it deletes itself when closed.
+frmPreviewNew *showTemplatePreview(const PreviewRequest &request);
+
+// Pages that the caller lays out (a list report) in the preview window, shown
+// modally; the preview's paper size, margins of 700 twips. Returns false, and
+// shows no window, when layOut fails (its reason in *why).
+struct PageLists;
+struct PageState;
+bool openPagePreview(QWidget *owner, const QString &title,
+                     const std::function<bool(PageLists &, PageState &, QString *)> &layOut, QString *why);
+
 // The fixed-layout pages of the kind (pbRegim, PrintKeys) in the preview
 // window; returns whether a print run was sent.
 bool openFixedPreview(const PreviewRequest &request);

@@ -36,7 +36,7 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
     registry.registerEditor<InvoiceRequest>([](const InvoiceRequest &r) {
             // A stored document already open in an editor is brought forward
             // instead of being opened twice.
-            if (!r.pbNew) {
+            if (!r.pbNew && !r.previewOnly) {
                 if (Invoice *open = openSalesEditor(r.pbRegim, r.key)) {
                     open->raise();
                     open->activateWindow();
@@ -58,6 +58,10 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
             window.pbRMAInv = r.pbRMA;
             if (!window.Form_Load())
                 return false;
+            if (r.previewOnly) {
+                window.cmdPreview_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();
