@@ -36,6 +36,22 @@ struct DocumentRequest : EditorRequestBase
     QString keyText;         // the key as text (pbPaymentKey), "-1" for a new one
     bool pbNew = true;
     int party = -1;          // pbCustomer or pbVendor
+    QString pbGroup;         // a new document's group
+    // A return: the sales editor makes a return invoice (pbRMAInv), the item
+    // receipt editor a return to the vendor (pbRMA).
+    bool pbRMA = false;
+
+    // What the editor reports when it closes: the document's key (also as
+    // text, for payments), its number and whether it is still new.
+    struct Saved
+    {
+        int key = -1;
+        QString keyText;
+        QString number;
+        bool pbNew = true;
+    };
+    // Where the editor writes it (may be null).
+    Saved *saved = nullptr;
     // View of a document list: the stored document is loaded into an editor
     // that is never shown, whose Preview command then runs.
     bool previewOnly = false;
@@ -75,7 +91,6 @@ struct PaymentRequest : DocumentRequest
     static constexpr const char *editor = "Payment";
     int pbInvKey = -1;       // a new payment's document, applied on its first line
     int pbCurrKey = 0;       // a new payment's currency (above 1: not the home currency)
-    QString pbGroup;         // a new payment's group
 };
 
 // The work order and transfer editor ("WorkOrder", "Transfer").
@@ -85,7 +100,7 @@ struct InvoiceORequest : DocumentRequest
     bool pbManufacture = false;
 };
 
-// The RMA ticket window.
+// The RMA ticket window: key is the ticket's key (-1 and pbNew for a new one).
 struct CustomerRMARequest : DocumentRequest
 {
     static constexpr const char *editor = "CustomerRMA";

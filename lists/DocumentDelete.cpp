@@ -113,7 +113,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
     if (*k->paymentsView) {
         const QString message = paymentLines(L(k->sentence), c, L(k->paymentsView), row.key);
         if (!message.isEmpty()) {
-            if (row.regim != QLatin1String("Invoice")) {
+            if (row.regim != QLatin1String("Invoice") || row.fromTicket) {
                 dialog.inform(message);
                 return Outcome::Refused;
             }
@@ -143,7 +143,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
         qint64 ordKey;
     };
     QList<WorkOrder> workOrders;
-    if (row.regim == QLatin1String("Invoice")) {
+    if (row.regim == QLatin1String("Invoice") && !row.fromTicket) {
         const ado::QueryResult r = c.query(QStringLiteral("select InvKey,InvNomer,OrdKey from Invoice where Notes=? and InvKey<>? order by InvKey"),
                                            {QStringLiteral("Invoice:") + number, row.key});
         if (r.rows > 0) {

@@ -17,6 +17,9 @@ struct Row
     int key = 0;    // InvKey of the row (the header's key of the kind)
     QString number; // InvNomer of the row
     QVariant ordKey; // work orders: RecDetKey of the built assembly's receipt line
+    // Deleted from a return ticket: a document with payments applied is
+    // refused (an invoice too), and an invoice's work orders are left alone.
+    bool fromTicket = false;
 };
 
 // The questions and messages of the deletion; the window answers them.

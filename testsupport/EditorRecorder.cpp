@@ -13,6 +13,9 @@ OpenedEditor fromDocument(const Request &r)
     o.keyText = r.keyText;
     o.pbNew = r.pbNew;
     o.party = r.party;
+    o.pbGroup = r.pbGroup;
+    o.pbRMA = r.pbRMA;
+    o.saved = r.saved;
     o.previewOnly = r.previewOnly;
     o.owner = r.owner;
     o.reference = r.reference;

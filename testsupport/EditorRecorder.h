@@ -18,6 +18,10 @@ struct OpenedEditor
     QString keyText;
     bool pbNew = true;
     int party = -1;
+    QString pbGroup;
+    bool pbRMA = false;
+    // Where a stand-in writes what the editor would report (may be null).
+    DocumentRequest::Saved *saved = nullptr;
     bool previewOnly = false; // View: loaded unseen, its preview run
     bool pbManufacture = false;
     bool pbAutoRs1 = false;

@@ -3,10 +3,38 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "payments/ui/Payment.h"
+#include "payments/ui/CustomerRMA.h"
 #include "lists/ui/InvoiceList.h"
 
 void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
 {
+    // The return ticket: the main window's new ticket and the ticket list's
+    // New, Edit and double-click. The documents made from a ticket open
+    // through the same registry.
+    CommandRegistry *reg = &registry;
+    registry.registerEditor<CustomerRMARequest>([reg](const CustomerRMARequest &r) {
+        CustomerRMA window(r.owner);
+        window.registry = reg;
+        window.customerPicker = [](QWidget *owner, int currentKey) {
+            bool ok = false;
+            const int key = MasterDataUi::pickRecord(owner, QStringLiteral("Customer"), currentKey, {}, &ok);
+            return ok ? key : -1;
+        };
+        window.pbInvKey = r.pbNew ? -1 : r.key;
+        window.pbNew = r.pbNew;
+        window.pbCustomer = -1;
+        window.pbNeedSave = false;
+        if (!window.Form_Load())
+            return false;
+        if (r.reference)
+            *r.reference = &window;
+        window.exec();
+        if (r.reference && r.reference->data() == &window)
+            r.reference->clear();
+        if (r.saved)
+            *r.saved = {window.pbInvKey, QString::number(window.pbInvKey), window.ticket().number, window.pbNew};
+        return window.pbNeedSave;
+    });
     registry.registerEditor<PaymentRequest>([](const PaymentRequest &r) {
         Payment window(r.owner);
         window.partyPicker = [](QWidget *owner, const QString &regim, int currentKey) {
@@ -40,6 +68,8 @@ void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
         window.exec();
         if (r.reference && r.reference->data() == &window)
             r.reference->clear();
+        if (r.saved)
+            *r.saved = {window.pbPaymentKey.toInt(), window.pbPaymentKey, window.pbPaymentNomer, window.pbNew};
         return window.pbNeedSave;
     });
 }

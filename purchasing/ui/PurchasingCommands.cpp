@@ -23,6 +23,8 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.pbNeedSave = false;
             window.pbVendor = r.party;
             window.pbAutoRs1 = r.pbNew && r.pbAutoRs1;
+            if (r.pbNew)
+                window.pbGroup = r.pbGroup;
             window.doc.reorderRows = r.reorderRows;
             window.pbSelectedItems = r.pbNew && r.pbSelectedItems;
             window.doc.printKeys = r.itemKeys;
@@ -39,6 +41,8 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.exec();
             if (r.reference && r.reference->data() == &window)
                 r.reference->clear();
+            if (r.saved)
+                *r.saved = {window.pbPOrdKey, QString::number(window.pbPOrdKey), window.pbPOrdNomer, window.pbNew};
             return window.pbNeedSave;
         });
     // The item receipt editor: Create New (also F6 of the main window), the
@@ -65,6 +69,9 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.pbNew = r.pbNew;
             window.pbVendor = -1;
             window.pbNeedSave = false;
+            window.pbRMA = r.pbRMA;
+            if (r.pbNew)
+                window.pbGroup = r.pbGroup;
             if (!window.Form_Load())
                 return false;
             if (r.previewOnly) {
@@ -78,6 +85,8 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
             window.exec();
             if (r.reference && r.reference->data() == &window)
                 r.reference->clear();
+            if (r.saved)
+                *r.saved = {window.pbReceiverKey, QString::number(window.pbReceiverKey), window.pbReceiverNomer, window.pbNew};
             return window.pbNeedSave;
         });
 }

@@ -53,6 +53,9 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
             window.pbNew = r.pbNew;
             window.pbCustomer = r.party;
             window.pbNeedSave = false;
+            if (r.pbNew)
+                window.pbGroup = r.pbGroup;
+            window.pbRMAInv = r.pbRMA;
             if (!window.Form_Load())
                 return false;
             if (r.previewOnly) {
@@ -66,6 +69,8 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
             window.exec();
             if (r.reference && r.reference->data() == &window)
                 r.reference->clear();
+            if (r.saved)
+                *r.saved = {window.pbInvKey, QString::number(window.pbInvKey), window.pbInvNomer, window.pbNew};
             return window.pbNeedSave;
     });
 }

@@ -18,7 +18,9 @@
 #include "items/PickList.h"
 #include "items/SerialStock.h"
 #include "items/ui/ProductListN.h"
+#include "lists/FilterShared.h"
 #include "lists/ui/Find.h"
+#include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "payments/ui/PaymentInv.h"
@@ -28,6 +30,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
 #include "sales/ui/SalesLineModel.h"
+#include "templates/ui/TemplateCombo.h"
+#include "workorders/SalesOrderIntake.h"
 #include "workorders/WorkOrderSave.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 #include "workorders/ui/WorkOrderLineModel.h"
@@ -131,6 +135,8 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
         mnuSave->setEnabled(changed);
         // The paid amount belongs to the stored document.
         cmdPaid->setEnabled(!changed && pbInvKey > 0);
+        // Output shows the stored document.
+        cmdPrint->setEnabled(!changed && pbInvKey > 0);
     };
 }
 
@@ -164,12 +170,14 @@ void InvoiceO::build()
     mnuPreview = file->addAction(QStringLiteral("Pre&view"));
     mnuPrint = file->addAction(QStringLiteral("P&rint"));
     mnuEmail = file->addAction(QStringLiteral("E&mail"));
-    mnuLabels = file->addAction(QStringLiteral("Print product labels"));
+    QMenu *labels = file->addMenu(QStringLiteral("Print product labels"));
+    mnuLabels = labels->menuAction();
+    mnuLabelsSelected = labels->addAction(QStringLiteral("for selected items"));
+    mnuLabelsAll = labels->addAction(QStringLiteral("for all tems"));
+    mnuLabelsQty = labels->addAction(QStringLiteral("with quantity"));
+    mnuPrint->setShortcut(Qt::Key_F3);
     file->addSeparator();
     mnuClose = file->addAction(QStringLiteral("&Close"));
-    // The document's output is not part of this window yet.
-    for (QAction *a : {mnuPageOptions, mnuPreview, mnuPrint, mnuEmail, mnuLabels})
-        a->setEnabled(false);
     mnuEdit = menuBar->addMenu(QStringLiteral("&Edit"));
     mnuNewRow = mnuEdit->addAction(QStringLiteral("&New row"));
     mnuProductList = mnuEdit->addAction(QStringLiteral("&Product List"));
@@ -179,7 +187,6 @@ void InvoiceO::build()
     mnuCustomerList = mnuEdit->addAction(QStringLiteral("&Customer List"));
     mnuPayment = mnuEdit->addAction(QStringLiteral("Pa&yment under the Invoice"));
     mnuSaleOrder = mnuEdit->addAction(QStringLiteral("Corresponding Sale &Order"));
-    mnuSaleOrder->setEnabled(false); // taking a sales order in is not part of this window yet
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
     mnuOverview = help->addAction(QStringLiteral("&Overview"));
     mnuNotepad = help->addAction(QStringLiteral("Notepad"));
@@ -227,8 +234,8 @@ void InvoiceO::build()
     cmdSaveXML = named(new QPushButton(QStringLiteral("Save XML"), Picture3), QStringLiteral("cmdSaveXML"));
     cmdLoadXML = named(new QPushButton(QStringLiteral("&Load from XML file"), Picture3), QStringLiteral("cmdLoadXML"));
     cmdClose = named(new QPushButton(QStringLiteral("&Close"), Picture3), QStringLiteral("cmdClose"));
-    // Printing, the screen template and the XML exchange are not part of this window yet.
-    for (QPushButton *b : {cmdPrint, cmdTemplate, cmdSaveXML, cmdLoadXML})
+    // The XML exchange is not part of this window yet.
+    for (QPushButton *b : {cmdSaveXML, cmdLoadXML})
         b->setEnabled(false);
     bar->addWidget(title);
     bar->addStretch(1);
@@ -259,7 +266,6 @@ void InvoiceO::build()
     cmbWarehouse = named(new QComboBox(Frame1), QStringLiteral("cmbWarehouse"));
     cmbWarehouseD = named(new QComboBox(Frame1), QStringLiteral("cmbWarehouseD"));
     cmbTemplate = named(new QComboBox(Frame1), QStringLiteral("cmbTemplate"));
-    cmbTemplate->setEnabled(false); // the screen template is not part of this window yet
     txtCustomNomer = named(new QLineEdit(Frame1), QStringLiteral("txtCustomNomer"));
     txtCustomNomer->setReadOnly(true);
     cmdCustomer = named(new QPushButton(QStringLiteral("..."), Frame1), QStringLiteral("cmdCustomer"));
@@ -408,8 +414,6 @@ void InvoiceO::build()
     optSimple = named(new QRadioButton(QStringLiteral("Simple"), Frame4), QStringLiteral("optSimple"));
     optTemplate = named(new QRadioButton(QStringLiteral("Template"), Frame4), QStringLiteral("optTemplate"));
     optSimple->setChecked(true);
-    for (QRadioButton *o : {optSimple, optTemplate})
-        o->setEnabled(false); // printing is not part of this window yet
     notes->addWidget(label(QStringLiteral("&Group"), cmbGroup, 20), 0, 0);
     notes->addWidget(cmbGroup, 0, 1);
     notes->addWidget(label(QStringLiteral("Template"), cmbTemplate, 40), 0, 2);
@@ -498,6 +502,22 @@ void InvoiceO::build()
     connect(cmdProductM, &QPushButton::clicked, this, &InvoiceO::cmdProductM_Click);
     connect(cmdPaid, &QPushButton::clicked, this, &InvoiceO::cmdPaid_Click);
     connect(mnuPayment, &QAction::triggered, this, &InvoiceO::cmdPaid_Click);
+    connect(mnuSaleOrder, &QAction::triggered, this, &InvoiceO::cmdSOrder_Click);
+    connect(mnuPreview, &QAction::triggered, this, &InvoiceO::cmdPreview_Click);
+    connect(mnuPrint, &QAction::triggered, this, &InvoiceO::cmdPrint_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &InvoiceO::cmdPrint_Click);
+    connect(mnuEmail, &QAction::triggered, this, &InvoiceO::cmdEmail_Click);
+    connect(mnuPageOptions, &QAction::triggered, this, &InvoiceO::mnuSettingro_Click);
+    connect(cmdTemplate, &QPushButton::clicked, this, &InvoiceO::cmdSettingPro_Click);
+    connect(mnuLabelsSelected, &QAction::triggered, this, [this] { printLabels(LabelChoice::Selected); });
+    connect(mnuLabelsAll, &QAction::triggered, this, [this] { printLabels(LabelChoice::All); });
+    connect(mnuLabelsQty, &QAction::triggered, this, [this] { printLabels(LabelChoice::WithQuantity); });
+    connect(cmbTemplate, &QComboBox::activated, this, &InvoiceO::templateChosen);
+    for (QRadioButton *o : {optSimple, optTemplate})
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && doc.FormReady && doc.EditsTracked)
+                SetChanged(true);
+        });
     connect(Command1, &QPushButton::clicked, this, [this] { pickDate(txtFields[3], false); });
     connect(Command2, &QPushButton::clicked, this, [this] { pickDate(txtExpiration, true); });
     connect(txtProductNomer, &QLineEdit::editingFinished, this, &InvoiceO::productNomerLeft);
@@ -682,6 +702,20 @@ bool InvoiceO::Form_Load()
             Module1::SelectComboByKey(cmbWarehouseD, key);
         else
             cmbWarehouseD->setCurrentIndex(-1);
+        Module1::FillTemplateCombo(cmbTemplate, pbRegim);
+        key = doc.header(QStringLiteral("TemplateKey"));
+        if (Module1::NzNumber(key).toInt() > 0)
+            Module1::SelectComboByKey(cmbTemplate, key);
+        else
+            cmbTemplate->setCurrentIndex(-1);
+        (modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), pbRegim, QStringLiteral("optTemplate"),
+                              QStringLiteral("False"))
+                 .trimmed()
+                 .compare(QLatin1String("True"), Qt::CaseInsensitive)
+                 == 0
+             ? optTemplate
+             : optSimple)
+            ->setChecked(true);
         Module1::FillGroupCombo(cmbGroup, QStringLiteral("Invoice"), QString());
         cmbGroup->setCurrentText(doc.headerText(QStringLiteral("KeyCode")));
         static const char *const columns[] = {"CalcTax", "TaxShipping", "Serialized", "ItemLocation"};
@@ -703,6 +737,7 @@ bool InvoiceO::Form_Load()
         for (const auto &w : widths)
             grdDataGrid->setColumnWidth(w.first, Twips::toPixels(w.second));
         Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
+        SetTemplate();
         if (doc.lineCount() > 0)
             setCurrentLine(0, WoCol::ProductCode);
         doc.FormReady = true;
@@ -1249,6 +1284,51 @@ void InvoiceO::cmdCustomer_Click()
     }
 }
 
+void InvoiceO::cmdSOrder_Click()
+{
+    const QString title = QStringLiteral("WorkOrder cmdSOrder");
+    try {
+        // A work order's OrdKey is its built assembly's stock row, not an order.
+        const int preset = doc.transfer() ? int(doc.headerNumber(QStringLiteral("OrdKey"))) : -1;
+        const QVariant customer = doc.header(QStringLiteral("Customer"));
+        const int party = customer.isNull() ? -1 : customer.toInt();
+        int key = -1;
+        if (orderPicker) {
+            key = orderPicker(this, preset, party);
+        } else {
+            FilterShared::pbFilterIni = false;
+            InvoiceList picker(this);
+            picker.regim = QStringLiteral("Order");
+            picker.pbInvKey = preset > 0 ? preset : -1;
+            picker.pbCustomer = party;
+            picker.pbSelect = true;
+            picker.move(x() + 200, grdDataGrid->mapToGlobal(QPoint(0, 0)).y());
+            key = picker.pick();
+        }
+        if (key < 1)
+            return;
+        if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to add records from Sale Order?"),
+                            int(Dialogs::YesNo) | int(Dialogs::Question) | int(Dialogs::DefaultButton2),
+                            QStringLiteral("Add  Order  "))
+            != Dialogs::Yes)
+            return;
+        if (!Module1::CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
+            return;
+        }
+        const bool found = WorkOrders::takeInSalesOrder(doc, key);
+        if (found) {
+            doc.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));
+            txtCustomNomer->setText(Module1::GetCustomerName(doc.pbCustomer));
+        }
+        showDocument();
+        showTotals();
+    } catch (const std::exception &e) {
+        showDocument();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, title);
+    }
+}
+
 void InvoiceO::cmdPaid_Click()
 {
     if (pbInvKey <= 0)
@@ -1291,6 +1371,8 @@ void InvoiceO::cmdUpdate_Click()
     save.storeSettings = [this] {
         doc.SaveFormSettings();
         saveCaptions();
+        modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), pbRegim, QStringLiteral("optTemplate"),
+                              optTemplate->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
         Module1::SaveGridColumnWidths(grdDataGrid, pbRegim);
         storeGeometry();
     };
@@ -1456,6 +1538,8 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
         window.pbManufacture = r.pbManufacture;
         window.pbCustomer = -1;
         window.pbNeedSave = false;
+        if (r.pbNew)
+            window.pbGroup = r.pbGroup;
         if (!window.Form_Load())
             return false;
         QPointer<QWidget> &current = ctx->editors.ActiveWorkOrderEditor;
@@ -1469,6 +1553,8 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
             current.clear();
         if (r.reference && r.reference->data() == &window)
             r.reference->clear();
+        if (r.saved)
+            *r.saved = {window.pbInvKey, QString::number(window.pbInvKey), window.pbInvNomer, window.pbNew};
         return window.pbNeedSave;
     });
 }

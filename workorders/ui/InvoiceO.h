@@ -4,7 +4,12 @@
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDialog>
+#include <functional>
 #include <QMap>
+
+namespace Rendering {
+struct PreviewRequest;
+}
 
 class AppContext;
 class CommandRegistry;
@@ -29,8 +34,8 @@ class WorkOrderLineModel;
 // line set, and Save runs WorkOrders::WorkOrderSave. Callers set the public
 // members, run Form_Load and exec, and read pbNeedSave afterwards.
 //
-// The screen template, printing, e-mail and the XML exchange of transfers are
-// not part of this window yet: their controls are shown disabled.
+// The XML exchange of transfers is not part of this window yet: its buttons
+// are shown disabled.
 class InvoiceO : public QDialog, public ItemReceiver
 {
     Q_OBJECT
@@ -92,6 +97,27 @@ public:
     void cmdCustomer_Click();
     void cmdProductM_Click();
     void cmdPaid_Click();
+    // Edit > Corresponding Sale Order: a sales order's customer, header texts
+    // and lines copied into the document (not saved).
+    void cmdSOrder_Click();
+
+    // ---- screen template and output ----------------------------------------------
+    // Applies the screen template of the header's TemplateKey.
+    void SetTemplate();
+    void cmdPreview_Click();
+    void cmdPrint_Click();
+    void cmdEmail_Click();
+    void mnuSettingro_Click();  // File > Page Options
+    void cmdSettingPro_Click(); // Options: the screen-template editor
+    enum class LabelChoice { Selected, All, WithQuantity };
+    void printLabels(LabelChoice choice);
+    QAction *mnuLabelsSelected = nullptr, *mnuLabelsAll = nullptr, *mnuLabelsQty = nullptr;
+    // Opens a preview (templated: the template preview, else the fixed
+    // layout); empty: the program's previews.
+    std::function<void(const Rendering::PreviewRequest &request, bool templated)> previewOpener;
+    // The sales order picker (preset order, customer; -1 for none): the key
+    // chosen, below 1 for none. Empty: the document picker of sales orders.
+    std::function<int(QWidget *owner, int presetKey, int customer)> orderPicker;
     void ShowProductList();
     bool AddItem(const AddItemRequest &request) override;
 
@@ -118,6 +144,9 @@ private:
     void quantityLeft();
     void refreshGrid();
     void cellButton(int row, int column);
+    void applyScreenRow(int row, bool on, const QString &caption);
+    void templateChosen();
+    void openPreview(const Rendering::PreviewRequest &request, bool templated);
     void pickDate(QLineEdit *box, bool withTime);
     void report(const QString &text, const QString &title = QString());
     void storeGeometry();

@@ -49,7 +49,7 @@ QVariant WorkOrderLineModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return caption(section);
+        return m_captions.value(section, caption(section));
     if (role == Qt::FontRole) {
         QFont f;
         f.setBold(true);
@@ -184,4 +184,16 @@ void WorkOrderLineModel::reload()
 {
     beginResetModel();
     endResetModel();
+}
+
+void WorkOrderLineModel::setCaption(int column, const QString &text)
+{
+    m_captions.insert(column, text);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void WorkOrderLineModel::clearCaptions()
+{
+    m_captions.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

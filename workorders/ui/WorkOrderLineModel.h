@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace WorkOrders {
 class WorkOrderDocument;
@@ -26,6 +27,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     static QString caption(int column);
+    // A heading the screen template gives a column (in place of its own).
+    void setCaption(int column, const QString &text);
+    void clearCaptions();
     // Columns with a button in their cells (on a line that is no group closing line).
     bool cellHasButton(int row, int column) const;
     void reload();
@@ -38,6 +42,7 @@ signals:
 
 private:
     WorkOrders::WorkOrderDocument *m_doc;
+    QHash<int, QString> m_captions;
     int m_lastRow = -1;
     bool m_toQuantity = false;
 };

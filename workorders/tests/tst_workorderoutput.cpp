@@ -1,0 +1,215 @@
+// The work order and transfer editor's output: the screen template, preview,
+// print, product labels, on both engines.
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "workorders/tests/WorkOrderFixture.h"
+#include "workorders/ui/InvoiceO.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace WorkOrderTests;
+
+namespace {
+
+// Work order 40 for customer 12 with lines A (2) and B (3); transfer 41
+// without a customer; template 7 shows the Item, Description and Quantity
+// columns and the Location column (row 33 at 1).
+const char *const outputRows = R"SQL(
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (12,'C-12','Ann Ltd');
+INSERT INTO Template (PKey, FormName, TemplateName, TemplateScreen) VALUES (8,'WorkOrder','Plain','');
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Customer, Date, Warehouse, TemplateKey, ItemLocation)
+  VALUES (40,'WO-40',2,0,12,'2024-03-01 00:00:00',1,0,0),(41,'TR-41',3,0,0,'2024-03-02 00:00:00',1,0,0);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Warehouse, ItemType)
+  VALUES (400,'WO-40',1,'A','Part A',2,9,18,1,2),(401,'WO-40',2,'B','Part B',3,18,54,1,2),
+         (410,'TR-41',1,'A','Part A',1,0,0,1,2);
+)SQL";
+
+// The screen text of template 7, its lines separated by CR LF.
+void addShopFloorTemplate(const SharedConnectionFixture &fx)
+{
+    fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplateScreen) VALUES (7,'WorkOrder','Shop floor',?)"),
+            {QStringLiteral("scrHead,check,26,1,Part\r\nscrHead,check,27,1,What\r\nscrHead,check,29,1,How many\r\n"
+                            "scrHead,check,33,1,Bin\r\nscrHead,check,31,0,Amount")});
+}
+
+struct Opened
+{
+    Rendering::PreviewRequest request;
+    bool templated = false;
+};
+
+}
+
+class TestWorkOrderOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void preview_data();
+    void preview();
+    void printNeedsATemplate();
+    void labels_data();
+    void labels();
+    void screenTemplate();
+};
+
+void TestWorkOrderOutput::preview_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("templated");
+    QTest::addColumn<QString>("kind"); // "" when nothing opens
+    QTest::newRow("work order, template") << "WorkOrder" << 40 << true << "WorkOrderm";
+    QTest::newRow("work order, simple") << "WorkOrder" << 40 << false << "WorkOrderm";
+    QTest::newRow("transfer without customer") << "Transfer" << 41 << true << "";
+}
+
+void TestWorkOrderOutput::preview()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(bool, templated);
+    QFETCH(QString, kind);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    InvoiceO w;
+    w.pbRegim = regim;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    w.pbManufacture = regim == QLatin1String("WorkOrder");
+    QVERIFY(w.Form_Load());
+    QList<Opened> opened;
+    w.previewOpener = [&opened](const Rendering::PreviewRequest &r, bool t) { opened << Opened{r, t}; };
+    (templated ? w.optTemplate : w.optSimple)->setChecked(true);
+    w.setCurrentLine(1);
+    w.mnuPreview->trigger();
+    if (kind.isEmpty()) {
+        QVERIFY(opened.isEmpty());
+        return;
+    }
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].request.pbRegim, kind);
+    QCOMPARE(opened[0].templated, templated);
+    QCOMPARE(opened[0].request.PrintKeys, QList<qint32>{key});
+    QCOMPARE(w.currentLine(), 1);
+}
+
+void TestWorkOrderOutput::printNeedsATemplate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    TestSupport::DialogRecorder dialogs;
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 40;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    QList<Opened> opened;
+    w.previewOpener = [&opened](const Rendering::PreviewRequest &r, bool t) { opened << Opened{r, t}; };
+    QVERIFY(w.cmdPrint->isEnabled());
+    w.cmbTemplate->setCurrentIndex(w.cmbTemplate->count() - 1);
+    QCOMPARE(w.cmbTemplate->currentText(), QStringLiteral("<Add new>"));
+    w.cmdPrint_Click();
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests()[0].text, QStringLiteral("Select Template"));
+    QCOMPARE(dialogs.requests()[0].title, QStringLiteral("Print"));
+    QVERIFY(opened.isEmpty());
+    // A template chosen: the preview of the kind opens with the document.
+    w.cmbTemplate->setCurrentIndex(w.cmbTemplate->findData(8));
+    w.cmdPrint_Click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].request.pbRegim, QStringLiteral("WorkOrder"));
+    QVERIFY(opened[0].templated);
+}
+
+void TestWorkOrderOutput::labels_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QList<qint32>>("keys");
+    QTest::addColumn<QList<double>>("quantities");
+    QTest::addColumn<bool>("showQty");
+    QTest::newRow("selected, none selected: the current line")
+        << int(InvoiceO::LabelChoice::Selected) << QList<qint32>{2} << QList<double>{3} << false;
+    QTest::newRow("all") << int(InvoiceO::LabelChoice::All) << QList<qint32>{1, 2} << QList<double>{2, 3} << false;
+    QTest::newRow("with quantity") << int(InvoiceO::LabelChoice::WithQuantity) << QList<qint32>{1, 2} << QList<double>{2, 3}
+                                   << true;
+}
+
+void TestWorkOrderOutput::labels()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, choice);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 40;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    QList<Opened> opened;
+    w.previewOpener = [&opened](const Rendering::PreviewRequest &r, bool t) { opened << Opened{r, t}; };
+    w.setCurrentLine(1);
+    w.grdDataGrid->clearSelection();
+    w.printLabels(InvoiceO::LabelChoice(choice));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].request.pbRegim, QStringLiteral("Product"));
+    QTEST(opened[0].request.PrintKeys, "keys");
+    QTEST(opened[0].request.PrintQuantities, "quantities");
+    QTEST(opened[0].request.ShowQty, "showQty");
+}
+
+void TestWorkOrderOutput::screenTemplate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    addShopFloorTemplate(fx);
+    fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey=7 WHERE InvKey=40"));
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 40;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    QStringList shown;
+    for (int c = 0; c < w.grdDataGrid->model()->columnCount(); ++c)
+        if (!w.grdDataGrid->isColumnHidden(c))
+            shown << w.grdDataGrid->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(shown, (QStringList{"Part", "What", "How many", "Bin"}));
+    QCOMPARE(w.doc.headerNumber(QStringLiteral("ItemLocation")), 1.0);
+    QCOMPARE(w.cmbTemplate->currentData().toInt(), 7);
+}
+
+TRO_TEST_MAIN(TestWorkOrderOutput)
+#include "tst_workorderoutput.moc"
