@@ -61,22 +61,89 @@ int Rows::column(const QString &name) const
     return -1;
 }
 
+namespace {
+
+ItemCache *g_itemCache = nullptr;
+
+void productWritten(const QString &table)
+{
+    if (g_itemCache && table.compare(QLatin1String("Product"), Qt::CaseInsensitive) == 0)
+        g_itemCache->clear();
+}
+
+// The statement texts of the writes, built once for each table, key and set
+// of columns (the same for every record of a run), so that the connection
+// finds its prepared statement again without the text being built anew.
+// The columns are joined with a separator no name holds as the entry's id.
+const QString &writeText(bool insert, const QString &table, const QString &keyColumn, const Values &values,
+                         ado::Engine engine)
+{
+    static QHash<QString, QString> texts;
+    QString id;
+    id.reserve(16 * (values.size() + 2));
+    id += insert ? (engine == ado::Engine::PostgreSQL ? u'R' : u'I') : u'U';
+    id += table;
+    id += u'\x1f';
+    id += keyColumn;
+    for (const auto &entry : values) {
+        id += u'\x1f';
+        id += entry.first;
+    }
+    auto it = texts.constFind(id);
+    if (it != texts.constEnd())
+        return *it;
+    QString sql;
+    if (insert) {
+        QStringList names;
+        QStringList marks;
+        for (const auto &entry : values) {
+            names << entry.first;
+            marks << QStringLiteral("?");
+        }
+        sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+        if (engine == ado::Engine::PostgreSQL)
+            sql += QStringLiteral(" RETURNING ") + keyColumn;
+    } else {
+        QStringList sets;
+        for (const auto &entry : values)
+            sets << entry.first + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, sets.join(u','), keyColumn);
+    }
+    if (texts.size() > 512)
+        texts.clear();
+    return *texts.insert(id, sql);
+}
+
+}
+
+ItemCache::ItemCache() : m_outer(g_itemCache)
+{
+    g_itemCache = this;
+}
+
+ItemCache::~ItemCache()
+{
+    g_itemCache = m_outer;
+}
+
+ItemCache *ItemCache::current()
+{
+    return g_itemCache;
+}
+
 int insertRow(const QString &table, const QString &keyColumn, const Values &values)
 {
     ado::Connection &c = connection();
-    QStringList names;
-    QStringList marks;
     QVariantList params;
-    for (const auto &[name, value] : values) {
-        names << name;
-        marks << QStringLiteral("?");
-        params << value;
-    }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    params.reserve(values.size());
+    for (const auto &entry : values)
+        params << entry.second;
+    productWritten(table);
+    const QString &sql = writeText(true, table, keyColumn, values, c.engine());
     if (c.engine() == ado::Engine::PostgreSQL)
-        return c.scalar(sql + QStringLiteral(" RETURNING ") + keyColumn, params).toInt();
+        return c.scalar(sql, params).toInt();
     c.Execute(sql, params);
     return int(c.lastInsertRowId());
 }
@@ -85,15 +152,13 @@ void updateRow(const QString &table, const QString &keyColumn, const QVariant &k
 {
     if (values.isEmpty())
         return;
-    QStringList sets;
     QVariantList params;
-    for (const auto &[name, value] : values) {
-        sets << name + QStringLiteral("=?");
-        params << value;
-    }
+    params.reserve(values.size() + 1);
+    for (const auto &entry : values)
+        params << entry.second;
     params << key;
-    const qint64 changed = connection().Execute(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, sets.join(u','), keyColumn), params);
+    productWritten(table);
+    const qint64 changed = connection().Execute(writeText(false, table, keyColumn, values, connection().engine()), params);
     if (changed == 0)
         throw ado::Error(QStringLiteral("Row cannot be located for updating. Some values may have been changed since "
                                         "it was last read."));

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -71,5 +72,38 @@ bool unchangedSince(const QString &rowListId, const QVariant &rowDateEdit, const
 
 double number(const QString &text);
 int whole(const QString &text);
+
+// What the item lookups by ListID read, kept while an import walk runs: a
+// document's lines look up the same few hundred items thousands of times.
+// Only one cache is current (the innermost scope). Every row of Product
+// written through insertRow or updateRow empties it, so an entry always
+// holds what the table holds; the lookups add what they read or wrote.
+class ItemCache
+{
+public:
+    ItemCache();
+    ~ItemCache();
+    ItemCache(const ItemCache &) = delete;
+    ItemCache &operator=(const ItemCache &) = delete;
+
+    // The cache of the running walk, or null.
+    static ItemCache *current();
+
+    struct Item
+    {
+        int key = 0;
+        QString fullName;
+    };
+    QHash<QString, Item> keys;   // by ListID: rows found
+    QHash<QString, int> kinds;   // by ListID: ProdType (0 for no row)
+    void clear()
+    {
+        keys.clear();
+        kinds.clear();
+    }
+
+private:
+    ItemCache *m_outer = nullptr;
+};
 
 }

@@ -5,6 +5,8 @@
 #include "platform/ado/Transaction.h"
 #include "templates/store/TemplateStore.h"
 
+#include <QHash>
+
 // Customers, vendors and items of the package into Customer, Vendor and
 // Product (with the components of groups and assemblies in ProductSet).
 namespace modQuickBooks {
@@ -28,12 +30,21 @@ struct MasterRow
     bool exists = false;
 };
 
-MasterRow findMaster(const QString &table, const QString &nameColumn, const QString &listId, const QString &name)
+// One read finds both: the rows linked to the ListID or carrying the name,
+// those linked first (in key order), reading only the columns the import
+// uses. The text is built once for each table.
+MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
+                     const QString &name, const QString &more = QString())
 {
+    static QHash<QString, QString> texts;
+    const QString id = table + u'.' + nameColumn + more;
+    auto it = texts.constFind(id);
+    if (it == texts.constEnd())
+        it = texts.insert(id, QStringLiteral("SELECT %1, ListID, DateEdit%4 FROM %2 WHERE ListID=? OR %3=? "
+                                             "ORDER BY CASE WHEN ListID=? THEN 0 ELSE 1 END, %1 LIMIT 1")
+                                  .arg(keyColumn, table, nameColumn, more));
     MasterRow m;
-    m.row = Row::first(QStringLiteral("SELECT * FROM %1 WHERE ListID=?").arg(table), {listId});
-    if (!m.row.found())
-        m.row = Row::first(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(table, nameColumn), {name});
+    m.row = Row::first(*it, {listId, name, listId});
     m.exists = m.row.found();
     return m;
 }
@@ -95,7 +106,7 @@ int ImportCustomer(const Customer &r)
 {
     if (r.Name.isEmpty())
         return 0;
-    const MasterRow m = findMaster(QStringLiteral("Customer"), QStringLiteral("FullName"), r.ListID, r.FullName);
+    const MasterRow m = findMaster(QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("FullName"), r.ListID, r.FullName);
     const QVariant time = QbImportDb::timeOf(r.TimeModified);
     if (m.exists && QbImportDb::unchangedSince(m.row.text(QStringLiteral("ListID")), m.row.value(QStringLiteral("DateEdit")),
                                                r.ListID, time))
@@ -151,7 +162,7 @@ int ImportCustomer(const Customer &r)
     // named like the customer): find it again before writing.
     const MasterRow target = m.exists || r.ParentRef_ListID.trimmed().isEmpty()
         ? m
-        : findMaster(QStringLiteral("Customer"), QStringLiteral("FullName"), r.ListID, r.FullName);
+        : findMaster(QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("FullName"), r.ListID, r.FullName);
     w.save(target, QStringLiteral("CustomerKey"));
     return 1;
 }
@@ -166,7 +177,7 @@ int ImportVendor(const vendor &record)
             return 0;
         if (r.FullName.isEmpty())
             r.FullName = r.Name;
-        const MasterRow m = findMaster(QStringLiteral("Vendor"), QStringLiteral("VendorNomer"), r.ListID, r.FullName);
+        const MasterRow m = findMaster(QStringLiteral("Vendor"), QStringLiteral("VendorKey"), QStringLiteral("VendorNomer"), r.ListID, r.FullName);
         const QVariant time = QbImportDb::timeOf(r.TimeModified);
         if (m.exists
             && QbImportDb::unchangedSince(m.row.text(QStringLiteral("ListID")), m.row.value(QStringLiteral("DateEdit")),
@@ -212,9 +223,10 @@ int ImportVendor(const vendor &record)
 
 int ImportItem(const Item &r)
 {
+    static const QString kItemColumns = QStringLiteral(", TemplateKey, ProdType");
     if (r.Name.isEmpty())
         return 0;
-    const MasterRow m = findMaster(QStringLiteral("Product"), QStringLiteral("FullName"), r.ListID, r.FullName);
+    const MasterRow m = findMaster(QStringLiteral("Product"), QStringLiteral("ProductKey"), QStringLiteral("FullName"), r.ListID, r.FullName, kItemColumns);
     const QVariant time = QbImportDb::timeOf(r.TimeModified);
     if (m.exists && QbImportDb::unchangedSince(m.row.text(QStringLiteral("ListID")), m.row.value(QStringLiteral("DateEdit")),
                                                r.ListID, time))
@@ -293,7 +305,7 @@ int ImportItem(const Item &r)
     w.set(QStringLiteral("DateEdit"), time);
     const MasterRow target = m.exists || r.ParentRef_ListID.trimmed().isEmpty()
         ? m
-        : findMaster(P, QStringLiteral("FullName"), r.ListID, r.FullName);
+        : findMaster(P, QStringLiteral("ProductKey"), QStringLiteral("FullName"), r.ListID, r.FullName, kItemColumns);
     if (!target.exists || target.row.whole(QStringLiteral("TemplateKey")) == 0)
         w.set(QStringLiteral("TemplateKey"), Module1::FindTemplateKeyByFormName(QStringLiteral("Product")));
     // 14

@@ -58,6 +58,8 @@ public:
         // The walk holds the records, whatever the imports query meanwhile.
         const KeyedCollection<R> records = Collections.*collection;
         const auto lines = Collections;
+        // The lines of the documents look up the same items again and again.
+        QbImportDb::ItemCache items;
         int count = 0;
         for (const auto &record : records) {
             if (m_hooks.step)

@@ -158,13 +158,26 @@ int ProductKeyByListID(const QString &listId, const QString &name)
     if (listId.trimmed().isEmpty())
         return 0;
     const QString stored = cut(QStringLiteral("Product"), QStringLiteral("FullName"), name);
+    QbImportDb::ItemCache *cache = QbImportDb::ItemCache::current();
+    if (cache) {
+        const auto it = cache->keys.constFind(listId);
+        if (it != cache->keys.constEnd() && (name.isEmpty() || it->fullName == stored))
+            return it->key;
+    }
+    const auto remember = [&](int key, const QString &fullName) {
+        if (QbImportDb::ItemCache *c = QbImportDb::ItemCache::current())
+            c->keys.insert(listId, {key, fullName});
+        return key;
+    };
     const Row byId = Row::first(QStringLiteral("SELECT ProductKey, FullName FROM Product WHERE ListID=?"), {listId});
     if (byId.found()) {
         const int key = byId.whole(QStringLiteral("ProductKey"));
-        if (!name.isEmpty() && byId.text(QStringLiteral("FullName")) != stored)
+        if (!name.isEmpty() && byId.text(QStringLiteral("FullName")) != stored) {
             QbImportDb::updateRow(QStringLiteral("Product"), QStringLiteral("ProductKey"), key,
                                   {{QStringLiteral("FullName"), stored}});
-        return key;
+            return remember(key, stored);
+        }
+        return remember(key, byId.text(QStringLiteral("FullName")));
     }
     if (name.isEmpty())
         return 0;
@@ -182,8 +195,17 @@ int ItemTypeByListID(const QString &listId)
 {
     if (listId.trimmed().isEmpty())
         return 0;
+    QbImportDb::ItemCache *cache = QbImportDb::ItemCache::current();
+    if (cache) {
+        const auto it = cache->kinds.constFind(listId);
+        if (it != cache->kinds.constEnd())
+            return *it;
+    }
     const Row r = Row::first(QStringLiteral("SELECT ProdType FROM Product WHERE ListID=?"), {listId});
-    return r.found() ? r.whole(QStringLiteral("ProdType")) : 0;
+    const int kind = r.found() ? r.whole(QStringLiteral("ProdType")) : 0;
+    if (cache)
+        cache->kinds.insert(listId, kind);
+    return kind;
 }
 
 }

@@ -8,6 +8,7 @@
 //  - the whole customer run with the query and the parse of the answer.
 // Rows per second are the counters; the ratio of walk to bare is the figure.
 
+#include "accounting/ImportDb.h"
 #include "accounting/ImportRun.h"
 #include "accounting/QbImport.h"
 #include "accounting/modQuickBooks.h"
@@ -147,6 +148,7 @@ void walk(const modQuickBooks::KeyedCollection<R> &records, F importOne)
 {
     ado::Connection &c = *Module1::mConn;
     ado::Transaction run(c);
+    QbImportDb::ItemCache items;
     for (const auto &r : records) {
         ado::Transaction one(c);
         importOne(*r);
