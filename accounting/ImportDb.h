@@ -102,6 +102,13 @@ public:
         kinds.clear();
     }
 
+    // The positions of a document's lines in the walk's collection of lines,
+    // by the document's identifier; built once for a collection (known by
+    // its shared storage and its size), which the walk does not change.
+    const void *linesOf = nullptr;
+    qsizetype linesCount = -1;
+    QHash<QString, QList<qsizetype>> lineIndex;
+
 private:
     ItemCache *m_outer = nullptr;
 };

@@ -215,6 +215,35 @@ bool countsInSubtotal(int itemType)
     return itemType != 6 && itemType != 7 && itemType != 77;
 }
 
+// The lines of the collection whose document field holds the identifier, in
+// their order. Within a walk the positions are looked up in an index built
+// once; otherwise the collection is read through.
+template <class T, class Id>
+QList<std::shared_ptr<T>> linesFor(const KeyedCollection<T> &lines, Id id, const QString &txnId)
+{
+    QList<std::shared_ptr<T>> out;
+    QbImportDb::ItemCache *cache = QbImportDb::ItemCache::current();
+    if (!cache || lines.isEmpty()) {
+        for (const auto &line : lines)
+            if ((*line).*id == txnId)
+                out.append(line);
+        return out;
+    }
+    const void *storage = &*lines.begin();
+    if (cache->linesOf != storage || cache->linesCount != lines.count()) {
+        cache->lineIndex.clear();
+        for (qsizetype i = 0; i < lines.count(); ++i)
+            cache->lineIndex[(*lines.at(i)).*id].append(i);
+        cache->linesOf = storage;
+        cache->linesCount = lines.count();
+    }
+    const auto it = cache->lineIndex.constFind(txnId);
+    if (it != cache->lineIndex.constEnd())
+        for (qsizetype i : *it)
+            out.append(lines.at(i));
+    return out;
+}
+
 int warehouseOf(const Header &h)
 {
     const int w = h.exists ? h.row.whole(QStringLiteral("Warehouse")) : 0;
@@ -279,9 +308,7 @@ int ImportSalesDocument(const cInvoice &r, const QString &kind)
     const double rate = (calcTax ? taxRate : 0) + rate2;
 
     LineRows rows = lineRows(t, h, savedNumber);
-    for (const auto &line : colSalesDocLines) {
-        if (line->InvoiceID != r.TxnID)
-            continue;
+    for (const auto &line : linesFor(colSalesDocLines, &InvoiceItem::InvoiceID, r.TxnID)) {
         double unitPrice = number(line->Rate);
         int itemType = QbImportDb::whole(line->ItemType);
         const QString taxable = line->SalesTaxCodeRef_FullName.contains(u'N') ? QStringLiteral("N") : QStringLiteral("Y");
@@ -353,9 +380,7 @@ int ImportPurchaseOrder(const cInvoice &r)
     // A renumbered order takes its line rows along to the new number.
     LineRows rows = lineRows(t, h, savedNumber);
     double subtotal = 0;
-    for (const auto &line : colPurchaseOrderLines) {
-        if (line->InvoiceID != r.TxnID)
-            continue;
+    for (const auto &line : linesFor(colPurchaseOrderLines, &InvoiceItem::InvoiceID, r.TxnID)) {
         int itemType = QbImportDb::whole(line->ItemType);
         if (line->ItemType.isEmpty())
             itemType = ItemTypeByListID(line->ItemID);
@@ -414,9 +439,7 @@ int ImportReceiverDocument(const cInvoice &r, bool adjustment)
 
     LineRows rows = lineRows(t, h, savedNumber);
     double subtotal = 0;
-    for (const auto &line : colBillLines) {
-        if (line->BillID != r.TxnID)
-            continue;
+    for (const auto &line : linesFor(colBillLines, &BillItem::BillID, r.TxnID)) {
         int itemType = QbImportDb::whole(line->ItemType);
         if (line->ItemType.isEmpty())
             itemType = ItemTypeByListID(line->ItemID);

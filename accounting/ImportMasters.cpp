@@ -30,21 +30,22 @@ struct MasterRow
     bool exists = false;
 };
 
-// One read finds both: the rows linked to the ListID or carrying the name,
-// those linked first (in key order), reading only the columns the import
-// uses. The text is built once for each table.
+// The row linked to the ListID, else the row carrying the name, reading only
+// the columns the import uses. The texts are built once for each table.
 MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
                      const QString &name, const QString &more = QString())
 {
-    static QHash<QString, QString> texts;
+    static QHash<QString, std::pair<QString, QString>> texts;
     const QString id = table + u'.' + nameColumn + more;
     auto it = texts.constFind(id);
-    if (it == texts.constEnd())
-        it = texts.insert(id, QStringLiteral("SELECT %1, ListID, DateEdit%4 FROM %2 WHERE ListID=? OR %3=? "
-                                             "ORDER BY CASE WHEN ListID=? THEN 0 ELSE 1 END, %1 LIMIT 1")
-                                  .arg(keyColumn, table, nameColumn, more));
+    if (it == texts.constEnd()) {
+        const QString columns = QStringLiteral("SELECT %1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
+        it = texts.insert(id, {columns + QStringLiteral("ListID=?"), columns + nameColumn + QStringLiteral("=?")});
+    }
     MasterRow m;
-    m.row = Row::first(*it, {listId, name, listId});
+    m.row = Row::first(it->first, {listId});
+    if (!m.row.found())
+        m.row = Row::first(it->second, {name});
     m.exists = m.row.found();
     return m;
 }
