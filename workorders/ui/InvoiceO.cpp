@@ -32,6 +32,8 @@
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
 #include "workorders/SalesOrderIntake.h"
+#include "workorders/TransferXmlLoad.h"
+#include "exchange/DocumentXml.h"
 #include "workorders/WorkOrderSave.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 #include "workorders/ui/WorkOrderLineModel.h"
@@ -40,6 +42,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
@@ -137,6 +140,7 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
         cmdPaid->setEnabled(!changed && pbInvKey > 0);
         // Output shows the stored document.
         cmdPrint->setEnabled(!changed && pbInvKey > 0);
+        cmdSaveXML->setEnabled(!changed && pbInvKey > 0);
     };
 }
 
@@ -234,9 +238,8 @@ void InvoiceO::build()
     cmdSaveXML = named(new QPushButton(QStringLiteral("Save XML"), Picture3), QStringLiteral("cmdSaveXML"));
     cmdLoadXML = named(new QPushButton(QStringLiteral("&Load from XML file"), Picture3), QStringLiteral("cmdLoadXML"));
     cmdClose = named(new QPushButton(QStringLiteral("&Close"), Picture3), QStringLiteral("cmdClose"));
-    // The XML exchange is not part of this window yet.
-    for (QPushButton *b : {cmdSaveXML, cmdLoadXML})
-        b->setEnabled(false);
+    // Save XML writes the stored transfer: off until it is saved.
+    cmdSaveXML->setEnabled(false);
     bar->addWidget(title);
     bar->addStretch(1);
     bar->addWidget(label(QStringLiteral("Status"), cmbStatus));
@@ -501,6 +504,8 @@ void InvoiceO::build()
     connect(mnuCustomerList, &QAction::triggered, this, &InvoiceO::cmdCustomer_Click);
     connect(cmdProductM, &QPushButton::clicked, this, &InvoiceO::cmdProductM_Click);
     connect(cmdPaid, &QPushButton::clicked, this, &InvoiceO::cmdPaid_Click);
+    connect(cmdSaveXML, &QPushButton::clicked, this, &InvoiceO::cmdXML_Click);
+    connect(cmdLoadXML, &QPushButton::clicked, this, &InvoiceO::cmdLoadXML_Click);
     connect(mnuPayment, &QAction::triggered, this, &InvoiceO::cmdPaid_Click);
     connect(mnuSaleOrder, &QAction::triggered, this, &InvoiceO::cmdSOrder_Click);
     connect(mnuPreview, &QAction::triggered, this, &InvoiceO::cmdPreview_Click);
@@ -1327,6 +1332,74 @@ void InvoiceO::cmdSOrder_Click()
         showDocument();
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, title);
     }
+}
+
+// ---- transfer exchange files -----------------------------------------------------------
+
+void InvoiceO::cmdXML_Click()
+{
+    if (!doc.transfer() || !cmdSaveXML->isEnabled() || doc.changed || pbInvKey <= 0)
+        return;
+    try {
+        if (!Module1::CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
+                            QStringLiteral("WorkOrder XML"));
+            return;
+        }
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString path = Dialogs::GetSaveFileName(
+            QStringLiteral("Save Transfer order as XML file"), QStringLiteral("XML Files (*.xml)|*.xml"),
+            WorkOrders::transferXmlFileName(folder, Module1::CompanyName, pbRegim,
+                                            doc.headerText(QStringLiteral("InvNomer"))));
+        if (path.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Module1::WriteDocumentXml(pbRegim, pbInvKey, path);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceO::cmdLoadXML_Click()
+{
+    if (!doc.transfer() || !cmdLoadXML->isEnabled())
+        return;
+    WorkOrders::TransferXmlLoader loader(doc);
+    const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+    QDir().mkpath(folder);
+    const QString path =
+        Dialogs::GetOpenFileName(loader.dialogTitle(), QStringLiteral("XML Files (*.xml)|*.xml"), folder);
+    if (path.isEmpty())
+        return;
+    loader.ask = [](const QString &text) { return Module1::AskYesNo(text); };
+    loader.message = [](const QString &text) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(text);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto outcome = loader.loadFile(path);
+    QApplication::restoreOverrideCursor();
+    if (outcome == WorkOrders::TransferXmlLoader::Outcome::Refused)
+        return;
+    // What was filled, also before a question answered No or a failure, is shown.
+    const bool tracked = doc.EditsTracked;
+    doc.EditsTracked = false;
+    QVariant key = doc.header(QStringLiteral("Warehouse"));
+    Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+    Module1::SelectComboByKey(cmbWarehouse, key);
+    Module1::FillWarehouseCombo(cmbWarehouseD, 0, false);
+    key = doc.pbWarehouseD;
+    if (doc.pbWarehouseD > 0)
+        Module1::SelectComboByKey(cmbWarehouseD, key);
+    else
+        cmbWarehouseD->setCurrentIndex(-1);
+    doc.EditsTracked = tracked;
+    showDocument();
+    showTotals();
+    SetChanged(doc.changed);
 }
 
 void InvoiceO::cmdPaid_Click()

@@ -100,6 +100,10 @@ public:
     // Edit > Corresponding Sale Order: a sales order's customer, header texts
     // and lines copied into the document (not saved).
     void cmdSOrder_Click();
+    // Transfers: the stored transfer written as an exchange file, and a
+    // transfer file of another installation read into the open transfer.
+    void cmdXML_Click();
+    void cmdLoadXML_Click();
 
     // ---- screen template and output ----------------------------------------------
     // Applies the screen template of the header's TemplateKey.
