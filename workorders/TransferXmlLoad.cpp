@@ -6,6 +6,8 @@
 #include "platform/ado/Recordset.h"
 #include "workorders/WorkOrderDocument.h"
 
+#include <QHash>
+
 namespace WorkOrders {
 
 namespace {
@@ -104,14 +106,21 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
                   + doc.pbRegim + QStringLiteral(" using this XML document?")))
         return Outcome::Cancelled;
 
-    // The two locations by full name; a missing one is added only on Yes.
-    const auto location = [this](const QString &name, const QString &direction) {
+    // The two locations by full name. A missing one is added only on the
+    // user's Yes; the answer for a name holds for the whole load, so a name
+    // the header repeats is not asked twice.
+    QHash<QString, bool> answered;
+    const auto location = [this, &answered](const QString &name, const QString &direction) {
         int key = Module1::FindWarehouseKeyByName(name, false);
-        if (key <= 0 && !name.trimmed().isEmpty()
-            && question(QStringLiteral("You have transfer ") + direction + QStringLiteral(" Location ") + name
-                        + QStringLiteral(". Do you want to add this Location to database?")))
-            key = Module1::FindWarehouseKeyByName(name, true);
-        return key;
+        if (key > 0 || name.trimmed().isEmpty())
+            return key;
+        const QString folded = name.trimmed().toCaseFolded();
+        auto it = answered.constFind(folded);
+        if (it == answered.constEnd())
+            it = answered.insert(folded, question(QStringLiteral("You have transfer ") + direction
+                                                  + QStringLiteral(" Location ") + name
+                                                  + QStringLiteral(". Do you want to add this Location to database?")));
+        return *it ? Module1::FindWarehouseKeyByName(name, true) : 0;
     };
     sourceKey = location(file.fromCompany, QStringLiteral("from"));
     doc.setHeader(QStringLiteral("Warehouse"), sourceKey);
@@ -148,13 +157,19 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
     if (trxNumber(trxCol(header, QStringLiteral("Warehouse"))) > 0) {
         sourceKey = 1;
         const QString named = trxText(trxCol(header, QStringLiteral("SourceLocation"))).trimmed();
-        if (!named.isEmpty())
-            sourceKey = Module1::FindWarehouseKeyByName(named, true);
+        if (!named.isEmpty()) {
+            const int key = location(named, QStringLiteral("from"));
+            if (key > 0)
+                sourceKey = key;
+        }
         doc.setHeader(QStringLiteral("Warehouse"), sourceKey);
     }
     const QString destination = trxText(trxCol(header, QStringLiteral("WFullName"))).trimmed();
-    if (!destination.isEmpty())
-        doc.destinationChosen(Module1::FindWarehouseKeyByName(destination, true));
+    if (!destination.isEmpty()) {
+        const int key = location(destination, QStringLiteral("to"));
+        if (key > 0)
+            doc.destinationChosen(key);
+    }
     const QVariant date = trxCol(header, QStringLiteral("Date"));
     if (!trxNull(date))
         doc.setHeader(QStringLiteral("Date"), date);

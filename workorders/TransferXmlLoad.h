@@ -8,8 +8,8 @@ struct DocumentFile;
 }
 
 // Filling the open transfer from a transfer exchange file of another
-// installation: the source and destination locations by full name (added
-// with consent, or without asking when the file's header names them), the
+// installation: the source and destination locations by full name (a
+// missing one added only when the user agrees), the
 // memo "Created from Transfer #…", the amounts and the date, and every line
 // with the item found by full name and the sender's item code kept in
 // TxnLineID. The transfer itself is not written; the user saves it. A

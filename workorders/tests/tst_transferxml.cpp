@@ -46,7 +46,7 @@ QString sentTransferFile(const TestSupport::ProgramDir &dir, int &key)
     sent.d.destinationChosen(2);
     sent.setLine(0, QStringLiteral("A"), 1, 9, 1);
     sent.setLine(1, QStringLiteral("B"), 4, 18, 2);
-    if (sent.save() != WorkOrderSave::Outcome::Saved)
+    if (sent.save(QStringLiteral("O'Neil-1")) != WorkOrderSave::Outcome::Saved)
         return {};
     key = sent.d.pbInvKey;
     const QString path = dir.path() + QStringLiteral("/sent.xml");
@@ -117,11 +117,11 @@ void TestTransferXml::savedTransferLoadsIntoANewOne()
     load.run(doc.d, path);
     QCOMPARE(load.outcome, TransferXmlLoader::Outcome::Loaded);
     QCOMPARE(load.messages, QStringList());
-    QCOMPARE(load.questions, QStringList{"You have Transfer #000001tr from Main to Back. Do you want to create a "
+    QCOMPARE(load.questions, QStringList{"You have Transfer #O'Neil-1 from Main to Back. Do you want to create a "
                                          "Transfer using this XML document?"});
     QCOMPARE(doc.d.headerNumber(QStringLiteral("Warehouse")), 1.0);
     QCOMPARE(doc.d.pbWarehouseD, 2);
-    QCOMPARE(doc.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Transfer #000001tr"));
+    QCOMPARE(doc.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Transfer #O'Neil-1"));
     // The empty line took the first file line; the sender's item code is kept.
     QCOMPARE(transferLines(doc.d), (QStringList{"A|1|1|9|nbrA", "B|2|4|18|nbrB"}));
     QVERIFY(doc.d.changed);
@@ -138,9 +138,9 @@ void TestTransferXml::savedTransferLoadsIntoANewOne()
     QCOMPARE(second.outcome, TransferXmlLoader::Outcome::Cancelled);
     QCOMPARE(second.questions.size(), 2);
     QCOMPARE(second.questions.at(1), QStringLiteral("You have already the Transfer Order #T-2 for this Transfer "
-                                                    "#000001tr. Do you want to continue loading the xml file?"));
+                                                    "#O'Neil-1. Do you want to continue loading the xml file?"));
     // The memo is set, no line was copied.
-    QCOMPARE(again.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Transfer #000001tr"));
+    QCOMPARE(again.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Transfer #O'Neil-1"));
     QCOMPARE(transferLines(again.d), QStringList{"|0|0|0|"});
 }
 
@@ -153,9 +153,10 @@ void TestTransferXml::missingLocations()
     int sentKey = 0;
     const QString path = sentTransferFile(dir, sentKey);
     QVERIFY(!path.isEmpty());
-    // This installation calls its locations otherwise.
+    // This installation calls its locations otherwise and has no item A.
     fx.script(QStringLiteral("UPDATE Warehouse SET FullName = 'Head', WarehouseName = 'Head' WHERE PKey = 1;"
-                             "UPDATE Warehouse SET FullName = 'Rear', WarehouseName = 'Rear' WHERE PKey = 2;"));
+                             "UPDATE Warehouse SET FullName = 'Rear', WarehouseName = 'Rear' WHERE PKey = 2;"
+                             "UPDATE Product SET FullName = 'A-old' WHERE ProductKey = 1;"));
     if (fx.isServer()) // the fixture's rows were inserted with their keys
         fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('warehouse', 'pkey'), 100)"));
 
@@ -168,14 +169,15 @@ void TestTransferXml::missingLocations()
     QCOMPARE(load.questions.mid(1), (QStringList{
                                         "You have transfer from Location Main. Do you want to add this Location to database?",
                                         "You have transfer to Location Back. Do you want to add this Location to database?"}));
-    // "Main" was added on Yes and is the source; "Back" was declined in the
-    // question but the file's header names it as the destination, which adds it.
+    // "Main" was added on Yes and is the source; "Back" was declined, and the
+    // file's header naming it again adds nothing and asks nothing more.
     const QStringList rows = cli(fx, "select PKey, FullName from Warehouse order by PKey");
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 3);
     QVERIFY(rows.at(2).endsWith(QLatin1String("|Main")));
-    QVERIFY(rows.at(3).endsWith(QLatin1String("|Back")));
     QCOMPARE(QString::number(doc.d.headerNumber(QStringLiteral("Warehouse"))), rows.at(2).section(QLatin1Char('|'), 0, 0));
-    QCOMPARE(QString::number(doc.d.pbWarehouseD), rows.at(3).section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(doc.d.pbWarehouseD, 0);
+    // The unknown item keeps its code with no key; the sender's code is kept.
+    QCOMPARE(transferLines(doc.d), (QStringList{"A|0|1|9|nbrA", "B|2|4|18|nbrB"}));
 }
 
 void TestTransferXml::refusedFiles_data()
@@ -184,6 +186,9 @@ void TestTransferXml::refusedFiles_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("an invoice") << "Invoice" << "It is not appropriate file";
     QTest::newRow("not xml") << "" << "Wrong invoice file!";
+    QTest::newRow("document type") << "doctype"
+                                   << "This file declares a document type. Document files never do, and such a file "
+                                      "may make the program read other files, so it is not read.";
 }
 
 void TestTransferXml::refusedFiles()
@@ -195,10 +200,13 @@ void TestTransferXml::refusedFiles()
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
     const QString path = dir.path() + QStringLiteral("/other.xml");
-    if (kind.isEmpty()) {
+    if (kind.isEmpty() || kind == QLatin1String("doctype")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a document");
+        f.write(kind.isEmpty() ? QByteArray("not a document")
+                               : QByteArray("<?xml version=\"1.0\"?><!DOCTYPE TarvikInventory [<!ENTITY x SYSTEM "
+                                            "\"file:///etc/passwd\">]><TarvikInventory><Time Document=\"Transfer\" "
+                                            "FromCompany=\"&x;\" ToCompany=\"Back\"/></TarvikInventory>"));
     } else {
         fx.script(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status) VALUES (5, 'I-5', 0, 0);"
                                  "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity) "
@@ -215,6 +223,7 @@ void TestTransferXml::refusedFiles()
     QCOMPARE(load.questions, QStringList());
     QCOMPARE(transferLines(doc.d), QStringList{"|0|0|0|"});
     QVERIFY(doc.d.headerText(QStringLiteral("Statement")).isEmpty());
+    QCOMPARE(cli(fx, "select count(*) from Warehouse"), QStringList{"2"});
 }
 
 void TestTransferXml::proposedFileName()
@@ -267,7 +276,9 @@ void TestTransferXml::editorCommands()
     w.cmdSaveXML->click();
     QCOMPARE(boxes.requests().last().kind, Dialogs::Request::SaveFile);
     QCOMPARE(boxes.requests().last().title, QStringLiteral("Save Transfer order as XML file"));
-    QVERIFY(boxes.requests().last().defaultText.endsWith(QLatin1String("/XML/_Transfer000002tr.xml")));
+    QCOMPARE(boxes.requests().last().defaultText,
+             dir.file(QStringLiteral("XML/_Transfer")
+                      + Module1::KeepAlphanumeric(w.doc.headerText(QStringLiteral("InvNomer"))) + QStringLiteral(".xml")));
     Exchange::DocumentFile file;
     QCOMPARE(Exchange::readDocumentFile(out, file), Exchange::ReadOutcome::Read);
     QCOMPARE(file.document, QStringLiteral("Transfer"));
