@@ -49,7 +49,7 @@ void fill(const ado::ConnectionPtr &c)
                               "ListPrice, SalesPrice, YourCost) SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Part ' || i, "
                               "2, 5, 8, 4 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse, TermPkey, CurrKey, "
-                              "ExchangeRate, TemplateKey) SELECT i, 'I' || i, 0, %1, 0, 1, 1, 1, 1, 1 FROM ")
+                              "ExchangeRate, TemplateKey, Customer) SELECT i, 'I' || i, 0, %1, 0, 1, 1, 1, 1, 1, 1 + i % 500 FROM ")
                    .arg(date)
                + series(kInvoices));
     c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, Date, Status, Warehouse, CurrKey, ExchangeRate) "
@@ -181,6 +181,19 @@ void BM_LoadTransferFile(benchmark::State &state, const char *engine)
     }
 }
 
+// Part of the load: the file read into its rowsets.
+void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const QString path = transferFile();
+    for (auto _ : state) {
+        Exchange::DocumentFile file;
+        if (Exchange::readDocumentFile(path, file) != Exchange::ReadOutcome::Read)
+            state.SkipWithError("read failed");
+    }
+}
+
 // Yardstick: the same file read token by token with the XML stream reader.
 void BM_ParseTransferFile(benchmark::State &state, const char *engine)
 {
@@ -210,6 +223,7 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     BENCHMARK_CAPTURE(BM_OpenOrderLines, engine, #engine)->Unit(benchmark::kMillisecond);                               \
     BENCHMARK_CAPTURE(BM_BareOrderLines, engine, #engine)->Unit(benchmark::kMillisecond);                               \
     BENCHMARK_CAPTURE(BM_LoadTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                             \
+    BENCHMARK_CAPTURE(BM_ReadTransferRowsets, engine, #engine)->Unit(benchmark::kMillisecond);                          \
     BENCHMARK_CAPTURE(BM_ParseTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);
 
 TRO_TRANSFER_BENCHES(sqlite)

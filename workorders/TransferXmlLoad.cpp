@@ -7,6 +7,8 @@
 #include "workorders/WorkOrderDocument.h"
 
 #include <QHash>
+#include <QSet>
+#include <iterator>
 
 namespace WorkOrders {
 
@@ -36,6 +38,47 @@ QVariant trxCol(const ado::RecordsetPtr &rs, const QString &name)
     if (!rs || rs->fieldIndex(name) < 0 || rs->EOF_() || rs->BOF())
         return {};
     return rs->value(name);
+}
+
+// The keys of the items the file's lines name, found in a few statements: the
+// first item (lowest key) under each full name as the file spells it. A name
+// spelt otherwise (the engines match full names without regard to case) is
+// left to the single lookup.
+QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const int code = lines->fieldIndex(u"ProductCode");
+    if (code < 0)
+        return {};
+    for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
+        const QString name = trxText(lines->value(code));
+        if (!name.trimmed().isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    QHash<QString, int> keys;
+    // Large pieces: one pass over the items beats many index probes.
+    constexpr qsizetype chunk = 2000;
+    ado::Connection &c = *Module1::RequireConnection();
+    for (qsizetype first = 0; first < names.size(); first += chunk) {
+        const QStringList part = names.mid(first, chunk);
+        QVariantList params;
+        for (const QString &n : part)
+            params << n;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        const ado::QueryResult r = c.query(QStringLiteral("select FullName, ProductKey from Product where FullName in (%1) "
+                                                          "order by ProductKey")
+                                               .arg(marks.join(QLatin1Char(','))),
+                                           params);
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QString name = trxText(r.value(i, 0));
+            if (!keys.contains(name))
+                keys.insert(name, int(trxNumber(r.value(i, 1))));
+        }
+    }
+    return keys;
 }
 
 }
@@ -130,22 +173,19 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
     doc.setHeader(QStringLiteral("Statement"), memo);
     doc.SetChanged(true);
 
-    // A transfer made from this file before.
+    // A transfer made from this file before, for the same customer (none for
+    // a transfer of this program's own).
     const QVariant customer = doc.header(QStringLiteral("Customer"));
+    const bool noCustomer = trxNull(customer);
     const ado::QueryResult earlier = Module1::RequireConnection()->query(
-        QStringLiteral("select InvNomer, Customer from Invoice where Statement = ? order by InvKey"), {memo});
-    for (qsizetype i = 0; i < earlier.rows; ++i) {
-        const QVariant theirs = earlier.value(i, 1);
-        const bool sameCustomer =
-            trxNull(theirs) || trxNull(customer) ? trxNull(theirs) && trxNull(customer) : trxNumber(theirs) == trxNumber(customer);
-        if (!sameCustomer)
-            continue;
-        if (!question(QStringLiteral("You have already the Transfer Order #") + trxText(earlier.value(i, 0))
-                      + QStringLiteral(" for this ") + file.document + QStringLiteral(" #") + fileNumber
-                      + QStringLiteral(". Do you want to continue loading the xml file?")))
-            return Outcome::Cancelled;
-        break;
-    }
+        noCustomer ? QStringLiteral("select InvNomer from Invoice where Customer IS NULL and Statement = ? order by InvKey")
+                   : QStringLiteral("select InvNomer from Invoice where Customer = ? and Statement = ? order by InvKey"),
+        noCustomer ? QVariantList{memo} : QVariantList{customer, memo});
+    if (earlier.rows > 0
+        && !question(QStringLiteral("You have already the Transfer Order #") + trxText(earlier.value(0, 0))
+                     + QStringLiteral(" for this ") + file.document + QStringLiteral(" #") + fileNumber
+                     + QStringLiteral(". Do you want to continue loading the xml file?")))
+        return Outcome::Cancelled;
 
     for (const char *column : {"Discount", "TaxRate", "TaxRate2", "Tax", "Tax2", "CalcTax", "CalcTax2", "Shipping",
                                "TaxShipping", "TaxShipping2"}) {
@@ -178,23 +218,34 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
     // takes the file's first line.
     int row = doc.lineCount() == 0 ? doc.addLine() : doc.lineCount() - 1;
     if (lines && lines->RecordCount() > 0) {
-        lines->MoveFirst();
-        while (!lines->EOF_()) {
+        const QHash<QString, int> keys = productKeysByFullName(lines);
+        const int code = lines->fieldIndex(u"ProductCode");
+        static const struct
+        {
+            const char *name;
+            int column;
+        } copied[] = {{"Quantity", WoCol::Quantity}, {"Taxable", WoCol::Taxable},   {"UnitPrice", WoCol::UnitPrice},
+                      {"Serial", WoCol::Serial},     {"Warehouse", WoCol::Warehouse}, {"ItemType", WoCol::ItemType},
+                      {"PrintItemsGroup", WoCol::PrintItemsGroup}};
+        int from[std::size(copied)];
+        for (size_t i = 0; i < std::size(copied); ++i)
+            from[i] = lines->fieldIndex(QString::fromLatin1(copied[i].name));
+        const int description = lines->fieldIndex(u"Description");
+        const int barCode = lines->fieldIndex(u"BarCode");
+        const auto value = [&lines](int column) { return column < 0 ? QVariant() : lines->value(column); };
+        for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
             if (!doc.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()
                 || !doc.lineText(row, QStringLiteral("Description")).trimmed().isEmpty())
                 row = doc.addLine();
-            const QString code = trxText(trxCol(lines, QStringLiteral("ProductCode")));
-            doc.setLineValue(row, QStringLiteral("ProductKey"), Module1::FindProductKeyByFullName(code));
-            doc.setLineValue(row, QStringLiteral("ProductCode"), code);
-            doc.setLineValue(row, QStringLiteral("Description"), trxText(trxCol(lines, QStringLiteral("Description"))));
-            for (const char *column :
-                 {"Quantity", "Taxable", "UnitPrice", "Serial", "Warehouse", "ItemType", "PrintItemsGroup"}) {
-                const QString name = QString::fromLatin1(column);
-                doc.setLineValue(row, name, trxCol(lines, name));
-            }
-            doc.setLineValue(row, QStringLiteral("TxnLineID"),
-                             QStringLiteral("nbr") + trxText(trxCol(lines, QStringLiteral("BarCode"))));
-            lines->MoveNext();
+            const QString name = trxText(value(code));
+            const auto known = keys.constFind(name);
+            doc.setLineValue(row, WoCol::ProductKey,
+                             known != keys.constEnd() ? *known : Module1::FindProductKeyByFullName(name));
+            doc.setLineValue(row, WoCol::ProductCode, name);
+            doc.setLineValue(row, WoCol::Description, trxText(value(description)));
+            for (size_t i = 0; i < std::size(copied); ++i)
+                doc.setLineValue(row, copied[i].column, value(from[i]));
+            doc.setLineValue(row, WoCol::TxnLineID, QStringLiteral("nbr") + trxText(value(barCode)));
         }
     }
     doc.currentRow = row;
