@@ -43,6 +43,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
@@ -235,6 +236,8 @@ void InvoiceO::build()
     cmdUpdate = named(new QPushButton(QStringLiteral("&Save,F9"), Picture3), QStringLiteral("cmdUpdate"));
     cmdPrint = named(new QPushButton(QStringLiteral("P&rint,F3"), Picture3), QStringLiteral("cmdPrint"));
     cmdTemplate = named(new QPushButton(QStringLiteral("&Template"), Picture3), QStringLiteral("cmdTemplate"));
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
+    cmdOptions = named(new QPushButton(QStringLiteral("&Options"), Picture3), QStringLiteral("cmdOptions"));
     cmdSaveXML = named(new QPushButton(QStringLiteral("Save XML"), Picture3), QStringLiteral("cmdSaveXML"));
     cmdLoadXML = named(new QPushButton(QStringLiteral("&Load from XML file"), Picture3), QStringLiteral("cmdLoadXML"));
     cmdClose = named(new QPushButton(QStringLiteral("&Close"), Picture3), QStringLiteral("cmdClose"));
@@ -244,7 +247,7 @@ void InvoiceO::build()
     bar->addStretch(1);
     bar->addWidget(label(QStringLiteral("Status"), cmbStatus));
     bar->addWidget(cmbStatus);
-    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdClose}) {
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdOptions, cmdClose}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
@@ -393,8 +396,12 @@ void InvoiceO::build()
     outer->addWidget(grdDataGrid, 1);
     connect(m_model, &WorkOrderLineModel::edited, this, [this] {
         showTotals();
-        if (m_model->moveToQuantity())
-            setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+        if (m_model->moveToQuantity()) {
+            if (AddRowAfterScan)
+                QTimer::singleShot(0, this, &InvoiceO::cmdAdd_Click);
+            else
+                setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+        }
     });
     connect(m_model, &WorkOrderLineModel::editFailed, this, [this](const QString &t) { report(t); });
     connect(m_delegate, &SalesLineDelegate::cellButtonClicked, this, &InvoiceO::cellButton);
@@ -513,7 +520,8 @@ void InvoiceO::build()
     connect(cmdPrint, &QPushButton::clicked, this, &InvoiceO::cmdPrint_Click);
     connect(mnuEmail, &QAction::triggered, this, &InvoiceO::cmdEmail_Click);
     connect(mnuPageOptions, &QAction::triggered, this, &InvoiceO::mnuSettingro_Click);
-    connect(cmdTemplate, &QPushButton::clicked, this, &InvoiceO::cmdSettingPro_Click);
+    connect(cmdTemplate, &QPushButton::clicked, this, &InvoiceO::cmdTemplate_Click);
+    connect(cmdOptions, &QPushButton::clicked, this, &InvoiceO::cmdSettingPro_Click);
     connect(mnuLabelsSelected, &QAction::triggered, this, [this] { printLabels(LabelChoice::Selected); });
     connect(mnuLabelsAll, &QAction::triggered, this, [this] { printLabels(LabelChoice::All); });
     connect(mnuLabelsQty, &QAction::triggered, this, [this] { printLabels(LabelChoice::WithQuantity); });
