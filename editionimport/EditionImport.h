@@ -59,8 +59,10 @@ private:
 void runPelkin(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
 void runMorlen(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
 // Merges a database file of this program into a server database in one
-// transaction; throws RunError whose step is the marker reached.
-void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+// transaction; throws RunError whose step is the marker reached. A document
+// whose number another kind of document holds in the destination (numbers are
+// unique there) is left out and named in the list returned ("transfer 1001").
+QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
 
 // The Morlen rule for numeric vendor and customer numbers: the trimmed number,
 // one blank and as much of the company name as fits in `width` characters.

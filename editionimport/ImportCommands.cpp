@@ -326,12 +326,13 @@ bool importTarvikToServer(const CommandHost &host)
     if (!source)
         return false;
     writeSetting(QStringLiteral("DatabasePelura"), u'\'' + path + u'\'');
+    QStringList skipped;
     try {
         Busy busy(host);
         RunOptions options;
         options.target = Target::ServerDatabase;
         options.progress = host.progress;
-        mergeIntoServer(*Module1::mConn, *source, options);
+        skipped = mergeIntoServer(*Module1::mConn, *source, options);
     } catch (const RunError &e) {
         Dialogs::MsgBox(mergeErrorText(e.description(), e.step()), Dialogs::Information, QStringLiteral("Import to MS SQL"));
         return false;
@@ -340,7 +341,12 @@ bool importTarvikToServer(const CommandHost &host)
         return false;
     }
     notifyAll();
-    Dialogs::MsgBox(QStringLiteral("Import finished"));
+    if (skipped.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Import finished"));
+    else
+        Dialogs::MsgBox(QStringLiteral("Import finished") + QStringLiteral("\n\nNot imported, because documents of "
+                                                                          "another kind here have their numbers: ")
+                        + skipped.join(QStringLiteral(", ")));
     return true;
 }
 

@@ -28,7 +28,7 @@ int RunState::findOrAdd(const QString &table, const QString &column, const QVari
         return *it;
     TableWriter w(dest, table);
     const QVariant found = dest.scalar(QStringLiteral("select %1 from %2 where %3=? order by %1")
-                                           .arg(dest.quoteName(w.keyColumn()), table, dest.quoteName(column)),
+                                           .arg(w.keyColumn(), table, column),
                                        {name});
     int key = found.isNull() ? 0 : found.toInt();
     if (!key) {

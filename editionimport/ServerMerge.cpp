@@ -3,6 +3,9 @@
 
 #include "core/modFunctions.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace EditionImport {
 
 namespace {
@@ -41,7 +44,7 @@ QHash<QString, std::vector<const QVariantList *>> groupBy(const SourceTable &t, 
 
 }
 
-void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options)
+QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options)
 {
     if (destination.engine() != ado::Engine::PostgreSQL)
         throw RunError(QStringLiteral("The database in use is a database file. Open the MS SQL database to import into."), 0);
@@ -58,6 +61,7 @@ void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source,
         return found ? found : 1;
     };
     auto item = [&](const QVariant &v) { return KeyFinders::find(itemPairs, keyOf(v)); };
+    QStringList skipped;
 
     inTransaction(s, [&] {
         // 1, 2 Company row 1, without the administrator.
@@ -271,6 +275,14 @@ void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source,
         TableWriter invoiceWriter(destination, QStringLiteral("Invoice"));
         DestRow header(invoiceWriter);
         auto documents = [&](bool transfers) {
+            // Numbers are unique among all the destination's documents of
+            // this table, whatever their kind.
+            QSet<QString> taken;
+            {
+                const ado::QueryResult all = destination.query(QStringLiteral("select InvNomer from Invoice"));
+                for (qsizetype i = 0; i < all.rows; ++i)
+                    taken.insert(lower(all.value(i, 0)));
+            }
             QHash<QString, std::pair<int, int>> index; // number + type → InvKey, OrdKey
             const ado::QueryResult existing = destination.query(
                 QStringLiteral("select InvKey, InvNomer, TxnType, OrdKey from Invoice where TxnType %1 order by InvKey")
@@ -288,6 +300,12 @@ void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source,
                 const qint64 old = keyOf(invoices.value(row, QStringLiteral("InvKey")));
                 const QString k = lower(number) + u'\n' + QString::number(type);
                 auto found = index.value(k, {0, 0});
+                if (!found.first && !lower(number).isEmpty() && taken.contains(lower(number))) {
+                    static const char *const kinds[] = {"invoice", "sales receipt", "work order", "transfer"};
+                    skipped << QString::fromLatin1(kinds[std::clamp<qint64>(type, 0, 3)]) + u' ' + number.toString();
+                    continue;
+                }
+                taken.insert(lower(number));
                 header.clear();
                 invoiceWriter.copyColumns(invoices, row, header, true);
                 if (transfers) {
@@ -388,6 +406,7 @@ void mergeIntoServer(ado::Connection &destination, const SourceDatabase &source,
         }
         s.beginStep(12);
     });
+    return skipped;
 }
 
 }

@@ -68,7 +68,7 @@ TableWriter::TableWriter(ado::Connection &connection, const QString &table) : m_
         m_columns.push_back(c.name);
         m_widths.push_back(c.definedSize);
     }
-    m_key = m_conn.primaryKey(table);
+    m_key = m_conn.primaryKey(m_conn.engine() == ado::Engine::PostgreSQL ? table.toLower() : table);
     m_keyIndex = column(m_key);
 }
 
@@ -92,14 +92,14 @@ int TableWriter::insert(const DestRow &row)
         QStringList names, marks;
         for (size_t i = 0; i < m_columns.size(); ++i)
             if (shape[qsizetype(i)] == '1') {
-                names.append(m_conn.quoteName(m_columns[i]));
+                names.append(m_columns[i]);
                 marks.append(QStringLiteral("?"));
             }
         QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                             .arg(m_table, names.join(u','), marks.join(u','));
         if (m_conn.engine() == ado::Engine::PostgreSQL)
-            sql += QStringLiteral(" RETURNING ") + m_conn.quoteName(m_key);
+            sql += QStringLiteral(" RETURNING ") + m_key;
         it = m_insertTexts.insert(shape, sql);
     }
     if (m_conn.engine() == ado::Engine::PostgreSQL)
@@ -114,19 +114,19 @@ void TableWriter::update(int key, const DestRow &row)
     QVariantList params;
     for (size_t i = 0; i < m_columns.size(); ++i)
         if (row.m_set[i] && int(i) != m_keyIndex) {
-            sets.append(m_conn.quoteName(m_columns[i]) + QStringLiteral("=?"));
+            sets.append(m_columns[i] + QStringLiteral("=?"));
             params.append(row.m_values[i]);
         }
     if (sets.isEmpty())
         return;
     params.append(key);
-    m_conn.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(m_table, sets.join(u','), m_conn.quoteName(m_key)),
+    m_conn.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(m_table, sets.join(u','), m_key),
                    params);
 }
 
 void TableWriter::remove(int key)
 {
-    m_conn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_table, m_conn.quoteName(m_key)), {key});
+    m_conn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_table, m_key), {key});
 }
 
 void TableWriter::copyColumns(const SourceTable &source, const QVariantList &sourceRow, DestRow &row, bool skipNull)

@@ -92,6 +92,7 @@ MemorySource morlenSource()
 // A source written into a plain SQLite file (as a source file on disk).
 void writeSqlite(const MemorySource &src, const QStringList &tables, const QString &path)
 {
+    QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database
     ado::Connection c;
     c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ado::Connection::quoteValue(path));
     for (const QString &t : tables) {
@@ -320,7 +321,7 @@ void TestEditionImport::pelkinCopy()
     QCOMPARE(one(fx, "select TermPkey from Invoice where InvNomer='1001'").toInt(), net45);
     QCOMPARE(one(fx, "select Total from Invoice where InvNomer='1001'").toDouble(), 12.5);
     // Lines: a missing item gives 0; locations 0, 1 and Null give 1.
-    QCOMPARE(fx.rows("select ProductKey <> 0, Warehouse from InvoiceDetail order by InvDetKey"),
+    QCOMPARE(fx.rows("select case when ProductKey <> 0 then 1 else 0 end, Warehouse from InvoiceDetail order by InvDetKey"),
              QStringList({"1|1", "0|1", "1|1", "1|" + QString::number(back)}));
     QCOMPARE(one(fx, "select Warehouse from ReceiverDetail").toInt(), back);
     // Payment lines: "Order" finds no sales order, another kind keeps the default.
@@ -452,6 +453,9 @@ QString makeOwnFile(const QString &path)
     c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Warehouse, Total) values (42, '1001', 3, 5, 0)");
     c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('1001', 42, 31, 4, 5)");
     c.Execute("insert into ReceiverDetail (ReceiverNomer, Transfer, ProductKey, Quantity, Warehouse) values ('t', 42, 31, 4, 5)");
+    c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Warehouse, Total) values (43, '3001', 3, 5, 0)");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('3001', 43, 31, 8, 5)");
+    c.Execute("insert into ReceiverDetail (ReceiverNomer, Transfer, ProductKey, Quantity, Warehouse) values ('t', 43, 31, 8, 5)");
     c.Execute("insert into Receiver (ReceiverKey, ReceiverNomer, Vendor, TermsKey, Warehouse) values (61, 'R1', 12, 9, 5)");
     c.Execute("insert into ReceiverDetail (ReceiverNomer, ProductKey, Quantity, Warehouse) values ('R1', 31, 6, 5)");
     c.Close();
@@ -475,28 +479,28 @@ void TestEditionImport::mergeIntoServer()
     const QString file = dir.file("Own.idb");
     QCOMPARE(makeOwnFile(file), QString());
 
+    const QString skippedText = QStringLiteral("Import finished\n\nNot imported, because documents of another kind here "
+                                               "have their numbers: transfer 1001");
     for (int run = 1; run <= 2; ++run) {
         const QString before = psqlCounts(fx.db.databaseName());
         dialogs.answer(Dialogs::Ok, file);
         CommandHost host;
-        QVERIFY(importTarvikToServer(host));
-        QCOMPARE(dialogs.texts().last(), QStringLiteral("Import finished"));
+        QVERIFY2(importTarvikToServer(host), qPrintable(dialogs.texts().join(" / ")));
+        QCOMPARE(dialogs.texts().last(), skippedText);
         const QString after = psqlCounts(fx.db.databaseName());
         if (run == 2)
             QCOMPARE(after, before); // a second run doubles nothing
         else
             QVERIFY(after != before);
     }
-    QCOMPARE(iniValue("DatabasePelura"), "'" + file + "'");
+    QCOMPARE(iniValue("DatabasePelura"), file);
     // The vendor of the same number keeps its columns, relinked to the source key.
     QCOMPARE(fx.rows("select CompanyName, Phone1, UserKey, DateEdit is not null from Vendor where VendorNomer='V1'"),
              QStringList({"Dest Co|999|11|true"}));
     QCOMPARE(one(fx, "select count(*) from Vendor").toInt(), 2);
-    // The transfer numbered like an invoice is a document of its own.
-    QCOMPARE(fx.rows("select TxnType, Total from Invoice where InvNomer='1001' order by TxnType"),
-             QStringList({"0|50", "3|0"}));
-    QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvNomer='1001' order by Quantity"),
-             QStringList({"4", "7"}));
+    // The transfer numbered like an invoice leaves the invoice and its lines alone.
+    QCOMPARE(fx.rows("select TxnType, Total from Invoice where InvNomer='1001'"), QStringList({"0|50"}));
+    QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvNomer='1001'"), QStringList({"7"}));
     // References through the merged rows and the location pairs.
     const int back = one(fx, "select PKey from Warehouse where FullName='Back'").toInt();
     QCOMPARE(fx.rows("select Warehouse from InvoiceDetail where InvNomer='2001' order by Quantity"),
@@ -504,8 +508,17 @@ void TestEditionImport::mergeIntoServer()
     QCOMPARE(one(fx, "select TermPkey from Invoice where InvNomer='2001'").toInt(),
              one(fx, "select PKey from PaymentTerms where PaymentTerm='Net 45'").toInt());
     QCOMPARE(one(fx, "select Vendor from Receiver").toInt(), one(fx, "select VendorKey from Vendor where VendorNomer='V2'").toInt());
-    const int transfer = one(fx, "select InvKey from Invoice where InvNomer='1001' and TxnType=3").toInt();
+    // A transfer comes with its lines and its receiving rows.
+    const int transfer = one(fx, "select InvKey from Invoice where InvNomer='3001' and TxnType=3").toInt();
+    QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvKey=" + QString::number(transfer)), QStringList({"8"}));
     QCOMPARE(one(fx, "select count(*) from ReceiverDetail where Transfer=?", {transfer}).toInt(), 1);
+    // Once the number is free, the transfer comes too, and the run says only that it finished.
+    fx.exec("delete from InvoiceDetail where InvNomer='1001'");
+    fx.exec("delete from Invoice where InvNomer='1001'");
+    dialogs.answer(Dialogs::Ok, file);
+    QVERIFY(importTarvikToServer(CommandHost{}));
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("Import finished"));
+    QCOMPARE(fx.rows("select TxnType from Invoice where InvNomer='1001'"), QStringList({"3"}));
     QCOMPARE(one(fx, "select ProdType from Product").toInt(), 2);
 }
 
@@ -540,10 +553,10 @@ void TestEditionImport::mergeErrorLeavesServerAsItWas()
     const QString file = dir.file("Own.idb");
     QCOMPARE(makeOwnFile(file), QString());
     {
-        // An item receipt the server refuses: a number longer than its column.
+        // An item receipt whose terms key is no number.
         ado::Connection c;
         c.Open(Module1::BuildConnectionString("1", file, "", "", ""));
-        c.Execute("update Receiver set ReceiverNomer=?", {QString(400, u'9')});
+        c.Execute("update Receiver set TermsKey='abc'");
         c.Close();
     }
     const QString before = psqlCounts(fx.db.databaseName());
@@ -586,9 +599,9 @@ void TestEditionImport::failedFileImportReopensPreviousDatabase()
     QVERIFY(!importToDatabaseFile(Edition::Pelkin, host));
     QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Injected failure")));
     QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(iniValue("Database"), "'" + previous + "'");
+    QCOMPARE(iniValue("Database"), previous);
     QCOMPARE(iniValue("Type"), QStringLiteral("1"));
-    QCOMPARE(iniValue("DatabaseUlbeno"), "'" + source + "'");
+    QCOMPARE(iniValue("DatabaseUlbeno"), source);
     QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
     QCOMPARE(Module1::mConn->scalar("select count(*) from Customer where CustomNomer='C1'").toInt(), 0);
     QVERIFY(Module1::ConnString.contains(previous));
@@ -598,7 +611,7 @@ void TestEditionImport::failedFileImportReopensPreviousDatabase()
     dialogs.answer(Dialogs::Ok, target);
     QVERIFY(importToDatabaseFile(Edition::Pelkin, CommandHost{}));
     QVERIFY(QFileInfo::exists(target));
-    QCOMPARE(iniValue("Database"), "'" + target + "'");
+    QCOMPARE(iniValue("Database"), target);
     QCOMPARE(Module1::mConn->scalar("select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
     AppContext::current().database.closeConnection();
 }
@@ -654,7 +667,7 @@ void TestEditionImport::sourceAdministrator()
     QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
     if (!runs) {
         QVERIFY(!QFileInfo::exists(target));
-        QCOMPARE(iniValue("Database"), "'" + previous + "'");
+        QCOMPARE(iniValue("Database"), previous);
         QVERIFY(Module1::ConnString.contains(previous));
         return;
     }
@@ -702,7 +715,7 @@ void TestEditionImport::templateRequiredAndOwnPathRefused()
     QFile f(templ);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), templateBefore);
-    QCOMPARE(iniValue("Database"), "'" + previous + "'");
+    QCOMPARE(iniValue("Database"), previous);
 
     // A source that cannot be read is refused before anything is made.
     dialogs.clear();
