@@ -88,7 +88,7 @@ std::unique_ptr<SourceDatabase> openChecked(const QString &path, const QString &
         const SourceAdmin admin = sourceAdmin(*source);
         if (admin.required()) {
             QString name = admin.name, typed;
-            if (!host.askSourceAdmin || !host.askSourceAdmin(admin.name, name, typed))
+            if (!host.askSourceAdmin || !host.askSourceAdmin(path, admin.name, name, typed))
                 return nullptr;
             if (!checkSourceAdmin(admin, name, typed)) {
                 Dialogs::MsgBox(QStringLiteral("The administrator name or password of the source database is not right. "

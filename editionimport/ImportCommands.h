@@ -28,7 +28,8 @@ struct CommandHost
 {
     // Asks the source administrator's name and password (a prompt of its
     // own: the program's user stays who he is). False on Cancel.
-    std::function<bool(const QString &adminName, QString &name, QString &password)> askSourceAdmin;
+    std::function<bool(const QString &sourceFile, const QString &adminName, QString &name, QString &password)>
+        askSourceAdmin;
     // The new-server-database command: true when it made the database (and
     // switched the settings and the connection to it).
     std::function<bool()> newServerDatabase;

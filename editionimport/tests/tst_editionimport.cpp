@@ -655,7 +655,7 @@ void TestEditionImport::sourceAdministrator()
     dialogs.answer(Dialogs::Ok, target);
     QStringList asked;
     CommandHost host;
-    host.askSourceAdmin = [&](const QString &admin, QString &name, QString &password) {
+    host.askSourceAdmin = [&](const QString &, const QString &admin, QString &name, QString &password) {
         asked << admin;
         name = QStringLiteral("boss");
         password = typed;

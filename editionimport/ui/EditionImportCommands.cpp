@@ -61,9 +61,9 @@ void setBusy(bool running)
 CommandHost windowHost()
 {
     CommandHost host;
-    host.askSourceAdmin = [](const QString &adminName, QString &name, QString &password) {
+    host.askSourceAdmin = [](const QString &sourceFile, const QString &adminName, QString &name, QString &password) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        frmSourceLogin login(QString(), adminName, mainWindowOf(AppContext::current()));
+        frmSourceLogin login(sourceFile, adminName, mainWindowOf(AppContext::current()));
         const bool ok = login.exec() == QDialog::Accepted;
         QApplication::restoreOverrideCursor();
         name = login.name();
