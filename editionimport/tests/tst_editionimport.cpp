@@ -6,6 +6,7 @@
 #include "core/Encryption.h"
 #include "core/Module1.h"
 #include "database/DatabaseSettings.h"
+#include "database/admin/ServerAdmin.h"
 #include "database/login/Login.h"
 #include "database/login/PasswordHash.h"
 #include "database/schema/DatabaseFile.h"
@@ -183,6 +184,8 @@ private slots:
     void sourceAdministrator_data();
     void sourceAdministrator();
     void templateRequiredAndOwnPathRefused();
+    void serverCommandDropsItsDatabaseOnFailure_data();
+    void serverCommandDropsItsDatabaseOnFailure();
 };
 
 void TestEditionImport::builders_data()
@@ -728,6 +731,82 @@ void TestEditionImport::templateRequiredAndOwnPathRefused()
     QVERIFY(!importToDatabaseFile(Edition::Morlen, CommandHost{}));
     QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Not connect with destination Database")));
     QCOMPARE(dialogs.requests().size(), 2); // no save dialog was shown
+    AppContext::current().database.closeConnection();
+}
+
+void TestEditionImport::serverCommandDropsItsDatabaseOnFailure_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("failure at step 9") << true;
+    QTest::newRow("success") << false;
+}
+
+// The server command: the new-server-database command makes the database and
+// switches to it; a failed run drops it and reopens the database file in use.
+void TestEditionImport::serverCommandDropsItsDatabaseOnFailure()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the command makes a server database");
+    QFETCH(bool, fail);
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    const QString ini = dir.file("Kestrova.ini");
+    modINI::WriteIniValue(ini, "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(ini, "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(pelkinSource(), kPelkinTables, source);
+
+    std::unique_ptr<TestSupport::TestDatabase> made;
+    bool dropped = false;
+    CommandHost host;
+    host.newServerDatabase = [&] {
+        made = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
+        QFile script(ProgramFolder::shippedFile("InvSQL.psw"));
+        if (!script.open(QIODevice::ReadOnly))
+            return false;
+        ServerAdmin::buildDatabase(*made->connection(), QString::fromUtf8(script.readAll()));
+        const auto p = ado::Connection::parseConnectionString(made->connectionString());
+        modINI::WriteIniValue(ini, "InventoryMain", "DatabaseSQL", p.value("initial catalog"));
+        modINI::WriteIniValue(ini, "InventoryMain", "Server", p.value("data source"));
+        modINI::WriteIniValue(ini, "InventoryMain", "UserID", p.value("user id"));
+        modINI::WriteIniValue(ini, "InventoryMain", "Password",
+                              Encryption::EncipherSetting(p.value("password"), Encryption::SettingsKey()));
+        return true;
+    };
+    host.dropNewServerDatabase = [&] {
+        dropped = true;
+        made.reset(); // the test database is dropped with its object
+    };
+    if (fail)
+        host.progress = [](int step, const QString &text) {
+            if (step == 9 && !text.isEmpty())
+                throw ado::Error(QStringLiteral("Injected failure"));
+        };
+    dialogs.answer(Dialogs::Ok, source);
+    QCOMPARE(importToServerDatabase(Edition::Pelkin, host), !fail);
+    QCOMPARE(iniValue("DatabaseUlbeno"), source);
+    QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
+    if (fail) {
+        QVERIFY(dropped);
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Injected failure")));
+        QCOMPARE(iniValue("Type"), QStringLiteral("1"));
+        QCOMPARE(iniValue("Database"), previous);
+        QVERIFY(iniValue("DatabaseSQL").isEmpty());
+        QCOMPARE(Module1::mConn->engine(), ado::Engine::SQLite);
+        QVERIFY(Module1::ConnString.contains(previous));
+    } else {
+        QVERIFY(!dropped);
+        QCOMPARE(iniValue("Type"), QStringLiteral("2"));
+        QCOMPARE(Module1::mConn->engine(), ado::Engine::PostgreSQL);
+        QCOMPARE(Module1::mConn->scalar("select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
+    }
     AppContext::current().database.closeConnection();
 }
 
