@@ -185,7 +185,7 @@ bool importToDatabaseFile(Edition edition, const CommandHost &host)
     const bool replacing = QFileInfo::exists(chosen);
     if (replacing
         && Dialogs::MsgBox(QStringLiteral("Are you sure you want to replace existing file?"),
-                           Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Save"))
+                           int(Dialogs::YesNo) | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Save"))
             != Dialogs::Yes)
         return false;
 
