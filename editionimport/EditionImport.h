@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editionimport/KeyFinders.h"
-#include "editionimport/SourceDatabase.h"
+#include "editionimport/copy/KeyFinders.h"
+#include "editionimport/source/SourceDatabase.h"
 #include "platform/ado/Connection.h"
 
 #include <QDateTime>

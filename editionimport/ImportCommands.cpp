@@ -6,7 +6,7 @@
 #include "database/admin/FileAdmin.h"
 #include "database/schema/DatabaseFile.h"
 #include "database/upgrade/SchemaUpgrade.h"
-#include "editionimport/SourceConnections.h"
+#include "editionimport/source/SourceConnections.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

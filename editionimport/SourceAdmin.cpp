@@ -1,5 +1,5 @@
 #include "editionimport/EditionImport.h"
-#include "editionimport/Writer.h"
+#include "editionimport/copy/Writer.h"
 
 #include "database/login/PasswordHash.h"
 

@@ -12,7 +12,7 @@
 #include "database/schema/DatabaseFile.h"
 #include "editionimport/EditionImport.h"
 #include "editionimport/ImportCommands.h"
-#include "editionimport/SourceConnections.h"
+#include "editionimport/source/SourceConnections.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/Recordset.h"

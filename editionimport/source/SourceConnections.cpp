@@ -1,4 +1,4 @@
-#include "editionimport/SourceConnections.h"
+#include "editionimport/source/SourceConnections.h"
 
 #include "core/Encryption.h"
 #include "core/Module1.h"

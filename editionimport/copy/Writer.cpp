@@ -1,4 +1,4 @@
-#include "editionimport/Writer.h"
+#include "editionimport/copy/Writer.h"
 
 #include "platform/ado/AdoTypes.h"
 

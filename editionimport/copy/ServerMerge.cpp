@@ -1,5 +1,5 @@
 #include "editionimport/EditionImport.h"
-#include "editionimport/RunSupport.h"
+#include "editionimport/copy/RunSupport.h"
 
 #include "core/modFunctions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editionimport/SourceDatabase.h"
+#include "editionimport/source/SourceDatabase.h"
 #include "platform/ado/Connection.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "editionimport/RunSupport.h"
+#include "editionimport/copy/RunSupport.h"
 
 #include "platform/ado/Transaction.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editionimport/EditionImport.h"
-#include "editionimport/Writer.h"
+#include "editionimport/copy/Writer.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "editionimport/SourceDatabase.h"
+#include "editionimport/source/SourceDatabase.h"
 
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
@@ -11,7 +11,7 @@
 #include <sqlite3.h>
 
 #ifdef TRO_HAVE_MDB
-#include "editionimport/jet/MdbReader.h"
+#include "editionimport/source/jet/MdbReader.h"
 #endif
 
 namespace EditionImport {

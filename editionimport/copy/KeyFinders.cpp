@@ -1,4 +1,4 @@
-#include "editionimport/KeyFinders.h"
+#include "editionimport/copy/KeyFinders.h"
 
 namespace EditionImport {
 
