@@ -137,6 +137,14 @@ bool queryInto(int kind, KeyedCollection<T> &collection)
     return false;
 }
 
+// A record put into a collection for what this run added: the package's own
+// records always carry an edit sequence.
+template <class T>
+bool isPlaceholder(const T &record)
+{
+    return record.EditSequence.isEmpty() && record.ListID == record.Name;
+}
+
 template <class T>
 void addPlaceholder(KeyedCollection<T> &collection, const QString &fullName, const QString &itemType = {})
 {
@@ -553,7 +561,9 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
         rowQuery = QStringLiteral("SELECT * FROM Stock");
         if (!filter.isEmpty())
             rowQuery += QStringLiteral(" WHERE") + filter.sql(&params);
-        rowQuery += QStringLiteral(" ORDER BY ProdType");
+        // By kind, so that parts and services go before the groups and
+        // assemblies that list them; by key within a kind, the same each time.
+        rowQuery += QStringLiteral(" ORDER BY ProdType, CustomerKey");
         const QbImportDb::Rows rows(rowQuery, params);
         if (rows.count() == 0)
             return {};
@@ -573,7 +583,9 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             return v.isNull() ? QString() : v.toString();
         };
 
-        int added = 0;
+        // Every item the package accepts in this run (a parent added ahead of
+        // its own row too) leaves a placeholder record: their number is the count.
+        const qsizetype before = colItems.count();
         int updated = 0;
         auto ask = [&](const QString &question) {
             const bool go = Dialogs::MsgBox(question, Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2,
@@ -616,7 +628,8 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
                         Dialogs::MsgBox(message, Dialogs::OkOnly, Module1::AppTitle);
                     continue;
                 }
-                if (prodType >= 5)
+                // Added in this run (a parent ahead of its own row): nothing to change.
+                if (isPlaceholder(*record) || prodType >= 5)
                     continue;
                 const int changed = ModifyItem(*record, key, edition);
                 if (changed == 1) {
@@ -631,7 +644,6 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
 
             if (AddItem(key, incomeAccount, cogsAccount, assetAccount, edition)) {
                 addPlaceholder(colItems, Module1::GetProductFullName(key), word + QStringLiteral("Ret"));
-                ++added;
             } else if (report) {
                 result += QStringLiteral("Problem with exporting of the item: ") + fullName + Lf;
             } else if (!ask(QStringLiteral("You have problem with exporting of the item ") + fullName
@@ -640,7 +652,8 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             }
         }
 
-        const QString totals = QStringLiteral("Added new %1 items and updated %2 items.").arg(added).arg(updated);
+        const QString totals =
+            QStringLiteral("Added new %1 items and updated %2 items.").arg(colItems.count() - before).arg(updated);
         if (report)
             return result + totals;
         if (!quiet)

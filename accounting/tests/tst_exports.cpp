@@ -286,7 +286,7 @@ private slots:
         // A second run finds the item under the kind it was sent as: nothing differs, nothing is sent.
         w.bodies[QStringLiteral("Item")] = exportItemRet(element.chopped(3) + QStringLiteral("Ret"), QStringLiteral("L1"),
                                                     QStringLiteral("Thing"),
-                                                    QStringLiteral("<SalesPrice>%1</SalesPrice><Price>%1</Price>")
+                                                    QStringLiteral("<SalesPrice>%1</SalesPrice><SalesOrPurchase><Price>%1</Price></SalesOrPurchase>")
                                                         .arg(priceElement.isEmpty() ? QString() : firstValue(sent[0], QStringLiteral("//") + element + QStringLiteral("/") + priceElement)));
         w.package.clearLog();
         QCOMPARE(w.exportItems({}, edition), QStringLiteral("Added new 0 items and updated 0 items."));
@@ -330,7 +330,8 @@ private slots:
         w.fx.exec("update Product set ProductName='Bolt M8', FullName='Bolt M8'");
         w.bodies[QStringLiteral("Item")] = exportItemRet(QStringLiteral("ItemServiceRet"), QStringLiteral("S1"),
                                                     QStringLiteral("Bolt"),
-                                                    QStringLiteral("<Desc>Steel bolt</Desc><Price>2.50</Price>"));
+                                                    QStringLiteral("<SalesOrPurchase><Desc>Steel bolt</Desc><Price>2.50</Price>"
+                                                                   "</SalesOrPurchase>"));
         QCOMPARE(w.exportItems(), QStringLiteral("Added new 0 items and updated 1 items."));
         const QStringList sent = w.changes();
         QCOMPARE(sent.size(), 1);
@@ -429,7 +430,7 @@ private slots:
         w.fx.exec("insert into Customer (CustomNomer, FullName, Parent) values ('J2', 'Parent Co:J2', ?)", {parent});
         QbExportRun::Frame frame;
         frame.documents = ado::Recordset::create();
-        frame.documents->Open(QStringLiteral("select * from CustomerBalance0 where CustomNomer like 'J%' order by CustomerKey"),
+        frame.documents->Open(QStringLiteral("select * from CustomerBalance0 where FullName like 'Parent Co:%' order by CustomerKey"),
                               w.fx.connection(), ado::adOpenStatic);
         QString log;
         QbExportRun::fillDefaultHooks(frame, &log);
