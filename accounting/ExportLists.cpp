@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 
 #include <QSet>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 
@@ -42,7 +43,7 @@ QString textOf(const R &row, const QString &column)
 // whatever the user's locale.
 QString amount(double value)
 {
-    QString t = Money::text(value, 2, QLocale::c(), false);
+    QString t = QString::number(Money::roundHalfAway(value, 2), 'f', 2);
     if (t == QLatin1String("-0.00"))
         t = QStringLiteral("0.00");
     return t;
@@ -580,94 +581,94 @@ int ModifyItem(const Item &record, int productKey, int edition)
     const int prodType = row.whole(QStringLiteral("ProdType"));
     const QString word = ItemKindWord(prodType, edition);
 
+    // What differs, as the children of the change in their order; the request
+    // is written only when something does.
+    QList<std::pair<QString, QString>> leaves;     // element, value ("" element: a reference's FullName follows)
+    std::optional<QList<std::pair<QString, QString>>> group;
+    QString groupName;
+
+    const QString name = textOf(row, QStringLiteral("ProductName"));
+    if (name != record.Name)
+        leaves.append({QStringLiteral("Name"), name});
+    const bool service = word == QLatin1String("ItemService") || word == QLatin1String("ItemNonInventory");
+    const bool inventory = word == QLatin1String("ItemInventory");
+    if (service || inventory) {
+        const int parentKey = row.whole(QStringLiteral("Parent"));
+        const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
+        if (!parentName.isEmpty() && parentName != record.ParentRef_FullName)
+            leaves.append({QStringLiteral("ParentRef"), parentName});
+        const QString taxName = taxCodeName(row.whole(QStringLiteral("TaxCode")));
+        if (!taxName.isEmpty() && taxName != record.SalesTaxCodeRef_FullName)
+            leaves.append({QStringLiteral("SalesTaxCodeRef"), taxName});
+    }
+    if (service || inventory) {
+        const QString description = Module1::CleanExportText(textOf(row, QStringLiteral("InvDescription")));
+        const QString poDescription = Module1::CleanExportText(textOf(row, QStringLiteral("PODescription")));
+        const double price = row.number(QStringLiteral("SalesPrice"));
+        const double cost = row.number(QStringLiteral("YourCost"));
+        // Amounts compare as the request writes them, to the cent.
+        auto differs = [](double local, const QString &package) {
+            return amount(local) != amount(QbImportDb::number(package));
+        };
+        if (service) {
+            if (record.SalesAndPurchase != QLatin1String("1")) {
+                if (description != record.Desc || differs(price, record.Price)) {
+                    groupName = QStringLiteral("SalesOrPurchaseMod");
+                    group = QList<std::pair<QString, QString>>{{QStringLiteral("Desc"), description},
+                                                               {QStringLiteral("Price"), amount(price)}};
+                }
+            } else if (description != record.SalesDesc || differs(price, record.SalesPrice)
+                       || poDescription != record.PurchaseDesc || differs(cost, record.PurchaseCost)) {
+                groupName = QStringLiteral("SalesAndPurchaseMod");
+                group = QList<std::pair<QString, QString>>{{QStringLiteral("SalesDesc"), description},
+                                                           {QStringLiteral("SalesPrice"), amount(price)},
+                                                           {QStringLiteral("PurchaseDesc"), poDescription},
+                                                           {QStringLiteral("PurchaseCost"), amount(cost)}};
+            }
+        } else {
+            if (description != record.SalesDesc)
+                leaves.append({QStringLiteral("SalesDesc"), description});
+            // A negative price or cost goes as 0, and compares as what goes.
+            if (differs(std::max(price, 0.0), record.SalesPrice))
+                leaves.append({QStringLiteral("SalesPrice"), amount(std::max(price, 0.0))});
+            if (poDescription != record.PurchaseDesc)
+                leaves.append({QStringLiteral("PurchaseDesc"), poDescription});
+            if (differs(std::max(cost, 0.0), record.PurchaseCost))
+                leaves.append({QStringLiteral("PurchaseCost"), amount(std::max(cost, 0.0))});
+        }
+    }
+    if (leaves.isEmpty() && !group)
+        return 2;
+
     RequestWriter w;
     w.start(word + QStringLiteral("ModRq"));
     w.attribute(QStringLiteral("requestID"), QStringLiteral("101"));
     w.start(word + QStringLiteral("Mod"));
     w.text(QStringLiteral("ListID"), record.ListID);
     w.text(QStringLiteral("EditSequence"), record.EditSequence);
-    bool changed = false;
-
-    const QString name = textOf(row, QStringLiteral("ProductName"));
-    if (name != record.Name) {
-        w.text(QStringLiteral("Name"), name);
-        changed = true;
+    for (const auto &[element, value] : leaves) {
+        if (element.endsWith(QLatin1String("Ref")))
+            writeRef(w, element, value);
+        else
+            w.text(element, value);
     }
-    const bool service = word == QLatin1String("ItemService") || word == QLatin1String("ItemNonInventory");
-    const bool inventory = word == QLatin1String("ItemInventory");
-    if (service || inventory) {
-        const int parentKey = row.whole(QStringLiteral("Parent"));
-        const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
-        if (!parentName.isEmpty() && parentName != record.ParentRef_FullName) {
-            writeRef(w, QStringLiteral("ParentRef"), parentName);
-            changed = true;
-        }
-        const int taxCode = row.whole(QStringLiteral("TaxCode"));
-        const QString taxName = taxCodeName(taxCode);
-        if (!taxName.isEmpty() && taxName != record.SalesTaxCodeRef_FullName) {
-            writeRef(w, QStringLiteral("SalesTaxCodeRef"), taxName);
-            changed = true;
-        }
+    if (group) {
+        w.start(groupName);
+        for (const auto &[element, value] : *group)
+            w.text(element, value);
+        w.end();
     }
-    const QString description = Module1::CleanExportText(textOf(row, QStringLiteral("InvDescription")));
-    const QString poDescription = Module1::CleanExportText(textOf(row, QStringLiteral("PODescription")));
-    const double price = row.number(QStringLiteral("SalesPrice"));
-    const double cost = row.number(QStringLiteral("YourCost"));
-    // Amounts compare as the request writes them, to the cent.
-    auto differs = [](double local, const QString &package) {
-        return amount(local) != amount(QbImportDb::number(package));
-    };
-    if (service) {
-        if (record.SalesAndPurchase != QLatin1String("1")) {
-            if (description != record.Desc || differs(price, record.Price)) {
-                w.start(QStringLiteral("SalesOrPurchaseMod"));
-                w.text(QStringLiteral("Desc"), description);
-                w.text(QStringLiteral("Price"), amount(price));
-                w.end();
-                changed = true;
-            }
-        } else if (description != record.SalesDesc || differs(price, record.SalesPrice)
-                   || poDescription != record.PurchaseDesc || differs(cost, record.PurchaseCost)) {
-            w.start(QStringLiteral("SalesAndPurchaseMod"));
-            w.text(QStringLiteral("SalesDesc"), description);
-            w.text(QStringLiteral("SalesPrice"), amount(price));
-            w.text(QStringLiteral("PurchaseDesc"), poDescription);
-            w.text(QStringLiteral("PurchaseCost"), amount(cost));
-            w.end();
-            changed = true;
-        }
-    } else if (inventory) {
-        if (description != record.SalesDesc) {
-            w.text(QStringLiteral("SalesDesc"), description);
-            changed = true;
-        }
-        // A negative price or cost goes as 0, and compares as what goes.
-        if (differs(std::max(price, 0.0), record.SalesPrice)) {
-            w.text(QStringLiteral("SalesPrice"), amount(std::max(price, 0.0)));
-            changed = true;
-        }
-        if (poDescription != record.PurchaseDesc) {
-            w.text(QStringLiteral("PurchaseDesc"), poDescription);
-            changed = true;
-        }
-        if (differs(std::max(cost, 0.0), record.PurchaseCost)) {
-            w.text(QStringLiteral("PurchaseCost"), amount(std::max(cost, 0.0)));
-            changed = true;
-        }
-    }
-    const QString body = w.finish();
-    if (!changed)
-        return 2;
-
     QString response;
-    if (!send(hostVersion(), body, response))
+    if (!send(hostVersion(), w.finish(), response))
         return 0;
     const Answer a = readAnswer(response, word + QStringLiteral("Mod"), QStringLiteral("QBmodItem"));
     if (!a.accepted)
         return 0;
     if (a.listId.isEmpty())
         return -1;
-    storeListId(QStringLiteral("Product"), QStringLiteral("ProductKey"), productKey, a.listId);
+    // The package keeps an item's id when it changes it: write only a new one.
+    if (a.listId != row.text(QStringLiteral("ListID")))
+        storeListId(QStringLiteral("Product"), QStringLiteral("ProductKey"), productKey, a.listId);
     return 1;
 }
 

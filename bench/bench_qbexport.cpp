@@ -8,6 +8,7 @@
 // a table and joined with the local items on the name, comparing the values,
 // as a hash join would.
 // Items per second are the counters; the ratio of the two times is the figure.
+// The parse of the package's answer alone is measured too.
 
 #include "accounting/QbExport.h"
 #include "accounting/modQuickBooks.h"
@@ -18,7 +19,6 @@
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
@@ -85,11 +85,13 @@ bool use(benchmark::State &state)
             const QRegularExpressionMatch q = rq.match(request);
             if (q.hasMatch())
                 return wrap(q.captured(1), QString());
+            // The package keeps the item's id when it changes the item.
             ++changes;
+            static const QRegularExpression id(QStringLiteral("<ListID>([^<]*)</ListID>"));
             return QStringLiteral("<?xml version=\"1.0\" ?>\n<QBXML><QBXMLMsgsRs><ItemServiceModRs statusCode=\"0\" "
-                                  "statusSeverity=\"Info\" statusMessage=\"Status OK\"><ItemServiceRet><ListID>I%1</ListID>"
+                                  "statusSeverity=\"Info\" statusMessage=\"Status OK\"><ItemServiceRet><ListID>%1</ListID>"
                                   "</ItemServiceRet></ItemServiceModRs></QBXMLMsgsRs></QBXML>")
-                .arg(changes);
+                .arg(id.match(request).captured(1));
         };
     }
     if (!modQuickBooks::QbRequestProcessor && !modQuickBooks::StartQuickBooksSession()) {
@@ -170,31 +172,23 @@ int main(int argc, char **argv)
     return 0;
 }
 namespace {
-void BM_Parts(benchmark::State &state)
+
+// The part of the export that reads the package's answer: the parse of the
+// 20,000 item records alone, to tell it from the matching and comparing.
+void BM_ParseItemsAnswer(benchmark::State &state)
 {
     if (!use(state))
         return;
-    ado::Connection &c = *Module1::mConn;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto r1 = c.query(QStringLiteral("SELECT * FROM Stock ORDER BY ProdType, CustomerKey"));
-        const qint64 stock = t.restart();
-        auto r2 = c.query(QStringLiteral("SELECT CustomerKey, FullName, ListID, ProdType FROM Stock ORDER BY ProdType, CustomerKey"));
-        const qint64 stock4 = t.restart();
-        modQuickBooks::ParseQueryResponse(itemsAnswer(), 4);
-        const qint64 parse = t.restart();
-        auto r3 = c.query(QStringLiteral("SELECT Product.*, a1.FullName AS COGSAccountName FROM Product LEFT JOIN Account a1 ON Product.COGSAccount=a1.PKey"));
-        const qint64 all = t.restart();
-        for (int i = 1; i <= 2000; ++i)
-            c.query(QStringLiteral("SELECT Product.*, a1.FullName AS COGSAccountName FROM Product LEFT JOIN Account a1 ON Product.COGSAccount=a1.PKey WHERE Product.ProductKey=?"), {i});
-        const qint64 rows2000 = t.restart();
-        state.counters["stock"] = stock;
-        state.counters["stock4"] = stock4;
-        state.counters["parse"] = parse;
-        state.counters["allProducts"] = all;
-        state.counters["rows2000"] = rows2000;
+        modQuickBooks::Collections = {};
+        if (!modQuickBooks::ParseQueryResponse(itemsAnswer(), 4)) {
+            state.SkipWithError("the answer was not read");
+            return;
+        }
     }
+    state.SetItemsProcessed(state.iterations() * kItems);
 }
+
 }
-BENCHMARK(BM_Parts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_ParseItemsAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
