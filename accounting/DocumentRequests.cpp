@@ -4,6 +4,7 @@
 #include "accounting/qbxml/RequestWriter.h"
 #include "core/modFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace QbDocumentExport {

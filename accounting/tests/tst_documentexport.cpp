@@ -15,10 +15,10 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+namespace docExportTest {
+
 using namespace QbDocumentExport;
 using TestSupport::ScriptedPackage;
-
-namespace docExportTest {
 
 // The value of an XPath expression over a request, as xmlstarlet reads it
 // (several nodes: their values, one a line).
@@ -30,7 +30,7 @@ QString xq(const QString &request, const QString &xpath)
     file.write(request.toUtf8());
     file.flush();
     QProcess p;
-    p.start(QStringLiteral("xmlstarlet"), {QStringLiteral("sel"), QStringLiteral("-t"), QStringLiteral("-v"), xpath,
+    p.start(QStringLiteral("xmlstarlet"), {QStringLiteral("sel"), QStringLiteral("-T"), QStringLiteral("-t"), QStringLiteral("-v"), xpath,
                                            file.fileName()});
     if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
         qFatal("xmlstarlet did not run");
@@ -63,9 +63,9 @@ QDateTime at(int day, int hour = 10)
     return QDateTime(QDate(2016, 1, day), QTime(hour, 0));
 }
 
-struct World
+struct DocWorld
 {
-    explicit World(const QString &engine) : fx(engine)
+    explicit DocWorld(const QString &engine) : fx(engine)
     {
         package.responder = [this](const QString &request) { return answer(request); };
         modQuickBooks::setClock([] { return QDateTime(QDate(2016, 2, 1), QTime(9, 0)); });
@@ -100,7 +100,7 @@ struct World
         lists.termsKnown = [](const QString &) { return true; };
         lists.shipMethodKnown = [](const QString &) { return true; };
     }
-    ~World()
+    ~DocWorld()
     {
         modQuickBooks::EndQuickBooksSession();
         modQuickBooks::Collections = {};
@@ -268,10 +268,6 @@ struct World
     qsizetype begun = -1;
 };
 
-}
-
-using namespace docExportTest;
-
 class TestDocumentExport : public QObject
 {
     Q_OBJECT
@@ -307,7 +303,7 @@ private slots:
     void invoiceRunCountersSkipsAndAdds()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         w.bodies["Customer"] = "<CustomerRet><ListID>C1</ListID><Name>Cust</Name><FullName>Cust</FullName></CustomerRet>";
@@ -334,7 +330,7 @@ private slots:
         w.newIds = {"NEW-900", "NEW-1004"};
 
         QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
-        QCOMPARE(w.begun, 5);
+        QCOMPARE(w.begun, qsizetype(5));
         QCOMPARE(w.sent.size(), 3);
         // The first addition: set id + "0", request 0.
         QCOMPARE(xq(w.sent[0], "/QBXML/QBXMLMsgsRq/@newMessageSetID"), QStringLiteral("X20160201T0900000"));
@@ -375,7 +371,7 @@ private slots:
     void firstChangeCarriesOne()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         w.bodies["SalesOrder"] = salesRet("SalesOrder", "T1", "1001", "2016-01-20T10:00:00", "Cust",
@@ -401,7 +397,7 @@ private slots:
         TRO_FETCH_GLOBAL_ENGINE(engine);
         QFETCH(int, shipYear);
         QFETCH(QString, shipDate);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget"), gadget = w.product("Gadget"), bolt = w.product("Bolt");
         const int subtotal = w.product("Sub", 6);
@@ -480,7 +476,7 @@ private slots:
         QFETCH(QString, element);
         QFETCH(QString, logLine);
         QFETCH(QString, summary);
-        World w(engine);
+        DocWorld w(engine);
         const Kind k = Kind(kind);
         const bool purchase = !isSales(k);
         const int party = purchase ? w.vendor("Acme") : w.customer("Acme");
@@ -492,7 +488,7 @@ private slots:
             more = {{"TermPkey", terms}, {"BillAddress1", "1 Main St"}, {"BillAddress5", "Springfield"},
                     {"ShipTo1", "Dock"}, {"Tobeprinted", 1}, {"Statement", "the memo"}, {"Comments", "Thanks"}};
         if (k == Kind::SalesReceipt)
-            more.append({{"TxnType", 1}, {"Terms", "Cash"}});
+            more << std::pair<QString, QVariant>("TxnType", 1) << std::pair<QString, QVariant>("Terms", "Cash");
         if (k == Kind::ItemReceipt)
             more = {{"Statement", "the memo"}};
         const int key = w.document(table, "S1", party, {}, at(21), more);
@@ -543,7 +539,7 @@ private slots:
     void customerMissingFromThePackageIsExportedOnce()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("NewCo");
         const int widget = w.product("Widget");
         for (const char *n : {"1", "2"}) {
@@ -559,7 +555,7 @@ private slots:
     void duplicateNumberIsRefused()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         w.bodies["Invoice"] = salesRet("Invoice", "T9", "1001", "2016-01-20T10:00:00", "Other", {});
@@ -578,7 +574,7 @@ private slots:
     void purchaseOrderChangeComparesAsThePackageDoes()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int acme = w.vendor("Acme");
         const int widget = w.product("Widget");
         w.bodies["Vendor"] = "<VendorRet><ListID>V1</ListID><Name>ACME</Name></VendorRet>";
@@ -606,7 +602,7 @@ private slots:
     void itemReceiptCostsCompareAsNumbers()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int acme = w.vendor("Acme");
         const int widget = w.product("Widget");
         w.bodies["ItemReceipt"] =
@@ -636,7 +632,7 @@ private slots:
         TRO_FETCH_GLOBAL_ENGINE(engine);
         QFETCH(bool, taken);
         QFETCH(QString, name);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         if (taken)
             w.fx.exec("insert into Product (ProductName, FullName, ProdType) values ('Widget', 'Widget', 2)");
@@ -661,7 +657,7 @@ private slots:
     void stopLetsTheDocumentBeingSentFinish()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         for (const char *n : {"1", "2"}) {
@@ -679,7 +675,7 @@ private slots:
     void refusedDocumentIsLoggedAsError()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         w.document("Invoice", "1", cust, {}, at(21));
@@ -694,7 +690,7 @@ private slots:
     void earlyEnds()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
-        World w(engine);
+        DocWorld w(engine);
         const int cust = w.customer("Cust");
         const int widget = w.product("Widget");
         w.document("Invoice", "1", cust, {}, at(21));
@@ -720,5 +716,7 @@ private slots:
     }
 };
 
-TRO_TEST_MAIN(TestDocumentExport)
+}
+
+TRO_TEST_MAIN(docExportTest::TestDocumentExport)
 #include "tst_documentexport.moc"
