@@ -4,6 +4,8 @@
 #include "accounting/qbxml/RequestWriter.h"
 #include "core/modFunctions.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,13 @@ struct Writer
             w.end();
     }
 };
+
+// Numbers are the same when the package would read the same text for both:
+// 5 and "5.00" are, 0.1 + 0.2 and 0.3 are.
+bool sameNumber(double local, double package)
+{
+    return local == package || plainNumber(local) == plainNumber(package);
+}
 
 QString cleaned(const References &refs, const QString &text)
 {
@@ -262,9 +271,9 @@ bool carriesAmounts(Kind kind, const DocumentLine &line)
     return kind == Kind::ItemReceipt || line.itemType != 6;
 }
 
-void addLine(Kind kind, const DocumentLine &line, const References &refs, RequestWriter &w)
+void addLine(Kind kind, const QString &element, const DocumentLine &line, const References &refs, RequestWriter &w)
 {
-    w.start(kindInfo(kind).lineWord + QStringLiteral("Add"));
+    w.start(element);
     if (line.productKey > 0 && !line.productCode.isEmpty()) {
         w.start(QStringLiteral("ItemRef"));
         w.text(QStringLiteral("FullName"), line.itemFullName);
@@ -279,10 +288,11 @@ void addLine(Kind kind, const DocumentLine &line, const References &refs, Reques
     w.end();
 }
 
-void changeLine(Kind kind, const DocumentLine &line, const PackageLine *match, const References &refs, Writer &out)
+void changeLine(Kind kind, const QString &element, const DocumentLine &line, const PackageLine *match,
+                const References &refs, Writer &out)
 {
     RequestWriter &w = out.w;
-    w.start(kindInfo(kind).lineWord + QStringLiteral("Mod"));
+    w.start(element);
     const bool amounts = carriesAmounts(kind, line);
     int sent = 0;
     if (match) {
@@ -299,11 +309,11 @@ void changeLine(Kind kind, const DocumentLine &line, const PackageLine *match, c
             ++sent;
         }
         // Numbers compare as the package reads them: 5 equals "5.00".
-        if (amounts && plainNumber(line.quantity) != plainNumber(match->quantity)) {
+        if (amounts && !sameNumber(line.quantity, match->quantity)) {
             w.text(QStringLiteral("Quantity"), plainNumber(line.quantity));
             ++sent;
         }
-        if (amounts && plainNumber(line.rate) != plainNumber(match->rate)) {
+        if (amounts && !sameNumber(line.rate, match->rate)) {
             w.text(rateElement(kind), plainNumber(line.rate));
             ++sent;
         }
@@ -382,6 +392,23 @@ QString plainNumber(double value)
     return s;
 }
 
+// The text without blanks around it; no copy when it has none.
+static QString trimmedId(const QString &id)
+{
+    if (id.isEmpty() || (!id.front().isSpace() && !id.back().isSpace()))
+        return id;
+    return id.trimmed();
+}
+
+// A number of the package's answer: plain decimal text read directly, any
+// other text as the program reads numbers (not numeric: 0).
+static double packageNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    return ok ? v : modFunctions::ToDoubleOrZero(text);
+}
+
 // ----- package index -----------------------------------------------------------------------------------------------
 
 void PackageIndex::clear()
@@ -418,15 +445,15 @@ void PackageIndex::buildWith(const modQuickBooks::KeyedCollection<cInvoice> &doc
         const auto doc = m_byTxnId.constFind(lineDocId(*l));
         if (doc == m_byTxnId.constEnd())
             continue;
-        const QString id = trimLineIds ? l->TxnLineID.trimmed() : l->TxnLineID;
+        const QString id = trimLineIds ? trimmedId(l->TxnLineID) : l->TxnLineID;
         if (id.isEmpty())
             continue;
         QHash<QString, qsizetype> &byId = m_docs[*doc].lineById;
         if (byId.contains(id))
             continue;
         byId.insert(id, m_lines.size());
-        m_lines.append(PackageLine{l->TxnLineID, l->ItemName, l->Desc, modFunctions::ToDoubleOrZero(l->Quantity),
-                                   modFunctions::ToDoubleOrZero(l->Rate)});
+        m_lines.append(PackageLine{l->TxnLineID, l->ItemName, l->Desc, packageNumber(l->Quantity),
+                                   packageNumber(l->Rate)});
     }
 }
 
@@ -459,7 +486,7 @@ const PackageLine *PackageIndex::line(const cInvoice *document, const QString &t
 {
     if (!document)
         return nullptr;
-    const QString id = m_trim ? txnLineId.trimmed() : txnLineId;
+    const QString id = m_trim ? trimmedId(txnLineId) : txnLineId;
     if (id.isEmpty())
         return nullptr;
     const auto doc = m_byRecord.constFind(document);
@@ -494,8 +521,9 @@ Request buildAdd(Kind kind, const Document &doc, const Counters &counters, const
         r.noLines = true;
         return r;
     }
+    const QString element = info.lineWord + QStringLiteral("Add");
     for (const DocumentLine &line : doc.lines)
-        addLine(kind, line, refs, out.w);
+        addLine(kind, element, line, refs, out.w);
     r.body = out.w.finish();
     r.send = true;
     return r;
@@ -514,8 +542,9 @@ Request buildChange(Kind kind, const Document &doc, const cInvoice &package, con
     out.w.text(QStringLiteral("TxnID"), package.TxnID);
     out.w.text(QStringLiteral("EditSequence"), package.EditSequence);
     changeHeader(kind, doc, package, refs, out);
+    const QString element = info.lineWord + QStringLiteral("Mod");
     for (const DocumentLine &line : doc.lines)
-        changeLine(kind, line, index.line(&package, line.txnLineId), refs, out);
+        changeLine(kind, element, line, index.line(&package, line.txnLineId), refs, out);
     Request r;
     r.isChange = true;
     if (out.changed) {
