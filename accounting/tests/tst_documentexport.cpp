@@ -687,6 +687,74 @@ private slots:
         QVERIFY(w.dialogs.texts().contains(QStringLiteral("The name is in use.")));
     }
 
+    // A database error while a document is sent: before the first linked
+    // document it ends the run; from then on it ends only its document. An
+    // item receipt's error ends the receipt run with its own message.
+    void errorsWhileExporting()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        DocWorld w(engine);
+        const int cust = w.customer("Cust");
+        const int acme = w.vendor("Acme");
+        const int widget = w.product("Widget");
+        auto refuse = [&](const QString &table, const QString &when) {
+            if (w.fx.isServer())
+                w.fx.script("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                            "'refused by the test'; END $$ LANGUAGE plpgsql;\nCREATE TRIGGER refuse BEFORE UPDATE ON "
+                            + table + " FOR EACH ROW WHEN (" + when + ") EXECUTE FUNCTION refuse_row();");
+            else
+                w.fx.script("CREATE TRIGGER refuse BEFORE UPDATE ON " + table + " WHEN " + when
+                            + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+        };
+        auto unrefuse = [&](const QString &table) {
+            w.fx.script(w.fx.isServer() ? "DROP TRIGGER refuse ON " + table : QStringLiteral("DROP TRIGGER refuse"));
+        };
+        w.bodies["Invoice"] = salesRet("Invoice", "T1", "10", "2016-01-20T10:00:00", "Cust",
+                                       lineRet("InvoiceLineRet", "L1", "Widget", "2", "10"));
+        for (const char *n : {"1", "2"}) {
+            w.document("Invoice", n, cust, {}, at(21));
+            w.line("InvoiceDetail", n, widget, "Widget", "Widget", 1, 1);
+        }
+        refuse("Invoice", "NEW.InvNomer = '1'");
+        QString failure;
+        try {
+            w.run(Kind::Invoice);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(failure.contains("refused by the test"), qPrintable(failure));
+        QCOMPARE(w.sent.size(), 1);
+
+        // After a linked document, the same error ends only its document.
+        w.fx.exec("delete from Invoice");
+        w.fx.exec("delete from InvoiceDetail");
+        w.document("Invoice", "10", cust, "T1", at(21));
+        w.line("InvoiceDetail", "10", widget, "Widget", "Widget", 3, 10, "L1");
+        for (const char *n : {"1", "2"}) {
+            w.document("Invoice", n, cust, {}, at(21));
+            w.line("InvoiceDetail", n, widget, "Widget", "Widget", 1, 1);
+        }
+        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        unrefuse("Invoice");
+        QCOMPARE(w.sent.size(), 3);
+        QCOMPARE(w.messages.size(), 2);
+        QVERIFY2(w.messages[0].contains("refused by the test"), qPrintable(w.messages[0]));
+        QCOMPARE(w.messages[1], QStringLiteral("Updated 1   Added 1 Invoices"));
+        QCOMPARE(w.value("select TxnID from Invoice where InvNomer='2'").left(4), QStringLiteral("NEW-"));
+
+        w.document("Receiver", "R1", acme, {}, at(21));
+        w.line("ReceiverDetail", "R1", widget, "Widget", "Widget", 1, 1);
+        w.document("Receiver", "R2", acme, {}, at(21));
+        w.line("ReceiverDetail", "R2", widget, "Widget", "Widget", 1, 1);
+        refuse("Receiver", "NEW.ReceiverNomer = 'R1'");
+        QCOMPARE(w.run(Kind::ItemReceipt), RunEnd::Normal);
+        unrefuse("Receiver");
+        QCOMPARE(w.sent.size(), 1);
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY(w.messages[0].startsWith("ExportReceiver: "));
+        QVERIFY(!w.log.contains("Updated"));
+    }
+
     void earlyEnds()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
