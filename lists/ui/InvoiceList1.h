@@ -139,6 +139,11 @@ public slots:
     // (none for kinds the package has no documents of), then the list again.
     void mnuImportQB_Click();
     static QString importMode(const QString &kind);
+    // Export to QuickBooks: the export dialog for the list's kind with the
+    // list's condition (filter, quick filter and kind condition); nothing for
+    // kinds the package takes no documents of.
+    void ExportQB();
+    static QString exportKind(const QString &kind);
     void FillKeywords();
 
 protected:

@@ -102,6 +102,9 @@ public slots:
     // list again. The items list passes "Item".
     void mnuImportQB_Click();
     static QString importMode(const QString &kind);
+    // Export to QuickBooks: the export dialog for the list's kind ("Item" for
+    // the items) with the list's filter, then the list again.
+    void mnuExportQB_Click();
     // The table import of the customers, vendors or items: new and changed
     // rows from a CSV file, and changed or added rows from a spreadsheet
     // (CustomerListImport.cpp).
