@@ -1,5 +1,6 @@
 #include "accounting/DocumentExportRun.h"
 
+#include "accounting/QbExport.h"
 #include "accounting/modQuickBooks.h"
 #include "core/DocumentChanges.h"
 #include "core/FileRoutines.h"
@@ -102,8 +103,8 @@ struct ItemInfo
 class Run
 {
 public:
-    Run(Kind kind, RunFrame &frame, const ListExports &lists)
-        : m_kind(kind), m_info(kindInfo(kind)), m_frame(frame), m_lists(lists)
+    Run(Kind kind, QbExportRun::Frame &frame, const ListExports &lists)
+        : m_kind(kind), m_info(kindInfo(kind)), m_frame(frame), m_lists(withDefaults(lists, frame))
     {
         m_refs.cleanText = lists.cleanText;
         m_refs.customer = [this](int key, const QString &name) {
@@ -139,10 +140,10 @@ public:
         };
     }
 
-    RunEnd run()
+    QbExportRun::End run()
     {
         if (!prepare())
-            return RunEnd::Early;
+            return QbExportRun::End::Early;
         if (m_toSummary)
             return summary();
         ado::Recordset &docs = *m_frame.documents;
@@ -154,18 +155,57 @@ public:
         while (total > 0 && !docs.EOF_()) {
             if (m_frame.step)
                 m_frame.step();
-            if (m_frame.stopRequested && m_frame.stopRequested())
+            if (m_frame.stopRequested && m_frame.stopRequested()) {
+                m_stopped = true;
                 break;
+            }
             if (m_frame.yield)
                 m_frame.yield();
             if (!exportCurrent(docs))
-                return m_endedEarly ? RunEnd::Early : RunEnd::Normal;
+                return m_endedEarly ? QbExportRun::End::Early : QbExportRun::End::Normal;
             docs.MoveNext();
         }
         return summary();
     }
 
 private:
+    static ListExports withDefaults(ListExports l, QbExportRun::Frame &frame)
+    {
+        using namespace modQuickBooks;
+        if (!l.exportItems)
+            l.exportItems = [&frame](const QString &filter) {
+                SqlCondition condition;
+                condition.addSql(filter);
+                bool no = false;
+                const QString r = ExportItems(condition, false, frame.incomeAccount, frame.cogsAccount,
+                                              frame.assetAccount, frame.edition, true, &no);
+                return no ? QStringLiteral("Error") : r;
+            };
+        if (!l.exportCustomerTypes)
+            l.exportCustomerTypes = [] { ExportCustomerTypes(); };
+        if (!l.exportVendorTypes)
+            l.exportVendorTypes = [] { ExportVendorTypes(); };
+        if (!l.exportCustomer)
+            l.exportCustomer = [](int key) { return ExportCustomer(key); };
+        if (!l.exportVendor)
+            l.exportVendor = [](int key) { return ExportVendor(key); };
+        if (!l.exportTerms)
+            l.exportTerms = [](int key) { return ExportTerms(key); };
+        if (!l.addListEntry)
+            l.addListEntry = [](const QString &kind, const QString &name) { return AddListEntry(kind, name); };
+        if (!l.customerKnown)
+            l.customerKnown = [](const QString &name) { return Module1::FindByFullName(colCustomers, name) > 0; };
+        if (!l.vendorKnown)
+            l.vendorKnown = [](const QString &name) { return Module1::FindByName(colVendors, name) > 0; };
+        if (!l.termsKnown)
+            l.termsKnown = [](const QString &name) { return Module1::FindByName(colTerms, name) > 0; };
+        if (!l.shipMethodKnown)
+            l.shipMethodKnown = [](const QString &name) { return Module1::FindByName(colShipMethods, name) > 0; };
+        if (!l.cleanText)
+            l.cleanText = [](const QString &text) { return Module1::CleanExportText(text); };
+        return l;
+    }
+
     template <class T, class Fill>
     void addPlaceholder(modQuickBooks::KeyedCollection<T> &collection, const QString &name, Fill fill)
     {
@@ -306,10 +346,10 @@ private:
     {
         const QString sql = QStringLiteral("SELECT * FROM %1 where %2 =? ORDER BY %3")
                                 .arg(m_info.lineTable, m_info.numberColumn, m_info.lineOrder);
-        if (m_frame.lineQuery)
-            m_frame.lineQuery(QStringLiteral("SELECT * FROM %1 where %2 ='%3' ORDER BY  %4")
-                                  .arg(m_info.lineTable, m_info.numberColumn, Module1::SqlQuote(doc.number),
-                                       m_info.lineOrder));
+        // The query as the error end shows it; the one that runs binds the number.
+        m_frame.lastQuery = QStringLiteral("SELECT * FROM %1 where %2 ='%3' ORDER BY  %4")
+                                .arg(m_info.lineTable, m_info.numberColumn, Module1::SqlQuote(doc.number),
+                                     m_info.lineOrder);
         auto rs = ado::Recordset::create();
         rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockReadOnly, {doc.number});
 
@@ -511,7 +551,7 @@ private:
         return true;
     }
 
-    RunEnd summary()
+    QbExportRun::End summary()
     {
         if (m_written)
             DocumentChanges::notify(listKind(m_kind));
@@ -525,13 +565,13 @@ private:
         }
         log(line);
         message(line);
-        return RunEnd::Normal;
+        return m_stopped ? QbExportRun::End::Stopped : QbExportRun::End::Normal;
     }
 
     Kind m_kind;
     const KindInfo &m_info;
-    RunFrame &m_frame;
-    const ListExports &m_lists;
+    QbExportRun::Frame &m_frame;
+    const ListExports m_lists;
     References m_refs;
     PackageIndex m_index;
     Counters m_counters;
@@ -540,6 +580,7 @@ private:
     bool m_perDocumentErrors = false;
     bool m_endedEarly = false;
     bool m_written = false;
+    bool m_stopped = false;
 };
 
 }
@@ -586,10 +627,22 @@ Document readDocument(Kind kind, ado::Recordset &row)
     return d;
 }
 
-RunEnd runDocuments(Kind kind, RunFrame &frame, const ListExports &lists)
+QbExportRun::End runDocuments(Kind kind, QbExportRun::Frame &frame, const ListExports &lists)
 {
     Run run(kind, frame, lists);
     return run.run();
+}
+
+}
+
+namespace QbExportRun {
+
+End runDocumentExport(const QString &regim, Frame &frame)
+{
+    const auto kind = QbDocumentExport::kindOfRegim(regim);
+    if (!kind)
+        throw std::invalid_argument(QStringLiteral("\"%1\" is no kind of document.").arg(regim).toStdString());
+    return QbDocumentExport::runDocuments(*kind, frame);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounting/DocumentRequests.h"
+#include "accounting/ExportRun.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
@@ -26,32 +27,12 @@
 // finishes and is counted.
 namespace QbDocumentExport {
 
-// What the run takes from the export dialog.
-struct RunFrame
-{
-    ado::RecordsetPtr documents; // the dialog's document set
-    int edition = 0;
-    QString incomeAccount;
-    QString cogsAccount;
-    QString assetAccount;
-    // Stop shown, bar to the left edge, one step per document.
-    std::function<void(qsizetype total)> begin;
-    std::function<void()> step;
-    std::function<void()> yield;
-    std::function<bool()> stopRequested;
-    std::function<void(const QString &line)> prependLog;
-    std::function<void(const QString &text)> setLog;
-    // A box with an OK button and no title.
-    std::function<void(const QString &text)> message;
-    // The text of the last line query built (for the error end).
-    std::function<void(const QString &sql)> lineQuery;
-};
-
-// The list exports the run calls on; the accounts and edition are bound by
-// the caller.
+// The list exports the run calls on. Those left empty are the package's list
+// exports (QbExport.h) with the frame's accounts and edition; a test may put
+// its own in.
 struct ListExports
 {
-    // "Error" when the export failed.
+    // "Error" when the export failed or the user chose not to go on.
     std::function<QString(const QString &filter)> exportItems;
     std::function<void()> exportCustomerTypes;
     std::function<void()> exportVendorTypes;
@@ -68,12 +49,12 @@ struct ListExports
     std::function<QString(const QString &text)> cleanText;
 };
 
-// How the run ended: Normal (after the summary, or after the item receipts'
-// own error message), Early (an account missing, items not exported: no
-// summary). Any other error is thrown to the frame's error end.
-enum class RunEnd { Normal, Early };
-
-RunEnd runDocuments(Kind kind, RunFrame &frame, const ListExports &lists);
+// The run of the kind inside the export dialog's frame. Normal: after the
+// summary (or after the item receipts' own error message); Stopped: Stop
+// ended the loop, the summary was shown; Early: an account missing, or the
+// items could not be exported or the user said No to going on (no summary).
+// Any other error is thrown to the frame's error end.
+QbExportRun::End runDocuments(Kind kind, QbExportRun::Frame &frame, const ListExports &lists = {});
 
 // The header of the document set's current row.
 Document readDocument(Kind kind, ado::Recordset &row);

@@ -71,34 +71,13 @@ struct DocWorld
         modQuickBooks::setClock([] { return QDateTime(QDate(2016, 2, 1), QTime(9, 0)); });
         if (!modQuickBooks::StartQuickBooksSession())
             qFatal("no session with the scripted package");
+        // The items are the item export's business: here it only records what
+        // it was asked for. Customers, vendors, terms and shipping methods go
+        // through the package's list exports.
         lists.exportItems = [this](const QString &filter) {
             itemFilters << filter;
             return filter == QLatin1String("ProdType = 10") ? taxItemsResult : lineItemsResult;
         };
-        lists.exportCustomer = [this](int key) {
-            exportedCustomers << key;
-            return true;
-        };
-        lists.exportVendor = [this](int key) {
-            exportedVendors << key;
-            return true;
-        };
-        lists.exportTerms = [](int) { return true; };
-        lists.addListEntry = [](const QString &, const QString &) { return true; };
-        lists.customerKnown = [](const QString &name) {
-            for (const auto &c : modQuickBooks::colCustomers)
-                if (c->FullName.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        lists.vendorKnown = [](const QString &name) {
-            for (const auto &v : modQuickBooks::colVendors)
-                if (v->Name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        lists.termsKnown = [](const QString &) { return true; };
-        lists.shipMethodKnown = [](const QString &) { return true; };
     }
     ~DocWorld()
     {
@@ -119,6 +98,19 @@ struct DocWorld
         const auto m = change.match(request);
         if (!m.hasMatch())
             return {};
+        static const QStringList documents{"Invoice", "SalesOrder", "Estimate", "SalesReceipt", "PurchaseOrder",
+                                           "ItemReceipt"};
+        if (!documents.contains(m.captured(1))) {
+            // A list entry the export adds on the way.
+            listAdds << m.captured(1);
+            const QString name = xq(request, "//Name");
+            return QStringLiteral("<?xml version=\"1.0\" ?>\n<QBXML><QBXMLMsgsRs><%1%2Rs requestID=\"%3\" "
+                                  "statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\"><%1Ret>"
+                                  "<ListID>L-%4</ListID><EditSequence>1</EditSequence><Name>%5</Name>"
+                                  "<FullName>%5</FullName></%1Ret></%1%2Rs></QBXMLMsgsRs></QBXML>")
+                .arg(m.captured(1), m.captured(2), m.captured(3), QString::number(listAdds.size()),
+                     name.toHtmlEscaped());
+        }
         sent << request;
         if (onSend)
             onSend(request);
@@ -224,12 +216,13 @@ struct DocWorld
         return rs;
     }
 
-    RunEnd run(Kind kind)
+    QbExportRun::End run(Kind kind)
     {
         sent.clear();
+        listAdds.clear();
         log.clear();
         dialogs.clear();
-        RunFrame f;
+        QbExportRun::Frame f;
         f.documents = documentSet(kind);
         f.incomeAccount = income;
         f.cogsAccount = QStringLiteral("Cost of Goods Sold");
@@ -256,7 +249,7 @@ struct DocWorld
     ListExports lists;
     QStringList itemFilters;
     QString taxItemsResult, lineItemsResult;
-    QList<int> exportedCustomers, exportedVendors;
+    QStringList listAdds;
     QStringList sent;
     QStringList newIds;
     std::function<void(const QString &)> onSend;
@@ -329,7 +322,7 @@ private slots:
         w.line("InvoiceDetail", "1004", widget, "Widget", "Widget", 1, 3);
         w.newIds = {"NEW-900", "NEW-1004"};
 
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         QCOMPARE(w.begun, qsizetype(5));
         QCOMPARE(w.sent.size(), 3);
         // The first addition: set id + "0", request 0.
@@ -378,7 +371,7 @@ private slots:
                                           lineRet("SalesOrderLineRet", "L1", "Widget", "2", "10"));
         w.document("SOrder", "1001", cust, "T1", at(21));
         w.line("OrderDetail", "1001", widget, "Widget", "Widget", 2, 12, "L1");
-        QCOMPARE(w.run(Kind::SalesOrder), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::SalesOrder), QbExportRun::End::Normal);
         QCOMPARE(w.sent.size(), 1);
         QCOMPARE(xq(w.sent[0], "//SalesOrderModRq/@requestID"), QStringLiteral("1"));
         QCOMPARE(xq(w.sent[0], "//SalesOrderLineMod/Rate"), QStringLiteral("12"));
@@ -413,7 +406,7 @@ private slots:
         w.line("InvoiceDetail", "1001", gadget, "Gadget", "Gadget", 1, 4, "L2");
         w.line("InvoiceDetail", "1001", bolt, "Bolt", "Bolt", 3, 1.5);
         w.line("InvoiceDetail", "1001", subtotal, "Sub", "Subtotal", 4, 2.5, "L9");
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         QCOMPARE(w.sent.size(), 1);
         const QString r = w.sent[0];
         // Customer names differing only in case are the same customer.
@@ -496,7 +489,7 @@ private slots:
         // An Order that the package holds under the same number is no duplicate
         // of a purchase order.
         w.newIds = {"ID'1"};
-        QCOMPARE(w.run(k), RunEnd::Normal);
+        QCOMPARE(w.run(k), QbExportRun::End::Normal);
         QCOMPARE(w.sent.size(), 1);
         const QString r = w.sent[0];
         QCOMPARE(xq(r, "name(/QBXML/QBXMLMsgsRq/*[1]/*[1])"), element);
@@ -546,8 +539,9 @@ private slots:
             w.document("Invoice", n, cust, {}, at(21));
             w.line("InvoiceDetail", n, widget, "Widget", "Widget", 1, 1);
         }
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
-        QCOMPARE(w.exportedCustomers, QList<int>{cust});
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
+        QCOMPARE(w.listAdds, QStringList{"Customer"});
+        QCOMPARE(w.value("select ListID from Customer where CustomerKey=?", {cust}), QStringLiteral("L-1"));
         QCOMPARE(w.sent.size(), 2);
         QCOMPARE(xq(w.sent[1], "//CustomerRef/FullName"), QStringLiteral("NewCo"));
     }
@@ -561,7 +555,7 @@ private slots:
         w.bodies["Invoice"] = salesRet("Invoice", "T9", "1001", "2016-01-20T10:00:00", "Other", {});
         w.document("Invoice", "1001", cust, {}, at(21));
         w.line("InvoiceDetail", "1001", widget, "Widget", "Widget", 1, 1);
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         QVERIFY(w.sent.isEmpty());
         QCOMPARE(w.messages,
                  QStringList({"The system can not add the Invoice #1001 to QuickBooks. You have the document with the "
@@ -587,7 +581,7 @@ private slots:
             + lineRet("PurchaseOrderLineRet", "L1", "Widget", "2", "10") + "</PurchaseOrderRet>";
         w.document("POrder", "P1", acme, "T1", at(21), {{"BillAddress1", "1 Main St"}, {"Statement", "our memo"}});
         w.line("POrderDetail", "P1", widget, "Widget", "Widget", 2, 10, "L1");
-        QCOMPARE(w.run(Kind::PurchaseOrder), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::PurchaseOrder), QbExportRun::End::Normal);
         QCOMPARE(w.sent.size(), 1);
         const QString r = w.sent[0];
         QCOMPARE(xq(r, "//PurchaseOrderModRq/@requestID"), QStringLiteral("1"));
@@ -595,7 +589,7 @@ private slots:
         QCOMPARE(xq(r, "//VendorAddress/Addr1"), QStringLiteral("1 Main St"));
         QCOMPARE(xq(r, "count(//Memo)"), QStringLiteral("0"));
         QCOMPARE(xq(r, "count(//PurchaseOrderLineMod/*)"), QStringLiteral("1"));
-        QVERIFY(w.exportedVendors.isEmpty());
+        QVERIFY(w.listAdds.isEmpty());
         QCOMPARE(w.log, QStringLiteral("Updated 1   Added 0 Purchase Orders\r\nPurchase Order # P1 - Acme update\r\n"));
     }
 
@@ -605,6 +599,7 @@ private slots:
         DocWorld w(engine);
         const int acme = w.vendor("Acme");
         const int widget = w.product("Widget");
+        w.bodies["Vendor"] = "<VendorRet><ListID>V1</ListID><Name>Acme</Name></VendorRet>";
         w.bodies["ItemReceipt"] =
             "<ItemReceiptRet><TxnID>T1</TxnID><TimeModified>2016-01-20T10:00:00</TimeModified>"
             "<EditSequence>7</EditSequence><TxnDate>2016-01-15</TxnDate><RefNumber>R1</RefNumber>"
@@ -614,10 +609,10 @@ private slots:
         w.line("ReceiverDetail", "R1", widget, "Widget", "Widget", 2, 5, "L1");
         // A receipt without lines: neither sent nor logged.
         w.document("Receiver", "R2", acme, {}, at(21));
-        QCOMPARE(w.run(Kind::ItemReceipt), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::ItemReceipt), QbExportRun::End::Normal);
         QVERIFY(w.sent.isEmpty());
         QCOMPARE(w.log, QStringLiteral("Updated 0   Added 0Item Receipts\r\n"));
-        QVERIFY(w.exportedVendors.isEmpty() || w.exportedVendors == QList<int>{acme});
+        QCOMPARE(w.listAdds, QStringList());
     }
 
     void freeTextLinesGetItems_data()
@@ -641,7 +636,7 @@ private slots:
         w.line("InvoiceDetail", "1", 0, "", "Nothing", 0, 3);
         w.line("InvoiceDetail", "1", 0, "", "  ", 2, 3);
         const qint64 before = w.fx.count("Product");
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         QCOMPARE(w.fx.count("Product"), before + 1);
         const QString key = w.value("select ProductKey from Product where FullName=?", {name});
         QCOMPARE(w.fx.rows("select ProductKey, ProductCode from InvoiceDetail order by InvDetKey"),
@@ -665,7 +660,7 @@ private slots:
             w.line("InvoiceDetail", n, widget, "Widget", "Widget", 1, 1);
         }
         w.onSend = [&](const QString &) { w.stop = true; };
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Stopped);
         QCOMPARE(w.sent.size(), 1);
         QCOMPARE(w.log, QStringLiteral("Updated 0   Added 1 Invoices\r\nInvoice # 1 - Cust added\r\n"));
         QCOMPARE(w.value("select TxnID from Invoice where InvNomer='1'"), QStringLiteral("NEW-1"));
@@ -681,7 +676,7 @@ private slots:
         w.document("Invoice", "1", cust, {}, at(21));
         w.line("InvoiceDetail", "1", widget, "Widget", "Widget", 1, 1);
         w.refuse = true;
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         QCOMPARE(w.log, QStringLiteral("Updated 0   Added 0 Invoices\r\nInvoice # 1 - Cust error\r\n"));
         QCOMPARE(w.value("select TxnID from Invoice where InvNomer='1'"), QStringLiteral("NULL"));
         QVERIFY(w.dialogs.texts().contains(QStringLiteral("The name is in use.")));
@@ -734,7 +729,7 @@ private slots:
             w.document("Invoice", n, cust, {}, at(21));
             w.line("InvoiceDetail", n, widget, "Widget", "Widget", 1, 1);
         }
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Normal);
         unrefuse("Invoice");
         QCOMPARE(w.sent.size(), 3);
         QCOMPARE(w.messages.size(), 2);
@@ -747,7 +742,7 @@ private slots:
         w.document("Receiver", "R2", acme, {}, at(21));
         w.line("ReceiverDetail", "R2", widget, "Widget", "Widget", 1, 1);
         refuse("Receiver", "NEW.ReceiverNomer = 'R1'");
-        QCOMPARE(w.run(Kind::ItemReceipt), RunEnd::Normal);
+        QCOMPARE(w.run(Kind::ItemReceipt), QbExportRun::End::Normal);
         unrefuse("Receiver");
         QCOMPARE(w.sent.size(), 1);
         QCOMPARE(w.messages.size(), 1);
@@ -765,20 +760,20 @@ private slots:
         w.line("InvoiceDetail", "1", widget, "Widget", "Widget", 1, 1);
         // No income account: nothing happens.
         w.income.clear();
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Early);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Early);
         QCOMPARE(w.messages, QStringList{"Select the Account for items"});
         QVERIFY(w.package.requests().isEmpty());
         w.income = QStringLiteral("Sales");
         // The sales-tax items cannot be exported.
         w.taxItemsResult = QStringLiteral("Error");
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Early);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Early);
         QCOMPARE(w.log, QStringLiteral("Error export of items"));
         QVERIFY(w.sent.isEmpty());
         // The items of a document cannot be exported (the user said No): the
         // run ends there, without summary.
         w.taxItemsResult.clear();
         w.lineItemsResult = QStringLiteral("Error");
-        QCOMPARE(w.run(Kind::Invoice), RunEnd::Early);
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Early);
         QVERIFY(w.sent.isEmpty());
         QVERIFY(w.messages.isEmpty());
     }
