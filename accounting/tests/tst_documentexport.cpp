@@ -65,7 +65,7 @@ QDateTime at(int day, int hour = 10)
 
 struct DocWorld
 {
-    explicit DocWorld(const QString &engine) : fx(engine)
+    explicit DocWorld(const QString &engine) : fx(engine, viewsWithTheirSources({QStringLiteral("Stock")}))
     {
         package.responder = [this](const QString &request) { return answer(request); };
         modQuickBooks::setClock([] { return QDateTime(QDate(2016, 2, 1), QTime(9, 0)); });
@@ -158,8 +158,9 @@ struct DocWorld
                                   : table == QLatin1String("Receiver") ? QStringLiteral("ReceiverNomer")
                                                                        : QStringLiteral("InvNomer");
         QStringList cols{numberCol, purchase ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
-                         QStringLiteral("TxnID"), QStringLiteral("DateEdit"), QStringLiteral("Date")};
-        QVariantList values{number, party, txnId, dateEdit, QDateTime(QDate(2016, 1, 15), QTime(0, 0))};
+                         QStringLiteral("TxnID"), QStringLiteral("DateEdit"), QStringLiteral("Date"),
+                         QStringLiteral("Status")};
+        QVariantList values{number, party, txnId, dateEdit, QDateTime(QDate(2016, 1, 15), QTime(0, 0)), 0};
         for (const auto &[c, v] : more) {
             cols << c;
             values << v;
@@ -189,30 +190,15 @@ struct DocWorld
                     {number, productKey, code, description, qty, price, txnLineId});
     }
 
-    // The export dialog's document set of the kind.
+    // The export dialog's document set of the kind (a list without a
+    // filter), in the order the documents were written.
     ado::RecordsetPtr documentSet(Kind kind)
     {
-        QString sql;
         const KindInfo &info = kindInfo(kind);
-        if (kind == Kind::ItemReceipt)
-            sql = "SELECT Receiver.*, Vendor.FullName As VendorName FROM Receiver LEFT JOIN Vendor ON "
-                  "Receiver.Vendor = Vendor.VendorKey ORDER BY Receiver.ReceiverKey";
-        else if (kind == Kind::PurchaseOrder)
-            sql = "SELECT POrder.*, Vendor.FullName As VendorName, PaymentTerms.PaymentTerm,ShipMethod.ShippingMethod,"
-                  "Product.ProductCode as TaxName FROM (((POrder LEFT JOIN Vendor ON POrder.Vendor = Vendor.VendorKey) "
-                  "LEFT JOIN PaymentTerms ON POrder.TermPkey = PaymentTerms.PKey) LEFT JOIN ShipMethod ON "
-                  "POrder.ShipMethod = ShipMethod.PKey) LEFT JOIN Product ON POrder.TaxCode = Product.ProductKey "
-                  "ORDER BY POrder.POrdKey";
-        else
-            sql = QStringLiteral("SELECT T.*, Customer.FullName As CustomerName, PaymentTerms.PaymentTerm, "
-                                 "ShipMethod.ShippingMethod, Product.ProductCode as TaxName FROM (((%1 T LEFT JOIN "
-                                 "Customer ON T.Customer = Customer.CustomerKey) LEFT JOIN PaymentTerms ON T.TermPkey "
-                                 "= PaymentTerms.PKey) LEFT JOIN ShipMethod ON T.ShipMethod = ShipMethod.PKey) LEFT "
-                                 "JOIN Product ON T.TaxCode = Product.ProductKey %2 ORDER BY T.InvKey")
-                      .arg(info.headerTable, kind == Kind::SalesReceipt ? QStringLiteral("WHERE T.TxnType=1")
-                                                                        : QString());
+        const QbExportRun::Selection selection = QbExportRun::selectionFor(info.regim, SqlCondition());
         auto rs = ado::Recordset::create();
-        rs->Open(sql, fx.connection(), ado::adOpenStatic, ado::adLockReadOnly);
+        rs->Open(selection.sql, fx.connection(), ado::adOpenStatic, ado::adLockReadOnly, selection.params);
+        rs->setSort(info.keyColumn);
         return rs;
     }
 
@@ -527,6 +513,44 @@ private slots:
                  QStringLiteral("ID'1"));
         // Additions of sales documents are kept in the program folder; the others are not.
         QCOMPARE(QFile::exists(w.dir.file("invoice.xml")), isSales(k));
+    }
+
+    // The Export button's run: the dialog's dispatch, the item export of the
+    // package's list exports, the document added after its item.
+    void exportButtonRunsTheDocumentExport()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        DocWorld w(engine);
+        const int cust = w.customer("Cust");
+        const int widget = w.product("Widget");
+        w.bodies["Customer"] = "<CustomerRet><ListID>C1</ListID><Name>Cust</Name><FullName>Cust</FullName></CustomerRet>";
+        w.document("SOrder", "7", cust, {}, at(21));
+        w.line("OrderDetail", "7", widget, "Widget", "Widget", 2, 3);
+        QbExportRun::Frame f;
+        f.documents = w.documentSet(Kind::SalesOrder);
+        f.incomeAccount = QStringLiteral("Sales");
+        f.cogsAccount = QStringLiteral("Cost of Goods Sold");
+        f.assetAccount = QStringLiteral("Inventory Asset");
+        QString log;
+        QbExportRun::fillDefaultHooks(f, &log);
+        f.message = [&](const QString &text) { w.messages << text; };
+        const QbExportRun::End end = QbExportRun::run(QStringLiteral("Order"), f);
+        QVERIFY2(end == QbExportRun::End::Normal,
+                 qPrintable(log + " / " + w.messages.join(" / ") + " / " + w.dialogs.texts().join(" / ")));
+        QCOMPARE(w.sent.size(), 1);
+        QCOMPARE(xq(w.sent[0], "//SalesOrderLineAdd/ItemRef/FullName"), QStringLiteral("Parts:Widget"));
+        // The item went to the package before the order that names it.
+        const QStringList requests = w.package.requests();
+        qsizetype item = -1, order = -1;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            if (item < 0 && requests[i].contains("<Name>Widget</Name>") && requests[i].contains("AddRq"))
+                item = i;
+            if (requests[i].contains("SalesOrderAddRq"))
+                order = i;
+        }
+        QVERIFY2(item >= 0 && item < order, qPrintable(requests.join("\n\n")));
+        QVERIFY(log.startsWith("Updated 0   Added 1 SalesOrders"));
+        QCOMPARE(w.value("select TxnID from SOrder where InvNomer='7'").left(4), QStringLiteral("NEW-"));
     }
 
     void customerMissingFromThePackageIsExportedOnce()
