@@ -102,7 +102,8 @@ frmExport::frmExport(const QString &regim, const SqlCondition &condition, QWidge
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setMinimumSize(460, 180);
     layout->addWidget(Text1, 1);
 
