@@ -4,13 +4,18 @@
 // requests to the other. Requests are read back with xmlstarlet.
 #include "accounting/DocumentExportRun.h"
 #include "accounting/modQuickBooks.h"
+#include "accounting/ui/frmExport.h"
 #include "core/Module1.h"
 #include "testsupport/ScriptedAccounting.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QComboBox>
+#include <QFrame>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -19,6 +24,13 @@ namespace docExportTest {
 
 using namespace QbDocumentExport;
 using TestSupport::ScriptedPackage;
+
+void snap(QWidget &w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("TRO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 // The value of an XPath expression over a request, as xmlstarlet reads it
 // (several nodes: their values, one a line).
@@ -551,6 +563,49 @@ private slots:
         QVERIFY2(item >= 0 && item < order, qPrintable(requests.join("\n\n")));
         QVERIFY(log.startsWith("Updated 0   Added 1 SalesOrders"));
         QCOMPARE(w.value("select TxnID from SOrder where InvNomer='7'").left(4), QStringLiteral("NEW-"));
+    }
+
+    // The dialog around an invoice run of 25 documents: the bar and Stop
+    // while a document is sent, Stop honoured at the next document, the log
+    // with its newest line on top (pictures with TRO_SCREENSHOTS=<folder>).
+    void dialogDuringAndAfterAnInvoiceRun()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        DocWorld w(engine);
+        const int widget = w.product("Widget");
+        for (int i = 1; i <= 25; ++i) {
+            const QString n = QString::number(1000 + i);
+            const int cust = w.customer(QStringLiteral("Customer with a rather long company name %1").arg(i));
+            w.document("Invoice", n, cust, {}, at(21));
+            w.line("InvoiceDetail", n, widget, "Widget", "Widget", i, 2.5);
+        }
+        w.bodies["Account"] = "<AccountRet><ListID>1</ListID><Name>Sales</Name><FullName>Sales</FullName></AccountRet>";
+        frmExport d(QStringLiteral("Invoice"), {});
+        d.show();
+        d.cmbAccount->setCurrentText(QStringLiteral("Sales"));
+        d.cmbCOGSAccount->setCurrentText(QStringLiteral("Sales"));
+        d.cmbAssetAccount->setCurrentText(QStringLiteral("Sales"));
+        snap(d, "export-invoice-before");
+        bool running = false;
+        w.onSend = [&](const QString &) {
+            if (w.sent.size() != 20)
+                return;
+            running = d.cmdStop->isVisible() && !d.cmdExport->isVisible() && d.PrBar->isVisible()
+                && d.PrBarUk->width() > 0;
+            snap(d, "export-invoice-during");
+            d.cmdStop_Click();
+        };
+        d.cmdExport_Click();
+        QVERIFY(running);
+        QCOMPARE(w.sent.size(), 20);
+        const QStringList lines = d.Text1->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 21);
+        QCOMPARE(lines[0], QStringLiteral("Updated 0   Added 20 Invoices"));
+        QCOMPARE(lines[1], QStringLiteral("Invoice # 1020 - Customer with a rather long company name 20 added"));
+        QCOMPARE(lines[20], QStringLiteral("Invoice # 1001 - Customer with a rather long company name 1 added"));
+        QVERIFY(w.dialogs.texts().contains(QStringLiteral("Updated 0   Added 20 Invoices")));
+        QVERIFY(!d.cmdExport->isHidden() && d.cmdStop->isHidden());
+        snap(d, "export-invoice-after");
     }
 
     void customerMissingFromThePackageIsExportedOnce()
