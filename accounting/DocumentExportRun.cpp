@@ -179,7 +179,7 @@ private:
                 bool no = false;
                 const QString r = ExportItems(condition, false, frame.incomeAccount, frame.cogsAccount,
                                               frame.assetAccount, frame.edition, true, &no);
-                return no ? QStringLiteral("Error") : r;
+                return no ? QStringLiteral("No") : r;
             };
         if (!l.exportCustomerTypes)
             l.exportCustomerTypes = [] { ExportCustomerTypes(); };
@@ -267,9 +267,12 @@ private:
         } else if (m_lists.exportVendorTypes) {
             m_lists.exportVendorTypes();
         }
-        if (m_lists.exportItems && m_lists.exportItems(QStringLiteral("ProdType = 10")) == QLatin1String("Error")) {
-            setLog(QStringLiteral("Error export of items"));
-            return false;
+        if (m_lists.exportItems) {
+            const QString r = m_lists.exportItems(QStringLiteral("ProdType = 10"));
+            if (r == QLatin1String("Error"))
+                setLog(QStringLiteral("Error export of items"));
+            if (r == QLatin1String("Error") || r == QLatin1String("No"))
+                return false;
         }
         if (m_frame.yield)
             m_frame.yield();
@@ -420,11 +423,12 @@ private:
             m_written = true;
         }
 
-        if (!keys.isEmpty() && m_lists.exportItems
-            && m_lists.exportItems(QStringLiteral("CustomerKey in (") + keys.join(u',') + u')')
-                == QLatin1String("Error")) {
-            log(QStringLiteral("Error export of items"));
-            return false;
+        if (!keys.isEmpty() && m_lists.exportItems) {
+            const QString r = m_lists.exportItems(QStringLiteral("CustomerKey in (") + keys.join(u',') + u')');
+            if (r == QLatin1String("Error"))
+                log(QStringLiteral("Error export of items"));
+            if (r == QLatin1String("Error") || r == QLatin1String("No"))
+                return false;
         }
         for (DocumentLine &line : doc.lines) {
             const ItemInfo &info = item(line.productKey);

@@ -32,7 +32,8 @@ namespace QbDocumentExport {
 // its own in.
 struct ListExports
 {
-    // "Error" when the export failed or the user chose not to go on.
+    // "Error" when the export failed, "No" when the user chose not to go on
+    // after a problem with an item: either ends the run.
     std::function<QString(const QString &filter)> exportItems;
     std::function<void()> exportCustomerTypes;
     std::function<void()> exportVendorTypes;

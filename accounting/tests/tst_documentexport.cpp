@@ -855,6 +855,14 @@ private slots:
         QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Early);
         QVERIFY(w.sent.isEmpty());
         QVERIFY(w.messages.isEmpty());
+        QCOMPARE(w.log, QStringLiteral("Error export of items\r\n"));
+        // The user said No to going on after a problem with an item: the run
+        // ends as quietly as it was asked to.
+        w.lineItemsResult = QStringLiteral("No");
+        QCOMPARE(w.run(Kind::Invoice), QbExportRun::End::Early);
+        QVERIFY(w.sent.isEmpty());
+        QVERIFY(w.messages.isEmpty());
+        QVERIFY(w.log.isEmpty());
     }
 };
 
