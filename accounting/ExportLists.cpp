@@ -5,9 +5,11 @@
 #include "core/AppState.h"
 #include "core/Lookups.h"
 #include "core/Money.h"
+#include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 
 #include <QSet>
+#include <optional>
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,7 +32,8 @@ std::function<int()> &vendorPicker()
 
 // Text columns as the exports read them: Null or blank is the empty text,
 // anything else the value unchanged.
-QString textOf(const Row &row, const QString &column)
+template <class R>
+QString textOf(const R &row, const QString &column)
 {
     const QString t = row.text(column);
     return t.trimmed().isEmpty() ? QString() : t;
@@ -40,7 +43,7 @@ QString textOf(const Row &row, const QString &column)
 // whatever the user's locale.
 QString amount(double value)
 {
-    QString t = Money::text(value, 2, QLocale::c(), false);
+    QString t = QString::number(Money::roundHalfAway(value, 2), 'f', 2);
     if (t == QLatin1String("-0.00"))
         t = QStringLiteral("0.00");
     return t;
@@ -178,14 +181,138 @@ QString vendorFullName(int key)
 
 // ----- items ---------------------------------------------------------------------------------------------------
 
-Row itemRow(int productKey)
+// The columns of an item the export reads, with the full names of its accounts.
+const QStringList &itemColumns()
 {
-    return Row::first(QStringLiteral(
-                          "SELECT Product.*, a1.FullName AS COGSAccountName, a2.FullName AS IncomeAccountName, "
-                          "a3.FullName AS AssetAccountName FROM ((Product LEFT JOIN Account a1 ON "
-                          "Product.COGSAccount=a1.PKey) LEFT JOIN Account a2 ON Product.IncomeAccount=a2.PKey) "
-                          "LEFT JOIN Account a3 ON Product.AssetAccount=a3.PKey WHERE Product.ProductKey=?"),
-                      {productKey});
+    static const QStringList c = {"ProductKey",     "ProductName",   "FullName",      "ProdType",        "Parent",
+                                  "TaxCode",        "InvDescription", "PODescription", "SalesPrice",      "YourCost",
+                                  "PrintItemsGroup", "TaxAgency",     "PaymentMethod", "ListID",          "COGSAccountName",
+                                  "IncomeAccountName", "AssetAccountName"};
+    return c;
+}
+
+QString itemSelect()
+{
+    QString columns;
+    for (const QString &c : itemColumns())
+        if (!c.endsWith(QLatin1String("AccountName")))
+            columns += QStringLiteral("Product.") + c + QStringLiteral(", ");
+    return QStringLiteral("SELECT ") + columns
+        + QStringLiteral("a1.FullName AS COGSAccountName, a2.FullName AS IncomeAccountName, a3.FullName AS "
+                         "AssetAccountName FROM ((Product LEFT JOIN Account a1 ON Product.COGSAccount=a1.PKey) LEFT "
+                         "JOIN Account a2 ON Product.IncomeAccount=a2.PKey) LEFT JOIN Account a3 ON "
+                         "Product.AssetAccount=a3.PKey WHERE Product.ProductKey");
+}
+
+// One item's row, read by itself or among many.
+class ItemRow
+{
+public:
+    bool found() const { return !m_values.isEmpty(); }
+    QVariant value(const QString &column) const
+    {
+        static const QHash<QString, int> index = [] {
+            QHash<QString, int> h;
+            for (int i = 0; i < itemColumns().size(); ++i)
+                h.insert(itemColumns()[i], i);
+            return h;
+        }();
+        const int i = index.value(column, -1);
+        return i < 0 || i >= m_values.size() ? QVariant() : m_values.at(i);
+    }
+    QString text(const QString &column) const
+    {
+        const QVariant v = value(column);
+        return v.isNull() ? QString() : v.toString();
+    }
+    double number(const QString &column) const { return modFunctions::ToDoubleOrZero(value(column)); }
+    int whole(const QString &column) const { return int(number(column)); }
+
+    static QHash<int, ItemRow> read(const QList<int> &keys)
+    {
+        QHash<int, ItemRow> out;
+        constexpr qsizetype chunk = 500;
+        for (qsizetype from = 0; from < keys.size(); from += chunk) {
+            const QList<int> part = keys.mid(from, chunk);
+            QString marks;
+            QVariantList params;
+            for (int k : part) {
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                params.append(k);
+            }
+            const QbImportDb::Rows rows(itemSelect() + QStringLiteral(" IN (") + marks + QStringLiteral(")"), params);
+            QList<int> columns;
+            for (const QString &c : itemColumns())
+                columns.append(rows.column(c));
+            for (qsizetype r = 0; r < rows.count(); ++r) {
+                ItemRow row;
+                row.m_values.reserve(columns.size());
+                for (int c : columns)
+                    row.m_values.append(rows.value(r, c));
+                out.insert(row.whole(QStringLiteral("ProductKey")), row);
+            }
+        }
+        return out;
+    }
+
+private:
+    QVariantList m_values;
+};
+
+// What a run of the item export has read already: the rows of its items and
+// the names looked up, so that each item costs no query of its own.
+struct ItemRunCache
+{
+    QHash<int, ItemRow> rows;
+    QHash<int, QString> taxCodeNames;
+};
+ItemRunCache *&runCache()
+{
+    static ItemRunCache *cache = nullptr;
+    return cache;
+}
+
+ItemRow itemRow(int productKey)
+{
+    if (ItemRunCache *cache = runCache()) {
+        const auto it = cache->rows.constFind(productKey);
+        if (it != cache->rows.constEnd())
+            return *it;
+    }
+    return ItemRow::read({productKey}).value(productKey);
+}
+
+QString productFullName(int productKey)
+{
+    if (ItemRunCache *cache = runCache()) {
+        const auto it = cache->rows.constFind(productKey);
+        if (it != cache->rows.constEnd())
+            return it->text(QStringLiteral("FullName"));
+    }
+    return Module1::GetProductFullName(productKey);
+}
+
+int productType(int productKey)
+{
+    if (ItemRunCache *cache = runCache()) {
+        const auto it = cache->rows.constFind(productKey);
+        if (it != cache->rows.constEnd())
+            return it->whole(QStringLiteral("ProdType"));
+    }
+    return Module1::GetProductType(productKey);
+}
+
+QString taxCodeName(int taxCode)
+{
+    if (taxCode <= 0)
+        return {};
+    if (ItemRunCache *cache = runCache()) {
+        const auto it = cache->taxCodeNames.constFind(taxCode);
+        if (it != cache->taxCodeNames.constEnd())
+            return *it;
+        return cache->taxCodeNames[taxCode] = Module1::GetTaxCodeName(taxCode);
+    }
+    return Module1::GetTaxCodeName(taxCode);
 }
 
 struct Component
@@ -224,7 +351,7 @@ void writeTaxCode(RequestWriter &w, int taxCode)
 {
     if (taxCode <= 0)
         return;
-    const QString name = Module1::GetTaxCodeName(taxCode);
+    const QString name = taxCodeName(taxCode);
     if (name.isEmpty())
         return;
     w.start(QStringLiteral("SalesTaxCodeRef"));
@@ -241,7 +368,7 @@ void writeRef(RequestWriter &w, const QString &element, const QString &fullName)
 
 // The tax agency of a sales-tax item: its vendor, asked for when it has none,
 // and added to the package when the package lacks it. "" when none is chosen.
-QString taxAgencyName(const Row &row, int productKey)
+QString taxAgencyName(const ItemRow &row, int productKey)
 {
     int vendorKey = row.whole(QStringLiteral("TaxAgency"));
     if (vendorKey <= 0) {
@@ -308,7 +435,7 @@ QString FindAccountFullName(const QString &accountName)
 
 bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QString &assetAccount, int edition)
 {
-    const Row row = itemRow(productKey);
+    const ItemRow row = itemRow(productKey);
     if (!row.found())
         return false;
     if (itemsInProgress().contains(productKey))
@@ -323,12 +450,12 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
     const int prodType = row.whole(QStringLiteral("ProdType"));
     // The parent first.
     const int parentKey = row.whole(QStringLiteral("Parent"));
-    const QString parentName = parentKey > 0 ? Module1::GetProductFullName(parentKey) : QString();
+    const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
     if (!parentName.isEmpty() && Module1::FindByFullName(colItems, parentName) == 0
         && !itemsInProgress().contains(parentKey)) {
         if (AddItem(parentKey, incomeAccount, cogsAccount, assetAccount, edition))
             addPlaceholder(colItems, parentName,
-                           ItemKindWord(Module1::GetProductType(parentKey), edition) + QStringLiteral("Ret"));
+                           ItemKindWord(productType(parentKey), edition) + QStringLiteral("Ret"));
     }
 
     const QString word = ItemKindWord(prodType, edition);
@@ -448,11 +575,70 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
 
 int ModifyItem(const Item &record, int productKey, int edition)
 {
-    const Row row = itemRow(productKey);
+    const ItemRow row = itemRow(productKey);
     if (!row.found())
         return 0;
     const int prodType = row.whole(QStringLiteral("ProdType"));
     const QString word = ItemKindWord(prodType, edition);
+
+    // What differs, as the children of the change in their order; the request
+    // is written only when something does.
+    QList<std::pair<QString, QString>> leaves;     // element, value ("" element: a reference's FullName follows)
+    std::optional<QList<std::pair<QString, QString>>> group;
+    QString groupName;
+
+    const QString name = textOf(row, QStringLiteral("ProductName"));
+    if (name != record.Name)
+        leaves.append({QStringLiteral("Name"), name});
+    const bool service = word == QLatin1String("ItemService") || word == QLatin1String("ItemNonInventory");
+    const bool inventory = word == QLatin1String("ItemInventory");
+    if (service || inventory) {
+        const int parentKey = row.whole(QStringLiteral("Parent"));
+        const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
+        if (!parentName.isEmpty() && parentName != record.ParentRef_FullName)
+            leaves.append({QStringLiteral("ParentRef"), parentName});
+        const QString taxName = taxCodeName(row.whole(QStringLiteral("TaxCode")));
+        if (!taxName.isEmpty() && taxName != record.SalesTaxCodeRef_FullName)
+            leaves.append({QStringLiteral("SalesTaxCodeRef"), taxName});
+    }
+    if (service || inventory) {
+        const QString description = Module1::CleanExportText(textOf(row, QStringLiteral("InvDescription")));
+        const QString poDescription = Module1::CleanExportText(textOf(row, QStringLiteral("PODescription")));
+        const double price = row.number(QStringLiteral("SalesPrice"));
+        const double cost = row.number(QStringLiteral("YourCost"));
+        // Amounts compare as the request writes them, to the cent.
+        auto differs = [](double local, const QString &package) {
+            return amount(local) != amount(QbImportDb::number(package));
+        };
+        if (service) {
+            if (record.SalesAndPurchase != QLatin1String("1")) {
+                if (description != record.Desc || differs(price, record.Price)) {
+                    groupName = QStringLiteral("SalesOrPurchaseMod");
+                    group = QList<std::pair<QString, QString>>{{QStringLiteral("Desc"), description},
+                                                               {QStringLiteral("Price"), amount(price)}};
+                }
+            } else if (description != record.SalesDesc || differs(price, record.SalesPrice)
+                       || poDescription != record.PurchaseDesc || differs(cost, record.PurchaseCost)) {
+                groupName = QStringLiteral("SalesAndPurchaseMod");
+                group = QList<std::pair<QString, QString>>{{QStringLiteral("SalesDesc"), description},
+                                                           {QStringLiteral("SalesPrice"), amount(price)},
+                                                           {QStringLiteral("PurchaseDesc"), poDescription},
+                                                           {QStringLiteral("PurchaseCost"), amount(cost)}};
+            }
+        } else {
+            if (description != record.SalesDesc)
+                leaves.append({QStringLiteral("SalesDesc"), description});
+            // A negative price or cost goes as 0, and compares as what goes.
+            if (differs(std::max(price, 0.0), record.SalesPrice))
+                leaves.append({QStringLiteral("SalesPrice"), amount(std::max(price, 0.0))});
+            if (poDescription != record.PurchaseDesc)
+                leaves.append({QStringLiteral("PurchaseDesc"), poDescription});
+            if (differs(std::max(cost, 0.0), record.PurchaseCost))
+                leaves.append({QStringLiteral("PurchaseCost"), amount(std::max(cost, 0.0))});
+        }
+    }
+    if (leaves.isEmpty() && !group)
+        return 2;
 
     RequestWriter w;
     w.start(word + QStringLiteral("ModRq"));
@@ -460,88 +646,29 @@ int ModifyItem(const Item &record, int productKey, int edition)
     w.start(word + QStringLiteral("Mod"));
     w.text(QStringLiteral("ListID"), record.ListID);
     w.text(QStringLiteral("EditSequence"), record.EditSequence);
-    bool changed = false;
-
-    const QString name = textOf(row, QStringLiteral("ProductName"));
-    if (name != record.Name) {
-        w.text(QStringLiteral("Name"), name);
-        changed = true;
+    for (const auto &[element, value] : leaves) {
+        if (element.endsWith(QLatin1String("Ref")))
+            writeRef(w, element, value);
+        else
+            w.text(element, value);
     }
-    const bool service = word == QLatin1String("ItemService") || word == QLatin1String("ItemNonInventory");
-    const bool inventory = word == QLatin1String("ItemInventory");
-    if (service || inventory) {
-        const int parentKey = row.whole(QStringLiteral("Parent"));
-        const QString parentName = parentKey > 0 ? Module1::GetProductFullName(parentKey) : QString();
-        if (!parentName.isEmpty() && parentName != record.ParentRef_FullName) {
-            writeRef(w, QStringLiteral("ParentRef"), parentName);
-            changed = true;
-        }
-        const int taxCode = row.whole(QStringLiteral("TaxCode"));
-        const QString taxName = taxCode > 0 ? Module1::GetTaxCodeName(taxCode) : QString();
-        if (!taxName.isEmpty() && taxName != record.SalesTaxCodeRef_FullName) {
-            writeRef(w, QStringLiteral("SalesTaxCodeRef"), taxName);
-            changed = true;
-        }
+    if (group) {
+        w.start(groupName);
+        for (const auto &[element, value] : *group)
+            w.text(element, value);
+        w.end();
     }
-    const QString description = Module1::CleanExportText(textOf(row, QStringLiteral("InvDescription")));
-    const QString poDescription = Module1::CleanExportText(textOf(row, QStringLiteral("PODescription")));
-    const double price = row.number(QStringLiteral("SalesPrice"));
-    const double cost = row.number(QStringLiteral("YourCost"));
-    // Amounts compare as the request writes them, to the cent.
-    auto differs = [](double local, const QString &package) {
-        return amount(local) != amount(QbImportDb::number(package));
-    };
-    if (service) {
-        if (record.SalesAndPurchase != QLatin1String("1")) {
-            if (description != record.Desc || differs(price, record.Price)) {
-                w.start(QStringLiteral("SalesOrPurchaseMod"));
-                w.text(QStringLiteral("Desc"), description);
-                w.text(QStringLiteral("Price"), amount(price));
-                w.end();
-                changed = true;
-            }
-        } else if (description != record.SalesDesc || differs(price, record.SalesPrice)
-                   || poDescription != record.PurchaseDesc || differs(cost, record.PurchaseCost)) {
-            w.start(QStringLiteral("SalesAndPurchaseMod"));
-            w.text(QStringLiteral("SalesDesc"), description);
-            w.text(QStringLiteral("SalesPrice"), amount(price));
-            w.text(QStringLiteral("PurchaseDesc"), poDescription);
-            w.text(QStringLiteral("PurchaseCost"), amount(cost));
-            w.end();
-            changed = true;
-        }
-    } else if (inventory) {
-        if (description != record.SalesDesc) {
-            w.text(QStringLiteral("SalesDesc"), description);
-            changed = true;
-        }
-        // A negative price or cost goes as 0, and compares as what goes.
-        if (differs(std::max(price, 0.0), record.SalesPrice)) {
-            w.text(QStringLiteral("SalesPrice"), amount(std::max(price, 0.0)));
-            changed = true;
-        }
-        if (poDescription != record.PurchaseDesc) {
-            w.text(QStringLiteral("PurchaseDesc"), poDescription);
-            changed = true;
-        }
-        if (differs(std::max(cost, 0.0), record.PurchaseCost)) {
-            w.text(QStringLiteral("PurchaseCost"), amount(std::max(cost, 0.0)));
-            changed = true;
-        }
-    }
-    const QString body = w.finish();
-    if (!changed)
-        return 2;
-
     QString response;
-    if (!send(hostVersion(), body, response))
+    if (!send(hostVersion(), w.finish(), response))
         return 0;
     const Answer a = readAnswer(response, word + QStringLiteral("Mod"), QStringLiteral("QBmodItem"));
     if (!a.accepted)
         return 0;
     if (a.listId.isEmpty())
         return -1;
-    storeListId(QStringLiteral("Product"), QStringLiteral("ProductKey"), productKey, a.listId);
+    // The package keeps an item's id when it changes it: write only a new one.
+    if (a.listId != row.text(QStringLiteral("ListID")))
+        storeListId(QStringLiteral("Product"), QStringLiteral("ProductKey"), productKey, a.listId);
     return 1;
 }
 
@@ -558,7 +685,7 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             LoadAccounts();
 
         QVariantList params;
-        rowQuery = QStringLiteral("SELECT * FROM Stock");
+        rowQuery = QStringLiteral("SELECT CustomerKey, FullName, ListID, ProdType FROM Stock");
         if (!filter.isEmpty())
             rowQuery += QStringLiteral(" WHERE") + filter.sql(&params);
         // By kind, so that parts and services go before the groups and
@@ -575,6 +702,20 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             queryInto(2, colVendors);
 
         const int keyColumn = rows.column(QStringLiteral("CustomerKey"));
+        // The rows of all the items at once, read in a few queries.
+        ItemRunCache cache;
+        {
+            QList<int> keys;
+            keys.reserve(rows.count());
+            for (qsizetype r = 0; r < rows.count(); ++r)
+                keys.append(modFunctions::ToDoubleOrZero(rows.value(r, keyColumn)));
+            cache.rows = ItemRow::read(keys);
+        }
+        runCache() = &cache;
+        struct Release
+        {
+            ~Release() { runCache() = nullptr; }
+        } release;
         const int nameColumn = rows.column(QStringLiteral("FullName"));
         const int listIdColumn = rows.column(QStringLiteral("ListID"));
         const int typeColumn = rows.column(QStringLiteral("ProdType"));
@@ -643,7 +784,7 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             }
 
             if (AddItem(key, incomeAccount, cogsAccount, assetAccount, edition)) {
-                addPlaceholder(colItems, Module1::GetProductFullName(key), word + QStringLiteral("Ret"));
+                addPlaceholder(colItems, productFullName(key), word + QStringLiteral("Ret"));
             } else if (report) {
                 result += QStringLiteral("Problem with exporting of the item: ") + fullName + Lf;
             } else if (!ask(QStringLiteral("You have problem with exporting of the item ") + fullName
