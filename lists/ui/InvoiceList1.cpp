@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList1.h"
+#include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"
 
 #include "core/Twips.h"
@@ -450,6 +451,8 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdBatchPrint")},
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
+    if (routine == QLatin1String("mnuImport_Click"))
+        return regim == QLatin1String("Order");
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
@@ -1507,4 +1510,12 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
         dialog.Form_Load();
         return dialog.exec() == QDialog::Accepted;
     };
+}
+
+void InvoiceList1::mnuImport_Click()
+{
+    if (regim != QLatin1String("Order"))
+        return;
+    SalesHistoryImport::run(this, regim);
+    cmdRefresh_Click();
 }
