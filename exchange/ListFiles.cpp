@@ -143,31 +143,87 @@ QString exportQuery(const QString &kind)
         + (vendor ? QStringLiteral("Vendor ORDER BY VendorKey") : QStringLiteral("Customer ORDER BY CustomerKey"));
 }
 
+namespace {
+
+// One value, quoted, onto UTF-8 text: the fast forms of csvText for the
+// export's many cells.
+void appendCsvValue(QByteArray &out, const QVariant &v)
+{
+    out += '"';
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            out += QByteArray::number(qint64(d));
+        else
+            out += QByteArray::number(d, 'g', 15);
+        break;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        if (text.contains(u'"'))
+            out += QString(text).replace(u'"', QStringLiteral("\"\"")).toUtf8();
+        else
+            out += text.toUtf8();
+        break;
+    }
+    default:
+        if (!v.isNull()) {
+            const QByteArray text = ListFiles::csvText(v, QString()).toUtf8();
+            out += text.contains('"') ? QByteArray(text).replace("\"", "\"\"") : text;
+        }
+    }
+    out += '"';
+}
+
+}
+
 QByteArray exportCsv(const QString &kind)
 {
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     const QStringList names = exportColumns(kind);
-    const ado::QueryResult r = conn->query(exportQuery(kind));
-    QString text;
-    text.reserve(int(std::min<qsizetype>(r.rows * 40 * names.size() / 4 + 1024, 1 << 28)));
+    QByteArray out;
     for (int i = 0; i < names.size(); ++i) {
         if (i)
-            text += u',';
-        appendQuoted(text, names.at(i));
+            out += ',';
+        out += '"' + names.at(i).toUtf8() + '"';
     }
-    text += QStringLiteral("\r\n");
+    out += "\r\n";
+    // The rows a block at a time: a long item list is never held whole.
+    constexpr qsizetype block = 4096;
+    ado::QueryResult r;
+    std::shared_ptr<ado::RowStream> rest = conn->queryStream(exportQuery(kind), {}, block, r);
     const int columns = int(r.columns.size());
-    for (qsizetype row = 0; row < r.rows; ++row) {
-        if (row)
-            text += QStringLiteral("\r\n");
-        for (int c = 0; c < columns; ++c) {
-            if (c)
-                text += u',';
-            appendQuoted(text, csvText(r.value(row, c), QString()));
+    bool first = true;
+    for (;;) {
+        out.reserve(out.size() + r.rows * columns * 12);
+        for (qsizetype row = 0; row < r.rows; ++row) {
+            if (!first)
+                out += "\r\n";
+            first = false;
+            for (int c = 0; c < columns; ++c) {
+                if (c)
+                    out += ',';
+                appendCsvValue(out, r.value(row, c));
+            }
         }
+        if (!rest || rest->atEnd())
+            break;
+        r.cells.reset(columns);
+        r.rows = 0;
+        rest->read(r.cells, block);
+        r.rows = r.cells.rowCount();
+        if (r.rows == 0)
+            break;
     }
-    text += QStringLiteral("\r\n");
-    return text.toUtf8();
+    out += "\r\n";
+    return out;
 }
 
 bool writeExportCsv(const QString &kind, const QString &path, QString *error)

@@ -123,12 +123,12 @@ int AddNewSalesOrder(const SalesOrderHeader &h, const Customer &c)
     };
     set("InvNomer", h.number);
     if (const QDate d = Marketplace::ReadDate(h.saleDate); d.isValid())
-        set("Date", QDateTime(d, QTime(0, 0)));
+        set("Date", d);
     if (const QDate d = Marketplace::ReadDate(h.paidOn); d.isValid())
-        set("DateRequired", QDateTime(d, QTime(0, 0)));
+        set("DateRequired", d);
     set("ShipMethod", h.shipMethod);
     if (const QDate d = Marketplace::ReadDate(h.dispatched); d.isValid())
-        set("DateShip", QDateTime(d, QTime(0, 0)));
+        set("DateShip", d);
     set("PricesIncTax", h.pricesIncTax ? 1 : 0);
     set("TaxShipping", h.taxShipping ? 1 : 0);
     set("Shipping", amount(h.shipping));
@@ -367,11 +367,26 @@ QString UsefulPart(const QString &text)
     return Module1::DoubleInnerQuotes(text.mid(at));
 }
 
+static QDate readDateText(const QString &t);
+
 QDate ReadDate(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
+    // A file repeats its few dates on every row: each text is parsed once.
+    thread_local QHash<QString, QDate> seen;
+    if (const auto it = seen.constFind(t); it != seen.constEnd())
+        return *it;
+    if (seen.size() > 4096)
+        seen.clear();
+    const QDate d = readDateText(t);
+    seen.insert(t, d);
+    return d;
+}
+
+static QDate readDateText(const QString &t)
+{
     static const char *const formats[] = {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy",
                                           "d-MMM-yy", "dd-MMM-yy", "d-MMM-yyyy", "dd-MMM-yyyy", "MMM-dd-yy",
                                           "MMM-d-yy", "MMM-dd-yyyy", "d MMM yyyy", "dd MMM yyyy", "dd.MM.yyyy"};
@@ -484,19 +499,47 @@ private:
         int key = 0, type = 0;
         QString name;
     };
-    QHash<QString, ItemInfo> itemsByTitle;
+    QHash<QString, ItemInfo> itemsByTitle;   // by InvDescription, letter case ignored
+    bool itemsLoaded = false;
+    void loadItems()
+    {
+        // One read of the item list instead of a search per row: the
+        // description is not indexed, and a shop's list can be long.
+        const ado::QueryResult r = Module1::RequireConnection()->query(
+            QStringLiteral("SELECT ProductKey, InvDescription, ProdType, ProductName FROM Product ORDER BY ProductKey"));
+        itemsByTitle.reserve(int(r.rows));
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QString d = Module1::NzText(r.value(i, 1)).toString();
+            if (d.isEmpty())
+                continue;
+            const QString folded = d.toCaseFolded();
+            if (!itemsByTitle.contains(folded))
+                itemsByTitle.insert(folded, ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(),
+                                                     Module1::NzText(r.value(i, 3)).toString()});
+        }
+        itemsLoaded = true;
+    }
     QHash<QString, int> customersByBuyer;
     QHash<int, Customer> customerRecords;
     QHash<QString, int> shipMethods;
     QHash<QString, int> currencies;
     int templateKey = 0;
-    void forget()
+    // The lookups as an order began, given back when it is rolled back
+    // (the copies share their data until the order adds something).
+    struct Snapshot
     {
-        itemsByTitle.clear();
-        customersByBuyer.clear();
-        customerRecords.clear();
-        shipMethods.clear();
-        currencies.clear();
+        QHash<QString, ItemInfo> items;
+        QHash<QString, int> customers, shipMethods, currencies;
+        QHash<int, Customer> records;
+    };
+    Snapshot snapshot() const { return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords}; }
+    void restore(const Snapshot &s)
+    {
+        customerRecords = s.records;
+        itemsByTitle = s.items;
+        customersByBuyer = s.customers;
+        shipMethods = s.shipMethods;
+        currencies = s.currencies;
     }
     int shipMethod(QString text)
     {
@@ -534,14 +577,16 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
         item.price = Money::roundHalfEven(item.price / ((100 + r) / 100), priceDecimals());
     item.unitTax = Money::roundHalfEven(item.price * r / 100, priceDecimals());
 
-    if (const auto known = itemsByTitle.constFind(item.title); known != itemsByTitle.constEnd()) {
+    if (!itemsLoaded)
+        loadItems();
+    if (const auto known = itemsByTitle.constFind(item.title.toCaseFolded()); known != itemsByTitle.constEnd()) {
         item.key = known->key;
         item.type = known->type;
         item.name = known->name;
         return ItemOutcome::Found;
     }
-    item.key = Module1::FindProductKeyByDescription(item.title);
-    if (item.key <= 0 && !item.serial.isEmpty()) {
+    item.key = 0;
+    if (!item.serial.isEmpty()) {
         QString name = Module::UnusedProductName(item.title);
         const int answer = im.env.askNewItem
             ? im.env.askNewItem(item.serial + u'-' + name + u'-' + item.title)
@@ -565,7 +610,8 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
         return ItemOutcome::Skipped;
     item.type = Module1::GetProductType(item.key);
     item.name = Module1::GetProductName(item.key);
-    itemsByTitle.insert(item.title, ItemInfo{item.key, item.type, item.name});
+    if (!item.title.isEmpty())
+        itemsByTitle.insert(item.title.toCaseFolded(), ItemInfo{item.key, item.type, item.name});
     return ItemOutcome::Found;
 }
 
@@ -641,6 +687,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
 {
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     auto savepoint = std::make_unique<ado::Transaction>(*conn);
+    const Snapshot before = snapshot();
     const Row first{&table.rows.at(rowsOfOrder.first()), &columns};
     try {
         // The currency first: an order whose rate cannot be found is not asked about.
@@ -697,7 +744,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
                 result.cancelled = true;
                 if (i == 0) {
                     savepoint.reset(); // nothing of this order is written
-                    forget();
+                    restore(before);
                     return;
                 }
                 break;
@@ -778,7 +825,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         ++result.imported;
     } catch (const ado::Error &e) {
         savepoint.reset();
-        forget();
+        restore(before);
         result.rejected << Rejected{number, e.description()};
     }
 }
