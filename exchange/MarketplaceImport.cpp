@@ -524,6 +524,25 @@ private:
     QHash<QString, int> shipMethods;
     QHash<QString, int> currencies;
     int templateKey = 0;
+    // The orders whose numbers begin with the prefix, by number (letter case
+    // ignored, as the engine compares): one read instead of a search per order.
+    QHash<QString, int> orders;
+    bool ordersLoaded = false;
+    int orderKey(const QString &number)
+    {
+        if (!ordersLoaded) {
+            const ado::QueryResult r = Module1::RequireConnection()->query(
+                QStringLiteral("SELECT InvNomer, InvKey FROM SOrder WHERE InvNomer LIKE ? ORDER BY InvKey"),
+                {im.prefix + u'%'});
+            for (qsizetype i = 0; i < r.rows; ++i) {
+                const QString n = Module1::NzText(r.value(i, 0)).toString().toCaseFolded();
+                if (!orders.contains(n))
+                    orders.insert(n, r.value(i, 1).toInt());
+            }
+            ordersLoaded = true;
+        }
+        return orders.value(number.toCaseFolded(), 0);
+    }
     // The lookups as an order began, given back when it is rolled back
     // (the copies share their data until the order adds something).
     struct Snapshot
@@ -531,11 +550,16 @@ private:
         QHash<QString, ItemInfo> items;
         QHash<QString, int> customers, shipMethods, currencies;
         QHash<int, Customer> records;
+        QHash<QString, int> orders;
     };
-    Snapshot snapshot() const { return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords}; }
+    Snapshot snapshot() const
+    {
+        return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords, orders};
+    }
     void restore(const Snapshot &s)
     {
         customerRecords = s.records;
+        orders = s.orders;
         itemsByTitle = s.items;
         customersByBuyer = s.customers;
         shipMethods = s.shipMethods;
@@ -763,18 +787,14 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         if (transaction.isEmpty())
             transaction = first[QStringLiteral("Order ID")];
 
-        int existingKey = -1;
+        int existingKey = 0;
         if (decision == Decision::None) {
-            const QVariant existing =
-                conn->scalar(QStringLiteral("SELECT InvKey FROM SOrder WHERE InvNomer=? ORDER BY InvKey"), {number});
-            existingKey = existing.isNull() ? 0 : existing.toInt();
-            if (!existing.isNull()) {
+            existingKey = orderKey(number);
+            if (existingKey > 0) {
                 if (im.env.askDuplicate && im.env.askDuplicate(SalesImport::duplicateQuestion(number))) {
                     suffix = 1001;
                     for (int i = 2; i <= 1000; ++i)
-                        if (conn->scalar(QStringLiteral("SELECT InvKey FROM SOrder WHERE InvNomer=?"),
-                                         {number + u'_' + QString::number(i)})
-                                .isNull()) {
+                        if (orderKey(number + u'_' + QString::number(i)) == 0) {
                             suffix = i;
                             break;
                         }
@@ -785,8 +805,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
             }
         }
         const QString used = decision == Decision::Renumber ? number + u'_' + QString::number(suffix) : number;
-        if (used != number || decision == Decision::Replace)
-            existingKey = -1;
+        existingKey = orderKey(used);
 
         Module1::SalesOrderHeader h;
         h.number = used;
@@ -818,6 +837,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         h.templateKey = templateKey;
         h.existingKey = existingKey;
         const int invKey = Module1::AddNewSalesOrder(h, record);
+        orders.insert(used.toCaseFolded(), invKey);
         for (ItemRow &i : items)
             Module1::AddNewSalesOrderItem(used, invKey, i.key, i.name, i.title, i.type, i.quantity, i.price, i.unitTax,
                                           i.txn, i.serial);
@@ -842,6 +862,9 @@ Result Run::go()
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
     templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
+    // Read before the first order's snapshot, so that a rollback keeps them.
+    loadItems();
+    orderKey(QString());
     QString previous;
     QList<int> current;
     QString currentNumber;

@@ -144,6 +144,7 @@ private slots:
     void vatAndShipping_data();
     void vatAndShipping();
     void newItemQuestion();
+    void orderThatCannotBeSaved();
 
 private:
     SalesImport importer(RateServer &rates, QStringList *questions = nullptr, bool renumber = true)
@@ -434,6 +435,42 @@ void TestMarketplace::newItemQuestion()
     QCOMPARE(r2.imported, 0);
     QCOMPARE(fx.count("SOrder"), 0);
     QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Dee New'").toInt(), 0);
+}
+
+void TestMarketplace::orderThatCannotBeSaved()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    if (fx.isServer())
+        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
+                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
+    else
+        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
+                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+    QStringList lines{line(header)};
+    lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
+    lines << row(sale("2", "Bob New", "Gadget", "1", "£3.00"));
+    lines << row(sale("3", "Cy", "Gadget", "1", "£4.00"));
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    if (fx.isServer())
+        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
+    else
+        fx.script("DROP TRIGGER refuse_eb2;");
+    // The refused order is rolled back alone (its new buyer too) and listed.
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.rejected.size(), 1);
+    QCOMPARE(r.rejected.first().number, QString("EB2"));
+    QVERIFY(r.rejected.first().reason.contains("order refused"));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1", "EB3"}));
+    QCOMPARE(fx.rows("select d.InvNomer, d.ProductCode from OrderDetail d order by d.InvNomer"),
+             (QStringList{"EB1|WID", "EB3|GAD"}));
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Bob New'").toInt(), 0);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 TRO_TEST_MAIN(TestMarketplace)
