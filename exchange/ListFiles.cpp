@@ -222,7 +222,9 @@ QByteArray exportCsv(const QString &kind)
         if (r.rows == 0)
             break;
     }
-    out += "\r\n";
+    // One line break after the last row; the header of an empty list has its own.
+    if (!first)
+        out += "\r\n";
     return out;
 }
 

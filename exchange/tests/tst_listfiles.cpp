@@ -152,6 +152,9 @@ void TestListFiles::csvExport()
     QCOMPARE(tv.at(head.indexOf("Department")), QString("")); // Null
 
     // Customers: the number first, then the 27 address columns.
+    // An empty list gives its header line alone.
+    QCOMPARE(ListFiles::exportCsv("Customer").count("\r\n"), 1);
+    QVERIFY(ListFiles::exportCsv("Vendor").startsWith("\"VendorNomer\",\"CompanyName\""));
     fx.exec("INSERT INTO Customer (CustomNomer, CompanyName, FullName) VALUES (?,?,?)", {"C1", "O'Brien, Sons", "OB"});
     QVERIFY(ListFiles::writeExportCsv("Customer", dir.filePath("c.csv"), &error));
     const QList<QStringList> customers = pythonRows(dir.filePath("c.csv"));
