@@ -1,6 +1,7 @@
 #include "lists/ui/InvoiceList1.h"
 
 #include "accounting/ExportRun.h"
+#include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"
 
 #include "core/Twips.h"
@@ -452,6 +453,8 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdBatchPrint")},
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
+    if (routine == QLatin1String("mnuImport_Click"))
+        return regim == QLatin1String("Order");
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
@@ -1543,4 +1546,12 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
         dialog.Form_Load();
         return dialog.exec() == QDialog::Accepted;
     };
+}
+
+void InvoiceList1::mnuImport_Click()
+{
+    if (regim != QLatin1String("Order"))
+        return;
+    SalesHistoryImport::run(this, regim);
+    cmdRefresh_Click();
 }

@@ -138,6 +138,9 @@ public slots:
     // Import from QuickBooks: the import dialog in the mode of the list's kind
     // (none for kinds the package has no documents of), then the list again.
     void mnuImportQB_Click();
+    // The sales-order list's import of a marketplace sales-history file
+    // (SalesHistoryImport), then the list again.
+    void mnuImport_Click();
     static QString importMode(const QString &kind);
     // Export to QuickBooks: the export dialog for the list's kind with the
     // list's condition (filter, quick filter and kind condition); nothing for

@@ -110,6 +110,15 @@ public slots:
     // (CustomerListImport.cpp).
     void mnuImport_Click();
     void mnuUpdateXls();
+    // The list's own files (CustomerListFiles.cpp): the CSV export, the
+    // renaming of items from a CSV file, and the XML rowset files of the
+    // table and of the assembly components.
+    void mnuExport_Click();
+    void UpdateItemCode();
+    void mnuExportXML_Click();
+    void mnuImportXML_Click();
+    void mnuExportAssemblyXML_Click();
+    void mnuImportAssemblyXML_Click();
 
     // Statements, column options, the new purchase order, the cell copy of
     // the main window's "Copy" and the new-document buttons.
