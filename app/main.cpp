@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Startup.h"
 #include "accounting/ui/AccountingCommands.h"
+#include "editionimport/ui/EditionImportCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mainwindow/ui/MainWiring.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
     registerTemplatesCommands(registry, context);
+    registerEditionImportCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
     auto *mainWindow = new frmMain;

@@ -153,5 +153,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Before the application object goes (see BenchDatabase::release).
+    BenchDatabase::release();
     return 0;
 }

@@ -219,6 +219,12 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
         term.append(term.isEmpty() ? SqlCondition::sqlPiece(QStringLiteral("("), QString())
                                    : SqlCondition::sqlPiece(QStringLiteral(" OR ")));
     };
+    // The plain text columns are tested together: their texts joined by a line
+    // break (no typed text holds one) and folded to lower case once per row,
+    // one pattern test in place of one per column. The text form still names
+    // each column.
+    qsizetype joinedPiece = -1;
+    QStringList joined;
     for (const Column &c : columns) {
         if (!c.visible)
             continue;
@@ -264,12 +270,32 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
                 like.function = QStringLiteral("UPPER");
                 like.shownApart = true;
                 term.append(like);
+            } else if (joinedPiece < 0) {
+                joinedPiece = term.size();
+                joined << asText;
+                term.append(SqlCondition::sqlPiece(QString(), c.name + QStringLiteral(" Like ")));
+                SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), text, QStringLiteral("%"));
+                like.function = QStringLiteral("LOWER");
+                like.shownApart = true;
+                term.append(like);
             } else {
-                term.append(SqlCondition::sqlPiece(asText + QStringLiteral(" LIKE "), c.name + QStringLiteral(" Like ")));
-                term.append(SqlCondition::likePiece(QStringLiteral("%"), text, QStringLiteral("%")));
+                // Shown, not run: the joined test above covers this column.
+                joined << asText;
+                term.removeLast(); // the " OR " that orPiece added
+                term.append(SqlCondition::sqlPiece(QString(), QStringLiteral(" OR ")));
+                term.append(SqlCondition::sqlPiece(QString(), c.name + QStringLiteral(" Like '%")
+                                                                  + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+                                                                  + QStringLiteral("%'")));
             }
             break;
         }
+    }
+    if (joinedPiece >= 0) {
+        QStringList parts;
+        for (const QString &c : std::as_const(joined))
+            parts << QStringLiteral("COALESCE(%1,'')").arg(c);
+        term[joinedPiece].sql =
+            QStringLiteral("LOWER(") + parts.join(QStringLiteral(" || '\n' || ")) + QStringLiteral(") LIKE ");
     }
     SqlCondition out;
     if (!term.isEmpty()) {

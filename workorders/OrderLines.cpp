@@ -2,26 +2,33 @@
 
 namespace WorkOrders {
 
+// The quantity still open on each of the item's lines is the line's quantity
+// less what live documents took of it, summed per line through the index on
+// the taking documents' line reference (a view that totals every line of
+// every document would read the whole table for one item).
 QString orderLinesSql(bool purchase)
 {
     if (!purchase)
         return QStringLiteral(
-            "SELECT OrderDetail.InvNomer AS Sales_Order, SOrder.Date, "
-            "COALESCE(OrderDetail.Quantity,0)-COALESCE(pAllocated1.Sum_Quantity,0) AS Allocated, "
+            "SELECT Sales_Order, Date, Allocated, Price FROM (SELECT OrderDetail.InvDetKey, "
+            "OrderDetail.InvNomer AS Sales_Order, SOrder.Date AS Date, "
+            "COALESCE(OrderDetail.Quantity,0)-COALESCE((SELECT Sum(InvoiceDetail.Quantity) FROM InvoiceDetail "
+            "WHERE InvoiceDetail.OrdDetKey = OrderDetail.InvDetKey "
+            "AND (InvoiceDetail.Status=0 OR InvoiceDetail.Status IS NULL)),0) AS Allocated, "
             "OrderDetail.UnitPrice AS Price "
-            "FROM (OrderDetail LEFT JOIN pAllocated1 ON OrderDetail.InvDetKey = pAllocated1.OrdDetKey) "
-            "LEFT JOIN SOrder ON SOrder.InvNomer=OrderDetail.InvNomer "
-            "WHERE SOrder.Status < 1 AND COALESCE(OrderDetail.Quantity,0)-COALESCE(pAllocated1.Sum_Quantity,0) > 0 "
-            "AND OrderDetail.ProductKey = ? ORDER BY OrderDetail.InvDetKey");
+            "FROM OrderDetail LEFT JOIN SOrder ON SOrder.InvNomer=OrderDetail.InvNomer "
+            "WHERE SOrder.Status < 1 AND OrderDetail.ProductKey = ?) AS OpenLines "
+            "WHERE Allocated > 0 ORDER BY InvDetKey");
     return QStringLiteral(
-        "SELECT POrderDetail.POrdNomer, POrder.Date, "
-        "COALESCE(POrderDetail.Quantity,0)-COALESCE(OnOrdered1.Sum_Quantity,0) AS OnOrdered, "
-        "POrderDetail.UnitPrice, POrder.DateRequired "
-        "FROM (POrderDetail LEFT JOIN OnOrdered1 ON POrderDetail.POrdDetKey = OnOrdered1.POrdDetKey) "
-        "LEFT JOIN POrder ON POrder.POrdNomer=POrderDetail.POrdNomer "
-        "WHERE (POrderDetail.Status=0 OR POrderDetail.Status IS NULL) "
-        "AND COALESCE(POrderDetail.Quantity,0)-COALESCE(OnOrdered1.Sum_Quantity,0) > 0 "
-        "AND POrderDetail.ProductKey = ? ORDER BY POrderDetail.POrdDetKey");
+        "SELECT POrdNomer, Date, OnOrdered, UnitPrice, DateRequired FROM (SELECT POrderDetail.POrdDetKey, "
+        "POrderDetail.POrdNomer AS POrdNomer, POrder.Date AS Date, "
+        "COALESCE(POrderDetail.Quantity,0)-COALESCE((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail "
+        "WHERE ReceiverDetail.POrdDetKey = POrderDetail.POrdDetKey "
+        "AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL)),0) AS OnOrdered, "
+        "POrderDetail.UnitPrice AS UnitPrice, POrder.DateRequired AS DateRequired "
+        "FROM POrderDetail LEFT JOIN POrder ON POrder.POrdNomer=POrderDetail.POrdNomer "
+        "WHERE (POrderDetail.Status=0 OR POrderDetail.Status IS NULL) AND POrderDetail.ProductKey = ?) AS OpenLines "
+        "WHERE OnOrdered > 0 ORDER BY POrdDetKey");
 }
 
 ado::QueryResult openOrderLines(ado::Connection &connection, int productKey, bool purchase)

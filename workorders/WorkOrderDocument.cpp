@@ -468,6 +468,12 @@ void WorkOrderDocument::setLineValue(int row, const QString &column, const QVari
         rsD->setValue(column, value);
 }
 
+void WorkOrderDocument::setLineValue(int row, int column, const QVariant &value)
+{
+    if (moveTo(row))
+        rsD->setValue(column, value);
+}
+
 int WorkOrderDocument::addLine()
 {
     rsD->AddNew();

@@ -176,6 +176,7 @@ public:
     double lineNumber(int row, const QString &column) const;
     QString lineText(int row, const QString &column) const;
     void setLineValue(int row, const QString &column, const QVariant &value);
+    void setLineValue(int row, int column, const QVariant &value); // a WoCol column
     int addLine();
     void insertLineBefore(int row);
     void insertLinesAfter(int row, int count);

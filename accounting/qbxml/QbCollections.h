@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace modQuickBooks {
@@ -59,6 +61,9 @@ public:
                 throw DuplicateKey(key);
             m_index.insert(folded, m_items.size());
         }
+        for (int f = 0; f < FieldCount; ++f)
+            if (m_fieldIndex[f])
+                m_fieldIndex[f]->insert(fieldKey(Field(f), *record), m_items.size());
         m_items.append(std::move(record));
         m_keys.append(key);
     }
@@ -67,6 +72,37 @@ public:
         m_items.clear();
         m_keys.clear();
         m_index.clear();
+        for (auto &index : m_fieldIndex)
+            index.reset();
+    }
+
+    // Look-ups by a field of the records, over a hash index built at the first
+    // look-up and kept up to date by add(). Names compare trimmed and
+    // upper-cased; ListID exactly. A record changed after it was added keeps
+    // its old place in the index.
+    enum Field { FullName, Name, FullNameOrName, ListID, FieldCount };
+    // Position from 0 of the first record whose field equals the text; -1 when none.
+    qsizetype firstWith(Field field, const QString &text) const
+    {
+        auto &index = m_fieldIndex[field];
+        if (!index) {
+            index.emplace();
+            index->reserve(m_items.size());
+            for (qsizetype i = 0; i < m_items.size(); ++i)
+                index->insert(fieldKey(field, *m_items.at(i)), i);
+        }
+        const auto it = index->constFind(field == ListID ? text : nameKey(text));
+        return it == index->constEnd() ? -1 : *it;
+    }
+    qsizetype firstWithFullName(const QString &name) const
+    {
+        static_assert(requires(const T &r) { r.FullName; }, "the records of this collection have no full names");
+        return firstWith(FullName, name);
+    }
+    qsizetype firstWithName(const QString &name) const
+    {
+        static_assert(requires(const T &r) { r.Name; }, "the records of this collection have no names");
+        return firstWith(Name, name);
     }
 
     auto begin() const { return m_items.cbegin(); }
@@ -83,9 +119,48 @@ private:
         return key;
     }
 
+    static QString nameKey(const QString &name) { return name.trimmed().toUpper(); }
+    static QString fieldKey(Field field, const T &r)
+    {
+        constexpr bool hasFullName = requires { r.FullName; };
+        constexpr bool hasName = requires { r.Name; };
+        constexpr bool hasListId = requires { r.ListID; };
+        switch (field) {
+        case FullName:
+            if constexpr (hasFullName)
+                return nameKey(r.FullName);
+            break;
+        case Name:
+            if constexpr (hasName)
+                return nameKey(r.Name);
+            break;
+        case FullNameOrName:
+            if constexpr (hasFullName && hasName)
+                return nameKey(r.FullName.trimmed().isEmpty() ? r.Name : r.FullName);
+            break;
+        case ListID:
+            if constexpr (hasListId)
+                return r.ListID;
+            break;
+        case FieldCount:
+            break;
+        }
+        return {};
+    }
+    // A multi-hash would keep later records too; only the first of a name counts.
+    struct FirstIndex : QHash<QString, qsizetype>
+    {
+        void insert(const QString &key, qsizetype position)
+        {
+            if (!contains(key))
+                QHash<QString, qsizetype>::insert(key, position);
+        }
+    };
+
     QList<Ptr> m_items;
     QList<QString> m_keys;
     QHash<QString, qsizetype> m_index;
+    mutable std::array<std::optional<FirstIndex>, FieldCount> m_fieldIndex;
 };
 
 // The records read from the package's answers to queries, one collection per

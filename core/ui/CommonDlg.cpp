@@ -200,7 +200,7 @@ void CommonDlg::ShowPrinter()
     QPrinter *p = printer();
     Dialogs::Request request;
     request.kind = Dialogs::Request::Printer;
-    request.title = QStringLiteral("Print");
+    request.title = DialogTitle.isEmpty() ? QStringLiteral("Print") : DialogTitle;
     request.values = {{QStringLiteral("Flags"), flags},
                       {QStringLiteral("FromPage"), pages.fromPage},
                       {QStringLiteral("ToPage"), pages.toPage},
@@ -212,6 +212,7 @@ void CommonDlg::ShowPrinter()
         p->setFromTo(pages.fromPage, pages.toPage);
         p->setCopyCount(qMax(1, Copies));
         QPrintDialog dialog(p, owner());
+        dialog.setWindowTitle(request.title);
         dialog.setMinMax(pages.minPage, pages.maxPage);
         if (dialog.exec() != QDialog::Accepted)
             return Dialogs::Answer{Dialogs::Cancel, {}, {}};

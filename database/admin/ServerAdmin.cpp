@@ -185,6 +185,12 @@ void createDatabase(const Login &login, const QString &script, bool dropExisting
     buildDatabase(*c, script, progress);
 }
 
+void dropDatabase(const Login &login, const QString &name)
+{
+    const auto m = connect(login, maintenance);
+    m->executeScript(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(name) + QStringLiteral(" WITH (FORCE)"));
+}
+
 Result backupDatabase(const Login &login, const QString &archive, const QString &workFolder,
                       const Progress &progress)
 {

@@ -48,6 +48,8 @@ void buildDatabase(ado::Connection &c, const QString &script, const Progress &pr
 // Creates login.database (dropping it first when dropExisting is set) and
 // builds it from the table script. Throws ado::Error on failure.
 void createDatabase(const Login &login, const QString &script, bool dropExisting, const Progress &progress = {});
+// Drops a database of the server, ending its open sessions. Throws ado::Error on failure.
+void dropDatabase(const Login &login, const QString &name);
 
 struct Result
 {

@@ -155,7 +155,8 @@ Table salesHeader(const QString &name)
         .index(QStringLiteral("KeyCode"))
         .index(QStringLiteral("Status"))
         .index(QStringLiteral("CurrKey"))
-        .index(QStringLiteral("OrdKey"));
+        .index(QStringLiteral("OrdKey"))
+        .index(QStringLiteral("TemplateKey"));
 }
 
 // InvoiceDetail, OrderDetail and EstimateDetail share one layout. The one-step
@@ -254,7 +255,8 @@ Table party(const QString &name, const QString &keyName, const QString &numberNa
         .index(QStringLiteral("FullName"))
         .index(QStringLiteral("CompanyName"))
         .index(numberName)
-        .index(QStringLiteral("ListID"));
+        .index(QStringLiteral("ListID"))
+        .index(QStringLiteral("TemplateKey"));
 }
 
 // Customer and vendor payments: one layout; on PaymentVen, Customer holds the
@@ -284,7 +286,8 @@ Table paymentHeader(const QString &name)
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .index(QStringLiteral("PaymentNomer"))
         .uniqueNumber(QStringLiteral("PaymentNomer"))
-        .index(QStringLiteral("Customer"));
+        .index(QStringLiteral("Customer"))
+        .index(QStringLiteral("TemplateKey"));
 }
 
 Table paymentLines(const QString &name)
@@ -445,7 +448,8 @@ QList<Table> build()
         .index(QStringLiteral("ProductName"))
         .index(QStringLiteral("FullName"))
         .index(QStringLiteral("KeyCode"))
-        .index(QStringLiteral("ListID"));
+        .index(QStringLiteral("ListID"))
+        .index(QStringLiteral("TemplateKey"));
 
     all << T(QStringLiteral("ProductSet"))
         .key(QStringLiteral("PKey"))
@@ -688,7 +692,8 @@ QList<Table> build()
         .uniqueNumber(QStringLiteral("POrdNomer"))
         .index(QStringLiteral("TxnId"))
         .index(QStringLiteral("Date"))
-        .index(QStringLiteral("Vendor"));
+        .index(QStringLiteral("Vendor"))
+        .index(QStringLiteral("TemplateKey"));
 
     all << T(QStringLiteral("POrderDetail"))
         .key(QStringLiteral("POrdDetKey"))
@@ -766,7 +771,8 @@ QList<Table> build()
         .index(QStringLiteral("TxnID"))
         .index(QStringLiteral("Date"))
         .index(QStringLiteral("Vendor"))
-        .index(QStringLiteral("POrdKey"));
+        .index(QStringLiteral("POrdKey"))
+        .index(QStringLiteral("TemplateKey"));
 
     all << T(QStringLiteral("ReceiverDetail"))
         .key(QStringLiteral("RecDetKey"))

@@ -146,6 +146,9 @@ void makeOld(TestSupport::TestDatabase &db)
         dropColumn(db, QStringLiteral("Users"), QString::fromLatin1(col));
     for (const char *t : {"CustomerRMAdocs", "CustomerRMA", "StatusRMA", "LogEvent", "Currencies"})
         db.exec(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
+    // Made before the template-in-use check sought its tables by index.
+    for (const char *t : {"Invoice", "Customer", "PaymentVen", "Receiver"})
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_%1_TemplateKey").arg(QString::fromLatin1(t)));
     createPossibleViews(db, {QStringLiteral("InvPay2"), QStringLiteral("SerialShipping"),
                              QStringLiteral("SOrderReport2"), QStringLiteral("AllocatedReport")});
     db.exec(QStringLiteral("UPDATE Company SET TaxHead='2.3.10', ListID='OLD-ID'"));

@@ -429,8 +429,10 @@ void Upgrader::stockIndexes()
     }
 }
 
-// The indexes the imports of the accounting link search by: the package's
-// identifiers and the full names of the lists it matches by name. Made when a
+// Single-column indexes added to the schema after databases were made: the
+// ones the imports of the accounting link search by (the package's
+// identifiers and the full names of the lists it matches by name) and the
+// layout-template columns the template-in-use check seeks. Made when a
 // database lacks them.
 void Upgrader::linkIndexes()
 {
@@ -438,6 +440,10 @@ void Upgrader::linkIndexes()
         {"Customer", "ListID"}, {"Vendor", "ListID"}, {"Product", "ListID"}, {"Account", "ListID"},
         {"Account", "FullName"}, {"Invoice", "TxnID"}, {"SOrder", "TxnID"}, {"Estimate", "TxnID"},
         {"POrder", "TxnId"}, {"Receiver", "TxnID"},
+        // The template-in-use check seeks these.
+        {"Invoice", "TemplateKey"}, {"Estimate", "TemplateKey"}, {"SOrder", "TemplateKey"}, {"POrder", "TemplateKey"},
+        {"Receiver", "TemplateKey"}, {"Payment", "TemplateKey"}, {"PaymentVen", "TemplateKey"},
+        {"Product", "TemplateKey"}, {"Customer", "TemplateKey"}, {"Vendor", "TemplateKey"},
     };
     QSet<QString> have;
     const ado::QueryResult r = m_conn->query(

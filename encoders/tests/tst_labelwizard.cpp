@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(w.design.priceFont.size, 14.0);
     }
 
+    // Page Setup: the printer dialog under its own title; Cancel changes nothing.
+    void pageSetup()
+    {
+        TestSupport::ProgramDir dir;
+        TestSupport::DialogRecorder boxes;
+        LabelBC w;
+        w.pbProductCode = QStringLiteral("A1");
+        const QString before = w.txtQuantity->text();
+        boxes.answer(Dialogs::Cancel);
+        w.cmdPageSetup->click();
+        QCOMPARE(boxes.requests().size(), 1);
+        QCOMPARE(boxes.requests().at(0).kind, Dialogs::Request::Printer);
+        QCOMPARE(boxes.requests().at(0).title, QStringLiteral("Page Setup"));
+        QCOMPARE(w.txtQuantity->text(), before);
+    }
+
     // Print: the sheet preview (kind "Label") prints two copies of page 2
     // of a 22-label sheet in two columns to a PDF printer: two pages.
     void printsTheSheet()

@@ -468,6 +468,7 @@ void LabelBC::cmdPageSetup_Click()
         CommonDlg dialog(this);
         dialog.hOwner = this;
         dialog.setPrinter(m_printer.get());
+        dialog.DialogTitle = QStringLiteral("Page Setup");
         dialog.ShowPrinter();
     } catch (const std::exception &) {
         // Cancelling and errors of the printer dialog change nothing.

@@ -1,4 +1,7 @@
 #include "lists/ui/InvoiceList1.h"
+
+#include "accounting/ExportRun.h"
+#include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"
 
 #include "core/Twips.h"
@@ -450,10 +453,18 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdBatchPrint_Click"), QStringLiteral("cmdBatchPrint")},
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
+    if (routine == QLatin1String("mnuImport_Click"))
+        return regim == QLatin1String("Order");
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
         return !mode.isEmpty() && CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
+    }
+    if (routine == QLatin1String("ExportQB")) {
+        const QString kind = exportKind(regim);
+        const QString command = QStringLiteral("frmExport:") + kind;
+        return !kind.isEmpty() && CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command)
+            && CommandRegistry::instance().editor<ExportRequest>();
     }
     const int row = currentRow();
     // Copy and Copy address work on the current row (the address needs its customer).
@@ -497,6 +508,34 @@ void InvoiceList1::mnuImportQB_Click()
         unsetCursor();
         QApplication::beep();
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Error Message"));
+    }
+    cmdRefresh_Click();
+}
+
+QString InvoiceList1::exportKind(const QString &kind)
+{
+    static const QHash<QString, QString> kinds = {
+        {QStringLiteral("Invoice"), QStringLiteral("Invoice")},   {QStringLiteral("Order"), QStringLiteral("Order")},
+        {QStringLiteral("Estimate"), QStringLiteral("Estimate")}, {QStringLiteral("SaleReceipt"), QStringLiteral("SalesReceipt")},
+        {QStringLiteral("POrder"), QStringLiteral("POrder")},     {QStringLiteral("Receiver"), QStringLiteral("Receiver")},
+    };
+    return kinds.value(kind);
+}
+
+void InvoiceList1::ExportQB()
+{
+    const QString kind = exportKind(regim);
+    if (kind.isEmpty() || !CommandRegistry::permitted(QStringLiteral("frmExport:") + kind))
+        return;
+    try {
+        ExportRequest request;
+        request.owner = window();
+        request.pbRegim = kind;
+        request.pbSQLstring = m_list.loadCondition();
+        CommandRegistry::instance().openEditor(request);
+    } catch (const std::exception &e) {
+        unsetCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QString());
     }
     cmdRefresh_Click();
 }
@@ -1507,4 +1546,12 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
         dialog.Form_Load();
         return dialog.exec() == QDialog::Accepted;
     };
+}
+
+void InvoiceList1::mnuImport_Click()
+{
+    if (regim != QLatin1String("Order"))
+        return;
+    SalesHistoryImport::run(this, regim);
+    cmdRefresh_Click();
 }

@@ -138,7 +138,15 @@ public slots:
     // Import from QuickBooks: the import dialog in the mode of the list's kind
     // (none for kinds the package has no documents of), then the list again.
     void mnuImportQB_Click();
+    // The sales-order list's import of a marketplace sales-history file
+    // (SalesHistoryImport), then the list again.
+    void mnuImport_Click();
     static QString importMode(const QString &kind);
+    // Export to QuickBooks: the export dialog for the list's kind with the
+    // list's condition (filter, quick filter and kind condition); nothing for
+    // kinds the package takes no documents of.
+    void ExportQB();
+    static QString exportKind(const QString &kind);
     void FillKeywords();
 
 protected:

@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "accounting/ui/AccountingCommands.h"
+#include "editionimport/ui/EditionImportCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
@@ -53,6 +54,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerAccountingCommands(registry, context);
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
+    registerEditionImportCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);
 }

@@ -1,4 +1,6 @@
 #include "masterdata/ui/CustomerList1.h"
+
+#include "accounting/ExportRun.h"
 #include "core/ui/HelpFile.h"
 #include "masterdata/ui/EditorWidgets.h"
 
@@ -818,6 +820,11 @@ bool CustomerList1::commandAvailable(const QString &routine) const
         const QString command = QStringLiteral("frmImportQB:") + importMode(regim);
         return CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
     }
+    if (routine == QLatin1String("mnuExportQB_Click")) {
+        const QString command = QStringLiteral("frmExport:") + importMode(regim);
+        return CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command)
+            && CommandRegistry::instance().editor<ExportRequest>();
+    }
     const auto it = buttons.constFind(routine);
     if (it == buttons.constEnd())
         return true;
@@ -1017,6 +1024,23 @@ void CustomerList1::mnuImportQB_Click()
     if (!open)
         return;
     open();
+    cmdRefresh_Click();
+}
+
+void CustomerList1::mnuExportQB_Click()
+{
+    const QString kind = importMode(regim);
+    if (!CommandRegistry::permitted(QStringLiteral("frmExport:") + kind))
+        return;
+    try {
+        ExportRequest request;
+        request.owner = window();
+        request.pbRegim = kind;
+        request.pbSQLstring = QbExportRun::boundCondition(list.filter.condition, list.filter.params);
+        CommandRegistry::instance().openEditor(request);
+    } catch (const std::exception &e) {
+        showError(errorText(e));
+    }
     cmdRefresh_Click();
 }
 

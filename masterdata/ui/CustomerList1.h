@@ -102,11 +102,23 @@ public slots:
     // list again. The items list passes "Item".
     void mnuImportQB_Click();
     static QString importMode(const QString &kind);
+    // Export to QuickBooks: the export dialog for the list's kind ("Item" for
+    // the items) with the list's filter, then the list again.
+    void mnuExportQB_Click();
     // The table import of the customers, vendors or items: new and changed
     // rows from a CSV file, and changed or added rows from a spreadsheet
     // (CustomerListImport.cpp).
     void mnuImport_Click();
     void mnuUpdateXls();
+    // The list's own files (CustomerListFiles.cpp): the CSV export, the
+    // renaming of items from a CSV file, and the XML rowset files of the
+    // table and of the assembly components.
+    void mnuExport_Click();
+    void UpdateItemCode();
+    void mnuExportXML_Click();
+    void mnuImportXML_Click();
+    void mnuExportAssemblyXML_Click();
+    void mnuImportAssemblyXML_Click();
 
     // Statements, column options, the new purchase order, the cell copy of
     // the main window's "Copy" and the new-document buttons.

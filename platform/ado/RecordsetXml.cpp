@@ -88,28 +88,28 @@ QString valueText(const QVariant &v, int type)
     return v.toString();
 }
 
-QVariant valueOf(const QString &text, int type)
+QVariant valueOf(QStringView text, int type)
 {
     bool ok = false;
     switch (type) {
     case adSmallInt:
     case adInteger: {
         const int n = text.trimmed().toInt(&ok);
-        return ok ? QVariant(n) : QVariant(text);
+        return ok ? QVariant(n) : QVariant(text.toString());
     }
     case adBigInt: {
         const qlonglong n = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant(text);
+        return ok ? QVariant(n) : QVariant(text.toString());
     }
     case adSingle:
     case adDouble:
     case adNumeric:
     case adCurrency: {
         const double d = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(d) : QVariant(text);
+        return ok ? QVariant(d) : QVariant(text.toString());
     }
     case adDate: {
-        QString t = text.trimmed();
+        const QString t = text.trimmed().toString();
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (!dt.isValid())
             dt = QDateTime::fromString(t, Qt::ISODate);
@@ -118,16 +118,17 @@ QVariant valueOf(const QString &text, int type)
             if (d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
-        return dt.isValid() ? QVariant(QDateTime(dt.date(), dt.time())) : QVariant(text);
+        return dt.isValid() ? QVariant(QDateTime(dt.date(), dt.time())) : QVariant(text.toString());
     }
     case adBoolean: {
-        const QString t = text.trimmed().toLower();
-        return QVariant(t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("-1"));
+        const QStringView t = text.trimmed();
+        return QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
+                        || t == QLatin1String("-1"));
     }
     case adLongVarBinary: return QByteArray::fromHex(text.toLatin1());
     default: break;
     }
-    return text;
+    return text.toString();
 }
 
 // A name of the format: by namespace when the reader resolved one, else by prefix.
@@ -246,7 +247,26 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
         int size = 0;
     };
     QList<Column> columns;
-    QList<QXmlStreamAttributes> rows;
+    RecordsetPtr rs;
+    // Column of each declared XML name, and of each attribute position of the
+    // row read last: rows written by one writer name their values in the same
+    // order, so a value's column is nearly always found by its position.
+    QHash<QString, int> byXmlName;
+    QList<int> types;
+    QList<QString> names;
+    QList<int> byPosition;
+    const auto openRowset = [&] {
+        rs = Recordset::create();
+        for (const Column &c : columns) {
+            if (byXmlName.contains(c.xmlName))
+                continue;
+            byXmlName.insert(c.xmlName, int(types.size()));
+            types << c.type;
+            names << c.xmlName;
+            rs->appendField(c.name, c.type, c.size);
+        }
+        rs->Open();
+    };
     int depth = 1;
     Column *current = nullptr;
     while (depth > 0 && !in.atEnd()) {
@@ -260,6 +280,31 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
         if (token != QXmlStreamReader::StartElement)
             continue;
         ++depth;
+        if (isElement(in, nsZ, QStringLiteral("z"), u"row")) {
+            // The schema comes before the data: the columns are known.
+            if (!rs)
+                openRowset();
+            const QXmlStreamAttributes attrs = in.attributes();
+            rs->AddNew();
+            for (qsizetype k = 0; k < attrs.size(); ++k) {
+                const QStringView name = attrs[k].name();
+                int column = -1;
+                if (k < byPosition.size() && byPosition[k] >= 0 && names[byPosition[k]] == name) {
+                    column = byPosition[k];
+                } else {
+                    const auto it = byXmlName.constFind(name.toString());
+                    if (it == byXmlName.constEnd())
+                        continue; // a value without a declared column
+                    column = *it;
+                    if (byPosition.size() <= k)
+                        byPosition.resize(k + 1, -1);
+                    byPosition[k] = column;
+                }
+                rs->setValue(column, valueOf(attrs[k].value(), types[column]));
+            }
+            rs->Update();
+            continue;
+        }
         const QXmlStreamAttributes attrs = in.attributes();
         if (isElement(in, nsS, QStringLiteral("s"), u"AttributeType")) {
             Column c;
@@ -285,34 +330,12 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
             if (!type.isEmpty())
                 current->type = fieldType(type);
             current->size = attribute(attrs, u"maxLength", nsDt).toInt();
-        } else if (isElement(in, nsZ, QStringLiteral("z"), u"row")) {
-            rows << attrs;
         }
     }
     if (in.hasError())
         throw Error(in.errorString(), QStringLiteral("Rowset XML"));
-
-    RecordsetPtr rs = Recordset::create();
-    QHash<QString, int> byXmlName;
-    QList<int> types;
-    for (const Column &c : columns) {
-        if (byXmlName.contains(c.xmlName))
-            continue;
-        byXmlName.insert(c.xmlName, int(types.size()));
-        types << c.type;
-        rs->appendField(c.name, c.type, c.size);
-    }
-    rs->Open();
-    for (const QXmlStreamAttributes &attrs : rows) {
-        rs->AddNew();
-        for (const QXmlStreamAttribute &a : attrs) {
-            const auto it = byXmlName.constFind(a.name().toString());
-            if (it == byXmlName.constEnd())
-                continue; // a value without a declared column
-            rs->setValue(*it, valueOf(a.value().toString(), types[*it]));
-        }
-        rs->Update();
-    }
+    if (!rs)
+        openRowset();
     if (rs->RecordCount() > 0)
         rs->MoveFirst();
     return rs;

@@ -1,7 +1,9 @@
 // The work order and transfer editor's output: the screen template, preview,
 // print, product labels, on both engines.
 #include "core/Module1.h"
+#include "core/EditorRequests.h"
 #include "core/Session.h"
+#include "mainwindow/CommandRegistry.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -10,6 +12,7 @@
 #include "workorders/ui/InvoiceO.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <QtTest>
 
 using namespace WorkOrderTests;
+using namespace WorkOrders;
 
 namespace {
 
@@ -73,6 +77,9 @@ private slots:
     void labels_data();
     void labels();
     void screenTemplate();
+    void templateOpensTheDesigner();
+    void addRowAfterScan_data();
+    void addRowAfterScan();
 };
 
 void TestWorkOrderOutput::preview_data()
@@ -209,6 +216,79 @@ void TestWorkOrderOutput::screenTemplate()
     QCOMPARE(shown, (QStringList{"Part", "What", "How many", "Bin"}));
     QCOMPARE(w.doc.headerNumber(QStringLiteral("ItemLocation")), 1.0);
     QCOMPARE(w.cmbTemplate->currentData().toInt(), 7);
+}
+
+// "&Template" opens the layout designer on the chosen template of the kind;
+// "<Add new>" opens nothing; "&Options" is the screen-template editor's.
+void TestWorkOrderOutput::templateOpensTheDesigner()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    addShopFloorTemplate(fx);
+    QStringList opened;
+    CommandRegistry::instance().registerEditor<TemplateDesignerRequest>([&](const TemplateDesignerRequest &r) {
+        opened << r.pbRegim + QLatin1Char(':') + QString::number(r.key) + QLatin1Char(':') + r.currentForm;
+        return false;
+    });
+    {
+        InvoiceO w;
+        w.pbRegim = QStringLiteral("WorkOrder");
+        w.pbInvKey = 40;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        QVERIFY(w.cmdTemplate->isEnabled());
+        QCOMPARE(w.cmdOptions->text(), QStringLiteral("&Options"));
+        w.cmbTemplate->setCurrentIndex(w.cmbTemplate->findData(7));
+        w.cmdTemplate->click();
+        w.cmbTemplate->setCurrentIndex(w.cmbTemplate->count() - 1);
+        w.cmdTemplate->click();
+        w.doc.SetChanged(false);
+    }
+    CommandRegistry::instance().registerEditor<TemplateDesignerRequest>({});
+    QCOMPARE(opened, QStringList{QStringLiteral("WorkOrder:7:WorkOrder")});
+}
+
+void TestWorkOrderOutput::addRowAfterScan_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("row 46 on: the next line") << true;
+    QTest::newRow("row 46 off: the quantity") << false;
+}
+
+// With row 46 of the screen template on, an item typed into the last line
+// moves on to a new line; otherwise to the line's quantity.
+void TestWorkOrderOutput::addRowAfterScan()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, on);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplateScreen) VALUES (9,'WorkOrder','Scan',?)"),
+            {QStringLiteral("scrHead,check,26,1,Item\r\nscrHead,check,29,1,Qty\r\n")
+             + (on ? QStringLiteral("scrHead,check,46,1,Add row\r\n") : QString())});
+    fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey=9 WHERE InvKey=40"));
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 40;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QCOMPARE(w.AddRowAfterScan, on);
+    w.doc.addLine();
+    w.showDocument();
+    QAbstractItemModel *m = w.grdDataGrid->model();
+    QVERIFY(m->setData(m->index(2, WoCol::ProductCode), QStringLiteral("C")));
+    QApplication::processEvents();
+    QCOMPARE(w.doc.lineText(2, QStringLiteral("ProductCode")).trimmed(), QStringLiteral("C"));
+    QCOMPARE(w.doc.lineCount(), on ? 4 : 3);
+    QCOMPARE(w.grdDataGrid->currentIndex().row(), on ? 3 : 2);
+    QCOMPARE(w.grdDataGrid->currentIndex().column(), on ? int(WoCol::ProductCode) : int(WoCol::Quantity));
+    w.doc.SetChanged(false);
 }
 
 TRO_TEST_MAIN(TestWorkOrderOutput)

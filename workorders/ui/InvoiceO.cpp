@@ -32,6 +32,8 @@
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
 #include "workorders/SalesOrderIntake.h"
+#include "workorders/TransferXmlLoad.h"
+#include "exchange/DocumentXml.h"
 #include "workorders/WorkOrderSave.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 #include "workorders/ui/WorkOrderLineModel.h"
@@ -40,6 +42,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
@@ -137,6 +141,7 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
         cmdPaid->setEnabled(!changed && pbInvKey > 0);
         // Output shows the stored document.
         cmdPrint->setEnabled(!changed && pbInvKey > 0);
+        cmdSaveXML->setEnabled(!changed && pbInvKey > 0);
     };
 }
 
@@ -231,17 +236,18 @@ void InvoiceO::build()
     cmdUpdate = named(new QPushButton(QStringLiteral("&Save,F9"), Picture3), QStringLiteral("cmdUpdate"));
     cmdPrint = named(new QPushButton(QStringLiteral("P&rint,F3"), Picture3), QStringLiteral("cmdPrint"));
     cmdTemplate = named(new QPushButton(QStringLiteral("&Template"), Picture3), QStringLiteral("cmdTemplate"));
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
+    cmdOptions = named(new QPushButton(QStringLiteral("&Options"), Picture3), QStringLiteral("cmdOptions"));
     cmdSaveXML = named(new QPushButton(QStringLiteral("Save XML"), Picture3), QStringLiteral("cmdSaveXML"));
     cmdLoadXML = named(new QPushButton(QStringLiteral("&Load from XML file"), Picture3), QStringLiteral("cmdLoadXML"));
     cmdClose = named(new QPushButton(QStringLiteral("&Close"), Picture3), QStringLiteral("cmdClose"));
-    // The XML exchange is not part of this window yet.
-    for (QPushButton *b : {cmdSaveXML, cmdLoadXML})
-        b->setEnabled(false);
+    // Save XML writes the stored transfer: off until it is saved.
+    cmdSaveXML->setEnabled(false);
     bar->addWidget(title);
     bar->addStretch(1);
     bar->addWidget(label(QStringLiteral("Status"), cmbStatus));
     bar->addWidget(cmbStatus);
-    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdClose}) {
+    for (QPushButton *b : {cmdUpdate, cmdPrint, cmdTemplate, cmdOptions, cmdClose}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
@@ -390,8 +396,12 @@ void InvoiceO::build()
     outer->addWidget(grdDataGrid, 1);
     connect(m_model, &WorkOrderLineModel::edited, this, [this] {
         showTotals();
-        if (m_model->moveToQuantity())
-            setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+        if (m_model->moveToQuantity()) {
+            if (AddRowAfterScan)
+                QTimer::singleShot(0, this, &InvoiceO::cmdAdd_Click);
+            else
+                setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+        }
     });
     connect(m_model, &WorkOrderLineModel::editFailed, this, [this](const QString &t) { report(t); });
     connect(m_delegate, &SalesLineDelegate::cellButtonClicked, this, &InvoiceO::cellButton);
@@ -501,6 +511,8 @@ void InvoiceO::build()
     connect(mnuCustomerList, &QAction::triggered, this, &InvoiceO::cmdCustomer_Click);
     connect(cmdProductM, &QPushButton::clicked, this, &InvoiceO::cmdProductM_Click);
     connect(cmdPaid, &QPushButton::clicked, this, &InvoiceO::cmdPaid_Click);
+    connect(cmdSaveXML, &QPushButton::clicked, this, &InvoiceO::cmdXML_Click);
+    connect(cmdLoadXML, &QPushButton::clicked, this, &InvoiceO::cmdLoadXML_Click);
     connect(mnuPayment, &QAction::triggered, this, &InvoiceO::cmdPaid_Click);
     connect(mnuSaleOrder, &QAction::triggered, this, &InvoiceO::cmdSOrder_Click);
     connect(mnuPreview, &QAction::triggered, this, &InvoiceO::cmdPreview_Click);
@@ -508,7 +520,8 @@ void InvoiceO::build()
     connect(cmdPrint, &QPushButton::clicked, this, &InvoiceO::cmdPrint_Click);
     connect(mnuEmail, &QAction::triggered, this, &InvoiceO::cmdEmail_Click);
     connect(mnuPageOptions, &QAction::triggered, this, &InvoiceO::mnuSettingro_Click);
-    connect(cmdTemplate, &QPushButton::clicked, this, &InvoiceO::cmdSettingPro_Click);
+    connect(cmdTemplate, &QPushButton::clicked, this, &InvoiceO::cmdTemplate_Click);
+    connect(cmdOptions, &QPushButton::clicked, this, &InvoiceO::cmdSettingPro_Click);
     connect(mnuLabelsSelected, &QAction::triggered, this, [this] { printLabels(LabelChoice::Selected); });
     connect(mnuLabelsAll, &QAction::triggered, this, [this] { printLabels(LabelChoice::All); });
     connect(mnuLabelsQty, &QAction::triggered, this, [this] { printLabels(LabelChoice::WithQuantity); });
@@ -1327,6 +1340,74 @@ void InvoiceO::cmdSOrder_Click()
         showDocument();
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, title);
     }
+}
+
+// ---- transfer exchange files -----------------------------------------------------------
+
+void InvoiceO::cmdXML_Click()
+{
+    if (!doc.transfer() || !cmdSaveXML->isEnabled() || doc.changed || pbInvKey <= 0)
+        return;
+    try {
+        if (!Module1::CheckmConn()) {
+            Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical,
+                            QStringLiteral("WorkOrder XML"));
+            return;
+        }
+        const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+        QDir().mkpath(folder);
+        const QString path = Dialogs::GetSaveFileName(
+            QStringLiteral("Save Transfer order as XML file"), QStringLiteral("XML Files (*.xml)|*.xml"),
+            WorkOrders::transferXmlFileName(folder, Module1::CompanyName, pbRegim,
+                                            doc.headerText(QStringLiteral("InvNomer"))));
+        if (path.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Module1::WriteDocumentXml(pbRegim, pbInvKey, path);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceO::cmdLoadXML_Click()
+{
+    if (!doc.transfer() || !cmdLoadXML->isEnabled())
+        return;
+    WorkOrders::TransferXmlLoader loader(doc);
+    const QString folder = ProgramFolder::file(QStringLiteral("XML"));
+    QDir().mkpath(folder);
+    const QString path =
+        Dialogs::GetOpenFileName(loader.dialogTitle(), QStringLiteral("XML Files (*.xml)|*.xml"), folder);
+    if (path.isEmpty())
+        return;
+    loader.ask = [](const QString &text) { return Module1::AskYesNo(text); };
+    loader.message = [](const QString &text) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(text);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto outcome = loader.loadFile(path);
+    QApplication::restoreOverrideCursor();
+    if (outcome == WorkOrders::TransferXmlLoader::Outcome::Refused)
+        return;
+    // What was filled, also before a question answered No or a failure, is shown.
+    const bool tracked = doc.EditsTracked;
+    doc.EditsTracked = false;
+    QVariant key = doc.header(QStringLiteral("Warehouse"));
+    Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+    Module1::SelectComboByKey(cmbWarehouse, key);
+    Module1::FillWarehouseCombo(cmbWarehouseD, 0, false);
+    key = doc.pbWarehouseD;
+    if (doc.pbWarehouseD > 0)
+        Module1::SelectComboByKey(cmbWarehouseD, key);
+    else
+        cmbWarehouseD->setCurrentIndex(-1);
+    doc.EditsTracked = tracked;
+    showDocument();
+    showTotals();
+    SetChanged(doc.changed);
 }
 
 void InvoiceO::cmdPaid_Click()

@@ -64,7 +64,10 @@ public:
     QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;
     QMap<int, QLabel *> lblLabels;
     QComboBox *cmbStatus, *cmbWarehouse, *cmbWarehouseD, *cmbTemplate, *cmbGroup;
-    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdTemplate, *cmdSaveXML, *cmdLoadXML, *cmdPaid;
+    QPushButton *cmdClose, *cmdUpdate, *cmdPrint, *cmdTemplate, *cmdOptions, *cmdSaveXML, *cmdLoadXML, *cmdPaid;
+    // Check 46 of the screen template: after an item is typed into the last
+    // line, go on to an empty line at once.
+    bool AddRowAfterScan = false;
     QMap<int, QLineEdit *> txtFields;
     QMap<int, QCheckBox *> chkFields;
     QCheckBox *chkCalcPrice;
@@ -100,6 +103,10 @@ public:
     // Edit > Corresponding Sale Order: a sales order's customer, header texts
     // and lines copied into the document (not saved).
     void cmdSOrder_Click();
+    // Transfers: the stored transfer written as an exchange file, and a
+    // transfer file of another installation read into the open transfer.
+    void cmdXML_Click();
+    void cmdLoadXML_Click();
 
     // ---- screen template and output ----------------------------------------------
     // Applies the screen template of the header's TemplateKey.
@@ -109,6 +116,7 @@ public:
     void cmdEmail_Click();
     void mnuSettingro_Click();  // File > Page Options
     void cmdSettingPro_Click(); // Options: the screen-template editor
+    void cmdTemplate_Click();   // Template: the layout designer on the chosen template
     enum class LabelChoice { Selected, All, WithQuantity };
     void printLabels(LabelChoice choice);
     QAction *mnuLabelsSelected = nullptr, *mnuLabelsAll = nullptr, *mnuLabelsQty = nullptr;

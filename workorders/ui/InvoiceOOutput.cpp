@@ -102,6 +102,8 @@ void InvoiceO::applyScreenRow(int row, bool on, const QString &caption)
             doc.setHeader(QStringLiteral("ItemLocation"), on ? 1 : 0);
         return;
     }
+    if (row == 46)
+        AddRowAfterScan = on;
 }
 
 void InvoiceO::SetTemplate()
@@ -112,6 +114,7 @@ void InvoiceO::SetTemplate()
     }
     try {
         m_model->clearCaptions();
+        AddRowAfterScan = false;
         const int key = int(doc.headerNumber(QStringLiteral("TemplateKey")));
         if (key > 0) {
             if (const std::optional<QString> text = Sales::TemplateScreenText(key)) {
@@ -269,6 +272,20 @@ void InvoiceO::cmdSettingPro_Click()
     } catch (const std::exception &e) {
         doc.FormReady = true;
         Dialogs::MsgBox(woOutputError(e), Dialogs::Critical, QStringLiteral("WorkOrder SettingPro"));
+    }
+}
+
+void InvoiceO::cmdTemplate_Click()
+{
+    if (!Module1::CheckmConn()) {
+        Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, QStringLiteral("WorkOrder cmdTemplate"));
+        return;
+    }
+    try {
+        Module1::OpenChosenTemplateDesigner(cmbTemplate, pbRegim, this);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(woOutputError(e), Dialogs::Critical, QStringLiteral("Work Order Template"));
     }
 }
 

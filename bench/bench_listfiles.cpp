@@ -1,0 +1,202 @@
+// The marketplace sales-history import of a 10,000-row file (5,000 orders of
+// two rows, a fifth of them in US dollars at a stubbed rate) in its one
+// transaction, against the yardstick of a bare prepared insert loop writing
+// the same 5,000 headers and 10,000 lines in one transaction; and the CSV
+// export of 100,000 items against `sqlite3 -csv` reading the same columns of
+// the same database file. Each import round is rolled back.
+// Targets: import rows/s ≥ half the loop's; export time ≤ 1.5 × sqlite3's.
+
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "exchange/ListFiles.h"
+#include "exchange/MarketplaceImport.h"
+#include "platform/ado/Transaction.h"
+
+#include "testsupport/TestDatabase.cpp"
+#include "bench/BenchDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kOrders = 5000;
+constexpr int kRows = 2 * kOrders;
+constexpr int kItems = 1000;
+constexpr int kExportItems = 100000;
+
+using BenchDatabase::series;
+
+void fill(const ado::ConnectionPtr &c)
+{
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, "
+                              "InvDescription, ProdType, ListPrice, SalesPrice, YourCost, TemplateKey) SELECT i, 'P' || i, "
+                              "'N' || i, 'N' || i, 'Part ' || i, 'Title ' || i, 2, 5.25, 9.99, 3, 1 FROM ")
+               + series(kExportItems));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) VALUES (1,'GBP','Pound',1)"));
+    c->CommitTrans();
+    if (c->engine() == ado::Engine::PostgreSQL) {
+        c->Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), %1)").arg(kExportItems + 1));
+        c->Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('currencies', 'pkey'), 2)"));
+    }
+    c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString header = QStringLiteral(
+    "\"Sales Record Number\",\"User ID\",\"Buyer Full name\",\"Buyer Phone Number\",\"Buyer Email\",\"Buyer Address 1\","
+    "\"Buyer Address 2\",\"Buyer Town/City\",\"Buyer County\",\"Buyer Postcode\",\"Buyer Country\",\"Item Number\","
+    "\"Item Title\",\"Quantity\",\"Sale Price\",\"Postage and Packaging\",\"Insurance\",\"Cash on delivery fee\","
+    "\"Total Price\",\"Payment Method\",\"Sale Date\",\"Checkout Date\",\"Paid on Date\",\"Dispatch Date \","
+    "\"Invoice Date\",\"Invoice number\",\"Notes to yourself\",\"PayPal Transaction ID\",\"Delivery Service\","
+    "\"Transaction ID\",\"Order ID\",\"Included VAT Rate\"");
+
+// 5,000 orders of two rows by 500 buyers; every fifth order in US dollars.
+QString historyText()
+{
+    static QString text;
+    if (!text.isEmpty())
+        return text;
+    QStringList lines{header};
+    for (int o = 1; o <= kOrders; ++o) {
+        const int buyer = o % 500;
+        const QString price = o % 5 == 0 ? QStringLiteral("US $12.00") : QStringLiteral("£12.00");
+        lines << QStringLiteral("\"%1\",\"buyer%2\",\"Buyer %2\",\"0113 496 0%2\",\"buyer%2@example.com\",\"%2 High Street\","
+                                "\"\",\"Leeds\",\"Yorkshire\",\"ls1 4ap\",\"United Kingdom\",\"11%1\",\"Title %3\",\"2\",\"%4\","
+                                "\"£3.00\",\"\",\"\",\"£33.00\",\"PayPal\",\"14-Mar-26\",\"\",\"14-Mar-26\",\"\",\"\",\"\","
+                                "\"\",\"PP%1\",\"Royal Mail 2nd Class\",\"T%1\",\"\",\"20%\"")
+                     .arg(o)
+                     .arg(buyer)
+                     .arg(o % kItems + 1)
+                     .arg(price);
+        lines << QStringLiteral("\"%1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"12%1\",\"Title %2\",\"1\",\"£6.00\","
+                                "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"T%1\",\"\",\"20%\"")
+                     .arg(o)
+                     .arg((o * 7) % kItems + 1);
+    }
+    text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return text;
+}
+
+bool use(benchmark::State &state, const char *engine)
+{
+    qputenv("TRO_PROGRAM_DIR", folder().path().toLocal8Bit());
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fill))
+        return false;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    return true;
+}
+
+void BM_SalesHistoryImport(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const QString text = historyText();
+    for (auto _ : state) {
+        ado::Transaction round(*Module1::mConn);
+        Marketplace::SalesImport im;
+        im.prefix = QStringLiteral("EB");
+        im.group = QStringLiteral("web");
+        im.env.rate = [](const QString &, const QDate &) -> std::optional<double> { return 1.25; };
+        im.env.askNewItem = [](const QString &) { return 0; };
+        const Marketplace::Result r = im.run(text);
+        if (r.imported != kOrders)
+            state.SkipWithError("orders missing");
+        state.PauseTiming();
+        round.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Yardstick: the same headers and lines through two prepared inserts in one transaction.
+void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    for (auto _ : state) {
+        ado::Transaction round(c);
+        for (int o = 1; o <= kOrders; ++o) {
+            const QString number = QStringLiteral("EB%1").arg(o);
+            const int key = c.scalar(QStringLiteral("INSERT INTO SOrder (InvNomer, Customer, Total, Tax, Shipping, "
+                                                    "BillAddress1, KeyCode, CurrKey, ExchangeRate) VALUES (?,?,?,?,?,?,?,?,?) "
+                                                    "RETURNING InvKey"),
+                                     {number, o % 500 + 1, 33.0, 5.5, 2.5, QStringLiteral("1 High Street"),
+                                      QStringLiteral("web"), 1, 1.0})
+                                .toInt();
+            for (int l = 0; l < 2; ++l)
+                c.Execute(QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, "
+                                         "Quantity, UnitPrice, Extention, Tax, PriceWithTax, AmountWithTax, Warehouse, "
+                                         "Taxable, ItemType, TxnLineID, Serial) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                          {number, key, o % kItems + 1, QStringLiteral("N1"), QStringLiteral("Title 1"), 2.0, 10.0, 20.0,
+                           4.0, 12.0, 24.0, 1, QStringLiteral("Y"), 2, QStringLiteral("T1"), QStringLiteral("111")});
+        }
+        state.PauseTiming();
+        round.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_ItemCsvExport(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const QString path = folder().filePath(QStringLiteral("ListProduct.csv"));
+    for (auto _ : state) {
+        QString error;
+        if (!ListFiles::writeExportCsv(QStringLiteral("Product"), path, &error))
+            state.SkipWithError("not written");
+    }
+    state.counters["items_per_s"] =
+        benchmark::Counter(double(kExportItems) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Yardstick: sqlite3 -csv writing the same columns of the same file to a file.
+void BM_Sqlite3CliCsv(benchmark::State &state)
+{
+    if (!use(state, "sqlite"))
+        return;
+    TestSupport::TestDatabase *db = BenchDatabase::made()[QStringLiteral("sqlite")].get();
+    const QString query = ListFiles::exportQuery(QStringLiteral("Product")) + u';';
+    const QString out = folder().filePath(QStringLiteral("cli.csv"));
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(out);
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), db->filePath(), query});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            state.SkipWithError("sqlite3 failed");
+    }
+    state.counters["items_per_s"] =
+        benchmark::Counter(double(kExportItems) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+}
+
+BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ItemCsvExport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BenchDatabase::release();
+    return 0;
+}

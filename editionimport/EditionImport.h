@@ -1,0 +1,88 @@
+#pragma once
+
+#include "editionimport/copy/KeyFinders.h"
+#include "editionimport/source/SourceDatabase.h"
+#include "platform/ado/Connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Copying a whole database of a sibling edition into this program's database,
+// and merging a database file of this program into a server database.
+//
+// Every run writes in one transaction of the destination connection: it is
+// all or nothing. Rows keep the key of their source row (UserKey of masters
+// and documents, ListID of locations and payment terms), and references
+// between rows are translated through the key pairs that each step adds as it
+// writes (KeyFinders), in this order of steps:
+//
+//   Pelkin   1 Company  2 Warehouse  3 PaymentTerms  4 Vendor  5 Customer
+//            6 Product  7 Invoice  8 InvoiceDetail  9 Receiver
+//            10 ReceiverDetail  11 Payment  12 PaymentDetail
+//   Morlen   1 Company  2 Location→Warehouse  3 Vendor  4 Customer  5 Product
+//            6 SOrder  7 OrderDetail  8 Invoice  9 InvoiceDetail  10 POrder
+//            11 POrderDetail  12 Receiver  13 ReceiverDetail  14 PaymentVen
+//            15 PaymentDetailVen  16 Payment  17 PaymentDetail
+//   Merge    markers 1 to 12 (company, locations, terms, vendors, customers,
+//            items, invoices and their lines, transfers, item receipts)
+namespace EditionImport {
+
+enum class Target {
+    DatabaseFile,   // every value copied as it is, Null included
+    ServerDatabase, // Null values leave the column's default; marked columns read through the readers
+};
+
+struct RunOptions
+{
+    Target target = Target::DatabaseFile;
+    QDateTime now = QDateTime::currentDateTime();
+    // Told the step (or merge marker) and its progress text before each step,
+    // and again every few hundred rows (text empty); the window keeps
+    // responding from there.
+    std::function<void(int step, const QString &text)> progress;
+};
+
+// The error of a run, with the step (or merge marker) it stopped at.
+class RunError : public ado::Error
+{
+public:
+    RunError(const QString &description, int step) : ado::Error(description), m_step(step) {}
+    int step() const { return m_step; }
+
+private:
+    int m_step;
+};
+
+// Copies a Pelkin or Morlen database into the destination in one
+// transaction; throws RunError (the destination as it was) on failure.
+void runPelkin(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+void runMorlen(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+// Merges a database file of this program into a server database in one
+// transaction; throws RunError whose step is the marker reached. A document
+// whose number another kind of document holds in the destination (numbers are
+// unique there) is left out and named in the list returned ("transfer 1001").
+QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+
+// The Morlen rule for numeric vendor and customer numbers: the trimmed number,
+// one blank and as much of the company name as fits in `width` characters.
+bool isNumericNumber(const QString &number);
+QString numericNumber(const QString &number, const QVariant &companyName, int width);
+
+// The administrator of a source database (its Company row), and whether a
+// typed name and password are his: a stored hash of this program is checked
+// as the login checks it, a password of a sibling edition (kept as its text)
+// by its trimmed text; names are compared ignoring case and blanks around.
+struct SourceAdmin
+{
+    QString name;
+    QString password; // as stored in the source
+    bool required() const { return !password.trimmed().isEmpty(); }
+};
+SourceAdmin sourceAdmin(const SourceDatabase &source);
+bool checkSourceAdmin(const SourceAdmin &admin, const QString &typedName, const QString &typedPassword);
+// What the new database stores for that administrator's password: this
+// program's hash ("" for none; a stored hash stays as it is).
+QString storedAdminPassword(const QString &sourcePassword);
+
+}

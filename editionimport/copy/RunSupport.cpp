@@ -1,0 +1,83 @@
+#include "editionimport/copy/RunSupport.h"
+
+#include "platform/ado/Transaction.h"
+
+namespace EditionImport {
+
+void RunState::beginStep(int number, const QString &text)
+{
+    step = number;
+    if (options.progress)
+        options.progress(number, text);
+}
+
+void RunState::row()
+{
+    if (++m_rows % 500 == 0 && options.progress)
+        options.progress(step, {});
+}
+
+int RunState::findOrAdd(const QString &table, const QString &column, const QVariant &value)
+{
+    const QString name = nzText(value).toString().trimmed();
+    if (name.isEmpty())
+        return 0;
+    const QString cacheKey = table + u'\n' + name.toLower();
+    auto it = m_found.constFind(cacheKey);
+    if (it != m_found.constEnd())
+        return *it;
+    TableWriter w(dest, table);
+    const QVariant found = dest.scalar(QStringLiteral("select %1 from %2 where %3=? order by %1")
+                                           .arg(w.keyColumn(), table, column),
+                                       {name});
+    int key = found.isNull() ? 0 : found.toInt();
+    if (!key) {
+        DestRow r(w);
+        r.set(column, name);
+        key = w.insert(r);
+    }
+    m_found.insert(cacheKey, key);
+    return key;
+}
+
+void RunState::writeCompany(const SourceTable &company, const QStringList &textColumns, const QStringList &plainColumns,
+                            bool withAdmin)
+{
+    if (company.rows.empty())
+        return;
+    const QVariantList &src = company.rows.front();
+    TableWriter w(dest, QStringLiteral("Company"));
+    DestRow r(w);
+    for (const QString &c : textColumns)
+        if (w.column(c) >= 0 && company.column(c) >= 0)
+            r.set(c, text(company.value(src, c)));
+    for (const QString &c : plainColumns)
+        if (w.column(c) >= 0 && company.column(c) >= 0)
+            r.set(c, company.value(src, c));
+    if (withAdmin) {
+        r.set(QStringLiteral("AdminName"), text(company.value(src, QStringLiteral("AdminName"))));
+        r.set(QStringLiteral("AdminPwd"),
+              storedAdminPassword(nzText(company.value(src, QStringLiteral("AdminPwd"))).toString()));
+    }
+    r.set(QStringLiteral("DateEdit"), options.now);
+    const QVariant first = dest.scalar(QStringLiteral("select CompanyKey from Company order by CompanyKey"));
+    if (first.isNull())
+        w.insert(r);
+    else
+        w.update(first.toInt(), r);
+}
+
+void inTransaction(RunState &state, const std::function<void()> &body)
+{
+    try {
+        ado::Transaction transaction(state.dest);
+        body();
+        transaction.commit();
+    } catch (const RunError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw RunError(QString::fromUtf8(e.what()), state.step);
+    }
+}
+
+}

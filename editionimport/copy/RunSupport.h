@@ -1,0 +1,45 @@
+#pragma once
+
+#include "editionimport/EditionImport.h"
+#include "editionimport/copy/Writer.h"
+
+#include <QHash>
+
+// What the copy runs share: the step counter, progress, the readers of the
+// server command and the find-or-add of payment terms and methods.
+namespace EditionImport {
+
+class RunState
+{
+public:
+    RunState(ado::Connection &dest, const RunOptions &options) : dest(dest), options(options) {}
+
+    bool server() const { return options.target == Target::ServerDatabase; }
+    void beginStep(int number, const QString &text = {});
+    // Called per row: reports progress every few hundred rows.
+    void row();
+    // A marked column: read through the text reader in the server command.
+    QVariant text(const QVariant &v) const { return server() ? nzText(v) : v; }
+    QVariant number(const QVariant &v) const { return server() ? nzNumber(v) : v; }
+    // The key of the row of `table` whose `column` is the trimmed text,
+    // added when missing; 0 for a blank text.
+    int findOrAdd(const QString &table, const QString &column, const QVariant &text);
+    // The company row: written onto the first destination row, or a new one.
+    void writeCompany(const SourceTable &company, const QStringList &textColumns, const QStringList &plainColumns,
+                      bool withAdmin);
+
+    ado::Connection &dest;
+    const RunOptions &options;
+    KeyFinders keys;
+    int step = 0;
+
+private:
+    qsizetype m_rows = 0;
+    QHash<QString, int> m_found;
+};
+
+// Runs body inside one transaction of the destination; any error becomes a
+// RunError naming the step reached, with the transaction rolled back.
+void inTransaction(RunState &state, const std::function<void()> &body);
+
+}

@@ -1,0 +1,814 @@
+// The edition imports: connection-string builders, key finders, paged
+// recordsets, the Pelkin and Morlen copy runs, the merge of a database file
+// into a server database, and the commands' failure handling.
+
+#include "core/AppContext.h"
+#include "core/Encryption.h"
+#include "core/Module1.h"
+#include "database/DatabaseSettings.h"
+#include "database/admin/ServerAdmin.h"
+#include "database/login/Login.h"
+#include "database/login/PasswordHash.h"
+#include "database/schema/DatabaseFile.h"
+#include "editionimport/EditionImport.h"
+#include "editionimport/ImportCommands.h"
+#include "editionimport/source/SourceConnections.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ado/Recordset.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace EditionImport;
+
+namespace {
+
+using Row = QVariantList;
+const QVariant N; // Null
+
+// The Pelkin database of the tests.
+MemorySource pelkinSource()
+{
+    MemorySource s;
+    s.setTable("Company", {"CompanyKey", "CompanyName", "AdminName", "AdminPwd"}, {{1, "Pelkin Shop", "Boss", N}});
+    s.setTable("Warehouse", {"PKey", "WarehouseName", "FullName"},
+               {{1, "_Company", "_Company"}, {5, "X", "  _Company  "}, {7, "Back", "Back"}});
+    s.setTable("PaymentTerms", {"PKey", "PaymentTerm", "StdDueDays"},
+               {{8, "Net 45", 45}, {3, "Net 10", 10}, {6, "Net 60", 60}});
+    s.setTable("Vendor", {"VendorKey", "VendorNomer", "FullName", "CompanyName"}, {{11, "V1", "V1", "Vendor one"}});
+    s.setTable("Customer", {"CustomerKey", "CustomNomer", "FullName", "CompanyName", "CreditLimit"},
+               {{21, "C1", "C1", "Customer one", N}});
+    s.setTable("Product", {"ProductKey", "ProductCode", "ProductName", "FullName", "ProdType", "StorageLoc"},
+               {{33, "C", "C", "C", 4, N}, {31, "A", "A", "A", N, N}, {32, "B", "B", "B", 0, N}});
+    s.setTable("Location", {"LocationKey", "Location"}, {});
+    s.setTable("Invoice", {"InvKey", "InvNomer", "Customer", "TxnType", "Warehouse", "TermPkey", "Total"},
+               {{41, "1001", 21, 0, 7, 8, 12.5}});
+    s.setTable("InvoiceDetail", {"InvDetKey", "InvNomer", "ProductKey", "Quantity", "Warehouse"},
+               {{51, "1001", 31, 2, 0}, {52, "1001", 99, 1, 1}, {53, "1001", 32, 1, N}, {54, "1001", 33, 1, 7}});
+    s.setTable("Receiver", {"ReceiverKey", "ReceiverNomer", "vendor", "TermsKey"},
+               {{61, "R1", 11, 3}, {62, "R2", 11, 8}});
+    s.setTable("ReceiverDetail", {"RecDetKey", "ReceiverNomer", "ProductKey", "Quantity", "Warehouse"},
+               {{71, "R1", 31, 5, 7}});
+    s.setTable("Payment", {"PaymentKey", "PaymentNomer", "Customer", "Total", "Comments"}, {{81, "P1", 21, 10.5, N}});
+    s.setTable("PaymentDetail", {"PayDetKey", "PaymentNomer", "InvKey", "Payment", "PaidAmount", "Notes"},
+               {{91, "P1", 41, "Invoice", 10.5, "a"}, {92, "P2", 41, "Order", 1, "b"}, {93, "P3", 41, "Other", 2, "c"}});
+    return s;
+}
+
+MemorySource morlenSource()
+{
+    MemorySource s;
+    s.setTable("Company", {"CompanyKey", "CompanyName"}, {{1, "Morlen Shop"}});
+    s.setTable("Location", {"LocationKey", "Location", "Address"}, {{1, "Back", "Dock 1"}, {2, "Front", "Main"}});
+    s.setTable("Vendor", {"VendorKey", "VendorNomer", "CompanyName", "PrintNotesInv"},
+               {{11, "1042", "Harbour Metalworks", 0}, {12, " V-2 ", "X", 0}});
+    s.setTable("Customer", {"CustomerKey", "CustomNomer", "CompanyName"}, {{21, "1042", N}, {22, "  Cust  ", "Y"}});
+    s.setTable("Product", {"ProductKey", "ProductCode", "ProductName", "StorageLoc", "ListPrice"},
+               {{31, "BOLT", "Bolt name", "Back", 1.5}, {32, "NUT", "Nut", "Nowhere", 2}, {33, "WASH", "Washer", N, 3}});
+    s.setTable("SOrder", {"InvKey", "InvNomer", "Customer", "Terms", "Total"}, {{41, "S1", 21, " Net 30 ", 9}});
+    s.setTable("OrderDetail", {"InvDetKey", "InvNomer", "ProductKey", "Quantity", "InvKey"}, {{42, "S1", 31, 1, 41}});
+    s.setTable("Invoice", {"InvKey", "InvNomer", "Customer", "Terms", "OrdKey"},
+               {{43, "I1", 22, "Net 30", 41}, {44, "I2", 22, "", N}});
+    s.setTable("InvoiceDetail", {"InvDetKey", "InvNomer", "ProductKey", "Quantity"},
+               {{45, "I1", 31, 1}, {46, "I1", 32, 1}, {47, "I1", 33, 1}});
+    s.setTable("POrder", {"POrdKey", "POrdNomer", "vendor", "Terms"}, {{51, "PO1", 11, "Net 30"}});
+    s.setTable("POrderDetail", {"POrdDetKey", "POrdNomer", "ProductKey", "Quantity"}, {{52, "PO1", 31, 3}});
+    s.setTable("Receiver", {"ReceiverKey", "ReceiverNomer", "vendor", "POrdKey", "Terms", "ShipTo1", "ShipTo4"},
+               {{53, "R1", 11, 51, "COD", "ship1", "ship4"}});
+    s.setTable("ReceiverDetail", {"RecDetKey", "ReceiverNomer", "ProductKey", "Quantity"}, {{54, "R1", 31, 3}});
+    s.setTable("PaymentVen", {"PaymentKey", "PaymentNomer", "Customer", "PaymentKind", "Total"},
+               {{55, "PV1", 11, "Check", 5}});
+    s.setTable("PaymentDetailVen", {"PayDetKey", "PaymentNomer", "InvKey", "Payment"},
+               {{56, "PV1", 51, "POrder"}, {57, "PV2", 53, "Receive"}});
+    s.setTable("Payment", {"PaymentKey", "PaymentNomer", "Customer", "PaymentKind"}, {{58, "P1", 22, " Check "}});
+    s.setTable("PaymentDetail", {"PayDetKey", "PaymentNomer", "InvKey", "Payment"},
+               {{59, "P1", 43, "Invoice"}, {60, "P2", 41, "order"}, {61, "P3", 41, "Order"}});
+    return s;
+}
+
+// A source written into a plain SQLite file (as a source file on disk).
+void writeSqlite(const MemorySource &src, const QStringList &tables, const QString &path)
+{
+    QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database
+    ado::Connection c;
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ado::Connection::quoteValue(path));
+    for (const QString &t : tables) {
+        const SourceTable table = src.read(t);
+        c.Execute(QStringLiteral("create table %1 (%2)").arg(t, table.columns.join(u',')));
+        QStringList marks;
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        for (const Row &row : table.rows)
+            c.Execute(QStringLiteral("insert into %1 values (%2)").arg(t, marks.join(u',')), row);
+    }
+    c.Close();
+}
+
+const QStringList kPelkinTables = {"Company", "Warehouse", "PaymentTerms", "Vendor", "Customer", "Product", "Location",
+                                   "Invoice", "InvoiceDetail", "Receiver", "ReceiverDetail", "Payment", "PaymentDetail"};
+
+QVariant one(const SharedConnectionFixture &fx, const QString &sql, const QVariantList &params = {})
+{
+    return fx.scalar(sql, params);
+}
+
+// Row counts of the tables a merge writes, as psql reads them.
+QString psqlCounts(const QString &database)
+{
+    QProcess p;
+    p.start(QStringLiteral("psql"),
+            {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-c"),
+             QStringLiteral("select (select count(*) from Warehouse)||','||(select count(*) from PaymentTerms)||','||"
+                            "(select count(*) from Vendor)||','||(select count(*) from Customer)||','||"
+                            "(select count(*) from Product)||','||(select count(*) from Invoice)||','||"
+                            "(select count(*) from InvoiceDetail)||','||(select count(*) from Receiver)||','||"
+                            "(select count(*) from ReceiverDetail)"),
+             qEnvironmentVariable("TRO_PG_CONNINFO") + QStringLiteral(" dbname=") + database});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("psql failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The shared connection's routines, as the program wires them.
+void wireDatabase()
+{
+    AppContext &app = AppContext::current();
+    app.database.OpenConnection = [] { return Module1::OpenConnection(); };
+    app.database.CheckmConn = [] { return Module1::CheckmConn(); };
+    app.database.connectionExists = [] { return Module1::mConn != nullptr; };
+    app.database.closeConnection = [] {
+        if (Module1::mConn)
+            Module1::mConn->Close();
+        Module1::mConn.reset();
+    };
+    app.database.ConfigureConnection = [](const QString &type) { DatabaseSettings().ConfigureConnection(type); };
+}
+
+QString iniValue(const QString &key)
+{
+    return modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("InventoryMain"), key, {});
+}
+
+}
+
+class TestEditionImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanup() { AppContext::current().reset(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+
+    void builders_data();
+    void builders();
+    void jetPasswordsAreSettings();
+    void pagedRecordset();
+    void finders();
+
+    void pelkinCopy_data();
+    void pelkinCopy();
+    void morlenNumberRule_data();
+    void morlenNumberRule();
+    void morlenCopy();
+
+    void mergeIntoServer();
+    void mergeRefusesDatabaseFile();
+    void mergeErrorLeavesServerAsItWas();
+
+    void failedFileImportReopensPreviousDatabase();
+    void sourceAdministrator_data();
+    void sourceAdministrator();
+    void templateRequiredAndOwnPathRefused();
+    void serverCommandDropsItsDatabaseOnFailure_data();
+    void serverCommandDropsItsDatabaseOnFailure();
+};
+
+void TestEditionImport::builders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("server") << "2"
+                            << "Provider= 'sqloledb.1' ;Persist Security Info=True;User ID= 'sa';Password= '';Initial "
+                               "Catalog= 'inventory';Data Source=127.0.0.1;Connect Timeout=0";
+    QTest::newRow("seven") << "7" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("jet without password") << "5" << "Provider= 'Microsoft.Jet.OLEDB.4.0';Persist Security Info=False;Data Source= 'inventory'";
+}
+
+void TestEditionImport::builders()
+{
+    TestSupport::ProgramDir dir;
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    const int kindBefore = Module1::DbKind;
+    for (auto build : {&Module1::BuildPelkinConnectionString, &Module1::BuildSourceConnectionString,
+                       &Module1::BuildMorlenConnectionString})
+        QCOMPARE(build(kind, "inventory", "sa", "", "127.0.0.1"), expected);
+    QCOMPARE(Module1::DbKind, kindBefore); // the builders change nothing
+}
+
+void TestEditionImport::jetPasswordsAreSettings()
+{
+    TestSupport::ProgramDir dir;
+    auto passwordOf = [](const QString &s) { return ado::Connection::parseConnectionString(s).value("jet oledb:database password"); };
+    QCOMPARE(passwordOf(Module1::BuildPelkinConnectionString("1", "a.idb", "", "", "")), QStringLiteral("tepfok8427"));
+    QCOMPARE(passwordOf(Module1::BuildMorlenConnectionString("1", "a.mdb", "", "", "")), QStringLiteral("pud63"));
+    QCOMPARE(passwordOf(Module1::BuildSourceConnectionString("0", "a.idb", "", "", "")), QStringLiteral("qwalmu7316"));
+    // A setting (enciphered as the program keeps passwords) overrides the default.
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "PelkinDatabasePassword",
+                          Encryption::EncipherSetting(QStringLiteral("other one"), Encryption::SettingsKey()));
+    QCOMPARE(passwordOf(Module1::BuildPelkinConnectionString("1", "a.idb", "", "", "")), QStringLiteral("other one"));
+    QCOMPARE(passwordOf(Module1::BuildMorlenConnectionString("1", "a.mdb", "", "", "")), QStringLiteral("pud63"));
+}
+
+void TestEditionImport::pagedRecordset()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    db.exec(db.ddl("CREATE TABLE T (K {key}, V {int})"));
+    for (int i = 1; i <= 10; ++i)
+        db.connection()->Execute("insert into T (V) values (?)", {i});
+    ado::Recordset rs;
+    qsizetype count = 0;
+    int page = 9;
+    Module1::OpenPagedRecordset(rs, "select V from T order by V", db.connection(), ado::adOpenStatic, ado::adLockReadOnly, 3,
+                                page, count);
+    QCOMPARE(count, qsizetype(10));
+    QCOMPARE(page, 4);
+    QCOMPARE(rs.value(0).toInt(), 10); // the first (only) row of page 4
+    page = 0;
+    Module1::OpenPagedRecordset(rs, "select V from T order by V", db.connection(), ado::adOpenStatic, ado::adLockReadOnly, 3,
+                                page, count);
+    QCOMPARE(page, 1);
+    QCOMPARE(rs.value(0).toInt(), 1);
+    page = 2; // page size 0: the whole result, the page left alone
+    Module1::OpenPagedRecordset(rs, "select V from T order by V", db.connection(), ado::adOpenStatic, ado::adLockReadOnly, 0,
+                                page, count);
+    QCOMPARE(page, 2);
+    QCOMPARE(rs.value(0).toInt(), 1);
+}
+
+void TestEditionImport::finders()
+{
+    KeyFinders k;
+    QCOMPARE(k.FindWarehouseKey(0), 1);
+    QCOMPARE(k.FindWarehouseKey(1), 1);
+    QCOMPARE(k.FindWarehouseKey(-3), 1);
+    QCOMPARE(k.FindWarehouseKey(9), 1); // no location carries 9
+    k.warehouses.add(9, 4);
+    QCOMPARE(k.FindWarehouseKey(9), 4);
+    QCOMPARE(k.FindTermsKey(8), 0);
+    k.customers.add(21, 3);
+    k.customers.add(21, 7); // the first pair wins
+    QCOMPARE(k.FindCustomerKey(21), 3);
+    QCOMPARE(k.FindCustomerKey(-21), 0);
+    KeyPairs pairs;
+    pairs.add(-5, 2);
+    pairs.add(0, 9);
+    QCOMPARE(FindNewKey(pairs, 0), 0);
+    QCOMPARE(FindNewKey(pairs, -5), 2);
+    QCOMPARE(FindNewKey(pairs, 6), 0);
+    QCOMPARE(FindNewKey(std::vector<int>{4, 5, 5}, std::vector<int>{40, 50, 51}, 5), 50);
+    QCOMPARE(FindNewKey(std::vector<int>{0}, std::vector<int>{40}, 0), 0);
+    QCOMPARE(FindNewKey(std::vector<int>{}, std::vector<int>{}, 3), 0);
+}
+
+void TestEditionImport::pelkinCopy_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("database file command") << false;
+    QTest::newRow("server command") << true;
+}
+
+void TestEditionImport::pelkinCopy()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, server);
+    SharedConnectionFixture fx(engine);
+    const MemorySource src = pelkinSource();
+    RunOptions o;
+    o.target = server ? Target::ServerDatabase : Target::DatabaseFile;
+    QList<int> steps;
+    o.progress = [&](int step, const QString &text) {
+        if (!text.isEmpty())
+            steps << step;
+    };
+    runPelkin(*fx.connection(), src, o);
+    QCOMPARE(steps, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+    // Locations: the company's own one made once, "_Company" with blanks not copied.
+    QCOMPARE(fx.count("Warehouse"), 2LL);
+    const int back = one(fx, "select PKey from Warehouse where FullName='Back'").toInt();
+    QCOMPARE(one(fx, "select ListID from Warehouse where FullName='Back'").toString(), QStringLiteral("7"));
+    // Terms: only those beyond the six standard ones.
+    QCOMPARE(fx.count("PaymentTerms"), 1LL);
+    const int net45 = one(fx, "select PKey from PaymentTerms where PaymentTerm='Net 45'").toInt();
+    QCOMPARE(one(fx, "select TermsKey from Receiver where ReceiverNomer='R1'").toInt(), 0);
+    QCOMPARE(one(fx, "select TermsKey from Receiver where ReceiverNomer='R2'").toInt(), net45);
+    // Masters keep their source keys.
+    QCOMPARE(one(fx, "select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
+    const int customer = one(fx, "select CustomerKey from Customer where CustomNomer='C1'").toInt();
+    QCOMPARE(one(fx, "select UserKey from Vendor where VendorNomer='V1'").toInt(), 11);
+    // Items: no kind becomes an inventory part.
+    QCOMPARE(one(fx, "select ProdType from Product where ProductCode='A'").toInt(), 2);
+    QCOMPARE(one(fx, "select ProdType from Product where ProductCode='B'").toInt(), 2);
+    QCOMPARE(one(fx, "select ProdType from Product where ProductCode='C'").toInt(), 4);
+    // Invoice header: customer, location and terms translated.
+    QCOMPARE(one(fx, "select Customer from Invoice where InvNomer='1001'").toInt(), customer);
+    QCOMPARE(one(fx, "select Warehouse from Invoice where InvNomer='1001'").toInt(), back);
+    QCOMPARE(one(fx, "select TermPkey from Invoice where InvNomer='1001'").toInt(), net45);
+    QCOMPARE(one(fx, "select Total from Invoice where InvNomer='1001'").toDouble(), 12.5);
+    // Lines: a missing item gives 0; locations 0, 1 and Null give 1.
+    QCOMPARE(fx.rows("select case when ProductKey <> 0 then 1 else 0 end, Warehouse from InvoiceDetail order by InvDetKey"),
+             QStringList({"1|1", "0|1", "1|1", "1|" + QString::number(back)}));
+    QCOMPARE(one(fx, "select Warehouse from ReceiverDetail").toInt(), back);
+    // Payment lines: "Order" finds no sales order, another kind keeps the default.
+    const int invoice = one(fx, "select InvKey from Invoice where InvNomer='1001'").toInt();
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P1'").toInt(), invoice);
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P2'").toInt(), 0);
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P3'").toInt(), 0);
+    QCOMPARE(one(fx, "select Payment from PaymentDetail where PaymentNomer='P3'").toString(), QStringLiteral("Other"));
+    // Nulls: the server command leaves the defaults, the file command copies them.
+    if (server) {
+        QCOMPARE(one(fx, "select CreditLimit from Customer").toDouble(), 0.0);
+        QCOMPARE(one(fx, "select Comments from Payment").toString(), QString());
+        QVERIFY(!one(fx, "select Comments from Payment").isNull());
+    } else {
+        QVERIFY(one(fx, "select CreditLimit from Customer").isNull());
+        QVERIFY(one(fx, "select Comments from Payment").isNull());
+    }
+}
+
+void TestEditionImport::morlenNumberRule_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QVariant>("company");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fits to the width") << "1042" << QVariant("Harbour Metalworks") << 20 << "1042 Harbour Metalwo";
+    QTest::newRow("no company name") << "1042" << QVariant() << 20 << "1042 ";
+    QTest::newRow("blanks around") << " 7 " << QVariant("Ab") << 20 << "7 Ab";
+    QTest::newRow("no room") << "123456" << QVariant("Name") << 6 << "123456";
+}
+
+void TestEditionImport::morlenNumberRule()
+{
+    QFETCH(QString, number);
+    QFETCH(QVariant, company);
+    QFETCH(int, width);
+    QFETCH(QString, expected);
+    QVERIFY(isNumericNumber(number));
+    QCOMPARE(numericNumber(number, company, width), expected);
+    QVERIFY(!isNumericNumber(QStringLiteral("V-2")));
+}
+
+void TestEditionImport::morlenCopy()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    // The new database's own company location is there first, so that the
+    // copied locations get keys other than their source keys.
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    const MemorySource src = morlenSource();
+    RunOptions o;
+    o.target = Target::ServerDatabase;
+    runMorlen(*fx.connection(), src, o);
+
+    const int width = fx.connection()->query("select VendorNomer from Vendor where 1=0").columns.at(0).definedSize;
+    QCOMPARE(one(fx, "select VendorNomer from Vendor where UserKey=11").toString(),
+             numericNumber("1042", "Harbour Metalworks", width));
+    QCOMPARE(one(fx, "select CustomNomer from Customer where UserKey=21").toString(), QStringLiteral("1042 "));
+    QCOMPARE(one(fx, "select CustomNomer from Customer where UserKey=22").toString(), QStringLiteral("Cust"));
+    QCOMPARE(one(fx, "select VendorNomer from Vendor where UserKey=12").toString(), QStringLiteral(" V-2 "));
+    // Items: all inventory parts named by their codes.
+    QCOMPARE(fx.rows("select ProdType, ProductName, FullName from Product order by ProductKey"),
+             QStringList({"2|BOLT|BOLT", "2|NUT|NUT", "2|WASH|WASH"}));
+    // A receipt keeps only the fourth ship-to line.
+    QCOMPARE(fx.rows("select coalesce(ShipTo1,''), ShipTo4 from Receiver"), QStringList({"|ship4"}));
+    // Terms and methods named in the documents exist once, trimmed.
+    QCOMPARE(fx.rows("select PaymentTerm from PaymentTerms order by PaymentTerm"), QStringList({"COD", "Net 30"}));
+    QCOMPARE(fx.rows("select PaymentMethod from PaymentMethod"), QStringList({"Check"}));
+    const int net30 = one(fx, "select PKey from PaymentTerms where PaymentTerm='Net 30'").toInt();
+    QCOMPARE(one(fx, "select TermPkey from SOrder").toInt(), net30);
+    QCOMPARE(one(fx, "select TermPkey from Invoice where InvNomer='I2'").toInt(), 0);
+    // References: the order of an invoice, the order of a receipt.
+    const int order = one(fx, "select InvKey from SOrder").toInt();
+    QCOMPARE(one(fx, "select OrdKey from Invoice where InvNomer='I1'").toInt(), order);
+    QCOMPARE(one(fx, "select OrdKey from Invoice where InvNomer='I2'").toInt(), 0);
+    QCOMPARE(one(fx, "select POrdKey from Receiver").toInt(), one(fx, "select POrdKey from POrder").toInt());
+    // Payment lines: "order" in lower case keeps the default; "Order" finds it.
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P2'").toInt(), 0);
+    QCOMPARE(one(fx, "select Payment from PaymentDetail where PaymentNomer='P2'").toString(), QStringLiteral("order"));
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P3'").toInt(), order);
+    QCOMPARE(one(fx, "select InvKey from PaymentDetail where PaymentNomer='P1'").toInt(),
+             one(fx, "select InvKey from Invoice where InvNomer='I1'").toInt());
+    QCOMPARE(one(fx, "select InvKey from PaymentDetailVen where PaymentNomer='PV1'").toInt(),
+             one(fx, "select POrdKey from POrder").toInt());
+    QCOMPARE(one(fx, "select InvKey from PaymentDetailVen where PaymentNomer='PV2'").toInt(),
+             one(fx, "select ReceiverKey from Receiver").toInt());
+    QCOMPARE(one(fx, "select Customer from PaymentVen").toInt(), one(fx, "select VendorKey from Vendor where UserKey=11").toInt());
+    // A line whose item is stored at "Back" lands on the row copied from "Back"
+    // (source key 1, which is not location 1 here).
+    const int back = one(fx, "select PKey from Warehouse where FullName='Back'").toInt();
+    QVERIFY(back != 1);
+    QCOMPARE(one(fx, "select ListID from Warehouse where FullName='Back'").toString(), QStringLiteral("1"));
+    const int bolt = one(fx, "select ProductKey from Product where ProductCode='BOLT'").toInt();
+    QCOMPARE(one(fx, "select Warehouse from InvoiceDetail where ProductKey=?", {bolt}).toInt(), back);
+    QCOMPARE(one(fx, "select Warehouse from ReceiverDetail where ProductKey=?", {bolt}).toInt(), back);
+    // No location named, or one the source lacks: the default stays.
+    const QVariant defaultWarehouse = one(fx, "select Warehouse from InvoiceDetail where ProductKey=?",
+                                          {one(fx, "select ProductKey from Product where ProductCode='WASH'")});
+    QCOMPARE(one(fx, "select Warehouse from InvoiceDetail where ProductKey=?",
+                 {one(fx, "select ProductKey from Product where ProductCode='NUT'")}),
+             defaultWarehouse);
+}
+
+namespace {
+
+// A database file of this program, made from the template, as a merge source.
+QString makeOwnFile(const QString &path)
+{
+    QString error;
+    if (!DatabaseFile::createFromTemplate(path, Module1::DatabasePassword(), &error))
+        return error;
+    ado::Connection c;
+    c.Open(Module1::BuildConnectionString("1", path, "", "", ""));
+    c.Execute("delete from Warehouse");
+    c.Execute("delete from PaymentTerms");
+    c.Execute("delete from Vendor");
+    c.Execute("delete from Customer");
+    c.Execute("delete from Product");
+    c.Execute("insert into Warehouse (PKey, WarehouseName, FullName) values (1, '_Company', '_Company')");
+    c.Execute("insert into Warehouse (PKey, WarehouseName, FullName) values (5, 'Back', 'Back')");
+    c.Execute("insert into PaymentTerms (PKey, PaymentTerm) values (9, 'Net 45')");
+    c.Execute("insert into Vendor (VendorKey, VendorNomer, FullName, CompanyName, Phone1) values (11, 'V1', 'V1', 'Source Co', '111')");
+    c.Execute("insert into Vendor (VendorKey, VendorNomer, FullName, CompanyName) values (12, 'V2', 'V2', 'Second')");
+    c.Execute("insert into Customer (CustomerKey, CustomNomer, FullName) values (21, 'C1', 'C1')");
+    c.Execute("insert into Product (ProductKey, ProductCode, ProductName, FullName, ProdType) values (31, 'BOLT', 'Bolt', 'Bolt', 0)");
+    c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Customer, Warehouse, TermPkey, Total) values (41, '2001', 0, 21, 5, 9, 30)");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('2001', 41, 31, 2, 5)");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('2001', 41, 31, 3, 1)");
+    c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Warehouse, Total) values (42, '1001', 3, 5, 0)");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('1001', 42, 31, 4, 5)");
+    c.Execute("insert into ReceiverDetail (ReceiverNomer, Transfer, ProductKey, Quantity, Warehouse) values ('t', 42, 31, 4, 5)");
+    c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Warehouse, Total) values (43, '3001', 3, 5, 0)");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, Warehouse) values ('3001', 43, 31, 8, 5)");
+    c.Execute("insert into ReceiverDetail (ReceiverNomer, Transfer, ProductKey, Quantity, Warehouse) values ('t', 43, 31, 8, 5)");
+    c.Execute("insert into Receiver (ReceiverKey, ReceiverNomer, Vendor, TermsKey, Warehouse) values (61, 'R1', 12, 9, 5)");
+    c.Execute("insert into ReceiverDetail (ReceiverNomer, ProductKey, Quantity, Warehouse) values ('R1', 31, 6, 5)");
+    c.Close();
+    return {};
+}
+
+}
+
+void TestEditionImport::mergeIntoServer()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database (the refusal of a file is tested apart)");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    fx.exec("insert into Vendor (VendorNomer, FullName, CompanyName, Phone1, UserKey) values ('V1', 'V1', 'Dest Co', '999', 0)");
+    fx.exec("insert into Invoice (InvNomer, TxnType, Total) values ('1001', 0, 50)");
+    fx.exec("insert into InvoiceDetail (InvNomer, Quantity) values ('1001', 7)");
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+
+    const QString skippedText = QStringLiteral("Import finished\n\nNot imported, because documents of another kind here "
+                                               "have their numbers: transfer 1001");
+    for (int run = 1; run <= 2; ++run) {
+        const QString before = psqlCounts(fx.db.databaseName());
+        dialogs.answer(Dialogs::Ok, file);
+        CommandHost host;
+        QVERIFY2(importTarvikToServer(host), qPrintable(dialogs.texts().join(" / ")));
+        QCOMPARE(dialogs.texts().last(), skippedText);
+        const QString after = psqlCounts(fx.db.databaseName());
+        if (run == 2)
+            QCOMPARE(after, before); // a second run doubles nothing
+        else
+            QVERIFY(after != before);
+    }
+    QCOMPARE(iniValue("DatabasePelura"), file);
+    // The vendor of the same number keeps its columns, relinked to the source key.
+    QCOMPARE(fx.rows("select CompanyName, Phone1, UserKey, DateEdit is not null from Vendor where VendorNomer='V1'"),
+             QStringList({"Dest Co|999|11|true"}));
+    QCOMPARE(one(fx, "select count(*) from Vendor").toInt(), 2);
+    // The transfer numbered like an invoice leaves the invoice and its lines alone.
+    QCOMPARE(fx.rows("select TxnType, Total from Invoice where InvNomer='1001'"), QStringList({"0|50"}));
+    QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvNomer='1001'"), QStringList({"7"}));
+    // References through the merged rows and the location pairs.
+    const int back = one(fx, "select PKey from Warehouse where FullName='Back'").toInt();
+    QCOMPARE(fx.rows("select Warehouse from InvoiceDetail where InvNomer='2001' order by Quantity"),
+             QStringList({QString::number(back), "1"}));
+    QCOMPARE(one(fx, "select TermPkey from Invoice where InvNomer='2001'").toInt(),
+             one(fx, "select PKey from PaymentTerms where PaymentTerm='Net 45'").toInt());
+    QCOMPARE(one(fx, "select Vendor from Receiver").toInt(), one(fx, "select VendorKey from Vendor where VendorNomer='V2'").toInt());
+    // A transfer comes with its lines and its receiving rows.
+    const int transfer = one(fx, "select InvKey from Invoice where InvNomer='3001' and TxnType=3").toInt();
+    QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvKey=" + QString::number(transfer)), QStringList({"8"}));
+    QCOMPARE(one(fx, "select count(*) from ReceiverDetail where Transfer=?", {transfer}).toInt(), 1);
+    // Once the number is free, the transfer comes too, and the run says only that it finished.
+    fx.exec("delete from InvoiceDetail where InvNomer='1001'");
+    fx.exec("delete from Invoice where InvNomer='1001'");
+    dialogs.answer(Dialogs::Ok, file);
+    QVERIFY(importTarvikToServer(CommandHost{}));
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("Import finished"));
+    QCOMPARE(fx.rows("select TxnType from Invoice where InvNomer='1001'"), QStringList({"3"}));
+    QCOMPARE(one(fx, "select ProdType from Product").toInt(), 2);
+}
+
+void TestEditionImport::mergeRefusesDatabaseFile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a server destination is the merge's own case");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+    dialogs.answer(Dialogs::Ok, file);
+    QVERIFY(!importTarvikToServer(CommandHost{}));
+    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("The database in use is a database file.")));
+    QCOMPARE(fx.count("Vendor"), 0LL);
+    QVERIFY(iniValue("DatabasePelura").isEmpty());
+    MemorySource empty;
+    QVERIFY_THROWS_EXCEPTION(RunError, EditionImport::mergeIntoServer(*fx.connection(), empty, RunOptions{}));
+}
+
+void TestEditionImport::mergeErrorLeavesServerAsItWas()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Vendor (VendorNomer, FullName) values ('V9', 'V9')");
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+    {
+        // An item receipt whose terms key is no number.
+        ado::Connection c;
+        c.Open(Module1::BuildConnectionString("1", file, "", "", ""));
+        c.Execute("update Receiver set TermsKey='abc'");
+        c.Close();
+    }
+    const QString before = psqlCounts(fx.db.databaseName());
+    dialogs.answer(Dialogs::Ok, file);
+    QVERIFY(!importTarvikToServer(CommandHost{}));
+    const QString shown = dialogs.texts().last();
+    QVERIFY2(shown.endsWith(QStringLiteral(" ep=11")), qPrintable(shown));
+    QCOMPARE(dialogs.requests().last().title, QStringLiteral("Import to MS SQL"));
+    QCOMPARE(psqlCounts(fx.db.databaseName()), before);
+    QCOMPARE(fx.rows("select VendorNomer from Vendor"), QStringList({"V9"}));
+}
+
+void TestEditionImport::failedFileImportReopensPreviousDatabase()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the command makes a database file");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    // The database in use before the import.
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(pelkinSource(), kPelkinTables, source);
+    const QString target = dir.file("New.idb");
+
+    dialogs.answer(Dialogs::Ok, source);
+    dialogs.answer(Dialogs::Ok, target);
+    CommandHost host;
+    host.progress = [](int step, const QString &text) {
+        if (step == 9 && !text.isEmpty())
+            throw ado::Error(QStringLiteral("Injected failure"));
+    };
+    QVERIFY(!importToDatabaseFile(Edition::Pelkin, host));
+    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Injected failure")));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(iniValue("Database"), previous);
+    QCOMPARE(iniValue("Type"), QStringLiteral("1"));
+    QCOMPARE(iniValue("DatabaseUlbeno"), source);
+    QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
+    QCOMPARE(Module1::mConn->scalar("select count(*) from Customer where CustomNomer='C1'").toInt(), 0);
+    QVERIFY(Module1::ConnString.contains(previous));
+
+    // Without the injected failure the same import makes the new database.
+    dialogs.answer(Dialogs::Ok, source);
+    dialogs.answer(Dialogs::Ok, target);
+    QVERIFY(importToDatabaseFile(Edition::Pelkin, CommandHost{}));
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(iniValue("Database"), target);
+    QCOMPARE(Module1::mConn->scalar("select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
+    AppContext::current().database.closeConnection();
+}
+
+void TestEditionImport::sourceAdministrator_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("right password") << "Secret1" << false << true;
+    QTest::newRow("wrong password") << "Secret2" << false << false;
+    QTest::newRow("cancel") << "Secret1" << true << false;
+}
+
+void TestEditionImport::sourceAdministrator()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the command makes a database file");
+    QFETCH(QString, typed);
+    QFETCH(bool, cancel);
+    QFETCH(bool, runs);
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString userBefore = Module1::CurrentUserName;
+    MemorySource src = pelkinSource();
+    src.setTable("Company", {"CompanyKey", "CompanyName", "AdminName", "AdminPwd"}, {{1, "Pelkin Shop", " Boss ", " Secret1 "}});
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(src, kPelkinTables, source);
+    const QString target = dir.file("New.idb");
+
+    dialogs.answer(Dialogs::Ok, source);
+    dialogs.answer(Dialogs::Ok, target);
+    QStringList asked;
+    CommandHost host;
+    host.askSourceAdmin = [&](const QString &, const QString &admin, QString &name, QString &password) {
+        asked << admin;
+        name = QStringLiteral("boss");
+        password = typed;
+        return !cancel;
+    };
+    QCOMPARE(importToDatabaseFile(Edition::Pelkin, host), runs);
+    QCOMPARE(asked, QStringList({"Boss"}));
+    QCOMPARE(Module1::CurrentUserName, userBefore); // the program's user is unchanged
+    QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
+    if (!runs) {
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(iniValue("Database"), previous);
+        QVERIFY(Module1::ConnString.contains(previous));
+        return;
+    }
+    // The new database keeps the administrator's password as this program's
+    // hash, and its login accepts it.
+    const QString stored = Module1::mConn->scalar("select AdminPwd from Company").toString();
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(!stored.contains(QStringLiteral("Secret1")));
+    const QString adminName = Module1::mConn->scalar("select AdminName from Company").toString().trimmed();
+    QCOMPARE(Login::check(Module1::mConn, "Boss", "Secret1", adminName, stored).outcome, Login::Outcome::Admin);
+    QCOMPARE(Login::check(Module1::mConn, "Boss", "Secret2", adminName, stored).outcome, Login::Outcome::WrongAdminPassword);
+    AppContext::current().database.closeConnection();
+}
+
+void TestEditionImport::templateRequiredAndOwnPathRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the command makes a database file");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(pelkinSource(), kPelkinTables, source);
+
+    // The template's own path is refused.
+    const QString templ = ProgramFolder::shippedFile("Tinvent.ddb");
+    QVERIFY(!templ.isEmpty());
+    const QByteArray templateBefore = [&] {
+        QFile f(templ);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    dialogs.answer(Dialogs::Ok, source);
+    dialogs.answer(Dialogs::Ok, templ);
+    QVERIFY(!importToDatabaseFile(Edition::Morlen, CommandHost{}));
+    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("The template database cannot receive an import.")));
+    QFile f(templ);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), templateBefore);
+    QCOMPARE(iniValue("Database"), previous);
+
+    // A source that cannot be read is refused before anything is made.
+    dialogs.clear();
+    const QString bad = dir.file("Broken.mdb");
+    QFile b(bad);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write("not a database at all");
+    b.close();
+    dialogs.answer(Dialogs::Ok, bad);
+    QVERIFY(!importToDatabaseFile(Edition::Morlen, CommandHost{}));
+    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Not connect with destination Database")));
+    QCOMPARE(dialogs.requests().size(), 2); // no save dialog was shown
+    AppContext::current().database.closeConnection();
+}
+
+void TestEditionImport::serverCommandDropsItsDatabaseOnFailure_data()
+{
+    QTest::addColumn<bool>("fail");
+    QTest::newRow("failure at step 9") << true;
+    QTest::newRow("success") << false;
+}
+
+// The server command: the new-server-database command makes the database and
+// switches to it; a failed run drops it and reopens the database file in use.
+void TestEditionImport::serverCommandDropsItsDatabaseOnFailure()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the command makes a server database");
+    QFETCH(bool, fail);
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    const QString ini = dir.file("Kestrova.ini");
+    modINI::WriteIniValue(ini, "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(ini, "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(pelkinSource(), kPelkinTables, source);
+
+    std::unique_ptr<TestSupport::TestDatabase> made;
+    bool dropped = false;
+    CommandHost host;
+    host.newServerDatabase = [&] {
+        made = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
+        QFile script(ProgramFolder::shippedFile("InvSQL.psw"));
+        if (!script.open(QIODevice::ReadOnly))
+            return false;
+        ServerAdmin::buildDatabase(*made->connection(), QString::fromUtf8(script.readAll()));
+        const auto p = ado::Connection::parseConnectionString(made->connectionString());
+        modINI::WriteIniValue(ini, "InventoryMain", "DatabaseSQL", p.value("initial catalog"));
+        modINI::WriteIniValue(ini, "InventoryMain", "Server", p.value("data source"));
+        modINI::WriteIniValue(ini, "InventoryMain", "UserID", p.value("user id"));
+        modINI::WriteIniValue(ini, "InventoryMain", "Password",
+                              Encryption::EncipherSetting(p.value("password"), Encryption::SettingsKey()));
+        return true;
+    };
+    host.dropNewServerDatabase = [&] {
+        dropped = true;
+        made.reset(); // the test database is dropped with its object
+    };
+    if (fail)
+        host.progress = [](int step, const QString &text) {
+            if (step == 9 && !text.isEmpty())
+                throw ado::Error(QStringLiteral("Injected failure"));
+        };
+    dialogs.answer(Dialogs::Ok, source);
+    QCOMPARE(importToServerDatabase(Edition::Pelkin, host), !fail);
+    QCOMPARE(iniValue("DatabaseUlbeno"), source);
+    QVERIFY(Module1::mConn && Module1::mConn->State() == ado::adStateOpen);
+    if (fail) {
+        QVERIFY(dropped);
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Injected failure")));
+        QCOMPARE(iniValue("Type"), QStringLiteral("1"));
+        QCOMPARE(iniValue("Database"), previous);
+        QVERIFY(iniValue("DatabaseSQL").isEmpty());
+        QCOMPARE(Module1::mConn->engine(), ado::Engine::SQLite);
+        QVERIFY(Module1::ConnString.contains(previous));
+    } else {
+        QVERIFY(!dropped);
+        QCOMPARE(iniValue("Type"), QStringLiteral("2"));
+        QCOMPARE(Module1::mConn->engine(), ado::Engine::PostgreSQL);
+        QCOMPARE(Module1::mConn->scalar("select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
+    }
+    AppContext::current().database.closeConnection();
+}
+
+TRO_TEST_MAIN(TestEditionImport)
+#include "tst_editionimport.moc"

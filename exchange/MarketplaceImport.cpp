@@ -1,0 +1,909 @@
+#include "exchange/MarketplaceImport.h"
+
+#include "core/ExchangeRate.h"
+#include "core/Lookups.h"
+#include "core/Module1.h"
+#include "core/Money.h"
+#include "core/TextRoutines.h"
+#include "items/BulkItemTools.h"
+#include "items/MissingItems.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TableFiles.h"
+#include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Transaction.h"
+#include "sales/OneStepInvoice.h"
+#include "templates/store/TemplateStore.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+int priceDecimals()
+{
+    return Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
+}
+
+int amountDecimals()
+{
+    return Module1::AmountDecimals > 0 ? Module1::AmountDecimals : 2;
+}
+
+double amount(double v)
+{
+    return Money::roundHalfEven(v, amountDecimals());
+}
+
+QVariant orNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A whole text that reads as a number: digits with an optional decimal point
+// and comma groups of three, an optional sign.
+bool readNumber(const QString &text, double &out)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(QString(t).remove(u','), &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+// The row of the file by column name; a column the file lacks reads as "".
+struct Row
+{
+    const QVariantList *values = nullptr;
+    const QHash<QString, int> *columns = nullptr;
+
+    QString at(int i) const { return Module1::NzText(values->value(i)).toString(); }
+    QString operator[](const QString &name) const
+    {
+        const auto it = columns->constFind(name);
+        return it == columns->constEnd() ? QString() : at(*it);
+    }
+    bool has(const QString &name) const { return columns->contains(name); }
+};
+
+const QStringList requiredColumns = {
+    QStringLiteral("Dispatch Date "), QStringLiteral("User ID"), QStringLiteral("Buyer Full name"),
+    QStringLiteral("Buyer Email"), QStringLiteral("Buyer Phone Number"), QStringLiteral("Buyer Address 1"),
+    QStringLiteral("Buyer Address 2"), QStringLiteral("Buyer Town/City"), QStringLiteral("Buyer Country"),
+    QStringLiteral("Item Number"), QStringLiteral("Item Title"), QStringLiteral("Quantity"),
+    QStringLiteral("Sale Price"), QStringLiteral("Postage and Packaging"), QStringLiteral("Total Price"),
+    QStringLiteral("Payment Method"), QStringLiteral("Sale Date"), QStringLiteral("Paid on Date"),
+    QStringLiteral("PayPal Transaction ID"), QStringLiteral("Transaction ID"), QStringLiteral("Order ID"),
+    QStringLiteral("Notes to yourself"), QStringLiteral("Insurance"), QStringLiteral("Cash on delivery fee"),
+    QStringLiteral("Checkout Date"), QStringLiteral("Invoice Date"), QStringLiteral("Invoice number")};
+
+QString joinAddress3(const QString &line3, const QString &line4, const QString &city, const QString &state)
+{
+    QString s = line3;
+    if (!city.trimmed().isEmpty() && !line4.trimmed().isEmpty())
+        s += QStringLiteral(", ");
+    s += city + QStringLiteral(", ") + state;
+    return s.left(50);
+}
+
+}
+
+// ---- writers and lookups ------------------------------------------------------------
+
+namespace Module1 {
+
+int AddNewSalesOrder(const SalesOrderHeader &h, const Customer &c)
+{
+    const ado::ConnectionPtr &conn = RequireConnection();
+    int key = h.existingKey;
+    if (key < 0) {
+        const QVariant existing =
+            conn->scalar(QStringLiteral("SELECT InvKey FROM SOrder WHERE InvNomer=? ORDER BY InvKey"), {h.number});
+        key = existing.isNull() ? 0 : existing.toInt();
+    }
+
+    QStringList names;
+    QVariantList values;
+    auto set = [&](const char *column, const QVariant &value) {
+        names << QString::fromLatin1(column);
+        values << value;
+    };
+    set("InvNomer", h.number);
+    if (const QDate d = Marketplace::ReadDate(h.saleDate); d.isValid())
+        set("Date", d);
+    if (const QDate d = Marketplace::ReadDate(h.paidOn); d.isValid())
+        set("DateRequired", d);
+    set("ShipMethod", h.shipMethod);
+    if (const QDate d = Marketplace::ReadDate(h.dispatched); d.isValid())
+        set("DateShip", d);
+    set("PricesIncTax", h.pricesIncTax ? 1 : 0);
+    set("TaxShipping", h.taxShipping ? 1 : 0);
+    set("Shipping", amount(h.shipping));
+    set("Total", amount(h.total));
+    set("Tax", amount(h.tax));
+    set("SubTotal", amount(h.total - h.tax - h.shipping));
+    set("Customer", h.customer);
+    set("CurrKey", h.currency);
+    set("ExchangeRate", h.exchangeRate);
+    set("BillAddress1", c.BillAddress_Addr1.left(50));
+    set("BillAddress2", c.BillAddress_Addr2.left(50));
+    set("BillAddress3", joinAddress3(c.BillAddress_Addr3, c.BillAddress_Addr4, c.BillAddress_City, c.BillAddress_State));
+    set("BillAddress4", (c.BillAddress_Addr4 + u' ' + c.BillAddress_PostalCode).left(50));
+    set("BillAddress5", c.BillAddress_Country.left(50));
+    set("ShipTo1", c.ShipAddress_Addr1.left(50));
+    set("ShipTo2", c.ShipAddress_Addr2.left(50));
+    set("ShipTo3", joinAddress3(c.ShipAddress_Addr3, c.ShipAddress_Addr4, c.ShipAddress_City, c.ShipAddress_State));
+    set("ShipTo4", (c.ShipAddress_Addr4 + u' ' + c.ShipAddress_PostalCode).left(50));
+    set("ShipTo5", c.ShipAddress_Country.left(50));
+    set("KeyCode", h.group);
+    set("Warehouse", 1);
+    set("CalcTax", 1);
+    set("TemplateKey", h.templateKey >= 0 ? h.templateKey : FindTemplateKeyByFormName(QStringLiteral("Order")));
+    set("TaxRate", h.vatRate);
+    if (!h.notes.isEmpty())
+        set("Statement", h.notes.left(40));
+    if (!h.paymentMethod.isEmpty())
+        set("Signature", h.paymentMethod.left(50));
+    if (!h.transactionId.isEmpty())
+        set("TxnID", h.transactionId);
+    if (!h.paymentTransactionId.isEmpty())
+        set("Note2", PaymentServiceTransactionAddress
+                         + QString::fromLatin1(QUrl::toPercentEncoding(h.paymentTransactionId)));
+
+    if (key > 0) {
+        QStringList assignments;
+        for (const QString &n : std::as_const(names))
+            assignments << n + QStringLiteral("=?");
+        values << key;
+        conn->Execute(QStringLiteral("UPDATE SOrder SET ") + assignments.join(u',') + QStringLiteral(" WHERE InvKey=?"),
+                      values);
+        conn->Execute(QStringLiteral("DELETE FROM OrderDetail WHERE InvNomer=?"), {h.number});
+        return key;
+    }
+    QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(names.size() - 1);
+    key = conn->scalar(QStringLiteral("INSERT INTO SOrder (") + names.join(u',') + QStringLiteral(") VALUES (") + marks
+                           + QStringLiteral(") RETURNING InvKey"),
+                       values)
+              .toInt();
+    if (key <= 0)
+        throw ado::Error(QStringLiteral("Problem with saving of the sales order ") + h.number,
+                         QStringLiteral("AddNewSalesOrder"));
+    return key;
+}
+
+SalesOrderLine AddNewSalesOrderItem(const QString &number, int itemKey, const QString &itemName,
+                                    const QString &description, int &itemType, double quantity, double unitPrice,
+                                    double unitTax, const QString &txnLineId, const QString &serial)
+{
+    if (itemKey <= 0 || number.isEmpty())
+        return {};
+    const QVariant invKey = RequireConnection()->scalar(
+        QStringLiteral("SELECT InvKey FROM SOrder WHERE InvNomer=? ORDER BY InvKey"), {number});
+    return AddNewSalesOrderItem(number, invKey.isNull() ? 0 : invKey.toInt(), itemKey, itemName, description, itemType,
+                                quantity, unitPrice, unitTax, txnLineId, serial);
+}
+
+SalesOrderLine AddNewSalesOrderItem(const QString &number, int invKey, int itemKey, const QString &itemName,
+                                    const QString &description, int &itemType, double quantity, double unitPrice,
+                                    double unitTax, const QString &txnLineId, const QString &serial)
+{
+    SalesOrderLine line;
+    if (itemKey <= 0 || number.isEmpty())
+        return line;
+    if (itemType == 0)
+        itemType = 2;
+    line.extension = amount(quantity * unitPrice);
+    line.tax = amount(unitTax * quantity);
+    line.priceWithTax = unitPrice + unitTax;
+    line.amountWithTax = line.extension + line.tax;
+    RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, "
+                       "UnitPrice, Extention, Tax, PriceWithTax, AmountWithTax, Warehouse, Taxable, ItemType, TxnLineID, "
+                       "Serial) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {number, invKey > 0 ? QVariant(invKey) : QVariant(), itemKey, itemName.left(50), description.left(250), quantity,
+         unitPrice, line.extension, line.tax, line.priceWithTax, line.amountWithTax, 1, QStringLiteral("Y"), itemType,
+         orNull(txnLineId), serial});
+    return line;
+}
+
+int AddNewCustomer(const Customer &r)
+{
+    const QString fullName = r.FullName.trimmed();
+    if (fullName.isEmpty())
+        return 0;
+    const ado::ConnectionPtr &conn = RequireConnection();
+    const QString email = r.Email.trimmed();
+    const QVariant found = email.isEmpty()
+        ? conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE FullName=? ORDER BY CustomerKey"), {fullName})
+        : conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE Email=? ORDER BY CustomerKey"), {email});
+    if (!found.isNull() && found.toInt() > 0)
+        return found.toInt();
+    const int key =
+        conn->scalar(QStringLiteral("INSERT INTO Customer (CustomNomer, FullName, CompanyName, Contact, Email, Phone1, "
+                                    "BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4, BillingCity, "
+                                    "BillingState, BillingCountry, BillingPostalCode, ShippAddress1, ShippAddress2, "
+                                    "ShippAddress3, ShippAddress4, ShippCity, ShippState, ShippCountry, ShippPostalCode) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING CustomerKey"),
+                     {fullName.left(50), fullName, orNull(r.CompanyName), orNull(r.Contact), orNull(r.Email),
+                      orNull(r.Phone), orNull(r.BillAddress_Addr1), orNull(r.BillAddress_Addr2),
+                      orNull(r.BillAddress_Addr3), orNull(r.BillAddress_Addr4), orNull(r.BillAddress_City),
+                      orNull(r.BillAddress_State), orNull(r.BillAddress_Country), orNull(r.BillAddress_PostalCode),
+                      orNull(r.ShipAddress_Addr1), orNull(r.ShipAddress_Addr2), orNull(r.ShipAddress_Addr3),
+                      orNull(r.ShipAddress_Addr4), orNull(r.ShipAddress_City), orNull(r.ShipAddress_State),
+                      orNull(r.ShipAddress_Country), orNull(r.ShipAddress_PostalCode)})
+            .toInt();
+    if (key <= 0)
+        throw ado::Error(QStringLiteral("Problem with saving of the customer ") + fullName,
+                         QStringLiteral("AddNewCustomer"));
+    return key;
+}
+
+int FindCustomerByContact(const QString &fullName, const QString &email, const QString &contact)
+{
+    const ado::ConnectionPtr &conn = RequireConnection();
+    auto find = [&](const char *column, const QString &value) {
+        const QVariant v = conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE ") + QLatin1String(column)
+                                            + QStringLiteral("=? ORDER BY CustomerKey"),
+                                        {value});
+        return v.isNull() ? 0 : v.toInt();
+    };
+    int key = 0;
+    if (!contact.isEmpty())
+        key = find("Contact", contact);
+    if (key == 0 && email.contains(u'@'))
+        key = find("Email", email);
+    if (key == 0 && contact.isEmpty() && !fullName.trimmed().isEmpty())
+        key = find("FullName", fullName);
+    return key;
+}
+
+int FindOrAddCurrency(const QString &code, const QString &symbol, double rate)
+{
+    const ado::ConnectionPtr &conn = RequireConnection();
+    const QVariant found = conn->scalar(QStringLiteral("SELECT PKey FROM Currencies WHERE CurrCode=? ORDER BY PKey"), {code});
+    if (!found.isNull() && found.toInt() > 0)
+        return found.toInt();
+    return conn
+        ->scalar(QStringLiteral("INSERT INTO Currencies (CurrCode, CurrName, ExchangeRate, CurrSymbol) VALUES (?,?,?,?) "
+                                "RETURNING PKey"),
+                 {code, code, rate, orNull(symbol)})
+        .toInt();
+}
+
+int FindOrAddShipMethod(QString &method)
+{
+    if (method.trimmed().isEmpty())
+        return 0;
+    method = method.left(41);
+    const ado::ConnectionPtr &conn = RequireConnection();
+    const QVariant found =
+        conn->scalar(QStringLiteral("SELECT PKey FROM ShipMethod WHERE ShippingMethod=? ORDER BY PKey"), {method});
+    if (!found.isNull() && found.toInt() > 0)
+        return found.toInt();
+    return conn->scalar(QStringLiteral("INSERT INTO ShipMethod (ShippingMethod) VALUES (?) RETURNING PKey"), {method})
+        .toInt();
+}
+
+QString DecodeXmlEntities(const QString &text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return s;
+}
+
+QString DoubleInnerQuotes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        out += c;
+        if (c != u'"' || i == 0 || i == n - 1)
+            continue;
+        const QChar before = text.at(i - 1), after = text.at(i + 1);
+        if (before != u',' && after != u',' && before != u'\n' && after != u'\r')
+            out += c;
+    }
+    return out;
+}
+
+}
+
+namespace Module {
+
+double MoneyTextToNumber(const QString &text, QString *symbol)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        double d = 0;
+        if (readNumber(text.mid(i), d)) {
+            if (symbol)
+                *symbol = text.left(i);
+            return d;
+        }
+    }
+    if (symbol)
+        *symbol = text;
+    return 0;
+}
+
+}
+
+// ---- the import ------------------------------------------------------------------------
+
+namespace Marketplace {
+
+QString WorkingCopyName(const QString &fileName)
+{
+    QString name = fileName;
+    name.remove(u'(').remove(u')');
+    return u'_' + name;
+}
+
+QString UsefulPart(const QString &text)
+{
+    qsizetype at = text.indexOf(HeaderText);
+    if (at < 0)
+        return {};
+    // A quoted header keeps its opening quotation mark.
+    if (at > 0 && text.at(at - 1) == u'"')
+        --at;
+    return Module1::DoubleInnerQuotes(text.mid(at));
+}
+
+static QDate readDateText(const QString &t);
+
+QDate ReadDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    // A file repeats its few dates on every row: each text is parsed once.
+    thread_local QHash<QString, QDate> seen;
+    if (const auto it = seen.constFind(t); it != seen.constEnd())
+        return *it;
+    if (seen.size() > 4096)
+        seen.clear();
+    const QDate d = readDateText(t);
+    seen.insert(t, d);
+    return d;
+}
+
+static QDate readDateText(const QString &t)
+{
+    static const char *const formats[] = {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy",
+                                          "d-MMM-yy", "dd-MMM-yy", "d-MMM-yyyy", "dd-MMM-yyyy", "MMM-dd-yy",
+                                          "MMM-d-yy", "MMM-dd-yyyy", "d MMM yyyy", "dd MMM yyyy", "dd.MM.yyyy"};
+    const QLocale c = QLocale::c();
+    for (const char *f : formats) {
+        QDate d = c.toDate(t, QString::fromLatin1(f));
+        if (d.isValid()) {
+            // Two-digit years are of this century.
+            if (QString::fromLatin1(f).count(u'y') == 2 && d.year() < 2000)
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+std::optional<double> DownloadRate(const QString &code, const QDate &date, const QString &service)
+{
+    QString error;
+    const QString answer = Module1::HttpGetText(Module1::ExchangeRateUrl(Module1::ExchangeRateSuffix(code), date, service),
+                                                Module1::ExchangeRateTimeLimitMs, &error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    // The rate stands on the line before the last; an answer without one
+    // (only the header) has no rate.
+    const QStringList parts = answer.split(QStringLiteral("\r\n"));
+    if (parts.size() <= 2 || parts.at(parts.size() - 2).indexOf(u',', 1) < 1)
+        return std::nullopt;
+    const double d = Module1::ExchangeRateFromAnswer(answer);
+    if (!(d > 0))
+        return std::nullopt;
+    return d;
+}
+
+void SalesImport::readSettings()
+{
+    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    bool ok = false;
+    const double vat = modINI::ReadIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("VAT"), QStringLiteral("0"))
+                           .trimmed()
+                           .toDouble(&ok);
+    vatSetting = ok ? vat : 0;
+    taxShipping = modINI::ReadIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("TaxShipping"),
+                                       QStringLiteral("0"))
+                      .trimmed()
+                  == QLatin1String("1");
+}
+
+QString SalesImport::duplicateQuestion(const QString &number)
+{
+    return QStringLiteral("You have the sales order #") + number
+        + QStringLiteral(" in the database. If you import orders from another EBAY account click YES and program will "
+                         "add these orders with new numbers. If you want to replace existed orders click NO");
+}
+
+QString SalesImport::reportText(const Result &result)
+{
+    QString text = QString::number(result.imported) + QStringLiteral(" sales orders  have been imported");
+    if (!result.rejected.isEmpty()) {
+        text += QStringLiteral("\n\nThese orders were not imported:");
+        for (const Rejected &r : result.rejected)
+            text += QStringLiteral("\n#") + r.number + QStringLiteral(": ") + r.reason;
+    }
+    return text;
+}
+
+namespace {
+
+// One item row of an order, as read and resolved.
+struct ItemRow
+{
+    int key = 0;
+    QString name, title, serial, txn;
+    int type = 0;
+    double quantity = 0, price = 0, unitTax = 0;
+};
+
+class Run
+{
+public:
+    Run(SalesImport &import, const TableFiles::Table &file) : im(import), table(file)
+    {
+        for (int i = 0; i < table.columns.size(); ++i)
+            if (!columns.contains(table.columns.at(i)))
+                columns.insert(table.columns.at(i), i);
+    }
+
+    Result go();
+
+private:
+    enum class ItemOutcome { Found, Skipped, Cancel };
+    ItemOutcome resolveItem(const Row &row, ItemRow &item, bool orderRow);
+    void vat(const Row &row);
+    int customerOf(const Row &row, const QString &number, Customer &record);
+    void importOrder(const QList<int> &rows, const QString &number);
+
+    SalesImport &im;
+    const TableFiles::Table &table;
+    QHash<QString, int> columns;
+    Result result;
+    double r = 0;                     // the VAT rate in percent
+    enum class Decision { None, Replace, Renumber } decision = Decision::None;
+    int suffix = 0;
+    bool stop = false;
+    QHash<QString, std::optional<double>> rates;
+    // What the run has looked up; emptied whenever an order is rolled back,
+    // since what it added is gone then.
+    struct ItemInfo
+    {
+        int key = 0, type = 0;
+        QString name;
+    };
+    QHash<QString, ItemInfo> itemsByTitle;   // by InvDescription, letter case ignored
+    bool itemsLoaded = false;
+    void loadItems()
+    {
+        // One read of the item list instead of a search per row: the
+        // description is not indexed, and a shop's list can be long.
+        const ado::QueryResult r = Module1::RequireConnection()->query(
+            QStringLiteral("SELECT ProductKey, InvDescription, ProdType, ProductName FROM Product ORDER BY ProductKey"));
+        itemsByTitle.reserve(int(r.rows));
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QString d = Module1::NzText(r.value(i, 1)).toString();
+            if (d.isEmpty())
+                continue;
+            const QString folded = d.toCaseFolded();
+            if (!itemsByTitle.contains(folded))
+                itemsByTitle.insert(folded, ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(),
+                                                     Module1::NzText(r.value(i, 3)).toString()});
+        }
+        itemsLoaded = true;
+    }
+    QHash<QString, int> customersByBuyer;
+    QHash<int, Customer> customerRecords;
+    QHash<QString, int> shipMethods;
+    QHash<QString, int> currencies;
+    int templateKey = 0;
+    // The orders whose numbers begin with the prefix, by number (letter case
+    // ignored, as the engine compares): one read instead of a search per order.
+    QHash<QString, int> orders;
+    bool ordersLoaded = false;
+    int orderKey(const QString &number)
+    {
+        if (!ordersLoaded) {
+            const ado::QueryResult r = Module1::RequireConnection()->query(
+                QStringLiteral("SELECT InvNomer, InvKey FROM SOrder WHERE InvNomer LIKE ? ORDER BY InvKey"),
+                {im.prefix + u'%'});
+            for (qsizetype i = 0; i < r.rows; ++i) {
+                const QString n = Module1::NzText(r.value(i, 0)).toString().toCaseFolded();
+                if (!orders.contains(n))
+                    orders.insert(n, r.value(i, 1).toInt());
+            }
+            ordersLoaded = true;
+        }
+        return orders.value(number.toCaseFolded(), 0);
+    }
+    // The lookups as an order began, given back when it is rolled back
+    // (the copies share their data until the order adds something).
+    struct Snapshot
+    {
+        QHash<QString, ItemInfo> items;
+        QHash<QString, int> customers, shipMethods, currencies;
+        QHash<int, Customer> records;
+        QHash<QString, int> orders;
+    };
+    Snapshot snapshot() const
+    {
+        return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords, orders};
+    }
+    void restore(const Snapshot &s)
+    {
+        customerRecords = s.records;
+        orders = s.orders;
+        itemsByTitle = s.items;
+        customersByBuyer = s.customers;
+        shipMethods = s.shipMethods;
+        currencies = s.currencies;
+    }
+    int shipMethod(QString text)
+    {
+        const auto it = shipMethods.constFind(text);
+        if (it != shipMethods.constEnd())
+            return *it;
+        const QString original = text;
+        const int key = Module1::FindOrAddShipMethod(text);
+        shipMethods.insert(original, key);
+        return key;
+    }
+};
+
+void Run::vat(const Row &row)
+{
+    if (!row.has(QStringLiteral("Included VAT Rate")))
+        return;
+    double v = 0;
+    if (!readNumber(QString(row[QStringLiteral("Included VAT Rate")]).remove(u'%'), v))
+        v = 0;
+    r = im.vatSetting > 0 ? im.vatSetting : v;
+}
+
+Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
+{
+    item.serial = Module1::DecodeXmlEntities(row[QStringLiteral("Item Number")].left(50));
+    item.title = Module1::DecodeXmlEntities(row[QStringLiteral("Item Title")]);
+    double q = 0;
+    item.quantity = readNumber(row[QStringLiteral("Quantity")], q) ? q : 0;
+    item.txn = row[QStringLiteral("Transaction ID")];
+    if (!orderRow)
+        item.price = Module::MoneyTextToNumber(row[QStringLiteral("Sale Price")]);
+    vat(row);
+    if (r != 0)
+        item.price = Money::roundHalfEven(item.price / ((100 + r) / 100), priceDecimals());
+    item.unitTax = Money::roundHalfEven(item.price * r / 100, priceDecimals());
+
+    if (!itemsLoaded)
+        loadItems();
+    if (const auto known = itemsByTitle.constFind(item.title.toCaseFolded()); known != itemsByTitle.constEnd()) {
+        item.key = known->key;
+        item.type = known->type;
+        item.name = known->name;
+        return ItemOutcome::Found;
+    }
+    item.key = 0;
+    if (!item.serial.isEmpty()) {
+        QString name = Module::UnusedProductName(item.title);
+        const int answer = im.env.askNewItem
+            ? im.env.askNewItem(item.serial + u'-' + name + u'-' + item.title)
+            : 0;
+        if (answer == 0)
+            return ItemOutcome::Cancel;
+        const int kind = answer == 2 ? 12 : 2;
+        QString stored = name;
+        item.key = Module1::AddNewProduct(stored, item.title, item.price, QStringLiteral("Y"), item.price,
+                                          QStringLiteral("Y"), item.price, kind, item.serial);
+        if (item.key <= 0)
+            throw ado::Error(QStringLiteral("The item \"") + item.title + QStringLiteral("\" could not be added."));
+        if (answer == 2 && im.env.editAssembly) {
+            im.env.editAssembly(item.key);
+            const int again = Module1::FindProductKeyByFullName(stored);
+            if (again > 0)
+                item.key = again;
+        }
+    }
+    if (item.key <= 0)
+        return ItemOutcome::Skipped;
+    item.type = Module1::GetProductType(item.key);
+    item.name = Module1::GetProductName(item.key);
+    if (!item.title.isEmpty())
+        itemsByTitle.insert(item.title.toCaseFolded(), ItemInfo{item.key, item.type, item.name});
+    return ItemOutcome::Found;
+}
+
+int Run::customerOf(const Row &row, const QString &number, Customer &record)
+{
+    const QString fullName = Module1::CapitalizeWords(Module1::DecodeXmlEntities(row[QStringLiteral("Buyer Full name")]));
+    const QString email = row[QStringLiteral("Buyer Email")];
+    const QString contact = row[QStringLiteral("User ID")];
+    const QString buyer = fullName + u'\x1f' + email + u'\x1f' + contact;
+    int found = customersByBuyer.value(buyer, -1);
+    if (found < 0) {
+        found = Module1::FindCustomerByContact(fullName, email, contact);
+        customersByBuyer.insert(buyer, found);
+    }
+    if (found > 0) {
+        auto known = customerRecords.constFind(found);
+        if (known == customerRecords.constEnd()) {
+            const std::optional<Customer> c = Module1::GetCustomerRecord(found);
+            known = customerRecords.insert(found, c ? *c : Customer());
+        }
+        record = *known;
+    }
+    if (!fullName.isEmpty())
+        record.FullName = fullName;
+    if (!email.isEmpty())
+        record.Email = email;
+    if (!contact.isEmpty())
+        record.Contact = contact;
+    const QString phone = row[QStringLiteral("Buyer Phone Number")];
+    if (!phone.isEmpty())
+        record.Phone = phone;
+
+    enum Kind { Words, Upper, AsIs };
+    struct Field
+    {
+        const char *column;
+        Kind kind;
+        QString Customer::*bill;
+        QString Customer::*ship;
+    };
+    static const Field fields[] = {
+        {"Buyer Address 1", Words, &Customer::BillAddress_Addr1, &Customer::ShipAddress_Addr1},
+        {"Buyer Address 2", Words, &Customer::BillAddress_Addr2, &Customer::ShipAddress_Addr2},
+        {"Buyer Town/City", Words, &Customer::BillAddress_City, &Customer::ShipAddress_City},
+        {"Buyer County", Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
+        {"Buyer State", Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
+        {"Buyer Country", Words, &Customer::BillAddress_Country, &Customer::ShipAddress_Country},
+        {"Buyer Postcode", Upper, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
+        {"Buyer Zip", AsIs, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
+    };
+    for (const Field &f : fields) {
+        const QString column = QString::fromLatin1(f.column);
+        const QString v = row[column];
+        if (!row.has(column) || v.isEmpty())
+            continue;
+        if (v.size() > 50 && im.env.notice)
+            im.env.notice(QStringLiteral("The ") + column + QStringLiteral(" more than 50 symbols.Check the order #")
+                          + number);
+        const QString shaped = f.kind == Words ? Module1::CapitalizeWords(v).left(50)
+                             : f.kind == Upper ? v.toUpper().left(50)
+                                               : v.left(50);
+        record.*(f.bill) = Module1::DecodeXmlEntities(shaped);
+        record.*(f.ship) = Module1::DecodeXmlEntities(shaped);
+    }
+    if (found > 0)
+        return found;
+    const int added = Module1::AddNewCustomer(record);
+    customersByBuyer.insert(buyer, added);
+    return added;
+}
+
+void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
+{
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    auto savepoint = std::make_unique<ado::Transaction>(*conn);
+    const Snapshot before = snapshot();
+    const Row first{&table.rows.at(rowsOfOrder.first()), &columns};
+    try {
+        // The currency first: an order whose rate cannot be found is not asked about.
+        QString symbol;
+        const QString salePrice = first[QStringLiteral("Sale Price")];
+        double price = salePrice.isEmpty() ? 0 : Module::MoneyTextToNumber(salePrice, &symbol);
+        symbol = symbol.trimmed();
+        QString code;
+        if (symbol == QLatin1String("AU $") || symbol == QLatin1String("AU"))
+            code = QStringLiteral("AUD");
+        else if (symbol == QLatin1String("EUR"))
+            code = QStringLiteral("EUR");
+        else if (symbol == QLatin1String("US $") || symbol == QLatin1String("US"))
+            code = QStringLiteral("USD");
+        else if (symbol == QLatin1String("PLN"))
+            code = QStringLiteral("PLN");
+        int currency = 1;
+        double exchangeRate = 1;
+        if (!code.isEmpty()) {
+            const QDate saleDate = ReadDate(first[QStringLiteral("Sale Date")]);
+            const QDate rateDate = saleDate.isValid() ? saleDate : im.env.today;
+            const QString cacheKey = code + u'|' + rateDate.toString(Qt::ISODate);
+            if (!rates.contains(cacheKey))
+                rates.insert(cacheKey, im.env.rate ? im.env.rate(code, rateDate) : std::nullopt);
+            const std::optional<double> d = rates.value(cacheKey);
+            if (!d || !(*d > 0)) {
+                result.rejected << Rejected{number, QStringLiteral("no exchange rate of %1 for %2 was found")
+                                                        .arg(code, QLocale::c().toString(rateDate, QStringLiteral("dd MMM yyyy")))};
+                return; // nothing was written yet
+            }
+            exchangeRate = Money::roundHalfEven(1 / *d, 5);
+            currency = currencies.value(code, 0);
+            if (currency <= 0) {
+                currency = Module1::FindOrAddCurrency(code, symbol, exchangeRate);
+                currencies.insert(code, currency);
+            }
+        }
+
+        Customer record;
+        const int customer = customerOf(first, number, record);
+
+        // The items, in the file's order; Cancel stops the file here.
+        QList<ItemRow> items;
+        double orderRate = r; // the header's rate: the one of the order's first row
+        for (int i = 0; i < rowsOfOrder.size(); ++i) {
+            const Row row{&table.rows.at(rowsOfOrder.at(i)), &columns};
+            ItemRow item;
+            item.price = price;
+            const ItemOutcome o = resolveItem(row, item, i == 0);
+            if (i == 0)
+                orderRate = r;
+            if (o == ItemOutcome::Cancel) {
+                stop = true;
+                result.cancelled = true;
+                if (i == 0) {
+                    savepoint.reset(); // nothing of this order is written
+                    restore(before);
+                    return;
+                }
+                break;
+            }
+            if (o == ItemOutcome::Found)
+                items << item;
+        }
+
+        QString postage = first.has(QStringLiteral("Postage Service")) ? first[QStringLiteral("Postage Service")] : QString();
+        int method = postage.isEmpty() ? 0 : shipMethod(postage);
+        QString delivery = first.has(QStringLiteral("Delivery Service")) ? first[QStringLiteral("Delivery Service")] : QString();
+        if (!delivery.isEmpty())
+            method = shipMethod(delivery);
+
+        QString transaction = first[QStringLiteral("Transaction ID")];
+        if (transaction.isEmpty())
+            transaction = first[QStringLiteral("Order ID")];
+
+        int existingKey = 0;
+        if (decision == Decision::None) {
+            existingKey = orderKey(number);
+            if (existingKey > 0) {
+                if (im.env.askDuplicate && im.env.askDuplicate(SalesImport::duplicateQuestion(number))) {
+                    suffix = 1001;
+                    for (int i = 2; i <= 1000; ++i)
+                        if (orderKey(number + u'_' + QString::number(i)) == 0) {
+                            suffix = i;
+                            break;
+                        }
+                    decision = Decision::Renumber;
+                } else {
+                    decision = Decision::Replace;
+                }
+            }
+        }
+        const QString used = decision == Decision::Renumber ? number + u'_' + QString::number(suffix) : number;
+        existingKey = orderKey(used);
+
+        Module1::SalesOrderHeader h;
+        h.number = used;
+        h.saleDate = first[QStringLiteral("Sale Date")];
+        h.paidOn = first[QStringLiteral("Paid on Date")];
+        h.dispatched = first[QStringLiteral("Dispatch Date ")];
+        h.customer = customer;
+        h.vatRate = orderRate;
+        h.shipping = Module::MoneyTextToNumber(first[QStringLiteral("Postage and Packaging")]);
+        if (im.taxShipping && orderRate != 0)
+            h.shipping = Money::roundHalfEven(h.shipping / ((100 + orderRate) / 100), priceDecimals());
+        h.total = Module::MoneyTextToNumber(first[QStringLiteral("Total Price")]);
+        h.group = im.group;
+        h.transactionId = transaction;
+        h.notes = Module1::DecodeXmlEntities(first[QStringLiteral("Notes to yourself")]);
+        h.paymentMethod = first[QStringLiteral("Payment Method")];
+        h.shipMethod = method;
+        h.taxShipping = im.taxShipping;
+        h.paymentTransactionId = first[QStringLiteral("PayPal Transaction ID")];
+        h.currency = currency;
+        h.exchangeRate = exchangeRate;
+        // The header's tax: the lines' taxes, and the shipping's when it is taxed.
+        double tax = 0;
+        for (const ItemRow &i : std::as_const(items))
+            tax += amount(i.unitTax * i.quantity);
+        if (im.taxShipping)
+            tax += amount(h.shipping * orderRate / 100);
+        h.tax = amount(tax);
+        h.templateKey = templateKey;
+        h.existingKey = existingKey;
+        const int invKey = Module1::AddNewSalesOrder(h, record);
+        orders.insert(used.toCaseFolded(), invKey);
+        for (ItemRow &i : items)
+            Module1::AddNewSalesOrderItem(used, invKey, i.key, i.name, i.title, i.type, i.quantity, i.price, i.unitTax,
+                                          i.txn, i.serial);
+        savepoint->commit();
+        ++result.imported;
+    } catch (const ado::Error &e) {
+        savepoint.reset();
+        restore(before);
+        result.rejected << Rejected{number, e.description()};
+    }
+}
+
+Result Run::go()
+{
+    if (table.columns.size() < 2 || table.columns.first() != HeaderText)
+        throw std::runtime_error("It's not a sales history file");
+    for (const QString &c : requiredColumns)
+        if (!columns.contains(c))
+            throw std::runtime_error(
+                QStringLiteral("The file has no column \"%1\".").arg(c).toStdString());
+
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    ado::Transaction transaction(*conn);
+    templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
+    // Read before the first order's snapshot, so that a rollback keeps them.
+    loadItems();
+    orderKey(QString());
+    QString previous;
+    QList<int> current;
+    QString currentNumber;
+    const int count = int(table.rows.size());
+    auto flush = [&] {
+        if (!current.isEmpty() && !stop)
+            importOrder(current, currentNumber);
+        current.clear();
+    };
+    for (int i = 0; i < count && !stop; ++i) {
+        if (im.env.progress)
+            im.env.progress(i + 1, count);
+        const Row row{&table.rows.at(i), &columns};
+        const QString number = im.prefix + row.at(0).trimmed();
+        if (ReadDate(row[QStringLiteral("Dispatch Date ")]).isValid() || number.isEmpty() || number == im.prefix
+            || row.at(1).trimmed() == QLatin1String("record(s) downloaded") || number.contains(QStringLiteral("Seller ID:")))
+            continue;
+        if (number != previous) {
+            flush();
+            currentNumber = number;
+        }
+        current << i;
+        previous = number;
+    }
+    flush();
+    transaction.commit();
+    return result;
+}
+
+}
+
+Result SalesImport::run(const QString &csvText)
+{
+    TableFiles::Table file;
+    QString why;
+    if (!TableFiles::readCsvText(csvText.toUtf8(), true, file, &why))
+        throw std::runtime_error(why.toStdString());
+    Run run(*this, file);
+    return run.go();
+}
+
+}

@@ -1,0 +1,477 @@
+// The marketplace sales-history import on both engines: the text routines,
+// the writers and lookups, and whole files (preamble, skipped rows, an order
+// of three rows, a foreign sale priced from a rate served on 127.0.0.1, the
+// duplicate question both ways, VAT and taxed shipping, a rate that cannot be
+// found, the new-item question stopping the file).
+#include "core/Module1.h"
+#include "exchange/MarketplaceImport.h"
+#include "items/BulkItemTools.h"
+#include "platform/ado/AdoTypes.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using Marketplace::SalesImport;
+
+namespace {
+
+// Answers the central bank's rate requests: series XUDLUSS at 1.25, any other
+// series with the header only (no rate).
+class RateServer : public QObject
+{
+public:
+    QTcpServer server;
+    int requests = 0;
+    RateServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    const QByteArray head = s->peek(s->bytesAvailable());
+                    if (!head.contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    s->readAll();
+                    const QByteArray body = head.contains("XUDLUSS") ? QByteArray("DATE,XUDLUSS\r\n14 Mar 2026,1.2500\r\n")
+                                                                     : QByteArray("DATE,XUDLERS\r\n");
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+};
+
+const QStringList header = {
+    "Sales Record Number", "User ID", "Buyer Full name", "Buyer Phone Number", "Buyer Email", "Buyer Address 1",
+    "Buyer Address 2", "Buyer Town/City", "Buyer County", "Buyer Postcode", "Buyer Country", "Item Number",
+    "Item Title", "Quantity", "Sale Price", "Postage and Packaging", "Insurance", "Cash on delivery fee",
+    "Total Price", "Payment Method", "Sale Date", "Checkout Date", "Paid on Date", "Dispatch Date ",
+    "Invoice Date", "Invoice number", "Notes to yourself", "PayPal Transaction ID", "Delivery Service",
+    "Transaction ID", "Order ID"};
+
+// One file row: the named values, every other column empty.
+QString row(const QHash<QString, QString> &values, const QStringList &columns = header)
+{
+    QStringList cells;
+    for (const QString &c : columns)
+        cells << u'"' + values.value(c) + u'"';
+    return cells.join(u',');
+}
+
+QString line(const QStringList &cells)
+{
+    QStringList quoted;
+    for (const QString &c : cells)
+        quoted << u'"' + c + u'"';
+    return quoted.join(u',');
+}
+
+QHash<QString, QString> sale(const QString &record, const QString &buyer, const QString &title, const QString &qty,
+                             const QString &price)
+{
+    return {{"Sales Record Number", record}, {"User ID", buyer.toLower().remove(u' ').remove(u'\'')},
+            {"Buyer Full name", buyer}, {"Buyer Email", buyer.toLower().remove(u' ').remove(u'\'') + "@example.com"},
+            {"Buyer Address 1", "1 high street"}, {"Buyer Town/City", "leeds"}, {"Buyer County", "yorkshire"},
+            {"Buyer Postcode", "ls1 4ap"}, {"Buyer Country", "United Kingdom"}, {"Item Number", "2200" + record},
+            {"Item Title", title}, {"Quantity", qty}, {"Sale Price", price}, {"Postage and Packaging", "£0.00"},
+            {"Total Price", price}, {"Payment Method", "PayPal"}, {"Sale Date", "14-Mar-26"},
+            {"Paid on Date", "14-Mar-26"}, {"Transaction ID", "T" + record}, {"PayPal Transaction ID", "P/" + record},
+            {"Delivery Service", "Royal Mail 2nd Class"}};
+}
+
+// The file of the checks: preamble, seller row, a dispatched sale, a sale of
+// three items in three rows, a sale in US dollars, the summary row.
+QString historyFile()
+{
+    QStringList lines;
+    lines << "Downloaded: 15-Mar-26" << "";
+    lines << line(header);
+    QHash<QString, QString> seller{{"Sales Record Number", "Seller ID: shop1"}};
+    lines << row(seller);
+    QHash<QString, QString> sent = sale("1000", "Ann Sent", "Widget", "1", "£5.00");
+    sent.insert("Dispatch Date ", "13-Mar-26");
+    lines << row(sent);
+    QHash<QString, QString> a = sale("1001", "mary o'brien", "Widget", "2", "£12.50");
+    a.insert("Total Price", "£40.00");
+    a.insert("Notes to yourself", "gift &amp; wrap");
+    lines << row(a);
+    QHash<QString, QString> a2 = sale("1001", "", "Gadget", "1", "£10.00");
+    a2.insert("Buyer Full name", "");
+    lines << row(a2);
+    lines << row(sale("1001", "", "Bolt", "5", "£0.50"));
+    lines << row(sale("1002", "Joe Smith", "Gadget", "1", "US $12.50"));
+    lines << row({{"Sales Record Number", ""}, {"User ID", "record(s) downloaded"}});
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void addSaleItems(const SharedConnectionFixture &fx)
+{
+    fx.script(QStringLiteral(
+        "INSERT INTO Product (ProductName, FullName, InvDescription, ProdType) VALUES "
+        "('WID','WID','Widget',2),('GAD','GAD','Gadget',2),('BLT','BLT','Bolt',2);"
+        "INSERT INTO Currencies (CurrCode, CurrName, ExchangeRate) VALUES ('GBP','Pound',1);"));
+}
+
+}
+
+class TestMarketplace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::AmountDecimals = 2;
+        Module1::PriceDecimals = 2;
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+
+    void routines_data();
+    void routines();
+    void usefulPart();
+    void writers();
+    void buyers();
+    void wholeFile();
+    void duplicateNumbers();
+    void vatAndShipping_data();
+    void vatAndShipping();
+    void newItemQuestion();
+    void orderThatCannotBeSaved();
+
+private:
+    SalesImport importer(RateServer &rates, QStringList *questions = nullptr, bool renumber = true)
+    {
+        SalesImport im;
+        im.prefix = QStringLiteral("EB");
+        im.group = QStringLiteral("eBay");
+        im.env.askDuplicate = [questions, renumber](const QString &q) {
+            if (questions)
+                *questions << q;
+            return renumber;
+        };
+        im.env.askNewItem = [](const QString &) { return 0; };
+        const QString service = rates.base();
+        im.env.rate = [service](const QString &code, const QDate &d) {
+            return Marketplace::DownloadRate(code, d, service);
+        };
+        im.env.today = QDate(2026, 3, 15);
+        return im;
+    }
+};
+
+void TestMarketplace::routines_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("inch mark doubled, field quotes kept")
+        << "quotes" << "\"1\",\"TV 5\" screen\",\"x\"\r\n\"2\"" << "\"1\",\"TV 5\"\" screen\",\"x\"\r\n\"2\"";
+    QTest::newRow("quote after line feed kept") << "quotes" << "\"a\"\r\n\"b\"" << "\"a\"\r\n\"b\"";
+    QTest::newRow("entities in order") << "entities" << "&amp;lt; &quot;x&quot; &gt;" << "< \"x\" >";
+    QTest::newRow("ampersand") << "entities" << "Tom &amp; Jerry" << "Tom & Jerry";
+    QTest::newRow("pound price") << "money" << "£12.50" << "12.5|£";
+    QTest::newRow("dollar price") << "money" << "US $1,012.50" << "1012.5|US $";
+    QTest::newRow("no number") << "money" << "free" << "0|free";
+    QTest::newRow("working copy name") << "copy" << "SalesHistory (2).csv" << "_SalesHistory 2.csv";
+    QTest::newRow("date with month name") << "date" << "14-Mar-26" << "2026-03-14";
+    QTest::newRow("US date") << "date" << "Mar-14-26" << "2026-03-14";
+    QTest::newRow("no date") << "date" << "pending" << "";
+}
+
+void TestMarketplace::routines()
+{
+    QFETCH(QString, routine);
+    QFETCH(QString, input);
+    QString got;
+    if (routine == "quotes")
+        got = Module1::DoubleInnerQuotes(input);
+    else if (routine == "entities")
+        got = Module1::DecodeXmlEntities(input);
+    else if (routine == "copy")
+        got = Marketplace::WorkingCopyName(input);
+    else if (routine == "date")
+        got = Marketplace::ReadDate(input).toString(Qt::ISODate);
+    else {
+        QString symbol;
+        const double v = Module::MoneyTextToNumber(input, &symbol);
+        got = QString::number(v) + u'|' + symbol;
+    }
+    QTEST(got, "expected");
+}
+
+void TestMarketplace::usefulPart()
+{
+    QVERIFY(Marketplace::UsefulPart("Report\r\nSeller,Record\r\n1,2\r\n").isEmpty());
+    QCOMPARE(Marketplace::UsefulPart("junk\r\nSales Record Number,X\r\n\"1\",\"5\" tv\"\r\n"),
+             QString("Sales Record Number,X\r\n\"1\",\"5\"\" tv\"\r\n"));
+}
+
+void TestMarketplace::writers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    fx.script("INSERT INTO Product (ProductName, FullName, InvDescription, ProdType) VALUES ('Saw','Saw','Saw',2);"
+              "INSERT INTO SOrder (InvNomer) VALUES ('S1');");
+    int type = 0;
+    const Module1::SalesOrderLine l = Module1::AddNewSalesOrderItem("S1", 1, "Saw", "A saw", type, 3, 10, 2, "", "77");
+    QCOMPARE(type, 2);
+    QCOMPARE(fx.rows("select Extention, Tax, PriceWithTax, AmountWithTax, ItemType, Taxable, Serial, InvKey from OrderDetail"),
+             QStringList{"30|6|12|36|2|Y|77|1"});
+    QCOMPARE(l.amountWithTax, 36.0);
+    // Nothing for a key of 0 or an empty number.
+    Module1::AddNewSalesOrderItem("", 1, "Saw", "", type, 1, 1, 0, "", "");
+    Module1::AddNewSalesOrderItem("S1", 0, "Saw", "", type, 1, 1, 0, "", "");
+    QCOMPARE(fx.count("OrderDetail"), 1);
+
+    // A 60-character service: its first 41 characters, found again next time.
+    QString method = QString(60, u'x').replace(0, 6, "Parcel");
+    const int k = Module1::FindOrAddShipMethod(method);
+    QCOMPARE(method.size(), 41);
+    QString again = QString(60, u'x').replace(0, 6, "Parcel");
+    QCOMPARE(Module1::FindOrAddShipMethod(again), k);
+    QCOMPARE(fx.count("ShipMethod"), 1);
+    QString blank = "  ";
+    QCOMPARE(Module1::FindOrAddShipMethod(blank), 0);
+
+    // An unused name of a 12-character title: the title without blanks and punctuation.
+    QCOMPARE(Module::UnusedProductName(" Red, pen. 2 "), QString("Redpen2"));
+    QCOMPARE(Module::UnusedProductName("Hand saw 12\""), QString("Handsaw12"));
+}
+
+void TestMarketplace::buyers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    QStringList lines{line(header)};
+    QHash<QString, QString> a = sale("7", "Mary O'Brien", "Widget", "1", "£3.00");
+    lines << row(a);
+    QStringList zipHeader = header;
+    zipHeader.replace(zipHeader.indexOf("Buyer Postcode"), "Buyer Zip");
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    QCOMPARE(r.imported, 1);
+    QCOMPARE(fx.rows("select FullName, Contact, BillingPostalCode, BillingCity, BillingState from Customer"),
+             QStringList{"Mary O'Brien|maryobrien|LS1 4AP|Leeds|Yorkshire"});
+    QCOMPARE(fx.rows("select BillAddress1, BillAddress3, BillAddress4, BillAddress5, Customer from SOrder"),
+             QStringList{"1 High Street|Leeds, Yorkshire| LS1 4AP|United Kingdom|1"});
+    // A zip keeps its case; the buyer is found again by its contact.
+    QStringList zipLines{line(zipHeader)};
+    QHash<QString, QString> b = sale("8", "Mary O'Brien", "Widget", "1", "£3.00");
+    b.insert("Buyer Zip", "ab1 2cd");
+    zipLines << row(b, zipHeader);
+    SalesImport im2 = importer(rates);
+    QCOMPARE(im2.run(zipLines.join("\r\n")).imported, 1);
+    QCOMPARE(fx.count("Customer"), 1);
+    QCOMPARE(fx.rows("select BillAddress4 from SOrder where InvNomer='EB8'"), QStringList{" ab1 2cd"});
+}
+
+void TestMarketplace::wholeFile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(Marketplace::UsefulPart(historyFile()));
+    QCOMPARE(r.imported, 2);
+    QVERIFY(r.rejected.isEmpty());
+    QCOMPARE(SalesImport::reportText(r), QString("2 sales orders  have been imported"));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1001", "EB1002"}));
+    // The first row fills the header; three lines in the file's order.
+    QCOMPARE(fx.rows("select KeyCode, Total, TxnID, Statement, Signature, CurrKey, ExchangeRate, PricesIncTax, "
+                     "Note2 from SOrder where InvNomer='EB1001'"),
+             QStringList{"eBay|40|T1001|gift & wrap|PayPal|1|1|1|https://www.paypal.com/cgi-bin/webscr?cmd=_view-a-trans&id=P%2F1001"});
+    QCOMPARE(fx.rows("select ProductCode, Quantity, UnitPrice, TxnLineID, Serial from OrderDetail "
+                     "where InvNomer='EB1001' order by InvDetKey"),
+             (QStringList{"WID|2|12.5|T1001|22001001", "GAD|1|10|T1001|22001001", "BLT|5|0.5|T1001|22001001"}));
+    QCOMPARE(fx.rows("select FullName from Customer order by CustomerKey"), (QStringList{"Mary O'brien", "Joe Smith"}));
+    // US $12.50: USD at 1 / 1.25, a new currency, one download.
+    QCOMPARE(fx.rows("select c.CurrCode, s.ExchangeRate, c.ExchangeRate, c.CurrSymbol from SOrder s join Currencies c "
+                     "on c.PKey = s.CurrKey where s.InvNomer='EB1002'"),
+             QStringList{"USD|0.8|0.8|US $"});
+    QCOMPARE(rates.requests, 1);
+    QCOMPARE(fx.rows("select ShippingMethod from ShipMethod"), QStringList{"Royal Mail 2nd Class"});
+    // The same sale in euros: no rate, so the order is rejected and listed.
+    QStringList lines{line(header)};
+    lines << row(sale("1003", "Eva Euro", "Gadget", "1", "EUR 9.00"));
+    lines << row(sale("1004", "Joe Smith", "Widget", "1", "£1.00"));
+    SalesImport im2 = importer(rates);
+    const Marketplace::Result r2 = im2.run(lines.join("\r\n"));
+    QCOMPARE(r2.imported, 1);
+    QCOMPARE(r2.rejected.size(), 1);
+    QCOMPARE(r2.rejected.first().number, QString("EB1003"));
+    QVERIFY(SalesImport::reportText(r2).contains("#EB1003: no exchange rate of EUR"));
+    QCOMPARE(fx.scalar("select count(*) from SOrder where InvNomer='EB1003'").toInt(), 0);
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Eva Euro'").toInt(), 0);
+    QCOMPARE(fx.scalar("select count(*) from SOrder where InvNomer='EB1004'").toInt(), 1);
+    // A file without the header is refused before anything is written.
+    SalesImport im3 = importer(rates);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, im3.run("Number,Name\r\n1,2\r\n"));
+    QStringList missing = header;
+    missing.removeAll("Order ID");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, im3.run(line(missing) + "\r\n"));
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+void TestMarketplace::duplicateNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    fx.script("INSERT INTO SOrder (InvNomer, Total) VALUES ('EB1001', 99),('EB1001_2', 98);"
+              "INSERT INTO OrderDetail (InvNomer, ProductCode) VALUES ('EB1001','old line');");
+    QStringList lines{line(header)};
+    lines << row(sale("1001", "Ann", "Widget", "1", "£2.00")) << row(sale("1002", "Bob", "Widget", "1", "£3.00"));
+    // Yes: this and every later order under the first free suffix.
+    QStringList questions;
+    SalesImport yes = importer(rates, &questions, true);
+    QCOMPARE(yes.run(lines.join("\r\n")).imported, 2);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions.first().startsWith("You have the sales order #EB1001 in the database."));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"),
+             (QStringList{"EB1001", "EB1001_2", "EB1001_3", "EB1002_3"}));
+    QCOMPARE(fx.rows("select ProductCode from OrderDetail where InvNomer='EB1001'"), QStringList{"old line"});
+    // No: the existing header replaced, its old lines gone.
+    SalesImport no = importer(rates, &questions, false);
+    QCOMPARE(no.run(lines.join("\r\n")).imported, 2);
+    QCOMPARE(fx.rows("select InvKey, Total from SOrder where InvNomer='EB1001'"), QStringList{"1|2"});
+    QCOMPARE(fx.rows("select ProductCode from OrderDetail where InvNomer='EB1001'"), QStringList{"WID"});
+    QCOMPARE(fx.count("SOrder"), 5);
+}
+
+void TestMarketplace::vatAndShipping_data()
+{
+    QTest::addColumn<QString>("vatSetting");
+    QTest::addColumn<bool>("rateColumn");
+    QTest::addColumn<bool>("taxShipping");
+    QTest::addColumn<QString>("expected"); // header Tax|Shipping|TaxRate; the lines' UnitPrice/Tax
+    QTest::newRow("setting 20 over 17.5% in the file") << "20" << true << false << "5|6|20;10/4,5/1";
+    QTest::newRow("no rate column: no VAT") << "20" << false << false << "0|6|0;12/0,6/0";
+    QTest::newRow("file rate alone") << "0" << true << false << "4.47|6|17.5;10.21/3.58,5.11/0.89";
+    QTest::newRow("shipping taxed") << "20" << true << true << "6|5|20;10/4,5/1";
+}
+
+void TestMarketplace::vatAndShipping()
+{
+    QFETCH(QString, vatSetting);
+    QFETCH(bool, rateColumn);
+    QFETCH(bool, taxShipping);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    QFile ini(dir.file("Kestrova.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[CompanyForm]\r\nVAT=" + vatSetting.toLatin1() + "\r\nTaxShipping=" + (taxShipping ? "1" : "0") + "\r\n");
+    ini.close();
+    QStringList columns = header;
+    if (rateColumn)
+        columns << "Included VAT Rate";
+    QHash<QString, QString> a = sale("5", "Ann", "Widget", "2", "£12.00");
+    a.insert("Postage and Packaging", "£6.00");
+    a.insert("Total Price", "£36.00");
+    a.insert("Included VAT Rate", "17.5%");
+    QHash<QString, QString> b = sale("5", "", "Gadget", "1", "£6.00");
+    b.insert("Included VAT Rate", "17.5%");
+    SalesImport im = importer(rates);
+    im.readSettings();
+    QCOMPARE(im.run(line(columns) + "\r\n" + row(a, columns) + "\r\n" + row(b, columns)).imported, 1);
+    const QString headerRow = fx.rows("select Tax, Shipping, TaxRate from SOrder").value(0);
+    const QStringList lines = fx.rows("select UnitPrice, Tax from OrderDetail order by InvDetKey");
+    QTEST(headerRow + u';' + QStringList(lines).replaceInStrings("|", "/").join(u','), "expected");
+}
+
+void TestMarketplace::newItemQuestion()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    QStringList lines{line(header)};
+    lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
+    lines << row(sale("2", "Bob", "Blue lamp", "1", "£8.00"));
+    lines << row(sale("2", "", "Red lamp", "1", "£9.00"));
+    lines << row(sale("3", "Cy", "Widget", "1", "£2.00"));
+    // Add the first new item; Cancel at the second: order 2 keeps its header
+    // and first line, order 3 is never read.
+    QStringList asked;
+    SalesImport im = importer(rates);
+    im.env.askNewItem = [&asked](const QString &text) {
+        asked << text;
+        return asked.size() == 1 ? 1 : 0;
+    };
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    QCOMPARE(asked.first(), QString("22002-Bluelamp-Blue lamp"));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(r.cancelled);
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1", "EB2"}));
+    QCOMPARE(fx.rows("select p.FullName, p.InvDescription, p.Serial, p.SalesPrice from OrderDetail d join Product p "
+                     "on p.ProductKey = d.ProductKey where d.InvNomer='EB2'"),
+             QStringList{"Bluelamp|Blue lamp|22002|8"});
+    // Cancel at an order's first row: nothing of that order stays.
+    fx.exec("DELETE FROM SOrder");
+    fx.exec("DELETE FROM OrderDetail");
+    SalesImport im2 = importer(rates);
+    const Marketplace::Result r2 = im2.run(line(header) + "\r\n" + row(sale("9", "Dee New", "Green lamp", "1", "£1.00")));
+    QVERIFY(r2.cancelled);
+    QCOMPARE(r2.imported, 0);
+    QCOMPARE(fx.count("SOrder"), 0);
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Dee New'").toInt(), 0);
+}
+
+void TestMarketplace::orderThatCannotBeSaved()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    if (fx.isServer())
+        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
+                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
+    else
+        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
+                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+    QStringList lines{line(header)};
+    lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
+    lines << row(sale("2", "Bob New", "Gadget", "1", "£3.00"));
+    lines << row(sale("3", "Cy", "Gadget", "1", "£4.00"));
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    if (fx.isServer())
+        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
+    else
+        fx.script("DROP TRIGGER refuse_eb2;");
+    // The refused order is rolled back alone (its new buyer too) and listed.
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.rejected.size(), 1);
+    QCOMPARE(r.rejected.first().number, QString("EB2"));
+    QVERIFY(r.rejected.first().reason.contains("order refused"));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1", "EB3"}));
+    QCOMPARE(fx.rows("select d.InvNomer, d.ProductCode from OrderDetail d order by d.InvNomer"),
+             (QStringList{"EB1|WID", "EB3|GAD"}));
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Bob New'").toInt(), 0);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+TRO_TEST_MAIN(TestMarketplace)
+#include "tst_marketplace.moc"

@@ -1,0 +1,257 @@
+#include "workorders/TransferXmlLoad.h"
+
+#include "core/Lookups.h"
+#include "core/Module1.h"
+#include "exchange/DocumentXml.h"
+#include "platform/ado/Recordset.h"
+#include "workorders/WorkOrderDocument.h"
+
+#include <QHash>
+#include <QSet>
+#include <iterator>
+
+namespace WorkOrders {
+
+namespace {
+
+bool trxNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QString trxText(const QVariant &v)
+{
+    return trxNull(v) ? QString() : v.toString();
+}
+
+double trxNumber(const QVariant &v)
+{
+    bool ok = false;
+    const double d = trxNull(v) ? 0.0 : v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+// A column of the current row of a file rowset; Null (invalid) when the
+// rowset lacks the column.
+QVariant trxCol(const ado::RecordsetPtr &rs, const QString &name)
+{
+    if (!rs || rs->fieldIndex(name) < 0 || rs->EOF_() || rs->BOF())
+        return {};
+    return rs->value(name);
+}
+
+// The keys of the items the file's lines name, found in a few statements: the
+// first item (lowest key) under each full name as the file spells it. A name
+// spelt otherwise (the engines match full names without regard to case) is
+// left to the single lookup.
+QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const int code = lines->fieldIndex(u"ProductCode");
+    if (code < 0)
+        return {};
+    for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
+        const QString name = trxText(lines->value(code));
+        if (!name.trimmed().isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    QHash<QString, int> keys;
+    // Large pieces: one pass over the items beats many index probes.
+    constexpr qsizetype chunk = 2000;
+    ado::Connection &c = *Module1::RequireConnection();
+    for (qsizetype first = 0; first < names.size(); first += chunk) {
+        const QStringList part = names.mid(first, chunk);
+        QVariantList params;
+        for (const QString &n : part)
+            params << n;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        const ado::QueryResult r = c.query(QStringLiteral("select FullName, ProductKey from Product where FullName in (%1) "
+                                                          "order by ProductKey")
+                                               .arg(marks.join(QLatin1Char(','))),
+                                           params);
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            const QString name = trxText(r.value(i, 0));
+            if (!keys.contains(name))
+                keys.insert(name, int(trxNumber(r.value(i, 1))));
+        }
+    }
+    return keys;
+}
+
+}
+
+QString transferXmlFileName(const QString &folder, const QString &company, const QString &kind, const QString &number)
+{
+    return folder + QLatin1Char('/') + Module1::KeepAlphanumeric(company) + QLatin1Char('_') + kind
+        + Module1::KeepAlphanumeric(number) + QStringLiteral(".xml");
+}
+
+TransferXmlLoader::TransferXmlLoader(WorkOrderDocument &doc) : m_doc(&doc) {}
+
+QString TransferXmlLoader::dialogTitle() const
+{
+    return QStringLiteral("Load ") + m_doc->pbRegim + QStringLiteral(" from  XML file");
+}
+
+bool TransferXmlLoader::question(const QString &text)
+{
+    return ask && ask(text);
+}
+
+void TransferXmlLoader::show(const QString &text)
+{
+    if (message)
+        message(text);
+}
+
+TransferXmlLoader::Outcome TransferXmlLoader::loadFile(const QString &path)
+{
+    Exchange::DocumentFile file;
+    QString why;
+    switch (Exchange::readDocumentFile(path, file, &why)) {
+    case Exchange::ReadOutcome::Read: break;
+    case Exchange::ReadOutcome::Unreadable: show(QStringLiteral("Wrong invoice file!")); return Outcome::Refused;
+    case Exchange::ReadOutcome::TooLarge:
+    case Exchange::ReadOutcome::BadNumber:
+    case Exchange::ReadOutcome::DocumentType: show(why); return Outcome::Refused;
+    }
+    return load(file);
+}
+
+TransferXmlLoader::Outcome TransferXmlLoader::load(const Exchange::DocumentFile &file)
+{
+    try {
+        return run(file);
+    } catch (const std::exception &e) {
+        show(QString::fromUtf8(e.what()));
+        return Outcome::Failed;
+    }
+}
+
+TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &file)
+{
+    WorkOrderDocument &doc = *m_doc;
+    if (!file.hasTime || file.document != QLatin1String("Transfer")) {
+        show(QStringLiteral("It is not appropriate file"));
+        return Outcome::Refused;
+    }
+    const ado::RecordsetPtr header = file.rowset(QStringLiteral("Transfer"));
+    const ado::RecordsetPtr lines = file.rowset(QStringLiteral("InvoiceDetail"));
+    if (!header || header->RecordCount() <= 0)
+        return Outcome::Cancelled;
+    header->MoveFirst();
+    const QString fileNumber = trxText(trxCol(header, QStringLiteral("InvNomer")));
+    if (!question(QStringLiteral("You have ") + file.document + QStringLiteral(" #") + fileNumber + QStringLiteral(" from ")
+                  + file.fromCompany + QStringLiteral(" to ") + file.toCompany + QStringLiteral(". Do you want to create a ")
+                  + doc.pbRegim + QStringLiteral(" using this XML document?")))
+        return Outcome::Cancelled;
+
+    // The two locations by full name. A missing one is added only on the
+    // user's Yes; the answer for a name holds for the whole load, so a name
+    // the header repeats is not asked twice.
+    QHash<QString, bool> answered;
+    const auto location = [this, &answered](const QString &name, const QString &direction) {
+        int key = Module1::FindWarehouseKeyByName(name, false);
+        if (key > 0 || name.trimmed().isEmpty())
+            return key;
+        const QString folded = name.trimmed().toCaseFolded();
+        auto it = answered.constFind(folded);
+        if (it == answered.constEnd())
+            it = answered.insert(folded, question(QStringLiteral("You have transfer ") + direction
+                                                  + QStringLiteral(" Location ") + name
+                                                  + QStringLiteral(". Do you want to add this Location to database?")));
+        return *it ? Module1::FindWarehouseKeyByName(name, true) : 0;
+    };
+    sourceKey = location(file.fromCompany, QStringLiteral("from"));
+    doc.setHeader(QStringLiteral("Warehouse"), sourceKey);
+    doc.destinationChosen(location(file.toCompany, QStringLiteral("to")));
+
+    const QString memo = QStringLiteral("Created from ") + file.document + QStringLiteral(" #") + fileNumber;
+    doc.setHeader(QStringLiteral("Statement"), memo);
+    doc.SetChanged(true);
+
+    // A transfer made from this file before, for the same customer (none for
+    // a transfer of this program's own).
+    const QVariant customer = doc.header(QStringLiteral("Customer"));
+    const bool noCustomer = trxNull(customer);
+    const ado::QueryResult earlier = Module1::RequireConnection()->query(
+        noCustomer ? QStringLiteral("select InvNomer from Invoice where Customer IS NULL and Statement = ? order by InvKey")
+                   : QStringLiteral("select InvNomer from Invoice where Customer = ? and Statement = ? order by InvKey"),
+        noCustomer ? QVariantList{memo} : QVariantList{customer, memo});
+    if (earlier.rows > 0
+        && !question(QStringLiteral("You have already the Transfer Order #") + trxText(earlier.value(0, 0))
+                     + QStringLiteral(" for this ") + file.document + QStringLiteral(" #") + fileNumber
+                     + QStringLiteral(". Do you want to continue loading the xml file?")))
+        return Outcome::Cancelled;
+
+    for (const char *column : {"Discount", "TaxRate", "TaxRate2", "Tax", "Tax2", "CalcTax", "CalcTax2", "Shipping",
+                               "TaxShipping", "TaxShipping2"}) {
+        const QString name = QString::fromLatin1(column);
+        const QVariant value = trxCol(header, name);
+        if (value.isValid())
+            doc.setHeader(name, value);
+    }
+    if (trxNumber(trxCol(header, QStringLiteral("Warehouse"))) > 0) {
+        sourceKey = 1;
+        const QString named = trxText(trxCol(header, QStringLiteral("SourceLocation"))).trimmed();
+        if (!named.isEmpty()) {
+            const int key = location(named, QStringLiteral("from"));
+            if (key > 0)
+                sourceKey = key;
+        }
+        doc.setHeader(QStringLiteral("Warehouse"), sourceKey);
+    }
+    const QString destination = trxText(trxCol(header, QStringLiteral("WFullName"))).trimmed();
+    if (!destination.isEmpty()) {
+        const int key = location(destination, QStringLiteral("to"));
+        if (key > 0)
+            doc.destinationChosen(key);
+    }
+    const QVariant date = trxCol(header, QStringLiteral("Date"));
+    if (!trxNull(date))
+        doc.setHeader(QStringLiteral("Date"), date);
+
+    // Lines: the last line of the window is the current one; an empty one
+    // takes the file's first line.
+    int row = doc.lineCount() == 0 ? doc.addLine() : doc.lineCount() - 1;
+    if (lines && lines->RecordCount() > 0) {
+        const QHash<QString, int> keys = productKeysByFullName(lines);
+        const int code = lines->fieldIndex(u"ProductCode");
+        static const struct
+        {
+            const char *name;
+            int column;
+        } copied[] = {{"Quantity", WoCol::Quantity}, {"Taxable", WoCol::Taxable},   {"UnitPrice", WoCol::UnitPrice},
+                      {"Serial", WoCol::Serial},     {"Warehouse", WoCol::Warehouse}, {"ItemType", WoCol::ItemType},
+                      {"PrintItemsGroup", WoCol::PrintItemsGroup}};
+        int from[std::size(copied)];
+        for (size_t i = 0; i < std::size(copied); ++i)
+            from[i] = lines->fieldIndex(QString::fromLatin1(copied[i].name));
+        const int description = lines->fieldIndex(u"Description");
+        const int barCode = lines->fieldIndex(u"BarCode");
+        const auto value = [&lines](int column) { return column < 0 ? QVariant() : lines->value(column); };
+        for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
+            if (!doc.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()
+                || !doc.lineText(row, QStringLiteral("Description")).trimmed().isEmpty())
+                row = doc.addLine();
+            const QString name = trxText(value(code));
+            const auto known = keys.constFind(name);
+            doc.setLineValue(row, WoCol::ProductKey,
+                             known != keys.constEnd() ? *known : Module1::FindProductKeyByFullName(name));
+            doc.setLineValue(row, WoCol::ProductCode, name);
+            doc.setLineValue(row, WoCol::Description, trxText(value(description)));
+            for (size_t i = 0; i < std::size(copied); ++i)
+                doc.setLineValue(row, copied[i].column, value(from[i]));
+            doc.setLineValue(row, WoCol::TxnLineID, QStringLiteral("nbr") + trxText(value(barCode)));
+        }
+    }
+    doc.currentRow = row;
+    doc.CalculateTotals();
+    doc.SetChanged(true);
+    return Outcome::Loaded;
+}
+
+}
