@@ -11,13 +11,17 @@
 //    most 300 ms.
 //  - BM_PagedSearchFirstPage: a search of the paged invoice list on the
 //    server: the count and the first page of the rows meeting the search
-//    joined to the kind's condition. Target: at most 200 ms.
+//    over the list's shown columns, joined to the kind's condition.
+//    Target: at most 200 ms. BM_PagedSearchEveryColumn searches every
+//    column of the view, for comparison.
 
 #include "bench/BenchDatabase.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "lists/DocumentListKinds.h"
 #include "lists/DocumentPicker.h"
 #include "lists/DocumentSearch.h"
+#include "lists/ListColumns.h"
 #include "lists/ListModel.h"
 #include "lists/ListPaging.h"
 #include "lists/ui/InvoiceList.h"
@@ -113,13 +117,28 @@ void BM_FindLoaded(benchmark::State &state, const char *engine)
     state.counters["found"] = found;
 }
 
-void BM_PagedSearchFirstPage(benchmark::State &state, const char *engine)
+// The search as the invoice list runs it: over the columns the list shows
+// (the kind's default columns), joined to the kind's condition; or, for
+// comparison, over every column of the view.
+void pagedSearch(benchmark::State &state, const char *engine, bool shownColumnsOnly)
 {
     if (!use(state, engine))
         return;
     ado::Recordset rs;
     rs.Open(QStringLiteral("select * from InvPay2 where InvKey < 3"), Module1::mConn, ado::adOpenStatic, ado::adLockReadOnly);
-    SqlCondition search = DocumentSearch::serverCondition(DocumentSearch::columnsOf(rs), QStringLiteral("Name 77"), false);
+    QList<bool> hidden;
+    if (shownColumnsOnly) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << rs.fieldName(i);
+        QList<ListColumns::Column> cols =
+            ListColumns::rules(ListColumns::RuleSet::FullLoad, QStringLiteral("Invoice"), QStringLiteral("Customer"), fields);
+        ListColumns::applyOptions(cols, QVariant());
+        for (const ListColumns::Column &c : std::as_const(cols))
+            hidden << c.hidden;
+    }
+    SqlCondition search = DocumentSearch::serverCondition(DocumentSearch::columnsOf(rs, hidden), QStringLiteral("Name 77"),
+                                                          false, DocumentListKinds::kind(QStringLiteral("Invoice")).searchJoins);
     SqlCondition condition;
     condition.addSql(QStringLiteral("TxnType=0 "));
     condition.append(search);
@@ -133,6 +152,16 @@ void BM_PagedSearchFirstPage(benchmark::State &state, const char *engine)
     state.counters["matches"] = double(total);
 }
 
+void BM_PagedSearchFirstPage(benchmark::State &state, const char *engine)
+{
+    pagedSearch(state, engine, true);
+}
+
+void BM_PagedSearchEveryColumn(benchmark::State &state, const char *engine)
+{
+    pagedSearch(state, engine, false);
+}
+
 }
 
 BENCHMARK_CAPTURE(BM_BarePicker, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -141,6 +170,7 @@ BENCHMARK_CAPTURE(BM_FindLoaded, sqlite, "sqlite")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_BarePicker, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Picker, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PagedSearchFirstPage, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagedSearchEveryColumn, postgres, "postgres")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,13 @@ namespace {
 
 using B = ButtonSetting;
 
+// The paged lists' FullName is the customer's, joined by the Customer column.
+DocumentSearch::JoinedColumn customerName()
+{
+    return {QStringLiteral("FullName"), QStringLiteral("Customer"), QStringLiteral("Customer"),
+            QStringLiteral("CustomerKey")};
+}
+
 QList<Kind> makeKinds()
 {
     QList<Kind> k;
@@ -22,6 +29,7 @@ QList<Kind> makeKinds()
     invoice.query = QStringLiteral("select * from InvPay2");
     invoice.kindCondition = QStringLiteral("TxnType=0 ");
     invoice.pageTable = QStringLiteral("InvPay2");
+    invoice.searchJoins = {customerName()};
     invoice.newRight = QStringLiteral("InvoiceNew");
     invoice.editRight = QStringLiteral("InvoiceEdit");
     invoice.editor = QStringLiteral("Invoice");
@@ -92,6 +100,7 @@ QList<Kind> makeKinds()
                      B{QStringLiteral("cmdEcommerce"), true, {}}};
     order.query = QStringLiteral("select * from OrderSale0");
     order.pageTable = QStringLiteral("OrderSale0");
+    order.searchJoins = {customerName()};
     order.newRight = QStringLiteral("OrderNew");
     order.editRight = QStringLiteral("SOrderEdit");
     order.editor = QStringLiteral("Invoice");

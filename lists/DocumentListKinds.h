@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/DocumentSearch.h"
 #include "lists/SqlCondition.h"
 
 #include <QList>
@@ -29,6 +30,8 @@ struct Kind
     QString query;          // empty for a kind without documents (vendor RMA)
     QString kindCondition;  // added to the condition text ("TxnType=0 "); empty for none
     QString pageTable;      // the saved query of a paged kind; empty otherwise
+    // The page table's columns read from a joined table, for the server search.
+    QList<DocumentSearch::JoinedColumn> searchJoins;
     // The rights of the kind's New button and of Delete ("" for none).
     QString newButton = QStringLiteral("cmdNew");
     QString newRight, editRight;

@@ -207,8 +207,15 @@ int nextMatch(const QList<int> &matches, int current)
     return matches.first();
 }
 
-SqlCondition serverCondition(const QList<Column> &columns, const QString &text, bool exact)
+SqlCondition serverCondition(const QList<Column> &columns, const QString &text, bool exact,
+                             const QList<JoinedColumn> &joinedColumns)
 {
+    const auto joinOf = [&joinedColumns](const QString &name) -> const JoinedColumn * {
+        for (const JoinedColumn &j : joinedColumns)
+            if (j.column.compare(name, Qt::CaseInsensitive) == 0)
+                return &j;
+        return nullptr;
+    };
     const QDate date = typedDate(text);
     double number = 0;
     const bool isNumber = typedNumber(text, &number);
@@ -264,12 +271,18 @@ SqlCondition serverCondition(const QList<Column> &columns, const QString &text, 
                 // sides are compared in upper case. The column is read as
                 // plain text first: a case-blind text type replaces by a
                 // pattern, many times slower than a plain replace.
-                term.append(SqlCondition::sqlPiece(QStringLiteral("UPPER(REPLACE(CAST(%1 AS TEXT),' ','')) LIKE ").arg(c.name),
-                                                   QStringLiteral(" REPLACE(%1,' ','')  Like ").arg(c.name)));
+                const JoinedColumn *j = joinOf(c.name);
+                const QString test = QStringLiteral("UPPER(REPLACE(CAST(%1 AS TEXT),' ','')) LIKE ").arg(c.name);
+                term.append(SqlCondition::sqlPiece(
+                    j ? QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE ").arg(j->keyColumn, j->tableKey, j->table) + test
+                      : test,
+                    QStringLiteral(" REPLACE(%1,' ','')  Like ").arg(c.name)));
                 SqlCondition::Piece like = SqlCondition::likePiece(QStringLiteral("%"), squeezed, QStringLiteral("%"));
                 like.function = QStringLiteral("UPPER");
                 like.shownApart = true;
                 term.append(like);
+                if (j)
+                    term.append(SqlCondition::sqlPiece(QStringLiteral(")"), QString()));
             } else if (joinedPiece < 0) {
                 joinedPiece = term.size();
                 joined << asText;

@@ -64,6 +64,19 @@ int nextMatch(const QList<int> &matches, int current);
 // every typed value bound. Empty when no column can take part.
 // "FullName" and "ShipTo4" are compared with their blanks removed (on both
 // sides) unless "Exact match" is set.
-SqlCondition serverCondition(const QList<Column> &columns, const QString &text, bool exact);
+//
+// A column listed in `joined` is a column of another table that the list's
+// view joins by key (the party's FullName): its blank-free test runs on that
+// table and picks the keys, instead of being worked out again on every
+// document row. The rows found and the condition's text form are the same.
+struct JoinedColumn
+{
+    QString column;    // the list's column ("FullName")
+    QString keyColumn; // the list's column holding the joined key ("Customer")
+    QString table;     // the joined table ("Customer")
+    QString tableKey;  // its key column ("CustomerKey")
+};
+SqlCondition serverCondition(const QList<Column> &columns, const QString &text, bool exact,
+                             const QList<JoinedColumn> &joined = {});
 
 }

@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
+#include "lists/DocumentListKinds.h"
 #include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
@@ -255,6 +256,21 @@ void tst_DocumentSearch::serverConditionRows()
     QCOMPARE(found, keys);
     if (sameInMemory)
         QCOMPARE(keysOf(DocumentSearch::matchingRows(rs, columns, text, exact)), keys);
+    // The paged invoice list tests the customer's name on the customer table:
+    // the same rows, the same text form.
+    const QList<DocumentSearch::JoinedColumn> joins = DocumentListKinds::kind(QStringLiteral("Invoice")).searchJoins;
+    QVERIFY(!joins.isEmpty());
+    const SqlCondition joined = DocumentSearch::serverCondition(columns, text, exact, joins);
+    QCOMPARE(joined.text(true), c.text(true));
+    QCOMPARE(joined.text(false), c.text(false));
+    QVariantList joinedParams;
+    const QString joinedWhere = joined.sql(&joinedParams);
+    const ado::QueryResult rj = fx.connection()->query(
+        QStringLiteral("select InvKey from InvPay2 where ") + joinedWhere + QStringLiteral(" order by InvKey"), joinedParams);
+    QList<int> foundJoined;
+    for (qsizetype i = 0; i < rj.rows; ++i)
+        foundJoined << rj.value(i, 0).toInt();
+    QCOMPARE(foundJoined, keys);
     // The invoices are all still there.
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 4);
 }

@@ -1232,7 +1232,7 @@ void InvoiceList1::cmdFind_Click()
             hidden << DataGrid1->isColumnHidden(c);
         const QList<DocumentSearch::Column> columns = DocumentSearch::columnsOf(rs, hidden);
         if (paged) {
-            SqlCondition search = DocumentSearch::serverCondition(columns, f.mbSearch, f.exact);
+            SqlCondition search = DocumentSearch::serverCondition(columns, f.mbSearch, f.exact, m_list.kind().searchJoins);
             // A text that no column can take matches no document.
             if (search.isEmpty())
                 search.addSql(QStringLiteral("1=0"));
