@@ -1,10 +1,10 @@
 // Saving and totalling a sales document of 500 lines, on a database file and
 // (with TRO_PG_CONNINFO) on a server database holding 2,000 other invoices of
 // 100 lines:
-//  - the save of a stored 500-line invoice whose every line changed (checks,
-//    recalculation, header, 500 line rows, log row, one transaction), against
-//    a prepared-statement loop that writes the same 500 line rows and the
-//    header in one transaction;
+//  - the save of a stored invoice of 10, 100, 500 or 1,000 lines whose every
+//    line changed (checks, recalculation, header, line rows, log row, one
+//    transaction), against a prepared-statement loop that writes the same
+//    line rows and the header in one transaction;
 //  - the full recalculation of the 500 lines (both passes, the sums, the
 //    header totals and the write-back), against reading the same values.
 
@@ -35,6 +35,20 @@ constexpr int kItems = 5000;
 constexpr int kLines = 500;
 constexpr int kStoredKey = 9001;
 
+// The stored invoice of a number of lines: the 500-line one, or one of the
+// other sizes.
+struct Stored
+{
+    int key;
+    QString number;
+};
+Stored stored(int lines)
+{
+    if (lines == kLines)
+        return {kStoredKey, QStringLiteral("BIG-777")};
+    return {kStoredKey + 1000 + lines, QStringLiteral("BIG-L%1").arg(lines)};
+}
+
 QString series(int count)
 {
     return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) SELECT i FROM n) AS s").arg(count);
@@ -59,6 +73,18 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
                               "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 7 + 1, 'Item ' || (i * 7 + 1), 'Line ' || i, 2, 3.5, 7, "
                               "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
+    // Stored invoices of 10, 100 and 1,000 lines for the save's other sizes.
+    for (int lines : {10, 100, 1000}) {
+        const Stored st = stored(lines);
+        c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
+                                  "ExchangeRate, TaxRate, CalcTax, DiscountProc) VALUES (%1, '%2', 0, %3, 5, 0, 1, 1, 1, 8.25, 1, 5)")
+                       .arg(st.key).arg(st.number, date));
+        c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, "
+                                  "UnitPrice, Extention, Taxable, ItemType, Warehouse) SELECT '%1', %2, (i * 7) % %3 + 1, "
+                                  "'Item ' || ((i * 7) % %3 + 1), 'Line ' || i, 2, 3.5, 7, 'Y', 2, 1 FROM ")
+                           .arg(st.number).arg(st.key).arg(kItems)
+                       + series(lines));
+    }
     c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
@@ -99,13 +125,14 @@ bool use(benchmark::State &state, const QString &engine)
     return true;
 }
 
-// The stored 500-line invoice, every line's quantity changed, saved.
+// A stored invoice of 10, 100, 500 or 1,000 lines, every line's quantity
+// changed, saved.
 void BM_SaveInvoice(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
     Sales::SalesDocument d;
-    d.pbInvKey = kStoredKey;
+    d.pbInvKey = stored(int(state.range(0))).key;
     d.pbNew = false;
     d.message = [&state](const QString &t, const QString &) { state.SkipWithError(qPrintable(t)); };
     if (!d.Form_Load())
@@ -135,11 +162,15 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
     if (!use(state, QString::fromLatin1(engine)))
         return;
     ado::Connection &c = *Module1::mConn;
+    const Stored st = stored(int(state.range(0)));
+    const QByteArray number = st.number.toUtf8();
+    const QByteArray storedKey = QByteArray::number(st.key);
     std::vector<int> keys;
-    const ado::QueryResult stored =
-        c.query(QStringLiteral("select InvDetKey from InvoiceDetail where InvNomer = 'BIG-777' order by InvDetKey"));
-    for (qsizetype i = 0; i < stored.rows; ++i)
-        keys.push_back(stored.value(i, 0).toInt());
+    const ado::QueryResult lines =
+        c.query(QStringLiteral("select InvDetKey from InvoiceDetail where InvNomer = ? order by InvDetKey"), {st.number});
+    for (qsizetype i = 0; i < lines.rows; ++i)
+        keys.push_back(lines.value(i, 0).toInt());
+    const auto productKey = [](size_t i) { return int(i) * 7 % kItems + 1; };
     const char *lineSql = "UPDATE InvoiceDetail SET ProductCode=$1,Description=$2,Taxable=$3,Quantity=$4,UnitPrice=$5,"
                           "Extention=$6,ProductKey=$7,InvNomer=$8,Serial=$9,OrdDetKey=$10,Warehouse=$11,VendorK=$12,"
                           "ItemType=$13,PrintItemsGroup=$14,Warranty=$15,PriceWithTax=$16,AmountWithTax=$17,Tax=$18,"
@@ -161,11 +192,11 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
             sqlite3_bind_double(header, 2, 900);
             sqlite3_bind_double(header, 3, 100);
             sqlite3_bind_text(header, 4, "2024-01-02 00:00:00", -1, SQLITE_STATIC);
-            sqlite3_bind_int(header, 5, kStoredKey);
+            sqlite3_bind_int(header, 5, st.key);
             sqlite3_step(header);
             sqlite3_reset(header);
             for (size_t i = 0; i < keys.size(); ++i) {
-                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray code = "Item " + QByteArray::number(productKey(i));
                 const QByteArray desc = "Line " + QByteArray::number(int(i));
                 sqlite3_bind_text(line, 1, code.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(line, 2, desc.constData(), -1, SQLITE_TRANSIENT);
@@ -173,8 +204,8 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
                 sqlite3_bind_double(line, 4, 2 + round % 2);
                 sqlite3_bind_double(line, 5, 3.5);
                 sqlite3_bind_double(line, 6, 3.5 * (2 + round % 2));
-                sqlite3_bind_int(line, 7, int(i) * 7 + 1);
-                sqlite3_bind_text(line, 8, "BIG-777", -1, SQLITE_STATIC);
+                sqlite3_bind_int(line, 7, productKey(i));
+                sqlite3_bind_text(line, 8, number.constData(), -1, SQLITE_STATIC);
                 sqlite3_bind_null(line, 9);
                 sqlite3_bind_int(line, 10, 0);
                 sqlite3_bind_int(line, 11, 1);
@@ -187,7 +218,7 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
                 sqlite3_bind_double(line, 18, 0.58);
                 sqlite3_bind_null(line, 19);
                 sqlite3_bind_int(line, 20, 0);
-                sqlite3_bind_int(line, 21, kStoredKey);
+                sqlite3_bind_int(line, 21, st.key);
                 sqlite3_bind_int(line, 22, keys[i]);
                 sqlite3_step(line);
                 sqlite3_reset(line);
@@ -204,18 +235,18 @@ void BM_PreparedLoop(benchmark::State &state, const char *engine)
             ++round;
             c.BeginTrans();
             const QByteArray total = QByteArray::number(1000 + round);
-            const char *hv[5] = {total.constData(), "900", "100", "2024-01-02 00:00:00", "9001"};
+            const char *hv[5] = {total.constData(), "900", "100", "2024-01-02 00:00:00", storedKey.constData()};
             PQclear(PQexecPrepared(pg, "bench_header", 5, hv, nullptr, nullptr, 0));
             const QByteArray q = QByteArray::number(2 + round % 2);
             const QByteArray amount = QByteArray::number(3.5 * (2 + round % 2));
             for (size_t i = 0; i < keys.size(); ++i) {
-                const QByteArray code = "Item " + QByteArray::number(int(i) * 7 + 1);
+                const QByteArray code = "Item " + QByteArray::number(productKey(i));
                 const QByteArray desc = "Line " + QByteArray::number(int(i));
-                const QByteArray pk = QByteArray::number(int(i) * 7 + 1);
+                const QByteArray pk = QByteArray::number(productKey(i));
                 const QByteArray key = QByteArray::number(keys[i]);
                 const char *v[22] = {code.constData(), desc.constData(), "Y", q.constData(), "3.5", amount.constData(),
-                                     pk.constData(), "BIG-777", nullptr, "0", "1", "0", "2", "0", nullptr, "3.79",
-                                     "7.58", "0.58", nullptr, "0", "9001", key.constData()};
+                                     pk.constData(), number.constData(), nullptr, "0", "1", "0", "2", "0", nullptr, "3.79",
+                                     "7.58", "0.58", nullptr, "0", storedKey.constData(), key.constData()};
                 PQclear(PQexecPrepared(pg, "bench_line", 22, v, nullptr, nullptr, 0));
             }
             c.CommitTrans();
@@ -261,12 +292,12 @@ void BM_ReadLineValues(benchmark::State &state, const char *engine)
     state.counters["lines"] = d.lineCount();
 }
 
-BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveInvoice, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, sqlite, "sqlite")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadLineValues, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Recalculate, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveInvoice, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveInvoice, postgres, "postgres")->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 
