@@ -394,6 +394,13 @@ void tst_MultiEntryWindows::bulkAssembliesWindow()
     QCOMPARE(boxes.texts(), QStringList{BulkAssemblies::NoComponents});
     QVERIFY(w.grdComponents->model()->setData(w.grdComponents->model()->index(0, 0), QStringLiteral("Screw")));
     QVERIFY(w.grdComponents->model()->setData(w.grdComponents->model()->index(0, 2), 3));
+    // A price that is no number counts 0 and the box shows the 0 once left.
+    w.txtCost->setText(QStringLiteral("abc"));
+    emit w.txtCost->editingFinished();
+    QCOMPARE(w.txtCost->text(), QStringLiteral("0.00"));
+    w.txtVendorPrice->setText(QStringLiteral("12.5"));
+    emit w.txtVendorPrice->editingFinished();
+    QCOMPARE(w.txtVendorPrice->text(), QStringLiteral("12.5"));
     w.txtSalesPrice->setText(QStringLiteral("99.50"));
     noFaults(&w);
     if (engine == QLatin1String("sqlite"))

@@ -285,8 +285,14 @@ frmBulkAssemblies::frmBulkAssemblies(QWidget *parent) : QDialog(parent), d(new P
     txtVendorPrice = named(new QLineEdit(QStringLiteral("0.00"), this), QStringLiteral("txtVendorPrice"));
     txtSalesPrice = named(new QLineEdit(QStringLiteral("0.00"), this), QStringLiteral("txtSalesPrice"));
     txtDepartment = named(new QLineEdit(this), QStringLiteral("txtDepartment"));
-    for (QLineEdit *e : {txtCost, txtVendorPrice, txtSalesPrice})
+    for (QLineEdit *e : {txtCost, txtVendorPrice, txtSalesPrice}) {
         e->setAlignment(Qt::AlignRight);
+        // A text that is no number counts 0: the box shows it as soon as it is left.
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (!modFunctions::IsNumeric(e->text()))
+                e->setText(QStringLiteral("0.00"));
+        });
+    }
     cmdDepartment = named(new QToolButton(this), QStringLiteral("cmdDepartment"));
     cmdDepartment->setText(QStringLiteral("..."));
     grdTitles = named(new QTableView(this), QStringLiteral("grdTitles"));
