@@ -328,6 +328,8 @@ bool layOut(const Design &design, const ado::RecordsetPtr &rows, Rendering::Page
                 sums.insert(c.name, Money::roundHalfAway(sum, 2));
             }
 
+    // Five texts a row and the bands' own: room for them at once.
+    lists.PageTexts.reserve(1 + count * qsizetype(design.detail.controls.size()) + 64);
     Placer placer(lists, state);
     const auto labels = [](const Control &c) { return c.text; };
     const int footerTop = state.PageBottom() - design.pageFooter.height;

@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <span>
+#include <vector>
 
 // The page model of a preview: every rendered document becomes page elements
 // (texts, lines and rectangles, pictures, barcodes), each tagged with the page
@@ -137,6 +140,59 @@ struct PageLists
                 out.append(i);
         return out;
     }
+};
+
+// The records of every page of one list, found in one pass: reading all
+// pages in turn (printing, the PDF export) stays linear in the number of
+// records, where asking OnPage page by page reads the whole list each time.
+// Records of a page keep their list order; records outside 1 .. pageCount are
+// left out.
+template <typename Record>
+class PageIndex
+{
+public:
+    PageIndex(const QList<Record> &list, qint32 pageCount)
+        : m_start(size_t(std::max<qint32>(pageCount, 0)) + 2, 0)
+    {
+        const auto inRange = [pageCount](qint32 p) { return p >= 1 && p <= pageCount; };
+        for (qsizetype i = 1; i < list.size(); ++i)
+            if (inRange(list[i].Page))
+                ++m_start[size_t(list[i].Page) + 1];
+        for (size_t p = 1; p < m_start.size(); ++p)
+            m_start[p] += m_start[p - 1];
+        m_items.resize(m_start.back());
+        std::vector<size_t> next(m_start.begin(), m_start.end() - 1);
+        for (qsizetype i = 1; i < list.size(); ++i)
+            if (inRange(list[i].Page))
+                m_items[next[size_t(list[i].Page)]++] = i;
+    }
+
+    std::span<const qsizetype> onPage(qint32 p) const
+    {
+        if (p < 1 || size_t(p) + 1 >= m_start.size())
+            return {};
+        return {m_items.data() + m_start[size_t(p)], m_start[size_t(p) + 1] - m_start[size_t(p)]};
+    }
+
+private:
+    std::vector<size_t> m_start; // m_start[p] .. m_start[p + 1]: the records of page p
+    std::vector<qsizetype> m_items;
+};
+
+// The page indexes of the four lists.
+struct PageIndexes
+{
+    PageIndexes(const PageLists &lists, qint32 pageCount)
+        : texts(lists.PageTexts, pageCount)
+        , pictures(lists.PagePictures, pageCount)
+        , shapes(lists.PageShapes, pageCount)
+        , barcodes(lists.PageBarcodes, pageCount)
+    {
+    }
+    PageIndex<PageText> texts;
+    PageIndex<PagePicture> pictures;
+    PageIndex<PageShape> shapes;
+    PageIndex<PageBarcode> barcodes;
 };
 
 // The state that the band renderers share while a preview renders, and that

@@ -94,6 +94,18 @@ void PagePainter::PaintPage(const PageLists &lists, qint32 page)
         PaintBarcodeElement(lists.PageBarcodes[i]);
 }
 
+void PagePainter::PaintPage(const PageLists &lists, const PageIndexes &index, qint32 page)
+{
+    for (qsizetype i : index.texts.onPage(page))
+        PaintTextElement(lists.PageTexts[i]);
+    for (qsizetype i : index.shapes.onPage(page))
+        PaintShapeElement(lists.PageShapes[i]);
+    for (qsizetype i : index.pictures.onPage(page))
+        PaintPictureElement(lists.PagePictures[i]);
+    for (qsizetype i : index.barcodes.onPage(page))
+        PaintBarcodeElement(lists.PageBarcodes[i]);
+}
+
 void PagePainter::fill(double x1, double y1, double x2, double y2, const QColor &color)
 {
     const QRectF r = QRectF(QPointF(px(x1), py(y1)), QPointF(px(x2), py(y2))).normalized();

@@ -31,6 +31,8 @@ public:
     // order and each list in its stored order. A page without elements draws
     // nothing (the caller clears the surface).
     void PaintPage(const PageLists &lists, qint32 page);
+    // The same through indexes built once for a run over many pages.
+    void PaintPage(const PageLists &lists, const PageIndexes &index, qint32 page);
 
     void PaintTextElement(const PageText &t);
     void PaintShapeElement(const PageShape &s);

@@ -154,20 +154,45 @@ bool PdfExport::Build(PDFPrinter &pdf, const PageLists &lists, qint32 pageCount,
     pdf.PDFSetFont(0, 15, 2);
     pdf.PDFSetTextColor(0);
 
+    const float dx = float(origin.x()), dy = float(origin.y());
+    const bool moved = dx != 0 || dy != 0;
+    const PageIndexes index(lists, pageCount);
     for (qint32 page = 1; page <= pageCount; ++page) {
         if (page > 1) {
             pdf.PDFEndPage();
             pdf.PDFNewPage();
         }
-        for (qsizetype i : PageLists::OnPage(lists.PageTexts, page))
-            TextElement(pdf, lists.PageTexts[i]);
-        for (qsizetype i : PageLists::OnPage(lists.PageShapes, page))
-            ShapeElement(pdf, lists.PageShapes[i]);
-        for (qsizetype i : PageLists::OnPage(lists.PagePictures, page))
-            if (!PictureElement(pdf, lists.PagePictures[i], error))
+        for (qsizetype i : index.texts.onPage(page)) {
+            if (!moved) {
+                TextElement(pdf, lists.PageTexts[i]);
+                continue;
+            }
+            PageText t = lists.PageTexts[i];
+            t.Left += dx;
+            t.Top += dy;
+            TextElement(pdf, t);
+        }
+        for (qsizetype i : index.shapes.onPage(page)) {
+            PageShape s = lists.PageShapes[i];
+            s.X1 += dx;
+            s.X2 += dx;
+            s.Y1 += dy;
+            s.Y2 += dy;
+            ShapeElement(pdf, s);
+        }
+        for (qsizetype i : index.pictures.onPage(page)) {
+            PagePicture p = lists.PagePictures[i];
+            p.Left += dx;
+            p.Top += dy;
+            if (!PictureElement(pdf, p, error))
                 return false;
-        for (qsizetype i : PageLists::OnPage(lists.PageBarcodes, page))
-            PdfBarcodeElement(pdf, lists.PageBarcodes[i]);
+        }
+        for (qsizetype i : index.barcodes.onPage(page)) {
+            PageBarcode b = lists.PageBarcodes[i];
+            b.Left += dx;
+            b.Top += dy;
+            PdfBarcodeElement(pdf, b);
+        }
     }
     return true;
 }

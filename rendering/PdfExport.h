@@ -2,6 +2,7 @@
 
 #include "rendering/PageModel.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
     QString fontFolder;
     QString title;        // the document title (empty unless a caller sets it)
     bool landscape = false; // A4 landscape pages instead of portrait
+    // Added to every position, twips: the sheet's place of page position (0, 0).
+    QPointF origin;
 
     // Builds the document into pdf (configured, begun, every page drawn, not
     // yet ended). False with *error set when a picture cannot be read or

@@ -211,7 +211,9 @@ private:
             }
             if (!measure.surelyFits(value, c.width)) {
                 // Values repeat down a column: each one is measured once.
-                if (widths.size() > 100000)
+                // The cache stays small enough to sit in the processor's
+                // cache, so its cost per row does not grow with the report.
+                if (widths.size() >= 4096)
                     widths.clear();
                 auto it = widths.constFind(value);
                 double w = it != widths.cend() ? *it : -1;
@@ -282,6 +284,9 @@ void renderReport(const PlacedReport &report, const ReportData &data, double wid
                   const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state)
 {
     lists.Clear();
+    // A text per shown column and row, and the bands' own: room for them
+    // at once, rather than the list growing by steps over the whole report.
+    lists.PageTexts.reserve(1 + data.rowCount() * qsizetype(report.columns.size() + 1) + 64);
     Renderer renderer(report, data, width, height, lists);
     renderer.run(printed);
     state.PageWidth = qint32(std::lround(width));

@@ -616,7 +616,13 @@ QList<Table> build()
     // Stock seeks the issued lines of an item (at a location) by this index
     // and totals them from it; the kind of each line's document is read from
     // the document number index.
-    all << T(salesHeader(QStringLiteral("Invoice"))).index({QStringLiteral("InvNomer"), QStringLiteral("TxnType")}, {})
+    // The work orders made for an invoice are found by their notes
+    // ("Invoice:" and the invoice's number) when the invoice is deleted or
+    // cancelled: an index, so that this stays a seek however many
+    // documents the shop keeps.
+    all << T(salesHeader(QStringLiteral("Invoice")))
+               .index({QStringLiteral("InvNomer"), QStringLiteral("TxnType")}, {})
+               .index(QStringLiteral("Notes"))
         << T(salesLines(QStringLiteral("InvoiceDetail")))
                .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
                       {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),

@@ -5,6 +5,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QLocale>
+#include <QProcess>
 #include <QtTest>
 
 // Deleting a document from its list: the kind's checks, the cascades that
@@ -85,6 +86,23 @@ QStringList storedRows(const SharedConnectionFixture &fx)
     return all;
 }
 
+// Rows as the engine's own client prints them ("a|b"), one per line: the
+// stored outcome read by a program other than ours.
+QStringList cli(const SharedConnectionFixture &fx, const QString &sql)
+{
+    QProcess p;
+    if (fx.isServer())
+        p.start(QStringLiteral("psql"), {QString::fromUtf8(qgetenv("TRO_PG_CONNINFO"))
+                                             .replace(QStringLiteral("dbname=postgres"),
+                                                      QStringLiteral("dbname=") + fx.db.databaseName()),
+                                         QStringLiteral("-Atc"), sql});
+    else
+        p.start(QStringLiteral("sqlite3"), {fx.db.filePath(), sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("error: ") + QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 }
 
 void tst_DocumentDelete::invoiceWithPaymentsAndWorkOrder()
@@ -113,6 +131,12 @@ void tst_DocumentDelete::invoiceWithPaymentsAndWorkOrder()
     QCOMPARE(fx.rows(QStringLiteral("select InvNomer from InvoiceDetail order by 1")), (QStringList{QStringLiteral("INV2"), QStringLiteral("W1")}));
     QCOMPARE(fx.count(QStringLiteral("ReceiverDetail")), 2);
     QCOMPARE(fx.rows(QStringLiteral("select DocType,DocNumber,UserAction from LogEvent")), QStringList{QStringLiteral("Invoice|INV1|Deleted")});
+    // The same rows as the engine's own client reads them.
+    QCOMPARE(cli(fx, QStringLiteral("select PaymentNomer from Payment order by 1")), QStringList{QStringLiteral("P3")});
+    QCOMPARE(cli(fx, QStringLiteral("select PaymentNomer, InvKey from PaymentDetail")), QStringList{QStringLiteral("P3|2")});
+    QCOMPARE(cli(fx, QStringLiteral("select InvNomer from Invoice order by InvKey")), (QStringList{QStringLiteral("INV2"), QStringLiteral("W1")}));
+    QCOMPARE(cli(fx, QStringLiteral("select InvNomer from InvoiceDetail order by 1")), (QStringList{QStringLiteral("INV2"), QStringLiteral("W1")}));
+    QCOMPARE(cli(fx, QStringLiteral("select DocType, DocNumber, UserAction from LogEvent")), QStringList{QStringLiteral("Invoice|INV1|Deleted")});
 
     // Yes to the work order takes its header, lines and built receipt line, nothing else.
     SharedConnectionFixture fx2(engine, kDeleteViews);
@@ -175,6 +199,9 @@ void tst_DocumentDelete::failureLeavesEverything()
     QVERIFY(thrown);
     QCOMPARE(storedRows(fx), before);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
+    QCOMPARE(cli(fx, QStringLiteral("select PaymentNomer from Payment order by 1")),
+             (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}));
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from LogEvent")), QStringList{QStringLiteral("0")});
 }
 
 void tst_DocumentDelete::refusals_data()

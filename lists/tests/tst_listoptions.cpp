@@ -1,13 +1,18 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "lists/ListOptions.h"
+#include "core/AppContext.h"
+#include "lists/ui/InvoiceList1.h"
 #include "lists/ui/frmListOptions.h"
 #include "mainwindow/CommandRegistry.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTableView>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -53,6 +58,9 @@ private slots:
     void firstOpen_data();
     void firstOpen();
     void storedOptionsAndRights();
+    void firstOpenThenOk_data();
+    void firstOpenThenOk();
+    void fromTheInvoiceList();
     void window();
 };
 
@@ -153,6 +161,120 @@ void TestListOptions::storedOptionsAndRights()
     QVERIFY(lines.contains(QStringLiteral("4:0:Cost")));
     QVERIFY(lines.contains(QStringLiteral("31:1:Ordered")));
     QCOMPARE(fx.count(QStringLiteral("Template")), qint64(1));
+}
+
+void TestListOptions::firstOpenThenOk_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("costRight");
+    QTest::addColumn<QList<int>>("checked"); // the rows written with 1; every other row 0
+    QTest::newRow("invoices: rows 0 to 9") << "InvoiceList" << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("items, every right") << "ProductList" << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // A clerk with the on-hand right only: prices, cost and the received and
+    // sold figures are hidden, so written 0.
+    QTest::newRow("items, no cost right") << "ProductList" << false << QList<int>{0, 1, 5, 6, 7};
+    QTest::newRow("transfers: rows 0 to 6") << "TransferList" << true << QList<int>{0, 1, 2, 3, 4, 5, 6};
+}
+
+// The first open checks rows 0 to 10 and stores the row at once; OK straight
+// away writes all thirty rows, the rows the user cannot see unchecked.
+void TestListOptions::firstOpenThenOk()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, form);
+    QFETCH(bool, costRight);
+    QFETCH(QList<int>, checked);
+    SharedConnectionFixture fx(engine);
+    if (!costRight) {
+        Module1::UserRights clerk;
+        clerk.isAdmin = false;
+        clerk.granted[Right::index(Right::OnHand)] = true;
+        Module1::CurrentSession.loginUser(5, QStringLiteral("Clerk"), QString(), clerk);
+    }
+    Options o;
+    o.pbRegim = form;
+    o.Form_Load();
+    QVERIFY(!o.hadRow());
+    QCOMPARE(fx.rows(QStringLiteral("select FormName, TemplateName, TemplateScreen from Template")),
+             QStringList{form + QStringLiteral("|NULL|NULL")});
+    o.Form_Activate();
+    o.OKButton_Click();
+    QCOMPARE(fx.count(QStringLiteral("Template")), qint64(1));
+    const QStringList lines = optionLines(storedScreen(fx, form));
+    QCOMPARE(lines.size(), 30);
+    QStringList on;
+    for (const QString &line : lines) {
+        const QStringList f = line.split(u':');
+        QCOMPARE(f.size(), 3);
+        if (f[1] == QLatin1String("1"))
+            on << f[0];
+        else
+            QCOMPARE(f[1], QStringLiteral("0"));
+    }
+    QStringList expected;
+    for (int i : checked)
+        expected << QString::number(i);
+    QCOMPARE(on, expected);
+    if (form == QLatin1String("ProductList"))
+        QVERIFY(lines.contains(costRight ? QStringLiteral("4:1:Your Cost") : QStringLiteral("4:0:Your Cost")));
+}
+
+// The list's Columns button: Cancel at the first open leaves the row without
+// text and the list shows positions 1 to 5; OK shows the checked rows.
+void TestListOptions::fromTheInvoiceList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, {QStringLiteral("PaymentDetaili2"), QStringLiteral("InvPay2"), QStringLiteral("PaymentDetailO2"),
+                                        QStringLiteral("ShippedOrder"), QStringLiteral("PaymentDetaili")});
+    fx.exec(QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Total) VALUES ('1001',0,0,10)"));
+    AppContext::current().reset();
+    AppContext::current().database.CheckmConn = [] { return true; };
+    CommandRegistry::instance().clear();
+    registerListsCommands(CommandRegistry::instance(), AppContext::current());
+    registerListOptions();
+    InvoiceList1 w;
+    w.regim = QStringLiteral("Invoice");
+    w.resize(1000, 500);
+    QVERIFY(w.Form_Load());
+    w.show();
+    const auto shownPositions = [&w] {
+        QList<int> out;
+        for (int c = 0; c < w.model()->columnCount(); ++c)
+            if (!w.DataGrid1->isColumnHidden(c))
+                out << c;
+        return out;
+    };
+    const auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto *d = qobject_cast<frmListOptions *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            (ok ? d->OKButton : d->CancelButton)->click();
+        });
+    };
+    QVERIFY(w.button(QStringLiteral("cmdTemplate"))->isEnabled());
+    answer(false);
+    w.button(QStringLiteral("cmdTemplate"))->click();
+    QCOMPARE(fx.rows(QStringLiteral("select FormName, TemplateName, TemplateScreen from Template")),
+             QStringList{QStringLiteral("InvoiceList|NULL|NULL")});
+    QCOMPARE(shownPositions(), (QList<int>{1, 2, 3, 4, 5}));
+
+    // The row is there now: the dialog opens with nothing checked; check
+    // rows 0 to 9 and OK.
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<frmListOptions *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        for (int i = 0; i <= 9; ++i) {
+            QVERIFY(!d->Check1.value(i)->isChecked());
+            d->Check1.value(i)->click();
+        }
+        d->OKButton->click();
+    });
+    w.button(QStringLiteral("cmdTemplate"))->click();
+    QCOMPARE(optionLines(storedScreen(fx, QStringLiteral("InvoiceList"))).size(), 30);
+    QCOMPARE(shownPositions(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    CommandRegistry::instance().clear();
+    AppContext::current().reset();
 }
 
 void TestListOptions::window()

@@ -15,6 +15,8 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -98,6 +100,8 @@ private slots:
     void batchPrintInPickOrder();
     void viewThroughTheEditor();
     void printListShowsTheRows();
+    void listReportOnAPdfPrinter_data();
+    void listReportOnAPdfPrinter();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -289,7 +293,7 @@ void tst_ListReport::viewThroughTheEditor()
     QVERIFY(opened[0].previewOnly);
 
     // Kinds without an editor's preview: View is shown disabled.
-    for (const char *kind : {"Estimate", "SaleReceipt", "Adjustment", "WorkOrder", "Transfer"}) {
+    for (const char *kind : {"Estimate", "SaleReceipt", "Adjustment", "WorkOrder", "Transfer", "CustomerRMA"}) {
         InvoiceList1 other;
         other.regim = QString::fromLatin1(kind);
         QVERIFY(other.Form_Load());
@@ -331,6 +335,90 @@ void tst_ListReport::printListShowsTheRows()
     for (const char *t : {"1001", "1004", "Smith", "40.00", "100.00", "Total:"})
         QVERIFY2(texts.contains(QString::fromLatin1(t)), t);
     QCOMPARE(w.currentRow(), 2);
+}
+
+void tst_ListReport::listReportOnAPdfPrinter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("totalLine"); // the report footer's line, blanks squeezed
+    QTest::newRow("invoices: two sums")
+        << "Invoice"
+        << "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (1,'C1','Smith');"
+           "INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate) VALUES "
+           "('1001',0,'2015-06-01',1,0,12.5,12.5,1,1),('1002',0,'2015-06-02',1,0,7.25,7.25,1,1);"
+        << QStringList{"Invoices", "Number.", "Customer", "Balance Due", "1001", "Smith"} << QStringList{"Location"}
+        << "Total: 19.75 19.75";
+    QTest::newRow("transfers: from, to, one total")
+        << "Transfer"
+        << "INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Main','Main Store'),(2,'Back','Back Room');"
+           "INSERT INTO Invoice (InvNomer, TxnType, Date, Warehouse, TermPKey, Status, Total) VALUES "
+           "('T1',3,'2015-06-01',1,2,0,12.5),('T2',3,'2015-06-02',2,1,0,7.25);"
+        << QStringList{"Transfers", "From Location", "To Location", "Main Store", "Back Room", "T2"}
+        << QStringList{"Balance Due", "Customer"} << "Total: 19.75";
+    QTest::newRow("estimates: no balance")
+        << "Estimate"
+        << "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (1,'C1','Smith');"
+           "INSERT INTO Estimate (InvNomer, Date, Customer, Total, CurrKey, Status) VALUES "
+           "('E1','2015-06-01',1,10,1,0),('E2','2015-06-02',1,20.5,1,0);"
+        << QStringList{"Estimates", "Number", "Customer", "Total", "E1", "Smith"} << QStringList{"Balance Due", "Number."}
+        << "Total: 30.50";
+}
+
+// The list report printed on a PDF printer and read back by pdftotext: the
+// list's caption as title, the kind's columns and only the kind's sums.
+void tst_ListReport::listReportOnAPdfPrinter()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, rows);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    QFETCH(QString, totalLine);
+    SharedConnectionFixture fx(engine, kReportViews);
+    fx.script(rows);
+    const QString pdf = m_dir->file(QStringLiteral("list.pdf"));
+    const auto saved = Rendering::templatePreviewPrepared();
+    Rendering::templatePreviewPrepared() = [&pdf](Rendering::frmPreviewNew &p) {
+        QTimer::singleShot(0, &p, [&p, &pdf] {
+            p.printer().setOutputFormat(QPrinter::PdfFormat);
+            p.printer().setOutputFileName(pdf);
+            p.PrintPages(1, p.PageCount);
+            p.reject();
+        });
+    };
+    TestSupport::DialogRecorder boxes;
+    InvoiceList1 w;
+    w.regim = kind;
+    w.resize(1000, 500);
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.button(QStringLiteral("cmdPrint"))->click();
+    Rendering::templatePreviewPrepared() = saved;
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 0);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList lines = text.split(u'\n');
+    // The title stands alone on the first line that holds text.
+    const auto first = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return !l.trimmed().isEmpty(); });
+    QVERIFY(first != lines.cend());
+    QCOMPARE(first->simplified(), shown.first());
+    for (const QString &t : shown)
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+    for (const QString &t : absent)
+        QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" in:\n") + text));
+    const auto total = std::find_if(lines.cbegin(), lines.cend(), [](const QString &l) { return l.contains(QLatin1String("Total:")); });
+    QVERIFY2(total != lines.cend(), qPrintable(text));
+    QCOMPARE(total->simplified(), totalLine);
 }
 
 TRO_TEST_MAIN(tst_ListReport)

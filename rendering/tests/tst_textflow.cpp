@@ -239,6 +239,27 @@ private slots:
         lists.Clear();
         QCOMPARE(lists.PageTexts.size(), 1);
     }
+
+    // The index of all pages gives each page what OnPage gives it, in list
+    // order, also for records appended out of page order; records of page 0
+    // or beyond the page count are left out.
+    void pageIndexMatchesOnPage()
+    {
+        PageLists lists;
+        for (qint32 p : {1, 1, 3, 2, 1, 3, 0, 5, 2, 3})
+            lists.PageTexts.append(PageText{.Page = p});
+        lists.PageShapes.append(PageShape{.Page = 2});
+        const PageIndexes index(lists, 3);
+        for (qint32 p = -1; p <= 6; ++p) {
+            const std::span<const qsizetype> got = index.texts.onPage(p);
+            const QList<qsizetype> expected = p <= 3 ? PageLists::OnPage(lists.PageTexts, p) : QList<qsizetype>{};
+            QCOMPARE(QList<qsizetype>(got.begin(), got.end()), expected);
+        }
+        QCOMPARE(index.texts.onPage(1).size(), size_t(3));
+        QCOMPARE(index.shapes.onPage(2).size(), size_t(1));
+        QVERIFY(index.pictures.onPage(1).empty());
+        QVERIFY(PageIndexes(PageLists(), 0).texts.onPage(1).empty());
+    }
 };
 
 TRO_TEST_MAIN(tst_textflow)

@@ -674,10 +674,11 @@ void frmPreviewNew::PrintPages(qint32 first, qint32 last)
     if (!painter.begin(m_printer.get()))
         throw std::runtime_error("The printer cannot be opened.");
     ++m_printJobs;
+    const PageIndexes index(*this, last);
     for (qint32 page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        PagePainter(painter, 1.0).PaintPage(*this, page);
+        PagePainter(painter, 1.0).PaintPage(*this, index, page);
     }
     painter.end();
 }
@@ -859,6 +860,7 @@ void frmPreviewNew::cmdPdf_Click()
     pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
     pdf.title = templateFile;
     pdf.landscape = pdfLandscape;
+    pdf.origin = pdfOrigin;
     QString error;
     bool ok = false;
     {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointF>
 #include <QPrinter>
 
 #include <functional>
@@ -159,6 +160,10 @@ public:
     bool FirstActivation = true;
     QString templateFile;        // title of the PDF document
     bool pdfLandscape = false;   // the PDF export writes landscape pages
+    // Where page position (0, 0) stands on the PDF's sheet, twips: pages laid
+    // out on the printer's printable area set the area's top-left corner, so
+    // the PDF keeps the printed page's margins.
+    QPointF pdfOrigin;
     // Print jobs sent to the printer since the window was made.
     int printJobs() const { return m_printJobs; }
     // The size the window opens with when it has no place of its own yet.

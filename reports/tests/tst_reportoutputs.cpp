@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -200,6 +202,8 @@ private slots:
     void workbookManyGroups();
     void pdfOfFlatAndGroupedReports();
     void landscapePdf();
+    void pdfKeepsThePrintedMargins_data();
+    void pdfKeepsThePrintedMargins();
     void tooManyColumns();
     void fonts();
 };
@@ -794,6 +798,84 @@ void TestReportOutputs::landscapePdf()
     const QString wide = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(QRegularExpression(QStringLiteral("Page size:\\s+842")).match(wide).hasMatch(), qPrintable(wide));
     QVERIFY(pdfText(pdf).contains(QStringLiteral("Invoice No")));
+}
+
+void TestReportOutputs::pdfKeepsThePrintedMargins_data()
+{
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("landscape");
+    const QList<int> few = {EntryItem, EntryDescription, EntryQuantity, EntryAmount, EntryCustomer};
+    QList<int> many = {3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("flat, portrait") << few << false << false;
+    QTest::newRow("grouped, portrait") << few << true << false;
+    QTest::newRow("flat, landscape") << many << false << true;
+    QTest::newRow("grouped, landscape") << (many << EntryCustomer) << true << true;
+}
+
+// The report's pages stand on the printable area: the PDF puts them inside
+// the same margins as the printed sheet, not at the sheet's edge.
+void TestReportOutputs::pdfKeepsThePrintedMargins()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QList<int>, shown);
+    QFETCH(bool, grouped);
+    QFETCH(bool, landscape);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputSales));
+    constexpr double margin = 36; // points: half an inch on every side of an A4 sheet
+    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                             QPageLayout::Point);
+    ReportListDin w;
+    w.printerPage = [&pinned](int orientation) {
+        QPageLayout l = pinned;
+        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return l.paintRect(QPageLayout::Inch).size() * 1440;
+    };
+    w.preparePreview = [&pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
+    const QString pdf = dir.file(QStringLiteral("margins.pdf"));
+    TestSupport::DialogRecorder boxes;
+    bool wide = false;
+    w.showPreview = [&](Rendering::frmPreviewNew &preview) {
+        wide = preview.PageWidth > preview.PageHeight;
+        boxes.answer(Dialogs::Ok, pdf);
+        preview.cmdPdf_Click();
+    };
+    showOnly(w, shown, {EntryAmount});
+    if (grouped)
+        w.grpReport[EntryCustomer]->setChecked(true);
+    w.cmdOK_Click();
+    QCOMPARE(wide, landscape);
+
+    // Every word's box, as pdftotext reads the file.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpressionMatch size = page.match(html);
+    QVERIFY2(size.hasMatch(), qPrintable(html.left(500)));
+    const double width = size.captured(1).toDouble(), height = size.captured(2).toDouble();
+    QCOMPARE(width > height, landscape);
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    double left = width, top = height, right = 0;
+    int words = 0;
+    bool header = false;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++words;
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+        header = header || m.captured(5) == QLatin1String("Sales");
+    }
+    QVERIFY(words > 10);
+    QVERIFY(header);
+    QVERIFY2(left >= margin - 0.5, qPrintable(QString::number(left)));
+    QVERIFY2(top >= margin - 1, qPrintable(QString::number(top)));
+    QVERIFY2(right <= width - margin + 0.5, qPrintable(QString::number(right)));
 }
 
 void TestReportOutputs::tooManyColumns()

@@ -809,10 +809,16 @@ void ReportListDin::cmdOK_Click()
     preview.layoutOverride = [&placed, &data, orientation, today](Rendering::frmPreviewNew &w) {
         w.prOrientation = orientation;
         const QSizeF page = w.printerPage(orientation);
+        // The pages are laid out on the printable area, which printing puts
+        // inside the sheet's margins; the PDF puts them at the same place.
+        const QRectF area = w.printer().pageLayout().paintRect(QPageLayout::Inch);
+        w.pdfOrigin = QPointF(area.left() * 1440, area.top() * 1440);
         renderReport(placed, data, page.width(), page.height(), today, w, w);
     };
     preview.EmailVisible = false;
     preview.pdfLandscape = orientation == 2;
+    if (preparePreview)
+        preparePreview(preview);
     preview.StartUp();
     QApplication::restoreOverrideCursor();
     if (showPreview)

@@ -68,6 +68,9 @@ public:
     // The printable width and height in twips of the program's printer for
     // an orientation (1 portrait, 2 landscape). Tests pin it.
     std::function<QSizeF(int orientation)> printerPage;
+    // Called with the report's preview before it lays the report out; tests
+    // pin its printer's page there.
+    std::function<void(Rendering::frmPreviewNew &)> preparePreview;
     // Shows the report's preview (modal); tests read the window instead.
     std::function<void(Rendering::frmPreviewNew &)> showPreview;
     // Opens a written workbook with the desktop's program for it; false
