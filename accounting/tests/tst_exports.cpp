@@ -341,6 +341,63 @@ private slots:
         QCOMPARE(w.scalar("select ListID from Product"), QStringLiteral("L1"));
     }
 
+    // A price is sent when it is written differently from the package's, to the cent.
+    void priceComparedAsWritten_data()
+    {
+        QTest::addColumn<double>("local");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<int>("result");
+        QTest::newRow("same") << 2.5 << "2.50" << 2;
+        QTest::newRow("package without zeros") << 2.5 << "2.5" << 2;
+        QTest::newRow("below half a cent") << 2.004 << "2.00" << 2;
+        QTest::newRow("above half a cent") << 2.006 << "2.00" << 1;
+        QTest::newRow("a cent apart") << 7.01 << "7.02" << 1;
+        QTest::newRow("minus nothing") << -0.001 << "0" << 2;
+        QTest::newRow("no number") << 2.5 << "abc" << 1;
+        QTest::newRow("huge same") << 1e15 << "1000000000000000.00" << 2;
+        QTest::newRow("huge apart") << 1e15 << "999999999999999.00" << 1;
+    }
+    void priceComparedAsWritten()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(double, local);
+        QFETCH(QString, package);
+        QFETCH(int, result);
+        ExportWorld w(engine);
+        const int key = w.item(QStringLiteral("Bolt"), 1, local, QStringLiteral("InvDescription ListID"),
+                               {QStringLiteral("Steel bolt"), QStringLiteral("S1")});
+        Item record;
+        record.ListID = QStringLiteral("S1");
+        record.EditSequence = QStringLiteral("3");
+        record.Name = QStringLiteral("Bolt");
+        record.Desc = QStringLiteral("Steel bolt");
+        record.Price = package;
+        QCOMPARE(modQuickBooks::ModifyItem(record, key, 0), result);
+        const QStringList sent = w.changes();
+        QCOMPARE(sent.size(), result == 1 ? 1 : 0);
+        if (result == 1)
+            QCOMPARE(childNames(sent[0], "//ItemServiceMod/SalesOrPurchaseMod"), QStringList({"Desc", "Price"}));
+    }
+
+    // The list's condition is on the columns of the stock list; only the
+    // items it selects go, by kind and then in key order.
+    void listConditionSelectsTheItems()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        ExportWorld w(engine);
+        w.item(QStringLiteral("Alpha"), 3, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        w.item(QStringLiteral("Beta"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Drop")});
+        w.item(QStringLiteral("Gamma"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        w.item(QStringLiteral("Delta"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        QCOMPARE(w.exportItems(QStringLiteral("CompanyName = 'Keep'")),
+                 QStringLiteral("Added new 3 items and updated 0 items."));
+        QStringList names;
+        for (const QString &r : w.changes())
+            names << firstValue(r, "//Name");
+        QCOMPARE(names, QStringList({"Gamma", "Delta", "Alpha"}));
+        QCOMPARE(w.scalar("select count(*) from Product where ListID is not null"), QStringLiteral("3"));
+    }
+
     void noToContinueEndsTheRun()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
