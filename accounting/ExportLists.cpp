@@ -313,12 +313,41 @@ ItemRunCache *&runCache()
     return cache;
 }
 
-ItemRow itemRow(int productKey)
+// The item's row from the run's cache, or read into `storage`.
+const ItemRow &itemRow(int productKey, ItemRow &storage)
 {
     if (ItemRunCache *cache = runCache())
         if (const ItemRow *row = cache->find(productKey))
             return *row;
-    return ItemRow::read(productKey);
+    storage = ItemRow::read(productKey);
+    return storage;
+}
+
+// A number the package wrote: plain decimal text is read directly, anything
+// else as the imports read numbers.
+double packageNumber(const QString &text)
+{
+    // Digits, with a minus before them and digits after one point.
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
+            ++i;
+        return i > from;
+    };
+    bool plain = n <= 24 && digits();
+    if (plain && i < n && text.at(i) == u'.') {
+        ++i;
+        plain = digits();
+    }
+    if (plain && i == n) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return QbImportDb::number(text);
 }
 
 QString productFullName(int productKey)
@@ -435,13 +464,15 @@ void setVendorPicker(std::function<int()> picker)
 
 QString ItemTypeName(int prodType)
 {
-    static const char *const words[] = {"ItemService",   "ItemService",  "ItemInventory", "ItemNonInventory",
-                                        "ItemFixedAsset", "ItemOtherCharge", "ItemSubtotal", "ItemGroup",
-                                        "ItemDiscount",  "ItemPayment",  "ItemSalesTax",  "ItemSalesTaxGroup",
-                                        "ItemInventoryAssembly"};
+    static const QString words[] = {
+        QStringLiteral("ItemService"),  QStringLiteral("ItemService"),    QStringLiteral("ItemInventory"),
+        QStringLiteral("ItemNonInventory"), QStringLiteral("ItemFixedAsset"), QStringLiteral("ItemOtherCharge"),
+        QStringLiteral("ItemSubtotal"), QStringLiteral("ItemGroup"),      QStringLiteral("ItemDiscount"),
+        QStringLiteral("ItemPayment"),  QStringLiteral("ItemSalesTax"),   QStringLiteral("ItemSalesTaxGroup"),
+        QStringLiteral("ItemInventoryAssembly")};
     if (prodType < 0 || prodType > 12)
         return {};
-    return QString::fromLatin1(words[prodType]);
+    return words[prodType];
 }
 
 QString ItemKindWord(int prodType, int edition)
@@ -470,7 +501,8 @@ QString FindAccountFullName(const QString &accountName)
 
 bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QString &assetAccount, int edition)
 {
-    const ItemRow row = itemRow(productKey);
+    ItemRow storage;
+    const ItemRow &row = itemRow(productKey, storage);
     if (!row.found)
         return false;
     if (itemsInProgress().contains(productKey))
@@ -610,7 +642,8 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
 
 int ModifyItem(const Item &record, int productKey, int edition)
 {
-    const ItemRow row = itemRow(productKey);
+    ItemRow storage;
+    const ItemRow &row = itemRow(productKey, storage);
     if (!row.found)
         return 0;
     const int prodType = row.prodType;
@@ -642,7 +675,7 @@ int ModifyItem(const Item &record, int productKey, int edition)
         const double price = row.salesPrice;
         const double cost = row.yourCost;
         // Amounts compare as the request writes them, to the cent.
-        auto differs = [](double local, const QString &package) { return amountsDiffer(local, QbImportDb::number(package)); };
+        auto differs = [](double local, const QString &package) { return amountsDiffer(local, packageNumber(package)); };
         if (service) {
             if (record.SalesAndPurchase != QLatin1String("1")) {
                 if (description != record.Desc || differs(price, record.Price)) {
@@ -779,7 +812,10 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             const QString word = ItemKindWord(prodType, edition);
             if (at >= 0) {
                 const auto &record = colItems.at(at);
-                if (record->ItemType != word + QStringLiteral("Ret")) {
+                const QString &type = record->ItemType;
+                const bool sameKind = type.size() == word.size() + 3 && type.startsWith(word)
+                    && type.endsWith(QLatin1String("Ret"));
+                if (!sameKind) {
                     const QString ours = word.size() < 6 ? QStringLiteral("<Empty>") : word.mid(4);
                     const QString theirs = record->ItemType.size() <= 8 ? QStringLiteral("<Empty>")
                                                                         : record->ItemType.mid(4, record->ItemType.size() - 7);
