@@ -11,6 +11,7 @@
 #include <QSet>
 #include <optional>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -342,9 +343,12 @@ double packageNumber(const QString &text)
         plain = digits();
     }
     if (plain && i == n) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok)
+        char ascii[24];
+        for (qsizetype k = 0; k < n; ++k)
+            ascii[k] = char(text.at(k).unicode());
+        double value = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+        if (error == std::errc() && end == ascii + n)
             return value;
     }
     return QbImportDb::number(text);

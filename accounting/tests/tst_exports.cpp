@@ -398,6 +398,44 @@ private slots:
         QCOMPARE(w.scalar("select count(*) from Product where ListID is not null"), QStringLiteral("3"));
     }
 
+    // Names are found trimmed and without regard to case, the first of equal
+    // names first; identifiers exactly.
+    void findByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("position");
+        QTest::newRow("other case") << "bolt m8" << 1;
+        QTest::newRow("blanks and tab") << "\tBOLT M8  " << 1;
+        QTest::newRow("stored with blanks") << "nut" << 2;
+        QTest::newRow("first of two") << "Washer" << 3;
+        QTest::newRow("accented") << QStringLiteral("\u00e9crou") << 5;
+        QTest::newRow("sharp s as SS") << "STRASSE" << 6;
+        QTest::newRow("no-break space trimmed") << QStringLiteral("\u00a0Nut") << 2;
+        QTest::newRow("part of a name") << "Bolt" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void findByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, position);
+        modQuickBooks::KeyedCollection<Item> items;
+        const QStringList names = {QStringLiteral("Bolt M8"), QStringLiteral("  Nut "), QStringLiteral("Washer"),
+                                   QStringLiteral("washer"), QStringLiteral("\u00c9crou"), QStringLiteral("stra\u00dfe")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto record = std::make_shared<Item>();
+            record->Name = names[i];
+            record->FullName = names[i];
+            record->ListID = QStringLiteral("I%1").arg(i + 1);
+            items.add(record, record->ListID);
+        }
+        // Twice: the first look-up builds the index, the second uses it.
+        QCOMPARE(Module1::FindByFullName(items, name), position);
+        QCOMPARE(Module1::FindByName(items, name), position);
+        QCOMPARE(Module1::FindByFullName(items, name), position);
+        QCOMPARE(items.firstWith(modQuickBooks::KeyedCollection<Item>::ListID, QStringLiteral("i1")), -1);
+        QCOMPARE(items.firstWith(modQuickBooks::KeyedCollection<Item>::ListID, QStringLiteral("I2")), 1);
+    }
+
     void noToContinueEndsTheRun()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
