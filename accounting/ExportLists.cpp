@@ -11,6 +11,8 @@
 #include <QSet>
 #include <optional>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 // Items, customers, vendors and the reference lists into the package: one
@@ -47,6 +49,17 @@ QString amount(double value)
     if (t == QLatin1String("-0.00"))
         t = QStringLiteral("0.00");
     return t;
+}
+
+// True when the two amounts are written differently by amount(). Amounts of
+// ordinary size compare as whole cents without writing them; others, and
+// values that are no numbers, as their texts.
+bool amountsDiffer(double a, double b)
+{
+    constexpr double ordinary = 1e12;
+    if (std::isfinite(a) && std::isfinite(b) && std::fabs(a) < ordinary && std::fabs(b) < ordinary)
+        return std::llround(Money::roundHalfAway(a, 2) * 100.0) != std::llround(Money::roundHalfAway(b, 2) * 100.0);
+    return amount(a) != amount(b);
 }
 
 // The package's version for this session ("" after a message when it cannot tell).
@@ -181,90 +194,119 @@ QString vendorFullName(int key)
 
 // ----- items ---------------------------------------------------------------------------------------------------
 
-// The columns of an item the export reads, with the full names of its accounts.
-const QStringList &itemColumns()
-{
-    static const QStringList c = {"ProductKey",     "ProductName",   "FullName",      "ProdType",        "Parent",
-                                  "TaxCode",        "InvDescription", "PODescription", "SalesPrice",      "YourCost",
-                                  "PrintItemsGroup", "TaxAgency",     "PaymentMethod", "ListID",          "COGSAccountName",
-                                  "IncomeAccountName", "AssetAccountName"};
-    return c;
-}
-
+// The columns of an item the export reads, with the full names of its
+// accounts, from Product joined with its accounts ("WHERE" and what follows
+// are the caller's).
 QString itemSelect()
 {
-    QString columns;
-    for (const QString &c : itemColumns())
-        if (!c.endsWith(QLatin1String("AccountName")))
-            columns += QStringLiteral("Product.") + c + QStringLiteral(", ");
-    return QStringLiteral("SELECT ") + columns
-        + QStringLiteral("a1.FullName AS COGSAccountName, a2.FullName AS IncomeAccountName, a3.FullName AS "
-                         "AssetAccountName FROM ((Product LEFT JOIN Account a1 ON Product.COGSAccount=a1.PKey) LEFT "
-                         "JOIN Account a2 ON Product.IncomeAccount=a2.PKey) LEFT JOIN Account a3 ON "
-                         "Product.AssetAccount=a3.PKey WHERE Product.ProductKey");
+    return QStringLiteral(
+        "SELECT Product.ProductKey, Product.ProductName, Product.FullName, Product.ProdType, Product.Parent, "
+        "Product.TaxCode, Product.InvDescription, Product.PODescription, Product.SalesPrice, Product.YourCost, "
+        "Product.PrintItemsGroup, Product.TaxAgency, Product.PaymentMethod, Product.ListID, "
+        "a1.FullName AS COGSAccountName, a2.FullName AS IncomeAccountName, a3.FullName AS AssetAccountName "
+        "FROM ((Product LEFT JOIN Account a1 ON Product.COGSAccount=a1.PKey) LEFT JOIN Account a2 ON "
+        "Product.IncomeAccount=a2.PKey) LEFT JOIN Account a3 ON Product.AssetAccount=a3.PKey");
 }
 
-// One item's row, read by itself or among many.
-class ItemRow
+// Null or blank as the empty text, anything else the value unchanged (as
+// textOf reads a column).
+QString blankAsEmpty(const QString &text)
 {
-public:
-    bool found() const { return !m_values.isEmpty(); }
-    QVariant value(const QString &column) const
-    {
-        static const QHash<QString, int> index = [] {
-            QHash<QString, int> h;
-            for (int i = 0; i < itemColumns().size(); ++i)
-                h.insert(itemColumns()[i], i);
-            return h;
-        }();
-        const int i = index.value(column, -1);
-        return i < 0 || i >= m_values.size() ? QVariant() : m_values.at(i);
-    }
-    QString text(const QString &column) const
-    {
-        const QVariant v = value(column);
-        return v.isNull() ? QString() : v.toString();
-    }
-    double number(const QString &column) const { return modFunctions::ToDoubleOrZero(value(column)); }
-    int whole(const QString &column) const { return int(number(column)); }
+    return text.trimmed().isEmpty() ? QString() : text;
+}
 
-    static QHash<int, ItemRow> read(const QList<int> &keys)
+// One item's row, its values converted once when it is read: texts with Null
+// as "", numbers with Null or no number as 0, whole numbers cut to an int.
+struct ItemRow
+{
+    bool found = false;
+    int productKey = 0;
+    int prodType = 0;
+    int parent = 0;
+    int taxCode = 0;
+    int printItemsGroup = 0;
+    int taxAgency = 0;
+    int paymentMethod = 0;
+    double salesPrice = 0;
+    double yourCost = 0;
+    QString productName;
+    QString fullName;
+    QString invDescription;
+    QString poDescription;
+    QString listId;
+    QString cogsAccountName;
+    QString incomeAccountName;
+    QString assetAccountName;
+    // The key and kind as the walk over the selection reads them (rounded).
+    int walkKey = 0;
+    int walkKind = 0;
+
+    // Reads the rows of a query of itemSelect(), in their order.
+    static QList<ItemRow> readAll(const QString &sql, const QVariantList &params)
     {
-        QHash<int, ItemRow> out;
-        constexpr qsizetype chunk = 500;
-        for (qsizetype from = 0; from < keys.size(); from += chunk) {
-            const QList<int> part = keys.mid(from, chunk);
-            QString marks;
-            QVariantList params;
-            for (int k : part) {
-                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-                params.append(k);
-            }
-            const QbImportDb::Rows rows(itemSelect() + QStringLiteral(" IN (") + marks + QStringLiteral(")"), params);
-            QList<int> columns;
-            for (const QString &c : itemColumns())
-                columns.append(rows.column(c));
-            for (qsizetype r = 0; r < rows.count(); ++r) {
-                ItemRow row;
-                row.m_values.reserve(columns.size());
-                for (int c : columns)
-                    row.m_values.append(rows.value(r, c));
-                out.insert(row.whole(QStringLiteral("ProductKey")), row);
-            }
+        const QbImportDb::Rows rows(sql, params);
+        enum { Key, Name, Full, Kind, Parent, Tax, InvDesc, PoDesc, Price, Cost, PrintGroup, Agency, Method, Id,
+               Cogs, Income, Asset, Count };
+        static const char *const names[Count] = {
+            "ProductKey", "ProductName", "FullName", "ProdType", "Parent", "TaxCode", "InvDescription",
+            "PODescription", "SalesPrice", "YourCost", "PrintItemsGroup", "TaxAgency", "PaymentMethod", "ListID",
+            "COGSAccountName", "IncomeAccountName", "AssetAccountName"};
+        int at[Count];
+        for (int c = 0; c < Count; ++c)
+            at[c] = rows.column(QString::fromLatin1(names[c]));
+        QList<ItemRow> out;
+        out.reserve(rows.count());
+        for (qsizetype r = 0; r < rows.count(); ++r) {
+            auto text = [&](int c) {
+                const QVariant v = rows.value(r, at[c]);
+                return v.isNull() ? QString() : v.toString();
+            };
+            auto number = [&](int c) { return modFunctions::ToDoubleOrZero(rows.value(r, at[c])); };
+            auto whole = [&](int c) { return int(number(c)); };
+            ItemRow &row = out.emplace_back();
+            row.found = true;
+            row.productKey = whole(Key);
+            row.prodType = whole(Kind);
+            row.parent = whole(Parent);
+            row.taxCode = whole(Tax);
+            row.printItemsGroup = whole(PrintGroup);
+            row.taxAgency = whole(Agency);
+            row.paymentMethod = whole(Method);
+            row.salesPrice = number(Price);
+            row.yourCost = number(Cost);
+            row.productName = text(Name);
+            row.fullName = text(Full);
+            row.invDescription = text(InvDesc);
+            row.poDescription = text(PoDesc);
+            row.listId = text(Id);
+            row.cogsAccountName = text(Cogs);
+            row.incomeAccountName = text(Income);
+            row.assetAccountName = text(Asset);
+            row.walkKey = modFunctions::ToLongOrZero(rows.value(r, at[Key]));
+            row.walkKind = modFunctions::ToLongOrZero(rows.value(r, at[Kind]));
         }
         return out;
     }
-
-private:
-    QVariantList m_values;
+    static ItemRow read(int productKey)
+    {
+        QList<ItemRow> rows = readAll(itemSelect() + QStringLiteral(" WHERE Product.ProductKey=?"), {productKey});
+        return rows.isEmpty() ? ItemRow() : rows.takeFirst();
+    }
 };
 
 // What a run of the item export has read already: the rows of its items and
 // the names looked up, so that each item costs no query of its own.
 struct ItemRunCache
 {
-    QHash<int, ItemRow> rows;
+    QList<ItemRow> rows;                 // the selection, in the walk's order
+    QHash<int, qsizetype> byKey;         // position in rows by ProductKey
     QHash<int, QString> taxCodeNames;
+
+    const ItemRow *find(int productKey) const
+    {
+        const auto it = byKey.constFind(productKey);
+        return it == byKey.constEnd() ? nullptr : &rows.at(*it);
+    }
 };
 ItemRunCache *&runCache()
 {
@@ -272,33 +314,59 @@ ItemRunCache *&runCache()
     return cache;
 }
 
-ItemRow itemRow(int productKey)
+// The item's row from the run's cache, or read into `storage`.
+const ItemRow &itemRow(int productKey, ItemRow &storage)
 {
-    if (ItemRunCache *cache = runCache()) {
-        const auto it = cache->rows.constFind(productKey);
-        if (it != cache->rows.constEnd())
-            return *it;
+    if (ItemRunCache *cache = runCache())
+        if (const ItemRow *row = cache->find(productKey))
+            return *row;
+    storage = ItemRow::read(productKey);
+    return storage;
+}
+
+// A number the package wrote: plain decimal text is read directly, anything
+// else as the imports read numbers.
+double packageNumber(const QString &text)
+{
+    // Digits, with a minus before them and digits after one point.
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
+            ++i;
+        return i > from;
+    };
+    bool plain = n <= 24 && digits();
+    if (plain && i < n && text.at(i) == u'.') {
+        ++i;
+        plain = digits();
     }
-    return ItemRow::read({productKey}).value(productKey);
+    if (plain && i == n) {
+        char ascii[24];
+        for (qsizetype k = 0; k < n; ++k)
+            ascii[k] = char(text.at(k).unicode());
+        double value = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+        if (error == std::errc() && end == ascii + n)
+            return value;
+    }
+    return QbImportDb::number(text);
 }
 
 QString productFullName(int productKey)
 {
-    if (ItemRunCache *cache = runCache()) {
-        const auto it = cache->rows.constFind(productKey);
-        if (it != cache->rows.constEnd())
-            return it->text(QStringLiteral("FullName"));
-    }
+    if (ItemRunCache *cache = runCache())
+        if (const ItemRow *row = cache->find(productKey))
+            return row->fullName;
     return Module1::GetProductFullName(productKey);
 }
 
 int productType(int productKey)
 {
-    if (ItemRunCache *cache = runCache()) {
-        const auto it = cache->rows.constFind(productKey);
-        if (it != cache->rows.constEnd())
-            return it->whole(QStringLiteral("ProdType"));
-    }
+    if (ItemRunCache *cache = runCache())
+        if (const ItemRow *row = cache->find(productKey))
+            return row->prodType;
     return Module1::GetProductType(productKey);
 }
 
@@ -370,9 +438,9 @@ void writeRef(RequestWriter &w, const QString &element, const QString &fullName)
 // and added to the package when the package lacks it. "" when none is chosen.
 QString taxAgencyName(const ItemRow &row, int productKey)
 {
-    int vendorKey = row.whole(QStringLiteral("TaxAgency"));
+    int vendorKey = row.taxAgency;
     if (vendorKey <= 0) {
-        Dialogs::MsgBox(QStringLiteral("You have to define a Tax agency for ") + textOf(row, QStringLiteral("ProductName")),
+        Dialogs::MsgBox(QStringLiteral("You have to define a Tax agency for ") + blankAsEmpty(row.productName),
                         Dialogs::OkOnly, Module1::AppTitle);
         vendorKey = vendorPicker() ? vendorPicker()() : 0;
         if (vendorKey <= 0)
@@ -400,13 +468,15 @@ void setVendorPicker(std::function<int()> picker)
 
 QString ItemTypeName(int prodType)
 {
-    static const char *const words[] = {"ItemService",   "ItemService",  "ItemInventory", "ItemNonInventory",
-                                        "ItemFixedAsset", "ItemOtherCharge", "ItemSubtotal", "ItemGroup",
-                                        "ItemDiscount",  "ItemPayment",  "ItemSalesTax",  "ItemSalesTaxGroup",
-                                        "ItemInventoryAssembly"};
+    static const QString words[] = {
+        QStringLiteral("ItemService"),  QStringLiteral("ItemService"),    QStringLiteral("ItemInventory"),
+        QStringLiteral("ItemNonInventory"), QStringLiteral("ItemFixedAsset"), QStringLiteral("ItemOtherCharge"),
+        QStringLiteral("ItemSubtotal"), QStringLiteral("ItemGroup"),      QStringLiteral("ItemDiscount"),
+        QStringLiteral("ItemPayment"),  QStringLiteral("ItemSalesTax"),   QStringLiteral("ItemSalesTaxGroup"),
+        QStringLiteral("ItemInventoryAssembly")};
     if (prodType < 0 || prodType > 12)
         return {};
-    return QString::fromLatin1(words[prodType]);
+    return words[prodType];
 }
 
 QString ItemKindWord(int prodType, int edition)
@@ -435,8 +505,9 @@ QString FindAccountFullName(const QString &accountName)
 
 bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QString &assetAccount, int edition)
 {
-    const ItemRow row = itemRow(productKey);
-    if (!row.found())
+    ItemRow storage;
+    const ItemRow &row = itemRow(productKey, storage);
+    if (!row.found)
         return false;
     if (itemsInProgress().contains(productKey))
         return false;
@@ -447,9 +518,9 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
         ~Leave() { itemsInProgress().remove(key); }
     } leave{productKey};
 
-    const int prodType = row.whole(QStringLiteral("ProdType"));
+    const int prodType = row.prodType;
     // The parent first.
-    const int parentKey = row.whole(QStringLiteral("Parent"));
+    const int parentKey = row.parent;
     const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
     if (!parentName.isEmpty() && Module1::FindByFullName(colItems, parentName) == 0
         && !itemsInProgress().contains(parentKey)) {
@@ -463,24 +534,24 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
         return false;
 
     // The item's own accounts, when the package knows them, serve it and the items after it.
-    if (!FindAccountFullName(textOf(row, QStringLiteral("IncomeAccountName"))).isEmpty())
-        incomeAccount = textOf(row, QStringLiteral("IncomeAccountName"));
-    if (!FindAccountFullName(textOf(row, QStringLiteral("COGSAccountName"))).isEmpty())
-        cogsAccount = textOf(row, QStringLiteral("COGSAccountName"));
-    if (!FindAccountFullName(textOf(row, QStringLiteral("AssetAccountName"))).isEmpty())
-        assetAccount = textOf(row, QStringLiteral("AssetAccountName"));
+    if (!FindAccountFullName(blankAsEmpty(row.incomeAccountName)).isEmpty())
+        incomeAccount = blankAsEmpty(row.incomeAccountName);
+    if (!FindAccountFullName(blankAsEmpty(row.cogsAccountName)).isEmpty())
+        cogsAccount = blankAsEmpty(row.cogsAccountName);
+    if (!FindAccountFullName(blankAsEmpty(row.assetAccountName)).isEmpty())
+        assetAccount = blankAsEmpty(row.assetAccountName);
 
-    const QString description = textOf(row, QStringLiteral("InvDescription"));
+    const QString description = blankAsEmpty(row.invDescription);
     const QString cleanDescription = Module1::CleanExportText(description);
-    const double price = row.number(QStringLiteral("SalesPrice"));
-    const double cost = row.number(QStringLiteral("YourCost"));
-    const int taxCode = row.whole(QStringLiteral("TaxCode"));
+    const double price = row.salesPrice;
+    const double cost = row.yourCost;
+    const int taxCode = row.taxCode;
 
     RequestWriter w;
     w.start(word + QStringLiteral("AddRq"));
     w.attribute(QStringLiteral("requestID"), QStringLiteral("101"));
     w.start(word + QStringLiteral("Add"));
-    w.text(QStringLiteral("Name"), textOf(row, QStringLiteral("ProductName")));
+    w.text(QStringLiteral("Name"), blankAsEmpty(row.productName));
     if (!parentName.isEmpty())
         writeRef(w, QStringLiteral("ParentRef"), parentName);
 
@@ -501,7 +572,7 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
             w.text(QStringLiteral("SalesPrice"), amount(assembly ? price : std::max(price, 0.0)));
         if (!incomeAccount.isEmpty())
             writeRef(w, QStringLiteral("IncomeAccountRef"), incomeAccount);
-        const QString poDescription = textOf(row, QStringLiteral("PODescription"));
+        const QString poDescription = blankAsEmpty(row.poDescription);
         if (!poDescription.isEmpty())
             w.text(QStringLiteral("PurchaseDesc"), Module1::CleanExportText(poDescription));
         if (cost != 0)
@@ -537,11 +608,11 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
     } else if (word == QLatin1String("ItemGroup")) {
         w.text(QStringLiteral("ItemDesc"), cleanDescription);
         w.text(QStringLiteral("IsPrintItemsInGroup"),
-               row.whole(QStringLiteral("PrintItemsGroup")) != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+               row.printItemsGroup != 0 ? QStringLiteral("true") : QStringLiteral("false"));
         componentLines(QStringLiteral("ItemGroupLine"), QStringLiteral("ItemRef"));
     } else if (word == QLatin1String("ItemSalesTax")) {
         w.text(QStringLiteral("ItemDesc"),
-               description.isEmpty() ? textOf(row, QStringLiteral("ProductName")) : cleanDescription);
+               description.isEmpty() ? blankAsEmpty(row.productName) : cleanDescription);
         w.text(QStringLiteral("TaxRate"), RequestWriter::numberText(price));
         const QString agency = taxAgencyName(row, productKey);
         if (!agency.isEmpty())
@@ -554,7 +625,7 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
     } else if (word == QLatin1String("ItemPayment")) {
         if (!description.isEmpty())
             w.text(QStringLiteral("ItemDesc"), cleanDescription);
-        const int method = row.whole(QStringLiteral("PaymentMethod"));
+        const int method = row.paymentMethod;
         if (method > 0)
             writeRef(w, QStringLiteral("PaymentMethodRef"), Module1::GetPaymentMethodName(method));
     } else if (word == QLatin1String("ItemSubtotal")) {
@@ -575,10 +646,11 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
 
 int ModifyItem(const Item &record, int productKey, int edition)
 {
-    const ItemRow row = itemRow(productKey);
-    if (!row.found())
+    ItemRow storage;
+    const ItemRow &row = itemRow(productKey, storage);
+    if (!row.found)
         return 0;
-    const int prodType = row.whole(QStringLiteral("ProdType"));
+    const int prodType = row.prodType;
     const QString word = ItemKindWord(prodType, edition);
 
     // What differs, as the children of the change in their order; the request
@@ -587,29 +659,27 @@ int ModifyItem(const Item &record, int productKey, int edition)
     std::optional<QList<std::pair<QString, QString>>> group;
     QString groupName;
 
-    const QString name = textOf(row, QStringLiteral("ProductName"));
+    const QString name = blankAsEmpty(row.productName);
     if (name != record.Name)
         leaves.append({QStringLiteral("Name"), name});
     const bool service = word == QLatin1String("ItemService") || word == QLatin1String("ItemNonInventory");
     const bool inventory = word == QLatin1String("ItemInventory");
     if (service || inventory) {
-        const int parentKey = row.whole(QStringLiteral("Parent"));
+        const int parentKey = row.parent;
         const QString parentName = parentKey > 0 ? productFullName(parentKey) : QString();
         if (!parentName.isEmpty() && parentName != record.ParentRef_FullName)
             leaves.append({QStringLiteral("ParentRef"), parentName});
-        const QString taxName = taxCodeName(row.whole(QStringLiteral("TaxCode")));
+        const QString taxName = taxCodeName(row.taxCode);
         if (!taxName.isEmpty() && taxName != record.SalesTaxCodeRef_FullName)
             leaves.append({QStringLiteral("SalesTaxCodeRef"), taxName});
     }
     if (service || inventory) {
-        const QString description = Module1::CleanExportText(textOf(row, QStringLiteral("InvDescription")));
-        const QString poDescription = Module1::CleanExportText(textOf(row, QStringLiteral("PODescription")));
-        const double price = row.number(QStringLiteral("SalesPrice"));
-        const double cost = row.number(QStringLiteral("YourCost"));
+        const QString description = Module1::CleanExportText(blankAsEmpty(row.invDescription));
+        const QString poDescription = Module1::CleanExportText(blankAsEmpty(row.poDescription));
+        const double price = row.salesPrice;
+        const double cost = row.yourCost;
         // Amounts compare as the request writes them, to the cent.
-        auto differs = [](double local, const QString &package) {
-            return amount(local) != amount(QbImportDb::number(package));
-        };
+        auto differs = [](double local, const QString &package) { return amountsDiffer(local, packageNumber(package)); };
         if (service) {
             if (record.SalesAndPurchase != QLatin1String("1")) {
                 if (description != record.Desc || differs(price, record.Price)) {
@@ -667,7 +737,7 @@ int ModifyItem(const Item &record, int productKey, int edition)
     if (a.listId.isEmpty())
         return -1;
     // The package keeps an item's id when it changes it: write only a new one.
-    if (a.listId != row.text(QStringLiteral("ListID")))
+    if (a.listId != row.listId)
         storeListId(QStringLiteral("Product"), QStringLiteral("ProductKey"), productKey, a.listId);
     return 1;
 }
@@ -684,15 +754,20 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
         if (colAccounts.isEmpty())
             LoadAccounts();
 
+        // The selected items with every column the export reads, in one
+        // query. The list's condition is on the columns of view Stock (one
+        // row per item); without one, Product alone gives the same rows.
         QVariantList params;
-        rowQuery = QStringLiteral("SELECT CustomerKey, FullName, ListID, ProdType FROM Stock");
+        rowQuery = itemSelect();
         if (!filter.isEmpty())
-            rowQuery += QStringLiteral(" WHERE") + filter.sql(&params);
+            rowQuery += QStringLiteral(" WHERE Product.ProductKey IN (SELECT CustomerKey FROM Stock WHERE")
+                + filter.sql(&params) + QStringLiteral(")");
         // By kind, so that parts and services go before the groups and
         // assemblies that list them; by key within a kind, the same each time.
-        rowQuery += QStringLiteral(" ORDER BY ProdType, CustomerKey");
-        const QbImportDb::Rows rows(rowQuery, params);
-        if (rows.count() == 0)
+        rowQuery += QStringLiteral(" ORDER BY Product.ProdType, Product.ProductKey");
+        ItemRunCache cache;
+        cache.rows = ItemRow::readAll(rowQuery, params);
+        if (cache.rows.isEmpty())
             return {};
 
         // Without the package's items every item would be sent as new.
@@ -701,28 +776,14 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
         if (colVendors.isEmpty())
             queryInto(2, colVendors);
 
-        const int keyColumn = rows.column(QStringLiteral("CustomerKey"));
-        // The rows of all the items at once, read in a few queries.
-        ItemRunCache cache;
-        {
-            QList<int> keys;
-            keys.reserve(rows.count());
-            for (qsizetype r = 0; r < rows.count(); ++r)
-                keys.append(modFunctions::ToDoubleOrZero(rows.value(r, keyColumn)));
-            cache.rows = ItemRow::read(keys);
-        }
+        cache.byKey.reserve(cache.rows.size());
+        for (qsizetype r = 0; r < cache.rows.size(); ++r)
+            cache.byKey.insert(cache.rows.at(r).productKey, r);
         runCache() = &cache;
         struct Release
         {
             ~Release() { runCache() = nullptr; }
         } release;
-        const int nameColumn = rows.column(QStringLiteral("FullName"));
-        const int listIdColumn = rows.column(QStringLiteral("ListID"));
-        const int typeColumn = rows.column(QStringLiteral("ProdType"));
-        auto text = [&](qsizetype r, int c) {
-            const QVariant v = rows.value(r, c);
-            return v.isNull() ? QString() : v.toString();
-        };
 
         // Every item the package accepts in this run (a parent added ahead of
         // its own row too) leaves a placeholder record: their number is the count.
@@ -736,11 +797,11 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
                 *stoppedByUser = true;
             return go;
         };
-        for (qsizetype r = 0; r < rows.count(); ++r) {
-            const int key = QbImportDb::whole(text(r, keyColumn));
-            const QString fullName = text(r, nameColumn);
-            const QString listId = text(r, listIdColumn);
-            const int prodType = QbImportDb::whole(text(r, typeColumn));
+        for (const ItemRow &row : std::as_const(cache.rows)) {
+            const int key = row.walkKey;
+            const QString &fullName = row.fullName;
+            const QString &listId = row.listId;
+            const int prodType = row.walkKind;
 
             // The first package record with the row's name or its id.
             qsizetype at = -1;
@@ -755,7 +816,10 @@ QString ExportItems(const SqlCondition &filter, bool report, QString &incomeAcco
             const QString word = ItemKindWord(prodType, edition);
             if (at >= 0) {
                 const auto &record = colItems.at(at);
-                if (record->ItemType != word + QStringLiteral("Ret")) {
+                const QString &type = record->ItemType;
+                const bool sameKind = type.size() == word.size() + 3 && type.startsWith(word)
+                    && type.endsWith(QLatin1String("Ret"));
+                if (!sameKind) {
                     const QString ours = word.size() < 6 ? QStringLiteral("<Empty>") : word.mid(4);
                     const QString theirs = record->ItemType.size() <= 8 ? QStringLiteral("<Empty>")
                                                                         : record->ItemType.mid(4, record->ItemType.size() - 7);
@@ -1068,6 +1132,18 @@ QString nameByKey(const QString &sql, int key)
 
 QString CleanExportText(const QString &text)
 {
+    // Plain text without the apostrophe, as most names and descriptions
+    // are, is kept whole.
+    bool plain = true;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 14 || c > 127 || c == 39) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

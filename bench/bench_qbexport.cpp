@@ -19,7 +19,6 @@
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -78,21 +77,26 @@ bool use(benchmark::State &state)
         return false;
     if (!package()) {
         package() = std::make_unique<TestSupport::ScriptedPackage>();
+        // The package answers at once: the text of its answer is looked up or
+        // put together without reading the request as XML.
         package()->responder = [](const QString &request) {
             if (request.contains(QLatin1String("<ItemQueryRq")))
                 return itemsAnswer();
-            static const QRegularExpression rq(QStringLiteral("<(\\w+)QueryRq"));
-            const QRegularExpressionMatch q = rq.match(request);
-            if (q.hasMatch())
-                return wrap(q.captured(1), QString());
+            const qsizetype query = request.indexOf(QLatin1String("QueryRq"));
+            if (query >= 0) {
+                const qsizetype open = request.lastIndexOf(QLatin1Char('<'), query);
+                return wrap(request.mid(open + 1, query - open - 1), QString());
+            }
             // The package keeps the item's id when it changes the item.
             ++changes;
-            static const QRegularExpression id(QStringLiteral("<ListID>([^<]*)</ListID>"));
+            const qsizetype from = request.indexOf(QLatin1String("<ListID>")) + 8;
+            const QString id = request.mid(from, request.indexOf(QLatin1Char('<'), from) - from);
             return QStringLiteral("<?xml version=\"1.0\" ?>\n<QBXML><QBXMLMsgsRs><ItemServiceModRs statusCode=\"0\" "
-                                  "statusSeverity=\"Info\" statusMessage=\"Status OK\"><ItemServiceRet><ListID>%1</ListID>"
-                                  "</ItemServiceRet></ItemServiceModRs></QBXMLMsgsRs></QBXML>")
-                .arg(id.match(request).captured(1));
+                                  "statusSeverity=\"Info\" statusMessage=\"Status OK\"><ItemServiceRet><ListID>")
+                + id + QStringLiteral("</ListID></ItemServiceRet></ItemServiceModRs></QBXMLMsgsRs></QBXML>");
         };
+        // The package's list is at hand before anything is timed.
+        itemsAnswer();
     }
     if (!modQuickBooks::QbRequestProcessor && !modQuickBooks::StartQuickBooksSession()) {
         state.SkipWithError("no session with the scripted package");

@@ -149,10 +149,12 @@ void ScriptedPackage::enter(Call call, const QString &logged)
 
 QString ScriptedPackage::answer(const QString &request)
 {
-    const QString masked = maskMessageSetIds(request);
-    for (const auto &exchange : std::as_const(m_exchanges))
-        if (exchange.first == masked)
-            return exchange.second;
+    if (!m_exchanges.isEmpty()) {
+        const QString masked = maskMessageSetIds(request);
+        for (const auto &exchange : std::as_const(m_exchanges))
+            if (exchange.first == masked)
+                return exchange.second;
+    }
     if (!m_queue.isEmpty())
         return m_queue.takeFirst();
     if (responder)

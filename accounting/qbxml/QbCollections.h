@@ -91,7 +91,8 @@ public:
             for (qsizetype i = 0; i < m_items.size(); ++i)
                 index->insert(fieldKey(field, *m_items.at(i)), i);
         }
-        const auto it = index->constFind(field == ListID ? text : nameKey(text));
+        thread_local QString scratch;
+        const auto it = index->constFind(field == ListID ? text : lookupKey(text, scratch));
         return it == index->constEnd() ? -1 : *it;
     }
     qsizetype firstWithFullName(const QString &name) const
@@ -120,6 +121,33 @@ private:
     }
 
     static QString nameKey(const QString &name) { return name.trimmed().toUpper(); }
+    // nameKey() written into `scratch`, whose storage is used again from one
+    // look-up to the next: plain ASCII names are trimmed and upper-cased in
+    // place (as trimmed() and toUpper() do with them), others go through nameKey().
+    static const QString &lookupKey(const QString &name, QString &scratch)
+    {
+        const QChar *p = name.constData();
+        qsizetype from = 0;
+        qsizetype to = name.size();
+        for (qsizetype i = 0; i < to; ++i) {
+            if (p[i].unicode() >= 0x80) {
+                scratch = nameKey(name);
+                return scratch;
+            }
+        }
+        auto space = [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0d); };
+        while (from < to && space(p[from].unicode()))
+            ++from;
+        while (to > from && space(p[to - 1].unicode()))
+            --to;
+        scratch.resize(to - from);
+        QChar *out = scratch.data();
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = p[i].unicode();
+            out[i - from] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c);
+        }
+        return scratch;
+    }
     static QString fieldKey(Field field, const T &r)
     {
         constexpr bool hasFullName = requires { r.FullName; };

@@ -6,6 +6,8 @@ namespace modQuickBooks {
 
 RequestWriter::RequestWriter(const QString &messageSetId) : m_out(&m_text)
 {
+    // Room for a request of a record, so that the text is not copied as it grows.
+    m_text.reserve(512);
     m_out.setAutoFormatting(false);
     m_out.writeStartElement(QStringLiteral("QBXML"));
     m_out.writeStartElement(QStringLiteral("QBXMLMsgsRq"));

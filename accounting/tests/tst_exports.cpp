@@ -341,6 +341,101 @@ private slots:
         QCOMPARE(w.scalar("select ListID from Product"), QStringLiteral("L1"));
     }
 
+    // A price is sent when it is written differently from the package's, to the cent.
+    void priceComparedAsWritten_data()
+    {
+        QTest::addColumn<double>("local");
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<int>("result");
+        QTest::newRow("same") << 2.5 << "2.50" << 2;
+        QTest::newRow("package without zeros") << 2.5 << "2.5" << 2;
+        QTest::newRow("below half a cent") << 2.004 << "2.00" << 2;
+        QTest::newRow("above half a cent") << 2.006 << "2.00" << 1;
+        QTest::newRow("a cent apart") << 7.01 << "7.02" << 1;
+        QTest::newRow("minus nothing") << -0.001 << "0" << 2;
+        QTest::newRow("no number") << 2.5 << "abc" << 1;
+        QTest::newRow("huge same") << 1e15 << "1000000000000000.00" << 2;
+        QTest::newRow("huge apart") << 1e15 << "999999999999999.00" << 1;
+    }
+    void priceComparedAsWritten()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(double, local);
+        QFETCH(QString, package);
+        QFETCH(int, result);
+        ExportWorld w(engine);
+        const int key = w.item(QStringLiteral("Bolt"), 1, local, QStringLiteral("InvDescription ListID"),
+                               {QStringLiteral("Steel bolt"), QStringLiteral("S1")});
+        Item record;
+        record.ListID = QStringLiteral("S1");
+        record.EditSequence = QStringLiteral("3");
+        record.Name = QStringLiteral("Bolt");
+        record.Desc = QStringLiteral("Steel bolt");
+        record.Price = package;
+        QCOMPARE(modQuickBooks::ModifyItem(record, key, 0), result);
+        const QStringList sent = w.changes();
+        QCOMPARE(sent.size(), result == 1 ? 1 : 0);
+        if (result == 1)
+            QCOMPARE(childNames(sent[0], "//ItemServiceMod/SalesOrPurchaseMod"), QStringList({"Desc", "Price"}));
+    }
+
+    // The list's condition is on the columns of the stock list; only the
+    // items it selects go, by kind and then in key order.
+    void listConditionSelectsTheItems()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        ExportWorld w(engine);
+        w.item(QStringLiteral("Alpha"), 3, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        w.item(QStringLiteral("Beta"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Drop")});
+        w.item(QStringLiteral("Gamma"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        w.item(QStringLiteral("Delta"), 1, 1, QStringLiteral("InvDescription"), {QStringLiteral("Keep")});
+        QCOMPARE(w.exportItems(QStringLiteral("CompanyName = 'Keep'")),
+                 QStringLiteral("Added new 3 items and updated 0 items."));
+        QStringList names;
+        for (const QString &r : w.changes())
+            names << firstValue(r, "//Name");
+        QCOMPARE(names, QStringList({"Gamma", "Delta", "Alpha"}));
+        QCOMPARE(w.scalar("select count(*) from Product where ListID is not null"), QStringLiteral("3"));
+    }
+
+    // Names are found trimmed and without regard to case, the first of equal
+    // names first; identifiers exactly.
+    void findByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("position");
+        QTest::newRow("other case") << "bolt m8" << 1;
+        QTest::newRow("blanks and tab") << "\tBOLT M8  " << 1;
+        QTest::newRow("stored with blanks") << "nut" << 2;
+        QTest::newRow("first of two") << "Washer" << 3;
+        QTest::newRow("accented") << QStringLiteral("\u00e9crou") << 5;
+        QTest::newRow("sharp s as SS") << "STRASSE" << 6;
+        QTest::newRow("no-break space trimmed") << QStringLiteral("\u00a0Nut") << 2;
+        QTest::newRow("part of a name") << "Bolt" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void findByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, position);
+        modQuickBooks::KeyedCollection<Item> items;
+        const QStringList names = {QStringLiteral("Bolt M8"), QStringLiteral("  Nut "), QStringLiteral("Washer"),
+                                   QStringLiteral("washer"), QStringLiteral("\u00c9crou"), QStringLiteral("stra\u00dfe")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto record = std::make_shared<Item>();
+            record->Name = names[i];
+            record->FullName = names[i];
+            record->ListID = QStringLiteral("I%1").arg(i + 1);
+            items.add(record, record->ListID);
+        }
+        // Twice: the first look-up builds the index, the second uses it.
+        QCOMPARE(Module1::FindByFullName(items, name), position);
+        QCOMPARE(Module1::FindByName(items, name), position);
+        QCOMPARE(Module1::FindByFullName(items, name), position);
+        QCOMPARE(items.firstWith(modQuickBooks::KeyedCollection<Item>::ListID, QStringLiteral("i1")), -1);
+        QCOMPARE(items.firstWith(modQuickBooks::KeyedCollection<Item>::ListID, QStringLiteral("I2")), 1);
+    }
+
     void noToContinueEndsTheRun()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
