@@ -30,22 +30,23 @@ struct MasterRow
     bool exists = false;
 };
 
-// The row linked to the ListID, else the row carrying the name, reading only
-// the columns the import uses. The texts are built once for each table.
+// The row linked to the ListID, else the row carrying the name (the lowest
+// key of each), reading only the columns the import uses: both searches in
+// one statement, each on its own index. The texts are built once for each
+// table.
 MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
                      const QString &name, const QString &more = QString())
 {
-    static QHash<QString, std::pair<QString, QString>> texts;
+    static QHash<QString, QString> texts;
     const QString id = table + u'.' + nameColumn + more;
     auto it = texts.constFind(id);
     if (it == texts.constEnd()) {
-        const QString columns = QStringLiteral("SELECT %1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
-        it = texts.insert(id, {columns + QStringLiteral("ListID=?"), columns + nameColumn + QStringLiteral("=?")});
+        const QString columns = QStringLiteral("%1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
+        it = texts.insert(id, QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ")
+                                  + columns + nameColumn + QStringLiteral("=? ORDER BY 1, 2 LIMIT 1"));
     }
     MasterRow m;
-    m.row = Row::first(it->first, {listId});
-    if (!m.row.found())
-        m.row = Row::first(it->second, {name});
+    m.row = Row::first(*it, {listId, name});
     m.exists = m.row.found();
     return m;
 }

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace ado {
 
@@ -609,6 +610,7 @@ void Connection::forgetPgStatements(bool sessionEnds)
 {
     if (sessionEnds) {
         m_pgDeallocate = false;
+        m_pgPendingRelease.clear();
     } else {
         // The server drops the names of the forgotten ones before the next
         // statement is prepared.
@@ -630,9 +632,18 @@ PgResult Connection::sendPg(const QByteArray &text, const QByteArray &name, cons
     return waitPg();
 }
 
+void Connection::sendPendingRelease()
+{
+    if (m_pgPendingRelease.isEmpty())
+        return;
+    const QString text = std::exchange(m_pgPendingRelease, QString());
+    runPgScript(text);
+}
+
 PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
+    sendPendingRelease();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size()), formats(params.size());
@@ -897,6 +908,13 @@ void Connection::runPgScript(const QString &sql)
         raisePg(std::move(res));
 }
 
+namespace {
+
+// Statements kept prepared on a database file; when full, the cache starts anew.
+constexpr size_t kStatementLimit = 64;
+
+}
+
 void Connection::clearStatements()
 {
     m_statements.clear();
@@ -936,7 +954,7 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
         }
         if (!stmt) {
             SqliteStatement fresh = prepareSqlite(sql, params);
-            if (m_statements.size() >= 32)
+            if (m_statements.size() >= kStatementLimit)
                 clearStatements();
             stmt = fresh.get();
             m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
@@ -970,9 +988,37 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     QueryResult out;
     if (m_engine == Engine::SQLite) {
-        SqliteStatement stmt = prepareSqlite(sql, params);
-        ValueCodec::readSqlite(stmt.get(), out);
-        const int rc = sqlite3_finalize(stmt.release());
+        // The statement stays prepared, beside those of Execute: a program
+        // reads the same texts with new values again and again. (The engine
+        // prepares it anew when the schema has changed; the reader takes its
+        // columns after that.)
+        sqlite3_stmt *stmt = nullptr;
+        auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
+                                                                                       : m_statements.find(sql);
+        if (it != m_statements.end()) {
+            checkTexts(sql, params);
+            sqlite3_reset(it->second.get());
+            if (sqlite3_bind_parameter_count(it->second.get()) != params.size()) {
+                m_statements.erase(it); // a stale one with other parameters
+                m_lastStatement = m_statements.end();
+            } else {
+                stmt = it->second.get();
+                for (int i = 0; i < params.size(); ++i)
+                    ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+                m_lastStatement = it;
+                m_lastText = sql;
+            }
+        }
+        if (!stmt) {
+            SqliteStatement fresh = prepareSqlite(sql, params);
+            if (m_statements.size() >= kStatementLimit)
+                clearStatements();
+            stmt = fresh.get();
+            m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
+            m_lastText = sql;
+        }
+        ValueCodec::readSqlite(stmt, out);
+        const int rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK)
             raiseSqlite(sql);
     } else {
@@ -1073,6 +1119,7 @@ void Connection::runScript(const QString &sql, bool writes)
             raise(sqliteError(msg, sqlite3_extended_errcode(m_db.get())));
         }
     } else {
+        sendPendingRelease();
         runPgScript(sql);
         if (writes)
             forgetPgStatements(false);
@@ -1086,7 +1133,49 @@ void Connection::control(const QString &sql)
     // Transaction control leaves the error collection alone: a rollback after
     // a failed statement must not hide why it failed.
     const QList<ErrorItem> keep = m_errors;
-    runScript(sql, false);
+    if (sql.contains(u';')) {
+        runScript(sql, false);
+        m_errors = keep;
+        return;
+    }
+    ensureOpen();
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    if (m_engine == Engine::SQLite) {
+        // One statement, kept prepared: a run of records opens and releases
+        // a savepoint for each of them.
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            const QByteArray text = sql.toUtf8();
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
+                SqliteStatement failed(raw);
+                raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get())));
+            }
+            if (m_statements.size() >= kStatementLimit)
+                clearStatements();
+            it = m_statements.emplace(sql, SqliteStatement(raw)).first;
+            m_lastStatement = it;
+            m_lastText = sql;
+        }
+        sqlite3_stmt *stmt = it->second.get();
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const ErrorItem e = sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get()));
+            sqlite3_reset(stmt);
+            raise(e);
+        }
+        sqlite3_reset(stmt);
+    } else if (m_pgPendingRelease.isEmpty()) {
+        runPgScript(sql);
+    } else {
+        // The release waiting goes in the same message: when it fails, the
+        // server skips the rest and the error is reported here.
+        const QString text = std::exchange(m_pgPendingRelease, QString()) + QStringLiteral("; ") + sql;
+        runPgScript(text);
+    }
     m_errors = keep;
 }
 
@@ -1107,6 +1196,18 @@ void Connection::CommitTrans()
 {
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
+    if (m_transDepth > 1 && m_engine == Engine::PostgreSQL && m_pgPendingRelease.isEmpty()) {
+        // On the server the release of a savepoint waits for the next
+        // statement and travels with it: a run of records, each in its own
+        // savepoint, then takes one round trip less per record. Whatever
+        // comes next (a statement, a savepoint, a commit) sends it first.
+        ensureOpen();
+        if (m_statementLog)
+            m_statementLog(QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
+        m_pgPendingRelease = QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1);
+        --m_transDepth;
+        return;
+    }
     control(m_transDepth == 1 ? QStringLiteral("COMMIT")
                                     : QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
     --m_transDepth;
@@ -1116,6 +1217,9 @@ void Connection::RollbackTrans()
 {
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
+    // A release still waiting is of a savepoint inside the one rolled back
+    // to, which the rollback ends as well.
+    m_pgPendingRelease.clear();
     const int depth = m_transDepth--;
     if (depth == 1)
         control(QStringLiteral("ROLLBACK"));
