@@ -72,11 +72,6 @@ public:
         // The main window while it exists: the parent of the windows that
         // commands open with no other owner.
         QPointer<QWidget> mainWindow;
-        // The main window's status line: shows a text in a colour (a stored
-        // colour number, blue-green-red) and bold or not; statusText gives
-        // the text it shows ("" without a main window).
-        std::function<void(const QString &text, int color, bool bold)> setStatusLine = [](const QString &, int, bool) {};
-        std::function<QString()> statusText = [] { return QString(); };
         // Releases the dashboard's recordsets.
         std::function<void()> releaseRecordsets = [] {};
         // Removes the mouse-wheel hooks of the dashboard grids.

@@ -1,9 +1,9 @@
 #include "lists/ui/SalesHistoryImport.h"
 
-#include "core/AppContext.h"
 #include "core/DocumentChanges.h"
 #include "core/EditorRequests.h"
 #include "core/ExchangeRate.h"
+#include "core/StatusLineText.h"
 #include "exchange/MarketplaceImport.h"
 #include "exchange/ui/frmImportReport.h"
 #include "items/ui/frmNewProduct.h"
@@ -123,9 +123,8 @@ int run(QWidget *owner, const QString &kind)
 
         // The status line shows the run and gets its text back, in black
         // and normal weight, however the command ends.
-        AppContext::Shell &shell = AppContext::current().shell;
-        const QString keptStatus = shell.statusText();
-        const auto restoreStatus = qScopeGuard([&shell, keptStatus] { shell.setStatusLine(keptStatus, 0, false); });
+        const QString keptStatus = Module1::StatusLineText();
+        const auto restoreStatus = qScopeGuard([keptStatus] { Module1::ShowStatusText(keptStatus, 0, false); });
         Marketplace::SalesImport im;
         if (!windows().orderGroup(owner, im.group, im.prefix))
             return 0;
@@ -139,9 +138,9 @@ int run(QWidget *owner, const QString &kind)
         im.env.notice = [](const QString &text) { Dialogs::MsgBox(text, Dialogs::OkOnly); };
         im.env.rate = windows().rate;
         std::unique_ptr<QProgressDialog> progress;
-        im.env.progress = [&progress, &shell, owner](int row, int count) {
+        im.env.progress = [&progress, owner](int row, int count) {
             const QString text = QStringLiteral("Import Sales order %1 from %2 to database Wait").arg(row).arg(count);
-            shell.setStatusLine(text, kStatusBlue, true);
+            Module1::ShowStatusText(text, kStatusBlue, true);
             if (!progress) {
                 progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, count, owner);
                 progress->setWindowTitle(QStringLiteral("Import"));

@@ -81,14 +81,6 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     });
 
     AppContext &services = context;
-    services.shell.setStatusLine = [](const QString &text, int color, bool bold) {
-        if (frmMain *w = mainWindowOf(AppContext::current()))
-            w->setStatusLine(text, color, bold);
-    };
-    services.shell.statusText = [] {
-        frmMain *w = mainWindowOf(AppContext::current());
-        return w ? w->statusText() : QString();
-    };
     services.database.OpenConnection = [] { return Module1::OpenConnection(); };
     services.database.CheckmConn = [] { return Module1::CheckmConn(); };
     services.database.connectionExists = [] { return Module1::mConn != nullptr; };

@@ -610,7 +610,6 @@ void Connection::forgetPgStatements(bool sessionEnds)
 {
     if (sessionEnds) {
         m_pgDeallocate = false;
-        m_pgPendingRelease.clear();
     } else {
         // The server drops the names of the forgotten ones before the next
         // statement is prepared.
@@ -632,18 +631,9 @@ PgResult Connection::sendPg(const QByteArray &text, const QByteArray &name, cons
     return waitPg();
 }
 
-void Connection::sendPendingRelease()
-{
-    if (m_pgPendingRelease.isEmpty())
-        return;
-    const QString text = std::exchange(m_pgPendingRelease, QString());
-    runPgScript(text);
-}
-
 PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
-    sendPendingRelease();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size()), formats(params.size());
@@ -1119,7 +1109,6 @@ void Connection::runScript(const QString &sql, bool writes)
             raise(sqliteError(msg, sqlite3_extended_errcode(m_db.get())));
         }
     } else {
-        sendPendingRelease();
         runPgScript(sql);
         if (writes)
             forgetPgStatements(false);
@@ -1168,13 +1157,8 @@ void Connection::control(const QString &sql)
             raise(e);
         }
         sqlite3_reset(stmt);
-    } else if (m_pgPendingRelease.isEmpty()) {
-        runPgScript(sql);
     } else {
-        // The release waiting goes in the same message: when it fails, the
-        // server skips the rest and the error is reported here.
-        const QString text = std::exchange(m_pgPendingRelease, QString()) + QStringLiteral("; ") + sql;
-        runPgScript(text);
+        runPgScript(sql);
     }
     m_errors = keep;
 }
@@ -1196,18 +1180,6 @@ void Connection::CommitTrans()
 {
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
-    if (m_transDepth > 1 && m_engine == Engine::PostgreSQL && m_pgPendingRelease.isEmpty()) {
-        // On the server the release of a savepoint waits for the next
-        // statement and travels with it: a run of records, each in its own
-        // savepoint, then takes one round trip less per record. Whatever
-        // comes next (a statement, a savepoint, a commit) sends it first.
-        ensureOpen();
-        if (m_statementLog)
-            m_statementLog(QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
-        m_pgPendingRelease = QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1);
-        --m_transDepth;
-        return;
-    }
     control(m_transDepth == 1 ? QStringLiteral("COMMIT")
                                     : QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
     --m_transDepth;
@@ -1217,9 +1189,6 @@ void Connection::RollbackTrans()
 {
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
-    // A release still waiting is of a savepoint inside the one rolled back
-    // to, which the rollback ends as well.
-    m_pgPendingRelease.clear();
     const int depth = m_transDepth--;
     if (depth == 1)
         control(QStringLiteral("ROLLBACK"));

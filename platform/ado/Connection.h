@@ -263,9 +263,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QHash<QString, QString> m_keyCache;
-    // Prepared statements of Execute and of the reads of query on a database
-    // file, reused while the same texts come again (a batch writes the same
-    // INSERT for every new row, an import reads the same lookups).
+    // Prepared statements of Execute, reused while the same texts come again
+    // (a batch writes the same INSERT for every new row).
     std::unordered_map<QString, SqliteStatement> m_statements;
     std::unordered_map<QString, SqliteStatement>::iterator m_lastStatement = m_statements.end();
     QString m_lastText; // the text of m_lastStatement, as last passed
@@ -284,10 +283,6 @@ private:
     quint64 m_pgStatementSerial = 0;
     bool m_pgDeallocate = false; // names of a forgotten cache still live on the server
     void forgetPgStatements(bool sessionEnds);
-    // The release of a savepoint committed on the server, not sent yet
-    // (CommitTrans); sent before or with the next statement.
-    QString m_pgPendingRelease;
-    void sendPendingRelease();
     PgResult sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
                     const std::vector<int> &lengths, const std::vector<int> &formats);
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
