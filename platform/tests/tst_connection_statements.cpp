@@ -224,6 +224,9 @@ void tst_ConnectionStatements::readsKeptPrepared()
     QCOMPARE(r.columns.at(2).name.toLower(), QStringLiteral("amount"));
     QCOMPARE(r.value(0, 2).toDouble(), 1.5);
     QCOMPARE(r.value(0, 1).toString(), QStringLiteral("a"));
+    // A text naming the old column now fails; the new name reads.
+    QVERIFY_THROWS_EXCEPTION(Error, c->query(byName, {QStringLiteral("a")}));
+    const QString byNameNow = QStringLiteral("SELECT K, Amount FROM T WHERE Name = ?");
 
     // A read that fails leaves the text usable with other values.
     const QString convert = engine == QLatin1String("sqlite") ? QStringLiteral("SELECT json(?)")
@@ -235,11 +238,11 @@ void tst_ConnectionStatements::readsKeptPrepared()
     QVERIFY(c->Errors().isEmpty());
     // A failure inside a transaction, rolled back: the reads go on.
     c->BeginTrans();
-    c->Execute(insert, {QStringLiteral("d"), 4});
+    c->Execute(QStringLiteral("INSERT INTO T (Name, Amount) VALUES (?, ?)"), {QStringLiteral("d"), 4});
     QVERIFY_THROWS_EXCEPTION(Error, c->scalar(convert, {QStringLiteral("{no")}));
     c->RollbackTrans();
-    QCOMPARE(c->query(byName, {QStringLiteral("d")}).rows, 0);
-    QCOMPARE(c->query(byName, {QStringLiteral("c")}).value(0, 0).toInt(), 3);
+    QCOMPARE(c->query(byNameNow, {QStringLiteral("d")}).rows, 0);
+    QCOMPARE(c->query(byNameNow, {QStringLiteral("c")}).value(0, 1).toDouble(), 3.0);
     // The table gone: the read fails; made again, it reads the new one.
     const QString count = QStringLiteral("SELECT count(*) FROM T WHERE Name <> ?");
     QCOMPARE(c->scalar(count, {QStringLiteral("a")}).toInt(), 3);
