@@ -31,21 +31,37 @@ struct MasterRow
 };
 
 // The row linked to the ListID, else the row carrying the name, reading only
-// the columns the import uses. The texts are built once for each table.
+// the columns the import uses. On a database file both searches run in one
+// statement (each on its own index, the lowest key of each); on a server
+// they stay two reads, whose plans the server keeps simple. The texts are
+// built once for each table.
 MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
                      const QString &name, const QString &more = QString())
 {
-    static QHash<QString, std::pair<QString, QString>> texts;
+    struct Texts
+    {
+        QString byListId, byName, both;
+    };
+    static QHash<QString, Texts> texts;
     const QString id = table + u'.' + nameColumn + more;
     auto it = texts.constFind(id);
     if (it == texts.constEnd()) {
-        const QString columns = QStringLiteral("SELECT %1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
-        it = texts.insert(id, {columns + QStringLiteral("ListID=?"), columns + nameColumn + QStringLiteral("=?")});
+        const QString columns = QStringLiteral("%1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
+        Texts t;
+        t.byListId = QStringLiteral("SELECT ") + columns + QStringLiteral("ListID=?");
+        t.byName = QStringLiteral("SELECT ") + columns + nameColumn + QStringLiteral("=?");
+        t.both = QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ") + columns
+            + nameColumn + QStringLiteral("=? ORDER BY 1, 2 LIMIT 1");
+        it = texts.insert(id, t);
     }
     MasterRow m;
-    m.row = Row::first(it->first, {listId});
-    if (!m.row.found())
-        m.row = Row::first(it->second, {name});
+    if (QbImportDb::connection().engine() == ado::Engine::SQLite) {
+        m.row = Row::first(it->both, {listId, name});
+    } else {
+        m.row = Row::first(it->byListId, {listId});
+        if (!m.row.found())
+            m.row = Row::first(it->byName, {name});
+    }
     m.exists = m.row.found();
     return m;
 }

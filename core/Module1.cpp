@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/StatusLineText.h"
 #include "core/Encryption.h"
 
 #include "core/modFunctions.h"
@@ -156,6 +157,16 @@ protected:
 }
 
 // ---- hooks --------------------------------------------------------------
+
+void ShowStatusText(const QString &text, int color, bool bold)
+{
+    setStatus(text, color, bold);
+}
+
+QString StatusLineText()
+{
+    return currentStatus();
+}
 
 void setStatusSink(StatusSink sink, std::function<QString()> currentText)
 {

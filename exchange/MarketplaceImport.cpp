@@ -544,22 +544,22 @@ private:
         return orders.value(number.toCaseFolded(), 0);
     }
     // The lookups as an order began, given back when it is rolled back
-    // (the copies share their data until the order adds something).
+    // (the copies share their data until the order adds something). The
+    // order numbers, to which every order adds its own, are not copied: a
+    // rolled-back order takes its entry out again (see importOrder).
     struct Snapshot
     {
         QHash<QString, ItemInfo> items;
         QHash<QString, int> customers, shipMethods, currencies;
         QHash<int, Customer> records;
-        QHash<QString, int> orders;
     };
     Snapshot snapshot() const
     {
-        return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords, orders};
+        return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords};
     }
     void restore(const Snapshot &s)
     {
         customerRecords = s.records;
-        orders = s.orders;
         itemsByTitle = s.items;
         customersByBuyer = s.customers;
         shipMethods = s.shipMethods;
@@ -712,6 +712,8 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     auto savepoint = std::make_unique<ado::Transaction>(*conn);
     const Snapshot before = snapshot();
+    QString orderEntry;              // the number this order entered in `orders`
+    std::optional<int> orderBefore;  // and what that entry held before
     const Row first{&table.rows.at(rowsOfOrder.first()), &columns};
     try {
         // The currency first: an order whose rate cannot be found is not asked about.
@@ -837,7 +839,11 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         h.templateKey = templateKey;
         h.existingKey = existingKey;
         const int invKey = Module1::AddNewSalesOrder(h, record);
-        orders.insert(used.toCaseFolded(), invKey);
+        const QString folded = used.toCaseFolded();
+        if (const auto known = orders.constFind(folded); known != orders.constEnd())
+            orderBefore = *known;
+        orderEntry = folded;
+        orders.insert(folded, invKey);
         for (ItemRow &i : items)
             Module1::AddNewSalesOrderItem(used, invKey, i.key, i.name, i.title, i.type, i.quantity, i.price, i.unitTax,
                                           i.txn, i.serial);
@@ -846,6 +852,12 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
     } catch (const ado::Error &e) {
         savepoint.reset();
         restore(before);
+        if (!orderEntry.isEmpty()) {
+            if (orderBefore)
+                orders.insert(orderEntry, *orderBefore);
+            else
+                orders.remove(orderEntry);
+        }
         result.rejected << Rejected{number, e.description()};
     }
 }

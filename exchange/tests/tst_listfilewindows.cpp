@@ -189,10 +189,30 @@ void TestListFileWindows::salesHistoryCommand()
         headline = h;
         lines = l;
     };
+    // The main window's status line shows each row, blue and bold, and gets
+    // its text back, black and normal, at the end.
+    struct Status
+    {
+        QString text;
+        int color;
+        bool bold;
+    };
+    QList<Status> status;
+    Module1::setStatusSink([&status](const QString &t, int color, bool bold) { status.append({t, color, bold}); },
+                           [] { return QStringLiteral("Sales Orders"); });
     TestSupport::DialogRecorder boxes;
     boxes.answer(Dialogs::Ok, path);
     boxes.answer(Dialogs::Yes);
     QCOMPARE(SalesHistoryImport::run(nullptr, "Order"), 2);
+    QVERIFY(status.size() >= 2);
+    QCOMPARE(status.first().text, QString("Import Sales order 1 from 3 to database Wait"));
+    QCOMPARE(status.first().color, 16711680);
+    QVERIFY(status.first().bold);
+    QCOMPARE(status.at(status.size() - 2).text, QString("Import Sales order 3 from 3 to database Wait"));
+    QCOMPARE(status.last().text, QString("Sales Orders"));
+    QCOMPARE(status.last().color, 0);
+    QVERIFY(!status.last().bold);
+    Module1::setStatusSink({});
     QCOMPARE(boxes.requests().first().title, QString("Import Table 'Order' from .csv file"));
     QCOMPARE(messages(boxes).value(0), QString("Are you sure you want append records to the database?"));
     QCOMPARE(headline, QString("2 sales orders  have been imported"));

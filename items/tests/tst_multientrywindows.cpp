@@ -428,6 +428,23 @@ void tst_MultiEntryWindows::commands()
     boxes.answer(Dialogs::Ok, m_dir->file(QStringLiteral("none.csv")));
     QVERIFY(!ItemsUi::runBulkAssemblies(nullptr));
     QCOMPARE(boxes.texts().last(), QStringLiteral("File is not exist!"));
+    // The question before a file is read: a question, No as the default;
+    // No opens nothing.
+    QFile titles(m_dir->file(QStringLiteral("titles.csv")));
+    QVERIFY(titles.open(QIODevice::WriteOnly));
+    titles.write("Title\r\nBlue lamp\r\n");
+    titles.close();
+    boxes.clear();
+    boxes.answer(Dialogs::Ok, titles.fileName());
+    boxes.answer(Dialogs::No);
+    QVERIFY(!ItemsUi::runBulkAssemblies(nullptr));
+    QCOMPARE(boxes.requests().size(), 2);
+    const Dialogs::Request &question = boxes.requests().at(1);
+    QCOMPARE(question.text, QStringLiteral("Are you sure you want to create new assemblies with titles from this csv file?"));
+    QCOMPARE(question.title, QStringLiteral("Import"));
+    QCOMPARE(question.buttons, int(Dialogs::YesNo));
+    QCOMPARE(question.icon, int(Dialogs::Question));
+    QCOMPARE(question.defaultButton, int(Dialogs::DefaultButton2));
     CommandRegistry::instance().clear();
 }
 

@@ -487,7 +487,7 @@ bool runBulkAssemblies(QWidget *owner)
         return false;
     }
     if (Dialogs::MsgBox(QStringLiteral("Are you sure you want to create new assemblies with titles from this csv file?"),
-                        Dialogs::YesNo, QStringLiteral("Import"))
+                        Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Import"))
         != Dialogs::Yes)
         return false;
     frmBulkAssemblies window(owner);

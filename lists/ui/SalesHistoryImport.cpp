@@ -3,6 +3,7 @@
 #include "core/DocumentChanges.h"
 #include "core/EditorRequests.h"
 #include "core/ExchangeRate.h"
+#include "core/StatusLineText.h"
 #include "exchange/MarketplaceImport.h"
 #include "exchange/ui/frmImportReport.h"
 #include "items/ui/frmNewProduct.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <memory>
@@ -25,6 +27,9 @@
 namespace SalesHistoryImport {
 
 namespace {
+
+// Blue as a stored colour number (blue-green-red).
+constexpr int kStatusBlue = 0xFF0000;
 
 void restorePointer()
 {
@@ -116,6 +121,10 @@ int run(QWidget *owner, const QString &kind)
             throw std::runtime_error(
                 QStringLiteral("The working copy %1 cannot be written: %2").arg(copy.fileName(), copy.errorString()).toStdString());
 
+        // The status line shows the run and gets its text back, in black
+        // and normal weight, however the command ends.
+        const QString keptStatus = Module1::StatusLineText();
+        const auto restoreStatus = qScopeGuard([keptStatus] { Module1::ShowStatusText(keptStatus, 0, false); });
         Marketplace::SalesImport im;
         if (!windows().orderGroup(owner, im.group, im.prefix))
             return 0;
@@ -130,13 +139,15 @@ int run(QWidget *owner, const QString &kind)
         im.env.rate = windows().rate;
         std::unique_ptr<QProgressDialog> progress;
         im.env.progress = [&progress, owner](int row, int count) {
+            const QString text = QStringLiteral("Import Sales order %1 from %2 to database Wait").arg(row).arg(count);
+            Module1::ShowStatusText(text, kStatusBlue, true);
             if (!progress) {
                 progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, count, owner);
                 progress->setWindowTitle(QStringLiteral("Import"));
                 progress->setWindowModality(Qt::WindowModal);
                 progress->setMinimumDuration(500);
             }
-            progress->setLabelText(QStringLiteral("Import Sales order %1 from %2 to database Wait").arg(row).arg(count));
+            progress->setLabelText(text);
             progress->setValue(row);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };

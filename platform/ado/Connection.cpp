@@ -24,7 +24,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace ado {
 
@@ -226,6 +228,14 @@ void Connection::openFile(const Target &t)
         failOpen({kUnspecifiedError, QStringLiteral("Could not find file '%1'.").arg(t.path), source, {}});
         throw Error(m_openError);
     }
+    // A savepoint keeps the pages it changes in a journal of its own, in
+    // memory up to 64 KB by the engine's default and in a temporary file
+    // beyond. A record written with its row and a dozen index entries changes
+    // more than that, and an import writes each record in its own savepoint:
+    // up to 16 MB stay in memory. The engine takes this only before its first
+    // database is opened in the process; later it keeps its default.
+    static std::once_flag journalSpill;
+    std::call_once(journalSpill, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20); });
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -897,6 +907,13 @@ void Connection::runPgScript(const QString &sql)
         raisePg(std::move(res));
 }
 
+namespace {
+
+// Statements kept prepared on a database file; when full, the cache starts anew.
+constexpr size_t kStatementLimit = 64;
+
+}
+
 void Connection::clearStatements()
 {
     m_statements.clear();
@@ -936,7 +953,7 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
         }
         if (!stmt) {
             SqliteStatement fresh = prepareSqlite(sql, params);
-            if (m_statements.size() >= 32)
+            if (m_statements.size() >= kStatementLimit)
                 clearStatements();
             stmt = fresh.get();
             m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
@@ -970,9 +987,37 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     QueryResult out;
     if (m_engine == Engine::SQLite) {
-        SqliteStatement stmt = prepareSqlite(sql, params);
-        ValueCodec::readSqlite(stmt.get(), out);
-        const int rc = sqlite3_finalize(stmt.release());
+        // The statement stays prepared, beside those of Execute: a program
+        // reads the same texts with new values again and again. (The engine
+        // prepares it anew when the schema has changed; the reader takes its
+        // columns after that.)
+        sqlite3_stmt *stmt = nullptr;
+        auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
+                                                                                       : m_statements.find(sql);
+        if (it != m_statements.end()) {
+            checkTexts(sql, params);
+            sqlite3_reset(it->second.get());
+            if (sqlite3_bind_parameter_count(it->second.get()) != params.size()) {
+                m_statements.erase(it); // a stale one with other parameters
+                m_lastStatement = m_statements.end();
+            } else {
+                stmt = it->second.get();
+                for (int i = 0; i < params.size(); ++i)
+                    ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+                m_lastStatement = it;
+                m_lastText = sql;
+            }
+        }
+        if (!stmt) {
+            SqliteStatement fresh = prepareSqlite(sql, params);
+            if (m_statements.size() >= kStatementLimit)
+                clearStatements();
+            stmt = fresh.get();
+            m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
+            m_lastText = sql;
+        }
+        ValueCodec::readSqlite(stmt, out);
+        const int rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK)
             raiseSqlite(sql);
     } else {
@@ -1086,7 +1131,44 @@ void Connection::control(const QString &sql)
     // Transaction control leaves the error collection alone: a rollback after
     // a failed statement must not hide why it failed.
     const QList<ErrorItem> keep = m_errors;
-    runScript(sql, false);
+    if (sql.contains(u';')) {
+        runScript(sql, false);
+        m_errors = keep;
+        return;
+    }
+    ensureOpen();
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    if (m_engine == Engine::SQLite) {
+        // One statement, kept prepared: a run of records opens and releases
+        // a savepoint for each of them.
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            const QByteArray text = sql.toUtf8();
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
+                SqliteStatement failed(raw);
+                raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get())));
+            }
+            if (m_statements.size() >= kStatementLimit)
+                clearStatements();
+            it = m_statements.emplace(sql, SqliteStatement(raw)).first;
+            m_lastStatement = it;
+            m_lastText = sql;
+        }
+        sqlite3_stmt *stmt = it->second.get();
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const ErrorItem e = sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get()));
+            sqlite3_reset(stmt);
+            raise(e);
+        }
+        sqlite3_reset(stmt);
+    } else {
+        runPgScript(sql);
+    }
     m_errors = keep;
 }
 

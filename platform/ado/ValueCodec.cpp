@@ -199,7 +199,7 @@ void readSqliteColumns(sqlite3_stmt *stmt, QueryResult &out, SqliteColumns &kind
     out.cells.reset(cols);
 }
 
-int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max)
+int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max, int stepped)
 {
     const int cols = int(isDate.size());
     // Each value is read through its sqlite3_value: one call for its type
@@ -208,7 +208,9 @@ int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool>
     // before the next step only, on the connection's one thread.
     int rc = SQLITE_ROW;
     for (qsizetype n = 0; max < 0 || n < max; ++n) {
-        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+        rc = stepped >= 0 ? stepped : sqlite3_step(stmt);
+        stepped = -1;
+        if (rc != SQLITE_ROW)
             break;
         const qsizetype row = cells.appendUnsetRow();
         const CellStore::RowCells cell = cells.rowCells(row);
@@ -258,9 +260,13 @@ void inferTypes(QueryResult &out, const std::vector<bool> &undeclared)
 
 void readSqlite(sqlite3_stmt *stmt, QueryResult &out)
 {
+    // The first step comes before the columns are read: a statement kept
+    // prepared is prepared anew there when the schema has changed, and the
+    // columns are then those of the new one.
+    const int first = sqlite3_step(stmt);
     SqliteColumns kinds;
     readSqliteColumns(stmt, out, kinds);
-    readSqliteRows(stmt, out.cells, kinds.isDate, -1);
+    readSqliteRows(stmt, out.cells, kinds.isDate, -1, first);
     out.rows = out.cells.rowCount();
     inferTypes(out, kinds.undeclared);
 }

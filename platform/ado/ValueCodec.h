@@ -28,7 +28,9 @@ struct SqliteColumns
     std::vector<bool> isDate;
 };
 void readSqliteColumns(sqlite3_stmt *stmt, QueryResult &out, SqliteColumns &kinds);
-int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max);
+// `stepped`: the result of a first step already taken (-1: none).
+int readSqliteRows(sqlite3_stmt *stmt, CellStore &cells, const std::vector<bool> &isDate, qsizetype max,
+                   int stepped = -1);
 // Types of the undeclared columns from the first non-null value among the
 // first thousand rows.
 void inferTypes(QueryResult &out, const std::vector<bool> &undeclared);

@@ -35,6 +35,10 @@ private slots:
     void schemaChangeOfAnotherSession();
     void reconnectStartsAnew();
     void failureInTransaction();
+    void readsKeptPrepared_data();
+    void readsKeptPrepared();
+    void savepointsOfARun_data();
+    void savepointsOfARun();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -163,6 +167,178 @@ void tst_ConnectionStatements::failureInTransaction()
     c->Execute(QStringLiteral("UPDATE T SET Name = ? WHERE K = ?"), {QStringLiteral("y"), 2});
     QCOMPARE(c->scalar(QStringLiteral("SELECT string_agg(Name::text, ',' ORDER BY Name) FROM T")).toString(),
              QStringLiteral("d,y,z"));
+}
+
+// Reads keep their statements prepared on both engines: the same text read
+// again with new values, after a change of the table by this or another
+// connection, after a failure and after a reconnection gives what a freshly
+// prepared statement gives.
+void tst_ConnectionStatements::readsKeptPrepared_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+void tst_ConnectionStatements::readsKeptPrepared()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text}, Qty {double})")));
+    ConnectionPtr c = db.openAnother();
+    const QString insert = QStringLiteral("INSERT INTO T (Name, Qty) VALUES (?, ?)");
+    c->Execute(insert, {QStringLiteral("a"), 1.5});
+    c->Execute(insert, {QStringLiteral("b"), QVariant()});
+    c->Execute(insert, {QStringLiteral("c"), 3});
+
+    // The same text, new values each time.
+    const QString byName = QStringLiteral("SELECT K, Qty FROM T WHERE Name = ?");
+    for (int round = 0; round < 3; ++round) {
+        QueryResult r = c->query(byName, {QStringLiteral("A")});
+        QCOMPARE(r.rows, 1);
+        QCOMPARE(r.value(0, 1).toDouble(), 1.5);
+        r = c->query(byName, {QStringLiteral("b")});
+        QCOMPARE(r.rows, 1);
+        QVERIFY(r.value(0, 1).isNull());
+        QCOMPARE(c->query(byName, {QStringLiteral("nobody")}).rows, 0);
+    }
+    // A row written between two reads is seen by the second.
+    c->Execute(insert, {QStringLiteral("nobody"), 7});
+    QCOMPARE(c->query(byName, {QStringLiteral("nobody")}).value(0, 1).toDouble(), 7.0);
+
+    // Changes of the table by this connection, then by another one.
+    const QString all = QStringLiteral("SELECT * FROM T WHERE K = ?");
+    QCOMPARE(c->query(all, {1}).columns.size(), size_t(3));
+    c->Execute(QStringLiteral("ALTER TABLE T ADD Price %1 DEFAULT 2").arg(db.ddl(QStringLiteral("{double}"))));
+    QueryResult r = c->query(all, {1});
+    QCOMPARE(r.columns.size(), size_t(4));
+    QCOMPARE(r.columns.at(3).name.toLower(), QStringLiteral("price"));
+    QCOMPARE(r.value(0, 3).toDouble(), 2.0);
+    ConnectionPtr other = db.openAnother();
+    other->Execute(QStringLiteral("ALTER TABLE T RENAME COLUMN Qty TO Amount"));
+    other->Close();
+    r = c->query(all, {1});
+    QCOMPARE(r.columns.size(), size_t(4));
+    QCOMPARE(r.columns.at(2).name.toLower(), QStringLiteral("amount"));
+    QCOMPARE(r.value(0, 2).toDouble(), 1.5);
+    QCOMPARE(r.value(0, 1).toString(), QStringLiteral("a"));
+    // A text naming the old column now fails; the new name reads.
+    QVERIFY_THROWS_EXCEPTION(Error, c->query(byName, {QStringLiteral("a")}));
+    const QString byNameNow = QStringLiteral("SELECT K, Amount FROM T WHERE Name = ?");
+
+    // A read that fails leaves the text usable with other values.
+    const QString convert = engine == QLatin1String("sqlite") ? QStringLiteral("SELECT json(?)")
+                                                                : QStringLiteral("SELECT CAST(? AS integer)");
+    QCOMPARE(c->scalar(convert, {QStringLiteral("12")}).toInt(), 12);
+    QVERIFY_THROWS_EXCEPTION(Error, c->scalar(convert, {QStringLiteral("{no")}));
+    QVERIFY(!c->Errors().isEmpty());
+    QCOMPARE(c->scalar(convert, {QStringLiteral("13")}).toInt(), 13);
+    QVERIFY(c->Errors().isEmpty());
+    // A failure inside a transaction, rolled back: the reads go on.
+    c->BeginTrans();
+    c->Execute(QStringLiteral("INSERT INTO T (Name, Amount) VALUES (?, ?)"), {QStringLiteral("d"), 4});
+    QVERIFY_THROWS_EXCEPTION(Error, c->scalar(convert, {QStringLiteral("{no")}));
+    c->RollbackTrans();
+    QCOMPARE(c->query(byNameNow, {QStringLiteral("d")}).rows, 0);
+    QCOMPARE(c->query(byNameNow, {QStringLiteral("c")}).value(0, 1).toDouble(), 3.0);
+    // The table gone: the read fails; made again, it reads the new one.
+    const QString count = QStringLiteral("SELECT count(*) FROM T WHERE Name <> ?");
+    QCOMPARE(c->scalar(count, {QStringLiteral("a")}).toInt(), 3);
+    c->Execute(QStringLiteral("DROP TABLE T"));
+    QVERIFY_THROWS_EXCEPTION(Error, c->scalar(count, {QStringLiteral("a")}));
+    c->Execute(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text})")));
+    QCOMPARE(c->scalar(count, {QStringLiteral("a")}).toInt(), 0);
+    c->Execute(QStringLiteral("INSERT INTO T (Name) VALUES ('x')"));
+    QCOMPARE(c->scalar(count, {QStringLiteral("a")}).toInt(), 1);
+
+    // A new session of the same connection object.
+    c->Close();
+    c->Open(db.connectionString());
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(c->scalar(count, {QStringLiteral("x")}).toInt(), 0);
+    QCOMPARE(c->query(QStringLiteral("SELECT Name FROM T WHERE K = ?"), {1}).value(0, 0).toString(), QStringLiteral("x"));
+    c->Close();
+}
+
+// A run of records, each in its own savepoint inside one transaction: the
+// records that succeed are kept, one that fails is rolled back alone, and a
+// failure left inside a savepoint that is then committed is reported, with
+// nothing committed.
+void tst_ConnectionStatements::savepointsOfARun_data()
+{
+    readsKeptPrepared_data();
+}
+
+void tst_ConnectionStatements::savepointsOfARun()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text} UNIQUE)")));
+    ConnectionPtr c = db.openAnother();
+    const QString insert = QStringLiteral("INSERT INTO T (Name) VALUES (?)");
+    const QString names = QStringLiteral("SELECT Name FROM T ORDER BY K");
+    c->BeginTrans();
+    for (int i = 0; i < 3; ++i) {
+        c->BeginTrans();
+        c->Execute(insert, {QStringLiteral("r%1").arg(i)});
+        c->CommitTrans();
+    }
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("x")});
+    QVERIFY_THROWS_EXCEPTION(Error, c->Execute(insert, {QStringLiteral("r1")}));
+    c->RollbackTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("y")});
+    c->CommitTrans();
+    QCOMPARE(c->transactionDepth(), 1);
+    QCOMPARE(c->query(names).rows, 4);
+    // Savepoints nested two deep, committed one after the other.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("z")});
+    c->CommitTrans();
+    c->CommitTrans();
+    c->CommitTrans();
+    QCOMPARE(c->transactionDepth(), 0);
+    ConnectionPtr other = db.openAnother();
+    const QueryResult r = other->query(names);
+    QStringList seen;
+    for (qsizetype i = 0; i < r.rows; ++i)
+        seen << r.value(i, 0).toString();
+    QCOMPARE(seen, (QStringList{"r0", "r1", "r2", "y", "z"}));
+
+    // A failed statement whose savepoint is committed all the same.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("lost")});
+    QVERIFY_THROWS_EXCEPTION(Error, c->Execute(insert, {QStringLiteral("r0")}));
+    bool committed = true;
+    try {
+        c->CommitTrans();
+        c->Execute(insert, {QStringLiteral("after")});
+        c->CommitTrans();
+    } catch (const Error &) {
+        committed = false;
+    }
+    if (engine == QLatin1String("postgres"))
+        QVERIFY(!committed); // the server refuses the rest of the transaction
+    while (c->transactionDepth() > 0)
+        c->RollbackTrans();
+    if (!committed)
+        QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 5);
+    // The connection goes on.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("w")});
+    c->CommitTrans();
+    c->CommitTrans();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name = ?"), {QStringLiteral("w")}).toInt(), 1);
+    other->Close();
+    c->Close();
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
