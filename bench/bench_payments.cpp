@@ -74,6 +74,19 @@ void fillPaymentRows(const ado::ConnectionPtr &c)
     // The keys above were given, so the server's key sequence starts past them.
     if (c->engine() == ado::Engine::PostgreSQL)
         c->executeScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('payment', 'paymentkey'), %1)").arg(kPayments));
+    // For comparison: the invoice list joining the payments grouped over
+    // every line, the form the server read before.
+    c->executeScript(QStringLiteral(
+        "CREATE VIEW InvPay2Grouped AS SELECT Invoice.InvKey, Invoice.InvNomer, Invoice.Date, Customer.FullName, "
+        "coalesce(Invoice.Total,0)-coalesce(Pay.Paid,0)/(CASE WHEN Invoice.ExchangeRate IS NULL OR Invoice.ExchangeRate=0 "
+        "THEN 1 ELSE Invoice.ExchangeRate END) AS BalanceDue, Invoice.Total, Currencies.CurrCode, Pay.Paid, Invoice.KeyCode, "
+        "Invoice.OrdNomer, Status.StatusName, Invoice.Status, Invoice.TxnType, Invoice.Customer, Customer.Email, "
+        "Invoice.Statement, Invoice.Salesperson AS SalesPerson, Invoice.Notes, Customer.Contact, Pay.DatePaid, "
+        "Invoice.BillAddress1, Invoice.BillAddress2, Invoice.BillAddress3, Invoice.BillAddress4, Invoice.BillAddress5, "
+        "Invoice.ShipTo1, Invoice.ShipTo2, Invoice.ShipTo3, Invoice.ShipTo4, Invoice.ShipTo5, Customer.Phone1, Customer.Phone2 "
+        "FROM (((Invoice LEFT JOIN PaymentDetaili2 AS Pay ON Invoice.InvKey=Pay.InvKey) "
+        "LEFT JOIN Customer ON Invoice.Customer=Customer.CustomerKey) LEFT JOIN Status ON Invoice.Status=Status.StatusCode) "
+        "LEFT JOIN Currencies ON Invoice.CurrKey=Currencies.PKey"));
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
@@ -129,6 +142,31 @@ void BM_DocumentsQuery(benchmark::State &state, const char *engine)
         rows = model.rowCount();
     }
     state.counters["rows"] = rows;
+}
+
+// The chooser's statement over the invoice list view (or the grouped form
+// for comparison), into the same plain model.
+void listQuery(benchmark::State &state, const char *engine, const QString &view)
+{
+    if (!use(state, engine))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(
+            QStringLiteral("select * from %1 Where TxnType=0 And Status=0 And Customer=? Order by Date DESC, InvKey DESC").arg(view),
+            {1});
+        QStandardItemModel model(int(r.rows), int(r.columns.size()));
+        for (int row = 0; row < r.rows; ++row)
+            for (int col = 0; col < int(r.columns.size()); ++col)
+                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+void BM_ListQuery(benchmark::State &state, const char *engine) { listQuery(state, engine, QStringLiteral("InvPay2")); }
+void BM_ListQueryGrouped(benchmark::State &state, const char *engine)
+{
+    listQuery(state, engine, QStringLiteral("InvPay2Grouped"));
 }
 
 // The chooser window as the user opens it.
@@ -288,12 +326,16 @@ void BM_PaymentsOfInvoice(benchmark::State &state, const char *engine)
 BENCHMARK_CAPTURE(BM_BareList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListQueryGrouped, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SavePayment, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareList, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListQueryGrouped, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SavePayment, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, postgres, "postgres")->Unit(benchmark::kMicrosecond);

@@ -165,6 +165,49 @@ void BM_AdjustmentList(benchmark::State &state, const char *engine)
     state.counters["rows"] = double(rows);
 }
 
+// The same list by the grouped form a server reads (every line at the
+// location grouped by item, the groups joined to the items), for comparison on
+// a database file.
+void BM_AdjustmentListGrouped(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    const QString sql = Purchasing::AdjustmentDocument::onHandQuery(true, false, ado::Engine::PostgreSQL);
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql, {1, 1}).rows;
+    state.counters["rows"] = double(rows);
+}
+
+// The on-hand query of the list alone (the list's rows not built).
+void BM_AdjustmentQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    const QString sql = Purchasing::AdjustmentDocument::onHandQuery(true, false, Module1::mConn->engine());
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql, {1, 1}).rows;
+    state.counters["rows"] = double(rows);
+}
+
+// The order's lines alone, the columns the receipt editor reads without the
+// received sums: what reading the lines costs before any sum.
+void BM_OrderLinesBare(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const QString sql = QStringLiteral(
+        "SELECT POrderDetail.POrdDetKey, POrderDetail.ProductKey, POrderDetail.ProductCode, POrderDetail.Description,"
+        " POrderDetail.Taxable, POrderDetail.Quantity, POrderDetail.UnitPrice, POrderDetail.POrdNomer,"
+        " POrderDetail.Warehouse, POrderDetail.Customer, POrderDetail.Warranty, POrderDetail.Serial, POrderDetail.ItemType"
+        " FROM POrderDetail WHERE POrderDetail.POrdNomer = ? ORDER BY POrderDetail.POrdDetKey");
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql, {storedOrder}).rows;
+    state.counters["lines"] = double(rows);
+}
+
 // Yardstick: one grouped pass over each line table at location 1.
 void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
 {
@@ -184,12 +227,17 @@ void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
 
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesBare, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AdjustmentQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AdjustmentListGrouped, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesBare, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AdjustmentQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 
 // The plans of the measured queries, with the parameters filled in.
 void printPlans()
@@ -214,7 +262,7 @@ void printPlans()
         show(QStringLiteral("order lines to receive"), Purchasing::orderLinesToReceiveQuery(),
              {QStringLiteral("R-none"), storedOrder});
         show(QStringLiteral("bare grouped"), bareGrouped(), bareParams());
-        show(QStringLiteral("on hand at a location"), Purchasing::AdjustmentDocument::onHandQuery(true, false), {1, 1});
+        show(QStringLiteral("on hand at a location"), Purchasing::AdjustmentDocument::onHandQuery(true, false, c.engine()), {1, 1});
     }
 }
 
@@ -226,6 +274,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--plans") == 0) {
             printPlans();
+            Module1::mConn.reset();
+            made.clear();
             return 0;
         }
     benchmark::Initialize(&argc, argv);

@@ -56,8 +56,26 @@ QString differenceText(double v)
 
 }
 
-QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment)
+QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment, ado::Engine engine)
 {
+    const QString department = withDepartment ? QStringLiteral(" AND Product.KeyCode = ?") : QString();
+    if (engine == ado::Engine::SQLite) {
+        // A database file seeks each item's live lines (at the location)
+        // through the item-and-location indexes, which carry the quantities:
+        // cheaper there than grouping every line and joining the groups.
+        const QString at = atLocation ? QStringLiteral(" AND %1.Warehouse = ?") : QString();
+        return QStringLiteral(
+                   "SELECT Product.ProductKey, Product.FullName, Product.InvDescription,"
+                   " COALESCE((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail"
+                   " WHERE ReceiverDetail.ProductKey = Product.ProductKey%1"
+                   " AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL)), 0)"
+                   " - COALESCE((SELECT Sum(InvoiceDetail.Quantity) FROM InvoiceDetail"
+                   " WHERE InvoiceDetail.ProductKey = Product.ProductKey%2"
+                   " AND (InvoiceDetail.Status = 0 OR InvoiceDetail.Status IS NULL)), 0) AS On_Hand,"
+                   " Product.YourCost, Product.ProdType"
+                   " FROM Product WHERE %3%4 ORDER BY Product.FullName, Product.ProductKey")
+            .arg(at.arg(QStringLiteral("ReceiverDetail")), at.arg(QStringLiteral("InvoiceDetail")), stockKinds, department);
+    }
     const QString at = atLocation ? QStringLiteral(" AND Warehouse = ?") : QString();
     return QStringLiteral(
                "SELECT Product.ProductKey, Product.FullName, Product.InvDescription,"
@@ -68,7 +86,7 @@ QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment)
                " LEFT JOIN (SELECT ProductKey, Sum(Quantity) AS Sum_Invoice FROM InvoiceDetail"
                " WHERE (Status = 0 OR Status IS NULL)%1 GROUP BY ProductKey) Outcome ON Outcome.ProductKey = Product.ProductKey"
                " WHERE %2%3 ORDER BY Product.FullName, Product.ProductKey")
-        .arg(at, stockKinds, withDepartment ? QStringLiteral(" AND Product.KeyCode = ?") : QString());
+        .arg(at, stockKinds, department);
 }
 
 QString AdjustmentDocument::expirationQuery(bool withDepartment)
@@ -111,7 +129,7 @@ void AdjustmentDocument::loadOnHand()
             params << warehouse << warehouse;
         if (withDepartment)
             params << department;
-        const ado::QueryResult r = conn->query(onHandQuery(warehouse > 0, withDepartment), params);
+        const ado::QueryResult r = conn->query(onHandQuery(warehouse > 0, withDepartment, conn->engine()), params);
         list.reserve(r.rows);
         for (qsizetype i = 0; i < r.rows; ++i) {
             AdjustmentRow row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/AdoTypes.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -80,9 +82,10 @@ public:
     Outcome save();
     int focusBox = -1;
 
-    // The on-hand query of a list (parameters: the location twice when one
-    // is chosen, then the department when one is chosen).
-    static QString onHandQuery(bool atLocation, bool withDepartment);
+    // The on-hand query of a list for a database kind (parameters: the
+    // location twice when one is chosen, then the department when one is
+    // chosen). Both kinds give the same rows.
+    static QString onHandQuery(bool atLocation, bool withDepartment, ado::Engine engine);
     static QString expirationQuery(bool withDepartment);
 
 private:

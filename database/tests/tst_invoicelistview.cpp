@@ -1,10 +1,11 @@
 // The invoice list's view (InvPay2) on both engines: the database file sums
-// each invoice's own payment lines, the server joins the grouped payments.
-// Both forms give the same rows, column for column, over random invoices and
-// payments (cancelled lines and payments, other kinds of payment lines, a
-// rate of 0, several payments of one invoice, lines without their payment),
-// filtered or whole; an older file's grouped text is replaced by the upgrade
-// with its rows kept.
+// each invoice's own payment lines in correlated subqueries, the server in one
+// lateral aggregate per invoice. Each form gives the rows of the plain form
+// that joins the payments grouped over every line, column for column, over
+// random invoices and payments (cancelled lines and payments, other kinds of
+// payment lines, a rate of 0, several payments of one invoice, lines without
+// their payment), filtered or whole; an older database's grouped text is
+// replaced by the upgrade with its rows kept.
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
@@ -102,13 +103,39 @@ QStringList invoiceListRows(const ado::ConnectionPtr &c, const QString &sql, con
     return rows;
 }
 
-// The other engine's text of InvPay2 as a view of its own.
-void createOtherInvoiceListForm(TestSupport::TestDatabase &db, const QString &name)
+// The database file's text of InvPay2 as a view of its own (it reads on
+// both engines).
+void createFileInvoiceListForm(TestSupport::TestDatabase &db, const QString &name)
 {
-    const ado::Engine other = db.isServer() ? ado::Engine::SQLite : ado::Engine::PostgreSQL;
-    QString text = ModuleSQL::viewText(QStringLiteral("InvPay2"), other);
+    QString text = ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::SQLite);
     text.replace(QStringLiteral("CREATE VIEW InvPay2 AS"), QStringLiteral("CREATE VIEW %1 AS").arg(name));
     db.connection()->executeScript(text);
+}
+
+// The plain form of the invoice list: the live payments of live payment
+// headers grouped by invoice over every line, joined to the invoices.
+QString groupedInvoiceListText(const QString &name)
+{
+    const QString divisor = QStringLiteral("(CASE WHEN Invoice.ExchangeRate IS NULL OR Invoice.ExchangeRate=0 THEN 1 "
+                                           "ELSE Invoice.ExchangeRate END)");
+    return QStringLiteral(
+               "CREATE VIEW %1 AS SELECT Invoice.InvKey, Invoice.InvNomer, Invoice.Date, Customer.FullName, "
+               "coalesce(Invoice.Total,0)-coalesce(Pay.Paid,0)/%2 AS BalanceDue, Invoice.Total, Currencies.CurrCode, "
+               "Pay.Paid/%2 AS Paid, Invoice.KeyCode, Invoice.OrdNomer, Status.StatusName, Invoice.Status, "
+               "Invoice.TxnType, Invoice.Customer, Customer.Email, Invoice.Statement, Invoice.Salesperson AS SalesPerson, "
+               "Invoice.Notes, Customer.Contact, Pay.DatePaid, Invoice.BillAddress1, Invoice.BillAddress2, "
+               "Invoice.BillAddress3, Invoice.BillAddress4, Invoice.BillAddress5, Invoice.ShipTo1, Invoice.ShipTo2, "
+               "Invoice.ShipTo3, Invoice.ShipTo4, Invoice.ShipTo5, Customer.Phone1, Customer.Phone2 "
+               "FROM (((Invoice LEFT JOIN (SELECT PaymentDetail.InvKey, "
+               "Sum(PaymentDetail.PaidAmount*Payment.ExchangeRate) AS Paid, Max(Payment.DatePaid) AS DatePaid "
+               "FROM PaymentDetail LEFT JOIN Payment ON PaymentDetail.PaymentNomer=Payment.PaymentNomer "
+               "WHERE PaymentDetail.Payment='Invoice' AND (PaymentDetail.Status=0 OR PaymentDetail.Status IS NULL) "
+               "AND (Payment.Status=0 OR Payment.Status IS NULL) GROUP BY PaymentDetail.InvKey) AS Pay "
+               "ON Invoice.InvKey=Pay.InvKey) "
+               "LEFT JOIN Customer ON Invoice.Customer=Customer.CustomerKey) "
+               "LEFT JOIN Status ON Invoice.Status=Status.StatusCode) "
+               "LEFT JOIN Currencies ON Invoice.CurrKey=Currencies.PKey")
+        .arg(name, divisor);
 }
 
 }
@@ -121,8 +148,8 @@ private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
     void bothFormsGiveTheSameRows_data();
     void bothFormsGiveTheSameRows();
-    void fileFormSeeksEachInvoice();
-    void upgradeReplacesGroupedFileText();
+    void filteredListSeeksEachInvoice();
+    void upgradeReplacesGroupedText();
 };
 
 void tst_InvoiceListView::bothFormsGiveTheSameRows_data()
@@ -146,13 +173,17 @@ void tst_InvoiceListView::bothFormsGiveTheSameRows()
     TestSupport::TestDatabase db(engine);
     makeInvoiceListDatabase(db);
     addRandomInvoicesAndPayments(db, seed);
-    createOtherInvoiceListForm(db, QStringLiteral("InvPay2Other"));
     ado::ConnectionPtr c = db.connection();
+    c->executeScript(groupedInvoiceListText(QStringLiteral("InvPay2Grouped")));
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ") + where + QStringLiteral(" ORDER BY InvKey");
     const QStringList own = invoiceListRows(c, sql.arg(QStringLiteral("InvPay2")));
-    const QStringList other = invoiceListRows(c, sql.arg(QStringLiteral("InvPay2Other")));
     QVERIFY(own.size() > 3);
-    QCOMPARE(own, other);
+    QCOMPARE(own, invoiceListRows(c, sql.arg(QStringLiteral("InvPay2Grouped"))));
+    if (db.isServer()) {
+        // The file's text on the server too: the two engines' forms agree.
+        createFileInvoiceListForm(db, QStringLiteral("InvPay2File"));
+        QCOMPARE(own, invoiceListRows(c, sql.arg(QStringLiteral("InvPay2File"))));
+    }
     // The fixture reaches the cases the forms could differ on: paid and
     // unpaid invoices, and payments made in part.
     if (where == QLatin1String("1=1")) {
@@ -161,29 +192,33 @@ void tst_InvoiceListView::bothFormsGiveTheSameRows()
     }
 }
 
-void tst_InvoiceListView::fileFormSeeksEachInvoice()
+void tst_InvoiceListView::filteredListSeeksEachInvoice()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    if (engine != QLatin1String("sqlite"))
-        QSKIP("the server keeps the grouped join");
     TestSupport::TestDatabase db(engine);
     makeInvoiceListDatabase(db);
     addRandomInvoicesAndPayments(db, 7);
     ado::ConnectionPtr c = db.connection();
-    c->executeScript(QStringLiteral("ANALYZE"));
-    const ado::QueryResult plan = c->query(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM InvPay2 WHERE Customer=? AND "
-                                                          "Date>=? AND Date<?"),
+    c->executeScript(db.isServer() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    const ado::QueryResult plan = c->query(QStringLiteral("EXPLAIN %1 SELECT * FROM InvPay2 WHERE Customer=? AND "
+                                                          "Date>=? AND Date<?")
+                                               .arg(db.isServer() ? QString() : QStringLiteral("QUERY PLAN")),
                                            {5, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")});
     QStringList steps;
     for (qsizetype i = 0; i < plan.rows; ++i)
         steps << plan.value(i, int(plan.columns.size()) - 1).toString();
     const QString text = steps.join(QLatin1Char('\n'));
     // No pass over every payment line: the lines are sought by invoice.
-    QVERIFY2(!text.contains(QLatin1String("SCAN PaymentDetail")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("SEARCH PaymentDetail USING INDEX Ind_PaymentDetail_InvKey")), qPrintable(text));
+    if (db.isServer()) {
+        QVERIFY2(!text.contains(QLatin1String("Seq Scan on paymentdetail")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("ind_paymentdetail_invkey")), qPrintable(text));
+    } else {
+        QVERIFY2(!text.contains(QLatin1String("SCAN PaymentDetail")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("SEARCH PaymentDetail USING INDEX Ind_PaymentDetail_InvKey")), qPrintable(text));
+    }
 }
 
-void tst_InvoiceListView::upgradeReplacesGroupedFileText()
+void tst_InvoiceListView::upgradeReplacesGroupedText()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
@@ -192,19 +227,21 @@ void tst_InvoiceListView::upgradeReplacesGroupedFileText()
     ado::ConnectionPtr c = db.connection();
     const QString sql = QStringLiteral("SELECT * FROM InvPay2 ORDER BY InvKey");
     const QStringList before = invoiceListRows(c, sql);
-    if (!db.isServer()) {
-        // A file of the previous version: the grouped text.
-        c->executeScript(QStringLiteral("DROP VIEW InvPay2; ")
-                         + ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::PostgreSQL));
-    }
+    // A database of the previous version: the grouped text.
+    c->executeScript(QStringLiteral("DROP VIEW InvPay2; ") + groupedInvoiceListText(QStringLiteral("InvPay2")));
+    ModuleSQL::ClearSchemaUpgraded();
     ModuleSQL::UpgradeSchemaOn(c);
     const QString stored = db.isServer()
         ? c->scalar(QStringLiteral("SELECT definition FROM pg_views WHERE viewname='invpay2'")).toString()
         : c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='InvPay2'")).toString();
     if (db.isServer())
-        QVERIFY2(stored.contains(QLatin1String("paymentdetaili2"), Qt::CaseInsensitive), qPrintable(stored));
+        QVERIFY2(stored.contains(QLatin1String("lateral"), Qt::CaseInsensitive), qPrintable(stored));
     else
         QCOMPARE(stored, ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::SQLite));
+    QCOMPARE(invoiceListRows(c, sql), before);
+    // A second upgrade leaves today's text as it is.
+    ModuleSQL::ClearSchemaUpgraded();
+    ModuleSQL::UpgradeSchemaOn(c);
     QCOMPARE(invoiceListRows(c, sql), before);
 }
 

@@ -822,6 +822,17 @@ void Upgrader::closingSteps()
                     replaceGuarded(v);
             }
         });
+    } else {
+        // Server databases made before the invoice list read each invoice's
+        // own payment lines (a lateral aggregate) joined the payments grouped
+        // over every line; the server keeps its own wording of a view's text,
+        // so the older form is told by the missing lateral join.
+        guarded([&] {
+            const QVariant stored = m_conn->scalar(QStringLiteral(
+                "SELECT definition FROM pg_catalog.pg_views WHERE schemaname=current_schema() AND viewname='invpay2'"));
+            if (!stored.isNull() && !stored.toString().contains(QLatin1String("lateral"), Qt::CaseInsensitive))
+                replaceGuarded(QStringLiteral("InvPay2"));
+        });
     }
 
     // Step 28: seed rows.

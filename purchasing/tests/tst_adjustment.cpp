@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableView>
 #include <QtTest>
 
@@ -134,6 +135,8 @@ private slots:
 
     void onHandLists_data();
     void onHandLists();
+    void onHandFormsAgree_data();
+    void onHandFormsAgree();
     void differencesSavedAsReceiptLines();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
@@ -175,6 +178,81 @@ void TestAdjustment::onHandLists()
     QTEST(adjustListed(a.d), "rows");
     if (expiration)
         QVERIFY(a.d.warehouse > 0);
+}
+
+void TestAdjustment::onHandFormsAgree_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("atLocation");
+    QTest::addColumn<bool>("withDepartment");
+    QTest::newRow("all locations") << 1u << false << false;
+    QTest::newRow("one location") << 2u << true << false;
+    QTest::newRow("one location, one department") << 3u << true << true;
+    QTest::newRow("all locations, one department") << 4u << false << true;
+}
+
+// The database file's form (each item's lines sought) and the server's form
+// (every line grouped, the groups joined) give the same rows in the same
+// order, each run on the engine at hand, over random items and lines: every
+// kind, live, waiting, cancelled and unset statuses, three locations, items
+// of equal names, items without lines.
+void TestAdjustment::onHandFormsAgree()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(quint32, seed);
+    QFETCH(bool, atLocation);
+    QFETCH(bool, withDepartment);
+    AdjustFixture f(engine);
+    QRandomGenerator random(seed);
+    const ado::ConnectionPtr c = f.fx.connection();
+    const QList<int> kinds = {0, 1, 2, 2, 2, 3, 4, 5, 12};
+    const QVariantList statuses = {0, 0, 0, 1, 2, QVariant()};
+    c->BeginTrans();
+    for (int p = 100; p < 160; ++p)
+        c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, "
+                                  "ProdType, YourCost, KeyCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {p, QStringLiteral("R%1").arg(p), QStringLiteral("R%1").arg(p),
+                    QStringLiteral("Item %1").arg(random.bounded(40)), QStringLiteral("Random %1").arg(p),
+                    kinds.at(random.bounded(int(kinds.size()))), random.bounded(10000) / 100.0,
+                    random.bounded(2) ? QStringLiteral("Hardware") : QStringLiteral("Garden")});
+    for (int l = 0; l < 400; ++l) {
+        c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, "
+                                  "Warehouse, Status) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {1000 + l, QStringLiteral("RR%1").arg(l / 5), 100 + random.bounded(70), random.bounded(2000) / 100.0,
+                    random.bounded(3) + 1, statuses.at(random.bounded(int(statuses.size())))});
+        c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {1000 + l, QStringLiteral("RI%1").arg(l / 5), 100 + random.bounded(70), random.bounded(800) / 100.0,
+                    random.bounded(3) + 1, statuses.at(random.bounded(int(statuses.size())))});
+    }
+    c->CommitTrans();
+    QVariantList params;
+    if (atLocation)
+        params << 2 << 2;
+    if (withDepartment)
+        params << QStringLiteral("Hardware");
+    const auto listed = [&](ado::Engine form) {
+        const ado::QueryResult r = c->query(AdjustmentDocument::onHandQuery(atLocation, withDepartment, form), params);
+        QStringList out;
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            QStringList cells;
+            for (int col = 0; col < int(r.columns.size()); ++col)
+                cells << (r.value(i, col).typeId() == QMetaType::Double ? QString::number(r.value(i, col).toDouble(), 'f', 6)
+                                                                        : r.value(i, col).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList file = listed(ado::Engine::SQLite);
+    QVERIFY(file.size() > 10);
+    QCOMPARE(file, listed(ado::Engine::PostgreSQL));
+    // Some items hold stock, some are short, some have no line at all.
+    int positive = 0, negative = 0, zero = 0;
+    for (const QString &row : file) {
+        const double onHand = row.section(QLatin1Char('|'), 3, 3).toDouble();
+        (onHand > 0 ? positive : onHand < 0 ? negative : zero)++;
+    }
+    QVERIFY2(positive > 0 && negative > 0 && zero > 0, qPrintable(file.join(QLatin1Char('\n'))));
 }
 
 void TestAdjustment::differencesSavedAsReceiptLines()
