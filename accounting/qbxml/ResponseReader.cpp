@@ -1,23 +1,26 @@
 #include "accounting/qbxml/ResponseReader.h"
 
+#include "accounting/qbxml/ResponseTokenizer.h"
+
 #include <QHash>
 #include <QStringView>
-#include <QXmlStreamReader>
 #include <array>
 
 namespace modQuickBooks {
 
 namespace {
 
-using Token = QXmlStreamReader::TokenType;
+using Token = ResponseTokenizer::Token;
 
-// A stream reader that refuses document types, entity references, deep
-// nesting and (before it starts) oversized text. Every token of a response
-// passes through next(), so the checks hold wherever the caller is reading.
+// The response tokenizer with the caps: it refuses document types, deep
+// nesting and (before it starts) oversized text; the tokenizer itself refuses
+// entity references other than the predefined ones. Every token of a
+// response passes through next(), so the checks hold wherever the caller is
+// reading.
 class GuardedXml
 {
 public:
-    GuardedXml(const QString &text, const ReadLimits &limits) : m_limits(limits)
+    GuardedXml(const QString &text, const ReadLimits &limits) : m_in(text), m_limits(limits)
     {
         if (text.size() > limits.maxCharacters) {
             m_reason = QStringLiteral("The response is %1 characters long; responses longer than %2 characters "
@@ -25,16 +28,14 @@ public:
                            .arg(text.size())
                            .arg(limits.maxCharacters);
             m_failed = true;
-            return;
         }
-        m_in.addData(text);
     }
 
     Token next()
     {
         if (m_failed)
             return Token::Invalid;
-        const Token t = m_in.readNext();
+        const Token t = m_in.next();
         switch (t) {
         case Token::StartElement:
             if (++m_depth > m_limits.maxDepth)
@@ -49,10 +50,6 @@ public:
             fail(QStringLiteral("The response declares a document type. Responses of the accounting package "
                                 "never do, and a declaration can make a reader fetch other files, so the "
                                 "response is not read."));
-            break;
-        case Token::EntityReference:
-            fail(QStringLiteral("The response refers to the entity \"%1\", which is not read.")
-                     .arg(m_in.name().toString()));
             break;
         case Token::Invalid:
             m_failed = true;
@@ -72,20 +69,33 @@ public:
     bool failed() const { return m_failed; }
     const QString &reason() const { return m_reason; }
     QStringView name() const { return m_in.name(); }
-    QXmlStreamAttributes attributes() const { return m_in.attributes(); }
-    QStringView text() const { return m_in.text(); }
-    bool isWhitespace() const { return m_in.isWhitespace(); }
+    QString attribute(QStringView name) const { return m_in.attribute(name); }
 
     // Reads the text of the current element to its end: the text of all its
     // descendants joined, leaving out the blanks that only lay out child elements.
     QString elementText()
     {
+        Token t = next();
+        if (t == Token::EndElement)
+            return QString();
         QString all;
         QString inked;
+        if (t == Token::Characters) {
+            // Most fields are one text: copied once, straight from the token.
+            // The tokenizer keeps a text until the second text after it, so
+            // the first one is still there whatever comes next.
+            const QStringView first = m_in.text();
+            const bool blank = m_in.isWhitespace();
+            t = next();
+            if (t == Token::EndElement)
+                return first.toString();
+            all = first.toString();
+            if (!blank)
+                inked = all;
+        }
         bool hasChild = false;
         int depth = 0;
-        for (;;) {
-            const Token t = next();
+        for (;; t = next()) {
             if (t == Token::Characters) {
                 all += m_in.text();
                 if (!m_in.isWhitespace())
@@ -147,17 +157,16 @@ private:
         m_reason = reason;
     }
 
-    QXmlStreamReader m_in;
+    ResponseTokenizer m_in;
     ReadLimits m_limits;
     int m_depth = 0;
     bool m_failed = false;
     QString m_reason;
 };
 
-ResponseStatus readStatus(const QXmlStreamAttributes &a)
+ResponseStatus readStatus(const GuardedXml &xml)
 {
-    return {a.value(QLatin1String("statusCode")).toString(), a.value(QLatin1String("statusSeverity")).toString(),
-            a.value(QLatin1String("statusMessage")).toString()};
+    return {xml.attribute(u"statusCode"), xml.attribute(u"statusSeverity"), xml.attribute(u"statusMessage")};
 }
 
 double numberOrZero(const QString &text)
@@ -1280,7 +1289,7 @@ QueryReadResult readQueryResponse(const QString &response, int kind, QbCollectio
         if (xml.next() != Token::StartElement || !collecting || xml.name() != responseName)
             continue;
         sawResponse = true;
-        const ResponseStatus status = readStatus(xml.attributes());
+        const ResponseStatus status = readStatus(xml);
         if (status.code != QLatin1String("0")) {
             collecting = false;
             result.outcome = ReadOutcome::StatusStopped;
@@ -1329,7 +1338,7 @@ AddResponseResult readAddResponse(const QString &response, const QString &reques
         if (xml.next() != Token::StartElement || sawResponse || xml.name() != responseName)
             continue;
         sawResponse = true;
-        result.status = readStatus(xml.attributes());
+        result.status = readStatus(xml);
         xml.children([&](QStringView) {
             xml.children([&](QStringView grandChild) {
                 if (!found && grandChild == field) {
