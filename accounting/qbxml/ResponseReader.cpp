@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringView>
 #include <array>
+#include <atomic>
+#include <vector>
 
 namespace modQuickBooks {
 
@@ -75,20 +77,33 @@ public:
     // descendants joined, leaving out the blanks that only lay out child elements.
     QString elementText()
     {
+        QString none;
+        return elementText(none);
+    }
+
+    // The same, sharing `last` (and keeping the text there) when a field's
+    // single text equals it: the records of an answer repeat many values
+    // (accounts, tax codes, prices, flags), and a shared value costs no
+    // memory of its own.
+    QString elementText(QString &last)
+    {
         Token t = next();
         if (t == Token::EndElement)
             return QString();
         QString all;
         QString inked;
         if (t == Token::Characters) {
-            // Most fields are one text: copied once, straight from the token.
-            // The tokenizer keeps a text until the second text after it, so
-            // the first one is still there whatever comes next.
+            // Most fields are one text: copied at most once, straight from
+            // the token. The tokenizer keeps a text until the second text
+            // after it, so the first one is still there whatever comes next.
             const QStringView first = m_in.text();
             const bool blank = m_in.isWhitespace();
             t = next();
-            if (t == Token::EndElement)
-                return first.toString();
+            if (t == Token::EndElement) {
+                if (last.isNull() || QStringView(last) != first)
+                    last = first.toString();
+                return last;
+            }
             all = first.toString();
             if (!blank)
                 inked = all;
@@ -186,7 +201,17 @@ struct Field
     QString T::*second = nullptr;  // Ref: the FullName property
     int address = 0;               // Address: which address (0 bill, 1 ship)
     int special = 0;               // Special: what the record's reader does
+    int slot = 0;                  // first of the field's places for its last values
 };
+
+// Places for the last value of each field of every table (a Ref takes two, an
+// Address eight), handed out as the tables are built.
+std::atomic<int> fieldSlots{0};
+
+int takeSlots(int count)
+{
+    return fieldSlots.fetch_add(count);
+}
 
 template <class T>
 using FieldTable = QHash<QStringView, Field<T>>;
@@ -194,22 +219,22 @@ using FieldTable = QHash<QStringView, Field<T>>;
 template <class T>
 Field<T> text(QString T::*p)
 {
-    return {Field<T>::Text, p, nullptr, 0, 0};
+    return {Field<T>::Text, p, nullptr, 0, 0, takeSlots(1)};
 }
 template <class T>
 Field<T> ref(QString T::*id, QString T::*name)
 {
-    return {Field<T>::Ref, id, name, 0, 0};
+    return {Field<T>::Ref, id, name, 0, 0, takeSlots(2)};
 }
 template <class T>
 Field<T> address(int which)
 {
-    return {Field<T>::Address, nullptr, nullptr, which, 0};
+    return {Field<T>::Address, nullptr, nullptr, which, 0, takeSlots(8)};
 }
 template <class T>
 Field<T> special(int code)
 {
-    return {Field<T>::Special, nullptr, nullptr, 0, code};
+    return {Field<T>::Special, nullptr, nullptr, 0, code, takeSlots(2)};
 }
 
 // The eight properties of an address, in the order Addr1 to Addr4, City,
@@ -783,26 +808,34 @@ public:
     }
 
 private:
+    // The last value read into a field's place (see elementText).
+    QString &last(int slot)
+    {
+        if (size_t(slot) >= m_last.size())
+            m_last.resize(size_t(fieldSlots.load()));
+        return m_last[size_t(slot)];
+    }
+
     template <class T>
-    void readRef(T &record, QString T::*id, QString T::*name)
+    void readRef(T &record, QString T::*id, QString T::*name, int slot)
     {
         m_xml.children([&](QStringView child) {
             if (child == u"ListID")
-                record.*id = m_xml.elementText();
+                record.*id = m_xml.elementText(last(slot));
             else if (child == u"FullName")
-                record.*name = m_xml.elementText();
+                record.*name = m_xml.elementText(last(slot + 1));
             else
                 m_xml.skip();
         });
     }
 
     template <class T>
-    void readAddress(T &record, const AddressProps<T> &props)
+    void readAddress(T &record, const AddressProps<T> &props, int slot)
     {
         m_xml.children([&](QStringView child) {
             for (int i = 0; i < 8; ++i) {
                 if (child == addressChildren[size_t(i)]) {
-                    record.*(props[size_t(i)]) = m_xml.elementText();
+                    record.*(props[size_t(i)]) = m_xml.elementText(last(slot + i));
                     return;
                 }
             }
@@ -824,18 +857,19 @@ private:
             const Field<T> &f = *it;
             switch (f.kind) {
             case Field<T>::Text:
-                record.*(f.first) = m_xml.elementText();
+                record.*(f.first) = m_xml.elementText(last(f.slot));
                 break;
             case Field<T>::Ref:
-                readRef(record, f.first, f.second);
+                readRef(record, f.first, f.second, f.slot);
                 break;
             case Field<T>::Address:
                 if (addresses)
-                    readAddress(record, addresses[f.address]);
+                    readAddress(record, addresses[f.address], f.slot);
                 else
                     m_xml.skip();
                 break;
             case Field<T>::Special:
+                m_specialSlot = f.slot;
                 onSpecial(f.special, record, child);
                 break;
             }
@@ -889,13 +923,21 @@ private:
     template <class L>
     void itemRefRule(L &line)
     {
+        const int slot = m_specialSlot;
         m_xml.children([&](QStringView child) {
-            if (child == u"ListID")
-                line.ItemID = m_xml.elementText();
-            else if (child == u"FullName")
-                line.ItemName = LeafName(m_xml.elementText());
-            else
+            if (child == u"ListID") {
+                line.ItemID = m_xml.elementText(last(slot));
+            } else if (child == u"FullName") {
+                QString &leaf = last(slot + 1);
+                const QString fullName = m_xml.elementText();
+                const qsizetype colon = fullName.lastIndexOf(QLatin1Char(':'));
+                const QStringView leafText = colon < 0 ? QStringView(fullName) : QStringView(fullName).mid(colon + 1);
+                if (leaf.isNull() || QStringView(leaf) != leafText)
+                    leaf = colon < 0 ? fullName : leafText.toString();
+                line.ItemName = leaf;
+            } else {
                 m_xml.skip();
+            }
         });
     }
 
@@ -905,7 +947,7 @@ private:
     {
         switch (code) {
         case AmountRule:
-            amountRule(line, m_xml.elementText());
+            amountRule(line, m_xml.elementText(last(m_specialSlot)));
             return true;
         case RatePercentRule:
             ratePercentRule(line, m_xml.elementText());
@@ -980,15 +1022,16 @@ private:
             const Field<L> &f = *it;
             switch (f.kind) {
             case Field<L>::Text:
-                (*group).*(f.first) = m_xml.elementText();
+                (*group).*(f.first) = m_xml.elementText(last(f.slot));
                 break;
             case Field<L>::Ref:
-                readRef(*group, f.first, f.second);
+                readRef(*group, f.first, f.second, f.slot);
                 break;
             case Field<L>::Address:
                 m_xml.skip();
                 break;
             case Field<L>::Special:
+                m_specialSlot = f.slot;
                 switch (f.special) {
                 case GroupLineId:
                     groupId = m_xml.elementText();
@@ -1039,7 +1082,9 @@ private:
     {
         static const AddressProps<Item> *noAddresses = nullptr;
         auto item = std::make_shared<Item>();
-        item->ItemType = elementName.toString();
+        if (QStringView(m_lastItemType) != elementName)
+            m_lastItemType = elementName.toString();
+        item->ItemType = m_lastItemType;
         readRecord(*item, itemFields(), noAddresses, [&](int code, Item &it, QStringView) {
             switch (code) {
             case SalesOrPurchase:
@@ -1206,6 +1251,9 @@ private:
     QbCollections &m_c;
     const RandomSource &m_random;
     int m_componentCounter = 0;
+    std::vector<QString> m_last;
+    int m_specialSlot = 0; // the slot of the Special field being read
+    QString m_lastItemType;
 };
 
 // Empties the collections a query kind replaces.
