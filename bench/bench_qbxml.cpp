@@ -4,11 +4,13 @@
 // against the yardstick run alongside: xmllint --stream --noout on the same
 // files (a streaming well-formedness check that builds nothing). Compare the
 // real times of each pair; the answers are read from text in memory, as they
-// come from the request processor, xmllint reads the file. A third figure per
-// answer, Qt's stream reader walking the tokens and building nothing, shows
-// how much of the reading is the tokenizer itself.
+// come from the request processor, xmllint reads the file. Two more figures
+// per answer show what the tokenizing alone costs: the response tokenizer
+// walking the tokens and building nothing, and Qt's stream reader doing the
+// same at its fastest (UTF-8 bytes, no namespace processing).
 
 #include "accounting/qbxml/ResponseReader.h"
+#include "accounting/qbxml/ResponseTokenizer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,7 @@ QString invoicesAnswer()
 struct Answer
 {
     QString text;
+    QByteArray utf8;
     QString path;
 };
 
@@ -103,8 +106,9 @@ const Answer &answer(int which)
         a.text = which == 0 ? itemsAnswer() : invoicesAnswer();
         a.path = folder().filePath(which == 0 ? QStringLiteral("items.xml") : QStringLiteral("invoices.xml"));
         QFile f(a.path);
+        a.utf8 = a.text.toUtf8();
         if (f.open(QIODevice::WriteOnly))
-            f.write(a.text.toUtf8());
+            f.write(a.utf8);
     }
     return a;
 }
@@ -140,7 +144,24 @@ void tokens(benchmark::State &state, int which)
 {
     const Answer &a = answer(which);
     for (auto _ : state) {
-        QXmlStreamReader in(a.text);
+        modQuickBooks::ResponseTokenizer in(a.text);
+        qsizetype n = 0;
+        while (!in.atEnd()) {
+            in.next();
+            ++n;
+        }
+        if (in.hasError())
+            state.SkipWithError("not well-formed");
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void qtTokens(benchmark::State &state, int which)
+{
+    const Answer &a = answer(which);
+    for (auto _ : state) {
+        QXmlStreamReader in(a.utf8);
+        in.setNamespaceProcessing(false);
         qsizetype n = 0;
         while (!in.atEnd()) {
             in.readNext();
@@ -154,16 +175,20 @@ void tokens(benchmark::State &state, int which)
 
 void BM_ParseItems20k(benchmark::State &state) { parse(state, 0, 4, 20000); }
 void BM_XmllintItems20k(benchmark::State &state) { xmllint(state, 0); }
-void BM_QtTokensItems20k(benchmark::State &state) { tokens(state, 0); }
+void BM_TokensItems20k(benchmark::State &state) { tokens(state, 0); }
+void BM_QtTokensItems20k(benchmark::State &state) { qtTokens(state, 0); }
 void BM_ParseInvoiceLines50k(benchmark::State &state) { parse(state, 1, 8, 50000); }
 void BM_XmllintInvoiceLines50k(benchmark::State &state) { xmllint(state, 1); }
-void BM_QtTokensInvoiceLines50k(benchmark::State &state) { tokens(state, 1); }
+void BM_TokensInvoiceLines50k(benchmark::State &state) { tokens(state, 1); }
+void BM_QtTokensInvoiceLines50k(benchmark::State &state) { qtTokens(state, 1); }
 
 BENCHMARK(BM_ParseItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TokensItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtTokensItems20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XmllintInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TokensInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtTokensInvoiceLines50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }

@@ -293,6 +293,40 @@ ReadOutcome checkNumbers(const DocumentFile &file, QString *why)
     return ReadOutcome::Read;
 }
 
+// A read-only view of a device that ends after `cap` bytes and one more.
+class CappedDevice : public QIODevice
+{
+public:
+    CappedDevice(QIODevice &source, qint64 cap) : m_source(source), m_cap(cap) {}
+    bool isSequential() const override { return true; }
+    // Reads what is left (up to the cap); true when the source holds more than the cap.
+    bool drainOver()
+    {
+        char piece[16384];
+        while (m_read <= m_cap && readData(piece, sizeof piece) > 0) {
+        }
+        return m_read > m_cap;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 room = m_cap + 1 - m_read;
+        if (room <= 0)
+            return 0;
+        const qint64 n = m_source.read(data, qMin(maxSize, room));
+        if (n > 0)
+            m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+    qint64 m_cap;
+    qint64 m_read = 0;
+};
+
 ReadOutcome readStream(QXmlStreamReader &in, DocumentFile &out, QString *why)
 {
     out = DocumentFile{};
@@ -349,7 +383,24 @@ ReadOutcome readDocumentFile(const QString &path, DocumentFile &out, QString *wh
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadOutcome::Unreadable;
-    return readDocumentText(file.read(MaxDocumentFileBytes + 1), out, why);
+    // The reader takes the file a piece at a time (no copy of the whole file
+    // in memory), through a device that ends after the cap and one byte more:
+    // a file that grows while it is read, or a device without a size, is
+    // still refused as too large, whatever the reading made of it.
+    CappedDevice capped(file, MaxDocumentFileBytes);
+    capped.open(QIODevice::ReadOnly);
+    QXmlStreamReader in(&capped);
+    DocumentFile read;
+    const ReadOutcome outcome = readStream(in, read, why);
+    if (capped.drainOver()) {
+        if (why)
+            *why = QStringLiteral("This file is too large to be a document file (%1 bytes; at most %2 bytes are read).")
+                       .arg(MaxDocumentFileBytes + 1)
+                       .arg(MaxDocumentFileBytes);
+        return ReadOutcome::TooLarge;
+    }
+    out = std::move(read);
+    return outcome;
 }
 
 }

@@ -1,23 +1,28 @@
 #include "accounting/qbxml/ResponseReader.h"
 
+#include "accounting/qbxml/ResponseTokenizer.h"
+
 #include <QHash>
 #include <QStringView>
-#include <QXmlStreamReader>
 #include <array>
+#include <atomic>
+#include <vector>
 
 namespace modQuickBooks {
 
 namespace {
 
-using Token = QXmlStreamReader::TokenType;
+using Token = ResponseTokenizer::Token;
 
-// A stream reader that refuses document types, entity references, deep
-// nesting and (before it starts) oversized text. Every token of a response
-// passes through next(), so the checks hold wherever the caller is reading.
+// The response tokenizer with the caps: it refuses document types, deep
+// nesting and (before it starts) oversized text; the tokenizer itself refuses
+// entity references other than the predefined ones. Every token of a
+// response passes through next(), so the checks hold wherever the caller is
+// reading.
 class GuardedXml
 {
 public:
-    GuardedXml(const QString &text, const ReadLimits &limits) : m_limits(limits)
+    GuardedXml(const QString &text, const ReadLimits &limits) : m_in(text), m_limits(limits)
     {
         if (text.size() > limits.maxCharacters) {
             m_reason = QStringLiteral("The response is %1 characters long; responses longer than %2 characters "
@@ -25,16 +30,14 @@ public:
                            .arg(text.size())
                            .arg(limits.maxCharacters);
             m_failed = true;
-            return;
         }
-        m_in.addData(text);
     }
 
     Token next()
     {
         if (m_failed)
             return Token::Invalid;
-        const Token t = m_in.readNext();
+        const Token t = m_in.next();
         switch (t) {
         case Token::StartElement:
             if (++m_depth > m_limits.maxDepth)
@@ -49,10 +52,6 @@ public:
             fail(QStringLiteral("The response declares a document type. Responses of the accounting package "
                                 "never do, and a declaration can make a reader fetch other files, so the "
                                 "response is not read."));
-            break;
-        case Token::EntityReference:
-            fail(QStringLiteral("The response refers to the entity \"%1\", which is not read.")
-                     .arg(m_in.name().toString()));
             break;
         case Token::Invalid:
             m_failed = true;
@@ -72,20 +71,46 @@ public:
     bool failed() const { return m_failed; }
     const QString &reason() const { return m_reason; }
     QStringView name() const { return m_in.name(); }
-    QXmlStreamAttributes attributes() const { return m_in.attributes(); }
-    QStringView text() const { return m_in.text(); }
-    bool isWhitespace() const { return m_in.isWhitespace(); }
+    QString attribute(QStringView name) const { return m_in.attribute(name); }
 
     // Reads the text of the current element to its end: the text of all its
     // descendants joined, leaving out the blanks that only lay out child elements.
     QString elementText()
     {
+        QString none;
+        return elementText(none);
+    }
+
+    // The same, sharing `last` (and keeping the text there) when a field's
+    // single text equals it: the records of an answer repeat many values
+    // (accounts, tax codes, prices, flags), and a shared value costs no
+    // memory of its own.
+    QString elementText(QString &last)
+    {
+        Token t = next();
+        if (t == Token::EndElement)
+            return QString();
         QString all;
         QString inked;
+        if (t == Token::Characters) {
+            // Most fields are one text: copied at most once, straight from
+            // the token. The tokenizer keeps a text until the second text
+            // after it, so the first one is still there whatever comes next.
+            const QStringView first = m_in.text();
+            const bool blank = m_in.isWhitespace();
+            t = next();
+            if (t == Token::EndElement) {
+                if (last.isNull() || QStringView(last) != first)
+                    last = first.toString();
+                return last;
+            }
+            all = first.toString();
+            if (!blank)
+                inked = all;
+        }
         bool hasChild = false;
         int depth = 0;
-        for (;;) {
-            const Token t = next();
+        for (;; t = next()) {
             if (t == Token::Characters) {
                 all += m_in.text();
                 if (!m_in.isWhitespace())
@@ -147,17 +172,16 @@ private:
         m_reason = reason;
     }
 
-    QXmlStreamReader m_in;
+    ResponseTokenizer m_in;
     ReadLimits m_limits;
     int m_depth = 0;
     bool m_failed = false;
     QString m_reason;
 };
 
-ResponseStatus readStatus(const QXmlStreamAttributes &a)
+ResponseStatus readStatus(const GuardedXml &xml)
 {
-    return {a.value(QLatin1String("statusCode")).toString(), a.value(QLatin1String("statusSeverity")).toString(),
-            a.value(QLatin1String("statusMessage")).toString()};
+    return {xml.attribute(u"statusCode"), xml.attribute(u"statusSeverity"), xml.attribute(u"statusMessage")};
 }
 
 double numberOrZero(const QString &text)
@@ -177,7 +201,17 @@ struct Field
     QString T::*second = nullptr;  // Ref: the FullName property
     int address = 0;               // Address: which address (0 bill, 1 ship)
     int special = 0;               // Special: what the record's reader does
+    int slot = 0;                  // first of the field's places for its last values
 };
+
+// Places for the last value of each field of every table (a Ref takes two, an
+// Address eight), handed out as the tables are built.
+std::atomic<int> fieldSlots{0};
+
+int takeSlots(int count)
+{
+    return fieldSlots.fetch_add(count);
+}
 
 template <class T>
 using FieldTable = QHash<QStringView, Field<T>>;
@@ -185,22 +219,22 @@ using FieldTable = QHash<QStringView, Field<T>>;
 template <class T>
 Field<T> text(QString T::*p)
 {
-    return {Field<T>::Text, p, nullptr, 0, 0};
+    return {Field<T>::Text, p, nullptr, 0, 0, takeSlots(1)};
 }
 template <class T>
 Field<T> ref(QString T::*id, QString T::*name)
 {
-    return {Field<T>::Ref, id, name, 0, 0};
+    return {Field<T>::Ref, id, name, 0, 0, takeSlots(2)};
 }
 template <class T>
 Field<T> address(int which)
 {
-    return {Field<T>::Address, nullptr, nullptr, which, 0};
+    return {Field<T>::Address, nullptr, nullptr, which, 0, takeSlots(8)};
 }
 template <class T>
 Field<T> special(int code)
 {
-    return {Field<T>::Special, nullptr, nullptr, 0, code};
+    return {Field<T>::Special, nullptr, nullptr, 0, code, takeSlots(2)};
 }
 
 // The eight properties of an address, in the order Addr1 to Addr4, City,
@@ -774,26 +808,34 @@ public:
     }
 
 private:
+    // The last value read into a field's place (see elementText).
+    QString &last(int slot)
+    {
+        if (size_t(slot) >= m_last.size())
+            m_last.resize(size_t(fieldSlots.load()));
+        return m_last[size_t(slot)];
+    }
+
     template <class T>
-    void readRef(T &record, QString T::*id, QString T::*name)
+    void readRef(T &record, QString T::*id, QString T::*name, int slot)
     {
         m_xml.children([&](QStringView child) {
             if (child == u"ListID")
-                record.*id = m_xml.elementText();
+                record.*id = m_xml.elementText(last(slot));
             else if (child == u"FullName")
-                record.*name = m_xml.elementText();
+                record.*name = m_xml.elementText(last(slot + 1));
             else
                 m_xml.skip();
         });
     }
 
     template <class T>
-    void readAddress(T &record, const AddressProps<T> &props)
+    void readAddress(T &record, const AddressProps<T> &props, int slot)
     {
         m_xml.children([&](QStringView child) {
             for (int i = 0; i < 8; ++i) {
                 if (child == addressChildren[size_t(i)]) {
-                    record.*(props[size_t(i)]) = m_xml.elementText();
+                    record.*(props[size_t(i)]) = m_xml.elementText(last(slot + i));
                     return;
                 }
             }
@@ -815,18 +857,19 @@ private:
             const Field<T> &f = *it;
             switch (f.kind) {
             case Field<T>::Text:
-                record.*(f.first) = m_xml.elementText();
+                record.*(f.first) = m_xml.elementText(last(f.slot));
                 break;
             case Field<T>::Ref:
-                readRef(record, f.first, f.second);
+                readRef(record, f.first, f.second, f.slot);
                 break;
             case Field<T>::Address:
                 if (addresses)
-                    readAddress(record, addresses[f.address]);
+                    readAddress(record, addresses[f.address], f.slot);
                 else
                     m_xml.skip();
                 break;
             case Field<T>::Special:
+                m_specialSlot = f.slot;
                 onSpecial(f.special, record, child);
                 break;
             }
@@ -880,13 +923,21 @@ private:
     template <class L>
     void itemRefRule(L &line)
     {
+        const int slot = m_specialSlot;
         m_xml.children([&](QStringView child) {
-            if (child == u"ListID")
-                line.ItemID = m_xml.elementText();
-            else if (child == u"FullName")
-                line.ItemName = LeafName(m_xml.elementText());
-            else
+            if (child == u"ListID") {
+                line.ItemID = m_xml.elementText(last(slot));
+            } else if (child == u"FullName") {
+                QString &leaf = last(slot + 1);
+                const QString fullName = m_xml.elementText();
+                const qsizetype colon = fullName.lastIndexOf(QLatin1Char(':'));
+                const QStringView leafText = colon < 0 ? QStringView(fullName) : QStringView(fullName).mid(colon + 1);
+                if (leaf.isNull() || QStringView(leaf) != leafText)
+                    leaf = colon < 0 ? fullName : leafText.toString();
+                line.ItemName = leaf;
+            } else {
                 m_xml.skip();
+            }
         });
     }
 
@@ -896,7 +947,7 @@ private:
     {
         switch (code) {
         case AmountRule:
-            amountRule(line, m_xml.elementText());
+            amountRule(line, m_xml.elementText(last(m_specialSlot)));
             return true;
         case RatePercentRule:
             ratePercentRule(line, m_xml.elementText());
@@ -971,15 +1022,16 @@ private:
             const Field<L> &f = *it;
             switch (f.kind) {
             case Field<L>::Text:
-                (*group).*(f.first) = m_xml.elementText();
+                (*group).*(f.first) = m_xml.elementText(last(f.slot));
                 break;
             case Field<L>::Ref:
-                readRef(*group, f.first, f.second);
+                readRef(*group, f.first, f.second, f.slot);
                 break;
             case Field<L>::Address:
                 m_xml.skip();
                 break;
             case Field<L>::Special:
+                m_specialSlot = f.slot;
                 switch (f.special) {
                 case GroupLineId:
                     groupId = m_xml.elementText();
@@ -1030,7 +1082,9 @@ private:
     {
         static const AddressProps<Item> *noAddresses = nullptr;
         auto item = std::make_shared<Item>();
-        item->ItemType = elementName.toString();
+        if (QStringView(m_lastItemType) != elementName)
+            m_lastItemType = elementName.toString();
+        item->ItemType = m_lastItemType;
         readRecord(*item, itemFields(), noAddresses, [&](int code, Item &it, QStringView) {
             switch (code) {
             case SalesOrPurchase:
@@ -1197,6 +1251,9 @@ private:
     QbCollections &m_c;
     const RandomSource &m_random;
     int m_componentCounter = 0;
+    std::vector<QString> m_last;
+    int m_specialSlot = 0; // the slot of the Special field being read
+    QString m_lastItemType;
 };
 
 // Empties the collections a query kind replaces.
@@ -1280,7 +1337,7 @@ QueryReadResult readQueryResponse(const QString &response, int kind, QbCollectio
         if (xml.next() != Token::StartElement || !collecting || xml.name() != responseName)
             continue;
         sawResponse = true;
-        const ResponseStatus status = readStatus(xml.attributes());
+        const ResponseStatus status = readStatus(xml);
         if (status.code != QLatin1String("0")) {
             collecting = false;
             result.outcome = ReadOutcome::StatusStopped;
@@ -1329,7 +1386,7 @@ AddResponseResult readAddResponse(const QString &response, const QString &reques
         if (xml.next() != Token::StartElement || sawResponse || xml.name() != responseName)
             continue;
         sawResponse = true;
-        result.status = readStatus(xml.attributes());
+        result.status = readStatus(xml);
         xml.children([&](QStringView) {
             xml.children([&](QStringView grandChild) {
                 if (!found && grandChild == field) {

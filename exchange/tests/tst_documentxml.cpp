@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -65,6 +66,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void largeFileNotRead();
+    void endlessDeviceReadToTheCapOnly();
     void unusableNumbers_data();
     void unusableNumbers();
     void keepAlphanumeric_data();
@@ -181,6 +183,23 @@ void TestDocumentXml::largeFileNotRead()
     QCOMPARE(Exchange::readDocumentFile(path, file, &why), Exchange::ReadOutcome::TooLarge);
     QVERIFY(why.contains(QStringLiteral("too large")));
     QVERIFY(why.contains(QStringLiteral("1.00 GiB")));
+}
+
+// A device without a size passes the size test; the reading itself stops at
+// the cap and refuses it the same way.
+void TestDocumentXml::endlessDeviceReadToTheCapOnly()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
+        QSKIP("no /dev/zero");
+    Exchange::DocumentFile file;
+    file.document = QStringLiteral("Kept");
+    QString why;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Exchange::readDocumentFile(QStringLiteral("/dev/zero"), file, &why), Exchange::ReadOutcome::TooLarge);
+    QVERIFY2(why.contains(QStringLiteral("too large")), qPrintable(why));
+    QCOMPARE(file.document, QStringLiteral("Kept"));
+    QVERIFY(timer.elapsed() < 60000);
 }
 
 void TestDocumentXml::unusableNumbers_data()
