@@ -168,10 +168,26 @@ BENCHMARK_CAPTURE(BM_BareInvoicePageQueries, sqlite, "sqlite")->Arg(5000)->Unit(
 BENCHMARK_CAPTURE(BM_InvoicePage, sqlite, "sqlite")->Arg(1000)->Arg(2500)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareStatementQueries1000, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Statements1000, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareInvoicePageQueries, postgres, "postgres")->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InvoicePage, postgres, "postgres")->Arg(1000)->Arg(2500)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareStatementQueries1000, postgres, "postgres")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Statements1000, postgres, "postgres")->Unit(benchmark::kMillisecond);
+
+// The server's benchmarks are registered only when a server is named: with
+// every run skipped, the library's complexity fit would have nothing to fit.
+void registerServerBenchmarks()
+{
+    if (!TestSupport::TestDatabase::serverAvailable())
+        return;
+    benchmark::RegisterBenchmark("BM_BareInvoicePageQueries/postgres", BM_BareInvoicePageQueries, "postgres")
+        ->Arg(5000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_InvoicePage/postgres", BM_InvoicePage, "postgres")
+        ->Arg(1000)
+        ->Arg(2500)
+        ->Arg(5000)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareStatementQueries1000/postgres", BM_BareStatementQueries1000, "postgres")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Statements1000/postgres", BM_Statements1000, "postgres")->Unit(benchmark::kMillisecond);
+}
 
 }
 
@@ -181,6 +197,7 @@ int main(int argc, char **argv)
     QTemporaryDir programDir; // an empty settings file: every page takes its defaults
     qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    registerServerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
