@@ -16,6 +16,7 @@
 //    by its InvKey index).
 
 #include "bench/BenchDatabase.h"
+#include "database/schema/Seeds.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "payments/DocumentPayments.h"
@@ -51,6 +52,8 @@ void fillPaymentRows(const ado::ConnectionPtr &c)
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
     c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1, 'USD', '$', 0, 1)"));
+    // The document statuses every database holds (the lists join them by code).
+    Seeds::SeedStatuses(*c);
     c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
                               "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i FROM ") + series(1000));
     // Invoices 1 to 5,000 are customer 1's; the rest spread over the others.
