@@ -137,6 +137,32 @@ struct Busy
     }
 };
 
+// How the chosen file's path is kept in the settings: the database-file
+// import always keeps it between apostrophes, the server import only for
+// the Pelkin edition.
+enum class SettingQuotes { Always, PelkinOnly };
+
+// Asks for the older edition's database (starting in the folder used last),
+// opens it with that edition's administrator password and remembers the path.
+// Null when the user cancelled or the file was refused (already said).
+std::unique_ptr<SourceDatabase> chooseSource(Edition edition, const CommandHost &host, SettingQuotes quotes)
+{
+    const bool pelkin = edition == Edition::Pelkin;
+    const QString lastKey = pelkin ? QStringLiteral("DatabaseUlbeno") : QStringLiteral("DatabaseMorva");
+    const QString path = Dialogs::GetOpenFileName(
+        pelkin ? QStringLiteral("Open Pelkin Reredodid orozev database") : QStringLiteral("Open Morlen Reredodid orozev database"),
+        pelkin ? QStringLiteral("MS Access Database Files (*.idb)|*.idb") : QStringLiteral("MS Access Database Files (*.mdb)|*.mdb"),
+        readSetting(lastKey, ProgramFolder::path()));
+    if (path.isEmpty())
+        return {};
+    std::unique_ptr<SourceDatabase> source = openChecked(path, sourcePassword(edition), host);
+    if (!source)
+        return {};
+    const bool quoted = quotes == SettingQuotes::Always || pelkin;
+    writeSetting(lastKey, quoted ? u'\'' + path + u'\'' : path);
+    return source;
+}
+
 }
 
 QString mergeErrorText(const QString &description, int marker)
@@ -151,17 +177,9 @@ bool importToDatabaseFile(Edition edition, const CommandHost &host)
     const QString title = pelkin ? QStringLiteral("ImportPelkin") : QStringLiteral("ImportMorva");
     if (!Module1::ConnectionAlive(title, app.database.CheckmConn))
         return false;
-    const QString lastKey = pelkin ? QStringLiteral("DatabaseUlbeno") : QStringLiteral("DatabaseMorva");
-    const QString path = Dialogs::GetOpenFileName(
-        pelkin ? QStringLiteral("Open Pelkin Reredodid orozev database") : QStringLiteral("Open Morlen Reredodid orozev database"),
-        pelkin ? QStringLiteral("MS Access Database Files (*.idb)|*.idb") : QStringLiteral("MS Access Database Files (*.mdb)|*.mdb"),
-        readSetting(lastKey, ProgramFolder::path()));
-    if (path.isEmpty())
-        return false;
-    const std::unique_ptr<SourceDatabase> source = openChecked(path, sourcePassword(edition), host);
+    const std::unique_ptr<SourceDatabase> source = chooseSource(edition, host, SettingQuotes::Always);
     if (!source)
         return false;
-    writeSetting(lastKey, u'\'' + path + u'\'');
 
     // The new database is a copy of the template, never the template itself.
     const QString templ = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
@@ -258,17 +276,9 @@ bool importToServerDatabase(Edition edition, const CommandHost &host)
     const QString title = pelkin ? QStringLiteral("ImportPelkinSQL") : QStringLiteral("ImportMorlenMSSQL");
     if (!Module1::ConnectionAlive(title, app.database.CheckmConn))
         return false;
-    const QString lastKey = pelkin ? QStringLiteral("DatabaseUlbeno") : QStringLiteral("DatabaseMorva");
-    const QString path = Dialogs::GetOpenFileName(
-        pelkin ? QStringLiteral("Open Pelkin Reredodid orozev database") : QStringLiteral("Open Morlen Reredodid orozev database"),
-        pelkin ? QStringLiteral("MS Access Database Files (*.idb)|*.idb") : QStringLiteral("MS Access Database Files (*.mdb)|*.mdb"),
-        readSetting(lastKey, ProgramFolder::path()));
-    if (path.isEmpty())
-        return false;
-    const std::unique_ptr<SourceDatabase> source = openChecked(path, sourcePassword(edition), host);
+    const std::unique_ptr<SourceDatabase> source = chooseSource(edition, host, SettingQuotes::PelkinOnly);
     if (!source)
         return false;
-    writeSetting(lastKey, pelkin ? u'\'' + path + u'\'' : path);
 
     const Saved previous[] = {saveSetting(QStringLiteral("Database")), saveSetting(QStringLiteral("Type")),
                               saveSetting(QStringLiteral("DatabaseSQL")), saveSetting(QStringLiteral("Server")),
