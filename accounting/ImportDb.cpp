@@ -168,8 +168,10 @@ QString cut(const QString &table, const QString &column, const QString &text)
 {
     if (text.isEmpty())
         return text;
-    static QHash<QString, int> sizes;
-    const QString id = table.toLower() + u'.' + column.toLower();
+    // By the names as the caller spells them (the schema's look-up ignores
+    // letter case): the key is made without building a new text.
+    static QHash<std::pair<QString, QString>, int> sizes;
+    const std::pair<QString, QString> id(table, column);
     auto it = sizes.constFind(id);
     if (it == sizes.constEnd()) {
         int size = 0;
@@ -184,9 +186,8 @@ QString cut(const QString &table, const QString &column, const QString &text)
 QVariant timeOf(const QString &qbTime)
 {
     try {
-        QDateTime t = modQuickBooks::ParseQbDateTime(qbTime);
-        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-        return t;
+        // Whole seconds: the parse reads no fraction.
+        return modQuickBooks::ParseQbDateTime(qbTime);
     } catch (const modQuickBooks::ConversionError &) {
         return {};
     }

@@ -76,7 +76,7 @@ public:
     void set(const QString &column, const QVariant &value)
     {
         for (auto &[name, v] : m_values)
-            if (name.compare(column, Qt::CaseInsensitive) == 0) {
+            if (sameName(name, column)) {
                 v = value;
                 return;
             }
@@ -85,14 +85,14 @@ public:
     QVariant get(const QString &column) const
     {
         for (const auto &[name, v] : m_values)
-            if (name.compare(column, Qt::CaseInsensitive) == 0)
+            if (sameName(name, column))
                 return v;
         return {};
     }
     bool has(const QString &column) const
     {
         for (const auto &[name, v] : m_values)
-            if (name.compare(column, Qt::CaseInsensitive) == 0)
+            if (sameName(name, column))
                 return true;
         return false;
     }
@@ -108,6 +108,12 @@ public:
     }
 
 private:
+    // Column names compare without letter case; names of other lengths
+    // differ without a look at their letters.
+    static bool sameName(const QString &a, const QString &b)
+    {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
     QString m_table;
     Values m_values;
 };

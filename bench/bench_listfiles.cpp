@@ -118,8 +118,57 @@ void BM_SalesHistoryImport(benchmark::State &state, const char *engine)
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Yardstick: the same headers and lines through two prepared inserts in one transaction.
+// The order lines the yardsticks write: two per order, as the file holds.
+void insertLines(ado::Connection &c, const QString &number, int key, int o)
+{
+    for (int l = 0; l < 2; ++l)
+        c.Execute(QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, "
+                                 "Quantity, UnitPrice, Extention, Tax, PriceWithTax, AmountWithTax, Warehouse, "
+                                 "Taxable, ItemType, TxnLineID, Serial) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {number, key, o % kItems + 1, QStringLiteral("N1"), QStringLiteral("Title 1"), 2.0, 10.0, 20.0,
+                   4.0, 12.0, 24.0, 1, QStringLiteral("Y"), 2, QStringLiteral("T1"), QStringLiteral("111")});
+}
+
+// Yardstick: the same headers and lines through two prepared inserts in one
+// transaction. Each header carries the columns the import writes for a row
+// of this file (dates, shipping method, flags, sums, currency, both
+// addresses, group, location, layout, tax rate, payment method and the two
+// transaction references), with values of the same kinds and lengths.
 void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const QDate date(2026, 3, 14);
+    for (auto _ : state) {
+        ado::Transaction round(c);
+        for (int o = 1; o <= kOrders; ++o) {
+            const QString number = QStringLiteral("EB%1").arg(o);
+            const QString street = QStringLiteral("%1 High Street").arg(o % 500);
+            const int key =
+                c.scalar(QStringLiteral("INSERT INTO SOrder (InvNomer, Date, DateRequired, ShipMethod, PricesIncTax, "
+                                        "TaxShipping, Shipping, Total, Tax, SubTotal, Customer, CurrKey, ExchangeRate, "
+                                        "BillAddress1, BillAddress2, BillAddress3, BillAddress4, BillAddress5, ShipTo1, "
+                                        "ShipTo2, ShipTo3, ShipTo4, ShipTo5, KeyCode, Warehouse, CalcTax, TemplateKey, "
+                                        "TaxRate, Signature, TxnID, Note2) VALUES "
+                                        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING InvKey"),
+                         {number, date, date, 1, 0, 0, 2.5, 33.0, 5.5, 25.0, o % 500 + 1, 1, 1.0, street, QString(),
+                          QStringLiteral("Leeds, Yorkshire"), QStringLiteral(" LS1 4AP"), QStringLiteral("United Kingdom"),
+                          street, QString(), QStringLiteral("Leeds, Yorkshire"), QStringLiteral(" LS1 4AP"),
+                          QStringLiteral("United Kingdom"), QStringLiteral("web"), 1, 1, 1, 20.0, QStringLiteral("PayPal"),
+                          QStringLiteral("T%1").arg(o), QStringLiteral("https://payments.example/txn?id=PP%1").arg(o)})
+                    .toInt();
+            insertLines(c, number, key, o);
+        }
+        state.PauseTiming();
+        round.rollback();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The yardstick of earlier runs, kept for comparison: headers of nine columns only.
+void BM_BareOrderInsertLoopNarrow(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
@@ -134,12 +183,7 @@ void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
                                      {number, o % 500 + 1, 33.0, 5.5, 2.5, QStringLiteral("1 High Street"),
                                       QStringLiteral("web"), 1, 1.0})
                                 .toInt();
-            for (int l = 0; l < 2; ++l)
-                c.Execute(QStringLiteral("INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, "
-                                         "Quantity, UnitPrice, Extention, Tax, PriceWithTax, AmountWithTax, Warehouse, "
-                                         "Taxable, ItemType, TxnLineID, Serial) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                          {number, key, o % kItems + 1, QStringLiteral("N1"), QStringLiteral("Title 1"), 2.0, 10.0, 20.0,
-                           4.0, 12.0, 24.0, 1, QStringLiteral("Y"), 2, QStringLiteral("T1"), QStringLiteral("111")});
+            insertLines(c, number, key, o);
         }
         state.PauseTiming();
         round.rollback();
@@ -185,10 +229,12 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ItemCsvExport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

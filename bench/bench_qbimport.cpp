@@ -176,7 +176,61 @@ void BM_ImportCustomers(benchmark::State &state, const char *engine)
     state.SetItemsProcessed(state.iterations() * kCustomers);
 }
 
+// The columns the import writes for a new customer, in its order.
+const QStringList customerColumns = {
+    QStringLiteral("CompanyName"), QStringLiteral("CustomNomer"), QStringLiteral("FullName"), QStringLiteral("FirstName"),
+    QStringLiteral("LastName"), QStringLiteral("BillingAddress1"), QStringLiteral("BillingAddress2"),
+    QStringLiteral("BillingAddress3"), QStringLiteral("BillingAddress4"), QStringLiteral("BillingCity"),
+    QStringLiteral("BillingState"), QStringLiteral("BillingCountry"), QStringLiteral("BillingPostalCode"),
+    QStringLiteral("ShippAddress1"), QStringLiteral("ShippAddress2"), QStringLiteral("ShippAddress3"),
+    QStringLiteral("ShippAddress4"), QStringLiteral("ShippCity"), QStringLiteral("ShippState"),
+    QStringLiteral("ShippCountry"), QStringLiteral("ShippPostalCode"), QStringLiteral("ListID"), QStringLiteral("Phone1"),
+    QStringLiteral("Phone2"), QStringLiteral("Hold"), QStringLiteral("Fax"), QStringLiteral("Contact"),
+    QStringLiteral("AltContact"), QStringLiteral("Email"), QStringLiteral("JobStatus"), QStringLiteral("AccountNumber"),
+    QStringLiteral("CreditLimit"), QStringLiteral("ItemSalesTax"), QStringLiteral("Sublevel"), QStringLiteral("JobDesc"),
+    QStringLiteral("JobStartDate"), QStringLiteral("JobEndDate"), QStringLiteral("JobProjectedEndDate"),
+    QStringLiteral("SalesTaxCode"), QStringLiteral("Parent"), QStringLiteral("Terms"), QStringLiteral("CustomerType"),
+    QStringLiteral("JobType"), QStringLiteral("Comments"), QStringLiteral("DateEdit")};
+
+// Yardstick: the rows the import writes, read back from one run of it, written
+// again by one prepared insert of the same columns in one transaction.
 void BM_BareCustomers(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    resetCustomers(c);
+    if (!modQuickBooks::QueryAndParse(0)) {
+        state.SkipWithError("the answer was not read");
+        return;
+    }
+    walk(modQuickBooks::colCustomers, modQuickBooks::ImportCustomer);
+    const ado::QueryResult written = c.query(QStringLiteral("SELECT ") + customerColumns.join(u',')
+                                             + QStringLiteral(" FROM Customer ORDER BY CustomerKey"));
+    if (written.rows != kCustomers) {
+        state.SkipWithError("the import did not write every customer");
+        return;
+    }
+    std::vector<QVariantList> rows(size_t(written.rows));
+    for (qsizetype r = 0; r < written.rows; ++r)
+        for (int col = 0; col < customerColumns.size(); ++col)
+            rows[size_t(r)] << written.value(r, col);
+    const QString insert = QStringLiteral("INSERT INTO Customer (") + customerColumns.join(u',') + QStringLiteral(") VALUES (?")
+        + QStringLiteral(",?").repeated(customerColumns.size() - 1) + u')';
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetCustomers(c);
+        state.ResumeTiming();
+        c.BeginTrans();
+        for (const QVariantList &row : rows)
+            c.Execute(insert, row);
+        c.CommitTrans();
+    }
+    state.SetItemsProcessed(state.iterations() * kCustomers);
+}
+
+// The yardstick of earlier runs, kept for comparison: twelve of the columns only.
+void BM_BareCustomersNarrow(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
@@ -274,11 +328,13 @@ void BM_CustomerRun(benchmark::State &state, const char *engine)
 
 BENCHMARK_CAPTURE(BM_ImportCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareCustomersNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ImportInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CustomerRun, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareCustomersNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ImportInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CustomerRun, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(2);

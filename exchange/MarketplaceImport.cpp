@@ -22,8 +22,10 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -115,69 +117,100 @@ int AddNewSalesOrder(const SalesOrderHeader &h, const Customer &c)
         key = existing.isNull() ? 0 : existing.toInt();
     }
 
-    QStringList names;
+    // The columns an order can set, in the order of the statement; which of
+    // them an order sets (the mask) picks the statement text, made once.
+    enum class Column {
+        InvNomer, Date, DateRequired, ShipMethod, DateShip, PricesIncTax, TaxShipping, Shipping, Total, Tax,
+        SubTotal, Customer, CurrKey, ExchangeRate, BillAddress1, BillAddress2, BillAddress3, BillAddress4,
+        BillAddress5, ShipTo1, ShipTo2, ShipTo3, ShipTo4, ShipTo5, KeyCode, Warehouse, CalcTax, TemplateKey,
+        TaxRate, Statement, Signature, TxnID, Note2
+    };
+    static const QString columns[] = {
+        QStringLiteral("InvNomer"), QStringLiteral("Date"), QStringLiteral("DateRequired"),
+        QStringLiteral("ShipMethod"), QStringLiteral("DateShip"), QStringLiteral("PricesIncTax"),
+        QStringLiteral("TaxShipping"), QStringLiteral("Shipping"), QStringLiteral("Total"),
+        QStringLiteral("Tax"), QStringLiteral("SubTotal"), QStringLiteral("Customer"),
+        QStringLiteral("CurrKey"), QStringLiteral("ExchangeRate"), QStringLiteral("BillAddress1"),
+        QStringLiteral("BillAddress2"), QStringLiteral("BillAddress3"), QStringLiteral("BillAddress4"),
+        QStringLiteral("BillAddress5"), QStringLiteral("ShipTo1"), QStringLiteral("ShipTo2"),
+        QStringLiteral("ShipTo3"), QStringLiteral("ShipTo4"), QStringLiteral("ShipTo5"),
+        QStringLiteral("KeyCode"), QStringLiteral("Warehouse"), QStringLiteral("CalcTax"),
+        QStringLiteral("TemplateKey"), QStringLiteral("TaxRate"), QStringLiteral("Statement"),
+        QStringLiteral("Signature"), QStringLiteral("TxnID"), QStringLiteral("Note2")
+    };
     QVariantList values;
-    auto set = [&](const char *column, const QVariant &value) {
-        names << QString::fromLatin1(column);
+    values.reserve(int(std::size(columns)) + 1);
+    quint64 mask = 0;
+    auto set = [&](Column column, const QVariant &value) {
+        Q_ASSERT(!(mask >> int(column))); // in the statement's order, each once
+        mask |= quint64(1) << int(column);
         values << value;
     };
-    set("InvNomer", h.number);
+    set(Column::InvNomer, h.number);
     if (const QDate d = Marketplace::ReadDate(h.saleDate); d.isValid())
-        set("Date", d);
+        set(Column::Date, d);
     if (const QDate d = Marketplace::ReadDate(h.paidOn); d.isValid())
-        set("DateRequired", d);
-    set("ShipMethod", h.shipMethod);
+        set(Column::DateRequired, d);
+    set(Column::ShipMethod, h.shipMethod);
     if (const QDate d = Marketplace::ReadDate(h.dispatched); d.isValid())
-        set("DateShip", d);
-    set("PricesIncTax", h.pricesIncTax ? 1 : 0);
-    set("TaxShipping", h.taxShipping ? 1 : 0);
-    set("Shipping", amount(h.shipping));
-    set("Total", amount(h.total));
-    set("Tax", amount(h.tax));
-    set("SubTotal", amount(h.total - h.tax - h.shipping));
-    set("Customer", h.customer);
-    set("CurrKey", h.currency);
-    set("ExchangeRate", h.exchangeRate);
-    set("BillAddress1", c.BillAddress_Addr1.left(50));
-    set("BillAddress2", c.BillAddress_Addr2.left(50));
-    set("BillAddress3", joinAddress3(c.BillAddress_Addr3, c.BillAddress_Addr4, c.BillAddress_City, c.BillAddress_State));
-    set("BillAddress4", (c.BillAddress_Addr4 + u' ' + c.BillAddress_PostalCode).left(50));
-    set("BillAddress5", c.BillAddress_Country.left(50));
-    set("ShipTo1", c.ShipAddress_Addr1.left(50));
-    set("ShipTo2", c.ShipAddress_Addr2.left(50));
-    set("ShipTo3", joinAddress3(c.ShipAddress_Addr3, c.ShipAddress_Addr4, c.ShipAddress_City, c.ShipAddress_State));
-    set("ShipTo4", (c.ShipAddress_Addr4 + u' ' + c.ShipAddress_PostalCode).left(50));
-    set("ShipTo5", c.ShipAddress_Country.left(50));
-    set("KeyCode", h.group);
-    set("Warehouse", 1);
-    set("CalcTax", 1);
-    set("TemplateKey", h.templateKey >= 0 ? h.templateKey : FindTemplateKeyByFormName(QStringLiteral("Order")));
-    set("TaxRate", h.vatRate);
+        set(Column::DateShip, d);
+    set(Column::PricesIncTax, h.pricesIncTax ? 1 : 0);
+    set(Column::TaxShipping, h.taxShipping ? 1 : 0);
+    set(Column::Shipping, amount(h.shipping));
+    set(Column::Total, amount(h.total));
+    set(Column::Tax, amount(h.tax));
+    set(Column::SubTotal, amount(h.total - h.tax - h.shipping));
+    set(Column::Customer, h.customer);
+    set(Column::CurrKey, h.currency);
+    set(Column::ExchangeRate, h.exchangeRate);
+    set(Column::BillAddress1, c.BillAddress_Addr1.left(50));
+    set(Column::BillAddress2, c.BillAddress_Addr2.left(50));
+    set(Column::BillAddress3, joinAddress3(c.BillAddress_Addr3, c.BillAddress_Addr4, c.BillAddress_City, c.BillAddress_State));
+    set(Column::BillAddress4, (c.BillAddress_Addr4 + u' ' + c.BillAddress_PostalCode).left(50));
+    set(Column::BillAddress5, c.BillAddress_Country.left(50));
+    set(Column::ShipTo1, c.ShipAddress_Addr1.left(50));
+    set(Column::ShipTo2, c.ShipAddress_Addr2.left(50));
+    set(Column::ShipTo3, joinAddress3(c.ShipAddress_Addr3, c.ShipAddress_Addr4, c.ShipAddress_City, c.ShipAddress_State));
+    set(Column::ShipTo4, (c.ShipAddress_Addr4 + u' ' + c.ShipAddress_PostalCode).left(50));
+    set(Column::ShipTo5, c.ShipAddress_Country.left(50));
+    set(Column::KeyCode, h.group);
+    set(Column::Warehouse, 1);
+    set(Column::CalcTax, 1);
+    set(Column::TemplateKey, h.templateKey >= 0 ? h.templateKey : FindTemplateKeyByFormName(QStringLiteral("Order")));
+    set(Column::TaxRate, h.vatRate);
     if (!h.notes.isEmpty())
-        set("Statement", h.notes.left(40));
+        set(Column::Statement, h.notes.left(40));
     if (!h.paymentMethod.isEmpty())
-        set("Signature", h.paymentMethod.left(50));
+        set(Column::Signature, h.paymentMethod.left(50));
     if (!h.transactionId.isEmpty())
-        set("TxnID", h.transactionId);
+        set(Column::TxnID, h.transactionId);
     if (!h.paymentTransactionId.isEmpty())
-        set("Note2", PaymentServiceTransactionAddress
+        set(Column::Note2, PaymentServiceTransactionAddress
                          + QString::fromLatin1(QUrl::toPercentEncoding(h.paymentTransactionId)));
 
+    thread_local QHash<quint64, QString> updates, inserts;
+    auto textOf = [&](QHash<quint64, QString> &texts, bool update) -> const QString & {
+        auto it = texts.find(mask);
+        if (it == texts.end()) {
+            QStringList names;
+            for (int i = 0; i < int(std::size(columns)); ++i)
+                if (mask & (quint64(1) << i))
+                    names << (update ? columns[i] + QStringLiteral("=?") : columns[i]);
+            it = texts.insert(mask, update ? QStringLiteral("UPDATE SOrder SET ") + names.join(u',')
+                                                 + QStringLiteral(" WHERE InvKey=?")
+                                           : QStringLiteral("INSERT INTO SOrder (") + names.join(u',')
+                                                 + QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(names.size() - 1)
+                                                 + QStringLiteral(") RETURNING InvKey"));
+        }
+        return *it;
+    };
     if (key > 0) {
-        QStringList assignments;
-        for (const QString &n : std::as_const(names))
-            assignments << n + QStringLiteral("=?");
         values << key;
-        conn->Execute(QStringLiteral("UPDATE SOrder SET ") + assignments.join(u',') + QStringLiteral(" WHERE InvKey=?"),
-                      values);
+        conn->Execute(textOf(updates, true), values);
         conn->Execute(QStringLiteral("DELETE FROM OrderDetail WHERE InvNomer=?"), {h.number});
         return key;
     }
-    QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(names.size() - 1);
-    key = conn->scalar(QStringLiteral("INSERT INTO SOrder (") + names.join(u',') + QStringLiteral(") VALUES (") + marks
-                           + QStringLiteral(") RETURNING InvKey"),
-                       values)
-              .toInt();
+    key = conn->scalar(textOf(inserts, false), values).toInt();
     if (key <= 0)
         throw ado::Error(QStringLiteral("Problem with saving of the sales order ") + h.number,
                          QStringLiteral("AddNewSalesOrder"));
@@ -498,26 +531,33 @@ private:
     {
         int key = 0, type = 0;
         QString name;
+        qsizetype row = -1; // when >= 0, the name is read from that row of itemRows
     };
     QHash<QString, ItemInfo> itemsByTitle;   // by InvDescription, letter case ignored
+    ado::QueryResult itemRows;               // the item list as read, for the names
     bool itemsLoaded = false;
     void loadItems()
     {
         // One read of the item list instead of a search per row: the
-        // description is not indexed, and a shop's list can be long.
-        const ado::QueryResult r = Module1::RequireConnection()->query(
+        // description is not indexed, and a shop's list can be long. The
+        // names are read from the rows only for the items the file names.
+        itemRows = Module1::RequireConnection()->query(
             QStringLiteral("SELECT ProductKey, InvDescription, ProdType, ProductName FROM Product ORDER BY ProductKey"));
+        const ado::QueryResult &r = itemRows;
         itemsByTitle.reserve(int(r.rows));
         for (qsizetype i = 0; i < r.rows; ++i) {
-            const QString d = Module1::NzText(r.value(i, 1)).toString();
+            QString d = r.value(i, 1).toString();
             if (d.isEmpty())
                 continue;
-            const QString folded = d.toCaseFolded();
+            QString folded = std::move(d).toCaseFolded();
             if (!itemsByTitle.contains(folded))
-                itemsByTitle.insert(folded, ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(),
-                                                     Module1::NzText(r.value(i, 3)).toString()});
+                itemsByTitle.insert(std::move(folded), ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(), {}, i});
         }
         itemsLoaded = true;
+    }
+    QString nameOf(const ItemInfo &info) const
+    {
+        return info.row >= 0 ? Module1::NzText(itemRows.value(info.row, 3)).toString() : info.name;
     }
     QHash<QString, int> customersByBuyer;
     QHash<int, Customer> customerRecords;
@@ -543,27 +583,26 @@ private:
         }
         return orders.value(number.toCaseFolded(), 0);
     }
-    // The lookups as an order began, given back when it is rolled back
-    // (the copies share their data until the order adds something). The
-    // order numbers, to which every order adds its own, are not copied: a
-    // rolled-back order takes its entry out again (see importOrder).
-    struct Snapshot
+    // What the current order added to the lookups above, undone when the
+    // order is rolled back (its rows are gone then). Only the entries the
+    // order touched are remembered, so an order costs the same however much
+    // the run has looked up before it. The order numbers are handled apart
+    // (see importOrder).
+    std::vector<std::function<void()>> undo;
+    template <typename K, typename V>
+    void put(QHash<K, V> &hash, const K &key, const V &value)
     {
-        QHash<QString, ItemInfo> items;
-        QHash<QString, int> customers, shipMethods, currencies;
-        QHash<int, Customer> records;
-    };
-    Snapshot snapshot() const
-    {
-        return {itemsByTitle, customersByBuyer, shipMethods, currencies, customerRecords};
+        if (const auto it = hash.constFind(key); it != hash.constEnd())
+            undo.push_back([&hash, key, old = *it] { hash.insert(key, old); });
+        else
+            undo.push_back([&hash, key] { hash.remove(key); });
+        hash.insert(key, value);
     }
-    void restore(const Snapshot &s)
+    void rollBackLookups()
     {
-        customerRecords = s.records;
-        itemsByTitle = s.items;
-        customersByBuyer = s.customers;
-        shipMethods = s.shipMethods;
-        currencies = s.currencies;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
+        undo.clear();
     }
     int shipMethod(QString text)
     {
@@ -572,7 +611,7 @@ private:
             return *it;
         const QString original = text;
         const int key = Module1::FindOrAddShipMethod(text);
-        shipMethods.insert(original, key);
+        put(shipMethods, original, key);
         return key;
     }
 };
@@ -606,7 +645,7 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
     if (const auto known = itemsByTitle.constFind(item.title.toCaseFolded()); known != itemsByTitle.constEnd()) {
         item.key = known->key;
         item.type = known->type;
-        item.name = known->name;
+        item.name = nameOf(*known);
         return ItemOutcome::Found;
     }
     item.key = 0;
@@ -635,7 +674,7 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
     item.type = Module1::GetProductType(item.key);
     item.name = Module1::GetProductName(item.key);
     if (!item.title.isEmpty())
-        itemsByTitle.insert(item.title.toCaseFolded(), ItemInfo{item.key, item.type, item.name});
+        put(itemsByTitle, item.title.toCaseFolded(), ItemInfo{item.key, item.type, item.name});
     return ItemOutcome::Found;
 }
 
@@ -648,13 +687,14 @@ int Run::customerOf(const Row &row, const QString &number, Customer &record)
     int found = customersByBuyer.value(buyer, -1);
     if (found < 0) {
         found = Module1::FindCustomerByContact(fullName, email, contact);
-        customersByBuyer.insert(buyer, found);
+        put(customersByBuyer, buyer, found);
     }
     if (found > 0) {
         auto known = customerRecords.constFind(found);
         if (known == customerRecords.constEnd()) {
             const std::optional<Customer> c = Module1::GetCustomerRecord(found);
-            known = customerRecords.insert(found, c ? *c : Customer());
+            put(customerRecords, found, c ? *c : Customer());
+            known = customerRecords.constFind(found);
         }
         record = *known;
     }
@@ -703,7 +743,7 @@ int Run::customerOf(const Row &row, const QString &number, Customer &record)
     if (found > 0)
         return found;
     const int added = Module1::AddNewCustomer(record);
-    customersByBuyer.insert(buyer, added);
+    put(customersByBuyer, buyer, added);
     return added;
 }
 
@@ -711,7 +751,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
 {
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     auto savepoint = std::make_unique<ado::Transaction>(*conn);
-    const Snapshot before = snapshot();
+    undo.clear();
     QString orderEntry;              // the number this order entered in `orders`
     std::optional<int> orderBefore;  // and what that entry held before
     const Row first{&table.rows.at(rowsOfOrder.first()), &columns};
@@ -748,7 +788,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
             currency = currencies.value(code, 0);
             if (currency <= 0) {
                 currency = Module1::FindOrAddCurrency(code, symbol, exchangeRate);
-                currencies.insert(code, currency);
+                put(currencies, code, currency);
             }
         }
 
@@ -770,7 +810,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
                 result.cancelled = true;
                 if (i == 0) {
                     savepoint.reset(); // nothing of this order is written
-                    restore(before);
+                    rollBackLookups();
                     return;
                 }
                 break;
@@ -851,7 +891,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         ++result.imported;
     } catch (const ado::Error &e) {
         savepoint.reset();
-        restore(before);
+        rollBackLookups();
         if (!orderEntry.isEmpty()) {
             if (orderBefore)
                 orders.insert(orderEntry, *orderBefore);
@@ -874,7 +914,7 @@ Result Run::go()
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
     templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
-    // Read before the first order's snapshot, so that a rollback keeps them.
+    // Read before the first order, so that no order's rollback takes them out.
     loadItems();
     orderKey(QString());
     QString previous;

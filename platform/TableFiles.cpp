@@ -66,20 +66,37 @@ bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *erro
     const QString text = Windows1252::decodeUtf8OrWindows1252(view);
     QList<QVariantList> rows;
     QVariantList row;
+    qsizetype width = 0;
+    // A field's text is taken from the file a run of characters at a time:
+    // most fields are one run (one copy); a doubled quote or text after a
+    // closing quote joins runs.
     QString field;
+    qsizetype runStart = -1;
     bool quoted = false, wasQuoted = false, fieldStarted = false;
+    auto endRun = [&](qsizetype end) {
+        if (runStart < 0)
+            return;
+        if (field.isEmpty())
+            field = text.mid(runStart, end - runStart);
+        else
+            field.append(QStringView(text).sliced(runStart, end - runStart));
+        runStart = -1;
+    };
     auto endField = [&] {
-        row << (field.isEmpty() && !wasQuoted ? QVariant() : QVariant(field));
-        field.clear();
+        row << (field.isEmpty() && !wasQuoted ? QVariant() : QVariant(std::move(field)));
+        field = QString();
         wasQuoted = false;
         fieldStarted = false;
     };
     auto endRow = [&] {
         endField();
         // A line with nothing on it is no row.
-        if (!(row.size() == 1 && row[0].isNull()))
-            rows << row;
-        row.clear();
+        if (!(row.size() == 1 && row[0].isNull())) {
+            width = std::max(width, row.size());
+            rows << std::move(row);
+        }
+        row = QVariantList();
+        row.reserve(width);
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -87,29 +104,37 @@ bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *erro
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
+                    // A doubled quote stands for one: the run ends after it.
+                    if (runStart < 0)
+                        runStart = i;
+                    endRun(i + 1);
                     ++i;
                 } else {
+                    endRun(i);
                     quoted = false;
                 }
-            } else {
-                field += c;
+            } else if (runStart < 0) {
+                runStart = i;
             }
             continue;
         }
         if (c == QLatin1Char('"') && !fieldStarted) {
             quoted = wasQuoted = fieldStarted = true;
         } else if (c == QLatin1Char(',')) {
+            endRun(i);
             endField();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            endRun(i);
             if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
                 ++i;
             endRow();
         } else {
-            field += c;
+            if (runStart < 0)
+                runStart = i;
             fieldStarted = true;
         }
     }
+    endRun(n);
     if (quoted)
         return fail(error, QStringLiteral("The file ends inside a quoted field."));
     if (fieldStarted || !row.isEmpty())

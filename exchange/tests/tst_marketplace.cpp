@@ -455,6 +455,9 @@ void TestMarketplace::orderThatCannotBeSaved()
     lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
     lines << row(sale("2", "Bob New", "Gadget", "1", "£3.00"));
     lines << row(sale("3", "Cy", "Gadget", "1", "£4.00"));
+    // The refused order's buyer buys again: what the run had learnt of the
+    // buyer went with the rollback, so the buyer is added anew.
+    lines << row(sale("4", "Bob New", "Widget", "1", "£5.00"));
     SalesImport im = importer(rates);
     const Marketplace::Result r = im.run(lines.join("\r\n"));
     if (fx.isServer())
@@ -462,14 +465,17 @@ void TestMarketplace::orderThatCannotBeSaved()
     else
         fx.script("DROP TRIGGER refuse_eb2;");
     // The refused order is rolled back alone (its new buyer too) and listed.
-    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.imported, 3);
     QCOMPARE(r.rejected.size(), 1);
     QCOMPARE(r.rejected.first().number, QString("EB2"));
     QVERIFY(r.rejected.first().reason.contains("order refused"));
-    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1", "EB3"}));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB1", "EB3", "EB4"}));
     QCOMPARE(fx.rows("select d.InvNomer, d.ProductCode from OrderDetail d order by d.InvNomer"),
-             (QStringList{"EB1|WID", "EB3|GAD"}));
-    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Bob New'").toInt(), 0);
+             (QStringList{"EB1|WID", "EB3|GAD", "EB4|WID"}));
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Bob New'").toInt(), 1);
+    QCOMPARE(fx.rows("select c.FullName from SOrder o join Customer c on c.CustomerKey = o.Customer "
+                     "where o.InvNomer='EB4'"),
+             QStringList{"Bob New"});
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
