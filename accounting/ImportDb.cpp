@@ -196,6 +196,8 @@ QVariant timeOf(const QString &qbTime)
 QVariant dateOf(const QString &text)
 {
     const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
     QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid() || (t.size() > 10 && t.at(10) != u'T' && t.at(10) != u' '))
         return {};

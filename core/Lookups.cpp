@@ -317,7 +317,13 @@ std::optional<Customer> GetCustomerRecord(int customerKey)
 {
     if (customerKey <= 0)
         return std::nullopt;
-    const FirstRow row(QStringLiteral("select * from Customer Where CustomerKey=?"), {customerKey});
+    // The columns the record holds, not the whole row: a customer row is wide.
+    const FirstRow row(QStringLiteral("select CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, "
+                                      "BillingAddress4, BillingCity, BillingState, BillingCountry, BillingPostalCode, "
+                                      "FullName, Email, ShippAddress1, ShippAddress2, ShippAddress3, ShippAddress4, "
+                                      "ShippCity, ShippState, ShippCountry, ShippPostalCode, FirstName, LastName, ListID, "
+                                      "Phone1, Phone2, CurrBalance, CurrKey, SalesTaxCode from Customer Where CustomerKey=?"),
+                       {customerKey});
     if (!row.found())
         return std::nullopt;
     Customer c;

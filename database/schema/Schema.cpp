@@ -256,7 +256,9 @@ Table party(const QString &name, const QString &keyName, const QString &numberNa
         .index(QStringLiteral("CompanyName"))
         .index(numberName)
         .index(QStringLiteral("ListID"))
-        .index(QStringLiteral("TemplateKey"));
+        .index(QStringLiteral("TemplateKey"))
+        .index(QStringLiteral("Contact"))
+        .index(QStringLiteral("Email"));
 }
 
 // Customer and vendor payments: one layout; on PaymentVen, Customer holds the

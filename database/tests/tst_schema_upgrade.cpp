@@ -149,6 +149,10 @@ void makeOld(TestSupport::TestDatabase &db)
     // Made before the template-in-use check sought its tables by index.
     for (const char *t : {"Invoice", "Customer", "PaymentVen", "Receiver"})
         db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_%1_TemplateKey").arg(QString::fromLatin1(t)));
+    // Made before the sales-history import found its buyers by index.
+    for (const char *t : {"Customer", "Vendor"})
+        for (const char *col : {"Contact", "Email"})
+            db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_%1_%2").arg(QString::fromLatin1(t), QString::fromLatin1(col)));
     createPossibleViews(db, {QStringLiteral("InvPay2"), QStringLiteral("SerialShipping"),
                              QStringLiteral("SOrderReport2"), QStringLiteral("AllocatedReport")});
     db.exec(QStringLiteral("UPDATE Company SET TaxHead='2.3.10', ListID='OLD-ID'"));

@@ -431,9 +431,10 @@ void Upgrader::stockIndexes()
 
 // Single-column indexes added to the schema after databases were made: the
 // ones the imports of the accounting link search by (the package's
-// identifiers and the full names of the lists it matches by name) and the
-// layout-template columns the template-in-use check seeks. Made when a
-// database lacks them.
+// identifiers and the full names of the lists it matches by name), the
+// layout-template columns the template-in-use check seeks, and the contact
+// and e-mail columns the sales-history import finds its buyers by. Made when
+// a database lacks them.
 void Upgrader::linkIndexes()
 {
     static const char *const wanted[][2] = {
@@ -444,6 +445,8 @@ void Upgrader::linkIndexes()
         {"Invoice", "TemplateKey"}, {"Estimate", "TemplateKey"}, {"SOrder", "TemplateKey"}, {"POrder", "TemplateKey"},
         {"Receiver", "TemplateKey"}, {"Payment", "TemplateKey"}, {"PaymentVen", "TemplateKey"},
         {"Product", "TemplateKey"}, {"Customer", "TemplateKey"}, {"Vendor", "TemplateKey"},
+        // The sales-history import finds buyers by these.
+        {"Customer", "Contact"}, {"Customer", "Email"}, {"Vendor", "Contact"}, {"Vendor", "Email"},
     };
     QSet<QString> have;
     const ado::QueryResult r = m_conn->query(
