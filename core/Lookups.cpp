@@ -17,7 +17,8 @@ public:
         if (!found())
             return {};
         for (size_t i = 0; i < m_result.columns.size(); ++i) {
-            if (m_result.columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            const QString &name = m_result.columns[i].name;
+            if (name.size() == column.size() && name.compare(column, Qt::CaseInsensitive) == 0)
                 return m_result.value(0, int(i));
         }
         throw ado::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name "

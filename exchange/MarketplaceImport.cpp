@@ -364,6 +364,11 @@ namespace Module {
 double MoneyTextToNumber(const QString &text, QString *symbol)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
+        // A number (after blanks) begins with a digit, a sign or a point:
+        // other places cannot begin one, so they are not tried.
+        const QChar c = text.at(i);
+        if (!(c.isDigit() || c.isSpace() || c == u'+' || c == u'-' || c == u'.'))
+            continue;
         double d = 0;
         if (readNumber(text.mid(i), d)) {
             if (symbol)

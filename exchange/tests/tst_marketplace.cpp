@@ -180,6 +180,11 @@ void TestMarketplace::routines_data()
     QTest::newRow("pound price") << "money" << "£12.50" << "12.5|£";
     QTest::newRow("dollar price") << "money" << "US $1,012.50" << "1012.5|US $";
     QTest::newRow("no number") << "money" << "free" << "0|free";
+    // The symbol ends where the number's blanks or sign begin.
+    QTest::newRow("blank before the number") << "money" << "AU $ 7.25" << "7.25|AU $";
+    QTest::newRow("negative amount") << "money" << "EUR-3.5" << "-3.5|EUR";
+    QTest::newRow("point first") << "money" << "PLN.75" << "0.75|PLN";
+    QTest::newRow("letters and digits") << "money" << "X9Y 4" << "4|X9Y";
     QTest::newRow("working copy name") << "copy" << "SalesHistory (2).csv" << "_SalesHistory 2.csv";
     QTest::newRow("date with month name") << "date" << "14-Mar-26" << "2026-03-14";
     QTest::newRow("US date") << "date" << "Mar-14-26" << "2026-03-14";
