@@ -39,6 +39,7 @@ private slots:
     void readsKeptPrepared();
     void savepointsOfARun_data();
     void savepointsOfARun();
+    void largeStatementsInATransaction();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -339,6 +340,41 @@ void tst_ConnectionStatements::savepointsOfARun()
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name = ?"), {QStringLiteral("w")}).toInt(), 1);
     other->Close();
     c->Close();
+}
+
+// Statements that change many pages, each in a savepoint of one transaction on
+// a database file: their journals outgrow memory and go to temporary files,
+// and every one of them, and the transaction, succeeds.
+void tst_ConnectionStatements::largeStatementsInATransaction()
+{
+    TestDatabase db(QStringLiteral("sqlite"));
+    db.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, B TEXT, C INTEGER, D INTEGER, E TEXT)"));
+    db.exec(QStringLiteral("CREATE INDEX Ind_T_B ON T (B)"));
+    db.exec(QStringLiteral("CREATE INDEX Ind_T_C ON T (C)"));
+    db.exec(QStringLiteral("CREATE INDEX Ind_T_D_C ON T (D, C)"));
+    db.exec(QStringLiteral("CREATE INDEX Ind_T_E ON T (E)"));
+    ConnectionPtr c = db.openAnother();
+    constexpr int kRows = 120000;
+    constexpr int kParts = 4;
+    c->BeginTrans();
+    for (int part = 0; part < kParts; ++part) {
+        c->BeginTrans();
+        c->Execute(QStringLiteral("INSERT INTO T (B, C, D, E) SELECT 'y' || (i * 7919 % 1000003), i % 1000, i % 77, "
+                                  "'R' || (i / 200) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < %1) SELECT i + %2 AS i FROM n)")
+                       .arg(kRows)
+                       .arg(part * kRows));
+        c->CommitTrans();
+    }
+    // One more, rolled back alone.
+    c->BeginTrans();
+    c->Execute(QStringLiteral("UPDATE T SET E = 'changed', C = C + 1"));
+    c->RollbackTrans();
+    c->CommitTrans();
+    QCOMPARE(c->transactionDepth(), 0);
+    ConnectionPtr other = db.openAnother();
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kRows * kParts);
+    QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE E = 'changed'")).toInt(), 0);
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
