@@ -228,11 +228,18 @@ void Connection::openFile(const Target &t)
         failOpen({kUnspecifiedError, QStringLiteral("Could not find file '%1'.").arg(t.path), source, {}});
         throw Error(m_openError);
     }
-    // The engine's statement journals keep their default size in memory (64 KB)
-    // and spill to a temporary file beyond: with this engine's version a
-    // larger in-memory size made a large statement inside a transaction fail
-    // as "database or disk is full" once its journal spilled, losing the
-    // transaction.
+    // A savepoint keeps the pages it changes in a journal of its own, in
+    // memory up to 64 KB by the engine's default and in a temporary file
+    // beyond. A record written with its row and a dozen index entries changes
+    // more than that, and an import writes each record in its own savepoint,
+    // so these journals stay in memory: they hold only the pages one
+    // statement or savepoint changes. They are never spilled: with this
+    // engine's version a spill size above the default made a large statement
+    // inside a transaction fail as "database or disk is full" once its
+    // journal spilled, losing the transaction. The engine takes this only
+    // before its first database is opened in the process.
+    static std::once_flag journalSpill;
+    std::call_once(journalSpill, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1); });
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
