@@ -3,8 +3,8 @@
 //  - the CSV file against `sqlite3 -csv` writing the same query to a file;
 //  - the workbook against a bare libxlsxwriter loop (constant memory) writing
 //    the same cells from the same rows;
-//  - the banded report laid out on pages for 10,000 and 100,000 rows
-//    (paging must stay linear).
+//  - the banded report paged for 10,000 and 100,000 rows (paging must stay
+//    linear), and paged with every page's texts laid out in turn.
 
 #include "reports/ReportCsv.h"
 #include "reports/ReportLayout.h"
@@ -174,9 +174,9 @@ void BM_Paging(benchmark::State &state)
 {
     if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
         return;
-    Reports::ReportData data;
-    data.rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
-    const Reports::PlacedReport report = placed(true);
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
     qint32 pages = 0;
     for (auto _ : state) {
         Rendering::PageLists lists;
@@ -187,12 +187,36 @@ void BM_Paging(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 
+// Paging, then every page's texts laid out one page at a time, as printing
+// and the PDF export read them.
+void BM_PagingAndEveryPage(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+        return;
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
+    qint64 texts = 0;
+    for (auto _ : state) {
+        Rendering::PageLists lists;
+        Rendering::PageState pageState;
+        Reports::renderReport(report, data, 15120, 11520, QDate(2024, 3, 15), lists, pageState);
+        Rendering::PageLists scratch;
+        texts = 0;
+        for (qint32 p = 1; p <= pageState.PageCount; ++p)
+            texts += lists.ElementsOf(p, scratch).PageTexts.size() - 1;
+        benchmark::DoNotOptimize(texts);
+    }
+    state.counters["texts"] = double(texts);
+}
+
 BENCHMARK(BM_CsvYardstickSqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvQueryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxYardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingAndEveryPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }
 
