@@ -10,6 +10,8 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPages.h"
 #include "reports/ReportWorkbook.h"
+#include "rendering/PagePainting.h"
+#include "rendering/PdfExport.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
 #include "testsupport/TestDatabase.cpp"
@@ -17,6 +19,8 @@
 #include "bench/BenchDatabase.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -210,6 +214,55 @@ void BM_PagingAndEveryPage(benchmark::State &state)
     state.counters["texts"] = double(texts);
 }
 
+// The PDF of the whole report (every page laid out and written), and the
+// same pages printed to a PDF file through the printer's painter; the
+// counters give the pages each file holds, as qpdf counts them.
+void BM_PdfAndPrint(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+        return;
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
+    const QString pdfPath = outFolder().filePath(QStringLiteral("report.pdf"));
+    const QString printPath = outFolder().filePath(QStringLiteral("printed.pdf"));
+    qint32 pages = 0;
+    for (auto _ : state) {
+        Rendering::PageLists lists;
+        Rendering::PageState pageState;
+        Reports::renderReport(report, data, 15120, 11520, QDate(2024, 3, 15), lists, pageState);
+        pages = pageState.PageCount;
+        Rendering::PdfExport pdf;
+        pdf.workFolder = outFolder().path();
+        pdf.landscape = true;
+        QString error;
+        if (!pdf.Export(lists, pages, [&] { return pdfPath; }, &error))
+            state.SkipWithError("PDF failed");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printPath);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            state.SkipWithError("printer failed");
+        for (qint32 p = 1; p <= pages; ++p) {
+            if (p > 1)
+                printer.newPage();
+            Rendering::PagePainter(painter, 1.0).PaintPage(lists, p);
+        }
+        painter.end();
+    }
+    const auto count = [](const QString &file) {
+        QProcess q;
+        q.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file});
+        q.waitForFinished(600000);
+        return q.readAllStandardOutput().trimmed().toDouble();
+    };
+    state.counters["pages"] = double(pages);
+    state.counters["pdf_pages"] = count(pdfPath);
+    state.counters["printed_pages"] = count(printPath);
+}
+
 BENCHMARK(BM_CsvYardstickSqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvQueryOnly)->Unit(benchmark::kMillisecond);
@@ -217,6 +270,7 @@ BENCHMARK(BM_XlsxYardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagingAndEveryPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAndPrint)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 
