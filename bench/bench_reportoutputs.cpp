@@ -3,13 +3,15 @@
 //  - the CSV file against `sqlite3 -csv` writing the same query to a file;
 //  - the workbook against a bare libxlsxwriter loop (constant memory) writing
 //    the same cells from the same rows;
-//  - the banded report laid out on pages for 10,000 and 100,000 rows
-//    (paging must stay linear).
+//  - the banded report paged for 10,000 and 100,000 rows (paging must stay
+//    linear), and paged with every page's texts laid out in turn.
 
 #include "reports/ReportCsv.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportPages.h"
 #include "reports/ReportWorkbook.h"
+#include "rendering/PagePainting.h"
+#include "rendering/PdfExport.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
 #include "testsupport/TestDatabase.cpp"
@@ -17,6 +19,8 @@
 #include "bench/BenchDatabase.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -174,9 +178,9 @@ void BM_Paging(benchmark::State &state)
 {
     if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
         return;
-    Reports::ReportData data;
-    data.rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
-    const Reports::PlacedReport report = placed(true);
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
     qint32 pages = 0;
     for (auto _ : state) {
         Rendering::PageLists lists;
@@ -187,12 +191,86 @@ void BM_Paging(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 
+// Paging, then every page's texts laid out one page at a time, as printing
+// and the PDF export read them.
+void BM_PagingAndEveryPage(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+        return;
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
+    qint64 texts = 0;
+    for (auto _ : state) {
+        Rendering::PageLists lists;
+        Rendering::PageState pageState;
+        Reports::renderReport(report, data, 15120, 11520, QDate(2024, 3, 15), lists, pageState);
+        Rendering::PageLists scratch;
+        texts = 0;
+        for (qint32 p = 1; p <= pageState.PageCount; ++p)
+            texts += lists.ElementsOf(p, scratch).PageTexts.size() - 1;
+        benchmark::DoNotOptimize(texts);
+    }
+    state.counters["texts"] = double(texts);
+}
+
+// The PDF of the whole report (every page laid out and written), and the
+// same pages printed to a PDF file through the printer's painter; the
+// counters give the pages each file holds, as qpdf counts them.
+void BM_PdfAndPrint(benchmark::State &state)
+{
+    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+        return;
+    auto data = std::make_shared<Reports::ReportData>();
+    data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
+    const auto report = std::make_shared<const Reports::PlacedReport>(placed(true));
+    const QString pdfPath = outFolder().filePath(QStringLiteral("report.pdf"));
+    const QString printPath = outFolder().filePath(QStringLiteral("printed.pdf"));
+    qint32 pages = 0;
+    for (auto _ : state) {
+        Rendering::PageLists lists;
+        Rendering::PageState pageState;
+        Reports::renderReport(report, data, 15120, 11520, QDate(2024, 3, 15), lists, pageState);
+        pages = pageState.PageCount;
+        Rendering::PdfExport pdf;
+        pdf.workFolder = outFolder().path();
+        pdf.landscape = true;
+        QString error;
+        if (!pdf.Export(lists, pages, [&] { return pdfPath; }, &error))
+            state.SkipWithError("PDF failed");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printPath);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            state.SkipWithError("printer failed");
+        for (qint32 p = 1; p <= pages; ++p) {
+            if (p > 1)
+                printer.newPage();
+            Rendering::PagePainter(painter, 1.0).PaintPage(lists, p);
+        }
+        painter.end();
+    }
+    const auto count = [](const QString &file) {
+        QProcess q;
+        q.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), file});
+        q.waitForFinished(600000);
+        return q.readAllStandardOutput().trimmed().toDouble();
+    };
+    state.counters["pages"] = double(pages);
+    state.counters["pdf_pages"] = count(pdfPath);
+    state.counters["printed_pages"] = count(printPath);
+}
+
 BENCHMARK(BM_CsvYardstickSqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvQueryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxYardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingAndEveryPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAndPrint)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -12,7 +12,9 @@
 // The page model of a preview: every rendered document becomes page elements
 // (texts, lines and rectangles, pictures, barcodes), each tagged with the page
 // it belongs to, appended to four lists. Painting, printing and the exports
-// only read these lists.
+// only read these lists. A model of many pages may instead keep a page source
+// that lays the elements of one page out when that page is read (see
+// PageSource and PageLists::ElementsOf).
 //
 // Coordinates: twips at 100 % zoom from the top-left corner of the printable
 // area, x to the right, y downwards, margins included. Font sizes in points.
@@ -107,6 +109,20 @@ Q_DECLARE_TYPEINFO(Rendering::PageBarcode, Q_RELOCATABLE_TYPE);
 
 namespace Rendering {
 
+struct PageLists;
+
+// Lays out the elements of one page when it is read. A model whose pages are
+// many (a long report) keeps, per page, only what it needs to lay that page
+// out again, so its memory does not grow with every text of every page.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+    // Appends the elements of page p (1 .. the page count) to out, in the
+    // order they are painted, each tagged with Page p.
+    virtual void LayOutPage(qint32 p, PageLists &out) const = 0;
+};
+
 // The four lists, each starting with its empty record at index 0.
 struct PageLists
 {
@@ -116,14 +132,30 @@ struct PageLists
     QList<PagePicture> PagePictures;
     QList<PageShape> PageShapes;
     QList<PageBarcode> PageBarcodes;
+    // When set, the pages' elements are not in the lists: the source lays out
+    // each page when it is read (ElementsOf).
+    std::shared_ptr<const PageSource> Source;
 
-    // Cuts every list back to its empty record.
+    // Cuts every list back to its empty record and drops the source.
     void Clear()
     {
         PageTexts = {PageText()};
         PagePictures = {PagePicture()};
         PageShapes = {PageShape()};
         PageBarcodes = {PageBarcode()};
+        Source.reset();
+    }
+
+    // The lists that hold the elements of page p: these lists themselves, or,
+    // with a source, scratch cleared and filled with page p alone.
+    const PageLists &ElementsOf(qint32 p, PageLists &scratch) const
+    {
+        if (!Source)
+            return *this;
+        scratch.Clear();
+        if (p >= 1)
+            Source->LayOutPage(p, scratch);
+        return scratch;
     }
 
     // The indexes of the records of page p in list order (never index 0, so

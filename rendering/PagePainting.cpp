@@ -82,8 +82,10 @@ int PagePainter::PenWidth(float lineWidth, double zoom)
     return w == 0 ? 1 : w;
 }
 
-void PagePainter::PaintPage(const PageLists &lists, qint32 page)
+void PagePainter::PaintPage(const PageLists &model, qint32 page)
 {
+    PageLists scratch;
+    const PageLists &lists = model.ElementsOf(page, scratch);
     for (qsizetype i : PageLists::OnPage(lists.PageTexts, page))
         PaintTextElement(lists.PageTexts[i]);
     for (qsizetype i : PageLists::OnPage(lists.PageShapes, page))
@@ -96,6 +98,11 @@ void PagePainter::PaintPage(const PageLists &lists, qint32 page)
 
 void PagePainter::PaintPage(const PageLists &lists, const PageIndexes &index, qint32 page)
 {
+    // A page source lays each page out by itself: nothing to index.
+    if (lists.Source) {
+        PaintPage(lists, page);
+        return;
+    }
     for (qsizetype i : index.texts.onPage(page))
         PaintTextElement(lists.PageTexts[i]);
     for (qsizetype i : index.shapes.onPage(page))

@@ -156,39 +156,58 @@ bool PdfExport::Build(PDFPrinter &pdf, const PageLists &lists, qint32 pageCount,
 
     const float dx = float(origin.x()), dy = float(origin.y());
     const bool moved = dx != 0 || dy != 0;
-    const PageIndexes index(lists, pageCount);
+    // Pages laid out by a source come one at a time into scratch, which then
+    // holds that page alone; the lists' own elements are found through
+    // indexes built once.
+    const PageIndexes index(lists, lists.Source ? 0 : pageCount);
+    PageLists scratch;
+    std::vector<qsizetype> all[4];
+    const auto everyRecord = [](std::vector<qsizetype> &out, qsizetype size) -> std::span<const qsizetype> {
+        out.resize(size_t(std::max<qsizetype>(size - 1, 0)));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = qsizetype(i) + 1;
+        return out;
+    };
     for (qint32 page = 1; page <= pageCount; ++page) {
         if (page > 1) {
             pdf.PDFEndPage();
             pdf.PDFNewPage();
         }
-        for (qsizetype i : index.texts.onPage(page)) {
+        const PageLists &l = lists.ElementsOf(page, scratch);
+        const bool sourced = bool(lists.Source);
+        const std::span<const qsizetype> texts = sourced ? everyRecord(all[0], l.PageTexts.size()) : index.texts.onPage(page);
+        const std::span<const qsizetype> shapes = sourced ? everyRecord(all[1], l.PageShapes.size()) : index.shapes.onPage(page);
+        const std::span<const qsizetype> pictures
+            = sourced ? everyRecord(all[2], l.PagePictures.size()) : index.pictures.onPage(page);
+        const std::span<const qsizetype> barcodes
+            = sourced ? everyRecord(all[3], l.PageBarcodes.size()) : index.barcodes.onPage(page);
+        for (qsizetype i : texts) {
             if (!moved) {
-                TextElement(pdf, lists.PageTexts[i]);
+                TextElement(pdf, l.PageTexts[i]);
                 continue;
             }
-            PageText t = lists.PageTexts[i];
+            PageText t = l.PageTexts[i];
             t.Left += dx;
             t.Top += dy;
             TextElement(pdf, t);
         }
-        for (qsizetype i : index.shapes.onPage(page)) {
-            PageShape s = lists.PageShapes[i];
+        for (qsizetype i : shapes) {
+            PageShape s = l.PageShapes[i];
             s.X1 += dx;
             s.X2 += dx;
             s.Y1 += dy;
             s.Y2 += dy;
             ShapeElement(pdf, s);
         }
-        for (qsizetype i : index.pictures.onPage(page)) {
-            PagePicture p = lists.PagePictures[i];
+        for (qsizetype i : pictures) {
+            PagePicture p = l.PagePictures[i];
             p.Left += dx;
             p.Top += dy;
             if (!PictureElement(pdf, p, error))
                 return false;
         }
-        for (qsizetype i : index.barcodes.onPage(page)) {
-            PageBarcode b = lists.PageBarcodes[i];
+        for (qsizetype i : barcodes) {
+            PageBarcode b = l.PageBarcodes[i];
             b.Left += dx;
             b.Top += dy;
             PdfBarcodeElement(pdf, b);

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <memory>
+
 // The banded report: a placed layout filled with the rows of a run and laid
 // out page by page into the preview's page model. Bands: the report header
 // on the first page, the page header on every page, per group its header,
@@ -19,9 +21,12 @@ QString formatReportNumber(double value, const QString &format);
 // A value as a text box with that format shows it.
 QString reportValueText(const QVariant &value, const QString &type, const QString &format);
 
-// Lays the report out on pages of width × height twips (the printable area).
-// The lists are cleared first; state gets the page size and count.
-void renderReport(const PlacedReport &report, const ReportData &data, double width, double height,
-                  const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state);
+// Pages the report on pages of width × height twips (the printable area).
+// The lists are cleared and given a page source that lays out each page's
+// texts and rules when the page is painted, printed or exported; the source
+// keeps report and data, and per page only where that page starts (the band
+// and the sums so far). state gets the page size and count.
+void renderReport(std::shared_ptr<const PlacedReport> report, std::shared_ptr<const ReportData> data, double width,
+                  double height, const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state);
 
 }

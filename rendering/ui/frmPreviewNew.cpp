@@ -798,18 +798,27 @@ double frmPreviewNew::rightMarginTwips() const
         return PageWidth - LeftMargin - HeadWidth;
     // No head band (labels): the right edge of what the pages hold.
     double right = 0;
-    for (const PageText &t : PageTexts)
-        if (t.Page > 0)
-            right = std::max(right, double(t.Left) + t.Width);
-    for (const PageShape &sh : PageShapes)
-        if (sh.Page > 0)
-            right = std::max({right, double(sh.X1), double(sh.X2)});
-    for (const PagePicture &p : PagePictures)
-        if (p.Page > 0)
-            right = std::max(right, double(p.Left) + p.Width);
-    for (const PageBarcode &b : PageBarcodes)
-        if (b.Page > 0)
-            right = std::max(right, double(b.Left) + b.Width);
+    const auto reach = [&right](const PageLists &lists) {
+        for (const PageText &t : lists.PageTexts)
+            if (t.Page > 0)
+                right = std::max(right, double(t.Left) + t.Width);
+        for (const PageShape &sh : lists.PageShapes)
+            if (sh.Page > 0)
+                right = std::max({right, double(sh.X1), double(sh.X2)});
+        for (const PagePicture &p : lists.PagePictures)
+            if (p.Page > 0)
+                right = std::max(right, double(p.Left) + p.Width);
+        for (const PageBarcode &b : lists.PageBarcodes)
+            if (b.Page > 0)
+                right = std::max(right, double(b.Left) + b.Width);
+    };
+    if (Source) {
+        PageLists scratch;
+        for (qint32 page = 1; page <= PageCount; ++page)
+            reach(ElementsOf(page, scratch));
+    } else {
+        reach(*this);
+    }
     if (right <= 0)
         return PageWidth - LeftMargin;
     return std::max(0.0, PageWidth - right);

@@ -806,14 +806,18 @@ void ReportListDin::cmdOK_Click()
     preview.templateFile = ReportHeader;
     preview.JpegExportVisible = true;
     const QDate today = QDate::currentDate();
-    preview.layoutOverride = [&placed, &data, orientation, today](Rendering::frmPreviewNew &w) {
+    // The preview's pages are laid out from report and rows whenever a page
+    // is shown, printed or exported: they live as long as its page model.
+    auto report = std::make_shared<const PlacedReport>(std::move(placed));
+    auto rows = std::make_shared<const ReportData>(std::move(data));
+    preview.layoutOverride = [report, rows, orientation, today](Rendering::frmPreviewNew &w) {
         w.prOrientation = orientation;
         const QSizeF page = w.printerPage(orientation);
         // The pages are laid out on the printable area, which printing puts
         // inside the sheet's margins; the PDF puts them at the same place.
         const QRectF area = w.printer().pageLayout().paintRect(QPageLayout::Inch);
         w.pdfOrigin = QPointF(area.left() * 1440, area.top() * 1440);
-        renderReport(placed, data, page.width(), page.height(), today, w, w);
+        renderReport(report, rows, page.width(), page.height(), today, w, w);
     };
     preview.EmailVisible = false;
     preview.pdfLandscape = orientation == 2;
