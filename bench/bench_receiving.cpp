@@ -47,7 +47,13 @@ QString series(int count)
 void fill(const ado::ConnectionPtr &c)
 {
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
-    c->BeginTrans();
+    // A database file takes each statement in a transaction of its own: in
+    // one transaction around them all, the engine's statement journal of one
+    // of these inserts outgrew what it keeps in memory and the insert failed
+    // with "database or disk is full" (reported with this run).
+    const bool server = c->engine() == ado::Engine::PostgreSQL;
+    if (server)
+        c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company'), "
                               "(2, 'Depot', 'Depot')"));
     c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, CompanyName, FullName) SELECT i, 'V' || i, "
@@ -75,7 +81,8 @@ void fill(const ado::ConnectionPtr &c)
         c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status) "
                                   "SELECT i + %1, 'I' || ((i + %1) / 50), ((i + %1) * 7 % %2) + 1, 1, i % 2 + 1, 0 FROM ")
                        .arg(part * 250000).arg(kItems) + series(250000));
-    c->CommitTrans();
+    if (server)
+        c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
