@@ -17,6 +17,7 @@
 
 #include "bench/BenchDatabase.h"
 #include "database/schema/Seeds.h"
+#include "database/views/ViewCatalogue.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "payments/DocumentPayments.h"
@@ -90,6 +91,19 @@ void fillPaymentRows(const ado::ConnectionPtr &c)
         "FROM (((Invoice LEFT JOIN PaymentDetaili2 AS Pay ON Invoice.InvKey=Pay.InvKey) "
         "LEFT JOIN Customer ON Invoice.Customer=Customer.CustomerKey) LEFT JOIN Status ON Invoice.Status=Status.StatusCode) "
         "LEFT JOIN Currencies ON Invoice.CurrKey=Currencies.PKey"));
+    // For comparison on a server: today's invoice list with the status names
+    // and currency codes joined, the form the server read before.
+    if (c->engine() == ado::Engine::PostgreSQL) {
+        QString joined = ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::PostgreSQL);
+        joined.replace(QStringLiteral("CREATE VIEW InvPay2 AS"), QStringLiteral("CREATE VIEW InvPay2StatusJoined AS"));
+        joined.replace(QStringLiteral("LEFT JOIN LATERAL (SELECT Status.StatusName FROM Status WHERE "
+                                      "Status.StatusCode=Invoice.Status OFFSET 0) AS Status ON true"),
+                       QStringLiteral("LEFT JOIN Status ON Invoice.Status=Status.StatusCode"));
+        joined.replace(QStringLiteral("LEFT JOIN LATERAL (SELECT Currencies.CurrCode FROM Currencies WHERE "
+                                      "Currencies.PKey=Invoice.CurrKey OFFSET 0) AS Currencies ON true"),
+                       QStringLiteral("LEFT JOIN Currencies ON Invoice.CurrKey=Currencies.PKey"));
+        c->executeScript(joined);
+    }
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
@@ -170,6 +184,10 @@ void BM_ListQuery(benchmark::State &state, const char *engine) { listQuery(state
 void BM_ListQueryGrouped(benchmark::State &state, const char *engine)
 {
     listQuery(state, engine, QStringLiteral("InvPay2Grouped"));
+}
+void BM_ListQueryStatusJoined(benchmark::State &state, const char *engine)
+{
+    listQuery(state, engine, QStringLiteral("InvPay2StatusJoined"));
 }
 
 // The chooser window as the user opens it.
@@ -339,6 +357,7 @@ BENCHMARK_CAPTURE(BM_DocumentsQuery, postgres, "postgres")->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_DocumentsList, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListQueryGrouped, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListQueryStatusJoined, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SavePayment, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, postgres, "postgres")->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,10 @@
 // 500,000 invoice lines:
 //  - the lines of a stored 200-line order with what other receipts received
 //    of each, as the receipt editor reads them, against the bare grouped
-//    query summing the same receipt lines by order line;
+//    query of the received sums of that order's lines (the order's lines
+//    sought by order number, their live receipt lines by order line, summed
+//    by order line); beside it, the cheaper read of the same receipt lines
+//    by their key range, the yardstick of earlier runs;
 //  - the adjustment window's on-hand list of every item at one location
 //    against one grouped pass over each line table at that location.
 // Run with --plans to print the engines' plans of the measured queries.
@@ -44,7 +47,13 @@ QString series(int count)
 void fill(const ado::ConnectionPtr &c)
 {
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
-    c->BeginTrans();
+    // A database file takes each statement in a transaction of its own: in
+    // one transaction around them all, the engine's statement journal of one
+    // of these inserts outgrew what it keeps in memory and the insert failed
+    // with "database or disk is full" (reported with this run).
+    const bool server = c->engine() == ado::Engine::PostgreSQL;
+    if (server)
+        c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company'), "
                               "(2, 'Depot', 'Depot')"));
     c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, CompanyName, FullName) SELECT i, 'V' || i, "
@@ -72,7 +81,8 @@ void fill(const ado::ConnectionPtr &c)
         c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status) "
                                   "SELECT i + %1, 'I' || ((i + %1) / 50), ((i + %1) * 7 % %2) + 1, 1, i % 2 + 1, 0 FROM ")
                        .arg(part * 250000).arg(kItems) + series(250000));
-    c->CommitTrans();
+    if (server)
+        c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
 
@@ -115,13 +125,30 @@ bool use(benchmark::State &state, const QString &engine)
 
 const QString storedOrder = QStringLiteral("PO%1").arg(kStoredOrder);
 
+// The received sums of the order's lines, grouped by order line.
 QString bareGrouped()
+{
+    return QStringLiteral(
+        "SELECT ReceiverDetail.POrdDetKey, Sum(ReceiverDetail.ToDayReceiv) FROM POrderDetail INNER JOIN ReceiverDetail "
+        "ON ReceiverDetail.POrdDetKey = POrderDetail.POrdDetKey WHERE POrderDetail.POrdNomer = ? "
+        "AND ReceiverDetail.ReceiverNomer <> ? AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL) "
+        "GROUP BY ReceiverDetail.POrdDetKey");
+}
+
+QVariantList bareParams()
+{
+    return {storedOrder, QStringLiteral("R-none")};
+}
+
+// The same receipt lines read by the key range of the order's lines (known
+// here from how the bench numbers them; the program cannot know it).
+QString bareKeyRange()
 {
     return QStringLiteral("SELECT POrdDetKey, Sum(ToDayReceiv) FROM ReceiverDetail WHERE POrdDetKey BETWEEN ? AND ? "
                           "AND ReceiverNomer <> ? AND (Status = 0 OR Status IS NULL) GROUP BY POrdDetKey");
 }
 
-QVariantList bareParams()
+QVariantList keyRangeParams()
 {
     const int first = (kStoredOrder - 1) * kLinesPerOrder + 1;
     return {first, first + kLinesPerOrder - 1, QStringLiteral("R-none")};
@@ -138,8 +165,7 @@ void BM_OrderLinesToReceive(benchmark::State &state, const char *engine)
     state.counters["lines"] = double(lines);
 }
 
-// Yardstick: the same receipt lines summed by order line in one grouped query
-// over the order's key range.
+// Yardstick: the received sums of the order's lines in one grouped query.
 void BM_BareGroupedReceived(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
@@ -147,6 +173,17 @@ void BM_BareGroupedReceived(benchmark::State &state, const char *engine)
     qsizetype rows = 0;
     for (auto _ : state)
         rows = Module1::mConn->query(bareGrouped(), bareParams()).rows;
+    state.counters["lines"] = double(rows);
+}
+
+// For comparison with earlier runs: the same receipt lines by key range.
+void BM_BareKeyRange(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(bareKeyRange(), keyRangeParams()).rows;
     state.counters["lines"] = double(rows);
 }
 
@@ -226,6 +263,7 @@ void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareKeyRange, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -233,6 +271,7 @@ BENCHMARK_CAPTURE(BM_AdjustmentList, sqlite, "sqlite")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_AdjustmentQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentListGrouped, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareKeyRange, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, postgres, "postgres")->Unit(benchmark::kMillisecond);
@@ -261,7 +300,8 @@ void printPlans()
         };
         show(QStringLiteral("order lines to receive"), Purchasing::orderLinesToReceiveQuery(),
              {QStringLiteral("R-none"), storedOrder});
-        show(QStringLiteral("bare grouped"), bareGrouped(), bareParams());
+        show(QStringLiteral("bare grouped received sums of the order's lines"), bareGrouped(), bareParams());
+        show(QStringLiteral("receipt lines by key range (earlier yardstick)"), bareKeyRange(), keyRangeParams());
         show(QStringLiteral("on hand at a location"), Purchasing::AdjustmentDocument::onHandQuery(true, false, c.engine()), {1, 1});
     }
 }

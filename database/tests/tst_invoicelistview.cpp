@@ -4,8 +4,10 @@
 // that joins the payments grouped over every line, column for column, over
 // random invoices and payments (cancelled lines and payments, other kinds of
 // payment lines, a rate of 0, several payments of one invoice, lines without
-// their payment), filtered or whole; an older database's grouped text is
-// replaced by the upgrade with its rows kept.
+// their payment, invoices whose status has no name or two), filtered or
+// whole; the server's list of one customer's invoices seeks that customer's
+// invoices whatever the Status table holds; an older database's texts are
+// replaced by the upgrade with their rows kept.
 
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
@@ -38,8 +40,10 @@ void makeInvoiceListDatabase(TestSupport::TestDatabase &db)
 }
 
 // 300 invoices of 30 customers over a year, and 400 payments of one to four
-// lines each, drawn from a fixed seed.
-void addRandomInvoicesAndPayments(TestSupport::TestDatabase &db, quint32 seed)
+// lines each, drawn from a fixed seed. Status 3 has no name; with
+// sharedStatusCode a second name is added for status 1 (the table does not
+// keep its codes unique), so those invoices are listed under each name.
+void addRandomInvoicesAndPayments(TestSupport::TestDatabase &db, quint32 seed, bool sharedStatusCode = false)
 {
     QRandomGenerator random(seed);
     ado::ConnectionPtr c = db.connection();
@@ -52,12 +56,16 @@ void addRandomInvoicesAndPayments(TestSupport::TestDatabase &db, quint32 seed)
                     QStringLiteral("c%1@shop.example").arg(i)});
     const QVariantList rates = {1.0, 2.0, 0.5, 0.0};
     const QVariantList statuses = {0, 0, 0, 1, 2, QVariant()};
+    const QVariantList invoiceStatuses = {0, 0, 0, 1, 2, 3, QVariant()};
+    if (sharedStatusCode)
+        c->Execute(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (1, 'On hold')"));
     for (int i = 1; i <= 300; ++i)
         c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, "
                                   "ExchangeRate, KeyCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {i, QStringLiteral("I%1").arg(i), int(random.bounded(10) == 0),
                     QDateTime(QDate(2024, 1, 1).addDays(random.bounded(365)), QTime()),
-                    random.bounded(30) + 1, statuses.at(random.bounded(int(statuses.size()))), random.bounded(100000) / 100.0,
+                    random.bounded(30) + 1, invoiceStatuses.at(random.bounded(int(invoiceStatuses.size()))),
+                    random.bounded(100000) / 100.0,
                     random.bounded(2) + 1, rates.at(random.bounded(int(rates.size()))), QStringLiteral("G%1").arg(random.bounded(4))});
     const QStringList kinds = {QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("Order")};
     for (int p = 1; p <= 400; ++p) {
@@ -138,6 +146,19 @@ QString groupedInvoiceListText(const QString &name)
         .arg(name, divisor);
 }
 
+// The server's text as it was before it read the status name and currency
+// code per invoice: both joined.
+QString joinedNamesText(QString text)
+{
+    text.replace(QStringLiteral("LEFT JOIN LATERAL (SELECT Status.StatusName FROM Status WHERE "
+                                "Status.StatusCode=Invoice.Status OFFSET 0) AS Status ON true"),
+                 QStringLiteral("LEFT JOIN Status ON Invoice.Status=Status.StatusCode"));
+    text.replace(QStringLiteral("LEFT JOIN LATERAL (SELECT Currencies.CurrCode FROM Currencies WHERE "
+                                "Currencies.PKey=Invoice.CurrKey OFFSET 0) AS Currencies ON true"),
+                 QStringLiteral("LEFT JOIN Currencies ON Invoice.CurrKey=Currencies.PKey"));
+    return text;
+}
+
 }
 
 class tst_InvoiceListView : public QObject
@@ -149,6 +170,8 @@ private slots:
     void bothFormsGiveTheSameRows_data();
     void bothFormsGiveTheSameRows();
     void filteredListSeeksEachInvoice();
+    void customerListSeeksCustomerIndex();
+    void upgradeReplacesGroupedText_data();
     void upgradeReplacesGroupedText();
 };
 
@@ -156,13 +179,19 @@ void tst_InvoiceListView::bothFormsGiveTheSameRows_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("where");
-    QTest::newRow("whole list, seed 1") << 1u << QStringLiteral("TxnType=0");
-    QTest::newRow("whole list, seed 2") << 2u << QStringLiteral("1=1");
+    QTest::addColumn<bool>("sharedStatusCode");
+    QTest::newRow("whole list, seed 1") << 1u << QStringLiteral("TxnType=0") << false;
+    QTest::newRow("whole list, seed 2") << 2u << QStringLiteral("1=1") << false;
     QTest::newRow("two customers, half a year")
-        << 3u << QStringLiteral("Customer IN (5,6) AND Date>='2024-03-01' AND Date<'2024-09-01'");
-    QTest::newRow("paid in part") << 4u << QStringLiteral("Paid>0 AND BalanceDue>0");
-    QTest::newRow("paid after a date") << 5u << QStringLiteral("DatePaid>='2024-06-01'");
-    QTest::newRow("never paid") << 6u << QStringLiteral("Paid IS NULL");
+        << 3u << QStringLiteral("Customer IN (5,6) AND Date>='2024-03-01' AND Date<'2024-09-01'") << false;
+    QTest::newRow("paid in part") << 4u << QStringLiteral("Paid>0 AND BalanceDue>0") << false;
+    QTest::newRow("paid after a date") << 5u << QStringLiteral("DatePaid>='2024-06-01'") << false;
+    QTest::newRow("never paid") << 6u << QStringLiteral("Paid IS NULL") << false;
+    QTest::newRow("status code named twice, whole list") << 9u << QStringLiteral("1=1") << true;
+    QTest::newRow("status code named twice, one customer")
+        << 10u << QStringLiteral("TxnType=0 AND Customer=4") << true;
+    QTest::newRow("status code named twice, by status")
+        << 11u << QStringLiteral("Status=1 OR Status=3 OR Status IS NULL") << true;
 }
 
 void tst_InvoiceListView::bothFormsGiveTheSameRows()
@@ -170,12 +199,13 @@ void tst_InvoiceListView::bothFormsGiveTheSameRows()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(quint32, seed);
     QFETCH(QString, where);
+    QFETCH(bool, sharedStatusCode);
     TestSupport::TestDatabase db(engine);
     makeInvoiceListDatabase(db);
-    addRandomInvoicesAndPayments(db, seed);
+    addRandomInvoicesAndPayments(db, seed, sharedStatusCode);
     ado::ConnectionPtr c = db.connection();
     c->executeScript(groupedInvoiceListText(QStringLiteral("InvPay2Grouped")));
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ") + where + QStringLiteral(" ORDER BY InvKey");
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ") + where + QStringLiteral(" ORDER BY InvKey, StatusName");
     const QStringList own = invoiceListRows(c, sql.arg(QStringLiteral("InvPay2")));
     QVERIFY(own.size() > 3);
     QCOMPARE(own, invoiceListRows(c, sql.arg(QStringLiteral("InvPay2Grouped"))));
@@ -189,6 +219,13 @@ void tst_InvoiceListView::bothFormsGiveTheSameRows()
     if (where == QLatin1String("1=1")) {
         const int paid = c->scalar(QStringLiteral("SELECT count(*) FROM InvPay2 WHERE Paid IS NOT NULL")).toInt();
         QVERIFY2(paid > 50 && paid < own.size(), qPrintable(QString::number(paid)));
+        // Invoices without a status name, and each invoice of status 1 once
+        // per name when the code is named twice.
+        QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM InvPay2 WHERE Status=3 AND StatusName IS NULL")).toInt() > 0);
+        const int waiting = c->scalar(QStringLiteral("SELECT count(*) FROM Invoice WHERE Status=1")).toInt();
+        QVERIFY(waiting > 0);
+        QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM InvPay2 WHERE Status=1")).toInt(),
+                 sharedStatusCode ? 2 * waiting : waiting);
     }
 }
 
@@ -218,26 +255,107 @@ void tst_InvoiceListView::filteredListSeeksEachInvoice()
     }
 }
 
-void tst_InvoiceListView::upgradeReplacesGroupedText()
+// A shop's database: 100,000 invoices of 1,000 customers, all approved in
+// one currency, 5,000 of them customer 1's, and three paid lines each; the
+// three statuses every database is seeded with. Joined to those few rows by
+// status or currency, the list could be read in that order, every invoice
+// before the customer's: the plan must seek the customer's invoices by
+// their index.
+void tst_InvoiceListView::customerListSeeksCustomerIndex()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeInvoiceListDatabase(db);
-    addRandomInvoicesAndPayments(db, 8);
     ado::ConnectionPtr c = db.connection();
-    const QString sql = QStringLiteral("SELECT * FROM InvPay2 ORDER BY InvKey");
+    const QString numbers = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
+                                           "SELECT i FROM n) AS s");
+    c->BeginTrans();
+    c->Execute(QStringLiteral("DELETE FROM Currencies"));
+    c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode) VALUES (1, 'USD')"));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) "
+                              "SELECT i, 'C' || i, 'Customer ' || i FROM ") + numbers + QStringLiteral(" WHERE i <= 1000"));
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, ExchangeRate, "
+                              "Total) SELECT i, 'I' || i, 0, '2024-01-01 00:00:00', CASE WHEN i <= 5000 THEN 1 "
+                              "ELSE 2 + i % 999 END, 0, 1, 1, 100 FROM ") + numbers);
+    c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, DatePaid, Customer, Status, CurrKey, "
+                              "ExchangeRate, PaidAmount) SELECT i, 'P' || i, '2024-02-01 00:00:00', '2024-02-01 00:00:00', 1, 0, "
+                              "1, 1, 10 FROM ") + numbers);
+    for (int part = 0; part < 3; ++part)
+        c->Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
+                                  "SELECT 'P' || i, (i * 3 + %1) % 100000 + 1, 'Invoice', 10, 0 FROM ").arg(part) + numbers);
+    c->CommitTrans();
+    c->executeScript(db.isServer() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    // A customer's invoices, and the payment editor's chooser.
+    for (const QString where : {QStringLiteral("TxnType=0 AND Customer=1"),
+                                QStringLiteral("TxnType=0 AND Status=0 AND Customer=1 ORDER BY Date DESC, InvKey DESC")}) {
+        const QString select = QStringLiteral("SELECT * FROM InvPay2 WHERE ") + where;
+        const ado::QueryResult rows = c->query(select);
+        QCOMPARE(rows.rows, qsizetype(5000));
+        QCOMPARE(rows.value(0, 7).toDouble(), 30.0); // Paid
+        const ado::QueryResult plan =
+            c->query(QStringLiteral("EXPLAIN %1 ").arg(db.isServer() ? QString() : QStringLiteral("QUERY PLAN")) + select);
+        QStringList steps;
+        for (qsizetype i = 0; i < plan.rows; ++i)
+            steps << plan.value(i, int(plan.columns.size()) - 1).toString();
+        const QString text = steps.join(QLatin1Char('\n'));
+        if (db.isServer()) {
+            QVERIFY2(text.contains(QLatin1String("ind_invoice_customer")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("ind_invoice_status")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("ind_invoice_currkey")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("Seq Scan on invoice")), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(QLatin1String("SEARCH Invoice USING INDEX Ind_Invoice_Customer")), qPrintable(text));
+        }
+    }
+}
+
+void tst_InvoiceListView::upgradeReplacesGroupedText_data()
+{
+    QTest::addColumn<bool>("groupedText");
+    QTest::newRow("payments grouped over every line") << true;
+    QTest::newRow("status names and currency codes joined") << false;
+}
+
+void tst_InvoiceListView::upgradeReplacesGroupedText()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, groupedText);
+    TestSupport::TestDatabase db(engine);
+    makeInvoiceListDatabase(db);
+    addRandomInvoicesAndPayments(db, 8, true);
+    ado::ConnectionPtr c = db.connection();
+    const QString sql = QStringLiteral("SELECT * FROM InvPay2 ORDER BY InvKey, StatusName");
     const QStringList before = invoiceListRows(c, sql);
-    // A database of the previous version: the grouped text.
-    c->executeScript(QStringLiteral("DROP VIEW InvPay2; ") + groupedInvoiceListText(QStringLiteral("InvPay2")));
+    const QString today = ModuleSQL::viewText(QStringLiteral("InvPay2"), c->engine());
+    // A database of a previous version: the payments grouped over every
+    // line, or (servers) each invoice's payments read per invoice with the
+    // status names joined.
+    QString older = groupedInvoiceListText(QStringLiteral("InvPay2"));
+    if (!groupedText) {
+        if (!db.isServer())
+            QSKIP("a database file reads the status names and currency codes by joins");
+        older = joinedNamesText(today);
+        QVERIFY(older != today);
+    }
+    c->executeScript(QStringLiteral("DROP VIEW InvPay2; ") + older);
+    const auto stored = [&] {
+        return db.isServer()
+            ? c->scalar(QStringLiteral("SELECT definition FROM pg_views WHERE viewname='invpay2'")).toString()
+            : c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='InvPay2'")).toString();
+    };
+    if (db.isServer())
+        QCOMPARE(stored().count(QLatin1String("lateral"), Qt::CaseInsensitive), groupedText ? 0 : 1);
     ModuleSQL::ClearSchemaUpgraded();
     ModuleSQL::UpgradeSchemaOn(c);
-    const QString stored = db.isServer()
-        ? c->scalar(QStringLiteral("SELECT definition FROM pg_views WHERE viewname='invpay2'")).toString()
-        : c->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name='InvPay2'")).toString();
-    if (db.isServer())
-        QVERIFY2(stored.contains(QLatin1String("lateral"), Qt::CaseInsensitive), qPrintable(stored));
-    else
-        QCOMPARE(stored, ModuleSQL::viewText(QStringLiteral("InvPay2"), ado::Engine::SQLite));
+    if (db.isServer()) {
+        // The server keeps its own wording: today's text as it words it.
+        c->executeScript(QStringLiteral("CREATE VIEW InvPay2Today AS ") + today.mid(today.indexOf(QLatin1String("SELECT"))));
+        const QString expected =
+            c->scalar(QStringLiteral("SELECT definition FROM pg_views WHERE viewname='invpay2today'")).toString();
+        QCOMPARE(stored(), expected);
+    } else {
+        QCOMPARE(stored(), today);
+    }
     QCOMPARE(invoiceListRows(c, sql), before);
     // A second upgrade leaves today's text as it is.
     ModuleSQL::ClearSchemaUpgraded();

@@ -828,12 +828,15 @@ void Upgrader::closingSteps()
     } else {
         // Server databases made before the invoice list read each invoice's
         // own payment lines (a lateral aggregate) joined the payments grouped
-        // over every line; the server keeps its own wording of a view's text,
-        // so the older form is told by the missing lateral join.
+        // over every line; later ones joined the status names and currency
+        // codes, which led the planner to read every invoice in status or
+        // currency order. Today's text reads the three per invoice in lateral
+        // selects. The server keeps its own wording of a view's text, so the
+        // older forms are told by the number of lateral joins.
         guarded([&] {
             const QVariant stored = m_conn->scalar(QStringLiteral(
                 "SELECT definition FROM pg_catalog.pg_views WHERE schemaname=current_schema() AND viewname='invpay2'"));
-            if (!stored.isNull() && !stored.toString().contains(QLatin1String("lateral"), Qt::CaseInsensitive))
+            if (!stored.isNull() && stored.toString().count(QLatin1String("lateral"), Qt::CaseInsensitive) < 3)
                 replaceGuarded(QStringLiteral("InvPay2"));
         });
     }
