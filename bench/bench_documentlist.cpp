@@ -351,10 +351,9 @@ void BM_ListFiltered(benchmark::State &state, const char *engine)
     ListModel model;
     const SqlCondition filter = monthAndCustomer();
     for (auto _ : state) {
+        // The load of a paged list counts the rows and fetches the first page itself.
         DocumentList list = invoiceList(filter);
         list.open();
-        if (list.pages())
-            list.First();
         bind(model, list);
     }
     state.counters["rows"] = model.rowCount();
