@@ -7,7 +7,13 @@
 //                            row count and the first page, into the grid's model
 //   ListLastPage/postgres    the Last command: count and the last page
 //   BarePage/postgres        yardstick: the bare count and page statements
-//   ListWhole/sqlite         the load of the whole list into the grid's model
+//   ListFirstScreen/sqlite   the load of the whole list until its first
+//                            screenful is in the grid's model (the rest is
+//                            read while the list is on screen)
+//   BareFirstScreen/sqlite   yardstick: the bare engine reading the first 40
+//                            rows of the same statement
+//   ListWhole/sqlite         the load of the whole list with every row read
+//                            into the grid's model
 //   BareWhole/sqlite         yardstick: the bare query and a plain model over it
 //   ListFiltered/<engine>    a date range and a customer name through the
 //                            filter's bound condition (the plans are printed)
@@ -251,6 +257,49 @@ void BM_BarePage(benchmark::State &state, const char *engine)
     }
 }
 
+void BM_ListFirstScreen(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ListModel model;
+    int shown = 0;
+    for (auto _ : state) {
+        auto list = std::make_unique<DocumentList>(invoiceList());
+        list->open();
+        bind(model, *list);
+        benchmark::DoNotOptimize(model.data(model.index(39, 1), Qt::DisplayRole));
+        state.PauseTiming();
+        // The list closes before the rest is read (the next load would read it).
+        shown = model.rowCount();
+        model.setRecordset({});
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = shown;
+}
+
+void BM_BareFirstScreen(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    DocumentList list = invoiceList();
+    list.open();
+    const QString sql = list.sqlText();
+    const QVariantList params = list.params();
+    list = invoiceList();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        ado::QueryResult r;
+        std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(sql, params, 40, r);
+        rows = r.rows;
+        benchmark::DoNotOptimize(r.value(39, 1));
+        state.PauseTiming();
+        stream.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void BM_ListWhole(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
@@ -260,6 +309,7 @@ void BM_ListWhole(benchmark::State &state, const char *engine)
         DocumentList list = invoiceList();
         list.open();
         bind(model, list);
+        model.fetchAll();
     }
     state.counters["rows"] = model.rowCount();
 }
@@ -301,10 +351,9 @@ void BM_ListFiltered(benchmark::State &state, const char *engine)
     ListModel model;
     const SqlCondition filter = monthAndCustomer();
     for (auto _ : state) {
+        // The load of a paged list counts the rows and fetches the first page itself.
         DocumentList list = invoiceList(filter);
         list.open();
-        if (list.pages())
-            list.First();
         bind(model, list);
     }
     state.counters["rows"] = model.rowCount();
@@ -332,6 +381,8 @@ BENCHMARK_CAPTURE(BM_ListFirstPage, postgres, "postgres")->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_ListLastPage, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareFiltered, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListFiltered, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareFirstScreen, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListFirstScreen, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareFiltered, sqlite, "sqlite")->Unit(benchmark::kMillisecond);

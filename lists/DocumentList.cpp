@@ -86,6 +86,8 @@ void DocumentList::open(bool *descendingOut)
         return;
     }
     auto rs = ado::Recordset::create();
+    if (m_kind.regim != QLatin1String("Order"))
+        rs->setInitialFetchSize(firstRows);
     rs->Open(m_sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, m_params);
     m_rs = rs;
     // The sales orders show the shipped amount whether or not the list pages.

@@ -82,6 +82,11 @@ public:
     bool DataGrid1_HeadClick(int column);
 
     int pageSize = 200;
+    // Rows a list that does not page reads before it shows them; the rest
+    // follow while the list is on screen (0: every row first). The sales
+    // order list reads every row, since its shipped amounts are worked out
+    // over all of them.
+    qsizetype firstRows = 1000;
 
     // The shipped amount of each fetched sales order row: Shipped0 but never
     // above the row's total, and for an order taken over by an invoice that

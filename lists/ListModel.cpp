@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTimer>
 
 ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -9,17 +10,71 @@ void ListModel::setRecordset(const ado::RecordsetPtr &rs)
 {
     beginResetModel();
     m_rs = rs;
-    m_cursor.reset();
     m_fields.clear();
     m_rows = 0;
     m_marked.clear();
     if (m_rs && m_rs->State() != 0) {
         for (int c = 0; c < m_rs->fieldCount(); ++c)
             m_fields << m_rs->fieldName(c);
-        m_rows = int(m_rs->RecordCount());
-        m_cursor = m_rs->Clone();
+        m_rows = int(m_rs->fetchedCount());
     }
     endResetModel();
+    scheduleFetch();
+}
+
+void ListModel::scheduleFetch()
+{
+    if (m_fetchScheduled || !m_rs || !m_rs->isFetching())
+        return;
+    m_fetchScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fetchScheduled = false;
+        takeFetched(RecordsetModel::kFetchBatch);
+        scheduleFetch();
+    });
+}
+
+void ListModel::takeFetched(qsizetype batch)
+{
+    if (!m_rs || m_rs->State() == 0)
+        return;
+    QString failure;
+    if (m_rs->isFetching()) {
+        try {
+            m_rs->fetchMore(batch);
+        } catch (const ado::Error &e) {
+            failure = e.description();
+        }
+    }
+    const int now = int(m_rs->fetchedCount());
+    if (now > m_rows) {
+        beginInsertRows({}, m_rows, now - 1);
+        m_rows = now;
+        endInsertRows();
+    } else if (now < m_rows) {
+        // Rows left the recordset (a deleted record) without a new recordset.
+        beginResetModel();
+        m_rows = now;
+        endResetModel();
+    }
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
+}
+
+void ListModel::fetchAll()
+{
+    takeFetched(-1);
+}
+
+bool ListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rs && m_rs->State() != 0 && (m_rs->isFetching() || m_rs->fetchedCount() > m_rows);
+}
+
+void ListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        takeFetched(RecordsetModel::kFetchBatch);
 }
 
 void ListModel::setColumns(const QList<Column> &columns)
@@ -31,21 +86,12 @@ void ListModel::setColumns(const QList<Column> &columns)
         emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
 
-bool ListModel::moveTo(int row) const
-{
-    if (!m_cursor || row < 0 || row >= m_rows)
-        return false;
-    if (m_cursor->AbsolutePosition() != row + 1)
-        m_cursor->setAbsolutePosition(row + 1);
-    return !m_cursor->EOF_() && !m_cursor->BOF();
-}
-
 QVariant ListModel::value(int row, const QString &field) const
 {
-    const int c = m_cursor ? m_cursor->fieldIndex(field) : -1;
-    if (c < 0 || !moveTo(row))
+    if (!m_rs || row < 0 || row >= m_rows)
         return {};
-    return m_cursor->value(c);
+    const int c = m_rs->fieldIndex(field);
+    return c < 0 ? QVariant() : m_rs->valueAt(row, c);
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const
@@ -64,9 +110,9 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return {};
     const Column column = m_columns.value(index.column());
     if (role == Qt::DisplayRole) {
-        if (!moveTo(index.row()))
+        if (!m_rs || index.row() >= m_rows)
             return {};
-        return RecordsetModel::formatValue(m_cursor->value(index.column()), column.format);
+        return RecordsetModel::formatValue(m_rs->valueAt(index.row(), index.column()), column.format);
     }
     if (role == Qt::TextAlignmentRole)
         return int(column.alignment | Qt::AlignVCenter);

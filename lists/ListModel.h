@@ -8,9 +8,11 @@
 #include <QStringList>
 
 // The document list's grid model: the rows of the list's recordset read
-// where they stand, only for the cells the grid shows, so that a list of a
-// hundred thousand documents is not copied once more. The model reads
-// through a cursor of its own (a clone), leaving the list's current row alone.
+// where they stand (in the recordset's order, without moving its cursor),
+// only for the cells the grid shows, so that a list of a hundred thousand
+// documents is not copied once more. A recordset still reading its rows
+// shows those read so far; the rest are read as the view asks for them
+// (fetchMore) and, a batch at a time, in the background.
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -25,22 +27,33 @@ public:
     const QList<Column> &columns() const { return m_columns; }
     QVariant value(int row, const QString &field) const;
     QString fieldName(int column) const { return m_fields.value(column); }
+    // Reads every row of the recordset (before a search, a move to the last
+    // row or a look for a key, which need all of them).
+    void fetchAll();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     // Rows picked with Select, shown shaded; a new recordset clears them.
     void setMarked(const QList<int> &rows);
     bool isMarked(int row) const { return m_marked.contains(row); }
 
-private:
-    bool moveTo(int row) const;
+signals:
+    // Reading the rest of the rows failed; the rows read so far stay.
+    void fetchFailed(const QString &message);
 
-    ado::RecordsetPtr m_rs, m_cursor;
+private:
+    void takeFetched(qsizetype batch);
+    void scheduleFetch();
+
+    ado::RecordsetPtr m_rs;
     QList<Column> m_columns;
     QStringList m_fields;
     int m_rows = 0;
     QList<int> m_marked;
+    bool m_fetchScheduled = false;
 };

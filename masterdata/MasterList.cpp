@@ -66,6 +66,25 @@ QString sourceOf(const QString &regim)
     return k ? k->table : QString();
 }
 
+// The quantity still to come on the live purchase order lines of the row's
+// item (never below 0 on a line), summed for that item alone through the
+// lines' item index: the list's first rows do not wait for every item's sum,
+// as a join to the grouped on-order view would make them. The figure is the
+// on-order view's, NULL for an item on no live line.
+QString onOrderOfItem()
+{
+    static const QString received = QStringLiteral(
+        "coalesce((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail "
+        "WHERE ReceiverDetail.POrdDetKey=POrderDetail.POrdDetKey "
+        "AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL)),0)");
+    static const QString sum = QStringLiteral(
+        "(SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-%1<0 THEN 0 ELSE coalesce(POrderDetail.Quantity,0)-%1 END) "
+        "FROM POrderDetail WHERE POrderDetail.ProductKey=Stock.CustomerKey "
+        "AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL))")
+                                      .arg(received);
+    return sum;
+}
+
 }
 
 const QList<MasterKind> &masterKinds()
@@ -125,8 +144,8 @@ QString MasterList::queryText(bool server, bool whole) const
     if (r("Vendor"))
         return QStringLiteral("select * from VendorBalance1");
     if (r("Product"))
-        return QStringLiteral("select Stock.*,OnOrder.OnOrde from ") + (whole ? ModuleSQL::wholeStockSource(server) : QStringLiteral("Stock"))
-            + QStringLiteral(" LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey");
+        return QStringLiteral("select Stock.*,") + onOrderOfItem() + QStringLiteral(" AS OnOrde from ")
+            + (whole ? ModuleSQL::wholeStockSource(server) : QStringLiteral("Stock"));
     if (r("PaymentTerms"))
         return QStringLiteral("select PKey As CustomerKey,PaymentTerm,") + activeOf(QStringLiteral("Inactive"), server)
             + QStringLiteral(" from PaymentTerms");

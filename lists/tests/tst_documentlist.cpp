@@ -1,6 +1,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "lists/DocumentList.h"
+#include "lists/DocumentSearch.h"
 #include "lists/FilterShared.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
@@ -53,6 +54,9 @@ private slots:
     void filterDialogPages();
     void optionsPerKind_data();
     void optionsPerKind();
+    void streamedAsWhole_data();
+    void streamedAsWhole();
+    void windowShowsFirstRowsFirst();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -523,3 +527,161 @@ void tst_DocumentList::optionsPerKind()
 
 TRO_TEST_MAIN(tst_DocumentList)
 #include "tst_documentlist.moc"
+
+namespace {
+
+// 1,800 documents of every kind, numbered and dated in a scrambled order
+// (dates repeat, so a sort by date falls back on the key),
+// for customers 1 to 4 and vendor 1.
+void manyDocuments(SharedConnectionFixture &fx)
+{
+    fx.script(QStringLiteral("INSERT INTO Vendor (VendorKey, FullName, CompanyName) VALUES (1, 'Vend', 'Vend Co')"));
+    const QString series = fx.isServer() ? QStringLiteral("generate_series(1,1800) AS s(n)")
+                                         : QStringLiteral("(WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM q WHERE n<1800) SELECT n FROM q) AS s");
+    const QString number = QStringLiteral("CAST(100000 + (n * 7919) % 1811 AS varchar(20))");
+    const QString date = fx.isServer() ? QStringLiteral("DATE '2020-01-01' + ((n * 104729) % 700)")
+                                       : QStringLiteral("date('2020-01-01', '+' || ((n * 104729) % 700) || ' days')");
+    const QString head = QStringLiteral("SELECT n, %1, %2, 1 + (n % 4), 0, (n % 97) * 10 + 0.25, 'K' || (n % 7), 1, 1 FROM %3")
+                             .arg(number, date, series);
+    // Four times as many invoices: 1,800 of each of their four kinds.
+    QString four = series;
+    four.replace(QStringLiteral("1800"), QStringLiteral("7200"));
+    fx.script(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, Date, Customer, Status, Total, KeyCode, CurrKey, ExchangeRate, TxnType) "
+                             "SELECT n, %1, %2, 1 + (n % 4), 0, (n % 97) * 10 + 0.25, 'K' || (n % 7), 1, 1, n % 4 FROM %3")
+                  .arg(QStringLiteral("CAST(100000 + (n * 7919) % 7211 AS varchar(20))"), date, four));
+    for (const QString &table : {QStringLiteral("SOrder"), QStringLiteral("Estimate")})
+        fx.script(QStringLiteral("INSERT INTO %1 (InvKey, InvNomer, Date, Customer, Status, Total, KeyCode, CurrKey, ExchangeRate) %2")
+                      .arg(table, head));
+    fx.script(QStringLiteral("INSERT INTO CustomerRMA (InvKey, InvNomer, IssuedDate, Customer, StatusRMA, KeyCode) "
+                             "SELECT n, %1, %2, 1 + (n % 4), 0, 'K' || (n % 7) FROM %3")
+                  .arg(number, date, series));
+    fx.script(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status, Total, KeyCode, CurrKey, ExchangeRate) "
+                             "SELECT n, %1, %2, 1, 0, (n % 97) * 10 + 0.25, 'K' || (n % 7), 1, 1 FROM %3")
+                  .arg(number, date, series));
+    // Twice as many receipts: 1,800 receiving lists and 1,800 adjustments.
+    QString two = series;
+    two.replace(QStringLiteral("1800"), QStringLiteral("3600"));
+    fx.script(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Vendor, Status, Total, KeyCode, CurrKey, ExchangeRate, TxnType) "
+                             "SELECT n, %1, %2, 1, 0, (n % 97) * 10 + 0.25, 'K' || (n % 7), 1, 1, CASE WHEN n % 2 = 0 THEN 4 ELSE 0 END FROM %3")
+                  .arg(QStringLiteral("CAST(100000 + (n * 7919) % 3607 AS varchar(20))"), date, two));
+    fx.script(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, Customer, Status, PaidAmount, KeyCode, CurrKey, ExchangeRate) %1")
+                  .arg(head));
+    fx.script(QStringLiteral("INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Date, Customer, Status, PaidAmount, KeyCode, CurrKey, ExchangeRate) "
+                             "SELECT n, %1, %2, 1, 0, (n % 97) * 10 + 0.25, 'K' || (n % 7), 1, 1 FROM %3")
+                  .arg(number, date, series));
+}
+
+QStringList rowsOf(const ado::RecordsetPtr &rs, qsizetype count)
+{
+    QStringList out;
+    for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
+        QStringList row;
+        for (int c = 0; c < rs->fieldCount(); ++c)
+            row << rs->valueAt(p, c).toString();
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+}
+
+void tst_DocumentList::streamedAsWhole_data()
+{
+    QTest::addColumn<QString>("regim");
+    for (const QString &regim : DocumentListKinds::regims())
+        if (!DocumentListKinds::kind(regim).query.isEmpty())
+            QTest::newRow(qPrintable(regim)) << regim;
+}
+
+// A list read a piece at a time shows the same first screenful, count, order
+// after a sort and found rows as the list read whole, for every kind.
+void tst_DocumentList::streamedAsWhole()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    SharedConnectionFixture fx(engine, kViews);
+    fx.script(QString::fromLatin1(kCustomers));
+    manyDocuments(fx);
+    const auto open = [&](qsizetype firstRows) {
+        auto l = std::make_unique<DocumentList>(regim);
+        l->firstRows = firstRows;
+        l->pageSize = 200;
+        l->buildBaseCondition();
+        l->open();
+        return l;
+    };
+    const auto whole = open(0);
+    const auto streamed = open(1000);
+    const ado::RecordsetPtr all = whole->recordset(), some = streamed->recordset();
+    QVERIFY(!all->isFetching());
+    // Only a list held whole on a database file reads a piece at a time; the
+    // sales orders are read whole for their shipped amounts.
+    const bool streams = !fx.isServer() && regim != QLatin1String("Order");
+    QCOMPARE(some->isFetching(), streams);
+    if (streams)
+        QVERIFY(some->fetchedCount() < all->RecordCount());
+    QCOMPARE(all->RecordCount(), qsizetype(streamed->pages() ? 200 : 1800));
+    // The first screenful, before the rest is read.
+    QCOMPARE(rowsOf(some, 40), rowsOf(all, 40));
+    ListModel model;
+    model.setRecordset(some);
+    QCOMPARE(model.rowCount(), int(some->fetchedCount()));
+    QCOMPARE(model.canFetchMore({}), streams);
+    // The count, once the rest is read in the background.
+    QTRY_COMPARE(model.rowCount(), int(all->RecordCount()));
+    QCOMPARE(streamed->rowLabel(model.rowCount() - 1, model.rowCount()),
+             whole->rowLabel(int(all->RecordCount()) - 1, int(all->RecordCount())));
+    QCOMPARE(rowsOf(some, 5000), rowsOf(all, 5000));
+    for (int c = 0; c < model.columnCount(); ++c)
+        QCOMPARE(model.value(model.rowCount() - 1, model.fieldName(c)), all->valueAt(all->RecordCount() - 1, c));
+    // The found rows: a list still reading its rows searches all of them.
+    for (const QString &text : {QStringLiteral("1003"), QStringLiteral("k3"), QStringLiteral("no such")}) {
+        const auto again = open(1000);
+        const QList<DocumentSearch::Column> columns = DocumentSearch::columnsOf(*all);
+        QCOMPARE(DocumentSearch::matchingRows(*again->recordset(), columns, text, false),
+                 DocumentSearch::matchingRows(*all, columns, text, false));
+    }
+    // The order after a sort by a column head (the date, then the number).
+    for (const QString &field : {QStringLiteral("Date"), QStringLiteral("InvNomer")}) {
+        const int column = int(whole->fields().indexOf(field));
+        if (column < 0)
+            continue;
+        whole->DataGrid1_HeadClick(column);
+        const auto sortedWhole = open(0);
+        const auto sortedStreamed = open(1000);
+        QCOMPARE(rowsOf(sortedStreamed->recordset(), 40), rowsOf(sortedWhole->recordset(), 40));
+        QCOMPARE(sortedStreamed->recordset()->RecordCount(), sortedWhole->recordset()->RecordCount());
+        QCOMPARE(rowsOf(sortedStreamed->recordset(), 5000), rowsOf(sortedWhole->recordset(), 5000));
+    }
+}
+
+// The window shows the first rows of a long list on a database file before
+// the rest are read: nothing the load reads besides the list reads them all.
+// Find, Last and the count then take every row.
+void tst_DocumentList::windowShowsFirstRowsFirst()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kViews);
+    AppContext::current().database.CheckmConn = [] { return true; };
+    fx.script(QString::fromLatin1(kCustomers));
+    manyDocuments(fx);
+    const qsizetype total = fx.count(QStringLiteral("Estimate"));
+    InvoiceList1 w;
+    w.regim = QStringLiteral("Estimate");
+    w.resize(1000, 500);
+    QVERIFY(w.Form_Load());
+    QCOMPARE(int(total), 1800);
+    if (!fx.isServer()) {
+        QVERIFY(w.model()->rowCount() < 1800);
+        QVERIFY(w.model()->recordset()->isFetching());
+    }
+    QVERIFY(w.model()->rowCount() >= 40);
+    w.show();
+    QTRY_COMPARE(w.model()->rowCount(), 1800);
+    QCOMPARE(w.lblRecord->text(), QStringLiteral("1 of 1800"));
+    // Last on a list still reading its rows goes to the list's last row.
+    QVERIFY(w.Form_Load());
+    w.cmdLast_Click();
+    QCOMPARE(w.model()->rowCount(), 1800);
+    QCOMPARE(w.DataGrid1->currentIndex().row(), 1799);
+}

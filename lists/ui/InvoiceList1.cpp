@@ -201,6 +201,12 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     connect(m_buttons.value(QStringLiteral("cmdSelect")), &QPushButton::clicked, this, &InvoiceList1::cmdSelect_Click);
     // A reloaded or paged list has other rows: the picked ones no longer stand.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selection.clear(); });
+    // The count grows while the rest of a list's rows are read.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { rowLabel(); });
+    connect(m_model, &ListModel::fetchFailed, this, [this](const QString &message) {
+        Dialogs::MsgBox(QStringLiteral("The rest of the list could not be read: ") + message,
+                        int(Dialogs::OkOnly) | Dialogs::Critical, windowTitle());
+    });
     connect(m_buttons.value(QStringLiteral("cmdHelp")), &QPushButton::clicked, this,
             [this] { Module1::ShowHelpFile(window()->windowTitle()); });
     connect(m_buttons.value(QStringLiteral("cmdRefresh")), &QPushButton::clicked, this, &InvoiceList1::cmdRefresh_Click);
@@ -324,23 +330,29 @@ bool InvoiceList1::Form_Load()
             f->setAutoFillBackground(true);
         }
         m_list.pageSize = ListPaging::PageSize();
+        // What the load reads besides the list comes first: a list on a
+        // database file reads its first rows and the rest while it is on
+        // screen, and any other statement would read the rest at once.
+        const QVariant options = readColumnOptions();
+        FillKeywords();
         bool descending = false;
         m_list.open(&descending);
         setSortCheck(descending);
 
         m_model->setRecordset(m_list.recordset());
         setUpColumns(ListColumns::RuleSet::FullLoad);
-        applyColumnOptions();
+        applyColumnOptions(options);
         Module1::LoadGridColumnWidths(DataGrid1, m_list.listName());
 
-        const ado::RecordsetPtr rs = m_list.recordset();
-        if (rs && rs->RecordCount() > 0) {
-            rs->MoveFirst();
+        if (m_model->rowCount() > 0) {
             const qint64 saved = UserStore::GetSetting(QStringLiteral("Settings"),
                                                        m_list.listName() + QStringLiteral("AbsPosition"), QStringLiteral("0"))
                                      .toLongLong();
+            // A saved row beyond the rows read so far needs the rest of them.
+            if (saved > m_model->rowCount())
+                m_model->fetchAll();
             int row = 0;
-            if (saved > 1 && saved < rs->RecordCount())
+            if (saved > 1 && saved < m_model->rowCount())
                 row = int(saved - 1);
             DataGrid1->setCurrentIndex(m_model->index(row, 0));
         }
@@ -350,7 +362,6 @@ bool InvoiceList1::Form_Load()
         }
         DataGrid1->show();
         rowLabel();
-        FillKeywords();
         placeNavigator();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
@@ -367,10 +378,25 @@ void InvoiceList1::setUpColumns(ListColumns::RuleSet set)
     m_columns = ListColumns::rules(set, regim, m_list.kind().partyWord, m_list.fields());
 }
 
-void InvoiceList1::applyColumnOptions()
+QVariant InvoiceList1::readColumnOptions()
 {
     try {
-        ListColumns::applyOptions(m_columns, ListColumns::readOptions(regim));
+        return ListColumns::readOptions(regim);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List cmdFilter"));
+    }
+    return {};
+}
+
+void InvoiceList1::applyColumnOptions()
+{
+    applyColumnOptions(readColumnOptions());
+}
+
+void InvoiceList1::applyColumnOptions(const QVariant &options)
+{
+    try {
+        ListColumns::applyOptions(m_columns, options);
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Invoice List cmdFilter"));
     }
@@ -557,6 +583,8 @@ void InvoiceList1::cmdRefresh_Click()
     const int row = DataGrid1->currentIndex().row();
     DataGrid1->hide();
     Form_Load();
+    if (row >= m_model->rowCount())
+        m_model->fetchAll();
     if (row >= 0 && row < m_model->rowCount())
         DataGrid1->setCurrentIndex(m_model->index(row, 0));
     DataGrid1->show();
@@ -572,10 +600,23 @@ void InvoiceList1::documentsChanged(const QString &kind)
     if (!Form_Load())
         return;
     int target = -1;
-    if (key.isValid() && !key.isNull())
-        for (int r = 0; r < m_model->rowCount() && target < 0; ++r)
-            if (m_model->value(r, QStringLiteral("InvKey")).toLongLong() == key.toLongLong())
-                target = r;
+    if (key.isValid() && !key.isNull()) {
+        // The document's row may lie beyond the rows read so far: the rest
+        // are read only when it is not among them.
+        const auto look = [&](int from) {
+            for (int r = from; r < m_model->rowCount() && target < 0; ++r)
+                if (m_model->value(r, QStringLiteral("InvKey")).toLongLong() == key.toLongLong())
+                    target = r;
+        };
+        look(0);
+        if (target < 0 && m_model->canFetchMore({})) {
+            const int read = m_model->rowCount();
+            m_model->fetchAll();
+            look(read);
+        }
+    }
+    if (target < 0 && row >= m_model->rowCount())
+        m_model->fetchAll();
     if (target < 0 && row >= 0)
         target = std::min(row, m_model->rowCount() - 1);
     if (target >= 0) {
@@ -683,6 +724,7 @@ bool InvoiceList1::openEditor(bool isNew)
         // The new document's row, or the last row when the filter or page
         // does not show it.
         int target = -1;
+        m_model->fetchAll();
         for (int row = 0; row < m_model->rowCount() && target < 0; ++row)
             if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() > newestBefore)
                 target = row;
@@ -1208,6 +1250,8 @@ void InvoiceList1::cmdFind_Click()
             cmdFirst_Click();
             return;
         }
+        // The search runs over every row of the list, and the grid shows the row it finds.
+        m_model->fetchAll();
         const int rows = m_model->rowCount();
         if (rows == 0 || !m_list.recordset()) {
             Dialogs::MsgBox(QStringLiteral("No match found"));
@@ -1313,6 +1357,8 @@ void InvoiceList1::cmdNext_Click()
         } else if (m_model->rowCount() > 0) {
             const int row = DataGrid1->currentIndex().row() + 1;
             if (row >= m_model->rowCount())
+                m_model->fetchAll();
+            if (row >= m_model->rowCount())
                 QApplication::beep();
             DataGrid1->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), 0));
         }
@@ -1330,6 +1376,7 @@ void InvoiceList1::cmdLast_Click()
             showColumns();
             rowLabel();
         } else if (m_model->rowCount() > 0) {
+            m_model->fetchAll();
             DataGrid1->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
         }
     } catch (const std::exception &e) {

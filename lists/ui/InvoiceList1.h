@@ -159,6 +159,8 @@ private:
     void layoutBar();
     void setUpColumns(ListColumns::RuleSet set);
     void applyColumnOptions();
+    void applyColumnOptions(const QVariant &options);
+    QVariant readColumnOptions();
     void showColumns();
     void placeNavigator();
     void rowLabel();

@@ -15,6 +15,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QClipboard>
+#include <QRandomGenerator>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -137,6 +138,8 @@ private slots:
     void bigListAndPosition();
     void streamedAsWhole_data();
     void streamedAsWhole();
+    void onOrderPerItem_data();
+    void onOrderPerItem();
     void locationSeed();
     void deleteChecks_data();
     void deleteChecks();
@@ -382,6 +385,104 @@ void TestMasterList::streamedAsWhole()
     QCOMPARE(rowsOf(sortedStreamed.rs, 40), rowsOf(sortedWhole.rs, 40));
     QCOMPARE(sortedStreamed.rs->RecordCount(), sortedWhole.rs->RecordCount());
     QCOMPARE(rowsOf(sortedStreamed.rs, 5000), rowsOf(sortedWhole.rs, 5000));
+}
+
+namespace {
+
+// Every row of a select as text, every column; a number to a millionth (a
+// sum of decimal quantities in binary floating point differs in its last
+// bits with the order it is added in).
+QStringList exactRows(const SharedConnectionFixture &fx, const QString &sql)
+{
+    const ado::QueryResult r = fx.connection()->query(sql);
+    QStringList rows;
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        QStringList cells;
+        for (int col = 0; col < int(r.columns.size()); ++col) {
+            const QVariant v = r.value(i, col);
+            if (v.isNull())
+                cells << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                cells << QString::number(v.toDouble(), 'f', 6);
+            else
+                cells << v.toString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}
+
+void TestMasterList::onOrderPerItem_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {1u, 77u, 4242u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+// The item list sums the quantity on order per item; its rows are those of
+// the list joined to the grouped on-order view, every column, over random
+// purchase order lines (live, cancelled, without a status, without a
+// quantity) and receipts against them (partial, over the order, cancelled,
+// against no line).
+void TestMasterList::onOrderPerItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(quint32, seed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    fx.script(QString::fromLatin1(masterRows));
+    QRandomGenerator random(seed);
+    const QStringList statuses = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                                  QStringLiteral("NULL")};
+    const auto number = [&](int cents) {
+        return random.bounded(8) == 0 ? QStringLiteral("NULL") : QString::number(random.bounded(cents) / 100.0, 'f', 2);
+    };
+    QStringList products, lines, receipts;
+    for (int p = 100; p < 300; ++p)
+        products << QStringLiteral("(%1,'R%1','R%1','Item R%1','Thing',2,%2)").arg(p).arg(random.bounded(50));
+    for (int l = 1; l <= 600; ++l)
+        lines << QStringLiteral("(%1,'PO%2',%3,%4,%5,%6)")
+                     .arg(l)
+                     .arg(l % 40)
+                     .arg(100 + random.bounded(230))
+                     .arg(number(2500), statuses.at(random.bounded(int(statuses.size()))), number(9000));
+    for (int r = 1; r <= 800; ++r)
+        receipts << QStringLiteral("(%1,'RC%2',%3,%4,%5,2,%6,0)")
+                        .arg(r)
+                        .arg(r % 30)
+                        .arg(100 + random.bounded(200))
+                        .arg(random.bounded(10) == 0 ? QStringLiteral("NULL") : QString::number(random.bounded(650) + 1))
+                        .arg(number(1800), statuses.at(random.bounded(int(statuses.size()))));
+    fx.script(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice) VALUES ")
+              + products.join(u','));
+    fx.script(QStringLiteral("INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, Status, UnitPrice) VALUES ")
+              + lines.join(u','));
+    fx.script(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv, Costs, Status, Transfer) VALUES ")
+              + receipts.join(u','));
+    MasterList l;
+    l.regim = QStringLiteral("Product");
+    for (const bool whole : {false, true}) {
+        const QString source = whole ? ModuleSQL::wholeStockSource(fx.isServer()) : QStringLiteral("Stock");
+        const QString joined = QStringLiteral("select Stock.*,OnOrder.OnOrde from ") + source
+            + QStringLiteral(" LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey Order by CustomerKey");
+        const QString perItem = l.queryText(fx.isServer(), whole) + QStringLiteral(" Order by CustomerKey");
+        const QStringList expected = exactRows(fx, joined);
+        const QStringList got = exactRows(fx, perItem);
+        QVERIFY(expected.size() > 200);
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+        QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
+                 QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+    }
+    // The fixture reaches every case: items with quantity on order, items
+    // whose lines are all received, and items on no live line.
+    const QString items = QStringLiteral("select count(*) from (") + l.queryText(fx.isServer()) + QStringLiteral(") Q where ");
+    QVERIFY(fx.scalar(items + QStringLiteral("OnOrde > 0")).toLongLong() > 20);
+    QVERIFY(fx.scalar(items + QStringLiteral("OnOrde = 0")).toLongLong() > 0);
+    QVERIFY(fx.scalar(items + QStringLiteral("OnOrde IS NULL")).toLongLong() > 0);
 }
 
 void TestMasterList::locationSeed()
