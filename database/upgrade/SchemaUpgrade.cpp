@@ -1,4 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
+#include "core/AppContext.h"
 #include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
@@ -987,9 +988,9 @@ void CreateIndex(const ado::ConnectionPtr &conn, const QString &table, const QSt
 
 }
 
-void installSchemaUpgradeHook()
+void installSchemaUpgradeHook(AppContext &context)
 {
-    Module1::setAfterConnectHooks([] { ModuleSQL::UpgradeSchema(); }, Module1::afterConnectLogin());
+    context.database.upgradeSchema = [] { ModuleSQL::UpgradeSchema(); };
 }
 
 namespace modFunctions {

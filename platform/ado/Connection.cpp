@@ -19,7 +19,6 @@
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <poll.h>
-#include <sodium.h>
 #include <sqlite3.h>
 #include <atomic>
 #include <chrono>
@@ -1349,7 +1348,6 @@ END $$;
 
 bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)
 {
-    static const bool ready = sodium_init() >= 0;
     sqlite3_stmt *raw = nullptr;
     const int prepared = sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &raw, nullptr);
     SqliteStatement stmt(raw);
@@ -1369,10 +1367,9 @@ bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QSt
     }
     bool ok = false;
     const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW && ready) {
+    if (rc == SQLITE_ROW) {
         const char *hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0));
-        const QByteArray pwd = password.toUtf8();
-        ok = hash && crypto_pwhash_str_verify(hash, pwd.constData(), quint64(pwd.size())) == 0;
+        ok = hash && Argon2::verify(QByteArray(hash), password.toUtf8());
     } else if (rc == SQLITE_DONE) {
         ok = true; // the table is there but holds no password
     }
@@ -1387,17 +1384,19 @@ void Connection::setDatabasePassword(const QString &password)
     ensureOpen();
     if (m_engine != Engine::SQLite)
         throw Error(QStringLiteral("Only a database file has a database password."));
-    if (sodium_init() < 0)
+    QString hash;
+    switch (Argon2::hash(password.toUtf8(), &hash)) {
+    case Argon2::Status::Ok:
+        break;
+    case Argon2::Status::LibraryNotStarted:
         throw Error(QStringLiteral("The password library cannot be started."));
-    const QByteArray pwd = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, pwd.constData(), quint64(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    case Argon2::Status::OutOfMemory:
         throw Error(QStringLiteral("Not enough memory to protect the database password."));
+    }
     Transaction transaction(*this);
     executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
     Execute(QStringLiteral("DELETE FROM DatabasePassword"));
-    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
+    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {hash});
     transaction.commit();
 }
 

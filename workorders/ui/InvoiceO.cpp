@@ -18,7 +18,7 @@
 #include "items/PickList.h"
 #include "items/SerialStock.h"
 #include "items/ui/ProductListN.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
@@ -1309,7 +1309,6 @@ void InvoiceO::cmdSOrder_Click()
         if (orderPicker) {
             key = orderPicker(this, preset, party);
         } else {
-            FilterShared::pbFilterIni = false;
             InvoiceList picker(this);
             picker.regim = QStringLiteral("Order");
             picker.pbInvKey = preset > 0 ? preset : -1;
