@@ -16,7 +16,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/frmOrderGroup.h"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>

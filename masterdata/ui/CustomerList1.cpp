@@ -32,7 +32,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/frmComments.h"
 
 #include <QApplication>
 #include <QEventLoop>

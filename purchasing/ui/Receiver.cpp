@@ -32,7 +32,7 @@
 #include "sales/SalesLineCommands.h"
 #include "sales/ui/LinePickLists.h"
 #include "templates/ui/TemplateCombo.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/dlgYesNo.h"
 
 #include <QAction>
 #include <QApplication>

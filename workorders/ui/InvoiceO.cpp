@@ -35,7 +35,7 @@
 #include "workorders/TransferXmlLoad.h"
 #include "exchange/DocumentXml.h"
 #include "workorders/WorkOrderSave.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/dlgYesNo.h"
 #include "workorders/ui/WorkOrderLineModel.h"
 
 #include <QAction>
