@@ -46,7 +46,7 @@ public:
     }
     const SqlCondition &filterCondition() const { return m_filter; }
 
-    // Steps 7 to 13: builds the statement and opens it. descending is the
+    // Builds the statement (columns, condition, order) and opens it. descending is the
     // main window's sort check, which the load sets from SortOrder first
     // (returned through *descendingOut). Throws on a failed query.
     void open(bool *descendingOut = nullptr);
