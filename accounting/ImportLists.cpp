@@ -104,8 +104,8 @@ struct ListCounts
 };
 
 // One list of an import: query, read, match, add or update, count; the count
-// message is left to the caller. Throws what the database throws: then nothing of a list that saves at the
-// end is written.
+// message is left to the caller. Throws what the database throws: then
+// nothing of a list that saves at the end is written.
 template <class R>
 ListCounts runList(const ListMember<R> &m, bool (*query)(int, int) = nullptr)
 {
