@@ -110,13 +110,16 @@ private:
             throw;
         }
     }
-    // A guarded step: any failure of it is passed over.
+    // A guarded step: a failure of it does not stop the upgrade (the step
+    // adds something optional that an older or a hand-changed database may
+    // refuse); what failed is written to the log.
     template<typename F>
     void guarded(F &&body)
     {
         try {
             body();
-        } catch (const ado::Error &) {
+        } catch (const ado::Error &e) {
+            qWarning("Database upgrade: a step was passed over: %s", e.what());
         }
     }
 

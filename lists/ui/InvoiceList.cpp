@@ -612,8 +612,10 @@ void InvoiceList::mnuPrintSetup_Click()
         dialog.DialogTitle = QStringLiteral("Page Setup");
         dialog.CancelError = true;
         dialog.ShowPrinter();
-    } catch (...) {
-        // Cancel and a missing printer leave things as they are.
+    } catch (const CommonDlgRules::DialogCancelled &) {
+        // Cancelled: the printer stays as it was.
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Page Setup"));
     }
 }
 

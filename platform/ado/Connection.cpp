@@ -374,7 +374,10 @@ void Connection::pollServer()
     case PGRES_POLLING_OK:
         try {
             finishServerOpen();
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            // The open failed after all: the connection ends closed with the
+            // error, as any other failed open.
+            failOpen({e.number(), e.description(), QStringLiteral("Server database"), {}});
         }
         return;
     case PGRES_POLLING_FAILED:
@@ -415,8 +418,9 @@ void Connection::Close()
 {
     try {
         finishReading();
-    } catch (const Error &) {
+    } catch (const Error &e) {
         // The reader keeps what it has; the file closes all the same.
+        qWarning("Closing the connection: the rows still being read were dropped: %s", e.what());
     }
     clearStatements();
     forgetPgStatements(true);
@@ -449,7 +453,9 @@ void Connection::setCommandTimeout(int seconds)
     } else if (m_engine == Engine::PostgreSQL) {
         try {
             runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            // The limit stays what the session had; the statements still run.
+            qWarning("The command time limit could not be set: %s", e.what());
         }
     }
 }
