@@ -914,9 +914,10 @@ void Upgrader::run()
     if (!m_server && m_conn->scalar(QStringLiteral("PRAGMA schema_version")) != schemaBefore) {
         try {
             m_conn->refreshStatistics();
-        } catch (const ado::Error &) {
+        } catch (const ado::Error &e) {
             // Statistics help the planner; a file that cannot take them now
             // works as before.
+            qWarning("Database upgrade: the planner statistics were not gathered: %s", e.what());
         }
     }
 }
