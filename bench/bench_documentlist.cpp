@@ -18,7 +18,6 @@
 #include "database/views/ViewInstaller.h"
 #include "lists/DocumentList.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterSettings.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
 #include "mainwindow/RecordsetModel.h"

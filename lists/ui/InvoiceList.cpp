@@ -12,7 +12,6 @@
 #include "core/ui/HelpFile.h"
 #include "core/ui/MouseWheel.h"
 #include "lists/DocumentSearch.h"
-#include "lists/FilterSettings.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"

@@ -5,7 +5,6 @@
 
 #include "core/Module1.h"
 #include "core/Twips.h"
-#include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"

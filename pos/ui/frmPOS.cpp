@@ -11,7 +11,6 @@
 #include "core/ui/ListFillers.h"
 #include "database/ui/frmLogin.h"
 #include "items/ui/BulkItemWindows.h"
-#include "lists/FilterSettings.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"

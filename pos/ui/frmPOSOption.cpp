@@ -7,7 +7,6 @@
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"

@@ -26,7 +26,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "purchasing/PurchaseXmlLoad.h"
 #include "exchange/DocumentXml.h"
-#include "lists/FilterSettings.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "sales/SalesLineCommands.h"

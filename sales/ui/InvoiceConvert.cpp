@@ -7,7 +7,6 @@
 #include "platform/ProgramFolder.h"
 #include "sales/SalesConvert.h"
 #include "sales/SalesXmlLoad.h"
-#include "lists/FilterSettings.h"
 #include "lists/ui/InvoiceList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"

@@ -18,7 +18,6 @@
 #include "items/PickList.h"
 #include "items/SerialStock.h"
 #include "items/ui/ProductListN.h"
-#include "lists/FilterSettings.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
