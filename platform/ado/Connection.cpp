@@ -1,5 +1,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
+#include "platform/Argon2.h"
 #include "platform/ProgramName.h"
 
 #include "platform/ado/SlowCommandWait.h"
