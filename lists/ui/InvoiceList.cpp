@@ -1,5 +1,6 @@
 #include "lists/ui/InvoiceList.h"
 
+#include "core/CommonDlgRules.h"
 #include "core/AppContext.h"
 #include "core/EditorRequests.h"
 #include "core/Lookups.h"

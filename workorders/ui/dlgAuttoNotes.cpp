@@ -1,5 +1,6 @@
 #include "workorders/ui/dlgAuttoNotes.h"
 
+#include "workorders/ui/NamedControl.h"
 #include "core/ui/FontSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/Connection.h"
@@ -12,17 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-template<typename W>
-W *namedControl(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}
 
 dlgAuttoNotes::dlgAuttoNotes(QWidget *parent) : QDialog(parent)
 {

@@ -1,5 +1,6 @@
 #include "workorders/ui/dlgYesNo.h"
 
+#include "workorders/ui/NamedControl.h"
 #include "core/ui/FontSettings.h"
 #include "items/MissingItems.h"
 #include "platform/Dialogs.h"
@@ -9,17 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template<typename W>
-W *namedControl(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}
 
 dlgYesNo::dlgYesNo(QWidget *parent) : QDialog(parent)
 {

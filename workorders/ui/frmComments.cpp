@@ -1,5 +1,6 @@
 #include "workorders/ui/frmComments.h"
 
+#include "workorders/ui/NamedControl.h"
 #include "core/ui/FontSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/Connection.h"
@@ -9,17 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template<typename W>
-W *namedControl(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}
 
 frmComments::frmComments(QWidget *parent) : QDialog(parent)
 {

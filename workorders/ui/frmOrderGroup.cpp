@@ -1,5 +1,6 @@
 #include "workorders/ui/frmOrderGroup.h"
 
+#include "workorders/ui/NamedControl.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "platform/Ini.h"
@@ -11,17 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-template<typename W>
-W *namedControl(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}
 
 frmOrderGroup::frmOrderGroup(QWidget *parent) : QDialog(parent)
 {
