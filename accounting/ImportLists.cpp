@@ -103,9 +103,9 @@ struct ListCounts
     int updated = 0;
 };
 
-// Steps 1 to 5 of a list import; the count message is left to the caller.
-// Throws what the database throws: then nothing of a list that saves at the
-// end is written.
+// One list of an import: query, read, match, add or update, count; the count
+// message is left to the caller. Throws what the database throws: then
+// nothing of a list that saves at the end is written.
 template <class R>
 ListCounts runList(const ListMember<R> &m, bool (*query)(int, int) = nullptr)
 {

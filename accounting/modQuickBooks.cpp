@@ -82,8 +82,9 @@ bool StartQuickBooksSession()
     if (QbRequestProcessor) {
         try {
             QbRequestProcessor->closeConnection();
-        } catch (const Error &) {
+        } catch (const Error &e) {
             // The connection may never have opened; the processor goes all the same.
+            qWarning("Accounting link: closing the connection failed: %s", e.what());
         }
         QbRequestProcessor.reset();
     }
@@ -101,7 +102,8 @@ void EndQuickBooksSession()
         // Closing down reports nothing; the connection goes with the processor.
         try {
             QbRequestProcessor->closeConnection();
-        } catch (const AccountingProcessor::Error &) {
+        } catch (const AccountingProcessor::Error &e) {
+            qWarning("Accounting link: closing the connection failed: %s", e.what());
         }
     }
     QbRequestProcessor.reset();

@@ -23,7 +23,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "statements/ui/PrintSettingsWindows.h"
 #include "templates/ui/TemplatesCommands.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
 

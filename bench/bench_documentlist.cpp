@@ -24,7 +24,6 @@
 #include "database/views/ViewInstaller.h"
 #include "lists/DocumentList.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterShared.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
 #include "mainwindow/RecordsetModel.h"

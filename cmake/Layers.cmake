@@ -210,3 +210,7 @@ add_test(NAME layering_include_check
   COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${TRO_PROBES}"
           -P ${CMAKE_SOURCE_DIR}/cmake/IncludeCheck.cmake)
 set_tests_properties(layering_include_check PROPERTIES TIMEOUT 900)
+
+# The seams check: shared state only through the run's context, no empty
+# catch blocks in program code (tools/check-seams).
+add_test(NAME tools_check_seams COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-seams ${CMAKE_SOURCE_DIR})

@@ -43,6 +43,15 @@ public:
         std::function<void(const QString &type)> ConfigureConnection = [](const QString &) {};
         // True when the configured database is a database file (not a server).
         std::function<bool()> databaseIsFile = [] { return true; };
+
+        // Run by the connection routine after every successful open, in this
+        // order: the schema upgrade; prepareLogin, before the Company row is
+        // read; then, when the Company row asks for it, the login with the
+        // administrator's name and password. Each may be empty, each may throw:
+        // the error ends the open like any other.
+        std::function<void()> upgradeSchema;
+        std::function<void()> prepareLogin;
+        std::function<void(const QString &adminName, const QString &adminPwd)> login;
     };
 
     // The document editors open now (or last opened) by the Create New
@@ -72,6 +81,13 @@ public:
         // The main window while it exists: the parent of the windows that
         // commands open with no other owner.
         QPointer<QWidget> mainWindow;
+        // The main window's status line: a text in a colour (a stored colour
+        // number, blue-green-red), bold or not; nowhere without a main window.
+        std::function<void(const QString &text, int color, bool bold)> showStatus = [](const QString &, int, bool) {};
+        // The text the status line shows ("" without a main window).
+        std::function<QString()> statusText = [] { return QString(); };
+        // The main window's caption.
+        std::function<void(const QString &caption)> setCaption = [](const QString &) {};
         // Releases the dashboard's recordsets.
         std::function<void()> releaseRecordsets = [] {};
         // Removes the mouse-wheel hooks of the dashboard grids.

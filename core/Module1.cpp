@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/AppContext.h"
 #include "core/StatusLineText.h"
 #include "core/Encryption.h"
 
@@ -24,12 +25,6 @@ namespace {
 
 struct Hooks
 {
-    StatusSink status;
-    std::function<QString()> statusText;
-    std::function<void(const QString &)> caption;
-    std::function<void()> upgrade;
-    std::function<void(const QString &, const QString &)> login;
-    std::function<void()> prepareLogin;
     std::function<void(qint64)> sleeper;
     int connectLimitMs = 29999;
     bool connecting = false;
@@ -43,19 +38,26 @@ Hooks &hooks()
 
 void setStatus(const QString &text, int color, bool bold)
 {
-    if (hooks().status)
-        hooks().status(text, color, bold);
+    if (const auto &show = AppContext::current().shell.showStatus)
+        show(text, color, bold);
 }
 
 QString currentStatus()
 {
-    return hooks().statusText ? hooks().statusText() : QString();
+    const auto &text = AppContext::current().shell.statusText;
+    return text ? text() : QString();
 }
 
 void setCaption(const QString &text)
 {
-    if (hooks().caption)
-        hooks().caption(text);
+    if (const auto &caption = AppContext::current().shell.setCaption)
+        caption(text);
+}
+
+void upgradeSchema()
+{
+    if (const auto &upgrade = AppContext::current().database.upgradeSchema)
+        upgrade();
 }
 
 // The hourglass while the routine works; restored once whatever way it ends.
@@ -97,8 +99,9 @@ QString inQuotes(const QString &value)
 // Reads the Company row into the shared values; true when there was a row.
 bool readCompany(bool firstOpen)
 {
-    if (hooks().prepareLogin)
-        hooks().prepareLogin();
+    const AppContext::Database &database = AppContext::current().database;
+    if (database.prepareLogin)
+        database.prepareLogin();
     auto rs = ado::Recordset::create();
     rs->Open(QStringLiteral("select * from Company "), mConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
     if (rs->EOF_())
@@ -106,8 +109,8 @@ bool readCompany(bool firstOpen)
     const QString adminPwd = NzText(rs->Fields(QStringLiteral("AdminPwd"))).toString().trimmed();
     const bool showLogin = firstOpen ? (!AdminLoggedIn && CurrentUserKey == 0 && !adminPwd.isEmpty())
                                      : !adminPwd.isEmpty();
-    if (showLogin && hooks().login)
-        hooks().login(NzText(rs->Fields(QStringLiteral("AdminName"))).toString().trimmed(), adminPwd);
+    if (showLogin && database.login)
+        database.login(NzText(rs->Fields(QStringLiteral("AdminName"))).toString().trimmed(), adminPwd);
     setCaption(AppTitle + QStringLiteral(" of ") + NzText(rs->Fields(QStringLiteral("CompanyName"))).toString());
     CompanyName = NzText(rs->Fields(QStringLiteral("CompanyName"))).toString();
     CompanyEmail = NzText(rs->Fields(QStringLiteral("Email"))).toString();
@@ -168,30 +171,9 @@ QString StatusLineText()
     return currentStatus();
 }
 
-void setStatusSink(StatusSink sink, std::function<QString()> currentText)
-{
-    hooks().status = std::move(sink);
-    hooks().statusText = std::move(currentText);
-}
-
-void setCaptionSink(std::function<void(const QString &)> sink) { hooks().caption = std::move(sink); }
-
 void SetMainCaption(const QString &text)
 {
     setCaption(text);
-}
-
-void setAfterConnectHooks(std::function<void()> upgrade, std::function<void(const QString &, const QString &)> login)
-{
-    hooks().upgrade = std::move(upgrade);
-    hooks().login = std::move(login);
-}
-
-std::function<void(const QString &, const QString &)> afterConnectLogin() { return hooks().login; }
-void setLoginHook(std::function<void()> prepare, std::function<void(const QString &, const QString &)> login)
-{
-    hooks().prepareLogin = std::move(prepare);
-    hooks().login = std::move(login);
 }
 
 void setConnectLimitMs(int ms) { hooks().connectLimitMs = ms; }
@@ -351,8 +333,7 @@ bool OpenConnection()
             }
             ConfigConnString = ConnString;
             ConnString = conn->ConnectionString();
-            if (hooks().upgrade)
-                hooks().upgrade();
+            upgradeSchema();
             cursor.restore();
             readCompany(true);
         } else if (mConn->ConnectionString() != ConnString) {
@@ -362,8 +343,7 @@ bool OpenConnection()
             mConn->Open(ConnString);
             ConfigConnString = ConnString;
             ConnString = mConn->ConnectionString();
-            if (hooks().upgrade)
-                hooks().upgrade();
+            upgradeSchema();
             readCompany(false);
         } else if (mConn->State() != ado::adStateOpen) {
             // Another command's open is still under way (window events run

@@ -35,27 +35,12 @@ inline QString QtyFormat;
 inline const QString DefaultDatabasePassword = QStringLiteral("qwalmu7316");
 QString DatabasePassword();
 
-// ---- hooks the higher layers connect --------------------------------------
+// ---- settings of the connection routine ------------------------------------
+// (the status line, the caption and the after-connect steps are the run's
+// context: AppContext::shell and AppContext::database)
 
-// The main window's status line: text, colour (RGB number) and bold.
-using StatusSink = std::function<void(const QString &text, int color, bool bold)>;
-void setStatusSink(StatusSink sink, std::function<QString()> currentText = {});
-// The main window's caption.
-void setCaptionSink(std::function<void(const QString &)> sink);
-// Sets the main window's caption through that sink.
+// Sets the main window's caption (AppContext::shell.setCaption).
 void SetMainCaption(const QString &text);
-// Run after every successful open, in this order: the schema upgrade, then
-// (when the Company row asks for it) the login with the administrator's name
-// and password. Both may throw; the error ends the open like any other.
-void setAfterConnectHooks(std::function<void()> upgrade,
-                          std::function<void(const QString &adminName, const QString &adminPwd)> login);
-// The login hook now set (empty when none), so that one hook can be replaced
-// while the other is kept.
-std::function<void(const QString &adminName, const QString &adminPwd)> afterConnectLogin();
-// Sets the login alone, keeping the upgrade. prepare (may be empty) runs after
-// every successful open, after the upgrade and before the Company row is read.
-void setLoginHook(std::function<void()> prepare,
-                  std::function<void(const QString &adminName, const QString &adminPwd)> login);
 // Milliseconds the connection routine waits for a server (29999 by default).
 void setConnectLimitMs(int ms);
 int connectLimitMs();

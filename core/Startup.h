@@ -19,7 +19,7 @@ struct BrandingInfo
 };
 inline BrandingInfo Branding;
 
-// Reads the six keys of Main_Font and settles the charset (start-up steps 1–2).
+// Reads the six keys of Main_Font and settles the charset, the first thing start-up does.
 void ReadUserFont(const QLocale &locale = QLocale::system());
 
 // The font charset of a locale; may change FontName, FontSize and FontCharset.
@@ -31,7 +31,7 @@ QString CutAtNul(const QString &text);
 
 // Reads glbset.inn of the program folder; unbranded on any failure.
 BrandingInfo ReadBranding(const QString &programFolder);
-// Reads the branding file and sets the program title (start-up steps 4–5).
+// Reads the branding file and sets the program title, before the main window shows.
 void SettleTitle();
 
 }

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The main window's status line, for long work outside the windows that
-// own it: the text goes to the sink the main window set with
-// Module1::setStatusSink (nowhere without a main window).
+// own it: the text goes to the run context's status line
+// (AppContext::shell.showStatus; nowhere without a main window).
 namespace Module1 {
 
 // Shows the text in a colour (a stored colour number, blue-green-red) and

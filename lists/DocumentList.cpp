@@ -2,7 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/modFunctions.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ void DocumentList::setRegim(const QString &regim)
 
 ListPaging::SortSettings DocumentList::sortSettings() const
 {
-    return {FilterShared::iniFile(), m_kind.listName};
+    return {FilterSettings::iniFile(), m_kind.listName};
 }
 
 bool DocumentList::IsPagedKind() const
@@ -33,9 +33,9 @@ bool DocumentList::pages() const
 
 bool DocumentList::buildBaseCondition()
 {
-    if (!FilterShared::pbFilterIni) {
-        FilterShared::rebuild(m_kind.listName);
-        m_filter = FilterShared::pbFilter;
+    if (!m_filterBuilt) {
+        m_filter = FilterSettings::rebuild(m_kind.listName);
+        m_filterBuilt = true;
     }
     return !m_filter.isEmpty();
 }

@@ -28,18 +28,25 @@ public:
     bool IsPagedKind() const;
     bool pages() const;
 
-    // Step 6 of the load: the filter's condition (rebuilt silently from the
-    // saved choices unless the filter dialog's condition is current) and the
-    // quick condition. Returns true when the filter itself holds a condition.
+    // The filter's condition of a load (rebuilt silently from the saved
+    // choices unless it was built already or handed by the filter dialog) and
+    // the quick condition. Returns true when the filter itself holds a condition.
     bool buildBaseCondition();
+    // The next load rebuilds the filter's condition from the saved choices.
+    void resetFilter() { m_filterBuilt = false; }
+    bool filterBuilt() const { return m_filterBuilt; }
     // The quick keyword ("" clears it).
     void setQuickKeyword(const QString &keyword) { m_keyword = keyword; }
     QString quickKeyword() const { return m_keyword; }
-    // Takes the filter dialog's condition (Filter button).
-    void setFilterCondition(const SqlCondition &c) { m_filter = c; }
+    // Takes the filter dialog's condition (Filter button); the next load keeps it.
+    void setFilterCondition(const SqlCondition &c)
+    {
+        m_filter = c;
+        m_filterBuilt = true;
+    }
     const SqlCondition &filterCondition() const { return m_filter; }
 
-    // Steps 7 to 13: builds the statement and opens it. descending is the
+    // Builds the statement (columns, condition, order) and opens it. descending is the
     // main window's sort check, which the load sets from SortOrder first
     // (returned through *descendingOut). Throws on a failed query.
     void open(bool *descendingOut = nullptr);
@@ -99,6 +106,7 @@ private:
 
     DocumentListKinds::Kind m_kind;
     SqlCondition m_filter, m_condition, m_loaded;
+    bool m_filterBuilt = false;
     QString m_keyword;
     QString m_sort, m_sql;
     QVariantList m_params;

@@ -1,7 +1,7 @@
 #include "lists/DocumentPicker.h"
 
 #include "core/Module1.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 
 
 namespace DocumentPicker {
@@ -90,7 +90,7 @@ Statement statement(const QString &regim, int party, const SqlCondition &filter,
         s.text = k.query;
         s.sql = k.query;
         if (!condition.isEmpty()) {
-            s.text += QStringLiteral(" Where ") + condition.text(FilterShared::serverDatabase());
+            s.text += QStringLiteral(" Where ") + condition.text(FilterSettings::serverDatabase());
             s.sql += QStringLiteral(" Where ") + conditionSql;
         }
     } else {
@@ -100,7 +100,7 @@ Statement statement(const QString &regim, int party, const SqlCondition &filter,
         s.sql = k.query + head + QStringLiteral("?");
         s.params << party;
         if (!condition.isEmpty()) {
-            s.text += QStringLiteral(" And") + condition.text(FilterShared::serverDatabase());
+            s.text += QStringLiteral(" And") + condition.text(FilterSettings::serverDatabase());
             s.sql += QStringLiteral(" And") + conditionSql;
         }
     }
@@ -250,8 +250,7 @@ List::List(const QString &regim)
 
 void List::loadSavedFilter()
 {
-    FilterShared::rebuild(m_kind.listName);
-    m_filter = FilterShared::pbFilter;
+    m_filter = FilterSettings::rebuild(m_kind.listName);
     // The invoice page's condition names the invoice table; the picker reads its view.
     if (m_kind.regim == QLatin1String("Invoice"))
         m_filter.replaceInSql(QStringLiteral("Invoice."), QString());
@@ -259,7 +258,7 @@ void List::loadSavedFilter()
 
 ListPaging::SortSettings List::sortSettings() const
 {
-    return {FilterShared::iniFile(), m_kind.listName};
+    return {FilterSettings::iniFile(), m_kind.listName};
 }
 
 bool List::descending() const

@@ -35,6 +35,18 @@ struct FilterChoices
     void save(const QString &iniFile, const QString &page) const;
 };
 
+// What the filter dialog hands its caller once it has closed.
+struct FilterResult
+{
+    // The condition OK built; empty when the dialog was cancelled (the caller
+    // keeps what it had).
+    SqlCondition condition;
+    // The statement page's dates as OK read them ("" for a box left empty).
+    QString dateFrom, dateTo;
+    // True once OK has built the condition.
+    bool accepted = false;
+};
+
 namespace FilterConditions {
 
 // The invoice numbers of the lines whose item code contains the text, quoted

@@ -157,8 +157,10 @@ void Overview::removeCoveredOrders(ado::Recordset &orders, ado::Recordset &invoi
                 orders.Delete();
                 found->removeFirst();
             }
-        } catch (const std::exception &) {
-            // one invoice that cannot be matched is skipped
+        } catch (const std::exception &e) {
+            // One invoice that cannot be matched is skipped: its order stays
+            // in the list of orders to ship.
+            qWarning("Overview: an invoice was not matched to its order: %s", e.what());
         }
     }
 }

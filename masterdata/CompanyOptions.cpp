@@ -172,8 +172,10 @@ void CompanyRecord::copyBillingToShipping()
     for (int i = 1; i <= 4; ++i) {
         try {
             setValue(QStringLiteral("ShippAddress%1").arg(i), value(QStringLiteral("BillingAddress%1").arg(i)));
-        } catch (const ado::Error &) {
-            // One line that cannot be copied does not stop the next.
+        } catch (const ado::Error &e) {
+            // One line that cannot be copied does not stop the next; the box
+            // keeps what it had, and the log says why.
+            qWarning("Company: address line %d was not copied: %s", i, e.what());
         }
     }
 }
@@ -210,7 +212,9 @@ void CompanyRecord::Cancel()
     if (m_row && m_row->State() != 0) {
         try {
             m_row->CancelBatch();
-        } catch (const ado::Error &) {
+        } catch (const ado::Error &e) {
+            // Nothing was written; the row is read again when the window opens.
+            qWarning("Company: the edits were not dropped: %s", e.what());
         }
     }
     m_newPassword.clear();

@@ -116,7 +116,7 @@ public:
 
     // The column rules (in order, a later rule overriding an earlier one).
     ColumnRule columnRule(const QString &field) const;
-    // Activation step 5: a column the user may not see (administrator: none).
+    // When the list opens: a column the user may not see (administrator: none).
     static bool hiddenByRights(const QString &field);
 
     struct ButtonRights

@@ -133,8 +133,9 @@ QString totalText(ListMode mode, const ado::QueryResult &rows, int currencyKey, 
     QString symbol;
     try {
         symbol = Module1::GetCurrencySymbol(currencyKey, symbolPos);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A currency that cannot be read shows the amount alone.
+        qWarning("Payments: the currency symbol was not read: %s", e.what());
     }
     if (symbol.isEmpty())
         return amount;

@@ -1,4 +1,5 @@
 #include "platform/TableFiles.h"
+#include "platform/ZipArchive.h"
 
 #include "platform/text/Windows1252.h"
 
@@ -244,15 +245,11 @@ bool readXlsSheet(const QString &path, const QString &sheet, Table &out, QString
 
 struct Zip
 {
-    zip_t *za = nullptr;
-    ~Zip()
-    {
-        if (za)
-            zip_discard(za);
-    }
+    ZipArchive archive;
     // An entry's bytes; false when missing, unreadable or too large.
     bool entry(const QString &name, QByteArray &out) const
     {
+        zip_t *za = archive.get();
         const zip_int64_t i = zip_name_locate(za, name.toUtf8().constData(), 0);
         if (i < 0)
             return false;
@@ -260,12 +257,11 @@ struct Zip
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
             || st.size > zip_uint64_t(MaxFileBytes))
             return false;
-        zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        const ZipEntry f(zip_fopen_index(za, zip_uint64_t(i), 0));
         if (!f)
             return false;
         out.resize(qsizetype(st.size));
-        const zip_int64_t got = zip_fread(f, out.data(), st.size);
-        zip_fclose(f);
+        const zip_int64_t got = zip_fread(f.get(), out.data(), st.size);
         return got == zip_int64_t(st.size);
     }
 };
@@ -273,8 +269,8 @@ struct Zip
 bool openXlsx(const QString &path, Zip &z, QString *error)
 {
     int code = 0;
-    z.za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!z.za)
+    z.archive.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+    if (!z.archive)
         return fail(error, QStringLiteral("The file %1 is not a workbook that can be read.").arg(QFileInfo(path).fileName()));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/Zip.h"
+#include "platform/ZipArchive.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -163,20 +164,20 @@ bool cZip::run(bool remove)
         ::close(fd);
     else if (errno == EEXIST)
         ::chmod(nativeArchive.constData(), S_IRUSR | S_IWUSR);
-    const auto failWith = [&](zip_t *za, const QString &text) {
-        if (za)
-            zip_discard(za);
+    int code = 0;
+    // The empty file just made is a new archive, not a damaged one.
+    ZipArchive archive(zip_open(nativeArchive.constData(), created ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &code));
+    zip_t *za = archive.get();
+    const auto failWith = [&](const QString &text) {
+        archive.reset();
         if (created)
             QFile::remove(ZipFile);
         m_error = text;
         return false;
     };
 
-    int code = 0;
-    // The empty file just made is a new archive, not a damaged one.
-    zip_t *za = zip_open(nativeArchive.constData(), created ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &code);
     if (!za)
-        return failWith(nullptr, QStringLiteral("%1: %2").arg(ZipFile, zipErrorText(code)));
+        return failWith(QStringLiteral("%1: %2").arg(ZipFile, zipErrorText(code)));
 
     if (remove) {
         for (const QString &spec : std::as_const(m_specs)) {
@@ -206,12 +207,12 @@ bool cZip::run(bool remove)
         }
         zip_source_t *src = zip_source_file(za, QFile::encodeName(m.path).constData(), 0, -1);
         if (!src)
-            return failWith(za, QString::fromUtf8(zip_strerror(za)));
+            return failWith(QString::fromUtf8(zip_strerror(za)));
         const zip_int64_t index = zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             const QString text = QString::fromUtf8(zip_strerror(za));
             zip_source_free(src);
-            return failWith(za, text);
+            return failWith(text);
         }
         // Deflate at level 6, the zip program's default (this library's own
         // default is the slowest level, 9, for a few percent less size).
@@ -229,8 +230,10 @@ bool cZip::run(bool remove)
     // failure here leaves the previous archive untouched.
     if (zip_close(za) < 0) {
         const QString text = state.cancelled ? QStringLiteral("Cancelled") : QString::fromUtf8(zip_strerror(za));
-        return failWith(za, text);
+        return failWith(text);
     }
+    // Closed and freed by zip_close.
+    archive.release();
     ::chmod(nativeArchive.constData(), S_IRUSR | S_IWUSR);
     return true;
 }
@@ -281,7 +284,8 @@ void cUnzip::Directory()
     m_entries.clear();
     m_error.clear();
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(m_zipFile).constData(), ZIP_RDONLY, &code);
+    const ZipArchive archive(zip_open(QFile::encodeName(m_zipFile).constData(), ZIP_RDONLY, &code));
+    zip_t *za = archive.get();
     if (!za) {
         m_error = QStringLiteral("%1: %2").arg(m_zipFile, zipErrorText(code));
         return;
@@ -313,7 +317,6 @@ void cUnzip::Directory()
         e.index = i;
         m_entries.append(e);
     }
-    zip_discard(za);
 }
 
 QString cUnzip::targetPath(int i) const
@@ -349,7 +352,8 @@ bool cUnzip::Unzip()
     if (m_zipFile.isEmpty())
         return false;
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(m_zipFile).constData(), ZIP_RDONLY, &code);
+    const ZipArchive archive(zip_open(QFile::encodeName(m_zipFile).constData(), ZIP_RDONLY, &code));
+    zip_t *za = archive.get();
     if (!za) {
         m_error = QStringLiteral("%1: %2").arg(m_zipFile, zipErrorText(code));
         return false;
@@ -363,7 +367,6 @@ bool cUnzip::Unzip()
             m_error = QStringLiteral("%1 is not a usable archive: its entry %2 would expand from %3 to %4 bytes")
                           .arg(QFileInfo(m_zipFile).fileName(), e.name, QString::number(e.packedSize),
                                QString::number(e.size));
-            zip_discard(za);
             return false;
         }
     }
@@ -374,7 +377,6 @@ bool cUnzip::Unzip()
         if (free >= 0 && total > free - FreeSpaceReserve) {
             m_error = QStringLiteral("Not enough free space in %1: the archive needs %2 bytes, %3 are free")
                           .arg(QDir::toNativeSeparators(UnzipFolder), QString::number(total), QString::number(free));
-            zip_discard(za);
             return false;
         }
     }
@@ -401,7 +403,8 @@ bool cUnzip::Unzip()
             ok = false;
             break;
         }
-        zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(e.index), 0);
+        const ZipEntry entry(zip_fopen_index(za, zip_uint64_t(e.index), 0));
+        zip_file_t *zf = entry.get();
         if (!zf) {
             m_error = QString::fromUtf8(zip_strerror(za));
             ok = false;
@@ -413,7 +416,6 @@ bool cUnzip::Unzip()
         QFile out(partial);
         out.remove();
         if (!TestZip && !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            zip_fclose(zf);
             m_error = QStringLiteral("%1: %2").arg(partial, out.errorString());
             ok = false;
             break;
@@ -450,7 +452,6 @@ bool cUnzip::Unzip()
                 break;
             }
         }
-        zip_fclose(zf);
         if (TestZip)
             continue;
         if (ok && !out.flush())
@@ -466,6 +467,5 @@ bool cUnzip::Unzip()
         if (!ok)
             QFile::remove(partial);
     }
-    zip_discard(za);
     return ok;
 }

@@ -8,7 +8,7 @@
 #include "core/Money.h"
 #include "items/StockQuantities.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -153,8 +153,8 @@ int PosReceipt::rowOfKey(int key) const
 SqlCondition PosReceipt::savedFilter()
 {
     const QString page = QStringLiteral("ProductListPOS");
-    FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), page);
-    choices.statusName = FilterShared::statusNameAt(page, choices.cmbStatus);
+    FilterChoices choices = FilterChoices::load(FilterSettings::iniFile(), page);
+    choices.statusName = FilterSettings::statusNameAt(page, choices.cmbStatus);
     return FilterConditions::build(page, choices);
 }
 

@@ -215,7 +215,8 @@ void FixedPreview::renderKey(qint32 key)
     const auto step = [](const std::function<void()> &f) {
         try {
             f();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qWarning("Fixed-layout preview: a part of the page was left out: %s", e.what());
         }
     };
     if (fixedIsDocumentKind(pbRegim)) {
@@ -601,7 +602,9 @@ void FixedPreview::CreateDocumentData(const QString &number, qint32 &y, bool ser
                     const QString comments = fixedText(fixedValue(item, QStringLiteral("Comments")));
                     if (item.hasRow() && !comments.trimmed().isEmpty())
                         d = comments;
-                } catch (const std::exception &) {
+                } catch (const std::exception &e) {
+                    // The line keeps its own description.
+                    qWarning("Fixed-layout preview: the item's comments were not read: %s", e.what());
                 }
             }
             const qsizetype descCell = cell(descX, dy, d, false);
@@ -648,8 +651,9 @@ void FixedPreview::CreateDocumentData(const QString &number, qint32 &y, bool ser
                 rowDividers(y0 + row * h, y0 + (row + 1) * h);
                 row += 1;
             }
-        } catch (const std::exception &) {
-            // the next line goes on
+        } catch (const std::exception &e) {
+            // The line is left as far as it was drawn; the next line goes on.
+            qWarning("Fixed-layout preview: a line was not drawn whole: %s", e.what());
         }
     }
     y = y0 + row * h;

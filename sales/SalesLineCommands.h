@@ -104,7 +104,7 @@ public:
     int addRow();
     // Insert: a blank line above row; the row that becomes current.
     int insertRow(int row);
-    // Delete with the Part's questions; the row that becomes current, or -1
+    // Delete, after the line's questions (allocated stock, kit lines); the row that becomes current, or -1
     // when nothing was done (no line, or the placeholder row).
     int deleteRow(int row);
     // Find from the line after `row`; the matching row or -1.

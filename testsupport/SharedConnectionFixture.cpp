@@ -1,6 +1,6 @@
 #include "testsupport/SharedConnectionFixture.h"
 
-#include "core/CurrentUser.h"
+#include "core/Session.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewCatalogue.h"

@@ -1,4 +1,4 @@
-#include "core/CurrentUser.h"
+#include "core/Session.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "testsupport/SharedConnectionFixture.h"

@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
@@ -23,17 +24,21 @@ struct StatusLog
     QStringList calls;
     StatusLog()
     {
-        Module1::setStatusSink([this](const QString &t, int, bool) { texts << t; },
-                               [] { return QStringLiteral("Main form of Reredodid Orozev"); });
-        Module1::setCaptionSink([this](const QString &c) { caption = c; });
-        Module1::setAfterConnectHooks([this] { calls << QStringLiteral("upgrade"); },
-                                      [this](const QString &n, const QString &p) { calls << "login " + n + "/" + p; });
+        AppContext &context = AppContext::current();
+        context.shell.showStatus = [this](const QString &t, int, bool) { texts << t; };
+        context.shell.statusText = [] { return QStringLiteral("Main form of Reredodid Orozev"); };
+        context.shell.setCaption = [this](const QString &c) { caption = c; };
+        context.database.upgradeSchema = [this] { calls << QStringLiteral("upgrade"); };
+        context.database.login = [this](const QString &n, const QString &p) { calls << "login " + n + "/" + p; };
     }
     ~StatusLog()
     {
-        Module1::setStatusSink({});
-        Module1::setCaptionSink({});
-        Module1::setAfterConnectHooks({}, {});
+        AppContext &context = AppContext::current();
+        context.shell.showStatus = [](const QString &, int, bool) {};
+        context.shell.statusText = [] { return QString(); };
+        context.shell.setCaption = [](const QString &) {};
+        context.database.upgradeSchema = {};
+        context.database.login = {};
         Module1::setConnectLimitMs(29999);
         Module1::mConn.reset();
         Module1::ConnString.clear();

@@ -25,6 +25,35 @@ namespace FileAdmin {
 
 namespace {
 
+// Owners of the engine's handles: each is closed or finished when its owner
+// goes, on every way out.
+struct SqliteClose
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using SqliteDatabase = std::unique_ptr<sqlite3, SqliteClose>;
+
+struct SqliteFinalize
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
+
+struct SqliteBackupFinish
+{
+    void operator()(sqlite3_backup *backup) const { sqlite3_backup_finish(backup); }
+};
+using SqliteBackup = std::unique_ptr<sqlite3_backup, SqliteBackupFinish>;
+
+// Opens a database file; the owner holds the handle even when the open
+// failed (the engine then still has one, with the error's text).
+SqliteDatabase openSqlite(const QString &path, int flags, int *rc)
+{
+    sqlite3 *db = nullptr;
+    *rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    return SqliteDatabase(db);
+}
+
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -54,14 +83,15 @@ const QStringList &requiredTables()
 // *error set when the engine refuses the statement or the file.
 bool firstColumn(sqlite3 *db, const char *sql, QStringList *rows, QString *error, int limit = 100)
 {
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    SqliteStatement stmt(raw);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         if (rows->size() < limit)
-            *rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            *rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
         rc = SQLITE_OK;
     }
-    sqlite3_finalize(stmt);
+    stmt.reset();
     if (rc == SQLITE_DONE || rc == SQLITE_OK)
         return true;
     *error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -75,9 +105,9 @@ bool checkRestoredFile(const QString &path, QString *error)
     if (!isDatabaseFile(path))
         return fail(error, QStringLiteral("%1 is not a database file").arg(QFileInfo(path).fileName()));
     const QString name = QFileInfo(path).fileName();
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> handle(db, sqlite3_close_v2);
+    int rc = SQLITE_OK;
+    const SqliteDatabase handle = openSqlite(path, SQLITE_OPEN_READONLY, &rc);
+    sqlite3 *db = handle.get();
     if (rc != SQLITE_OK)
         return fail(error, QStringLiteral("%1 cannot be opened: %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db))));
     // The functions of the program's own connection, should an index or a
@@ -142,17 +172,21 @@ bool onlineCopy(const QString &database, const QString &target, const Zip::Progr
             return fail(error, QStringLiteral("%1: %2").arg(target, create.errorString()));
         create.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
     QString text;
     bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        text = QString::fromUtf8(sqlite3_errmsg(src));
-    else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        text = QString::fromUtf8(sqlite3_errmsg(dst));
+    int opened = SQLITE_OK;
+    SqliteDatabase source = openSqlite(database, SQLITE_OPEN_READONLY, &opened);
+    SqliteDatabase copy;
+    if (opened != SQLITE_OK)
+        text = QString::fromUtf8(sqlite3_errmsg(source.get()));
+    else if (copy = openSqlite(target, SQLITE_OPEN_READWRITE, &opened); opened != SQLITE_OK)
+        text = QString::fromUtf8(sqlite3_errmsg(copy.get()));
     else {
+        sqlite3 *src = source.get();
+        sqlite3 *dst = copy.get();
         sqlite3_busy_timeout(src, 30000);
-        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+        SqliteBackup backup(sqlite3_backup_init(dst, "main", src, "main"));
+        sqlite3_backup *b = backup.get();
         if (!b) {
             text = QString::fromUtf8(sqlite3_errmsg(dst));
         } else {
@@ -181,15 +215,16 @@ bool onlineCopy(const QString &database, const QString &target, const Zip::Progr
                     break;
                 }
             }
-            sqlite3_backup_finish(b);
+            backup.reset();
             if (rc == SQLITE_DONE)
                 ok = true;
             else if (text.isEmpty())
                 text = QString::fromUtf8(sqlite3_errstr(rc));
         }
     }
-    sqlite3_close_v2(src);
-    sqlite3_close_v2(dst);
+    // Both files are closed before the copy is removed or handed on.
+    source.reset();
+    copy.reset();
     if (!ok) {
         QFile::remove(target);
         return fail(error, QStringLiteral("%1: %2").arg(database, text));

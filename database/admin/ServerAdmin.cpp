@@ -257,7 +257,10 @@ Result restoreDatabase(const Login &login, const QString &archive, const QString
         const auto dropStaging = [&] {
             try {
                 m->executeScript(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(staging));
-            } catch (const ado::Error &) {
+            } catch (const ado::Error &e) {
+                // The restore's own outcome is what the user is told; a staging
+                // database left behind is named in the log for the administrator.
+                qWarning("The staging database %s was not dropped: %s", qPrintable(staging), e.what());
             }
         };
         if (!runTool(QStringLiteral("pg_restore"),

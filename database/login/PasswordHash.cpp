@@ -3,7 +3,7 @@
 
 #include "platform/ado/Recordset.h"
 
-#include <sodium.h>
+#include "platform/Argon2.h"
 
 #include <QList>
 #include <QPair>
@@ -11,43 +11,34 @@
 
 namespace PasswordHash {
 
-namespace {
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-}
-
 QString hash(const QString &password)
 {
     if (password.isEmpty())
         return {};
-    if (!sodiumReady())
+    QString out;
+    switch (Argon2::hash(password.toUtf8(), &out)) {
+    case Argon2::Status::Ok:
+        return out;
+    case Argon2::Status::LibraryNotStarted:
         throw std::runtime_error("The password library could not be started");
-    const QByteArray bytes = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        throw std::runtime_error("Not enough memory to protect the password");
-    return QString::fromLatin1(out);
+    case Argon2::Status::OutOfMemory:
+        break;
+    }
+    throw std::runtime_error("Not enough memory to protect the password");
 }
 
 bool isHash(const QString &stored)
 {
-    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
+    return Argon2::isHash(stored);
 }
 
 bool verify(const QString &typed, const QString &stored)
 {
     if (stored.isEmpty())
         return typed.isEmpty();
-    if (!isHash(stored) || !sodiumReady())
+    if (!isHash(stored))
         return false;
-    const QByteArray h = stored.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), bytes.constData(), quint64(bytes.size())) == 0;
+    return Argon2::verify(stored.toLatin1(), typed.toUtf8());
 }
 
 int migrateClearPasswords(const ado::ConnectionPtr &connection)

@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
@@ -160,7 +161,8 @@ void tst_Login::cleanup()
     Login::resetState();
     Module1::mConn.reset();
     Module1::ConnString.clear();
-    Module1::setLoginHook({}, {});
+    AppContext::current().database.prepareLogin = {};
+    AppContext::current().database.login = {};
     frmLogin::onLogin = {};
 }
 
@@ -244,7 +246,7 @@ void tst_Login::clearPasswordsBecomeHashes()
 
     // The connection routine's login with an older database.
     Module1::mConn = db.connection();
-    installLoginHook();
+    installLoginHook(AppContext::current());
     frmLogin &w = frmLogin::instance();
     w.txtUserName->setText(QStringLiteral("anna"));
     w.txtPassword->setText(QStringLiteral("pw1"));
@@ -330,11 +332,11 @@ void tst_Login::emptyAdminPasswordMeansNoLogin()
         Module1::mConn.reset();
         Login::resetState();
         Module1::ConnString = db.connectionString();
-        Module1::setLoginHook([] { PasswordHash::migrateClearPasswords(Module1::mConn); },
-                              [&](const QString &, const QString &pwd) {
-                                  QVERIFY(PasswordHash::isHash(pwd));
-                                  ++shown;
-                              });
+        AppContext::current().database.prepareLogin = [] { PasswordHash::migrateClearPasswords(Module1::mConn); };
+        AppContext::current().database.login = [&](const QString &, const QString &pwd) {
+            QVERIFY(PasswordHash::isHash(pwd));
+            ++shown;
+        };
         QVERIFY(Module1::OpenConnection());
     };
     connect();

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
+#include "platform/Dialogs.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -152,7 +153,8 @@ void frmEventLog::cmdShow_Click()
         if (row > 0)
             DataGrid1->setCurrentCell(0, 0);
         showCurrentAction();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, windowTitle());
     }
 }
 

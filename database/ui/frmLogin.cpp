@@ -1,5 +1,6 @@
 #include "database/ui/frmLogin.h"
 
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/login/PasswordHash.h"
 #include "platform/Dialogs.h"
@@ -126,18 +127,17 @@ void showLogin()
 }
 }
 
-void installLoginHook()
+void installLoginHook(AppContext &context)
 {
-    Module1::setLoginHook(
-        [] {
-            if (Module1::mConn)
-                PasswordHash::migrateClearPasswords(Module1::mConn);
-        },
-        [](const QString &adminName, const QString &adminPwd) {
-            lastAdminName = adminName;
-            lastAdminPwd = adminPwd;
-            showLogin();
-        });
+    context.database.prepareLogin = [] {
+        if (Module1::mConn)
+            PasswordHash::migrateClearPasswords(Module1::mConn);
+    };
+    context.database.login = [](const QString &adminName, const QString &adminPwd) {
+        lastAdminName = adminName;
+        lastAdminPwd = adminPwd;
+        showLogin();
+    };
 }
 
 void showLoginAgain()

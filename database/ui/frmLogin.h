@@ -47,11 +47,12 @@ private:
     explicit frmLogin(QWidget *parent = nullptr);
 };
 
-// Installs the login into the connection routine: after every open, passwords
+// Installs the login into the context's connection routine: after every open, passwords
 // still kept in the clear are replaced by their hashes; then, when the
 // Company row has an administrator password and nobody has logged in yet,
 // frmLogin is shown modally.
-void installLoginHook();
+class AppContext;
+void installLoginHook(AppContext &context);
 
 // The Logout command: clears the password box and shows the login again with
 // the administrator values of the last connection.

@@ -1,4 +1,5 @@
 #include "database/upgrade/SchemaUpgrade.h"
+#include "core/AppContext.h"
 #include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
@@ -109,13 +110,16 @@ private:
             throw;
         }
     }
-    // A guarded step: any failure of it is passed over.
+    // A guarded step: a failure of it does not stop the upgrade (the step
+    // adds something optional that an older or a hand-changed database may
+    // refuse); what failed is written to the log.
     template<typename F>
     void guarded(F &&body)
     {
         try {
             body();
-        } catch (const ado::Error &) {
+        } catch (const ado::Error &e) {
+            qWarning("Database upgrade: a step was passed over: %s", e.what());
         }
     }
 
@@ -234,7 +238,8 @@ void Upgrader::replaceView(const QString &name)
     m_columns.clear();
 }
 
-// Steps 1 to 12.
+// The first part of the upgrade: the tables and columns every later part
+// relies on, then the currency repairs.
 void Upgrader::openingSteps()
 {
     if (!hasColumn(QStringLiteral("Company"), QStringLiteral("ListID")))
@@ -295,7 +300,7 @@ void Upgrader::openingSteps()
         change(insertHome);
     }
 
-    // Step 11: columns of later versions, in order.
+    // Columns of later versions, in order.
     struct Add { const char *table; const char *probe; const char *columns; };
     static const Add adds[] = {
         {"ShipMethod", "TemplateKey", "TemplateKey"},
@@ -326,7 +331,7 @@ void Upgrader::openingSteps()
             change([&] { addColumns(table, words(a.columns)); });
     }
 
-    // Step 12: currency repairs. They scan whole tables, so they run only
+    // Currency repairs. They scan whole tables, so they run only
     // while the database is below this program's version (the columns carry
     // defaults of 1 from then on).
     if (m_code < m_programCode) {
@@ -536,7 +541,8 @@ void Upgrader::priceLevelRepairs()
     });
 }
 
-// Steps 13 to 17.
+// The middle part: indexes, line tax and allocation columns, return tickets,
+// price levels, rights and accounts.
 void Upgrader::middleSteps()
 {
     for (const QString &v : words("ExpInvoice ExpReceiving Expiration"))
@@ -544,7 +550,7 @@ void Upgrader::middleSteps()
 
     serverIndexes();
 
-    // Step 15: line tax and allocation columns. New columns get their
+    // Line tax and allocation columns. New columns get their
     // defaults from the ALTER itself on both engines.
     struct Add { const char *table; const char *probe; const char *columns; };
     static const Add lineAdds[] = {
@@ -579,7 +585,7 @@ void Upgrader::middleSteps()
         });
     }
 
-    // Step 16: return tickets.
+    // Return tickets.
     guarded([&] {
         if (!canOpen(QStringLiteral("CustomerRMA")))
             change([&] { createTable(QStringLiteral("CustomerRMA")); });
@@ -607,7 +613,7 @@ void Upgrader::middleSteps()
             change([&] { createTable(QStringLiteral("CustomerRMAdocs")); });
     });
 
-    // Step 17: price levels, rights and accounts; each guarded on its own.
+    // Price levels, rights and accounts; each guarded on its own.
     static const Add laterAdds[] = {
         {"Product", "SalesPrice2", "SalesPrice2"},
         {"Product", "SalesPrice3", "SalesPrice3"},
@@ -670,7 +676,7 @@ void Upgrader::middleSteps()
     }
 }
 
-// Step 18 and the view steps that follow the data repairs.
+// The views, made again after the data repairs.
 void Upgrader::viewSteps()
 {
     const auto gateFile = [&](int revisionBelow) {
@@ -741,10 +747,10 @@ void Upgrader::viewSteps()
         replaceGuarded(S("OnOrder"));
 }
 
-// Steps 19 to 34.
+// The last part: data repairs, seed rows, the version and the Company row.
 void Upgrader::closingSteps()
 {
-    // Step 19: lines whose document is gone, left by versions before 2.1.2.
+    // Lines whose document is gone, left by versions before 2.1.2.
     if (m_code < 201002) {
         struct Orphans { const char *line; const char *key; const char *lineNo; const char *header; const char *headerNo; const char *extra; };
         static const Orphans list[] = {
@@ -766,7 +772,7 @@ void Upgrader::closingSteps()
     }
 
     const bool behind = m_code < m_programCode;
-    // Step 20: location 1 for lines without one (whole-table scans, so only
+    // Location 1 for lines without one (whole-table scans, so only
     // while the database is below this program's version).
     if (behind) {
         guarded([&] { change([&] { exec(QStringLiteral("Update ReceiverDetail set Warehouse=1 Where Warehouse is NULL or Warehouse=0")); }); });
@@ -841,7 +847,7 @@ void Upgrader::closingSteps()
         });
     }
 
-    // Step 28: seed rows.
+    // Seed rows.
     change([&] {
         try {
             Seeds::seedReferenceTables(*m_conn);
@@ -859,7 +865,7 @@ void Upgrader::closingSteps()
             change([&] { replaceView(S("Stock")); });
     });
 
-    // Step 31: location 1 is the company's own.
+    // Location 1 is the company's own.
     {
         auto rs = ado::Recordset::create();
         rs->Open(QStringLiteral("select * from Warehouse order by PKey"), m_conn, ado::adOpenKeyset,
@@ -875,12 +881,12 @@ void Upgrader::closingSteps()
         rs->Close();
     }
 
-    // Step 32: the version, only once the price levels are there; otherwise
+    // The version, only once the price levels are there; otherwise
     // the version-gated steps run again at the next start.
     if (hasColumn(S("Product"), S("SalesPrice2"))
         && m_company->value(u"TaxHead").toString() != ModuleSQL::ProgramVersion())
         m_company->setValue(u"TaxHead", ModuleSQL::ProgramVersion());
-    // Step 33: the Company row in one batch.
+    // The Company row in one batch.
     if (m_company->hasPendingChanges())
         m_company->UpdateBatch();
     m_company->Close();
@@ -914,9 +920,10 @@ void Upgrader::run()
     if (!m_server && m_conn->scalar(QStringLiteral("PRAGMA schema_version")) != schemaBefore) {
         try {
             m_conn->refreshStatistics();
-        } catch (const ado::Error &) {
+        } catch (const ado::Error &e) {
             // Statistics help the planner; a file that cannot take them now
             // works as before.
+            qWarning("Database upgrade: the planner statistics were not gathered: %s", e.what());
         }
     }
 }
@@ -993,9 +1000,9 @@ void CreateIndex(const ado::ConnectionPtr &conn, const QString &table, const QSt
 
 }
 
-void installSchemaUpgradeHook()
+void installSchemaUpgradeHook(AppContext &context)
 {
-    Module1::setAfterConnectHooks([] { ModuleSQL::UpgradeSchema(); }, Module1::afterConnectLogin());
+    context.database.upgradeSchema = [] { ModuleSQL::UpgradeSchema(); };
 }
 
 namespace modFunctions {

@@ -68,9 +68,11 @@ void CreateIndex(const ado::ConnectionPtr &conn, const QString &table, const QSt
 
 }
 
-// Hooks the upgrade into the connection routine (Module1::OpenConnection),
-// keeping the login hook that is already set. Called once at start-up.
-void installSchemaUpgradeHook();
+class AppContext;
+// Hooks the upgrade into the connection routine of the context
+// (Module1::OpenConnection runs it after every open), keeping the login
+// steps that are already set. Called once at start-up.
+void installSchemaUpgradeHook(AppContext &context);
 
 namespace modFunctions {
 

@@ -737,7 +737,7 @@ void TestEditionImport::templateRequiredAndOwnPathRefused()
 void TestEditionImport::serverCommandDropsItsDatabaseOnFailure_data()
 {
     QTest::addColumn<bool>("fail");
-    QTest::newRow("failure at step 9") << true;
+    QTest::newRow("failure at progress step 9") << true;
     QTest::newRow("success") << false;
 }
 

@@ -260,8 +260,9 @@ void LabelBC::Form_Load()
 {
     try {
         Module1::ApplyFormFont(this);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The window keeps its own font.
+        qWarning("Label: the user font was not applied: %s", e.what());
     }
     design.codeCaptionWidth = Twips::fromPixels(lblCode->sizeHint().width() + 4);
     design.descriptionFont = labelFontOf(txtDescription->font());
@@ -470,8 +471,10 @@ void LabelBC::cmdPageSetup_Click()
         dialog.setPrinter(m_printer.get());
         dialog.DialogTitle = QStringLiteral("Page Setup");
         dialog.ShowPrinter();
-    } catch (const std::exception &) {
-        // Cancelling and errors of the printer dialog change nothing.
+    } catch (const CommonDlgRules::DialogCancelled &) {
+        // Cancelled: the printer stays as it was.
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Page Setup"));
     }
     UpdateLabel();
 }

@@ -16,7 +16,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/frmOrderGroup.h"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -198,8 +198,10 @@ void TestListFileWindows::salesHistoryCommand()
         bool bold;
     };
     QList<Status> status;
-    Module1::setStatusSink([&status](const QString &t, int color, bool bold) { status.append({t, color, bold}); },
-                           [] { return QStringLiteral("Sales Orders"); });
+    AppContext::current().shell.showStatus = [&status](const QString &t, int color, bool bold) {
+        status.append({t, color, bold});
+    };
+    AppContext::current().shell.statusText = [] { return QStringLiteral("Sales Orders"); };
     TestSupport::DialogRecorder boxes;
     boxes.answer(Dialogs::Ok, path);
     boxes.answer(Dialogs::Yes);
@@ -212,7 +214,8 @@ void TestListFileWindows::salesHistoryCommand()
     QCOMPARE(status.last().text, QString("Sales Orders"));
     QCOMPARE(status.last().color, 0);
     QVERIFY(!status.last().bold);
-    Module1::setStatusSink({});
+    AppContext::current().shell.showStatus = [](const QString &, int, bool) {};
+    AppContext::current().shell.statusText = [] { return QString(); };
     QCOMPARE(boxes.requests().first().title, QString("Import Table 'Order' from .csv file"));
     QCOMPARE(messages(boxes).value(0), QString("Are you sure you want append records to the database?"));
     QCOMPARE(headline, QString("2 sales orders  have been imported"));

@@ -6,7 +6,7 @@
 
 #include "core/AppContext.h"
 #include "core/Module1.h"
-#include "core/Rights.h"
+#include "core/Session.h"
 #include "items/BulkItemTools.h"
 #include "items/ItemKinds.h"
 #include "items/MultiEntry.h"

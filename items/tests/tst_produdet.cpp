@@ -5,7 +5,7 @@
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/ui/ListFillers.h"
-#include "core/Rights.h"
+#include "core/Session.h"
 #include "items/ItemKinds.h"
 #include "items/tests/ItemEditorTestDb.h"
 #include "items/tests/WindowChecks.h"

@@ -9,7 +9,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
-#include "core/Rights.h"
+#include "core/Session.h"
 #include "core/ui/StatusLine.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"

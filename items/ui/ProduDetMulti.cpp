@@ -3,7 +3,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
-#include "core/Rights.h"
+#include "core/Session.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/FontSettings.h"

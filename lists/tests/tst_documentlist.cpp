@@ -2,7 +2,7 @@
 #include "core/Session.h"
 #include "lists/DocumentList.h"
 #include "lists/DocumentSearch.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
 #include "lists/ListPaging.h"
@@ -19,11 +19,13 @@
 #include "testsupport/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 // The document list window and its rules: the load's condition and query,
@@ -52,6 +54,8 @@ private slots:
     void deleteNeedsEditRight();
     void everyKindLoads();
     void filterDialogPages();
+    void filterKeptByItsList();
+    void filterDialogResult();
     void optionsPerKind_data();
     void optionsPerKind();
     void streamedAsWhole_data();
@@ -106,8 +110,6 @@ void tst_DocumentList::init()
 {
     m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
-    FilterShared::pbFilterIni = false;
-    FilterShared::pbFilter.clear();
     Module1::CurrentSession.reset();
 }
 
@@ -117,14 +119,15 @@ void tst_DocumentList::invoiceLoadCondition()
     SharedConnectionFixture fx(engine, kViews);
     fx.script(QString::fromLatin1(kCustomers));
     invoices(fx, 8);
-    const QString ini = FilterShared::iniFile();
+    const QString ini = FilterSettings::iniFile();
     modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("chkGroup"), QStringLiteral("1"));
     modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("cmbGroup"), QStringLiteral("="));
     modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("txtGroup"), QStringLiteral("g"));
     DocumentList list(QStringLiteral("Invoice"));
+    QVERIFY(!list.filterBuilt());
     QVERIFY(list.buildBaseCondition());
-    QCOMPARE(FilterShared::pbFilter_String().left(1), QStringLiteral(" "));
-    QVERIFY(FilterShared::pbFilterIni);
+    QCOMPARE(list.filterCondition().text(fx.isServer()).left(1), QStringLiteral(" "));
+    QVERIFY(list.filterBuilt());
     list.open();
     QCOMPARE(list.loadCondition().text(fx.isServer()), QStringLiteral(" KeyCode ='g' AND TxnType=0 "));
     QVERIFY(list.sqlText().startsWith(QStringLiteral("select * from InvPay2 Where  KeyCode =? AND TxnType=0 ")));
@@ -409,7 +412,6 @@ void tst_DocumentList::everyKindLoads()
         }
         for (const QString &regim : DocumentListKinds::regims()) {
             TestSupport::DialogRecorder boxes;
-            FilterShared::pbFilterIni = false;
             InvoiceList1 w;
             w.regim = regim;
             w.resize(1000, 500);
@@ -440,17 +442,14 @@ void tst_DocumentList::filterDialogPages()
     SharedConnectionFixture fx(engine, kViews);
     for (const char *page : {"InvoiceList", "WorkOrderList", "TransferList", "PaymentList", "CustomerRMA", "ProductList",
                              "CustomerList", "Statement"}) {
-        FilterShared::pbCurrent_Form = QString::fromLatin1(page);
-        Filter f;
+        Filter f(QString::fromLatin1(page));
         f.Form_Load();
         f.show();
         QCoreApplication::processEvents();
         shot(&f, QStringLiteral("filter-") + QString::fromLatin1(page));
     }
-    // OK builds the invoice page's condition, saves it and marks it current.
-    FilterShared::pbCurrent_Form = QStringLiteral("InvoiceList");
-    FilterShared::pbFilterIni = false;
-    Filter f;
+    // OK builds the invoice page's condition, saves it and hands it over.
+    Filter f(QStringLiteral("InvoiceList"));
     f.Form_Load();
     QVERIFY(!f.txtName->isEnabled());
     f.chkName->setChecked(true);
@@ -460,12 +459,98 @@ void tst_DocumentList::filterDialogPages()
     f.chkNumber->setChecked(true);
     f.txtNumberFrom->setText(QStringLiteral("100"));
     QVERIFY(f.cmdOK_Click());
-    QCOMPARE(FilterShared::pbFilter_String(),
+    QCOMPARE(f.result().condition.text(false),
              QStringLiteral(" InvNomer  Between '100' AND '999999999999999' AND FullName ='O''Brien'"));
     QCOMPARE(f.txtNumber->text(), QStringLiteral("999999999999999"));
-    QVERIFY(FilterShared::pbFilterIni);
-    QCOMPARE(modINI::ReadIniValue(FilterShared::iniFile(), QStringLiteral("InvoiceList"), QStringLiteral("txtName"), {}),
+    QVERIFY(f.result().accepted);
+    QCOMPARE(modINI::ReadIniValue(FilterSettings::iniFile(), QStringLiteral("InvoiceList"), QStringLiteral("txtName"), {}),
              QStringLiteral("O'Brien"));
+}
+
+// Each list keeps its own filter: built once from the saved choices, kept
+// until the list resets it, never taken from another list or dialog.
+void tst_DocumentList::filterKeptByItsList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kViews);
+    const QString ini = FilterSettings::iniFile();
+    auto saveGroup = [&ini](const QString &group) {
+        modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("chkGroup"), QStringLiteral("1"));
+        modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("cmbGroup"), QStringLiteral("="));
+        modINI::WriteIniValue(ini, QStringLiteral("InvoiceList"), QStringLiteral("txtGroup"), group);
+    };
+    saveGroup(QStringLiteral("a"));
+    DocumentList first(QStringLiteral("Invoice"));
+    QVERIFY(first.buildBaseCondition());
+    QVERIFY(first.filterCondition().text(false).contains(QStringLiteral("'a'")));
+    saveGroup(QStringLiteral("b"));
+    // Built already: the next load keeps it.
+    first.buildBaseCondition();
+    QVERIFY(first.filterCondition().text(false).contains(QStringLiteral("'a'")));
+    // Another list builds its own from the saved choices.
+    DocumentList second(QStringLiteral("Invoice"));
+    second.buildBaseCondition();
+    QVERIFY(second.filterCondition().text(false).contains(QStringLiteral("'b'")));
+    // Reset: built again.
+    first.resetFilter();
+    QVERIFY(!first.filterBuilt());
+    first.buildBaseCondition();
+    QVERIFY(first.filterCondition().text(false).contains(QStringLiteral("'b'")));
+    // A condition handed by the dialog is kept by the next load.
+    SqlCondition handed;
+    handed.addSql(QStringLiteral(" InvNomer ='7'"));
+    first.setFilterCondition(handed);
+    QVERIFY(first.buildBaseCondition());
+    QVERIFY(first.filterCondition() == handed);
+}
+
+// The list's Filter button: OK applies the dialog's condition; Cancel leaves
+// the list as it was, whatever an earlier OK on another page built.
+void tst_DocumentList::filterDialogResult()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the dialog's result does not depend on the engine");
+    SharedConnectionFixture fx(engine, kViews);
+    fx.script(QString::fromLatin1(kCustomers));
+    invoices(fx, 8);
+    AppContext::current().database.CheckmConn = [] { return true; };
+    // An earlier OK on another page.
+    {
+        Filter other(QStringLiteral("OrderList"));
+        other.Form_Load();
+        other.chkNumber->setChecked(true);
+        other.txtNumberFrom->setText(QStringLiteral("5000"));
+        QVERIFY(other.cmdOK_Click());
+        QVERIFY(!other.result().condition.isEmpty());
+    }
+    InvoiceList1 w;
+    w.regim = QStringLiteral("Invoice");
+    w.resize(1000, 500);
+    QVERIFY(w.Form_Load());
+    const SqlCondition before = w.list().filterCondition();
+    QCOMPARE(w.model()->rowCount(), 8);
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<Filter *>(QApplication::activeModalWidget())) {
+            dialog->chkNumber->setChecked(true);
+            dialog->txtNumberFrom->setText(QStringLiteral("1005"));
+            dialog->cmdCancel->click();
+        }
+    });
+    w.cmdFilter_Click();
+    QVERIFY(w.list().filterCondition() == before);
+    QCOMPARE(w.model()->rowCount(), 8);
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<Filter *>(QApplication::activeModalWidget())) {
+            dialog->chkNumber->setChecked(true);
+            dialog->txtNumberFrom->setText(QStringLiteral("1005"));
+            dialog->cmdOK->click();
+        }
+    });
+    w.cmdFilter_Click();
+    QVERIFY(w.list().filterCondition().text(false).contains(QStringLiteral("InvNomer")));
+    QVERIFY(w.model()->rowCount() < 8);
+    QVERIFY(!w.list().filterBuilt());
 }
 
 void tst_DocumentList::optionsPerKind_data()
@@ -502,7 +587,6 @@ void tst_DocumentList::optionsPerKind()
                                         QStringLiteral("frmPOSOption")})
                 registry.registerCommand(name, [&ran, name] { ran << name; });
         }
-        FilterShared::pbFilterIni = false;
         InvoiceList1 w;
         w.regim = regim;
         w.resize(1100, 500);

@@ -3,8 +3,9 @@
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
 #include "lists/DocumentPicker.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListModel.h"
+#include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
@@ -116,8 +117,6 @@ void tst_DocumentPicker::init()
 {
     m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
-    FilterShared::pbFilterIni = false;
-    FilterShared::pbFilter.clear();
     Module1::CurrentSession.reset();
     Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
 }
@@ -190,7 +189,7 @@ void tst_DocumentPicker::sorting()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     SharedConnectionFixture fx(engine, documentPickerViews);
     fx.script(QString::fromLatin1(documentPickerRows));
-    const ListPaging::SortSettings settings{FilterShared::iniFile(), QStringLiteral("ReceiverList")};
+    const ListPaging::SortSettings settings{FilterSettings::iniFile(), QStringLiteral("ReceiverList")};
     settings.setSortKey(5);
     settings.setSortOrder(QStringLiteral("Asc"));
     {
@@ -435,7 +434,7 @@ void tst_DocumentPicker::findStopsAtTheEnd()
     SharedConnectionFixture fx(engine, documentPickerViews);
     fx.script(QString::fromLatin1(documentPickerRows));
     fx.script(QStringLiteral("UPDATE Receiver SET VendorInv='bill-x' WHERE ReceiverKey IN (41,43)"));
-    const ListPaging::SortSettings settings{FilterShared::iniFile(), QStringLiteral("ReceiverList")};
+    const ListPaging::SortSettings settings{FilterSettings::iniFile(), QStringLiteral("ReceiverList")};
     settings.setSortKey(0);
     settings.setSortOrder(QStringLiteral("Asc"));
     InvoiceList w;
@@ -485,11 +484,12 @@ void tst_DocumentPicker::cancelledFilterChangesNothing()
     const QString before = w.list()->lastStatement().sql;
     const QList<int> rows = pickerKeys(w);
     // Whatever the dialog holds, Cancel leaves the picker's condition alone.
-    FilterShared::pbFilter.clear();
-    FilterShared::pbFilter.addSql(QStringLiteral("1=0"));
     QTimer::singleShot(0, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            QMetaObject::invokeMethod(dialog, "reject");
+        if (auto *dialog = qobject_cast<Filter *>(QApplication::activeModalWidget())) {
+            dialog->chkNumber->setChecked(true);
+            dialog->txtNumberFrom->setText(QStringLiteral("99999"));
+            dialog->cmdCancel->click();
+        }
     });
     w.cmdFilter_Click();
     QCOMPARE(w.list()->lastStatement().sql, before);

@@ -5,7 +5,7 @@
 #include "core/ui/FindPrompt.h"
 #include "lists/DocumentListKinds.h"
 #include "lists/DocumentSearch.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList1.h"
@@ -118,8 +118,6 @@ void tst_DocumentSearch::init()
 {
     m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
-    FilterShared::pbFilterIni = false;
-    FilterShared::pbFilter.clear();
     Module1::CurrentSession.reset();
     Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
 }

@@ -10,7 +10,7 @@
 #include "lists/DocumentListKinds.h"
 #include "lists/DocumentSearch.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListPaging.h"
 #include "masterdata/MasterList.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -119,8 +119,6 @@ void TestEveryList::init()
 {
     m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
-    FilterShared::pbFilterIni = false;
-    FilterShared::pbFilter.clear();
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
 }

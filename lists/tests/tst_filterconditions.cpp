@@ -1,6 +1,6 @@
 #include "core/Module1.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListPaging.h"
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -47,7 +47,7 @@ INSERT INTO InvoiceDetail (InvNomer, ProductCode, Status) VALUES ('101','BOLT-7'
 FilterChoices choicesOf(const QString &spec)
 {
     // "key=value;key=value" over the dialog's settings keys (a ";" inside a value stays).
-    const QString ini = FilterShared::iniFile();
+    const QString ini = FilterSettings::iniFile();
     QFile::remove(ini);
     for (const QString &pair : spec.split(QRegularExpression(QStringLiteral(";(?=(chk|cmb|txt)\\w*=)")), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
@@ -199,15 +199,15 @@ void tst_FilterConditions::savedChoicesRoundTrip()
     c.cmbStatus = 2;
     c.chkDate = true;
     c.txtDateFrom = QStringLiteral("2015-06-01");
-    c.save(FilterShared::iniFile(), QStringLiteral("InvoiceList"));
-    const FilterChoices back = FilterChoices::load(FilterShared::iniFile(), QStringLiteral("InvoiceList"));
+    c.save(FilterSettings::iniFile(), QStringLiteral("InvoiceList"));
+    const FilterChoices back = FilterChoices::load(FilterSettings::iniFile(), QStringLiteral("InvoiceList"));
     QCOMPARE(back.txtName, c.txtName);
     QCOMPARE(back.cmbName, c.cmbName);
     QCOMPARE(back.cmbStatus, 2);
     QVERIFY(back.chkDate && back.chkName && !back.chkTotal);
     QCOMPARE(back.cmbStatusRMA, QStringLiteral("<>"));
     // A page never saved: every row off, no status.
-    const FilterChoices fresh = FilterChoices::load(FilterShared::iniFile(), QStringLiteral("OrderList"));
+    const FilterChoices fresh = FilterChoices::load(FilterSettings::iniFile(), QStringLiteral("OrderList"));
     QVERIFY(!fresh.chkDate && !fresh.chkName);
     QCOMPARE(fresh.cmbStatus, -1);
 }

@@ -9,7 +9,7 @@
 #include "database/tests/ViewTestDb.h"
 #include "database/views/ViewCatalogue.h"
 #include "lists/DocumentList.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
 #include "lists/ListOptions.h"
@@ -93,8 +93,6 @@ void TestListPanels::init()
 {
     m_dir.reset();
     m_dir = std::make_unique<TestSupport::ProgramDir>();
-    FilterShared::pbFilterIni = false;
-    FilterShared::pbFilter.clear();
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
 }

@@ -3,7 +3,7 @@
 // place) and the filter dialog's Source Location box of the transfer page.
 #include "core/AppContext.h"
 #include "core/Twips.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList1.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -34,7 +34,6 @@ private slots:
         SharedConnectionFixture fx(QStringLiteral("sqlite"), listViews);
         AppContext::current().database.CheckmConn = [] { return true; };
         TestSupport::DialogRecorder boxes;
-        FilterShared::pbFilterIni = false;
         InvoiceList1 w;
         w.regim = QStringLiteral("Invoice");
         w.resize(1200, 500);
@@ -61,8 +60,7 @@ private slots:
         TestSupport::ProgramDir dir;
         SharedConnectionFixture fx(QStringLiteral("sqlite"), listViews);
         for (const char *page : {"TransferList", "InvoiceList"}) {
-            FilterShared::pbCurrent_Form = QString::fromLatin1(page);
-            Filter f;
+            Filter f(QString::fromLatin1(page));
             f.Form_Load();
             f.show();
             QVERIFY(QTest::qWaitForWindowExposed(&f));

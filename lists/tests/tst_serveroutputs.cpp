@@ -12,7 +12,7 @@
 #include "database/tests/ViewTestDb.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "lists/DocumentListKinds.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ui/InvoiceList1.h"
 #include "core/AppContext.h"
 #include "mainwindow/CommandRegistry.h"
@@ -71,7 +71,6 @@ int runWorker(const QString &connString)
     for (const QString &regim : DocumentListKinds::regims()) {
         if (DocumentListKinds::kind(regim).query.isEmpty())
             continue;
-        FilterShared::pbFilterIni = false;
         InvoiceList1 w;
         w.regim = regim;
         w.resize(1200, 600);

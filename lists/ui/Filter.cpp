@@ -6,7 +6,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -78,7 +78,7 @@ public:
 
 }
 
-Filter::Filter(QWidget *parent) : QDialog(parent)
+Filter::Filter(const QString &page, QWidget *parent) : QDialog(parent), m_page(page)
 {
     setObjectName(QStringLiteral("Filter"));
     setWindowTitle(QStringLiteral("Filter"));
@@ -442,8 +442,8 @@ void Filter::layoutPage(const QString &page)
 
 void Filter::Form_Load()
 {
-    FilterShared::pbCancel = false;
-    const QString page = FilterShared::pbCurrent_Form;
+    m_result = {};
+    const QString &page = m_page;
     if (page == QLatin1String("Statement")) {
         setWindowTitle(QStringLiteral("Statement"));
         for (int r = 0; r < m_rows.size(); ++r)
@@ -462,11 +462,11 @@ void Filter::Form_Load()
         return;
     }
     try {
-        const FilterChoices c = FilterChoices::load(FilterShared::iniFile(), page);
+        const FilterChoices c = FilterChoices::load(FilterSettings::iniFile(), page);
         setChoices(c);
         applyEnabling();
         cmbStatus->clear();
-        cmbStatus->addItems(FilterShared::statusNames(page == QLatin1String("CustomerRMA")));
+        cmbStatus->addItems(FilterSettings::statusNames(page == QLatin1String("CustomerRMA")));
         cmbStatus->setCurrentIndex(c.cmbStatus < cmbStatus->count() ? c.cmbStatus : -1);
         layoutPage(page);
         if (page == QLatin1String("ProductList") || page == QLatin1String("ProductListL")) {
@@ -482,20 +482,21 @@ void Filter::Form_Load()
 
 bool Filter::cmdOK_Click()
 {
-    FilterShared::pbCancel = false;
+    m_result = {};
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString page = FilterShared::pbCurrent_Form;
+    const QString &page = m_page;
     try {
         if (page == QLatin1String("Statement")) {
-            FilterShared::pbFilter = FilterConditions::buildStatement(txtDateFrom->text(), txtDateTo->text(),
-                                                                      &FilterShared::pbDateFrom, &FilterShared::pbDateTo);
+            m_result.condition = FilterConditions::buildStatement(txtDateFrom->text(), txtDateTo->text(),
+                                                                  &m_result.dateFrom, &m_result.dateTo);
+            m_result.accepted = true;
             QApplication::restoreOverrideCursor();
             accept();
             return true;
         }
         FilterChoices c = choices();
-        c.save(FilterShared::iniFile(), page);
-        FilterShared::pbFilter = FilterConditions::build(page, c);
+        c.save(FilterSettings::iniFile(), page);
+        m_result.condition = FilterConditions::build(page, c);
         txtNumber->setText(c.txtNumber);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
@@ -503,16 +504,14 @@ bool Filter::cmdOK_Click()
         return false;
     }
     QApplication::restoreOverrideCursor();
+    m_result.accepted = true;
     accept();
-    FilterShared::pbFilterIni = true;
     return true;
 }
 
 void Filter::cmdCancel_Click()
 {
-    if (FilterShared::pbCurrent_Form == QLatin1String("Statement"))
-        FilterShared::pbFilter.clear();
-    FilterShared::pbCancel = true;
+    m_result = {};
     reject();
 }
 

@@ -13,13 +13,16 @@ class QPushButton;
 class QGridLayout;
 
 // The filter dialog: criteria rows that the caller's page shows and
-// captions, the page's saved choices, and the condition OK builds (kept in
-// FilterShared). Shown modally after FilterShared::pbCurrent_Form is set.
+// captions, the page's saved choices, and the condition OK builds. The caller
+// names the page, shows the dialog modally and reads result() afterwards.
 class Filter : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Filter(QWidget *parent = nullptr);
+    explicit Filter(const QString &page, QWidget *parent = nullptr);
+
+    const QString &page() const { return m_page; }
+    const FilterResult &result() const { return m_result; }
 
     QCheckBox *chkLocation, *chkDate, *chkDatePaid, *chkNumber, *chkItem, *chkName, *chkTotal, *chkBalance, *chkGroup,
         *chkStatus, *chkPrefVendor, *chkAddress;
@@ -46,6 +49,8 @@ private:
     void pickDate(QLineEdit *box);
     void setRowVisible(int row, bool visible);
 
+    QString m_page;
+    FilterResult m_result;
     QGridLayout *m_grid = nullptr;
     QList<QList<QWidget *>> m_rows;
 };

@@ -1,5 +1,7 @@
 #include "lists/ui/InvoiceList.h"
 
+#include "core/CommonDlgRules.h"
+#include "core/AppContext.h"
 #include "core/EditorRequests.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -11,7 +13,6 @@
 #include "core/ui/HelpFile.h"
 #include "core/ui/MouseWheel.h"
 #include "lists/DocumentSearch.h"
-#include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
@@ -552,12 +553,11 @@ void InvoiceList::cmdFilter_Click()
     if (!m_list)
         return;
     try {
-        FilterShared::pbCurrent_Form = m_list->kind().listName;
-        Filter dialog(this);
+        Filter dialog(m_list->kind().listName, this);
         dialog.Form_Load();
         // A cancelled dialog leaves the picker's condition as it was.
-        if (dialog.exec() == QDialog::Accepted) {
-            SqlCondition condition = FilterShared::pbFilter;
+        if (dialog.exec() == QDialog::Accepted && dialog.result().accepted) {
+            SqlCondition condition = dialog.result().condition;
             if (regim == QLatin1String("Invoice"))
                 condition.replaceInSql(QStringLiteral("Invoice."), QString());
             if (!(condition == m_list->filter())) {
@@ -565,7 +565,9 @@ void InvoiceList::cmdFilter_Click()
                 load();
             }
         }
-        FilterShared::pbFilterIni = false;
+        // The dialog saved the page's choices: the main window's list of the
+        // same kind builds its filter from them on its next load.
+        AppContext::current().shell.resetFilter();
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
@@ -610,8 +612,10 @@ void InvoiceList::mnuPrintSetup_Click()
         dialog.DialogTitle = QStringLiteral("Page Setup");
         dialog.CancelError = true;
         dialog.ShowPrinter();
-    } catch (...) {
-        // Cancel and a missing printer leave things as they are.
+    } catch (const CommonDlgRules::DialogCancelled &) {
+        // Cancelled: the printer stays as it was.
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Page Setup"));
     }
 }
 

@@ -24,7 +24,7 @@
 #include "rendering/ui/PreviewCommands.h"
 #include "lists/ListCommands.h"
 #include "masterdata/ui/CustomData.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
@@ -91,12 +91,6 @@ const QHash<QString, QString> &buttonCaptions()
         {QStringLiteral("cmdChangeInvNomer"), QStringLiteral("Numbers")},
     };
     return c;
-}
-
-QPointer<Filter> &sharedFilter()
-{
-    static QPointer<Filter> f;
-    return f;
 }
 
 }
@@ -631,17 +625,17 @@ void InvoiceList1::cmdFilter_Click()
     if (!checkConnection(QStringLiteral("Invoice list Filter")))
         return;
     try {
-        FilterShared::pbCurrent_Form = m_list.listName();
-        Filter dialog(this);
-        sharedFilter() = &dialog;
+        Filter dialog(m_list.listName(), this);
         dialog.Form_Load();
         dialog.exec();
-        if (!(FilterShared::pbFilter == m_list.filterCondition())) {
-            m_list.setFilterCondition(FilterShared::pbFilter);
-            FilterShared::pbFilterIni = true;  // the load keeps the dialog's condition
+        // A cancelled dialog leaves the list's condition as it was.
+        const FilterResult &result = dialog.result();
+        if (result.accepted && !(result.condition == m_list.filterCondition())) {
+            m_list.setFilterCondition(result.condition);  // the load keeps the dialog's condition
             Form_Load();
         }
-        FilterShared::pbFilterIni = false;
+        // The next load rebuilds the condition from the choices the dialog saved.
+        m_list.resetFilter();
         if (m_list.pages())
             cmdFirst_Click();
     } catch (const std::exception &e) {
@@ -1412,7 +1406,7 @@ void InvoiceList1::cmbQuickFilter_Click()
     if (!m_loaded)
         return;
     const QString text = cmbQuickFilter->currentText();
-    FilterShared::pbFilterIni = false;
+    m_list.resetFilter();
     m_list.setQuickKeyword(text);
     if (!text.isEmpty()) {
         const int index = cmbQuickFilter->currentIndex();
@@ -1556,7 +1550,13 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
                 if (deletingList)
                     deletingList->deleteCurrentRow();
             });
-    context.shell.resetFilter = [] { FilterShared::pbFilterIni = false; };
+    // The document lists the main window shows build their filter again from
+    // the saved choices on their next load.
+    context.shell.resetFilter = [&context] {
+        if (QWidget *main = context.shell.mainWindow)
+            for (InvoiceList1 *list : main->findChildren<InvoiceList1 *>())
+                list->list().resetFilter();
+    };
 
     // The find dialog asks the lists' and editors' find questions.
     FindPrompt::setDialog([](QWidget *owner, bool offerSeparate) {
@@ -1581,15 +1581,14 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
     // on their own pages (the list's name followed by "L"): the saved choices
     // become a condition with bound values.
     MasterData::CustomerList::setSavedFilterReader([](const QString &section) {
-        FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), section);
+        FilterChoices choices = FilterChoices::load(FilterSettings::iniFile(), section);
         const SqlCondition condition = FilterConditions::build(section, choices);
         MasterData::ListFilter filter;
         filter.condition = condition.sql(&filter.params);
         return filter;
     });
     CustomerListN::filterDialog() = [](QWidget *owner, const QString &section) {
-        FilterShared::pbCurrent_Form = section;
-        Filter dialog(owner);
+        Filter dialog(section, owner);
         dialog.Form_Load();
         return dialog.exec() == QDialog::Accepted;
     };

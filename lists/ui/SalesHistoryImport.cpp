@@ -11,7 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/frmOrderGroup.h"
 
 #include <QApplication>
 #include <QFile>

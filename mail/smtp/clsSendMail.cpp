@@ -37,8 +37,8 @@ constexpr qsizetype kMaxReplyLine = 2048;
 constexpr qsizetype kMaxReply = 16384;
 const QString kReplyTooLong = QStringLiteral("The mail server's reply is too long (over %1 bytes); the connection was closed");
 
-// Settings values: numbers as the original store wrote them (a blank before a
-// number that is not negative), Booleans as "-1" and "0".
+// Settings values: numbers as earlier versions of the settings store wrote
+// them, which they still read (a blank before a number that is not negative), Booleans as "-1" and "0".
 QString storedNumber(int value)
 {
     return value >= 0 ? QLatin1Char(' ') + QString::number(value) : QString::number(value);

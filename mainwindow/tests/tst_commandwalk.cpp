@@ -27,7 +27,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QAction>
 #include <QApplication>

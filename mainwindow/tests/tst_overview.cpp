@@ -285,6 +285,14 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, E
     // without an editor for bills nothing opens; Create PO waits for the purchase order editor
     QVERIFY(!panel.cmdCreatePO->isHidden());
     QVERIFY(!panel.cmdCreatePO->isEnabled());
+
+    // A grid that cannot be sorted stays as it is and says why.
+    TestSupport::DialogRecorder boxes;
+    panel.data.rs[Overview::Invoices]->Close();
+    panel.headerClicked(Overview::Invoices, 3);
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QString("Overview"));
+    QVERIFY(!boxes.texts().first().isEmpty());
 }
 
 void TestOverview::gridsSwitchedOff()

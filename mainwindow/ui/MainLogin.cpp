@@ -19,7 +19,7 @@ namespace MainLogin {
 void install(frmMain *window)
 {
     QPointer<frmMain> w(window);
-    installLoginHook();
+    installLoginHook(AppContext::current());
     // Every login rebuilds the window from the session it left behind.
     frmLogin::onLogin = [w] {
         if (!w)

@@ -65,20 +65,19 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     // A settings file that cannot be used (a device, a pipe, a huge or binary
     // file, a dangling link) is named to the user once; its defaults apply.
     modINI::setRefusalHandler([](const QString &message) { Dialogs::MsgBox(message, Dialogs::Exclamation); });
-    installSchemaUpgradeHook();
-    Module1::setStatusSink(
-        [](const QString &text, int color, bool bold) {
-            if (frmMain *w = mainWindowOf(AppContext::current()))
-                w->setStatusLine(text, color, bold);
-        },
-        [] {
-            frmMain *w = mainWindowOf(AppContext::current());
-            return w ? w->statusText() : QString();
-        });
-    Module1::setCaptionSink([](const QString &caption) {
-        if (frmMain *w = mainWindowOf(AppContext::current()))
+    installSchemaUpgradeHook(context);
+    context.shell.showStatus = [&context](const QString &text, int color, bool bold) {
+        if (frmMain *w = mainWindowOf(context))
+            w->setStatusLine(text, color, bold);
+    };
+    context.shell.statusText = [&context] {
+        frmMain *w = mainWindowOf(context);
+        return w ? w->statusText() : QString();
+    };
+    context.shell.setCaption = [&context](const QString &caption) {
+        if (frmMain *w = mainWindowOf(context))
             w->setWindowTitle(caption);
-    });
+    };
 
     AppContext &services = context;
     services.database.OpenConnection = [] { return Module1::OpenConnection(); };

@@ -246,8 +246,9 @@ void OverviewPanel::headerClicked(Overview::Grid grid, int column)
         DataGrid[grid]->horizontalHeader()->setSortIndicatorShown(true);
         DataGrid[grid]->horizontalHeader()->setSortIndicator(
             column, sort.endsWith(QLatin1String(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder);
-    } catch (const std::exception &) {
-        // a grid that cannot be sorted stays as it is
+    } catch (const std::exception &e) {
+        // The grid stays as it is; the user is told why.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("Overview"));
     }
 }
 

@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"
@@ -100,8 +100,10 @@ struct OutputRecorder
         CustomerList1::OutputWindows &w = CustomerList1::outputWindows();
         w.statementDialog = [this](QWidget *, const QString &company) {
             dialogCompanies << company;
-            FilterShared::pbFilter = FilterConditions::buildStatement(dateFrom, dateTo, &FilterShared::pbDateFrom,
-                                                                      &FilterShared::pbDateTo);
+            FilterResult r;
+            r.condition = FilterConditions::buildStatement(dateFrom, dateTo, &r.dateFrom, &r.dateTo);
+            r.accepted = true;
+            return r;
         };
         w.templatePreview = [this](const Rendering::PreviewRequest &r) {
             templatePreviews << r;
@@ -458,7 +460,7 @@ void TestMasterOutputs::inventoryFromTheList()
         auto *filter = qobject_cast<Filter *>(QApplication::activeModalWidget());
         if (!filter)
             return;
-        page = FilterShared::pbCurrent_Form;
+        page = filter->page();
         filter->chkDate->setChecked(true);
         filter->txtDateFrom->clear();
         filter->txtDateTo->setText(QStringLiteral("2024-02-01"));

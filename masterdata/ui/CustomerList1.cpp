@@ -23,7 +23,7 @@
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
 #include "lists/FilterConditions.h"
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/MasterDataCommands.h"
@@ -32,7 +32,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/frmComments.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -515,7 +515,6 @@ void CustomerList1::cmdFilter_Click()
         Form_Load();
     }
     colourFilter();
-    AppContext::current().shell.resetFilter();
 }
 
 void CustomerList1::cmbGroup_Click()
@@ -534,7 +533,6 @@ void CustomerList1::cmbGroup_Click()
         modINI::WriteIniValue(ini, section, QStringLiteral("txtGroup"), cmbGroup->currentText());
         modINI::WriteIniValue(ini, section, QStringLiteral("cmbGroup"), QStringLiteral("="));
     }
-    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -904,7 +902,6 @@ void CustomerList1::cmdHierarch_Click()
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("chkGroup"), all ? QStringLiteral("0") : QStringLiteral("1"));
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("txtGroup"), all ? QString() : code);
     modINI::WriteIniValue(ini, list.listName(), QStringLiteral("cmbGroup"), all ? QString() : QStringLiteral("Like"));
-    AppContext::current().shell.resetFilter();
     Form_Load();
 }
 
@@ -914,7 +911,6 @@ void CustomerList1::cmdProduct_Click()
     if (row < 0)
         return;
     pbInvKey = list.keyOfRow(row);
-    AppContext::current().shell.resetFilter();
     CustomerListN picker(this);
     picker.pbSelect = false;
     picker.regim = QStringLiteral("ProductW");
@@ -980,14 +976,13 @@ void CustomerList1::cmdPrint2_Click()
         return;
     try {
         const QString page = list.listName() + QStringLiteral("Report");
-        FilterShared::pbCurrent_Form = page;
-        Filter dialog(this);
+        Filter dialog(page, this);
         dialog.Form_Load();
-        if (dialog.exec() != QDialog::Accepted || FilterShared::pbCancel)
+        if (dialog.exec() != QDialog::Accepted || !dialog.result().accepted)
             return;
         QVariantList params;
-        const QString condition = FilterShared::pbFilter.sql(&params);
-        const FilterChoices choices = FilterChoices::load(FilterShared::iniFile(), page);
+        const QString condition = dialog.result().condition.sql(&params);
+        const FilterChoices choices = FilterChoices::load(FilterSettings::iniFile(), page);
         const QDate from = choices.chkDate ? FilterConditions::parseDate(choices.txtDateFrom) : QDate();
         const QDate to = choices.chkDate ? FilterConditions::parseDate(choices.txtDateTo) : QDate();
         const qsizetype count = MasterData::inventoryCount(condition, params);
@@ -1115,7 +1110,6 @@ private:
     void choose(int i)
     {
         try {
-            AppContext::current().shell.resetFilter();
             bool chosen = false;
             const int key = MasterDataUi::pickRecord(this, m_items ? QStringLiteral("Product") : QStringLiteral("Customer"),
                                                      m_keys[i], QString(), &chosen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/FilterConditions.h"
 #include "masterdata/MasterList.h"
 #include "rendering/ui/PreviewCommands.h"
 
@@ -50,7 +51,7 @@ public:
     // the filter dialog, the previews and the report window (tests replace them).
     struct OutputWindows
     {
-        std::function<void(QWidget *owner, const QString &companyName)> statementDialog;
+        std::function<FilterResult(QWidget *owner, const QString &companyName)> statementDialog;
         std::function<bool(const Rendering::PreviewRequest &)> templatePreview;
         std::function<bool(const Rendering::PreviewRequest &)> fixedPreview;
         std::function<void(const QString &title, const QString &html, QWidget *owner)> report;

@@ -5,7 +5,6 @@
 
 #include "core/Module1.h"
 #include "core/Twips.h"
-#include "lists/FilterShared.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"
@@ -30,14 +29,14 @@ namespace {
 
 // The command that opens the layout designer on the customer statement.
 
-void showStatementPage(QWidget *owner, const QString &companyName)
+FilterResult showStatementPage(QWidget *owner, const QString &companyName)
 {
-    FilterShared::pbCurrent_Form = QStringLiteral("Statement");
-    Filter dialog(owner);
+    Filter dialog(QStringLiteral("Statement"), owner);
     dialog.Form_Load();
     dialog.txtName->setText(companyName);
     if (dialog.exec() != QDialog::Accepted)
-        FilterShared::pbFilter.clear();
+        return {};
+    return dialog.result();
 }
 
 }
@@ -117,13 +116,9 @@ void CustomerList1::cmdStatement_Click()
         return;
     try {
         const int current = currentRow();
-        // Dates of an earlier run never stand in for a box left empty.
-        FilterShared::pbDateFrom.clear();
-        FilterShared::pbDateTo.clear();
-        FilterShared::pbFilter.clear();
         const QString company = current >= 0 ? Module1::NzText(m_model->value(current, QStringLiteral("CompanyName"))).toString() : QString();
-        outputWindows().statementDialog(this, company);
-        if (FilterShared::pbFilter.isEmpty() || m_model->rowCount() == 0)
+        const FilterResult period = outputWindows().statementDialog(this, company);
+        if (period.condition.isEmpty() || m_model->rowCount() == 0)
             return;
         const QList<int> rows = commandRows();
         const MasterData::PrintKeys keys = MasterData::printKeys(
@@ -133,8 +128,8 @@ void CustomerList1::cmdStatement_Click()
         Rendering::PreviewRequest request;
         request.PrintKeys = keys.keys;
         request.PrintNumbers = keys.numbers;
-        request.pbDateFrom = FilterShared::pbDateFrom;
-        request.pbDateTo = FilterShared::pbDateTo;
+        request.pbDateFrom = period.dateFrom;
+        request.pbDateTo = period.dateTo;
         request.owner = this;
         if (regim == QLatin1String("Customer")) {
             request.PrintQuantities = keys.quantities;

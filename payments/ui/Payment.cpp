@@ -959,9 +959,9 @@ void Payment::closeEvent(QCloseEvent *event)
     m_closing = true;
     try {
         SaveCaptions();
-    } catch (const std::exception &) {
-        // The captions are the window's own; a settings file that cannot be
-        // written keeps the old ones.
+    } catch (const std::exception &e) {
+        // The window closes anyway; its captions are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, windowTitle());
     }
     if (!isMinimized()) {
         QSettings store;

@@ -1,5 +1,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
+#include "platform/Argon2.h"
 #include "platform/ProgramName.h"
 
 #include "platform/ado/SlowCommandWait.h"
@@ -19,7 +20,6 @@
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <poll.h>
-#include <sodium.h>
 #include <sqlite3.h>
 #include <atomic>
 #include <chrono>
@@ -379,7 +379,10 @@ void Connection::pollServer()
     case PGRES_POLLING_OK:
         try {
             finishServerOpen();
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            // The open failed after all: the connection ends closed with the
+            // error, as any other failed open.
+            failOpen({e.number(), e.description(), QStringLiteral("Server database"), {}});
         }
         return;
     case PGRES_POLLING_FAILED:
@@ -420,8 +423,9 @@ void Connection::Close()
 {
     try {
         finishReading();
-    } catch (const Error &) {
+    } catch (const Error &e) {
         // The reader keeps what it has; the file closes all the same.
+        qWarning("Closing the connection: the rows still being read were dropped: %s", e.what());
     }
     clearStatements();
     forgetPgStatements(true);
@@ -454,7 +458,9 @@ void Connection::setCommandTimeout(int seconds)
     } else if (m_engine == Engine::PostgreSQL) {
         try {
             runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
-        } catch (const Error &) {
+        } catch (const Error &e) {
+            // The limit stays what the session had; the statements still run.
+            qWarning("The command time limit could not be set: %s", e.what());
         }
     }
 }
@@ -1353,7 +1359,6 @@ END $$;
 
 bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)
 {
-    static const bool ready = sodium_init() >= 0;
     sqlite3_stmt *raw = nullptr;
     const int prepared = sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &raw, nullptr);
     SqliteStatement stmt(raw);
@@ -1373,10 +1378,9 @@ bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QSt
     }
     bool ok = false;
     const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW && ready) {
+    if (rc == SQLITE_ROW) {
         const char *hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0));
-        const QByteArray pwd = password.toUtf8();
-        ok = hash && crypto_pwhash_str_verify(hash, pwd.constData(), quint64(pwd.size())) == 0;
+        ok = hash && Argon2::verify(QByteArray(hash), password.toUtf8());
     } else if (rc == SQLITE_DONE) {
         ok = true; // the table is there but holds no password
     }
@@ -1391,17 +1395,19 @@ void Connection::setDatabasePassword(const QString &password)
     ensureOpen();
     if (m_engine != Engine::SQLite)
         throw Error(QStringLiteral("Only a database file has a database password."));
-    if (sodium_init() < 0)
+    QString hash;
+    switch (Argon2::hash(password.toUtf8(), &hash)) {
+    case Argon2::Status::Ok:
+        break;
+    case Argon2::Status::LibraryNotStarted:
         throw Error(QStringLiteral("The password library cannot be started."));
-    const QByteArray pwd = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, pwd.constData(), quint64(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    case Argon2::Status::OutOfMemory:
         throw Error(QStringLiteral("Not enough memory to protect the database password."));
+    }
     Transaction transaction(*this);
     executeScript(QStringLiteral("CREATE TABLE IF NOT EXISTS DatabasePassword (PwdHash TEXT NOT NULL)"));
     Execute(QStringLiteral("DELETE FROM DatabasePassword"));
-    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {QString::fromLatin1(hash)});
+    Execute(QStringLiteral("INSERT INTO DatabasePassword (PwdHash) VALUES (?)"), {hash});
     transaction.commit();
 }
 

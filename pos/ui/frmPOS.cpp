@@ -11,7 +11,6 @@
 #include "core/ui/ListFillers.h"
 #include "database/ui/frmLogin.h"
 #include "items/ui/BulkItemWindows.h"
-#include "lists/FilterShared.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
@@ -894,7 +893,6 @@ void frmPOS::customerLeft()
 void frmPOS::cmdCustomer_Click()
 {
     try {
-        FilterShared::pbFilterIni = false;
         bool ok = false;
         const int key = MasterDataUi::pickRecord(this, QStringLiteral("Customer"), doc.mCustomerKey, {}, &ok);
         if (!ok || key <= 0)

@@ -7,7 +7,6 @@
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "lists/FilterShared.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
@@ -321,8 +320,7 @@ void frmPOSOption::cmdEditTemplate_Click()
 
 void frmPOSOption::cmdFilter_Click()
 {
-    FilterShared::pbCurrent_Form = QStringLiteral("ProductListPOS");
-    Filter dialog(this);
+    Filter dialog(QStringLiteral("ProductListPOS"), this);
     dialog.Form_Load();
     dialog.exec();
     colourFilterButton(cmdFilter, !Pos::PosReceipt::savedFilter().isEmpty());

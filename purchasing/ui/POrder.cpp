@@ -1521,8 +1521,9 @@ void POrder::closeEvent(QCloseEvent *event)
     try {
         SaveSettings();
         storeSettings();
-    } catch (...) {
-        // settings that cannot be written do not keep the window open
+    } catch (const std::exception &e) {
+        // The window closes anyway; its settings are not kept.
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Exclamation, QStringLiteral("POrder"));
     }
     pbVendor = -1;
     pbNew = false;

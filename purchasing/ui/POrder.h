@@ -79,7 +79,8 @@ public:
     // header controls and grid columns show.
     void ApplyScreenTemplate();
     // Label captions from the kind's settings; SaveSettings writes them back
-    // with the order's tax settings as the defaults of new orders.
+    // with the order's tax settings as the defaults of new orders (it tries
+    // every one and then throws the first failure).
     void LoadCaptions();
     void SaveSettings();
 

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -181,26 +182,35 @@ void POrder::LoadCaptions()
                                                      it.value()->text()));
         if (lblLabels.value(0))
             cmdVendor->setToolTip(lblLabels[0]->text().remove(QLatin1Char('&')) + QStringLiteral(" list, F5"));
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A caption that cannot be read keeps the one shown.
+        qWarning("Purchase order: the captions were not read: %s", e.what());
     }
 }
 
 void POrder::SaveSettings()
 {
     const QString ini = poIni();
+    QString failure;
     for (auto it = lblLabels.begin(); it != lblLabels.end(); ++it) {
         try {
             modINI::WriteIniValue(ini, doc.pbRegim, QStringLiteral("Label%1").arg(it.key()), it.value()->text());
-        } catch (...) {
-            // A key that cannot be written leaves the others.
+        } catch (const std::exception &e) {
+            // A key that cannot be written leaves the others; the caller is
+            // told once all have been tried.
+            if (failure.isEmpty())
+                failure = QString::fromUtf8(e.what());
         }
     }
     try {
         if (doc.rs)
             doc.SaveTaxDefaults();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        if (failure.isEmpty())
+            failure = QString::fromUtf8(e.what());
     }
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
 }
 
 void POrder::templateChosen()
@@ -250,7 +260,12 @@ void POrder::cmdOptions_Click()
 
 void POrder::mnuPageOptions_Click()
 {
-    SaveSettings();
+    // Each step goes on after a failing one, which is reported.
+    try {
+        SaveSettings();
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poErrorText(e), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("POrder "));
+    }
     try {
         if (const auto open = CommandRegistry::instance().command(QStringLiteral("frmProperties:") + doc.pbRegim))
             open();

@@ -26,13 +26,12 @@
 #include "purchasing/ReceiverSave.h"
 #include "purchasing/PurchaseXmlLoad.h"
 #include "exchange/DocumentXml.h"
-#include "lists/FilterShared.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "sales/SalesLineCommands.h"
 #include "sales/ui/LinePickLists.h"
 #include "templates/ui/TemplateCombo.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/dlgYesNo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1140,7 +1139,6 @@ int plainOrderPicker(Receiver *editor, int vendorKey, int pordKey)
     pick.pbSelect = true;
     pick.pbCustomer = vendorKey;
     pick.pbInvKey = pordKey;
-    FilterShared::pbFilterIni = false;
     if (!pick.Form_Load())
         return -1;
     const QPoint below = editor->txtFields[7]->mapToGlobal(QPoint(0, editor->txtFields[7]->height()));

@@ -255,10 +255,11 @@ void Receiver::cmdOptions_Click()
 
 void Receiver::mnuPageOptions_Click()
 {
-    // Each step goes on after a failing one.
+    // Each step goes on after a failing one, which is reported.
     try {
         doc.SaveSettings();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        report(recvText(e));
     }
     try {
         if (const auto open = CommandRegistry::instance().command(QStringLiteral("frmProperties:") + pbRegim))

@@ -14,7 +14,9 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrdersCommands.h"
+#include "workorders/ui/dlgAuttoNotes.h"
+#include "workorders/ui/frmComments.h"
 #include "payments/ui/PaymentInv.h"
 #include "mainwindow/CommandRegistry.h"
 

@@ -300,7 +300,7 @@ int runWorker()
 {
     QTextStream out(stdout);
     try {
-        installSchemaUpgradeHook();
+        installSchemaUpgradeHook(AppContext::current());
         Module1::DbKind = qEnvironmentVariableIntValue("TRO_ROAD_KIND");
         Module1::ConnString = qEnvironmentVariable("TRO_ROAD_CONN");
         if (!Module1::OpenConnection()) {

@@ -13,7 +13,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "masterdata/ui/frmQuickAddCust.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/dlgAuttoNotes.h"
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"

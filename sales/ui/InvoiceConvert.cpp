@@ -7,7 +7,6 @@
 #include "platform/ProgramFolder.h"
 #include "sales/SalesConvert.h"
 #include "sales/SalesXmlLoad.h"
-#include "lists/FilterShared.h"
 #include "lists/ui/InvoiceList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"
@@ -38,7 +37,6 @@ int plainDocumentPicker(Invoice *editor, SourceKind kind, int customerKey, int o
         pick.pbCustomer = customerKey;
     if (kind == SourceKind::Order)
         pick.pbInvKey = orderKey;
-    FilterShared::pbFilterIni = false;
     if (!pick.Form_Load())
         return -1;
     QWidget *under = kind == SourceKind::Order     ? static_cast<QWidget *>(editor->cmdSOrder)

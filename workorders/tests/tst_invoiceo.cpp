@@ -13,7 +13,8 @@
 #include "testsupport/TestSupport.h"
 #include "workorders/tests/WorkOrderFixture.h"
 #include "workorders/ui/InvoiceO.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrdersCommands.h"
+#include "workorders/ui/dlgYesNo.h"
 #include "workorders/ui/WorkOrderLineModel.h"
 
 #include <QAbstractItemModelTester>

@@ -11,7 +11,7 @@
 #include "testsupport/TestSupport.h"
 #include "workorders/OrderLines.h"
 #include "workorders/tests/WorkOrderFixture.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/WorkOrdersCommands.h"
 #include "workorders/ui/TemplateList.h"
 #include "items/ui/ProduDet.h"
 

@@ -18,7 +18,6 @@
 #include "items/PickList.h"
 #include "items/SerialStock.h"
 #include "items/ui/ProductListN.h"
-#include "lists/FilterShared.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
 #include "mainwindow/CommandRegistry.h"
@@ -35,7 +34,7 @@
 #include "workorders/TransferXmlLoad.h"
 #include "exchange/DocumentXml.h"
 #include "workorders/WorkOrderSave.h"
-#include "workorders/ui/SmallDocumentDialogs.h"
+#include "workorders/ui/dlgYesNo.h"
 #include "workorders/ui/WorkOrderLineModel.h"
 
 #include <QAction>
@@ -1309,7 +1308,6 @@ void InvoiceO::cmdSOrder_Click()
         if (orderPicker) {
             key = orderPicker(this, preset, party);
         } else {
-            FilterShared::pbFilterIni = false;
             InvoiceList picker(this);
             picker.regim = QStringLiteral("Order");
             picker.pbInvKey = preset > 0 ? preset : -1;

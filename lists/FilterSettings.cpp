@@ -1,9 +1,9 @@
-#include "lists/FilterShared.h"
+#include "lists/FilterSettings.h"
 
 #include "core/Module1.h"
 #include "platform/ProgramFolder.h"
 
-namespace FilterShared {
+namespace FilterSettings {
 
 QString iniFile()
 {
@@ -13,11 +13,6 @@ QString iniFile()
 bool serverDatabase()
 {
     return Module1::DbKind == 2;
-}
-
-QString pbFilter_String()
-{
-    return pbFilter.text(serverDatabase());
 }
 
 QStringList statusNames(bool rma)
@@ -44,16 +39,13 @@ QString statusNameAt(const QString &page, int position)
     return position < names.size() ? names.at(position) : QString();
 }
 
-void rebuild(const QString &page)
+SqlCondition rebuild(const QString &page)
 {
-    pbCancel = false;
-    pbCurrent_Form = page;
     const QString ini = iniFile();
     FilterChoices choices = FilterChoices::load(ini, page);
     choices.statusName = statusNameAt(page, choices.cmbStatus);
     choices.save(ini, page);
-    pbFilter = FilterConditions::build(page, choices);
-    pbFilterIni = true;
+    return FilterConditions::build(page, choices);
 }
 
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one place that hashes and checks passwords: Argon2id through the
+// sodium library, with its interactive limits. The hash is the library's
+// self-describing text ("$argon2id$v=19$m=…"), so every hash stored so far
+// keeps verifying whatever limits later hashes use.
+namespace Argon2 {
+
+enum class Status {
+    Ok,
+    LibraryNotStarted,  // the sodium library could not be initialised
+    OutOfMemory,        // the library could not get the memory the hash needs
+};
+
+// True once the library is initialised (done on the first call of a run).
+bool ready();
+
+// Hashes password into *out (untouched unless Ok).
+Status hash(const QByteArray &password, QString *out);
+
+// True when stored is a hash of this kind.
+bool isHash(const QString &stored);
+
+// True when password matches stored (false for anything the library cannot
+// read as a hash, or when the library cannot be started).
+bool verify(const QByteArray &stored, const QByteArray &password);
+
+}
