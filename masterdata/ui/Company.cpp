@@ -11,7 +11,6 @@
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
-#include "mail/MailDispatch.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/Connection.h"
 
