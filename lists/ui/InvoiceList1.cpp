@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList1.h"
+#include "accounting/ExportRun.h"
 
 #include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"

@@ -12,6 +12,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
+#include "platform/MailProgram.h"
 #include "platform/ado/Connection.h"
 
 #include <QApplication>
