@@ -50,7 +50,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} -j 3 --target ${above_probes} -- -k 0
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 string(REGEX MATCHALL "FAILED: [^\n]*" failed "${out}")
-string(REGEX MATCHALL "fatal error: [a-z]+/[A-Za-z0-9_]+\\.h: No such file or directory" missing "${out}")
+string(REGEX MATCHALL "fatal error: [a-z]+/[A-Za-z0-9_/]+\\.h: No such file or directory" missing "${out}")
 list(LENGTH failed n_failed)
 list(LENGTH missing n_missing)
 if(rc EQUAL 0 OR NOT n_failed EQUAL expected OR NOT n_missing EQUAL expected)

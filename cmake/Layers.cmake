@@ -290,10 +290,11 @@ foreach(i RANGE ${last})
   list(GET TRO_FEATURE_LAYER_NAMES ${j} next)
   set(TRO_ABOVE_${layer} ${next})
 endforeach()
-# A header of a layer: the first logic header of its first folder with one.
+# A header of a layer: the first logic header (in sorted order) of its first folder with one.
 function(tro_layer_header layer out_var)
   foreach(folder ${TRO_FOLDERS_OF_${layer}})
-    file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(FILTER headers EXCLUDE REGEX "(^|/)(ui|tests|fuzz)/")
     if(headers)
       list(SORT headers)
       list(GET headers 0 header)
