@@ -26,7 +26,7 @@
 #include "lists/FilterConditions.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
 #include "testsupport/TestDatabase.cpp"

@@ -11,7 +11,7 @@
 #include "items/ItemListModel.h"
 #include "items/ItemSearch.h"
 #include "mainwindow/Overview.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
 #include "testsupport/TestDatabase.cpp"

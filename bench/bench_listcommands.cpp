@@ -13,7 +13,7 @@
 #include "core/EventLog.h"
 #include "encoders/pdf/PDFPrinter.h"
 #include "lists/DocumentDelete.h"
-#include "lists/FromSelectedRows.h"
+#include "sales/FromSelectedRows.h"
 #include "lists/ListReport.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"

@@ -8,7 +8,7 @@
 
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "exchange/ListFiles.h"
+#include "masterdata/ListFiles.h"
 #include "exchange/MarketplaceImport.h"
 #include "platform/ado/Transaction.h"
 

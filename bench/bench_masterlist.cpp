@@ -9,7 +9,7 @@
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
 #include "masterdata/MasterList.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "platform/Dialogs.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "workorders/OrderLines.h"
 #include "workorders/TransferXmlLoad.h"
 #include "workorders/WorkOrderDocument.h"

@@ -5,22 +5,36 @@
 #   tro_core       core/                          tro_platform
 #   tro_database   database/                      tro_core
 #   tro_encoders   encoders/                      tro_core
-#   tro_<folder>   every other top-level folder   tro_database, tro_encoders and, through the
-#                  (mainwindow, items, sales …)   link group tro_features, each other
+#   tro_<folder>   every other top-level folder, in the feature layers of
+#                  TRO_FEATURE_LAYERS (lowest first): each sees and links its own
+#                  layer and the layers below it, never one above
 #   tro_<folder>_ui   the ui/ sub-folders of any folder: Qt Widgets and PrintSupport, every
 #                  logic library; all of them form the link group tro_windows
 #   tro_all        what the program and the tests link: tro_windows and tro_features
 #
 # A logic library is a folder without its ui/, tests/ and fuzz/ sub-folders;
 # its window library is made of the ui/ sub-folders. Folders and sub-folders
-# are found by globbing: a new top-level folder with sources becomes a feature
-# folder, a new ui/ sub-folder a window library, without an edit here.
+# are found by globbing: a new top-level folder with sources must be given a
+# place in TRO_FEATURE_LAYERS (the configure stops until it has one), a new
+# ui/ sub-folder becomes a window library without an edit here.
 #
 # What a library may include is what it may use: each logic library sees only
-# the folders it links (through per-layer include folders of symbolic links
-# in the build tree), never the Qt Widgets include folder, and a stand-in
-# QtWidgets/qtwidgetsglobal.h that stops the build with a message. Window
-# libraries, tests, the program and the benchmarks see the whole tree.
+# the folders of its own and lower layers (through per-layer include folders
+# of symbolic links in the build tree), never the Qt Widgets include folder,
+# and a stand-in QtWidgets/qtwidgetsglobal.h that stops the build with a
+# message. Window libraries, tests, the program and the benchmarks see the
+# whole tree; the CTest window_layer_check holds the window files to the same
+# order (cmake/WindowLayerCheck.cmake, with the exceptions still to be
+# removed listed in cmake/WindowLayerExceptions.txt).
+
+# The feature layers, lowest first; the folders of one layer may use each
+# other. The main window sits on top and only hosts what the others register.
+set(TRO_FEATURE_LAYER_NAMES records outputs documents services shell)
+set(TRO_FEATURE_LAYER_records   items masterdata templates)
+set(TRO_FEATURE_LAYER_outputs   lists rendering statements)
+set(TRO_FEATURE_LAYER_documents sales purchasing payments workorders pos)
+set(TRO_FEATURE_LAYER_services  mail exchange reports accounting editionimport)
+set(TRO_FEATURE_LAYER_shell     mainwindow)
 
 option(TRO_UNITY_BUILD "Compile each library's files in unity batches" ON)
 set(TRO_UNITY_BATCH_SIZE 12 CACHE STRING "Files per unity batch")
@@ -56,6 +70,25 @@ foreach(entry ${top_entries})
   list(APPEND TRO_FEATURE_FOLDERS ${entry})
 endforeach()
 set(TRO_FOLDERS ${TRO_LOWER_LAYERS} ${TRO_FEATURE_FOLDERS})
+
+# Every feature folder has one place in the layer order.
+foreach(layer ${TRO_FEATURE_LAYER_NAMES})
+  foreach(folder ${TRO_FEATURE_LAYER_${layer}})
+    if(DEFINED TRO_FEATURE_LAYER_OF_${folder})
+      message(FATAL_ERROR "cmake/Layers.cmake: folder '${folder}' is placed in two layers "
+                          "(${TRO_FEATURE_LAYER_OF_${folder}} and ${layer})")
+    endif()
+    set(TRO_FEATURE_LAYER_OF_${folder} ${layer})
+  endforeach()
+endforeach()
+foreach(folder ${TRO_FEATURE_FOLDERS})
+  file(GLOB_RECURSE folder_sources ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  if(folder_sources AND NOT DEFINED TRO_FEATURE_LAYER_OF_${folder})
+    message(FATAL_ERROR "The top-level folder '${folder}' has no place in the layer order. Add it to the "
+                        "layer whose folders it may use (TRO_FEATURE_LAYER_<layer> in cmake/Layers.cmake), "
+                        "or to TRO_NOT_LIBRARIES when it holds no program code.")
+  endif()
+endforeach()
 
 # A layer's include folder: <build>/layers/<layer>/<folder> links to the source folder.
 function(tro_layer_include layer)
@@ -144,21 +177,47 @@ foreach(folder ${TRO_FOLDERS})
       target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/encoders)
       target_link_libraries(${target} PUBLIC tro_core)
     else()
-      tro_layer_include(features ${folder})
-      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/features)
-      target_link_libraries(${target} PUBLIC tro_database tro_encoders)
+      # A feature folder: its layer's include folder, and the layers below
+      # through the interface of the layer beneath (see below).
+      set(layer ${TRO_FEATURE_LAYER_OF_${folder}})
+      tro_layer_include(${layer} ${folder})
+      target_include_directories(${target} PUBLIC ${TRO_LAYER_INCLUDE}/${layer})
+      list(FIND TRO_FEATURE_LAYER_NAMES ${layer} index)
+      if(index EQUAL 0)
+        target_link_libraries(${target} PUBLIC tro_database tro_encoders)
+      else()
+        math(EXPR index "${index} - 1")
+        list(GET TRO_FEATURE_LAYER_NAMES ${index} below)
+        target_link_libraries(${target} PUBLIC tro_layer_${below})
+      endif()
       list(APPEND TRO_FEATURE_LIBRARIES ${target})
+      list(APPEND TRO_LAYER_LIBRARIES_${layer} ${target})
     endif()
     target_precompile_headers(${target} REUSE_FROM tro_platform)
   endif()
 endforeach()
 
-# Feature folders call each other as their subsystems do: one link group
-# resolves the references between them in any order.
+# One interface per feature layer: its folders' include folder and, as one
+# link group (the folders of a layer call each other), its libraries, then
+# the layer beneath. A library of a layer links the interface beneath it, so
+# it sees and links only lower layers besides its own.
+set(below)
+foreach(layer ${TRO_FEATURE_LAYER_NAMES})
+  add_library(tro_layer_${layer} INTERFACE)
+  target_include_directories(tro_layer_${layer} INTERFACE ${TRO_LAYER_INCLUDE}/${layer})
+  if(TRO_LAYER_LIBRARIES_${layer})
+    list(JOIN TRO_LAYER_LIBRARIES_${layer} "," members)
+    target_link_libraries(tro_layer_${layer} INTERFACE "$<LINK_GROUP:RESCAN,${members}>")
+  endif()
+  if(below)
+    target_link_libraries(tro_layer_${layer} INTERFACE tro_layer_${below})
+  else()
+    target_link_libraries(tro_layer_${layer} INTERFACE tro_database tro_encoders)
+  endif()
+  set(below ${layer})
+endforeach()
 add_library(tro_features INTERFACE)
-list(JOIN TRO_FEATURE_LIBRARIES "," feature_list)
-target_link_libraries(tro_features INTERFACE "$<LINK_GROUP:RESCAN,${feature_list}>"
-                      tro_database tro_encoders)
+target_link_libraries(tro_features INTERFACE tro_layer_${below})
 
 # Window libraries: the ui/ sub-folders. One of them holds the precompiled
 # header that the others reuse.
@@ -206,11 +265,103 @@ foreach(lib ${TRO_LOGIC_LIBRARIES})
     list(APPEND TRO_PROBES ${lib}_probe_${probe})
   endforeach()
 endforeach()
+
+# The layer check: for every layer a probe that includes a header of its own
+# layer must build, and one that includes a header of the layer above must
+# not (the header is not found). A layer's probes link its first library.
+set(TRO_ORDERED_LAYERS platform core database encoders ${TRO_FEATURE_LAYER_NAMES})
+set(TRO_FOLDERS_OF_platform platform)
+set(TRO_FOLDERS_OF_core core)
+set(TRO_FOLDERS_OF_database database)
+set(TRO_FOLDERS_OF_encoders encoders)
+foreach(layer ${TRO_FEATURE_LAYER_NAMES})
+  set(TRO_FOLDERS_OF_${layer} ${TRO_FEATURE_LAYER_${layer}})
+endforeach()
+# The layers each one must not see; database and encoders stand side by side.
+set(TRO_ABOVE_platform core)
+set(TRO_ABOVE_core database)
+set(TRO_ABOVE_database encoders records)
+set(TRO_ABOVE_encoders database records)
+list(LENGTH TRO_FEATURE_LAYER_NAMES n_feature_layers)
+math(EXPR last "${n_feature_layers} - 2")
+foreach(i RANGE ${last})
+  math(EXPR j "${i} + 1")
+  list(GET TRO_FEATURE_LAYER_NAMES ${i} layer)
+  list(GET TRO_FEATURE_LAYER_NAMES ${j} next)
+  set(TRO_ABOVE_${layer} ${next})
+endforeach()
+# A header of a layer: the first logic header (in sorted order) of its first folder with one.
+function(tro_layer_header layer out_var)
+  foreach(folder ${TRO_FOLDERS_OF_${layer}})
+    file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(FILTER headers EXCLUDE REGEX "(^|/)(ui|tests|fuzz)/")
+    if(headers)
+      list(SORT headers)
+      list(GET headers 0 header)
+      set(${out_var} ${header} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out_var} "" PARENT_SCOPE)
+endfunction()
+set(TRO_LAYER_PROBES)
+foreach(layer ${TRO_ORDERED_LAYERS})
+  set(lib)
+  foreach(folder ${TRO_FOLDERS_OF_${layer}})
+    if(TARGET tro_${folder})
+      set(lib tro_${folder})
+      break()
+    endif()
+  endforeach()
+  tro_layer_header(${layer} own)
+  if(NOT lib OR NOT own)
+    continue()
+  endif()
+  set(cases own)
+  set(header_own ${own})
+  foreach(above ${TRO_ABOVE_${layer}})
+    tro_layer_header(${above} header_above_${above})
+    if(header_above_${above})
+      list(APPEND cases above_${above})
+    endif()
+  endforeach()
+  foreach(case ${cases})
+    if(case STREQUAL "own")
+      set(header ${header_own})
+    else()
+      set(header ${header_${case}})
+    endif()
+    set(source ${probe_dir}/layer_${layer}_${case}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    set(probe tro_layer_probe_${layer}_${case})
+    add_library(${probe} OBJECT EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${probe} PRIVATE ${lib})
+    tro_forbid_widgets(${probe})
+    set_target_properties(${probe} PROPERTIES AUTOMOC OFF)
+    list(APPEND TRO_LAYER_PROBES ${probe})
+  endforeach()
+endforeach()
+
 add_test(NAME layering_include_check
   COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${TRO_PROBES}"
+          "-DLAYER_PROBES=${TRO_LAYER_PROBES}"
           -P ${CMAKE_SOURCE_DIR}/cmake/IncludeCheck.cmake)
 set_tests_properties(layering_include_check PROPERTIES TIMEOUT 900)
 
 # The seams check: shared state only through the run's context, no empty
 # catch blocks in program code (tools/check-seams).
 add_test(NAME tools_check_seams COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-seams ${CMAKE_SOURCE_DIR})
+
+# The window check: files under ui/ folders include nothing of a higher layer
+# beyond the listed exceptions (windows see the whole tree, so this is a scan).
+set(TRO_LAYER_RANKS platform:0 core:1 database:2 encoders:2)
+set(rank 3)
+foreach(layer ${TRO_FEATURE_LAYER_NAMES})
+  foreach(folder ${TRO_FEATURE_LAYER_${layer}})
+    list(APPEND TRO_LAYER_RANKS ${folder}:${rank})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+add_test(NAME window_layer_check
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DRANKS=${TRO_LAYER_RANKS}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/WindowLayerCheck.cmake)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentOutputs.h"
 #include "core/Session.h"
 
 #include <QPointer>
@@ -127,6 +128,8 @@ public:
     Shell shell;
     OpenEditors editors;
     Lists lists;
+    // What the mail folder offers the document editors (registered at start-up).
+    DocumentOutputs outputs;
 
     // The context of the run: the one main() built (or a test installed), or
     // a default one with the "no database" hooks.

@@ -3,7 +3,7 @@
 #include "lists/DocumentDelete.h"
 #include "lists/ListPaging.h"
 #include "lists/SqlCondition.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>

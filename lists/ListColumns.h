@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MailProgram.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,9 +24,6 @@ QString ExtractEmailAddress(const QString &text);
 QUrl MailtoLink(const QString &address, const QString &subject, const QString &body);
 // Opens MailtoLink with the desktop's mail program; errors are ignored.
 void OpenMailtoLink(const QString &address, const QString &subject, const QString &body);
-
-// There is no mail program to drive through automation here.
-inline bool OutlookAvailable() { return false; }
 
 }
 

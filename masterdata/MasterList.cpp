@@ -1,7 +1,7 @@
 #include "masterdata/MasterList.h"
 #include "platform/ado/Transaction.h"
 
-#include "lists/ListOptions.h"
+#include "templates/ListOptions.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"

@@ -3,7 +3,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 

@@ -3,7 +3,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/RecordClasses.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
 #include "purchasing/POrderDocument.h"

@@ -2,7 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "platform/ado/Recordset.h"
 #include "workorders/WorkOrderDocument.h"
 

@@ -4,7 +4,7 @@
 #include "editionimport/ImportCommands.h"
 #include "editionimport/ui/EditionImportCommands.h"
 #include "editionimport/ui/frmSourceLogin.h"
-#include "mainwindow/ui/Boxes.h"
+#include "core/ui/frmWait.h"
 #include "testsupport/TestMain.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "editionimport/ImportCommands.h"
 #include "editionimport/ui/frmSourceLogin.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ui/Boxes.h"
+#include "core/ui/frmWait.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"

@@ -3,7 +3,7 @@
 // files that are refused (too large, declaring a document type, malformed),
 // and the file written for a stored invoice, checked with xmllint.
 #include "core/Module1.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/RecordsetXml.h"
 #include "testsupport/SharedConnectionFixture.h"

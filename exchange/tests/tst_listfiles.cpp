@@ -3,7 +3,7 @@
 // renaming of items from such a file, and the XML rowset files of tables and
 // assemblies with the initial receiving of the imported stock.
 #include "core/Module1.h"
-#include "exchange/ListFiles.h"
+#include "masterdata/ListFiles.h"
 #include "exchange/TableImport.h"
 #include "items/InitialReceiving.h"
 #include "platform/ado/AdoTypes.h"

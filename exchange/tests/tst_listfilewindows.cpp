@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
-#include "exchange/ListFiles.h"
+#include "masterdata/ListFiles.h"
 #include "exchange/MarketplaceImport.h"
 #include "exchange/ui/frmImportReport.h"
 #include "items/ui/frmNewProduct.h"

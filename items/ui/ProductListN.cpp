@@ -8,7 +8,7 @@
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
-#include "sales/ui/frmAddItem.h"
+#include "items/ui/frmAddItem.h"
 
 #include <QApplication>
 #include <QButtonGroup>

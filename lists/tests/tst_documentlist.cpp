@@ -11,7 +11,7 @@
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/ListKind.h"
 #include "core/AppContext.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"

@@ -1,6 +1,6 @@
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "lists/ListOptions.h"
+#include "templates/ListOptions.h"
 #include "core/AppContext.h"
 #include "lists/ui/InvoiceList1.h"
 #include "lists/ui/frmListOptions.h"

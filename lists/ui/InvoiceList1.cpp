@@ -1,6 +1,6 @@
 #include "lists/ui/InvoiceList1.h"
-
 #include "accounting/ExportRun.h"
+
 #include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"
 
@@ -19,7 +19,7 @@
 #include "core/ui/HelpFile.h"
 #include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
-#include "lists/FromSelectedRows.h"
+#include "sales/FromSelectedRows.h"
 #include "sales/OneStepInvoice.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "lists/ListCommands.h"
@@ -31,7 +31,7 @@
 #include "lists/ui/frmSearchResult.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/ListOptions.h"
+#include "templates/ListOptions.h"
 
 #include <QDialog>
 #include <QMap>

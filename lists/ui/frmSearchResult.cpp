@@ -7,7 +7,7 @@
 #include "core/ui/GridColumns.h"
 #include "lists/ListModel.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

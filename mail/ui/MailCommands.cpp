@@ -1,5 +1,7 @@
 #include "mail/ui/MailCommands.h"
 
+#include "core/AppContext.h"
+#include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "mail/MailDispatch.h"
 #include "mail/html/HtmlFile.h"
@@ -95,6 +97,26 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
 
 void registerMailCommands(CommandRegistry &registry, AppContext &context)
 {
+    // The document editors' pages and mail, which they reach through the context.
+    DocumentOutputs &outputs = context.outputs;
+    outputs.salesPage = [](qint64 templateKey, const QString &kind, qint64 documentKey) {
+        return Module1::SalesDocumentHtml(templateKey, kind, documentKey);
+    };
+    outputs.purchasePage = [](qint64 templateKey, const QString &kind, qint64 documentKey) {
+        return Module1::POrderHtml(templateKey, kind, documentKey);
+    };
+    outputs.mailPageFile = [](const QString &kind) { return MailDispatch::pageFilePath(kind); };
+    outputs.writePage = [](const QString &path, const QString &page, QString *error) {
+        return HtmlFile::write(path, page, error);
+    };
+    outputs.sendMail = [](const QString &to, const QString &body, const QString &subject, const QString &attachment,
+                          QWidget *owner, const QString &toName) {
+        return Module1::SendMail(to, body, subject, attachment, owner, toName);
+    };
+    outputs.emailDocument = [](const QString &kind, qint64 key, const QString &dateFrom, const QString &dateTo,
+                               const QList<qint64> &printKeys, QWidget *owner) {
+        return Module1::EmailDocument(kind, key, dateFrom, dateTo, printKeys, owner);
+    };
     Rendering::frmPreviewNew::emailDocument() = [](const QString &kind, const QList<qint32> &keys, const QString &from,
                                                    const QString &to) {
         Module1::EmailDocument(kind, keys.value(0), from, to, QList<qint64>(keys.begin(), keys.end()));

@@ -13,7 +13,7 @@
 #include "items/OrderAllocation.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
-#include "mainwindow/ui/Boxes.h"
+#include "mainwindow/ui/frmResult.h"
 #include "mainwindow/ui/frmMain.h"
 #include "masterdata/ExchangeRateHook.h"
 #include "platform/Dialogs.h"

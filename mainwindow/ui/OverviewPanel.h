@@ -4,7 +4,7 @@ class AppContext;
 class CommandRegistry;
 
 #include "mainwindow/Overview.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 #include <QWidget>
 

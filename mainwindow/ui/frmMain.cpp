@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/ui/HelpFile.h"
 #include "core/Startup.h"
-#include "mainwindow/ui/Boxes.h"
+#include "mainwindow/ui/frmAbout.h"
 #include "mainwindow/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "mainwindow/LoginEffects.h"

@@ -1,7 +1,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "platform/Ini.h"

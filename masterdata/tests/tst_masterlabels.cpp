@@ -6,7 +6,7 @@
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/MasterLabels.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"

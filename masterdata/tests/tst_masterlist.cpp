@@ -2,7 +2,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/MasterList.h"
 #include "mainwindow/CommandRegistry.h"
 #include "masterdata/ui/CustomerList1.h"

@@ -8,7 +8,7 @@
 #include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"
 #include "masterdata/ui/CustomerList1.h"

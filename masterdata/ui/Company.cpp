@@ -11,8 +11,8 @@
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
-#include "mail/MailDispatch.h"
 #include "platform/Dialogs.h"
+#include "platform/MailProgram.h"
 #include "platform/ado/Connection.h"
 
 #include <QApplication>

@@ -14,10 +14,10 @@
 #include "items/ui/frmHierarchDepartment.h"
 #include "mainwindow/CommandRegistry.h"
 #include "core/AppContext.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 #include <limits>
-#include "mainwindow/ui/Boxes.h"
+#include "core/ui/frmWait2.h"
 #include "core/AppContext.h"
 #include "core/AppState.h"
 #include "masterdata/ui/Company.h"

@@ -7,7 +7,7 @@
 #include "core/Twips.h"
 #include "lists/ui/Filter.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "core/AppContext.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"

@@ -4,7 +4,7 @@
 // busy pointer, the progress of long runs and the list refresh.
 #include "masterdata/ui/CustomerList1.h"
 
-#include "exchange/ListFiles.h"
+#include "masterdata/ListFiles.h"
 #include "items/InitialReceiving.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"

@@ -5,7 +5,7 @@
 
 #include "encoders/ui/LabelBC.h"
 
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/MasterLabels.h"
 #include "platform/Dialogs.h"
 #include "rendering/ui/LabelCommands.h"

@@ -8,7 +8,7 @@
 #include "core/ui/GridColumns.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"

@@ -79,7 +79,11 @@ class TestPaymentWindow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
-    void initTestCase() { Module1::AmountDecimals = 2; }
+    void initTestCase()
+    {
+        Module1::AmountDecimals = 2;
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
+    }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {

@@ -10,7 +10,6 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "mail/ui/MailCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "payments/PaymentSave.h"
 #include "payments/ui/PaymentLineModel.h"

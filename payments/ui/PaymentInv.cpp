@@ -5,7 +5,7 @@
 #include "core/Twips.h"
 #include "core/ui/FontSettings.h"
 #include "mainwindow/CommandRegistry.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "platform/Dialogs.h"
 
 #include <QFontMetrics>

@@ -2,11 +2,11 @@
 // screen template, label captions and page options that shape it.
 
 #include "payments/ui/Payment.h"
+#include "core/DocumentOutputs.h"
 
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
-#include "mail/ui/MailCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "payments/ui/PaymentLineModel.h"
 #include "platform/Dialogs.h"
@@ -258,5 +258,5 @@ void Payment::cmdEmail_Click()
     if (!Module1::ConnectionAlive(QStringLiteral("Payment Email")))
         return;
     const qint64 key = doc.paymentKey();
-    Module1::EmailDocument(outputKind(doc), key, QString(), QString(), {key});
+    DocumentOutput::emailDocument(outputKind(doc), key, QString(), QString(), {key});
 }

@@ -2,6 +2,7 @@
 // leaves it: a print run into a PDF file (read back with pdfinfo and
 // pdftotext), the e-mail to a local SMTP server (read back with Python's
 // email package), the HTML file, and the marks stored only after success.
+#include "mail/ui/MailCommands.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -94,6 +95,7 @@ private slots:
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
         registerStatementsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase()
     {

@@ -4,6 +4,7 @@
 // grid, the rights checked by the Save command whatever runs it, the
 // question before closing a changed order, and the editor opened through
 // the command registry from the dashboard's reorder rows.
+#include "mail/ui/MailCommands.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "mainwindow/CommandRegistry.h"
@@ -63,6 +64,7 @@ private slots:
         Module1::AmountDecimals = 2;
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()

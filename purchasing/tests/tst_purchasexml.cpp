@@ -8,7 +8,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/ado/AdoTypes.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "purchasing/POrderDocument.h"
 #include "purchasing/POrderSave.h"
 #include "purchasing/PurchaseXmlLoad.h"

@@ -3,6 +3,7 @@
 // through a local SMTP server), and its header controls: the location typed
 // into the combo, the date picker buttons, typed payment terms, the find in
 // the lines, the focus colours and the window's saved place.
+#include "mail/ui/MailCommands.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -107,6 +108,7 @@ private slots:
         Module1::AmountDecimals = 2;
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase()
     {

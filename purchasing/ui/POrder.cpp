@@ -23,7 +23,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "purchasing/POrderSave.h"
 #include "purchasing/PurchaseXmlLoad.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "purchasing/ui/POrderLineModel.h"
 #include "sales/SalesLineCommands.h"
 #include "payments/ui/PaymentInv.h"

@@ -3,6 +3,7 @@
 // order.
 
 #include "purchasing/ui/POrder.h"
+#include "core/DocumentOutputs.h"
 #include "purchasing/ui/POrderLineModel.h"
 
 #include "core/Module1.h"
@@ -11,10 +12,6 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "mail/MailDispatch.h"
-#include "mail/html/HtmlFile.h"
-#include "mail/html/HtmlPages.h"
-#include "mail/ui/MailCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -357,15 +354,15 @@ void POrder::cmdEmail_Click()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const QString page = Module1::POrderHtml(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), doc.CurrentForm,
+        const QString page = DocumentOutput::purchasePage(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), doc.CurrentForm,
                                                  qint64(doc.pbPOrdKey));
         if (page.trimmed().size() < 2) {
             QApplication::restoreOverrideCursor();
             return;
         }
-        const QString file = MailDispatch::pageFilePath(doc.CurrentForm);
+        const QString file = DocumentOutput::mailPageFile(doc.CurrentForm);
         QString error;
-        if (file.isEmpty() || !HtmlFile::write(file, page, &error))
+        if (file.isEmpty() || !DocumentOutput::writePage(file, page, &error))
             throw ado::Error(error.isEmpty() ? QStringLiteral("The page of the order cannot be written.") : error);
         // A vendor row that is gone leaves the address empty; the user types it.
         const ado::QueryResult vendor = Module1::RequireConnection()->query(
@@ -374,7 +371,7 @@ void POrder::cmdEmail_Click()
         const QString name = vendor.rows > 0 ? Module1::NzText(vendor.value(0, 1)).toString().trimmed() : QString();
         QApplication::restoreOverrideCursor();
         const QString subject = doc.CurrentForm + QStringLiteral(" # ") + doc.headerText(QStringLiteral("POrdNomer"));
-        if (!Module1::SendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file, this, name))
+        if (!DocumentOutput::sendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file, this, name))
             return;
         // The mark is stored only once the mail went out.
         doc.setHeader(QStringLiteral("Tobeemailed"), 1);
@@ -394,7 +391,7 @@ void POrder::mnuSaveAsHtml_Click()
     if (!doc.rs || doc.pbPOrdKey <= 0)
         return;
     try {
-        const QString page = Module1::POrderHtml(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), doc.CurrentForm,
+        const QString page = DocumentOutput::purchasePage(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), doc.CurrentForm,
                                                  qint64(doc.pbPOrdKey));
         if (page.trimmed().size() < 2)
             return;
@@ -406,7 +403,7 @@ void POrder::mnuSaveAsHtml_Click()
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".htm");
         QString error;
-        if (!HtmlFile::write(path, page, &error))
+        if (!DocumentOutput::writePage(path, page, &error))
             throw ado::Error(error);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();

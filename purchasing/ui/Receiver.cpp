@@ -25,7 +25,7 @@
 #include "purchasing/ReceivePOrder.h"
 #include "purchasing/ReceiverSave.h"
 #include "purchasing/PurchaseXmlLoad.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "sales/SalesLineCommands.h"

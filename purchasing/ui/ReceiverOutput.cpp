@@ -3,6 +3,7 @@
 // receipt.
 
 #include "purchasing/ui/Receiver.h"
+#include "core/DocumentOutputs.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 
 #include "core/Module1.h"
@@ -10,7 +11,6 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "mail/ui/MailCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -342,7 +342,7 @@ void Receiver::cmdEmail_Click()
     if (!doc.rs || doc.pbReceiverKey <= 0)
         return;
     // An adjustment goes out as a receipt.
-    Module1::EmailDocument(QStringLiteral("Receiver"), doc.pbReceiverKey, QString(), QString(), {qint64(doc.pbReceiverKey)},
+    DocumentOutput::emailDocument(QStringLiteral("Receiver"), doc.pbReceiverKey, QString(), QString(), {qint64(doc.pbReceiverKey)},
                            this);
 }
 

@@ -4,7 +4,7 @@
 #include "core/Money.h"
 #include "core/Module1.h"
 #include "mail/html/HtmlBlocks.h"
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 #include "rendering/FieldValues.h"
 #include "testsupport/TestMain.h"
 

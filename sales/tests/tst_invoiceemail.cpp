@@ -62,6 +62,7 @@ private slots:
         Module1::AmountDecimals = 2;
         registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }

@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "items/MissingItems.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/RecordsetXml.h"

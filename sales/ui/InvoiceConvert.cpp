@@ -2,7 +2,7 @@
 // document, loading exchange files into it and saving it as one.
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "sales/SalesConvert.h"

@@ -2,13 +2,10 @@
 // attachment, or saved as an HTML file.
 
 #include "sales/ui/Invoice.h"
+#include "core/DocumentOutputs.h"
 
 #include "core/Module1.h"
-#include "exchange/DocumentXml.h"
-#include "mail/MailDispatch.h"
-#include "mail/html/HtmlFile.h"
-#include "mail/html/HtmlPages.h"
-#include "mail/ui/MailCommands.h"
+#include "rendering/DocumentXml.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -36,7 +33,7 @@ QString documentPage(const Sales::SalesDocument &doc, const QString &regim)
 {
     if (regim == QLatin1String("SaleReceipt"))
         return {};
-    return Module1::SalesDocumentHtml(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), regim,
+    return DocumentOutput::salesPage(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), regim,
                                       qint64(doc.headerNumber(QStringLiteral("InvKey"))));
 }
 
@@ -53,9 +50,9 @@ void Invoice::cmdEmail_Click()
             QGuiApplication::restoreOverrideCursor();
             return;
         }
-        const QString file = MailDispatch::pageFilePath(pbRegim);
+        const QString file = DocumentOutput::mailPageFile(pbRegim);
         QString error;
-        if (!HtmlFile::write(file, page, &error))
+        if (!DocumentOutput::writePage(file, page, &error))
             throw ado::Error(error);
         const ado::QueryResult customer = Module1::RequireConnection()->query(
             QStringLiteral("Select Email, FullName from Customer Where CustomerKey=?"), {doc.headerNumber(QStringLiteral("Customer"))});
@@ -66,7 +63,7 @@ void Invoice::cmdEmail_Click()
         QGuiApplication::restoreOverrideCursor();
         const QString number = doc.headerText(QStringLiteral("InvNomer"));
         const QString subject = pbRegim + QStringLiteral(" # ") + number;
-        if (!Module1::SendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file, this, name))
+        if (!DocumentOutput::sendMail(email, subject + QStringLiteral(" from ") + Module1::CompanyName, subject, file, this, name))
             return;
         doc.setHeader(QStringLiteral("Tobeemailed"), 1);
         if (chkFields.value(4))
@@ -93,7 +90,7 @@ void Invoice::mnuSaveAsHtml_Click()
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".html");
         QString error;
-        if (!HtmlFile::write(path, page, &error))
+        if (!DocumentOutput::writePage(path, page, &error))
             throw ado::Error(error);
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();

@@ -13,7 +13,7 @@
 #include "items/MissingItems.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
-#include "sales/ui/frmAddItem.h"
+#include "items/ui/frmAddItem.h"
 
 #include <QCheckBox>
 #include <QLabel>

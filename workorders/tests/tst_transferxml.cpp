@@ -4,7 +4,7 @@
 // recognised when it was loaded before; on both engines.
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

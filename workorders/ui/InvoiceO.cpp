@@ -32,7 +32,7 @@
 #include "templates/ui/TemplateCombo.h"
 #include "workorders/SalesOrderIntake.h"
 #include "workorders/TransferXmlLoad.h"
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 #include "workorders/WorkOrderSave.h"
 #include "workorders/ui/dlgYesNo.h"
 #include "workorders/ui/WorkOrderLineModel.h"

@@ -3,13 +3,13 @@
 // the screen-template editor and product labels of the stored document.
 
 #include "workorders/ui/InvoiceO.h"
+#include "core/DocumentOutputs.h"
 #include "workorders/ui/WorkOrderLineModel.h"
 
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/Module1Widgets.h"
-#include "mail/ui/MailCommands.h"
 #include "mainwindow/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
@@ -229,7 +229,7 @@ void InvoiceO::cmdEmail_Click()
     if (pbInvKey <= 0)
         return;
     try {
-        Module1::EmailDocument(pbRegim, pbInvKey, QString(), QString(), {qint64(pbInvKey)}, this);
+        DocumentOutput::emailDocument(pbRegim, pbInvKey, QString(), QString(), {qint64(pbInvKey)}, this);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(woOutputError(e));

@@ -1,4 +1,4 @@
-#include "exchange/ListFiles.h"
+#include "masterdata/ListFiles.h"
 
 #include "core/Module1.h"
 #include "items/InitialReceiving.h"

@@ -1,4 +1,4 @@
-#include "lists/ListOptions.h"
+#include "templates/ListOptions.h"
 
 #include "core/Module1.h"
 #include "core/Session.h"

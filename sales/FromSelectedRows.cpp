@@ -1,4 +1,4 @@
-#include "lists/FromSelectedRows.h"
+#include "sales/FromSelectedRows.h"
 
 #include "core/Module1.h"
 #include "platform/ado/Transaction.h"

@@ -1,4 +1,4 @@
-#include "sales/ui/frmAddItem.h"
+#include "items/ui/frmAddItem.h"
 
 #include "core/ui/FontSettings.h"
 #include "core/modFunctions.h"

@@ -1,4 +1,4 @@
-#include "exchange/DocumentXml.h"
+#include "rendering/DocumentXml.h"
 
 #include "core/Module1.h"
 #include "platform/Dialogs.h"

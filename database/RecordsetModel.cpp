@@ -1,4 +1,4 @@
-#include "mainwindow/RecordsetModel.h"
+#include "database/RecordsetModel.h"
 
 #include "core/Money.h"
 
