@@ -1,7 +1,7 @@
 #include "mainwindow/CreateNew.h"
 
-#include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ListKind.h"
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
 

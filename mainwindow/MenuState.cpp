@@ -1,7 +1,7 @@
 #include "mainwindow/MenuState.h"
 
 #include "core/Session.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 
 #include <QColor>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "accounting/ui/frmImportQB.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "core/AppContext.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QApplication>
 

@@ -7,7 +7,7 @@
 #include "items/ui/ProduDet.h"
 #include "items/ui/ProduDetMulti.h"
 #include "platform/Dialogs.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"

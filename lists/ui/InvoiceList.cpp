@@ -14,7 +14,7 @@
 #include "lists/FilterShared.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomData.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"

@@ -29,7 +29,7 @@
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/frmSearchResult.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/RecordsetModel.h"
 #include "masterdata/CustomerList.h"

@@ -3,7 +3,7 @@
 #include "core/Startup.h"
 #include "core/ui/StatusLine.h"
 #include "mainwindow/ui/Boxes.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "core/AppContext.h"
 #include "mainwindow/MainState.h"

@@ -2,7 +2,7 @@
 #include "core/Session.h"
 #include "database/ui/frmLogin.h"
 #include "database/login/Login.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"

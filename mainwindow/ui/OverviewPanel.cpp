@@ -3,7 +3,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Twips.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"

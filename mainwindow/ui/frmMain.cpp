@@ -6,7 +6,7 @@
 #include "core/ui/HelpFile.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/Boxes.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "mainwindow/LoginEffects.h"
 #include "core/AppContext.h"

@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 
 #include "mainwindow/CreateNew.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/Navigation.h"
 

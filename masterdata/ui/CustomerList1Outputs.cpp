@@ -7,7 +7,7 @@
 #include "core/Twips.h"
 #include "lists/FilterShared.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/RecordsetModel.h"
 #include "core/AppContext.h"
 #include "masterdata/MasterReports.h"

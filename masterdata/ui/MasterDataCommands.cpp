@@ -2,7 +2,7 @@
 #include "masterdata/ui/CustomerList1.h"
 
 #include "core/ui/ListFillers.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "items/ui/ItemsCommands.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustDet.h"

@@ -1,7 +1,7 @@
 #include "payments/ui/PaymentsCommands.h"
 
 #include "masterdata/ui/MasterDataCommands.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/ui/Payment.h"
 #include "payments/ui/CustomerRMA.h"
 #include "lists/ui/InvoiceList.h"

@@ -2,8 +2,8 @@
 
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ListKind.h"
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "pos/ui/frmPOS.h"

@@ -6,7 +6,7 @@
 // the command registry from the dashboard's reorder rows.
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"

@@ -15,7 +15,7 @@
 #include "mail/html/HtmlFile.h"
 #include "mail/html/HtmlPages.h"
 #include "mail/ui/MailCommands.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

@@ -1,6 +1,6 @@
 #include "purchasing/ui/PurchasingCommands.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/frmAdjust.h"

@@ -1,6 +1,6 @@
 #include "reports/ui/ReportsCommands.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "reports/ui/ReportListDin.h"
 
 #include <QPalette>

@@ -16,7 +16,7 @@
 #include "testsupport/TestMain.h"
 #include "workorders/ui/SmallDocumentDialogs.h"
 #include "payments/ui/PaymentInv.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "sales/ui/SalesCommands.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "sales/OneStepInvoice.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "sales/ui/Invoice.h"

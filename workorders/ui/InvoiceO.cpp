@@ -21,7 +21,7 @@
 #include "lists/FilterShared.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"

@@ -10,7 +10,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/Module1Widgets.h"
 #include "mail/ui/MailCommands.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

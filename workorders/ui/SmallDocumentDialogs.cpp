@@ -10,7 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/Connection.h"
 #include "core/EditorRequests.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include <QApplication>
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include "core/Session.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 
 using K = ListKind::Kind;
 namespace R = Module1::Right;
