@@ -1,4 +1,5 @@
 #include "items/ui/ItemsCommands.h"
+#include "items/ui/ItemsListKinds.h"
 
 #include "core/ui/ListFillers.h"
 #include "items/ItemKinds.h"
@@ -86,6 +87,7 @@ bool openMultiEntry(QWidget *owner)
 
 void registerItemsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerItemsListKinds(registry);
     registry.registerEditor<ProduDetRequest>([](const ProduDetRequest &r) {
             ItemsUi::ItemEditorRequest request;
             request.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Product") : r.pbRegim;

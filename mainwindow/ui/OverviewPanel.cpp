@@ -1,4 +1,5 @@
 #include "mainwindow/ui/OverviewPanel.h"
+#include "mainwindow/ui/MainListKinds.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -338,6 +339,7 @@ void OverviewPanel::place()
 
 void registerOverviewPanel(CommandRegistry &registry, AppContext &context)
 {
+    registerMainListKinds(registry);
     // The main window releases the dashboard's recordsets when it unloads.
     context.shell.releaseRecordsets = [] {
         if (OverviewPanel *p = thePanel())

@@ -1,4 +1,5 @@
 #include "payments/ui/PaymentsCommands.h"
+#include "payments/ui/PaymentsListKinds.h"
 
 #include "masterdata/ui/MasterDataCommands.h"
 #include "core/CommandRegistry.h"
@@ -8,6 +9,7 @@
 
 void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPaymentsListKinds(registry);
     // The return ticket: the main window's new ticket and the ticket list's
     // New, Edit and double-click. The documents made from a ticket open
     // through the same registry.

@@ -1,4 +1,5 @@
 #include "pos/ui/PosCommands.h"
+#include "pos/ui/PosListKinds.h"
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -25,6 +26,7 @@ bool mayRingUp(const QString &title)
 
 void registerPosCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPosListKinds(registry);
     Sound::setBeeper([] { QApplication::beep(); });
 
     CommandRegistry::Command pos;

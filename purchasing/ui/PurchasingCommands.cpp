@@ -1,4 +1,5 @@
 #include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/PurchasingListKinds.h"
 
 #include "core/CommandRegistry.h"
 #include "purchasing/ui/POrder.h"
@@ -9,6 +10,7 @@
 
 void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPurchasingListKinds(registry);
     // The purchase order editor: Create New "Purchase Order" (F9 of the
     // Create New bar), the lists' New and open commands, the dashboard's
     // "Create PO" with its reorder rows and the item list's "New PO" with

@@ -1,4 +1,5 @@
 #include "reports/ui/ReportsCommands.h"
+#include "reports/ui/ReportsListKinds.h"
 
 #include "core/CommandRegistry.h"
 #include "reports/ui/ReportListDin.h"
@@ -7,6 +8,7 @@
 
 void registerReportsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerReportsListKinds(registry);
     registry.registerPanel(QStringLiteral("ReportListDin"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
         auto *w = new ReportListDin(request.parent);
         if (request.background.isValid()) {
