@@ -166,7 +166,7 @@ void tst_registeredkind::hostedWithoutMainWindowEdit()
     QCOMPARE(Navigation::barColour(Parcels), QColor(10, 20, 30));
     QVERIFY(w.action("mnuListMenu")->isVisible());
     QCOMPARE(w.action("mnuListMenu")->text(), QString("&Parcels"));
-    QCOMPARE(w.action("mnuPrintInvoice")->text(), QString("Print Parcels"));
+    QCOMPARE(w.action("mnuPrintInvoice")->text(), QString("Print Parcels\tF3"));
     QVERIFY(!w.action("mnuCustomerData")->isVisible());
     // Its menu items run its panel's routines; one it did not name stays disabled.
     w.refreshEnabled();
