@@ -1,4 +1,4 @@
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "core/AppState.h"
 #include "core/Startup.h"

@@ -8,7 +8,7 @@
 // Yardstick, same run: BM_LayoutToPdf, the same document laid out by the
 // template preview and painted into a PDF printer, without the editor.
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "bench/BenchDatabase.h"
 #include "core/Module1.h"

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 // The session: who is logged in, whether that is the administrator, and the
 // rights of a user's login. It is held once, in Module1::CurrentSession; the
@@ -66,6 +67,8 @@ struct UserRights
 
     bool has(Right::Id id) const { return granted[Right::index(id)]; }
     bool allowed(Right::Id id) const { return isAdmin || has(id); }
+    // A right that may be none: none needs no right.
+    bool allowed(std::optional<Right::Id> id) const { return !id || allowed(*id); }
     // By Users column name, ignoring case; "" needs no right, an unknown column is refused.
     bool allowed(const QString &column) const
     {

@@ -30,8 +30,8 @@ QList<Kind> makeKinds()
     invoice.kindCondition = QStringLiteral("TxnType=0 ");
     invoice.pageTable = QStringLiteral("InvPay2");
     invoice.searchJoins = {customerName()};
-    invoice.newRight = QStringLiteral("InvoiceNew");
-    invoice.editRight = QStringLiteral("InvoiceEdit");
+    invoice.newRight = Module1::Right::InvoiceNew;
+    invoice.editRight = Module1::Right::InvoiceEdit;
     invoice.editor = QStringLiteral("Invoice");
     k << invoice;
 
@@ -50,8 +50,8 @@ QList<Kind> makeKinds()
         " FROM ((Invoice LEFT JOIN Customer ON Invoice.Customer = Customer.CustomerKey) LEFT JOIN Status ON "
         "Invoice.Status = Status.StatusCode) LEFT JOIN Currencies ON Invoice.CurrKey = Currencies.PKey ");
     receipt.kindCondition = QStringLiteral("TxnType=1 ");
-    receipt.newRight = QStringLiteral("SalesReceiptNew");
-    receipt.editRight = QStringLiteral("SalesReceiptEdit");
+    receipt.newRight = Module1::Right::SalesReceiptNew;
+    receipt.editRight = Module1::Right::SalesReceiptEdit;
     receipt.editor = QStringLiteral("Invoice");
     k << receipt;
 
@@ -70,8 +70,8 @@ QList<Kind> makeKinds()
         "Status ON Invoice.Status = Status.StatusCode");
     work.kindCondition = QStringLiteral("TxnType=2 ");
     work.newButton = QStringLiteral("cmdNewManufacture");
-    work.newRight = QStringLiteral("WorkOrderNew");
-    work.editRight = QStringLiteral("WorkOrderEdit");
+    work.newRight = Module1::Right::WorkOrderNew;
+    work.editRight = Module1::Right::WorkOrderEdit;
     work.editor = QStringLiteral("InvoiceO");
     k << work;
 
@@ -86,8 +86,8 @@ QList<Kind> makeKinds()
         " FROM ((Invoice LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN Warehouse AS WarehouseN "
         "ON Invoice.TermPKey = WarehouseN.PKey)  LEFT JOIN Status ON Invoice.Status = Status.StatusCode");
     transfer.kindCondition = QStringLiteral("TxnType=3 ");
-    transfer.newRight = QStringLiteral("TransferNew");
-    transfer.editRight = QStringLiteral("TransferEdit");
+    transfer.newRight = Module1::Right::TransferNew;
+    transfer.editRight = Module1::Right::TransferEdit;
     k << transfer;
 
     Kind order;
@@ -101,8 +101,8 @@ QList<Kind> makeKinds()
     order.query = QStringLiteral("select * from OrderSale0");
     order.pageTable = QStringLiteral("OrderSale0");
     order.searchJoins = {customerName()};
-    order.newRight = QStringLiteral("OrderNew");
-    order.editRight = QStringLiteral("SOrderEdit");
+    order.newRight = Module1::Right::OrderNew;
+    order.editRight = Module1::Right::SOrderEdit;
     order.editor = QStringLiteral("Invoice");
     k << order;
 
@@ -117,8 +117,8 @@ QList<Kind> makeKinds()
         "Currencies.CurrCode,Estimate.KeyCode,Status.StatusName, Estimate.Customer"
         " FROM ((Estimate LEFT JOIN Customer ON Estimate.Customer = Customer.CustomerKey) LEFT JOIN Status ON "
         "Estimate.Status = Status.StatusCode) LEFT JOIN Currencies ON Estimate.CurrKey = Currencies.PKey");
-    estimate.newRight = QStringLiteral("EstimateNew");
-    estimate.editRight = QStringLiteral("EstimateEdit");
+    estimate.newRight = Module1::Right::EstimateNew;
+    estimate.editRight = Module1::Right::EstimateEdit;
     estimate.editor = QStringLiteral("Invoice");
     k << estimate;
 
@@ -133,8 +133,8 @@ QList<Kind> makeKinds()
         "CustomerRMA.KeyCode,StatusRMA.StatusName, CustomerRMA.Customer"
         " FROM (CustomerRMA LEFT JOIN Customer ON CustomerRMA.Customer = Customer.CustomerKey) LEFT JOIN StatusRMA ON "
         "CustomerRMA.StatusRMA = StatusRMA.StatusCode ");
-    rma.newRight = QStringLiteral("RMANew");
-    rma.editRight = QStringLiteral("RMAEdit");
+    rma.newRight = Module1::Right::RMANew;
+    rma.editRight = Module1::Right::RMAEdit;
     rma.editor = QStringLiteral("CustomerRMA");
     k << rma;
 
@@ -155,8 +155,8 @@ QList<Kind> makeKinds()
     porder.buttons = {B{QStringLiteral("cmdInvoice"), true, QStringLiteral("Create Payments for POs")},
                       B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     porder.query = QStringLiteral("select * from POrderPay");
-    porder.newRight = QStringLiteral("POrderNew");
-    porder.editRight = QStringLiteral("POrderEdit");
+    porder.newRight = Module1::Right::POrderNew;
+    porder.editRight = Module1::Right::POrderEdit;
     porder.editor = QStringLiteral("POrder");
     k << porder;
 
@@ -169,8 +169,8 @@ QList<Kind> makeKinds()
     receiver.buttons = {B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     receiver.query = QStringLiteral("select * from ReceivPay");
     receiver.kindCondition = QStringLiteral("TxnType <> 4 ");
-    receiver.newRight = QStringLiteral("ReceiveNew");
-    receiver.editRight = QStringLiteral("ReceivingEdit");
+    receiver.newRight = Module1::Right::ReceiveNew;
+    receiver.editRight = Module1::Right::ReceivingEdit;
     receiver.editor = QStringLiteral("Receiver");
     k << receiver;
 
@@ -187,8 +187,8 @@ QList<Kind> makeKinds()
         " FROM (Receiver LEFT JOIN Warehouse ON Receiver.Warehouse = Warehouse.PKey ) LEFT JOIN Status ON "
         "Receiver.Status = Status.StatusCode");
     adjustment.kindCondition = QStringLiteral("TxnType=4 ");
-    adjustment.newRight = QStringLiteral("AdjustingNew");
-    adjustment.editRight = QStringLiteral("AdjustingEdit");
+    adjustment.newRight = Module1::Right::AdjustingNew;
+    adjustment.editRight = Module1::Right::AdjustingEdit;
     adjustment.editor = QStringLiteral("Receiver");
     k << adjustment;
 
@@ -199,8 +199,8 @@ QList<Kind> makeKinds()
     payment.helpContext = 1034;
     payment.partyWord = QStringLiteral("Customer");
     payment.query = QStringLiteral("select * from PaymentApply0");
-    payment.newRight = QStringLiteral("PaymentNew");
-    payment.editRight = QStringLiteral("PaymentEdit");
+    payment.newRight = Module1::Right::PaymentNew;
+    payment.editRight = Module1::Right::PaymentEdit;
     payment.editor = QStringLiteral("Payment");
     k << payment;
 
@@ -211,8 +211,8 @@ QList<Kind> makeKinds()
     paymentVen.partyWord = QStringLiteral("Vendor");
     paymentVen.buttons = {B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     paymentVen.query = QStringLiteral("select * from PaymentAppVen0");
-    paymentVen.newRight = QStringLiteral("PayNew");
-    paymentVen.editRight = QStringLiteral("PayEdit");
+    paymentVen.newRight = Module1::Right::PayNew;
+    paymentVen.editRight = Module1::Right::PayEdit;
     k << paymentVen;
     return k;
 }

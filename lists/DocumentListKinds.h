@@ -2,10 +2,12 @@
 
 #include "lists/DocumentSearch.h"
 #include "lists/SqlCondition.h"
+#include "core/Session.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What each kind of the document list window shows: its list name (the
 // settings section, the filter page and the grid-width id), caption, help
@@ -32,9 +34,9 @@ struct Kind
     QString pageTable;      // the saved query of a paged kind; empty otherwise
     // The page table's columns read from a joined table, for the server search.
     QList<DocumentSearch::JoinedColumn> searchJoins;
-    // The rights of the kind's New button and of Delete ("" for none).
+    // The rights of the kind's New button and of Delete (none: everyone).
     QString newButton = QStringLiteral("cmdNew");
-    QString newRight, editRight;
+    std::optional<Module1::Right::Id> newRight, editRight;
     // The editor that opens the kind's documents through the command registry.
     QString editor;
 };

@@ -40,7 +40,7 @@ Kind kind(const QString &regim)
         k = {regim, QStringLiteral("InvoiceList"), QStringLiteral("Invoices"), 1018, QStringLiteral("Customer"),
              QStringLiteral("Invoices"), QStringLiteral("&View Invoice"), QStringLiteral("&Print Invoice"), customerData,
              QStringLiteral("Data"), QStringLiteral("select * from InvPay2"), QStringLiteral("TxnType=0 "),
-             QStringLiteral("InvoiceList"), QStringLiteral("InvoiceNew"), QStringLiteral("InvoiceEdit"),
+             Module1::Right::InvoiceList, Module1::Right::InvoiceNew, Module1::Right::InvoiceEdit,
              QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("InvoiceList"),
              {1, 2, 4, 5, 6, 7, 8, 9, -1, -1, 11, 12}};
     } else if (regim == QLatin1String("Estimate")) {
@@ -50,25 +50,25 @@ Kind kind(const QString &regim)
              QStringLiteral("SELECT Estimate.InvKey, Estimate.InvNomer, Estimate.Date, Estimate.Customer, Customer.FullName, "
                             "Estimate.Total,Estimate.KeyCode,Estimate.Status FROM Estimate LEFT JOIN Customer ON "
                             "Estimate.Customer = Customer.CustomerKey"),
-             QString(), QStringLiteral("EstimateList"), QStringLiteral("EstimateNew"), QStringLiteral("EstimateEdit"),
+             QString(), Module1::Right::EstimateList, Module1::Right::EstimateNew, Module1::Right::EstimateEdit,
              QString(), QString(), QString(), {1, 2, -1, -1, -1, -1, -1, -1, -1, -1, 11, 12}};
     } else if (regim == QLatin1String("Order")) {
         k = {regim, QStringLiteral("OrderList"), QStringLiteral("Orders"), 1015, QStringLiteral("Customer"),
              QStringLiteral("Orders"), QStringLiteral("View Order"), QStringLiteral("Print Order"), customerData,
-             QStringLiteral("Data"), QStringLiteral("select * from OrderSale"), QString(), QStringLiteral("OrderList"),
-             QStringLiteral("OrderNew"), QStringLiteral("SOrderEdit"), QStringLiteral("Invoice"), QStringLiteral("SOrder"),
+             QStringLiteral("Data"), QStringLiteral("select * from OrderSale"), QString(), Module1::Right::OrderList,
+             Module1::Right::OrderNew, Module1::Right::SOrderEdit, QStringLiteral("Invoice"), QStringLiteral("SOrder"),
              QStringLiteral("SOrderList"), {1, 2, 3, 4, 5, 6, 7, 9, 10, -1, 11, 12}};
     } else if (regim == QLatin1String("POrder")) {
         k = {regim, QStringLiteral("POrderList"), QStringLiteral("Purchase Orders"), 1007, QStringLiteral("Vendor"),
              QStringLiteral("POrders"), QStringLiteral("View POrder"), QStringLiteral("Print POrder"), vendorBalance,
-             vendorBalance, QStringLiteral("select * from POrderPay"), QString(), QStringLiteral("POrderList"),
-             QStringLiteral("POrderNew"), QStringLiteral("POrderEdit"), QStringLiteral("POrder"), QStringLiteral("POrder"),
+             vendorBalance, QStringLiteral("select * from POrderPay"), QString(), Module1::Right::POrderList,
+             Module1::Right::POrderNew, Module1::Right::POrderEdit, QStringLiteral("POrder"), QStringLiteral("POrder"),
              QStringLiteral("POrderList"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
     } else if (regim == QLatin1String("Receiver")) {
         k = {regim, QStringLiteral("ReceiverList"), QStringLiteral("Receivers List"), 1012, QStringLiteral("Vendor"),
              QStringLiteral("Receiving"), QStringLiteral("View Receiving"), QStringLiteral("Print Receiving"),
              vendorBalance, vendorBalance, QStringLiteral("select * from ReceivPay"), QString(),
-             QStringLiteral("ReceiveList"), QStringLiteral("ReceiveNew"), QStringLiteral("ReceivingEdit"),
+             Module1::Right::ReceiveList, Module1::Right::ReceiveNew, Module1::Right::ReceivingEdit,
              QStringLiteral("Receiver"), QStringLiteral("Receiver"), QStringLiteral("ReceiverList"),
              {1, 2, 3, 4, 5, 6, 7, 9, 10, -1, 11, 12}};
     } else {

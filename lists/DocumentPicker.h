@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Session.h"
+
 #include "lists/DocumentDelete.h"
 #include "lists/ListPaging.h"
 #include "lists/SqlCondition.h"
@@ -8,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 // The document picker without its window: the five kinds an editor takes a
@@ -29,7 +32,7 @@ struct Kind
     QString balanceEntry, balanceTip;
     QString query;
     QString kindCondition;  // joined to the filter's condition; empty for none
-    QString listRight, newRight, editRight;
+    std::optional<Module1::Right::Id> listRight, newRight, editRight;
     // The editor of the kind (the command registry's name); empty: none.
     QString editor;
     // The Balance lookup (Module1::GetDocumentCustomerKey) and popup mode.

@@ -1,7 +1,6 @@
 #include "mainwindow/CreateNew.h"
 
-#include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ListKind.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
 
@@ -9,24 +8,7 @@
 #include <QGuiApplication>
 #include <exception>
 
-using K = ListKind::Kind;
-
 namespace {
-enum Reference { RefInvoice, RefOrder, RefPOrder, RefReceiver, RefWorkOrder };
-
-QPointer<QWidget> *referenceOf(int ref)
-{
-    AppContext::OpenEditors &e = AppContext::current().editors;
-    switch (ref) {
-    case RefInvoice: return &e.ActiveInvoiceEditor;
-    case RefOrder: return &e.ActiveOrderEditor;
-    case RefPOrder: return &e.ActivePOrderEditor;
-    case RefReceiver: return &e.ActiveReceiverEditor;
-    case RefWorkOrder: return &e.ActiveWorkOrderEditor;
-    default: return nullptr;
-    }
-}
-
 // Opens the command's editor for a new record or document with the editor's
 // own request.
 bool openNew(const CreateNew::Command &c, QWidget *owner, QPointer<QWidget> *reference)
@@ -76,66 +58,59 @@ void refreshIfShown(const CreateNew::Context &context, const QList<int> &kinds)
 }
 }
 
-const QList<CreateNew::Command> &CreateNew::commands()
+QList<CreateNew::Command> CreateNew::commands()
 {
-    static const QList<Command> table = [] {
-        QList<Command> t;
-        auto add = [&t](QStringList names, QString editor, QString regim, QString button, QList<int> refresh,
-                        int ref = -1) {
-            Command c;
-            c.names = names;
-            c.editor = editor;
-            c.regim = regim;
-            c.button = button;
-            c.refreshKinds = refresh;
-            c.reference = ref;
-            t.append(c);
-            return &t.last();
-        };
-        add({"cmdnewInvoice", "mnuNewInvoice"}, "Invoice", "Invoice", "cmdnewInvoice", {K::Invoices, K::Items}, RefInvoice);
-        add({"cmdSaleReceipt"}, "Invoice", "SaleReceipt", "cmdSaleReceipt", {K::SalesReceipts, K::Items}, RefInvoice)->emptyReferenceAfter = true;
-        add({"mnuNewSalesReceipt"}, "Invoice", "SaleReceipt", {}, {K::SalesReceipts});
-        add({"cmdNewOrder", "mnuNewOrder"}, "Invoice", "Order", "cmdNewOrder", {K::SalesOrders}, RefOrder);
-        add({"mnuNewEstimate"}, "Invoice", "Estimate", {}, {K::Estimates});
-        add({"cmdNewPorder", "mnuNewPOrder"}, "POrder", "POrder", "cmdNewPorder", {K::PurchaseOrders}, RefPOrder)->vendorParty = true;
-        add({"cmdnewReceive", "mnuNewReceiver"}, "Receiver", "Receiver", "cmdnewReceive", {K::Receiving, K::Items}, RefReceiver)->vendorParty = true;
-        add({"cmdNewPayment", "mnuNewPayment"}, "Payment", "Payment", "cmdNewPayment", {K::CustomerPayments})->textKey = true;
-        add({"mnuNewPay"}, "Payment", "PaymentVen", {}, {K::VendorPayments})->textKey = true;
-        add({"cmdNewManufacture"}, "InvoiceO", "WorkOrder", "cmdNewManufacture", {K::Items, K::Invoices}, RefWorkOrder)->manufacture = true;
-        add({"mnuNewWorkOrder"}, "InvoiceO", "WorkOrder", {}, {K::WorkOrders});
-        add({"mnuNewTransfer"}, "InvoiceO", "Transfer", {}, {K::Transfers});
-        add({"mnuNewRMA"}, "CustomerRMA", "", {}, {K::CustomerRMA});
-        add({"cmdNewCustomer", "mnuNewCustomer"}, "CustDet", "Customer", "cmdNewCustomer", {});
-        add({"cmdNewVendor", "mnuNewVendor"}, "CustDet", "Vendor", "cmdNewVendor", {})->ownerIsMain = true;
-        add({"cmdNewProduct", "mnuNewProduct"}, "ProduDet", "Product", {}, {});
-        return t;
-    }();
-    return table;
+    return CommandRegistry::instance().createNewEntries();
 }
 
-const CreateNew::Command *CreateNew::find(const QString &name)
+std::optional<CreateNew::Command> CreateNew::find(const QString &name)
 {
     for (const Command &c : commands())
         if (c.names.contains(name))
-            return &c;
-    return nullptr;
+            return c;
+    return std::nullopt;
+}
+
+namespace {
+// A Create New command that runs a registered command (the point of sale).
+bool runCommandEntry(const CreateNew::Command &c, const QString &name, const CreateNew::Context &context)
+{
+    const auto command = CommandRegistry::instance().command(c.command);
+    if (!command || !CommandRegistry::permitted(name))
+        return false;
+    if (c.gated && context.isVisible && !context.isVisible(c.button))
+        return false;
+    try {
+        command();
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    refreshIfShown(context, c.refreshKinds);
+    return true;
+}
 }
 
 bool CreateNew::run(const QString &name, const Context &context)
 {
-    const Command *c = find(name);
-    if (!c || !CommandRegistry::permitted(name))
+    const std::optional<Command> c = find(name);
+    if (!c)
+        return false;
+    if (!c->command.isEmpty())
+        return runCommandEntry(*c, name, context);
+    if (!CommandRegistry::permitted(name))
         return false;
     if (!CommandRegistry::instance().hasEditor(c->editor))
         return false;
     try {
         if (!AppContext::current().database.OpenConnection())
             return false;
-        if (!c->button.isEmpty() && context.isVisible && !context.isVisible(c->button))
+        if (c->gated && context.isVisible && !context.isVisible(c->button))
             return false;
 
         QWidget *owner = c->ownerIsMain ? context.owner : nullptr;
-        QPointer<QWidget> *reference = referenceOf(c->reference);
+        QPointer<QWidget> *reference = c->reference ? c->reference() : nullptr;
         const bool needSave = openNew(*c, owner, reference);
         if (c->emptyReferenceAfter && reference)
             reference->clear();
@@ -147,24 +122,6 @@ bool CreateNew::run(const QString &name, const Context &context)
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
         return false;
     }
-}
-
-bool CreateNew::runPOS(const Context &context)
-{
-    const auto pos = CommandRegistry::instance().command(QStringLiteral("frmPOS"));
-    if (!pos || !CommandRegistry::permitted(QStringLiteral("cmdPOS")))
-        return false;
-    if (context.isVisible && !context.isVisible(QStringLiteral("cmdPOS")))
-        return false;
-    try {
-        pos();
-    } catch (const std::exception &e) {
-        QGuiApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    refreshIfShown(context, {K::SalesReceipts, K::Items});
-    return true;
 }
 
 QString CreateNew::functionKeyCommand(int key, const std::function<bool(const QString &)> &isVisible)

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "core/CommandRegistry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 // The commands that open an editor for a new record or document (the Create
 // New buttons, the "&New" menu and the function keys), apart from any window.
+// The folders register them with their list kinds.
 //
 // Each command: connect; stop when its button is hidden (for the commands
-// tied to a button); create the editor through the command registry, keep it
+// gated by a button); create the editor through the command registry, keep it
 // in its open-editor reference, set its members and show it modally; after it
 // closes, refresh the list shown when it is one of the command's kinds and
-// the editor reports a save.
+// the editor reports a save. A command that runs a registered command instead
+// of an editor (the point of sale) does not connect first and refreshes the
+// list shown after it ends.
 class CreateNew
 {
 public:
@@ -29,31 +35,15 @@ public:
         QWidget *owner = nullptr;
     };
 
-    struct Command
-    {
-        QStringList names;        // button and menu item running it
-        QString editor;
-        QString regim;
-        QString button;           // the button whose visibility gates it; empty: none
-        QList<int> refreshKinds;
-        int reference = -1;       // which open-editor reference (see cpp); -1 none
-        bool emptyReferenceAfter = false;
-        bool manufacture = false;
-        bool vendorParty = false; // sets pbVendor rather than pbCustomer
-        bool textKey = false;     // pbPaymentKey "-1"
-        bool ownerIsMain = false;
-    };
+    using Command = CommandRegistry::CreateNewEntry;
 
-    static const QList<Command> &commands();
-    // The command a button or menu item runs; nullptr when it is none of these.
-    static const Command *find(const QString &name);
+    // The Create New commands the folders registered, by position.
+    static QList<Command> commands();
+    // The command a button or menu item runs; empty when it is none of these.
+    static std::optional<Command> find(const QString &name);
 
     // Runs a Create New command; true when an editor was shown.
     static bool run(const QString &name, const Context &context);
-
-    // The point-of-sale button: shows the point-of-sale window without
-    // connecting, then refreshes the sales receipts or item list.
-    static bool runPOS(const Context &context);
 
     // The button or menu item that a function key (Qt::Key_F2 …) runs at this
     // moment, or an empty text when its target is hidden.

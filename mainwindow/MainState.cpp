@@ -131,13 +131,18 @@ void AutoBackupDatabase(const QDate &today)
     const QString fileBackup = modINI::ReadIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("FileBackup"), {});
     if (fileBackup.isEmpty() || !QFileInfo(database).isFile())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The hourglass only where there is a screen: a cursor call on an
+    // application without one reads memory that is not there.
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
     // The same backup as the File menu's: a consistent copy of the database
     // file, zipped under its bare name.
     const bool ok = FileAdmin::backupDatabaseFile(database, autoBackupArchive(fileBackup, today),
                                                   ProgramFolder::file(QStringLiteral("TMP")), {}, &error);
-    QGuiApplication::restoreOverrideCursor();
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
     if (!ok)
         Dialogs::MsgBox(error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ListKind.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,15 +24,15 @@ public:
     QString markedButton() const { return m_marked; }
 
     // Adapts the per-list menu, the report menus and the hidden-row marks to
-    // a list kind. Items outside the reset keep their visibility from the
-    // previous kind.
-    void SetMenusForList(int kind, const Module1::UserRights &rights);
+    // a list kind, as the kind's registration says. Items outside the reset
+    // keep their visibility from the previous kind.
+    void SetMenusForList(ListKind::Kind kind, const Module1::UserRights &rights);
 
     // The per-list menu items and menus that this state governs.
     static const QStringList &governedItems();
-    // The command of a per-list item that the panel of a kind runs (empty when
-    // the item does nothing for that kind).
-    static QString panelCommand(const QString &item, int kind);
+    // The command of a per-list item that the panel of a kind runs, as the
+    // kind's registration says (empty when the item does nothing for that kind).
+    static QString panelCommand(const QString &item, ListKind::Kind kind);
 
 private:
     QHash<QString, bool> m_visible;

@@ -68,22 +68,22 @@ ListModeInfo listModeInfo(ListMode mode)
     switch (mode) {
     case ListMode::Payment:
         return {QStringLiteral("Payment for the Invoice #:"), QStringLiteral("Paid Total:"), 0x8000,
-                QStringLiteral("PaymentNew"), QStringLiteral("PaymentEdit")};
+                Module1::Right::PaymentNew, Module1::Right::PaymentEdit};
     case ListMode::PaymentOrd:
         return {QStringLiteral("Payment for the Order #:"), QStringLiteral("Paid Total:"), 0x8000,
-                QStringLiteral("PaymentNew"), QStringLiteral("PaymentEdit")};
+                Module1::Right::PaymentNew, Module1::Right::PaymentEdit};
     case ListMode::PaymentVen:
         return {QStringLiteral("Payment for the Item Receipt #:"), QStringLiteral("Paid Total:"), 0x8000,
-                QStringLiteral("PayNew"), QStringLiteral("PayEdit")};
+                Module1::Right::PayNew, Module1::Right::PayEdit};
     case ListMode::PaymentVenOrd:
         return {QStringLiteral("Payment for the Purchase Order #:"), QStringLiteral("Paid Total:"), 0x8000,
-                QStringLiteral("PayNew"), QStringLiteral("PayEdit")};
+                Module1::Right::PayNew, Module1::Right::PayEdit};
     case ListMode::Received:
         return {QStringLiteral("Received under the POrder #:"), QStringLiteral("Received Total"), 0xC0C000,
-                QStringLiteral("ReceiveNew"), QStringLiteral("ReceivingEdit")};
+                Module1::Right::ReceiveNew, Module1::Right::ReceivingEdit};
     case ListMode::Sold:
         return {QStringLiteral("Sold under the Sales Order #:"), QStringLiteral("Sold Total"), 0x80C0FF,
-                QStringLiteral("InvoiceNew"), QStringLiteral("InvoiceEdit")};
+                Module1::Right::InvoiceNew, Module1::Right::InvoiceEdit};
     case ListMode::Unknown:
         break;
     }

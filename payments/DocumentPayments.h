@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Session.h"
+
 #include "platform/ado/Connection.h"
 
 #include <QString>
+#include <optional>
 
 // What has been recorded against one document: the payment lines applied to
 // an invoice, a sales order, an item receipt or a purchase order, the item
@@ -19,7 +22,7 @@ struct ListModeInfo
     QString caption;      // the number is appended
     QString totalCaption; // the label before the total
     quint32 background = 0; // stored colour number 0x00BBGGRR
-    QString newRight, editRight;
+    std::optional<Module1::Right::Id> newRight, editRight;
 };
 ListModeInfo listModeInfo(ListMode mode);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QList>
 #include <QString>

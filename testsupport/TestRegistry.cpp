@@ -1,3 +1,4 @@
+#include "testsupport/ListKinds.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestRegistry.h"
 
@@ -49,6 +50,8 @@ int runRegisteredTest(int argc, char **argv)
         return 2;
     }
     selected() = found->first;
+    // The list kinds are descriptions every window may read, as in the program.
+    registerListKinds();
     // Qt Test sees the program name and the options, not the test's name.
     std::vector<char *> args{argv[0]};
     for (int i = 2; i < argc; ++i)

@@ -1,11 +1,12 @@
 #include "accounting/ui/AccountingCommands.h"
+#include "accounting/ui/AccountingListKinds.h"
 
 #include "accounting/QbExport.h"
 #include "accounting/ui/frmExport.h"
 #include "accounting/ui/frmImportQB.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "core/AppContext.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ QString exportCommand(const QString &regim)
 
 void registerAccountingCommands(CommandRegistry &registry, AppContext &context)
 {
+    registerAccountingListKinds(registry);
     static const char *const modes[] = {"Customer",     "Vendor",  "Item",       "PaymentTerms", "Accounts",
                                         "CustomerTax",  "PaymentMethod", "Comments", "ShipVia", "CustomerType",
                                         "JobType",      "VendorType", "Invoice", "SalesReceipt", "SalesOrder",

@@ -6,7 +6,7 @@
 #include "database/DatabaseSettings.h"
 #include "editionimport/ImportCommands.h"
 #include "editionimport/ui/frmSourceLogin.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/ui/frmWait.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "mainwindow/ui/frmMain.h"

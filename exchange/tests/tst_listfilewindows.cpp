@@ -10,7 +10,7 @@
 #include "items/ui/frmNewProduct.h"
 #include "lists/ui/InvoiceList1.h"
 #include "lists/ui/SalesHistoryImport.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "testsupport/SharedConnectionFixture.h"

@@ -7,7 +7,7 @@
 #include "items/tests/ItemEditorTestDb.h"
 #include "items/ui/ProduDet.h"
 #include "items/ui/ProduDetMulti.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "rendering/ui/LabelCommands.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

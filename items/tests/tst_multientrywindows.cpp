@@ -15,7 +15,7 @@
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDetMulti.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 

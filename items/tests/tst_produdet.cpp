@@ -11,7 +11,7 @@
 #include "items/tests/WindowChecks.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 

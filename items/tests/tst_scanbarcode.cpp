@@ -5,7 +5,7 @@
 #include "items/ItemReceiver.h"
 #include "platform/Dialogs.h"
 #include "sales/ui/Invoice.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "purchasing/tests/POrderFixture.h"
 #include "purchasing/tests/ReceiverFixture.h"
 #include "purchasing/ui/POrder.h"

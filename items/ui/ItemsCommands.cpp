@@ -1,4 +1,5 @@
 #include "items/ui/ItemsCommands.h"
+#include "items/ui/ItemsListKinds.h"
 
 #include "core/ui/ListFillers.h"
 #include "items/ItemKinds.h"
@@ -7,7 +8,7 @@
 #include "items/ui/ProduDet.h"
 #include "items/ui/ProduDetMulti.h"
 #include "platform/Dialogs.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ bool openMultiEntry(QWidget *owner)
 
 void registerItemsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerItemsListKinds(registry);
     registry.registerEditor<ProduDetRequest>([](const ProduDetRequest &r) {
             ItemsUi::ItemEditorRequest request;
             request.pbRegim = r.pbRegim.isEmpty() ? QStringLiteral("Product") : r.pbRegim;

@@ -24,7 +24,7 @@
 #include "items/ui/frmHierarchDepartment.h"
 #include "core/AppContext.h"
 #include "core/EditorRequests.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
 

@@ -4,7 +4,7 @@
 #include "core/EditorRequests.h"
 #include "core/Twips.h"
 #include "items/ItemReceiver.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QCoreApplication>
 #include <QEvent>

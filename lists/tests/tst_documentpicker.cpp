@@ -7,7 +7,7 @@
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"

@@ -6,7 +6,7 @@
 #include "core/Session.h"
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList1.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "sales/OneStepInvoice.h"
 #include "testsupport/SharedConnectionFixture.h"

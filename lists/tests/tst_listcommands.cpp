@@ -2,7 +2,7 @@
 #include "core/Session.h"
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList1.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

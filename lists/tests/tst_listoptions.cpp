@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "lists/ui/InvoiceList1.h"
 #include "lists/ui/frmListOptions.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

@@ -7,7 +7,7 @@
 #include "lists/ListModel.h"
 #include "lists/ListReport.h"
 #include "lists/ui/InvoiceList1.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "testsupport/EditorRecorder.h"

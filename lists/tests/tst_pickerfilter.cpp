@@ -1,7 +1,7 @@
 // The customer, vendor and item pickers filter through the filter dialog's
 // pages of their lists: the saved choices of a page select the rows, with
 // the typed values bound.
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"

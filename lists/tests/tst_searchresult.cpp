@@ -4,7 +4,7 @@
 #include "lists/DocumentSearch.h"
 #include "lists/ListModel.h"
 #include "lists/ui/frmSearchResult.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"

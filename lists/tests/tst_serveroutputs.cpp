@@ -15,7 +15,7 @@
 #include "lists/FilterSettings.h"
 #include "lists/ui/InvoiceList1.h"
 #include "core/AppContext.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "masterdata/MasterList.h"
 #include "masterdata/ui/CustomerList1.h"

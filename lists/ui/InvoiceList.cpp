@@ -15,7 +15,7 @@
 #include "lists/DocumentSearch.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomData.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"

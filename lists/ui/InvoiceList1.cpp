@@ -29,7 +29,7 @@
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/frmSearchResult.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/CustomerList.h"
@@ -429,9 +429,9 @@ void InvoiceList1::Form_Activate()
     const DocumentListKinds::Kind &k = m_list.kind();
     const Module1::UserRights &rights = Module1::CurrentSession.rights;
     if (!rights.isAdmin) {
-        if (!k.newRight.isEmpty() && !rights.allowed(k.newRight))
+        if (!rights.allowed(k.newRight))
             m_buttons.value(k.newButton)->hide();
-        if (!k.editRight.isEmpty() && !rights.allowed(k.editRight))
+        if (!rights.allowed(k.editRight))
             m_buttons.value(QStringLiteral("cmdDelete"))->hide();
     }
     // New, Edit and Delete run only what the kind's own folder registered:
@@ -739,7 +739,7 @@ void InvoiceList1::cmdNew_Click()
     const DocumentListKinds::Kind &k = m_list.kind();
     if (!m_buttons.value(QStringLiteral("cmdNew"))->isEnabled())
         return;
-    if (!k.newRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.newRight))
+    if (!Module1::CurrentSession.rights.allowed(k.newRight))
         return;
     if (m_buttons.value(k.newButton)->isHidden())
         return;
@@ -765,7 +765,7 @@ void InvoiceList1::cmdDelete_Click()
 {
     // Deleting needs the kind's edit right, whatever reached the command.
     const DocumentListKinds::Kind &k = m_list.kind();
-    if (!k.editRight.isEmpty() && !Module1::CurrentSession.rights.allowed(k.editRight))
+    if (!Module1::CurrentSession.rights.allowed(k.editRight))
         return;
     if (m_buttons.value(QStringLiteral("cmdDelete"))->isHidden())
         return;

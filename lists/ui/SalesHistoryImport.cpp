@@ -7,7 +7,7 @@
 #include "exchange/MarketplaceImport.h"
 #include "exchange/ui/frmImportReport.h"
 #include "items/ui/frmNewProduct.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"

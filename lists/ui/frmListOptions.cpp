@@ -2,7 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/ui/FontSettings.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

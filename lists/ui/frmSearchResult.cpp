@@ -6,7 +6,7 @@
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
 #include "lists/ListModel.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "platform/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "core/AppContext.h"
 #include "core/DocumentOutputs.h"
 #include "mail/ui/MailCommands.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 

@@ -91,7 +91,7 @@ void tst_MenuState::table()
     QFETCH(QString, marked);
     QFETCH(Expect, captions);
     MenuState m;
-    m.SetMenusForList(kind, Module1::UserRights{});
+    m.SetMenusForList(ListKind::Kind(kind), Module1::UserRights{});
     const QSet<QString> expected(shown.begin(), shown.end());
     const QSet<QString> got = visibleSet(m);
     if (got != expected)
@@ -105,20 +105,20 @@ void tst_MenuState::table()
 void tst_MenuState::stickyItems()
 {
     MenuState m;
-    m.SetMenusForList(12, Module1::UserRights{});
-    m.SetMenusForList(8, Module1::UserRights{});
+    m.SetMenusForList(ListKind::PaymentTerms, Module1::UserRights{});
+    m.SetMenusForList(ListKind::Invoices, Module1::UserRights{});
     QVERIFY(!m.isVisible("mnuPrintInvoice"));
     QVERIFY(!m.isVisible("mnuPrintList"));
     QVERIFY(!m.isVisible("mnuCustomerData"));
     QCOMPARE(m.caption("mnuPrintInvoice"), QString("Print Invoices"));
     // The vendor list brings back "Print Invoice" but not "Print List".
-    m.SetMenusForList(2, Module1::UserRights{});
+    m.SetMenusForList(ListKind::Vendors, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintInvoice"));
     QVERIFY(!m.isVisible("mnuPrintList"));
-    m.SetMenusForList(6, Module1::UserRights{});
+    m.SetMenusForList(ListKind::Customers, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintList"));
     QVERIFY(m.isVisible("mnuCustomerData"));
-    m.SetMenusForList(8, Module1::UserRights{});
+    m.SetMenusForList(ListKind::Invoices, Module1::UserRights{});
     QVERIFY(m.isVisible("mnuPrintList"));
 }
 
@@ -127,20 +127,20 @@ void tst_MenuState::importRights()
     Module1::UserRights user;
     user.isAdmin = false;
     MenuState m;
-    m.SetMenusForList(6, user);
+    m.SetMenusForList(ListKind::Customers, user);
     for (const char *n : {"mnuImportQB", "mnuImportExcel", "mnuImportCsv", "mnuExportQB", "mnuExportCsv"})
         QVERIFY2(!m.isVisible(n), n);
     QVERIFY(m.isVisible("mnuImportXML"));
-    m.SetMenusForList(7, user);
+    m.SetMenusForList(ListKind::SalesOrders, user);
     QVERIFY(m.isVisible("mnuImportCsv"));
     QCOMPARE(m.caption("mnuImportCsv"), QString("Import from EBay csv file"));
     QVERIFY(!m.isVisible("mnuImportOsCommerce"));
-    m.SetMenusForList(10, user);
+    m.SetMenusForList(ListKind::Items, user);
     QVERIFY(!m.isVisible("mnuReplicateItem"));
     QVERIFY(!m.isVisible("mnuImportXML"));
     // An administrator has every right whatever the flags say.
     user.isAdmin = true;
-    m.SetMenusForList(6, user);
+    m.SetMenusForList(ListKind::Customers, user);
     QVERIFY(m.isVisible("mnuImportQB"));
 }
 
@@ -169,7 +169,7 @@ void tst_MenuState::panelCommands()
     QFETCH(QString, item);
     QFETCH(int, kind);
     QFETCH(QString, command);
-    QCOMPARE(MenuState::panelCommand(item, kind), command);
+    QCOMPARE(MenuState::panelCommand(item, ListKind::Kind(kind)), command);
 }
 
 TRO_TEST_GUILESS_MAIN(tst_MenuState)

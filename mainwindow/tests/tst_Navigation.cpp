@@ -1,3 +1,4 @@
+#include "core/CommandRegistry.h"
 #include "mainwindow/Navigation.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
@@ -115,15 +116,17 @@ void tst_Navigation::kinds()
     QFETCH(QString, mode);
     QFETCH(bool, customer);
     QFETCH(QString, prefix);
-    const Navigation::Kind k = Navigation::kind(kind);
-    QCOMPARE(Navigation::panelWindow(k.panel), window);
-    QCOMPARE(k.mode, mode);
+    const CommandRegistry::ListKindInfo none;
+    const CommandRegistry::ListKindInfo *found = CommandRegistry::instance().listKind(kind);
+    const CommandRegistry::ListKindInfo &k = found ? *found : none;
+    QCOMPARE(k.window, window);
+    QCOMPARE(k.regim, mode);
     QCOMPARE(k.customerMinus1, customer);
-    QCOMPARE(k.captionPrefix, prefix);
+    QCOMPARE(k.titlePrefix, prefix);
     QVERIFY(Navigation::captionSuffix().endsWith(" 4.1"));
-    QCOMPARE(Navigation::barColour(8), QColor(0x80, 0, 0));
-    QCOMPARE(Navigation::barColour(10), QColor(0, 0, 0x80));
-    QVERIFY(!Navigation::barColour(12).isValid());
+    QCOMPARE(Navigation::barColour(ListKind::Invoices), QColor(0x80, 0, 0));
+    QCOMPARE(Navigation::barColour(ListKind::Items), QColor(0, 0, 0x80));
+    QVERIFY(!Navigation::barColour(ListKind::PaymentTerms).isValid());
 }
 
 TRO_TEST_GUILESS_MAIN(tst_Navigation)

@@ -11,8 +11,8 @@
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
-#include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ListKind.h"
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/OverviewPanel.h"
@@ -269,7 +269,7 @@ void TestCommandWalk::listButtonsRunSomething()
                          int(ListKind::CustomerPayments), int(ListKind::SalesReceipts), int(ListKind::WorkOrders),
                          int(ListKind::Transfers), int(ListKind::Adjustments), int(ListKind::Items),
                          int(ListKind::Vendors), int(ListKind::Customers)}) {
-            w.ChangeTab(kind);
+            w.ChangeTab(ListKind::Kind(kind));
             QTest::qWait(20);
             QWidget *panel = w.panel(kind);
             if (!panel)
@@ -290,7 +290,7 @@ void TestCommandWalk::listButtonsRunSomething()
                 QAction *a = w.action(item);
                 if (!a || !a->isEnabled())
                     continue;
-                const QString routine = MenuState::panelCommand(item, kind);
+                const QString routine = MenuState::panelCommand(item, ListKind::Kind(kind));
                 QVERIFY2(!routine.isEmpty()
                              && panel->metaObject()->indexOfMethod(routine.toUtf8() + "()") >= 0,
                          qPrintable(QString::number(kind) + QLatin1Char(':') + item));

@@ -6,7 +6,7 @@
 #include "core/ui/frmWait2.h"
 #include "mainwindow/ui/frmAbout.h"
 #include "mainwindow/ui/frmResult.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "core/AppContext.h"
 #include "mainwindow/MainState.h"
@@ -214,7 +214,7 @@ void tst_frmMain::connectionLost()
     registerLists();
     AppContext::current().database.CheckmConn = [] { return false; };
     frmMain w;
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     QCOMPARE(m_boxes->requests().size(), 1);
     const Dialogs::Request r = m_boxes->requests().first();
     QCOMPARE(r.text, QString("Database connection is lost"));
@@ -226,7 +226,7 @@ void tst_frmMain::connectionLost()
     // Home needs no connection.
     m_boxes->clear();
     w.PrevTabNumber = 0;
-    w.ChangeTab(303);
+    w.ChangeTab(ListKind::Home);
     QVERIFY(m_boxes->requests().isEmpty());
     QVERIFY(w.Picture5->isVisibleTo(&w));
 }
@@ -235,14 +235,14 @@ void tst_frmMain::panelsCreatedOnce()
 {
     registerLists();
     frmMain w;
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     QCOMPARE(w.statusText(), QString("Invoice List"));
     QVERIFY(w.windowTitle().startsWith("Invoices - "));
     QCOMPARE(m_created.value("Invoice")->regim, QString("Invoice"));
     FakePanel *invoices = m_created.value("Invoice");
     QVERIFY(w.action("mnuListMenu")->isVisible());
-    w.ChangeTab(10);
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Items);
+    w.ChangeTab(ListKind::Invoices);
     QCOMPARE(w.panel(8), invoices);
     QCOMPARE(w.statusText(), QString());  // shown only when the list is created
     // The per-list menu runs the panel's own command.
@@ -250,7 +250,7 @@ void tst_frmMain::panelsCreatedOnce()
     QCOMPARE(invoices->calls, QStringList{"cmdEdit_Click"});
     // The same kind again does nothing, not even a connection check.
     const int checks = m_checks;
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     QCOMPARE(m_checks, checks);
 }
 
@@ -282,7 +282,7 @@ void tst_frmMain::createNewRefresh()
     registerLists();
     m_needSave = saved;
     frmMain w;
-    w.ChangeTab(shown);
+    w.ChangeTab(ListKind::Kind(shown));
     auto *panel = qobject_cast<FakePanel *>(w.panel(shown));
     QVERIFY(panel);
     w.runCommand(command);
@@ -297,7 +297,7 @@ void tst_frmMain::functionKeys()
 {
     registerLists();
     frmMain w;
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     auto *invoices = qobject_cast<FakePanel *>(w.panel(8));
     w.functionKey(Qt::Key_F12);
     QCOMPARE(m_opened.size(), 1);
@@ -311,8 +311,8 @@ void tst_frmMain::functionKeys()
     w.functionKey(Qt::Key_F3);
     QCOMPARE(invoices->calls, (QStringList{"cmdNew_Click", "cmdBatchPrint_Click"}));
     // After the payment terms list, "Print Invoice" stays hidden on the invoices: F3 does nothing.
-    w.ChangeTab(12);
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::PaymentTerms);
+    w.ChangeTab(ListKind::Invoices);
     w.functionKey(Qt::Key_F3);
     QCOMPARE(invoices->calls.size(), 2);
 }
@@ -321,7 +321,7 @@ void tst_frmMain::hiddenButtonBlocksCommand()
 {
     registerLists();
     frmMain w;
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     w.setCommandVisible("cmdnewInvoice", false);
     w.functionKey(Qt::Key_F12);
     w.runCommand("mnuNewInvoice");
@@ -421,12 +421,12 @@ void tst_frmMain::tabStrip()
     QCOMPARE(w.PrevTabNumber, 8);
     QCOMPARE(modINI::ReadIniValue(ini, "InventoryMain", "Action", ""), QString("7"));
     // A Home panel area opens its list through its menu item.
-    w.ChangeTab(303);
+    w.ChangeTab(ListKind::Home);
     QTest::mouseClick(w.findChild<QLabel *>("lblCustomer"), Qt::LeftButton);
     QCOMPARE(w.PrevTabNumber, 6);
     QVERIFY(w.List1[1]->isVisibleTo(&w));
     // ... but not when the login hid that menu item.
-    w.ChangeTab(303);
+    w.ChangeTab(ListKind::Home);
     w.setCommandVisible("mnuListInvoices", false);
     QTest::mouseClick(w.findChild<QLabel *>("lblInvoice"), Qt::LeftButton);
     QCOMPARE(w.PrevTabNumber, 303);

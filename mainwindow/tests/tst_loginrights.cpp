@@ -2,7 +2,7 @@
 #include "core/Session.h"
 #include "database/ui/frmLogin.h"
 #include "database/login/Login.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
@@ -265,12 +265,12 @@ void tst_LoginRights::noRightsRefusesCommands()
     QCOMPARE(m_opened, QStringList());
     const int before = w.PrevTabNumber;
     w.runCommand("mnuListInvoices");
-    w.ChangeTab(8);
+    w.ChangeTab(ListKind::Invoices);
     QCOMPARE(w.PrevTabNumber, before);
     w.runCommand("cmdNewProduct");
     w.runCommand("cmdNewVendor");
     QCOMPARE(m_opened, QStringList({"ProduDet/Product", "CustDet/Vendor"}));
-    w.ChangeTab(12);
+    w.ChangeTab(ListKind::PaymentTerms);
     QCOMPARE(w.PrevTabNumber, 12);
 }
 

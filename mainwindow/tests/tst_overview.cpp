@@ -3,7 +3,7 @@
 #include "core/TextRoutines.h"
 #include "core/Module1.h"
 #include "items/tests/ViewsFixture.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/Overview.h"
 #include "mainwindow/ui/OverviewPanel.h"
 #include "testsupport/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "core/AppContext.h"

@@ -11,7 +11,7 @@
 #include "database/ui/frmLoginSQL.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "items/OrderAllocation.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmResult.h"
 #include "mainwindow/ui/frmMain.h"

@@ -4,7 +4,7 @@
 #include "core/Session.h"
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/ui/frmMainOptions.h"

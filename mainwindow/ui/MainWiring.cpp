@@ -4,7 +4,7 @@
 #include "database/DatabaseSettings.h"
 #include "database/ui/frmLoginSQL.h"
 #include "database/upgrade/SchemaUpgrade.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/ui/DatabaseAdminCommands.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/FormsFont.h"

@@ -1,9 +1,10 @@
 #include "mainwindow/ui/OverviewPanel.h"
+#include "mainwindow/ui/MainListKinds.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Twips.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
@@ -339,6 +340,7 @@ void OverviewPanel::place()
 
 void registerOverviewPanel(CommandRegistry &registry, AppContext &context)
 {
+    registerMainListKinds(registry);
     // The main window releases the dashboard's recordsets when it unloads.
     context.shell.releaseRecordsets = [] {
         if (OverviewPanel *p = thePanel())

@@ -6,7 +6,7 @@
 #include "core/ui/HelpFile.h"
 #include "core/Startup.h"
 #include "mainwindow/ui/frmAbout.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "mainwindow/CreateNew.h"
 #include "mainwindow/LoginEffects.h"
 #include "core/AppContext.h"
@@ -49,33 +49,23 @@ const QString inventoryMain = QStringLiteral("InventoryMain");
 
 constexpr const char *supportAddress = "support@tarvik.example";
 
-// Kinds of the "&Actions" and "&Lists" menu items.
-struct NavItem { const char *name; const char *caption; int list; int kind; };
-const NavItem actionItems[] = {
-    {"mnuListPOrders", "&Purchase Order", 0, K::PurchaseOrders}, {"mnuListReceiving", "&Receiving", 0, K::Receiving},
-    {"mnuListPayVendors", "Payments to &Vendors", 0, K::VendorPayments}, {"mnuListEstimates", "&Estimates", 0, K::Estimates},
-    {"mnuListSalesOrders", "&Sales Orders", 0, K::SalesOrders}, {"mnuListInvoices", "&Invoices", 0, K::Invoices},
-    {"mnuListCustPayments", "&Customer Payments", 0, K::CustomerPayments}, {"mnuListSalesReceipts", "Sales Receipts", 0, K::SalesReceipts},
-    {"mnuRMA", "RMA tickets", 0, K::CustomerRMA}, {"mnuListWorkOrders", "&Work Orders", 0, K::WorkOrders},
-    {"mnuListTransfers", "Trans&fers", 0, K::Transfers}, {"mnuListAdjusting", "&Adjusting Inventory", 0, K::Adjustments},
-    {"mnuListReports", "Repor&ts", 0, K::Reports},
-};
-const NavItem listItems[] = {
-    {"mnuListCompany", "&Company Location", 1, K::CompanyLocations}, {"mnuListProduct", "It&ems", 1, K::Items},
-    {"mnuListVendor", "&Vendors", 1, K::Vendors}, {"mnuListVendorTypes", "Vendor Types", 1, K::VendorTypes},
-    {"mnuListCustomer", "&Customers", 1, K::Customers}, {"mnuListCustomerTypes", "Customer Types", 1, K::CustomerTypes},
-    {"mnuListJobTypes", "Job Types", 1, K::JobTypes}, {"mnuListPaymentTerms", "Payment Terms", 1, K::PaymentTerms},
-    {"mnuListPaymentMethods", "Payment Methods", 1, K::PaymentMethods}, {"mnuListCustomerMessages", "Customer Messages", 1, K::CustomerMessages},
-    {"mnuListTaxCodes", "Tax Code list", 1, K::TaxCodes}, {"mnuListShipVia", "Ship Via list", 1, K::ShipVia},
-};
-const NavItem *navItem(const QString &name)
+// The kinds with an item in the "&Actions" (list 0) or "&Lists" (list 1) menu, in menu order.
+QList<const CommandRegistry::ListKindInfo *> menuKinds(int list)
 {
-    for (const NavItem &i : actionItems)
-        if (name == QLatin1String(i.name))
-            return &i;
-    for (const NavItem &i : listItems)
-        if (name == QLatin1String(i.name))
-            return &i;
+    QList<const CommandRegistry::ListKindInfo *> out;
+    for (const CommandRegistry::ListKindInfo *k : CommandRegistry::instance().listKinds())
+        if (k->list == list && !k->menuItem.isEmpty())
+            out.append(k);
+    std::stable_sort(out.begin(), out.end(), [](const auto *a, const auto *b) { return a->menuPosition < b->menuPosition; });
+    return out;
+}
+
+// The kind whose "&Actions" or "&Lists" item this is; nullptr for none.
+const CommandRegistry::ListKindInfo *navItem(const QString &name)
+{
+    for (const CommandRegistry::ListKindInfo *k : CommandRegistry::instance().listKinds())
+        if (!k->menuItem.isEmpty() && k->menuItem == name)
+            return k;
     return nullptr;
 }
 
@@ -89,13 +79,14 @@ const QHash<QString, QString> &keyTexts()
     return t;
 }
 
-bool panelAvailable(int kind)
+bool panelAvailable(ListKind::Kind kind)
 {
-    const Navigation::Kind k = Navigation::kind(kind);
-    if (k.panel == Navigation::PanelKind::Home)
+    const CommandRegistry::ListKindInfo *k = CommandRegistry::instance().listKind(kind);
+    if (!k)
+        return false;
+    if (k->host == CommandRegistry::Host::Home)
         return true;
-    const QString window = Navigation::panelWindow(k.panel);
-    return !window.isEmpty() && CommandRegistry::instance().hasPanel(window);
+    return !k->window.isEmpty() && CommandRegistry::instance().hasPanel(k->window);
 }
 
 int px(int twips) { return twips / MainState::TwipsPerPixel; }
@@ -324,11 +315,11 @@ void frmMain::buildMenus()
     addItem(file, "mnuExit", "E&xit");
 
     QMenu *actions = addMenu(nullptr, "mnuActions", "&Actions");
-    for (const NavItem &i : actionItems)
-        addItem(actions, i.name, i.caption);
+    for (const CommandRegistry::ListKindInfo *k : menuKinds(0))
+        addItem(actions, k->menuItem, k->menuCaption);
     QMenu *lists = addMenu(nullptr, "mnuLists", "&Lists");
-    for (const NavItem &i : listItems)
-        addItem(lists, i.name, i.caption);
+    for (const CommandRegistry::ListKindInfo *k : menuKinds(1))
+        addItem(lists, k->menuItem, k->menuCaption);
     addItem(lists, "mnuTemplates", "Templates");
 
     QMenu *newMenu = addMenu(nullptr, "mnuNew", "&New");
@@ -406,15 +397,12 @@ void frmMain::buildCreateNew(QWidget *strip)
     f.setBold(true);
     label->setFont(f);
     layout->addWidget(label);
-    const QList<QPair<const char *, const char *>> buttons = {
-        {"cmdnewInvoice", "Invoice, F12"}, {"cmdNewOrder", "Sales Order, F11"}, {"cmdSaleReceipt", "&Sales Receipt"},
-        {"cmdNewPorder", "Purchase Order, F9"}, {"cmdnewReceive", "Receiving, F6"},
-        {"cmdNewManufacture", "&Work Order"}, {"cmdNewPayment", "Customer Pay&ment"}, {"cmdPOS", "Point o&f Sale"},
-        {"cmdNewProduct", "&Item"}, {"cmdNewVendor", "&Vendor"}, {"cmdNewCustomer", "C&ustomer"},
-    };
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.second), strip);
-        const QString name = QString::fromUtf8(b.first);
+    // One button for each Create New command the folders registered with a button.
+    for (const CreateNew::Command &c : CreateNew::commands()) {
+        if (c.button.isEmpty())
+            continue;
+        auto *button = new QPushButton(c.caption, strip);
+        const QString name = c.button;
         button->setObjectName(name);
         button->setFocusPolicy(Qt::NoFocus);
         m_buttons.insert(name, button);
@@ -566,10 +554,9 @@ void frmMain::fillNavigation()
         }
     }
     if (hasFile) {
-        for (const Navigation::ButtonCaption &c : Navigation::createNewCaptionKeys())
-            if (QPushButton *b = m_buttons.value(QString::fromUtf8(c.button)))
-                b->setText(modINI::ReadIniValue(captionFile, QStringLiteral("MainForm"), QString::fromUtf8(c.key),
-                                                QString::fromUtf8(c.defaultCaption)));
+        for (const CreateNew::Command &c : CreateNew::commands())
+            if (QPushButton *b = c.captionKey.isEmpty() ? nullptr : m_buttons.value(c.button))
+                b->setText(modINI::ReadIniValue(captionFile, QStringLiteral("MainForm"), c.captionKey, c.fileCaption));
     }
 }
 
@@ -607,14 +594,14 @@ void frmMain::DrawTabStrip(int selected)
     Tabbed->update();
 }
 
-QWidget *frmMain::createPanel(const QString &window, const Navigation::Kind &kind, QWidget *parent, const QSize &size)
+QWidget *frmMain::createPanel(const CommandRegistry::ListKindInfo &kind, QWidget *parent, const QSize &size)
 {
-    const auto factory = CommandRegistry::instance().panel(window);
+    const auto factory = CommandRegistry::instance().panel(kind.window);
     if (!factory)
         return nullptr;
     CommandRegistry::PanelRequest request;
-    request.window = window;
-    request.regim = kind.mode;
+    request.window = kind.window;
+    request.regim = kind.regim;
     request.setCustomer = kind.customerMinus1;
     request.noBorder = kind.noBorder;
     request.size = size;
@@ -640,7 +627,7 @@ void frmMain::showDisconnected()
     Picture3->setPalette(p);
 }
 
-void frmMain::ChangeTab(int kind)
+void frmMain::ChangeTab(ListKind::Kind kind)
 {
     if (kind == PrevTabNumber || !CommandRegistry::kindPermitted(kind))
         return;
@@ -670,19 +657,17 @@ void frmMain::ChangeTab(int kind)
         Picture2->show();
         services.shell.resetFilter();
         const QString suffix = Navigation::captionSuffix();
-        const Navigation::Kind k = Navigation::kind(kind);
+        const CommandRegistry::ListKindInfo *k = CommandRegistry::instance().listKind(kind);
         const QSize panelSize(Picture2->width(), Picture2->height() - px(30));
-        switch (k.panel) {
-        case Navigation::PanelKind::DocumentList:
-        case Navigation::PanelKind::MasterList:
-        case Navigation::PanelKind::ReportWizard: {
+        switch (k ? k->host : CommandRegistry::Host::Home) {
+        case CommandRegistry::Host::List: {
             QPointer<QWidget> &ref = m_panels[kind];
             const bool created = !ref;
             if (!ref)
-                ref = createPanel(Navigation::panelWindow(k.panel), k, Picture2, panelSize);
+                ref = createPanel(*k, Picture2, panelSize);
             if (ref) {
-                setStatusText(k.statusFirstOnly && !created ? QString() : k.status);
-                setWindowTitle(k.captionPrefix + suffix);
+                setStatusText(k->statusFirstOnly && !created ? QString() : k->status);
+                setWindowTitle(k->titlePrefix + suffix);
                 hideOtherPanels(ref);
                 ref->show();
                 ref->raise();
@@ -690,14 +675,14 @@ void frmMain::ChangeTab(int kind)
             }
             break;
         }
-        case Navigation::PanelKind::CompanyEditor:
+        case CommandRegistry::Host::Editor:
             // Created anew at every visit.
-            if (CommandRegistry::instance().hasPanel(Navigation::panelWindow(k.panel))) {
+            if (CommandRegistry::instance().hasPanel(k->window)) {
                 if (m_panels.value(kind))
                     m_panels.value(kind)->deleteLater();
-                m_panels[kind] = createPanel(Navigation::panelWindow(k.panel), k, Picture2, panelSize);
+                m_panels[kind] = createPanel(*k, Picture2, panelSize);
                 if (QWidget *w = m_panels.value(kind)) {
-                    setStatusText(k.status);
+                    setStatusText(k->status);
                     setWindowTitle(suffix + QStringLiteral(": Company"));
                     hideOtherPanels(w);
                     w->show();
@@ -705,14 +690,14 @@ void frmMain::ChangeTab(int kind)
                 }
             }
             break;
-        case Navigation::PanelKind::Overview:
+        case CommandRegistry::Host::Overview:
             Picture4->setGeometry(Picture2->geometry());
             Picture4->show();
             Picture4->raise();
-            setStatusText(k.status);
-            setWindowTitle(k.captionPrefix + suffix);
+            setStatusText(k->status);
+            setWindowTitle(k->titlePrefix + suffix);
             if (!m_overviewContent) {
-                m_overviewContent = createPanel(Navigation::panelWindow(k.panel), k, Picture4, Picture4->size());
+                m_overviewContent = createPanel(*k, Picture4, Picture4->size());
                 if (m_overviewContent) {
                     auto *l = new QVBoxLayout(Picture4);
                     l->setContentsMargins(0, 0, 0, 0);
@@ -722,12 +707,12 @@ void frmMain::ChangeTab(int kind)
             if (m_overviewContent)
                 callPanel(m_overviewContent, QStringLiteral("ShowOverview"));
             break;
-        case Navigation::PanelKind::Home:
-            setStatusText(k.status);
-            setWindowTitle(k.captionPrefix + suffix);
-            showHome();
-            break;
-        default:
+        case CommandRegistry::Host::Home:
+            if (k) {
+                setStatusText(k->status);
+                setWindowTitle(k->titlePrefix + suffix);
+                showHome();
+            }
             break;
         }
     }
@@ -774,7 +759,7 @@ void frmMain::List1_Click(int index)
 {
     QListWidget *list = List1[index];
     QListWidgetItem *item = list->currentItem();
-    const int kind = item ? item->data(Qt::UserRole).toInt() : 0;
+    const auto kind = ListKind::Kind(item ? item->data(Qt::UserRole).toInt() : 0);
     Label5->setText(item ? item->text() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ChangeTab(kind);
@@ -810,13 +795,14 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
         for (int list = 0; list < 2; ++list)
             setNavigationEntries(list, LoginEffects::userEntries(list, rights, isVisible, file));
     }
-    m_menu.SetMenusForList(PrevTabNumber, rights);
+    m_menu.SetMenusForList(ListKind::Kind(PrevTabNumber), rights);
     syncMenus();
     // A list the new login may not see gives way to Home (a switch under way
     // checks this itself once its connection check, which ran the login, ends).
-    if (!m_inChangeTab && PrevTabNumber != 0 && !CommandRegistry::kindPermitted(PrevTabNumber)) {
+    if (!m_inChangeTab && PrevTabNumber != 0 && !CommandRegistry::kindPermitted(ListKind::Kind(PrevTabNumber))) {
         ChangeTab(ListKind::Home);
-        Label5->setText(Navigation::kind(ListKind::Home).status);
+        const CommandRegistry::ListKindInfo *home = CommandRegistry::instance().listKind(ListKind::Home);
+        Label5->setText(home ? home->status : QString());
         QPalette p = Picture3->palette();
         p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
         Picture3->setPalette(p);
@@ -909,7 +895,7 @@ void frmMain::cmdExit_Click()
     close();
 }
 
-void frmMain::SetMenusForList(int kind)
+void frmMain::SetMenusForList(ListKind::Kind kind)
 {
     for (QPushButton *b : Frame1->findChildren<QPushButton *>())
         b->setPalette(QPalette());
@@ -959,7 +945,7 @@ void frmMain::refreshEnabled()
     for (QListWidget *list : List1)
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem *item = list->item(i);
-            const bool on = panelAvailable(item->data(Qt::UserRole).toInt());
+            const bool on = panelAvailable(ListKind::Kind(item->data(Qt::UserRole).toInt()));
             item->setFlags(on ? (item->flags() | Qt::ItemIsEnabled) : (item->flags() & ~Qt::ItemIsEnabled));
         }
 }
@@ -1003,7 +989,7 @@ bool frmMain::panelCommandAvailable(const QString &item) const
     // Menus that hold items are available while a list is shown.
     if (m_menus.contains(item))
         return true;
-    const QString command = MenuState::panelCommand(item, PrevTabNumber);
+    const QString command = MenuState::panelCommand(item, ListKind::Kind(PrevTabNumber));
     if (command.isEmpty())
         return false;
     const QMetaObject *meta = p->metaObject();
@@ -1022,7 +1008,7 @@ void frmMain::runPanelCommand(const QString &item)
 {
     if (!panelCommandAvailable(item))
         return;
-    const QString command = MenuState::panelCommand(item, PrevTabNumber);
+    const QString command = MenuState::panelCommand(item, ListKind::Kind(PrevTabNumber));
     QWidget *p = m_panels.value(PrevTabNumber);
     if (command.isEmpty() || !p)
         return;
@@ -1037,7 +1023,7 @@ bool frmMain::homeAreaAvailable(const QString &command) const
 
 void frmMain::homeArea(const QString &menuItem)
 {
-    const NavItem *n = navItem(menuItem);
+    const CommandRegistry::ListKindInfo *n = navItem(menuItem);
     if (!n || !homeAreaAvailable(menuItem))
         return;
     runCommand(menuItem);
@@ -1090,18 +1076,14 @@ void frmMain::bindCommands()
     for (const CreateNew::Command &c : CreateNew::commands())
         for (const QString &n : c.names)
             bind(n, [this, n] { CreateNew::run(n, createNewContext()); },
-                 [editor = c.editor] { return CommandRegistry::instance().hasEditor(editor); });
-    bind(QStringLiteral("cmdPOS"), [this] { CreateNew::runPOS(createNewContext()); }, provided(QStringLiteral("frmPOS")));
+                 c.command.isEmpty() ? std::function<bool()>([editor = c.editor] { return CommandRegistry::instance().hasEditor(editor); })
+                                     : std::function<bool()>(provided(c.command)));
 
     // "&Actions" and "&Lists": select the list's entry.
-    auto bindNavigation = [&](const NavItem &i) {
-        bind(QString::fromUtf8(i.name), [this, list = i.list, kind = i.kind] { selectListByKind(list, kind); },
-             [kind = i.kind] { return panelAvailable(kind); });
-    };
-    for (const NavItem &i : actionItems)
-        bindNavigation(i);
-    for (const NavItem &i : listItems)
-        bindNavigation(i);
+    for (int list = 0; list < 2; ++list)
+        for (const CommandRegistry::ListKindInfo *k : menuKinds(list))
+            bind(k->menuItem, [this, list, kind = k->kind] { selectListByKind(list, kind); },
+                 [kind = k->kind] { return panelAvailable(kind); });
     bind(QStringLiteral("mnuTemplates"),
          [runProvider] {
              if (AppContext::current().database.OpenConnection())

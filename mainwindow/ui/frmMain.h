@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 
 #include "mainwindow/CreateNew.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/Navigation.h"
 
@@ -57,12 +57,12 @@ public:
     StatusLine *StatusBar1; // the shared status line control
     QFrame *Frame1;     // hidden row of buttons
 
-    void ChangeTab(int kind);
+    void ChangeTab(ListKind::Kind kind);
     void List1_Click(int index);
     // x and y in twips from the strip's top left corner.
     void Tabbed_MouseDown(int button, int shift, int x, int y);
     void DrawTabStrip(int selected);
-    void SetMenusForList(int kind);
+    void SetMenusForList(ListKind::Kind kind);
     void cmdMainForm_Click();
     void cmdExit_Click();
 
@@ -126,7 +126,7 @@ private:
     CreateNew::Context createNewContext();
     // Creates the panel a window of another subsystem provides, as a child
     // of parent and of the given size; null when nothing provides it.
-    QWidget *createPanel(const QString &window, const Navigation::Kind &kind, QWidget *parent, const QSize &size);
+    QWidget *createPanel(const CommandRegistry::ListKindInfo &kind, QWidget *parent, const QSize &size);
     void showDisconnected();
     void selectShownEntry();
     bool homeAreaAvailable(const QString &command) const;

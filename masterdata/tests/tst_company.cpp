@@ -1,7 +1,7 @@
 #include "core/AppState.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "masterdata/CompanyOptions.h"
 #include "masterdata/ui/Company.h"

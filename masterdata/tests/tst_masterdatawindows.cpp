@@ -1,4 +1,4 @@
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"

@@ -5,7 +5,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterLabels.h"
 #include "masterdata/ui/CustDet.h"

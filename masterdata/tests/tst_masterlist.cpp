@@ -4,7 +4,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterList.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"

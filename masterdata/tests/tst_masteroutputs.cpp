@@ -7,7 +7,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"

@@ -9,7 +9,7 @@
 #include "items/PriceRecalculation.h"
 #include "items/ui/BulkItemWindows.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/MailProgram.h"

@@ -12,7 +12,7 @@
 #include "core/ui/ListFillers.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "database/RecordsetModel.h"
 

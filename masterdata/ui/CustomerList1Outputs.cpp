@@ -6,7 +6,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "core/AppContext.h"
 #include "masterdata/MasterReports.h"

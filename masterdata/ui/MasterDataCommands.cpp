@@ -1,8 +1,9 @@
 #include "masterdata/ui/MasterDataCommands.h"
+#include "masterdata/ui/MasterDataListKinds.h"
 #include "masterdata/ui/CustomerList1.h"
 
 #include "core/ui/ListFillers.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "items/ui/ItemsCommands.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustDet.h"
@@ -67,6 +68,7 @@ Module1::AddNewOutcome addNewParty(const Module1::AddNewRequest &request, const 
 
 void registerMasterDataCommands(CommandRegistry &registry, AppContext &context)
 {
+    registerMasterDataListKinds(registry);
     using namespace MasterDataUi;
     registry.registerEditor<CustDetRequest>([](const CustDetRequest &r) {
         const QString regim = r.pbRegim.isEmpty() ? QStringLiteral("Customer") : r.pbRegim;

@@ -1,7 +1,7 @@
 #include "testsupport/EditorRecorder.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/DocumentPayments.h"
 #include "payments/ui/PaymentInv.h"
 #include "testsupport/SharedConnectionFixture.h"

@@ -9,7 +9,7 @@
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/MailCommands.h"
 #include "mail/ui/SMTPmail.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/tests/PaymentFixture.h"
 #include "payments/ui/Payment.h"
 #include "payments/ui/PaymentInv.h"

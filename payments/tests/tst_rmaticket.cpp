@@ -3,7 +3,7 @@
 // on both engines.
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/RmaTicket.h"
 #include "payments/ui/CustomerRMA.h"
 #include "testsupport/EditorRecorder.h"

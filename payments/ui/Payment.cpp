@@ -10,7 +10,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/PaymentSave.h"
 #include "payments/ui/PaymentLineModel.h"
 #include "platform/Dialogs.h"

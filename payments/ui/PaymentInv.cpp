@@ -4,7 +4,7 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "core/ui/FontSettings.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "platform/Dialogs.h"
 

@@ -7,7 +7,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/ui/PaymentLineModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"

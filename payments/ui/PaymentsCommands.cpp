@@ -1,13 +1,15 @@
 #include "payments/ui/PaymentsCommands.h"
+#include "payments/ui/PaymentsListKinds.h"
 
 #include "masterdata/ui/MasterDataCommands.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "payments/ui/Payment.h"
 #include "payments/ui/CustomerRMA.h"
 #include "lists/ui/InvoiceList.h"
 
 void registerPaymentsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPaymentsListKinds(registry);
     // The return ticket: the main window's new ticket and the ticket list's
     // New, Edit and double-click. The documents made from a ticket open
     // through the same registry.

@@ -8,7 +8,7 @@
 #include "core/ui/FindPrompt.h"
 #include "database/ui/frmLogin.h"
 #include "encoders/tests/PdfTestTools.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

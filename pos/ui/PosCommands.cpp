@@ -1,9 +1,10 @@
 #include "pos/ui/PosCommands.h"
+#include "pos/ui/PosListKinds.h"
 
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
-#include "mainwindow/ListKind.h"
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 #include "pos/ui/frmPOS.h"
@@ -25,6 +26,7 @@ bool mayRingUp(const QString &title)
 
 void registerPosCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPosListKinds(registry);
     Sound::setBeeper([] { QApplication::beep(); });
 
     CommandRegistry::Command pos;

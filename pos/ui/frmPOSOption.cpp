@@ -8,7 +8,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "lists/ui/Filter.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "pos/PosReceipt.h"

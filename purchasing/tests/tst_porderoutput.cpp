@@ -10,7 +10,7 @@
 #include "mail/MailDispatch.h"
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/SMTPmail.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"

@@ -7,7 +7,7 @@
 #include "mail/ui/MailCommands.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"

@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "purchasing/tests/ReceiverFixture.h"

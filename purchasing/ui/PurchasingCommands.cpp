@@ -1,6 +1,7 @@
 #include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/PurchasingListKinds.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/frmAdjust.h"
@@ -9,6 +10,7 @@
 
 void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
 {
+    registerPurchasingListKinds(registry);
     // The purchase order editor: Create New "Purchase Order" (F9 of the
     // Create New bar), the lists' New and open commands, the dashboard's
     // "Create PO" with its reorder rows and the item list's "New PO" with

@@ -1,6 +1,6 @@
 #include "rendering/ui/LabelCommands.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "rendering/LabelSheet.h"
 #include "rendering/ui/frmPreviewNew.h"

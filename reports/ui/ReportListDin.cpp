@@ -4,7 +4,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "core/AppState.h"

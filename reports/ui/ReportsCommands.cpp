@@ -1,12 +1,14 @@
 #include "reports/ui/ReportsCommands.h"
+#include "reports/ui/ReportsListKinds.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "reports/ui/ReportListDin.h"
 
 #include <QPalette>
 
 void registerReportsCommands(CommandRegistry &registry, AppContext &)
 {
+    registerReportsListKinds(registry);
     registry.registerPanel(QStringLiteral("ReportListDin"), [](const CommandRegistry::PanelRequest &request) -> QWidget * {
         auto *w = new ReportListDin(request.parent);
         if (request.background.isValid()) {

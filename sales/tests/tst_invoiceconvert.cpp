@@ -2,7 +2,7 @@
 // and receipt commands with their picker and question, F4 in the sales-order
 // box, the kinds that have no sales-order command, the built-in chooser, and
 // the exchange-file commands.
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"

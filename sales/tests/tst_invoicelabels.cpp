@@ -1,7 +1,7 @@
 // Product labels of the lines of a sales document, on both engines: which
 // lines each of the three commands hands to the label preview, in which
 // order and with which quantities, and that no line stays selected after.
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"

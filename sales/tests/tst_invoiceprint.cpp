@@ -3,7 +3,7 @@
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
 #include "encoders/tests/PdfTestTools.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

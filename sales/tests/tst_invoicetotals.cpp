@@ -3,7 +3,7 @@
 // stores the document.
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "workorders/ui/WorkOrderList.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"

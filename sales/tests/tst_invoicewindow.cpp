@@ -18,7 +18,7 @@
 #include "workorders/ui/dlgAuttoNotes.h"
 #include "workorders/ui/frmComments.h"
 #include "payments/ui/PaymentInv.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,7 @@
 // This program is its own worker: started with TRO_ROAD_CONN set, it drives
 // the road and prints what did not hold, one line each.
 #include "core/AppContext.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/Money.h"
 #include "core/Module1.h"
 #include "core/Session.h"

@@ -12,7 +12,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "core/Twips.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

@@ -1,6 +1,7 @@
 #include "sales/ui/SalesCommands.h"
+#include "sales/ui/SalesListKinds.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "sales/OneStepInvoice.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "sales/ui/Invoice.h"
@@ -11,6 +12,7 @@
 
 void registerSalesCommands(CommandRegistry &registry, AppContext &)
 {
+    registerSalesListKinds(registry);
     // The review of an invoice made from a sales order in one step: the new
     // invoice in its editor, then the work order made for it, when the work
     // order editor is there.

@@ -1,5 +1,5 @@
 #include "core/AppContext.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

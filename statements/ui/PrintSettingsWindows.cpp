@@ -1,7 +1,7 @@
 #include "statements/ui/PrintSettingsWindows.h"
 
 #include "core/ui/CommonDlg.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "core/AppContext.h"
 #include "core/EditorRequests.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"

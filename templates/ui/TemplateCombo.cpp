@@ -5,7 +5,7 @@
 
 #include "core/EditorRequests.h"
 #include "core/Twips.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "core/modFunctions.h"
 #include "core/ui/Module1Widgets.h"
 

@@ -5,7 +5,7 @@
 #include "templates/ui/frmNewProperties.h"
 
 #include "core/EditorRequests.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QApplication>
 #include <QGuiApplication>

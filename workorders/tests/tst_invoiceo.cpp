@@ -6,7 +6,7 @@
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"

@@ -1,4 +1,5 @@
 #include "workorders/ui/InvoiceO.h"
+#include "workorders/ui/WorkOrdersListKinds.h"
 
 #include "core/AppContext.h"
 #include "core/EditorRequests.h"
@@ -20,7 +21,7 @@
 #include "items/ui/ProductListN.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
@@ -1604,6 +1605,7 @@ void InvoiceO::closeEvent(QCloseEvent *event)
 
 void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
 {
+    registerWorkOrdersListKinds(registry);
     // The work order and transfer editor: the main window's new work order
     // and transfer, the lists' New, Edit and double-click, the sales editor's
     // related work orders. While it is shown it is the open work-order editor

@@ -10,7 +10,7 @@
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/Module1Widgets.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"

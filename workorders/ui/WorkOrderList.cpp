@@ -1,6 +1,6 @@
 #include "workorders/ui/WorkOrderList.h"
 
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

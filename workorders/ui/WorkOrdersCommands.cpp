@@ -2,7 +2,7 @@
 
 #include "core/EditorRequests.h"
 #include "core/ui/ListFillers.h"
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/TemplateList.h"
 #include "workorders/ui/dlgYesNo.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EditorRequests.h"
+#include "core/ListKind.h"
 #include "core/Session.h"
 
 #include <QHash>
@@ -17,6 +18,75 @@
 
 class AppContext;
 class QWidget;
+
+// The per-list menu of the main window as a list kind sets it when its list
+// is shown: which of the main window's per-list items show, their captions,
+// and the hidden-row button marked for the kind. The main window resets the
+// items before a kind sets them; an item a kind leaves alone keeps its state.
+class ListMenus
+{
+public:
+    ListMenus(QHash<QString, bool> &visible, QHash<QString, QString> &captions, QString &marked,
+              const Module1::UserRights &rights)
+        : m_visible(visible), m_captions(captions), m_marked(marked), m_rights(rights)
+    {
+    }
+
+    const Module1::UserRights &rights() const { return m_rights; }
+    bool importAllowed() const { return m_rights.importAllowed(); }
+    bool exportAllowed() const { return m_rights.exportAllowed(); }
+
+    void show(const char *item, bool visible = true) { m_visible.insert(QString::fromUtf8(item), visible); }
+    void caption(const char *item, const char *text) { m_captions.insert(QString::fromUtf8(item), QString::fromUtf8(text)); }
+    void mark(const char *button) { m_marked = QString::fromUtf8(button); }
+
+    // The list's own menu under the given caption.
+    void listMenu(const char *text) { caption("mnuListMenu", text); show("mnuListMenu"); }
+    // The accounting package's import and export, as the user's rights allow.
+    void accountingExchange()
+    {
+        if (importAllowed())
+            show("mnuImportQB");
+        if (exportAllowed())
+            show("mnuExportQB");
+    }
+    // The separator and the csv export and import, as the user's rights allow.
+    void csv()
+    {
+        show("mnuSep");
+        if (exportAllowed())
+            show("mnuExportCsv");
+        if (importAllowed())
+            show("mnuImportCsv");
+    }
+    // Labels in place of the printed document, and the XML export.
+    void labels()
+    {
+        show("mnuViewInvoice", false);
+        caption("mnuPrintInvoice", "Label");
+        show("mnuPrintInvoice");
+        show("mnuExportXML");
+    }
+    // A reference list (terms, types, methods): its menu, no data, print or view items.
+    void reference(const char *text)
+    {
+        listMenu(text);
+        for (const char *n : {"mnuCustomerData", "mnuViewInvoice", "mnuPrintInvoice", "mnuPrintList", "mnuPrintSetup"})
+            show(n, false);
+        show("mnuSep");
+    }
+    void printView(const char *print, const char *view)
+    {
+        caption("mnuPrintInvoice", print);
+        caption("mnuViewInvoice", view);
+    }
+
+private:
+    QHash<QString, bool> &m_visible;
+    QHash<QString, QString> &m_captions;
+    QString &m_marked;
+    const Module1::UserRights &m_rights;
+};
 
 // The one place where the main window finds the windows and commands of the
 // other subsystems. Each folder registers its own in
@@ -82,7 +152,91 @@ public:
         QString what;               // what it does, in a few words
     };
 
+    // A Create New command: a button of the main window's Create New strip
+    // and/or menu items that open an editor for a new record or document.
+    struct CreateNewEntry
+    {
+        QStringList names;        // the button (when there is one) and the menu items running it
+        QString button;           // the strip's button; empty: menu items only
+        bool gated = false;       // does nothing while the button is hidden
+        QString caption;          // the button's caption
+        QString captionKey;       // its key in section MainForm of the caption file; empty: fixed
+        QString fileCaption;      // the caption when the caption file lacks the key
+        int position = 0;         // order in the strip, smallest on top
+        QString editor;           // the editor opened for a new record
+        QString regim;
+        // Instead of an editor: a registered command, run without connecting first.
+        QString command;
+        QList<int> refreshKinds;  // lists refreshed after a save when shown
+        // The open-editor reference the editor is kept in while it shows; empty: none.
+        std::function<QPointer<QWidget> *()> reference;
+        bool emptyReferenceAfter = false;
+        bool manufacture = false;
+        bool vendorParty = false; // the party is a vendor (pbVendor), not a customer
+        bool textKey = false;     // the key is given as text ("-1")
+        bool ownerIsMain = false; // the main window owns the editor
+    };
+
+    // How the main window hosts a list kind's panel.
+    enum class Host {
+        Home,      // the main window's own home page
+        List,      // a panel in the client area, created once and kept
+        Overview,  // the overview page over the client area
+        Editor,    // an editor panel in the client area, created anew at every visit
+    };
+
+    // A list kind as its folder registers it: its entry in the navigation,
+    // the panel that shows it, the right it needs, its per-list menu and the
+    // panel routines those menu items run, and its Create New commands.
+    struct ListKindInfo
+    {
+        ListKind::Kind kind = ListKind::None;
+        // ---- navigation
+        int list = -1;            // 0: "Actions", 1: "Lists", -1: not in the navigation
+        int position = 0;         // order in its list, smallest on top
+        QString caption;          // the fixed caption (administrator)
+        QString userCaption;      // the fixed caption for other users; empty: caption
+        QString captionKey;       // key in section MainForm of the caption file; empty: not in it
+        QString fileCaption;      // the caption when the file is used and lacks the key
+        bool subEntry = false;    // indented under the entry above when read from the file
+        bool forUsers = true;     // listed for users other than the administrator
+        QString userMenu;         // "Lists" entry for users: shown when this menu item shows
+        // ---- the main window's "&Actions" (list 0) or "&Lists" (list 1) menu
+        QString menuItem;         // the item's name; empty: no item
+        QString menuCaption;
+        int menuPosition = 0;     // order in the menu, smallest on top
+        // ---- panel
+        Host host = Host::List;
+        QString window;           // the registered panel ("InvoiceList1" …)
+        QString regim;            // the panel's mode
+        bool customerMinus1 = false;
+        bool noBorder = false;
+        QString status;           // status line when shown
+        bool statusFirstOnly = false;
+        QString titlePrefix;      // window caption before the program's name
+        QColor bar;               // caption bar colour; invalid: keeps the bar's colour
+        // ---- rights and menus
+        std::optional<Module1::Right::Id> right;
+        std::function<void(ListMenus &)> menus;
+        QHash<QString, QString> panelCommands; // per-list item -> routine of the panel
+        QList<CreateNewEntry> createNew;
+    };
+
     static CommandRegistry &instance();
+
+    // ---- list kinds ---------------------------------------------------------
+    // Registers a list kind (a later registration of the kind replaces it) and
+    // its Create New commands.
+    void registerListKind(ListKindInfo info);
+    void withdrawListKind(ListKind::Kind kind);
+    // The registration of a kind; nullptr when none.
+    const ListKindInfo *listKind(int kind) const;
+    // The registered kinds in navigation order.
+    QList<const ListKindInfo *> listKinds() const;
+    // A Create New command without a list kind of its own.
+    void registerCreateNew(CreateNewEntry entry);
+    // Every Create New command, by position.
+    QList<CreateNewEntry> createNewEntries() const;
 
     // ---- editors -----------------------------------------------------------
     // Registers the opener of an editor for its own request type; an empty
@@ -170,10 +324,10 @@ public:
     // a command runs, whatever reached it (button, menu, function key,
     // double-click).
     static std::optional<Module1::Right::Id> rightOf(const QString &name);
-    static std::optional<Module1::Right::Id> rightOfKind(int kind);
+    static std::optional<Module1::Right::Id> rightOfKind(ListKind::Kind kind);
     // True when the user logged in may run the command or open the list kind.
     static bool permitted(const QString &name);
-    static bool kindPermitted(int kind);
+    static bool kindPermitted(ListKind::Kind kind);
 
     // ---- the command table of the main window's controls ----------------
     struct Binding
@@ -212,4 +366,6 @@ private:
     QHash<QString, Editor> m_editors;
     QHash<QString, PanelFactory> m_panels;
     QHash<QString, Command> m_commands;
+    QHash<int, ListKindInfo> m_kinds;
+    QList<CreateNewEntry> m_createNew;
 };

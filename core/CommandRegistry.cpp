@@ -1,9 +1,10 @@
-#include "mainwindow/CommandRegistry.h"
+#include "core/CommandRegistry.h"
 
 #include "core/Session.h"
-#include "mainwindow/ListKind.h"
+#include "core/ListKind.h"
 
-using K = ListKind::Kind;
+#include <algorithm>
+
 namespace R = Module1::Right;
 
 CommandRegistry &CommandRegistry::instance()
@@ -70,6 +71,60 @@ bool CommandRegistry::run(const QString &control) const
     return true;
 }
 
+void CommandRegistry::registerListKind(ListKindInfo info)
+{
+    withdrawListKind(info.kind);
+    for (const CreateNewEntry &e : info.createNew)
+        registerCreateNew(e);
+    m_kinds.insert(info.kind, std::move(info));
+}
+
+void CommandRegistry::withdrawListKind(ListKind::Kind kind)
+{
+    const auto it = m_kinds.constFind(kind);
+    if (it == m_kinds.constEnd())
+        return;
+    for (const CreateNewEntry &e : it->createNew)
+        m_createNew.removeIf([&e](const CreateNewEntry &c) { return c.names == e.names; });
+    m_kinds.remove(kind);
+}
+
+const CommandRegistry::ListKindInfo *CommandRegistry::listKind(int kind) const
+{
+    const auto it = m_kinds.constFind(kind);
+    return it == m_kinds.constEnd() ? nullptr : &*it;
+}
+
+QList<const CommandRegistry::ListKindInfo *> CommandRegistry::listKinds() const
+{
+    QList<const ListKindInfo *> out;
+    for (const ListKindInfo &k : m_kinds)
+        out.append(&k);
+    std::sort(out.begin(), out.end(), [](const ListKindInfo *a, const ListKindInfo *b) {
+        if (a->list != b->list)
+            return a->list < b->list;
+        if (a->position != b->position)
+            return a->position < b->position;
+        return a->kind < b->kind;
+    });
+    return out;
+}
+
+void CommandRegistry::registerCreateNew(CreateNewEntry entry)
+{
+    // A later registration of the same names replaces the earlier one.
+    m_createNew.removeIf([&entry](const CreateNewEntry &c) { return c.names == entry.names; });
+    m_createNew.append(std::move(entry));
+}
+
+QList<CommandRegistry::CreateNewEntry> CommandRegistry::createNewEntries() const
+{
+    QList<CreateNewEntry> out = m_createNew;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CreateNewEntry &a, const CreateNewEntry &b) { return a.position < b.position; });
+    return out;
+}
+
 std::optional<Module1::Right::Id> CommandRegistry::rightOf(const QString &name)
 {
     // A registered command states its own right.
@@ -120,32 +175,10 @@ std::optional<Module1::Right::Id> CommandRegistry::rightOf(const QString &name)
     return *it;
 }
 
-std::optional<Module1::Right::Id> CommandRegistry::rightOfKind(int kind)
+std::optional<Module1::Right::Id> CommandRegistry::rightOfKind(ListKind::Kind kind)
 {
-    switch (kind) {
-    case K::PurchaseOrders: return R::POrderList;
-    case K::Receiving: return R::ReceiveList;
-    case K::VendorPayments: return R::PayList;
-    case K::Estimates: return R::EstimateList;
-    case K::SalesOrders: return R::OrderList;
-    case K::Invoices: return R::InvoiceList;
-    case K::CustomerPayments: return R::PaymentList;
-    case K::SalesReceipts: return R::SalesReceiptList;
-    case K::CustomerRMA: return R::RMAList;
-    case K::WorkOrders: return R::WorkOrderList;
-    case K::Transfers: return R::TransferList;
-    case K::Adjustments: return R::AdjustingList;
-    case K::Reports: return R::Report;
-    case K::Items: return R::ProductList;
-    case K::Vendors:
-    case K::VendorTypes: return R::VendorList;
-    case K::Customers:
-    case K::CustomerTypes:
-    case K::JobTypes: return R::CustomerList;
-    case K::CompanyLocations:
-    case K::CompanyEditor: return R::Company;
-    default: return std::nullopt;
-    }
+    const ListKindInfo *info = instance().listKind(kind);
+    return info ? info->right : std::nullopt;
 }
 
 bool CommandRegistry::permitted(const QString &name)
@@ -154,7 +187,7 @@ bool CommandRegistry::permitted(const QString &name)
     return !right || Module1::CurrentSession.rights.allowed(*right);
 }
 
-bool CommandRegistry::kindPermitted(int kind)
+bool CommandRegistry::kindPermitted(ListKind::Kind kind)
 {
     const auto right = rightOfKind(kind);
     return !right || Module1::CurrentSession.rights.allowed(*right);

@@ -1,0 +1,32 @@
+#include "testsupport/ListKinds.h"
+
+#include "accounting/ui/AccountingListKinds.h"
+#include "core/CommandRegistry.h"
+#include "items/ui/ItemsListKinds.h"
+#include "mainwindow/ui/MainListKinds.h"
+#include "masterdata/ui/MasterDataListKinds.h"
+#include "payments/ui/PaymentsListKinds.h"
+#include "pos/ui/PosListKinds.h"
+#include "purchasing/ui/PurchasingListKinds.h"
+#include "reports/ui/ReportsListKinds.h"
+#include "sales/ui/SalesListKinds.h"
+#include "workorders/ui/WorkOrdersListKinds.h"
+
+namespace TestSupport {
+
+void registerListKinds()
+{
+    CommandRegistry &registry = CommandRegistry::instance();
+    registerMainListKinds(registry);
+    registerItemsListKinds(registry);
+    registerMasterDataListKinds(registry);
+    registerSalesListKinds(registry);
+    registerPurchasingListKinds(registry);
+    registerPaymentsListKinds(registry);
+    registerWorkOrdersListKinds(registry);
+    registerPosListKinds(registry);
+    registerReportsListKinds(registry);
+    registerAccountingListKinds(registry);
+}
+
+}
