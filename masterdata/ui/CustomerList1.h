@@ -1,6 +1,5 @@
 #pragma once
 
-#include "lists/FilterConditions.h"
 #include "masterdata/MasterList.h"
 #include "rendering/ui/PreviewCommands.h"
 
@@ -8,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+struct FilterResult; // lists/FilterConditions.h: what the filter dialog hands back
 class QComboBox;
 class QLabel;
 class QLineEdit;
