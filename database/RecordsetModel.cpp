@@ -8,9 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QTimer>
 
-RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
+RecordsetModel::RecordsetModel(QObject *parent) : StreamedRowsModel(parent) {}
 
 void RecordsetModel::setRecordset(const ado::RecordsetPtr &rs)
 {
@@ -30,61 +29,6 @@ void RecordsetModel::reload()
     }
     endResetModel();
     scheduleFetch();
-}
-
-void RecordsetModel::scheduleFetch()
-{
-    if (m_fetchScheduled || !m_rs || !m_rs->isFetching())
-        return;
-    m_fetchScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fetchScheduled = false;
-        takeFetched(kFetchBatch);
-        scheduleFetch();
-    });
-}
-
-void RecordsetModel::takeFetched(qsizetype batch)
-{
-    if (!m_rs || m_rs->State() == 0)
-        return;
-    QString failure;
-    if (m_rs->isFetching()) {
-        try {
-            m_rs->fetchMore(batch);
-        } catch (const ado::Error &e) {
-            failure = e.description();
-        }
-    }
-    const int now = int(m_rs->fetchedCount());
-    if (now > m_rows) {
-        beginInsertRows({}, m_rows, now - 1);
-        m_rows = now;
-        endInsertRows();
-    } else if (now < m_rows) {
-        // Rows left the recordset (a deleted record) without a reload.
-        beginResetModel();
-        m_rows = now;
-        endResetModel();
-    }
-    if (!failure.isEmpty())
-        emit fetchFailed(failure);
-}
-
-void RecordsetModel::fetchAll()
-{
-    takeFetched(-1);
-}
-
-bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_rs && m_rs->State() != 0 && (m_rs->isFetching() || m_rs->fetchedCount() > m_rows);
-}
-
-void RecordsetModel::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid())
-        takeFetched(kFetchBatch);
 }
 
 QVariant RecordsetModel::value(int row, const QString &field) const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/ado/Recordset.h"
-
-#include <QAbstractTableModel>
+#include "database/StreamedRowsModel.h"
 #include <QList>
 #include <vector>
 
@@ -12,7 +10,7 @@
 // stand (in the recordset's order, without moving its cursor). A recordset
 // still reading its rows shows those read so far; the rest are read as the
 // view asks for them (fetchMore) and, a batch at a time, in the background.
-class RecordsetModel : public QAbstractTableModel
+class RecordsetModel : public StreamedRowsModel
 {
     Q_OBJECT
 public:
@@ -34,9 +32,6 @@ public:
     const QList<Column> &columns() const { return m_columns; }
     // Re-reads the rows (after the recordset was sorted or changed).
     void reload();
-    // Reads every row of the recordset (before a count, a search or a move
-    // to the last row, which need all of them).
-    void fetchAll();
     // The value of a field of a row.
     QVariant value(int row, const QString &field) const;
     QString fieldName(int column) const;
@@ -45,26 +40,10 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
-
-    // Rows read at a time in the background and when the view asks for more.
-    static constexpr int kFetchBatch = 2000;
-
 
     static QString formatValue(const QVariant &value, Format format);
 
-signals:
-    // Reading the rest of the rows failed; the rows read so far stay.
-    void fetchFailed(const QString &message);
-
 private:
-    void takeFetched(qsizetype batch);
-    void scheduleFetch();
-
-    ado::RecordsetPtr m_rs;
     QList<Column> m_columns;
     QStringList m_fields;
-    int m_rows = 0;
-    bool m_fetchScheduled = false;
 };

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QTimer>
 
-ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
+ListModel::ListModel(QObject *parent) : StreamedRowsModel(parent) {}
 
 void ListModel::setRecordset(const ado::RecordsetPtr &rs)
 {
@@ -20,61 +20,6 @@ void ListModel::setRecordset(const ado::RecordsetPtr &rs)
     }
     endResetModel();
     scheduleFetch();
-}
-
-void ListModel::scheduleFetch()
-{
-    if (m_fetchScheduled || !m_rs || !m_rs->isFetching())
-        return;
-    m_fetchScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fetchScheduled = false;
-        takeFetched(RecordsetModel::kFetchBatch);
-        scheduleFetch();
-    });
-}
-
-void ListModel::takeFetched(qsizetype batch)
-{
-    if (!m_rs || m_rs->State() == 0)
-        return;
-    QString failure;
-    if (m_rs->isFetching()) {
-        try {
-            m_rs->fetchMore(batch);
-        } catch (const ado::Error &e) {
-            failure = e.description();
-        }
-    }
-    const int now = int(m_rs->fetchedCount());
-    if (now > m_rows) {
-        beginInsertRows({}, m_rows, now - 1);
-        m_rows = now;
-        endInsertRows();
-    } else if (now < m_rows) {
-        // Rows left the recordset (a deleted record) without a new recordset.
-        beginResetModel();
-        m_rows = now;
-        endResetModel();
-    }
-    if (!failure.isEmpty())
-        emit fetchFailed(failure);
-}
-
-void ListModel::fetchAll()
-{
-    takeFetched(-1);
-}
-
-bool ListModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_rs && m_rs->State() != 0 && (m_rs->isFetching() || m_rs->fetchedCount() > m_rows);
-}
-
-void ListModel::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid())
-        takeFetched(RecordsetModel::kFetchBatch);
 }
 
 void ListModel::setColumns(const QList<Column> &columns)

@@ -13,7 +13,7 @@
 // documents is not copied once more. A recordset still reading its rows
 // shows those read so far; the rest are read as the view asks for them
 // (fetchMore) and, a batch at a time, in the background.
-class ListModel : public QAbstractTableModel
+class ListModel : public StreamedRowsModel
 {
     Q_OBJECT
 public:
@@ -27,33 +27,18 @@ public:
     const QList<Column> &columns() const { return m_columns; }
     QVariant value(int row, const QString &field) const;
     QString fieldName(int column) const { return m_fields.value(column); }
-    // Reads every row of the recordset (before a search, a move to the last
-    // row or a look for a key, which need all of them).
-    void fetchAll();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
     // Rows picked with Select, shown shaded; a new recordset clears them.
     void setMarked(const QList<int> &rows);
     bool isMarked(int row) const { return m_marked.contains(row); }
 
-signals:
-    // Reading the rest of the rows failed; the rows read so far stay.
-    void fetchFailed(const QString &message);
-
 private:
-    void takeFetched(qsizetype batch);
-    void scheduleFetch();
-
-    ado::RecordsetPtr m_rs;
     QList<Column> m_columns;
     QStringList m_fields;
-    int m_rows = 0;
     QList<int> m_marked;
-    bool m_fetchScheduled = false;
 };
