@@ -31,16 +31,18 @@ struct MasterRow
 };
 
 // The row linked to the ListID, else the row carrying the name, reading only
-// the columns the import uses. On a database file both searches run in one
-// statement (each on its own index, the lowest key of each); on a server
-// they stay two reads, whose plans the server keeps simple. The texts are
-// built once for each table.
+// the columns the import uses. Both searches run in one statement, each on
+// its own index, the lowest key of each coming first. On a server the rows
+// of both are read and sorted (a handful at most): with a limit the server
+// would rather walk the key's index in order, which is much slower, and one
+// round trip less per record is what a run of thousands waits for. The texts
+// are built once for each table.
 MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
                      const QString &name, const QString &more = QString())
 {
     struct Texts
     {
-        QString byListId, byName, both;
+        QString both, bothUnlimited;
     };
     static QHash<QString, Texts> texts;
     const QString id = table + u'.' + nameColumn + more;
@@ -48,20 +50,14 @@ MasterRow findMaster(const QString &table, const QString &keyColumn, const QStri
     if (it == texts.constEnd()) {
         const QString columns = QStringLiteral("%1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
         Texts t;
-        t.byListId = QStringLiteral("SELECT ") + columns + QStringLiteral("ListID=?");
-        t.byName = QStringLiteral("SELECT ") + columns + nameColumn + QStringLiteral("=?");
-        t.both = QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ") + columns
-            + nameColumn + QStringLiteral("=? ORDER BY 1, 2 LIMIT 1");
+        t.bothUnlimited = QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ")
+            + columns + nameColumn + QStringLiteral("=? ORDER BY 1, 2");
+        t.both = t.bothUnlimited + QStringLiteral(" LIMIT 1");
         it = texts.insert(id, t);
     }
     MasterRow m;
-    if (QbImportDb::connection().engine() == ado::Engine::SQLite) {
-        m.row = Row::first(it->both, {listId, name});
-    } else {
-        m.row = Row::first(it->byListId, {listId});
-        if (!m.row.found())
-            m.row = Row::first(it->byName, {name});
-    }
+    const bool file = QbImportDb::connection().engine() == ado::Engine::SQLite;
+    m.row = Row::first(file ? it->both : it->bothUnlimited, {listId, name});
     m.exists = m.row.found();
     return m;
 }

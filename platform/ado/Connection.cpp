@@ -436,6 +436,7 @@ void Connection::Close()
     m_db.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
+    m_pgPendingRelease.clear();
     m_damaged = false;
     m_keyCache.clear();
     m_pgColumnCache.clear();
@@ -653,6 +654,7 @@ PgResult Connection::sendPg(const QByteArray &text, const QByteArray &name, cons
 PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
+    sendPendingRelease();
     std::vector<QByteArray> storage(params.size());
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size()), formats(params.size());
@@ -760,6 +762,7 @@ void Connection::dropServer(const ErrorItem &e)
     m_pg.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
+    m_pgPendingRelease.clear();
     m_keyCache.clear();
     m_pgColumnCache.clear();
     setState(adStateClosed);
@@ -909,6 +912,7 @@ PgResult Connection::waitPg()
 
 void Connection::runPgScript(const QString &sql)
 {
+    sendPendingRelease();
     if (!PQsendQuery(m_pg.get(), sql.toUtf8().constData()))
         raisePg(nullptr);
     PgResult res = waitPg();
@@ -1191,7 +1195,13 @@ void Connection::BeginTrans()
     const QString begin = m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     if (m_engine == Engine::SQLite)
         refuseWhenDamaged();
-    control(m_transDepth == 0 ? begin : QStringLiteral("SAVEPOINT tro_sp%1").arg(m_transDepth));
+    QString sql = m_transDepth == 0 ? begin : QStringLiteral("SAVEPOINT tro_sp%1").arg(m_transDepth);
+    if (!m_pgPendingRelease.isEmpty()) {
+        // The last record's release and this one's savepoint in one round trip.
+        sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
+        m_pgPendingRelease.clear();
+    }
+    control(sql);
     ++m_transDepth;
 }
 
@@ -1199,9 +1209,36 @@ void Connection::CommitTrans()
 {
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
-    control(m_transDepth == 1 ? QStringLiteral("COMMIT")
-                                    : QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1));
+    if (m_transDepth > 1 && m_engine == Engine::PostgreSQL) {
+        ensureOpen();
+        const QString release = QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1);
+        m_pgPendingRelease = m_pgPendingRelease.isEmpty() ? release : m_pgPendingRelease + QStringLiteral("; ") + release;
+        --m_transDepth;
+        return;
+    }
+    QString sql = m_transDepth == 1 ? QStringLiteral("COMMIT")
+                                    : QStringLiteral("RELEASE SAVEPOINT tro_sp%1").arg(m_transDepth - 1);
+    if (!m_pgPendingRelease.isEmpty()) {
+        // Sent before the commit, not dropped: a release refused (a failed
+        // statement left inside the savepoint) must stop the commit, which
+        // the server would otherwise answer with a rollback.
+        sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
+        m_pgPendingRelease.clear();
+    }
+    control(sql);
     --m_transDepth;
+}
+
+void Connection::sendPendingRelease()
+{
+    if (m_pgPendingRelease.isEmpty())
+        return;
+    const QString sql = std::exchange(m_pgPendingRelease, QString());
+    if (m_statementLog)
+        m_statementLog(sql);
+    const QList<ErrorItem> keep = m_errors;
+    runPgScript(sql);
+    m_errors = keep;
 }
 
 void Connection::RollbackTrans()
@@ -1209,6 +1246,9 @@ void Connection::RollbackTrans()
     if (m_transDepth <= 0)
         throw Error(QStringLiteral("No transaction is active."), QStringLiteral("ADODB.Connection"), 3251);
     const int depth = m_transDepth--;
+    // Releases still to be sent are of savepoints inside the one rolled
+    // back here, which the rollback ends anyway.
+    m_pgPendingRelease.clear();
     if (depth == 1)
         control(QStringLiteral("ROLLBACK"));
     else

@@ -282,6 +282,13 @@ private:
     std::unordered_map<QString, PgStatement> m_pgStatements;
     quint64 m_pgStatementSerial = 0;
     bool m_pgDeallocate = false; // names of a forgotten cache still live on the server
+    // Savepoint releases of the server connection not sent yet. A run of
+    // records releases each record's savepoint and opens the next one's at
+    // once: the release goes to the server with the next command, in the
+    // same round trip when that command is the next savepoint or the commit.
+    // Rolling back past them makes them moot.
+    QString m_pgPendingRelease;
+    void sendPendingRelease();
     void forgetPgStatements(bool sessionEnds);
     PgResult sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
                     const std::vector<int> &lengths, const std::vector<int> &formats);

@@ -24,7 +24,9 @@ public:
     ~Transaction();
 
     // Makes the transaction stand; throws the engine's error when it cannot
-    // (the transaction is then rolled back).
+    // (the transaction is then rolled back). A savepoint's release on the
+    // server goes with the next command, so a release the server refuses
+    // is thrown by that command, or by the enclosing transaction's commit.
     void commit();
     // Undoes the transaction now; throws the engine's error when it cannot.
     void rollback();

@@ -39,6 +39,8 @@ private slots:
     void readsKeptPrepared();
     void savepointsOfARun_data();
     void savepointsOfARun();
+    void releasesGoWithTheNextCommand_data();
+    void releasesGoWithTheNextCommand();
     void largeStatementsInATransaction();
 };
 
@@ -338,6 +340,107 @@ void tst_ConnectionStatements::savepointsOfARun()
     c->CommitTrans();
     c->CommitTrans();
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name = ?"), {QStringLiteral("w")}).toInt(), 1);
+    other->Close();
+    c->Close();
+}
+
+// On the server a savepoint's release waits for the next command and goes
+// with it: a run of records costs one round trip less per record. What the
+// transaction holds is the same as when each release is sent at once.
+void tst_ConnectionStatements::releasesGoWithTheNextCommand_data()
+{
+    readsKeptPrepared_data();
+}
+
+void tst_ConnectionStatements::releasesGoWithTheNextCommand()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const bool server = engine == QLatin1String("postgres");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text} UNIQUE)")));
+    ConnectionPtr c = db.openAnother();
+    ConnectionPtr other = db.openAnother();
+    const QString insert = QStringLiteral("INSERT INTO T (Name) VALUES (?)");
+    const auto names = [&] {
+        const QueryResult r = other->query(QStringLiteral("SELECT Name FROM T ORDER BY K"));
+        QStringList seen;
+        for (qsizetype i = 0; i < r.rows; ++i)
+            seen << r.value(i, 0).toString();
+        return seen;
+    };
+
+    // Two records: the first one's release travels with the second one's
+    // savepoint, the second one's with the commit.
+    QStringList log;
+    c->setStatementLog([&](const QString &sql) { log << sql; });
+    c->BeginTrans();
+    for (const char *name : {"a", "b"}) {
+        c->BeginTrans();
+        c->Execute(insert, {QString::fromLatin1(name)});
+        c->CommitTrans();
+    }
+    c->CommitTrans();
+    c->setStatementLog({});
+    const QStringList sent = server
+        ? QStringList{"BEGIN", "SAVEPOINT tro_sp1", insert, "RELEASE SAVEPOINT tro_sp1; SAVEPOINT tro_sp1", insert,
+                      "RELEASE SAVEPOINT tro_sp1; COMMIT"}
+        : QStringList{"BEGIN IMMEDIATE", "SAVEPOINT tro_sp1", insert, "RELEASE SAVEPOINT tro_sp1", "SAVEPOINT tro_sp1",
+                      insert, "RELEASE SAVEPOINT tro_sp1", "COMMIT"};
+    QCOMPARE(log, sent);
+    QCOMPARE(names(), (QStringList{"a", "b"}));
+
+    // A read after a release: the release goes first, the read sees the row.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("c")});
+    c->CommitTrans();
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name = ?"), {QStringLiteral("c")}).toInt(), 1);
+    // Released savepoints inside a savepoint that is rolled back: gone with it.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("inner")});
+    c->CommitTrans();
+    c->RollbackTrans();
+    QCOMPARE(c->transactionDepth(), 1);
+    c->CommitTrans();
+    QCOMPARE(names(), (QStringList{"a", "b", "c"}));
+    // Released savepoints of a transaction rolled back: nothing stays.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("d")});
+    c->CommitTrans();
+    c->RollbackTrans();
+    QCOMPARE(c->transactionDepth(), 0);
+    QCOMPARE(names(), (QStringList{"a", "b", "c"}));
+
+    // A savepoint committed over a failed statement, then the transaction:
+    // on the server the commit is refused (not turned into a silent
+    // rollback), and after the rollback nothing of the transaction stands.
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("e")});
+    c->BeginTrans();
+    QVERIFY_THROWS_EXCEPTION(Error, c->Execute(insert, {QStringLiteral("a")}));
+    bool committed = true;
+    try {
+        c->CommitTrans();
+        c->CommitTrans();
+    } catch (const Error &) {
+        committed = false;
+    }
+    if (server)
+        QVERIFY(!committed);
+    while (c->transactionDepth() > 0)
+        c->RollbackTrans();
+    QCOMPARE(names().contains(QStringLiteral("e")), committed);
+    // The connection goes on.
+    c->BeginTrans();
+    c->BeginTrans();
+    c->Execute(insert, {QStringLiteral("f")});
+    c->CommitTrans();
+    c->CommitTrans();
+    QVERIFY(names().contains(QStringLiteral("f")));
     other->Close();
     c->Close();
 }
