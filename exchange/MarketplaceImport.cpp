@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <cmath>
@@ -544,18 +545,23 @@ private:
     void loadItems()
     {
         // One read of the item list instead of a search per row: the
-        // description is not indexed, and a shop's list can be long. The
-        // names are read from the rows only for the items the file names.
+        // description is not indexed, and a shop's list can be long. Only
+        // the items whose description the file names are kept (the first by
+        // key for each), and their names are read from the rows when used.
+        QSet<QString> titles;
+        if (const auto title = columns.constFind(QStringLiteral("Item Title")); title != columns.constEnd())
+            for (const QVariantList &row : table.rows)
+                titles.insert(Module1::DecodeXmlEntities(Module1::NzText(row.value(*title)).toString()).toCaseFolded());
         itemRows = Module1::RequireConnection()->query(
             QStringLiteral("SELECT ProductKey, InvDescription, ProdType, ProductName FROM Product ORDER BY ProductKey"));
         const ado::QueryResult &r = itemRows;
-        itemsByTitle.reserve(int(r.rows));
+        itemsByTitle.reserve(int(titles.size()));
         for (qsizetype i = 0; i < r.rows; ++i) {
             QString d = r.value(i, 1).toString();
             if (d.isEmpty())
                 continue;
             QString folded = std::move(d).toCaseFolded();
-            if (!itemsByTitle.contains(folded))
+            if (titles.contains(folded) && !itemsByTitle.contains(folded))
                 itemsByTitle.insert(std::move(folded), ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(), {}, i});
         }
         itemsLoaded = true;

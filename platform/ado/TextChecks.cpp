@@ -110,7 +110,15 @@ struct Registry
     QMutex mutex;
     QHash<QString, std::pair<QString, int>> sizes;
     int smallest = INT_MAX;
-    QHash<QString, QList<Target>> parsed; // statement text → targets
+    // Statement text → its placeholders' targets, with the declared size of
+    // each written column (spelled as registered; 0 when none), resolved once
+    // per text. Emptied when a size is registered.
+    struct Parsed
+    {
+        QList<Target> targets;
+        QList<std::pair<QString, int>> declared;
+    };
+    QHash<QString, Parsed> parsed;
 };
 
 Registry &registry()
@@ -227,6 +235,7 @@ void registerTextSize(const QString &table, const QString &column, int size)
         return;
     r.sizes.insert((table + u'.' + column).toLower(), {table + u'.' + column, size});
     r.smallest = qMin(r.smallest, size);
+    r.parsed.clear();
 }
 
 int textSize(const QString &table, const QString &column)
@@ -269,19 +278,23 @@ void check(const QString &sql, const QVariantList &params, const QString &source
     if (!suspect)
         return;
 
-    QList<Target> targets;
+    Registry::Parsed parsed;
     {
         QMutexLocker lock(&r.mutex);
         auto it = r.parsed.constFind(sql);
         if (it != r.parsed.constEnd())
-            targets = *it;
+            parsed = *it;
     }
-    if (targets.isEmpty()) {
-        targets = parameterTargets(sql);
+    if (parsed.targets.isEmpty()) {
+        parsed.targets = parameterTargets(sql);
         QMutexLocker lock(&r.mutex);
+        for (const Target &target : std::as_const(parsed.targets))
+            parsed.declared.append(target.table.isEmpty()
+                                       ? std::pair<QString, int>()
+                                       : r.sizes.value((target.table + u'.' + target.column).toLower()));
         if (r.parsed.size() > 512)
             r.parsed.clear();
-        r.parsed.insert(sql, targets);
+        r.parsed.insert(sql, parsed);
     }
 
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -289,8 +302,8 @@ void check(const QString &sql, const QVariantList &params, const QString &source
         if (p.typeId() != QMetaType::QString)
             continue;
         const QString s = p.toString();
-        const Target target = targets.value(i);
         if (s.contains(QChar(0))) {
+            const Target target = parsed.targets.value(i);
             const QString what = target.column.isEmpty()
                 ? QStringLiteral("parameter %1 of the statement").arg(i + 1)
                 : QStringLiteral("the field '%1'").arg(spelled(target.column));
@@ -300,13 +313,9 @@ void check(const QString &sql, const QVariantList &params, const QString &source
                                       .arg(what),
                                   source, QStringLiteral("22021")});
         }
-        if (target.table.isEmpty() || s.size() <= smallest)
+        if (s.size() <= smallest || i >= parsed.declared.size())
             continue;
-        std::pair<QString, int> declared;
-        {
-            QMutexLocker lock(&r.mutex);
-            declared = r.sizes.value((target.table + u'.' + target.column).toLower());
-        }
+        const std::pair<QString, int> &declared = parsed.declared.at(i);
         if (declared.second <= 0)
             continue;
         const qsizetype length = characterCount(s);
