@@ -7,6 +7,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+
 namespace ado::ValueCodec {
 
 namespace {
@@ -186,7 +190,20 @@ void readSqliteColumns(sqlite3_stmt *stmt, QueryResult &out, SqliteColumns &kind
         col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         const char *decl = sqlite3_column_decltype(stmt, c);
         if (decl) {
-            col.type = typeFromDeclared(QByteArray(decl), &col.definedSize);
+            // A schema declares a few dozen types, and a statement run row by
+            // row reads its columns on every run: each text is read once.
+            thread_local std::unordered_map<std::string, std::pair<int, int>> declaredTypes;
+            std::string key(decl);
+            auto known = declaredTypes.find(key);
+            if (known == declaredTypes.end()) {
+                int size = 0;
+                const int type = typeFromDeclared(QByteArray(decl), &size);
+                if (declaredTypes.size() > 1024)
+                    declaredTypes.clear();
+                known = declaredTypes.emplace(std::move(key), std::pair<int, int>(type, size)).first;
+            }
+            col.type = known->second.first;
+            col.definedSize = known->second.second;
         } else {
             undeclared[c] = true;
         }
