@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemReceiver.h"
+#include "platform/ado/Recordset.h"
 
 #include <QList>
 #include <QString>
@@ -92,8 +93,34 @@ struct Row
     QString department;
 };
 
-// Runs the rows query on the shared connection and turns each row into what
-// the list shows; priceCode 0 shows SalesPrice unrounded.
+// Reads the rows query on the shared connection a piece at a time and turns
+// each row into what the list shows; priceCode 0 shows SalesPrice unrounded.
+// With firstRows set, a database file reads that many rows when it opens and
+// the rest as next() asks for them (a server gives its whole result). The
+// reader holds the connection's open read until it has read every row or is
+// destroyed; any other statement of the connection reads the rest first.
+class RowReader
+{
+public:
+    RowReader(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals,
+              qsizetype firstRows = 0);
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // The next rows, at most count; an engine error reading them is raised.
+    std::vector<Row> next(qsizetype count);
+    bool atEnd() const;
+
+private:
+    ado::RecordsetPtr m_rows;
+    int m_priceCode;
+    int m_priceDecimals;
+    qsizetype m_next = 0;
+    int m_key = -1, m_name = -1, m_description = -1, m_poDescription = -1, m_quantity = -1, m_price = -1, m_department = -1;
+};
+
+// Every row at once.
 std::vector<Row> readRows(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals);
 // RecCount of the count query.
 qint64 readCount(const Query &query);
