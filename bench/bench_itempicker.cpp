@@ -105,6 +105,12 @@ ItemSearch::Query searchQuery()
     return ItemSearch::buildQuery(f, 0, 0, Module1::DbKind);
 }
 
+// The picker at location 2 over every item, no filter.
+ItemSearch::Query locationQuery()
+{
+    return ItemSearch::buildQuery(ItemSearch::Filters{}, 2, 0, Module1::DbKind);
+}
+
 void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString &sql, const QVariantList &params = {})
 {
     const bool server = c->engine() != ado::Engine::SQLite;
@@ -188,11 +194,6 @@ void BM_BareSearch(benchmark::State &state, const char *engine)
 }
 
 // ---- the picker at a location (every item, location 2, no filter) ----------------
-
-ItemSearch::Query locationQuery()
-{
-    return ItemSearch::buildQuery(ItemSearch::Filters{}, 2, 0, Module1::DbKind);
-}
 
 // The rows query as it was before it read each item's own lines: the Stock
 // view joined to the grouped location sums and the grouped latest lines of

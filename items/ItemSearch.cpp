@@ -266,12 +266,24 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind
     }
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" Where ") + filter.join(QStringLiteral(" And "));
     q.count += where;
-    q.rows += where + QStringLiteral(" Order by FullName");
+    const QString head = q.rows;
+    // The rows at a location come in name order and, among equal names, in
+    // key order: the order the name index gives, and the order pages of them
+    // can be read in.
+    q.rows += where + (location != 0 ? QStringLiteral(" Order by FullName, CustomerKey") : QStringLiteral(" Order by FullName"));
     q.countParams = locationParams + filterParams;
     q.rowsParams = locationParams;
     if (location != 0 && invoiceCustomer > 0)
         q.rowsParams << invoiceCustomer;
     q.rowsParams += filterParams;
+    // A server gives a statement's whole result at once: the rows at a
+    // location, each item's worked out on its own, are read a page at a time
+    // instead, each page after the name and key of the last row read.
+    if (server && location != 0) {
+        q.firstPage = head + where + QStringLiteral(" Order by FullName, CustomerKey Limit ?");
+        q.nextPage = head + (where.isEmpty() ? QStringLiteral(" Where ") : where + QStringLiteral(" And "))
+            + QStringLiteral("(FullName > ? Or (FullName = ? And CustomerKey > ?)) Order by FullName, CustomerKey Limit ?");
+    }
     return q;
 }
 
@@ -284,11 +296,16 @@ qint64 readCount(const Query &query)
 
 RowReader::RowReader(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals,
                      qsizetype firstRows)
-    : m_rows(ado::Recordset::create()), m_priceCode(priceCode), m_priceDecimals(priceDecimals)
+    : m_query(query), m_rows(ado::Recordset::create()), m_priceCode(priceCode), m_priceDecimals(priceDecimals)
 {
-    if (firstRows > 0)
-        m_rows->setInitialFetchSize(firstRows);
-    m_rows->Open(query.rows, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, query.rowsParams);
+    m_paged = firstRows > 0 && !query.firstPage.isEmpty();
+    if (m_paged) {
+        readPage(firstRows);
+    } else {
+        if (firstRows > 0)
+            m_rows->setInitialFetchSize(firstRows);
+        m_rows->Open(query.rows, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, query.rowsParams);
+    }
     const auto col = [&](const QString &name) { return m_rows->fieldIndex(name); };
     m_key = col(QStringLiteral("CustomerKey"));
     m_name = col(QStringLiteral("FullName"));
@@ -301,43 +318,79 @@ RowReader::RowReader(const Query &query, const QString &regim, int location, int
 
 RowReader::~RowReader() = default;
 
+void RowReader::readPage(qsizetype size)
+{
+    QVariantList params = m_query.rowsParams;
+    const bool first = !m_afterRow;
+    if (!first)
+        params << m_lastName << m_lastName << m_lastKey;
+    params << size;
+    auto page = ado::Recordset::create();
+    page->Open(first ? m_query.firstPage : m_query.nextPage, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, params);
+    const qsizetype rows = page->fetchedCount();
+    m_pagesDone = rows < size;
+    if (rows > 0) {
+        const int name = page->fieldIndex(QStringLiteral("FullName"));
+        const int key = page->fieldIndex(QStringLiteral("CustomerKey"));
+        m_lastName = page->valueAt(rows - 1, name).toString();
+        m_lastKey = page->valueAt(rows - 1, key);
+        m_afterRow = true;
+    }
+    m_rows = page;
+    m_next = 0;
+}
+
 bool RowReader::atEnd() const
 {
-    return m_next >= m_rows->fetchedCount() && !m_rows->isFetching();
+    return m_next >= m_rows->fetchedCount() && !m_rows->isFetching() && (!m_paged || m_pagesDone);
+}
+
+Row RowReader::rowAt(qsizetype i) const
+{
+    const auto value = [&](int c) { return c >= 0 ? m_rows->valueAt(i, c) : QVariant(); };
+    Row row;
+    row.productKey = value(m_key).toInt();
+    row.fullName = value(m_name).toString();
+    if (m_poDescription >= 0)
+        row.description = value(m_poDescription).toString();
+    if (row.description.isEmpty())
+        row.description = value(m_description).toString();
+    row.onHand = number(value(m_quantity));
+    if (m_price >= 0) {
+        const double v = number(value(m_price));
+        if (m_priceCode == 0) {
+            row.priceValue = v;
+            row.price = QString::number(v);
+        } else {
+            const double scale = std::pow(10.0, m_priceDecimals);
+            row.priceValue = std::round(v * scale) / scale;
+            row.price = QString::number(row.priceValue, 'f', m_priceDecimals);
+        }
+    }
+    row.department = value(m_department).toString();
+    return row;
 }
 
 std::vector<Row> RowReader::next(qsizetype count)
 {
-    if (m_next + count > m_rows->fetchedCount() && m_rows->isFetching())
-        m_rows->fetchMore(m_next + count - m_rows->fetchedCount());
-    const qsizetype end = std::min(m_rows->fetchedCount(), m_next + count);
     std::vector<Row> rows;
-    rows.reserve(size_t(std::max<qsizetype>(0, end - m_next)));
-    const auto value = [&](qsizetype i, int c) { return c >= 0 ? m_rows->valueAt(i, c) : QVariant(); };
-    for (qsizetype i = m_next; i < end; ++i) {
-        Row row;
-        row.productKey = value(i, m_key).toInt();
-        row.fullName = value(i, m_name).toString();
-        if (m_poDescription >= 0)
-            row.description = value(i, m_poDescription).toString();
-        if (row.description.isEmpty())
-            row.description = value(i, m_description).toString();
-        row.onHand = number(value(i, m_quantity));
-        if (m_price >= 0) {
-            const double v = number(value(i, m_price));
-            if (m_priceCode == 0) {
-                row.priceValue = v;
-                row.price = QString::number(v);
-            } else {
-                const double scale = std::pow(10.0, m_priceDecimals);
-                row.priceValue = std::round(v * scale) / scale;
-                row.price = QString::number(row.priceValue, 'f', m_priceDecimals);
-            }
+    while (qsizetype(rows.size()) < count) {
+        const qsizetype wanted = count - qsizetype(rows.size());
+        if (m_next >= m_rows->fetchedCount() && !m_rows->isFetching()) {
+            if (!m_paged || m_pagesDone)
+                break;
+            readPage(std::max(wanted, pageSize));
+            continue;
         }
-        row.department = value(i, m_department).toString();
-        rows.push_back(std::move(row));
+        if (m_next + wanted > m_rows->fetchedCount() && m_rows->isFetching())
+            m_rows->fetchMore(m_next + wanted - m_rows->fetchedCount());
+        const qsizetype end = std::min(m_rows->fetchedCount(), m_next + wanted);
+        for (qsizetype i = m_next; i < end; ++i)
+            rows.push_back(rowAt(i));
+        m_next = end;
+        if (!m_paged)
+            break;
     }
-    m_next = end;
     return rows;
 }
 

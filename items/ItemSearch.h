@@ -75,6 +75,11 @@ struct Query
     QString rows;
     QVariantList countParams;
     QVariantList rowsParams;
+    // Set where the rows are read a page at a time: the first page, and the
+    // page after a row, each with rowsParams and then (the last row's name,
+    // its name again, its key when after a row) and the page size bound.
+    QString firstPage;
+    QString nextPage;
 };
 
 // dbKind 2 builds the server text, anything else the database-file text.
@@ -96,9 +101,11 @@ struct Row
 // Reads the rows query on the shared connection a piece at a time and turns
 // each row into what the list shows; priceCode 0 shows SalesPrice unrounded.
 // With firstRows set, a database file reads that many rows when it opens and
-// the rest as next() asks for them (a server gives its whole result). The
-// reader holds the connection's open read until it has read every row or is
-// destroyed; any other statement of the connection reads the rest first.
+// the rest as next() asks for them; a query with pages (the server's rows at
+// a location) is read a page at a time; otherwise a server gives its whole
+// result. A database file's reader holds the connection's open read until it
+// has read every row or is destroyed; any other statement of the connection
+// reads the rest first.
 class RowReader
 {
 public:
@@ -112,8 +119,19 @@ public:
     std::vector<Row> next(qsizetype count);
     bool atEnd() const;
 
+    static constexpr qsizetype pageSize = 2000;
+
 private:
+    void readPage(qsizetype size);
+    Row rowAt(qsizetype position) const;
+
+    Query m_query;
     ado::RecordsetPtr m_rows;
+    bool m_paged = false;
+    bool m_pagesDone = false;
+    bool m_afterRow = false;
+    QString m_lastName;
+    QVariant m_lastKey;
     int m_priceCode;
     int m_priceDecimals;
     qsizetype m_next = 0;

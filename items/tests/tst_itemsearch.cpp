@@ -760,9 +760,11 @@ void TestItemSearch::noTickAsksForQuantity()
 }
 
 // A search shows its first screenful before the rest of the rows are read
-// (on a database file); the rest follow in the background, in the same order
-// and with the same values as a whole read, and the label counts them all.
-// A new search while the rest is read starts over with its own rows.
+// (streamed from a database file, in pages from a server); the rest follow in
+// the background, in the same order and with the same values as a whole read
+// (also across a run of equal names that spans the first page), and the
+// label counts them all. A new search while the rest is read starts over
+// with its own rows.
 void TestItemSearch::firstScreenfulBeforeTheRest()
 {
     QFETCH_GLOBAL(QString, engine);
@@ -770,44 +772,51 @@ void TestItemSearch::firstScreenfulBeforeTheRest()
         QSKIP("TRO_PG_CONNINFO is not set");
     TestSupport::ProgramDir dir;
     ViewsFixture db(engine, stockTables);
-    randomStock(db, 7, 1800);
+    randomStock(db, 7, 1700);
+    QStringList same;
+    for (int i = 0; i < 250; ++i)
+        same << QStringLiteral("(%1,'S%1','%2','Same',2,1)").arg(5000 + (i * 7919) % 250).arg(i % 2 ? "Bolt a" : "bolt A");
+    db.exec("INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, ProdType, SalesPrice) VALUES " + same.join(','));
+    db.exec("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Warehouse, Status) "
+            "VALUES (90001,'R-1',5003,4,1,2,0),(90002,'R-1',5249,2,1,2,NULL)");
     ProductListN w;
     w.pbRegim = "Invoice";
     w.pbLocation = 2;
     w.Form_Load();
-    w.txtItem->setText("item");
-    w.optMatch[1]->setChecked(true);
+    w.txtItem->setText("Bolt");
     w.cmdSearch_Click();
-    if (!db.isServer()) {
-        QCOMPARE(w.model()->rowCount(), int(ProductListN::firstRows));
-        QVERIFY(w.isReadingRows());
-    }
+    QCOMPARE(w.model()->rowCount(), int(ProductListN::firstRows));
+    QVERIFY(w.isReadingRows());
     QTRY_VERIFY(!w.isReadingRows());
     ItemSearch::Filters f;
-    f.item = "item";
-    f.option = ItemSearch::AnyPart;
+    f.item = "Bolt";
     const int code = w.priceEntries().first().code;
     const auto whole = ItemSearch::readRows(ItemSearch::buildQuery(f, 2, 0, Module1::DbKind), "Invoice", 2, code,
                                             Module1::PriceDecimals);
-    QCOMPARE(w.model()->rowCount(), 1800);
-    QCOMPARE(qsizetype(whole.size()), 1800);
-    for (int r = 0; r < 1800; ++r) {
+    QVERIFY(whole.size() > 1000);
+    QCOMPARE(w.model()->rowCount(), int(whole.size()));
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
         QCOMPARE(w.model()->row(r).productKey, whole[size_t(r)].productKey);
+        QCOMPARE(w.model()->row(r).fullName, whole[size_t(r)].fullName);
         QCOMPARE(w.model()->row(r).onHand, whole[size_t(r)].onHand);
         QCOMPARE(w.model()->row(r).price, whole[size_t(r)].price);
     }
-    QVERIFY2(w.lblRecords->text().startsWith("1800 records - "), qPrintable(w.lblRecords->text()));
+    QCOMPARE(w.model()->row(0).productKey, 5000);
+    QCOMPARE(w.model()->row(249).productKey, 5249);
+    QCOMPARE(w.model()->row(3).onHand, 4.0);
+    QVERIFY2(w.lblRecords->text().startsWith(QString::number(whole.size()) + " records - "), qPrintable(w.lblRecords->text()));
     // A second search while the first one still reads its rows.
     w.cmdSearch_Click();
-    w.txtItem->setText("Bolt");
-    w.optMatch[0]->setChecked(true);
+    QVERIFY(w.isReadingRows());
+    w.txtItem->setText("item");
+    w.optMatch[1]->setChecked(true);
     w.cmdSearch_Click();
     QTRY_VERIFY(!w.isReadingRows());
-    f.item = "Bolt";
-    f.option = ItemSearch::BeginOfCode;
+    f.item = "item";
+    f.option = ItemSearch::AnyPart;
     const auto narrowed = ItemSearch::readRows(ItemSearch::buildQuery(f, 2, 0, Module1::DbKind), "Invoice", 2, code,
                                                Module1::PriceDecimals);
-    QVERIFY(!narrowed.empty());
+    QCOMPARE(narrowed.size(), size_t(1700));
     QCOMPARE(w.model()->rowCount(), int(narrowed.size()));
     for (int r = 0; r < w.model()->rowCount(); ++r)
         QCOMPARE(w.model()->row(r).productKey, narrowed[size_t(r)].productKey);
