@@ -232,7 +232,8 @@ void BM_LocationFirstScreen(benchmark::State &state, const char *engine)
 }
 
 // Yardstick: the bare engine reading the first 40 rows of the same statement
-// (on a server, which gives its whole result, the whole statement).
+// (on a server, which gives its whole result, the first page's statement for
+// 40 rows).
 void BM_BareLocationFirstRows(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
@@ -247,7 +248,7 @@ void BM_BareLocationFirstRows(benchmark::State &state, const char *engine)
             stream.reset();
             state.ResumeTiming();
         } else {
-            benchmark::DoNotOptimize(Module1::mConn->query(q.rows, q.rowsParams));
+            benchmark::DoNotOptimize(Module1::mConn->query(q.firstPage, q.rowsParams + QVariantList{40}));
         }
     }
 }
