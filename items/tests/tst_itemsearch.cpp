@@ -674,7 +674,14 @@ void TestItemSearch::tooManyAsksAndNoKeepsList()
     QCOMPARE(w.lblRecords->text(), label);
     boxes.answer(Dialogs::Yes);
     w.cmdSearch_Click();
+    // "No" to a search while the rows are still coming in keeps the list,
+    // and its rows keep coming.
+    boxes.answer(Dialogs::No);
+    w.cmdSearch_Click();
+    QCOMPARE(boxes.requests().size(), 3);
     QTRY_COMPARE(w.model()->rowCount(), 2500);
+    QTRY_VERIFY(!w.isReadingRows());
+    QCOMPARE(w.model()->row(2499).fullName, QString("Item 02500"));
 }
 
 void TestItemSearch::tickedRowsAddedWithQuantityOne()

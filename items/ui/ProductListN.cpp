@@ -308,17 +308,21 @@ int ProductListN::priceCode() const
 
 void ProductListN::cmdSearch_Click()
 {
-    // A search still reading the rows of the one before ends it unread.
-    stopReading();
-    m_searchClock.start();
+    QElapsedTimer clock;
+    clock.start();
     bool waiting = false;
     try {
         const ItemSearch::Filters f = currentFilters();
         const ItemSearch::Query q = ItemSearch::buildQuery(f, pbLocation, pbInvoiceCustomer, Module1::DbKind);
         const qint64 count = ItemSearch::readCount(q);
+        // "No" leaves the list as it is, rows of the search before still
+        // coming in included.
         if (count > ItemSearch::askAbove
             && !Module1::AskYesNo(ItemSearch::tooManyQuestion(count), QStringLiteral("Item list")))
             return;
+        // The rows of the search before that are not read yet are not wanted.
+        stopReading();
+        m_searchClock = clock;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         waiting = true;
         m_model->clear();
