@@ -2,8 +2,11 @@
 // 50,000 items and 1,000,000 line rows, on a database file and (with
 // TRO_PG_CONNINFO) on a server database. Yardsticks in the same run: the
 // bare rows query of the search plus filling a plain item model with the
-// same rows, and the dashboard's bare queries. The query plans are printed
-// before timing.
+// same rows, and the dashboard's bare queries. The picker at a location over
+// every item: the first screenful (count, first rows into the list's model)
+// against the bare engine reading the first 40 rows of the same statement,
+// and the whole list in the per-item form against the joined form it
+// replaced. The query plans are printed before timing.
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -102,6 +105,12 @@ ItemSearch::Query searchQuery()
     return ItemSearch::buildQuery(f, 0, 0, Module1::DbKind);
 }
 
+// The picker at location 2 over every item, no filter.
+ItemSearch::Query locationQuery()
+{
+    return ItemSearch::buildQuery(ItemSearch::Filters{}, 2, 0, Module1::DbKind);
+}
+
 void printPlan(const ado::ConnectionPtr &c, const QString &title, const QString &sql, const QVariantList &params = {})
 {
     const bool server = c->engine() != ado::Engine::SQLite;
@@ -137,6 +146,8 @@ bool use(benchmark::State &state, const QString &engine)
         const ItemSearch::Query q = searchQuery();
         printPlan(Module1::mConn, QStringLiteral("search count"), q.count, q.countParams);
         printPlan(Module1::mConn, QStringLiteral("search rows"), q.rows, q.rowsParams);
+        const ItemSearch::Query at = locationQuery();
+        printPlan(Module1::mConn, QStringLiteral("picker at a location, rows"), at.rows, at.rowsParams);
         for (int g = 0; g < 4; ++g)
             printPlan(Module1::mConn, Overview::settingKey(Overview::Grid(g)), Overview::query(Overview::Grid(g), Module1::DbKind));
         printPlan(Module1::mConn, QStringLiteral("invoices from orders"), Overview::invoicesFromOrdersQuery());
@@ -179,6 +190,89 @@ void BM_BareSearch(benchmark::State &state, const char *engine)
                 model.setItem(int(i), c, new QStandardItem(r.value(i, cols[c]).toString()));
         rows = r.rows;
     }
+    state.counters["rows"] = double(rows);
+}
+
+// ---- the picker at a location (every item, location 2, no filter) ----------------
+
+// The rows query as it was before it read each item's own lines: the Stock
+// view joined to the grouped location sums and the grouped latest lines of
+// every item (database file) or the last-price view (server).
+QString joinedLocationRows(bool server)
+{
+    const QString joins = QStringLiteral(
+        "(Stock left Join (SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv from ReceiverDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocReceiv ON Stock.CustomerKey = LocReceiv.ProductKey) "
+        " left Join (SELECT ProductKey, Sum(Quantity) AS SumInvoice from InvoiceDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocInvoice ON Stock.CustomerKey = LocInvoice.ProductKey");
+    const QString onLocation = QStringLiteral("coalesce(LocReceiv.SumReceiv,0)-coalesce(LocInvoice.SumInvoice,0)");
+    if (server)
+        return QStringLiteral("select Stock.*,") + onLocation + QStringLiteral(" As On_Location, LastSalePrice2.LastPrice As LastPrice2 from (") + joins
+            + QStringLiteral(") left join LastSalePrice2 ON Stock.CustomerKey=LastSalePrice2.ProductKey Order by FullName");
+    return QStringLiteral("select Stock.*,") + onLocation + QStringLiteral(" As On_Location, LSale.LastPrice As LastPrice2 from (") + joins
+        + QStringLiteral(") left join (SELECT InvoiceDetail.ProductKey, InvoiceDetail.UnitPrice AS LastPrice, Max(InvoiceDetail.InvDetKey) AS LastLine "
+                         "FROM InvoiceDetail LEFT JOIN Invoice ON InvoiceDetail.InvNomer = Invoice.InvNomer WHERE Invoice.TxnType=0 "
+                         "GROUP BY InvoiceDetail.ProductKey) As LSale ON Stock.CustomerKey=LSale.ProductKey Order by FullName");
+}
+
+// From the click to the first screenful shown: the count, the first rows
+// read and put in the list's model (the window reads the rest afterwards).
+void BM_LocationFirstScreen(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ItemListModel model;
+    for (auto _ : state) {
+        const ItemSearch::Query q = locationQuery();
+        benchmark::DoNotOptimize(ItemSearch::readCount(q));
+        ItemSearch::RowReader reader(q, QStringLiteral("Invoice"), 2, 7, Module1::PriceDecimals, 200);
+        model.setRows(reader.next(200));
+        state.PauseTiming();
+        model.clear();
+        state.ResumeTiming();
+    }
+}
+
+// Yardstick: the bare engine reading the first 40 rows of the same statement
+// (on a server, which gives its whole result, the first page's statement for
+// 40 rows).
+void BM_BareLocationFirstRows(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const ItemSearch::Query q = locationQuery();
+    for (auto _ : state) {
+        if (Module1::mConn->engine() == ado::Engine::SQLite) {
+            ado::QueryResult r;
+            std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(q.rows, q.rowsParams, 40, r);
+            benchmark::DoNotOptimize(r.value(39, 1));
+            state.PauseTiming();
+            stream.reset();
+            state.ResumeTiming();
+        } else {
+            benchmark::DoNotOptimize(Module1::mConn->query(q.firstPage, q.rowsParams + QVariantList{40}));
+        }
+    }
+}
+
+// Every row of the picker at the location, read into the list's model.
+void BM_LocationWhole(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ItemListModel model;
+    for (auto _ : state)
+        model.setRows(ItemSearch::readRows(locationQuery(), QStringLiteral("Invoice"), 2, 7, Module1::PriceDecimals));
+    state.counters["rows"] = model.rowCount();
+}
+
+// Before: the joined form, read whole (nothing shows before its last row).
+void BM_LocationJoinedWhole(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const QString sql = joinedLocationRows(Module1::mConn->engine() != ado::Engine::SQLite);
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql, {2, 2}).rows;
     state.counters["rows"] = double(rows);
 }
 
@@ -250,6 +344,14 @@ BENCHMARK(BM_ReorderFromReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReorderPerItemOnServer)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareLocationFirstRows, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationFirstScreen, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationJoinedWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareLocationFirstRows, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationFirstScreen, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LocationJoinedWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PickerSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareDashboard, sqlite, "sqlite")->Unit(benchmark::kMillisecond);

@@ -3,7 +3,10 @@
 // 50,000 items with 200,000 invoice lines and 50,000 receipt lines.
 //  - the customer list and the item list from the click to the shown panel
 //    (window built, rows loaded, columns set, shown and painted once);
-//  - yardstick: the same list's bare query read into a plain item model.
+//  - yardstick: the same list's bare query read into a plain item model;
+//  - floor of the first screenful: the bare engine reading the first 40 rows
+//    of the whole list's select (on a server, which gives its whole result,
+//    the whole select).
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -128,6 +131,30 @@ void BM_ListPanel(benchmark::State &state, const char *engine, const char *regim
     state.counters["rows"] = rows;
 }
 
+// Floor of the first screenful: the bare engine reading the first 40 rows of
+// the select the list reads every row through.
+void BM_BareFirstRows(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    MasterData::MasterList l;
+    l.regim = QString::fromLatin1(regim);
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+    const QString sql = l.queryText(server, true);
+    for (auto _ : state) {
+        if (!server) {
+            ado::QueryResult r;
+            std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(sql, {}, 40, r);
+            benchmark::DoNotOptimize(r.value(39, 1));
+            state.PauseTiming();
+            stream.reset();
+            state.ResumeTiming();
+        } else {
+            benchmark::DoNotOptimize(Module1::mConn->query(sql));
+        }
+    }
+}
+
 // Yardstick: the list's bare query read into a plain item model.
 void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *regim)
 {
@@ -148,6 +175,8 @@ void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *
     state.counters["rows"] = rows;
 }
 
+BENCHMARK_CAPTURE(BM_BareFirstRows, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareFirstRows, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "items/ItemListModel.h"
 
+#include <iterator>
+
 #include <QBrush>
 #include <QColor>
 
@@ -14,6 +16,18 @@ void ItemListModel::setRows(std::vector<ItemSearch::Row> rows)
     m_tickedCount = 0;
     endResetModel();
     emit tickedChanged(0);
+}
+
+void ItemListModel::appendRows(std::vector<ItemSearch::Row> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_ticked.resize(m_rows.size(), false);
+    m_added.resize(m_rows.size(), false);
+    endInsertRows();
 }
 
 void ItemListModel::clear()

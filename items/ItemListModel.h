@@ -15,6 +15,8 @@ public:
     explicit ItemListModel(QObject *parent = nullptr);
 
     void setRows(std::vector<ItemSearch::Row> rows);
+    // Rows read after the first ones, added at the end (ticks kept).
+    void appendRows(std::vector<ItemSearch::Row> rows);
     void clear();
     const ItemSearch::Row &row(int r) const { return m_rows[size_t(r)]; }
     void setPriceCaption(const QString &caption);

@@ -7,7 +7,9 @@
 #include "platform/ProgramFolder.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ItemSearch {
 
@@ -32,38 +34,55 @@ bool isWorkOrder(const QString &regim)
     return regim == QLatin1String("WorkOrder") || regim == QLatin1String("Transfer");
 }
 
-// The location sums of the server text and of the database-file text.
-QString serverLocationJoins()
+// The picker at a location reads one row per item straight from Product,
+// each item's quantity there and its last prices as sums and look-ups of
+// that item's own lines (seeked through the line tables' item indexes). The
+// rows then come in name order through the item name index as they are
+// worked out, so the first screenful does not wait for the stock of every
+// item at the location (a join of grouped sums totals every line first).
+// The columns are those of the Stock view the picker shows, under the same
+// names; the row count and values are the same as the joined form's: the
+// grouped sums have one row per item, and a missing sum counts 0.
+QString locationQuantity(const char *table, const char *column)
 {
-    return QStringLiteral(
-        "(Stock left Join (SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv from ReceiverDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocReceiv ON Stock.CustomerKey = LocReceiv.ProductKey) "
-        " left Join (SELECT ProductKey, Sum(Quantity) AS SumInvoice from InvoiceDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocInvoice ON Stock.CustomerKey = LocInvoice.ProductKey");
+    return QStringLiteral("coalesce((SELECT Sum(%1.%2) FROM %1 WHERE %1.ProductKey=Product.ProductKey "
+                          "AND (%1.Status=0 OR %1.Status IS NULL) AND %1.Warehouse=?),0)")
+        .arg(QLatin1String(table), QLatin1String(column));
 }
 
-QString fileLocationJoins()
+// The unit price of the item's latest line (highest line key) among the
+// lines the condition keeps.
+QString lastPriceOfItem(const QString &condition)
 {
-    return QStringLiteral(
-        "(Stock left Join [SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv from ReceiverDetail Where (Status = 0 Or IsNull(Status)) And Warehouse =? GROUP BY ProductKey]. As LocReceiv ON Stock.CustomerKey = LocReceiv.ProductKey) "
-        " left Join [SELECT ProductKey, Sum(Quantity) AS SumInvoice from InvoiceDetail Where (Status = 0 Or IsNull(Status)) And Warehouse =? GROUP BY ProductKey]. As LocInvoice ON Stock.CustomerKey = LocInvoice.ProductKey");
+    return QStringLiteral("(SELECT InvoiceDetail.UnitPrice FROM InvoiceDetail INNER JOIN Invoice ON InvoiceDetail.InvNomer=Invoice.InvNomer "
+                          "WHERE InvoiceDetail.ProductKey=Product.ProductKey AND ")
+        + condition + QStringLiteral(" ORDER BY InvoiceDetail.InvDetKey DESC LIMIT 1)");
 }
 
-const QString serverOnLocation = QStringLiteral("isnull(LocReceiv.SumReceiv,0)-isnull(LocInvoice.SumInvoice,0)");
-const QString fileOnLocation = QStringLiteral(
-    "iif(isnull(LocReceiv.SumReceiv),0,LocReceiv.SumReceiv)-iif(isnull(LocInvoice.SumInvoice),0,LocInvoice.SumInvoice)");
-
-// The price of the item's latest line: SQLite takes the bare column from the
-// row that gives the maximum, so the last line is found whatever order the
-// planner reads the lines in (an aggregate of the last value read would
-// depend on the index it walks).
-const QString fileLastPrice = QStringLiteral(
-    "[SELECT InvoiceDetail.ProductKey, InvoiceDetail.UnitPrice AS %1, Max(InvoiceDetail.InvDetKey) AS LastLine FROM InvoiceDetail LEFT JOIN Invoice ON InvoiceDetail.InvNomer = Invoice.InvNomer WHERE %2 GROUP BY InvoiceDetail.ProductKey].");
-
-int columnOf(const ado::QueryResult &r, const QString &name)
+// The items at a location as a derived table named Stock; with prices, the
+// last prices too (the customer's when customer is set).
+QString locationSource(bool server, bool prices, bool customer)
 {
-    for (size_t i = 0; i < r.columns.size(); ++i)
-        if (r.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    QString s = QStringLiteral("(SELECT Product.ProductKey AS CustomerKey, Product.FullName, Product.InvDescription AS CompanyName, "
+                               "Product.PODescription, Product.KeyCode, Product.SalesPrice, Product.SalesPrice2, Product.SalesPrice3, "
+                               "Product.SalesPrice4, Product.ListPrice, Product.YourCost, ")
+        + locationQuantity("ReceiverDetail", "ToDayReceiv") + QLatin1Char('-') + locationQuantity("InvoiceDetail", "Quantity")
+        + QStringLiteral(" AS On_Location");
+    // The server takes the lines of invoices and sales receipts with status
+    // 0, as its last-price views do; a database file the lines of invoices,
+    // or for the customer's price the lines of any of the customer's
+    // documents, of any status.
+    if (prices) {
+        if (customer)
+            s += QStringLiteral(", ")
+                + lastPriceOfItem(server ? QStringLiteral("Invoice.TxnType<=1 AND InvoiceDetail.Status=0 AND Invoice.Customer=?")
+                                         : QStringLiteral("Invoice.Customer=?"))
+                + QStringLiteral(" AS LastPrice");
+        s += QStringLiteral(", ")
+            + lastPriceOfItem(server ? QStringLiteral("Invoice.TxnType<=1 AND InvoiceDetail.Status=0") : QStringLiteral("Invoice.TxnType=0"))
+            + QStringLiteral(" AS LastPrice2");
+    }
+    return s + QStringLiteral(" FROM Product) AS Stock");
 }
 
 QString priceColumn(int code)
@@ -214,36 +233,10 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind
             filter << QStringLiteral("On_Hand <> 0");
     } else {
         locationParams = {location, location};
-        const QString joins = server ? serverLocationJoins() : fileLocationJoins();
-        const QString onLocation = server ? serverOnLocation : fileOnLocation;
-        q.count = QStringLiteral("select Count(*) as RecCount from ") + joins;
-        if (invoiceCustomer > 0) {
-            if (server)
-                q.rows = QStringLiteral("select Stock.*,") + onLocation
-                    + QStringLiteral(" As On_Location, LSale.LastPrice,LastSalePrice2.LastPrice As LastPrice2   from ((")
-                    + joins
-                    + QStringLiteral(") left join (SELECT ProductKey,LastPrice FROM LastCustomerSalePrice2 WHERE Customer=?) As LSale  ON  Stock.CustomerKey=LSale.ProductKey)"
-                                     " left join LastSalePrice2 ON  Stock.CustomerKey=LastSalePrice2.ProductKey");
-            else
-                q.rows = QStringLiteral("select Stock.*,") + onLocation
-                    + QStringLiteral(" As On_Location, LSale.LastPrice,LSale2.LastPrice2   from ((") + joins
-                    + QStringLiteral(") left join ") + fileLastPrice.arg(QStringLiteral("LastPrice"), QStringLiteral("Invoice.Customer=?"))
-                    + QStringLiteral(" As LSale ON  Stock.CustomerKey=LSale.ProductKey) left join ")
-                    + fileLastPrice.arg(QStringLiteral("LastPrice2"), QStringLiteral("Invoice.TxnType=0"))
-                    + QStringLiteral(" As LSale2 ON  Stock.CustomerKey=LSale2.ProductKey");
-        } else {
-            if (server)
-                q.rows = QStringLiteral("select Stock.*,") + onLocation
-                    + QStringLiteral(" As On_Location, LastSalePrice2.LastPrice As LastPrice2 from (") + joins
-                    + QStringLiteral(") left join LastSalePrice2  ON  Stock.CustomerKey=LastSalePrice2.ProductKey");
-            else
-                q.rows = QStringLiteral("select Stock.*,") + onLocation
-                    + QStringLiteral(" As On_Location, LSale.LastPrice As LastPrice2 from (") + joins
-                    + QStringLiteral(") left join ") + fileLastPrice.arg(QStringLiteral("LastPrice"), QStringLiteral("Invoice.TxnType=0"))
-                    + QStringLiteral(" As LSale ON  Stock.CustomerKey=LSale.ProductKey");
-        }
+        q.count = QStringLiteral("select Count(*) as RecCount from ") + locationSource(server, false, false);
+        q.rows = QStringLiteral("select Stock.* from ") + locationSource(server, true, invoiceCustomer > 0);
         if (f.onHand)
-            filter << QLatin1Char('(') + onLocation + QStringLiteral(") <> 0");
+            filter << QStringLiteral("On_Location <> 0");
     }
 
     const QString like = QStringLiteral(" Like ? ESCAPE '\\'");
@@ -273,12 +266,24 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind
     }
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" Where ") + filter.join(QStringLiteral(" And "));
     q.count += where;
-    q.rows += where + QStringLiteral(" Order by FullName");
+    const QString head = q.rows;
+    // The rows at a location come in name order and, among equal names, in
+    // key order: the order the name index gives, and the order pages of them
+    // can be read in.
+    q.rows += where + (location != 0 ? QStringLiteral(" Order by FullName, CustomerKey") : QStringLiteral(" Order by FullName"));
     q.countParams = locationParams + filterParams;
     q.rowsParams = locationParams;
     if (location != 0 && invoiceCustomer > 0)
         q.rowsParams << invoiceCustomer;
     q.rowsParams += filterParams;
+    // A server gives a statement's whole result at once: the rows at a
+    // location, each item's worked out on its own, are read a page at a time
+    // instead, each page after the name and key of the last row read.
+    if (server && location != 0) {
+        q.firstPage = head + where + QStringLiteral(" Order by FullName, CustomerKey Limit ?");
+        q.nextPage = head + (where.isEmpty() ? QStringLiteral(" Where ") : where + QStringLiteral(" And "))
+            + QStringLiteral("(FullName > ? Or (FullName = ? And CustomerKey > ?)) Order by FullName, CustomerKey Limit ?");
+    }
     return q;
 }
 
@@ -289,40 +294,113 @@ qint64 readCount(const Query &query)
     return Module1::mConn->scalar(query.count, query.countParams).toLongLong();
 }
 
+RowReader::RowReader(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals,
+                     qsizetype firstRows)
+    : m_query(query), m_rows(ado::Recordset::create()), m_priceCode(priceCode), m_priceDecimals(priceDecimals)
+{
+    m_paged = firstRows > 0 && !query.firstPage.isEmpty();
+    if (m_paged) {
+        readPage(firstRows);
+    } else {
+        if (firstRows > 0)
+            m_rows->setInitialFetchSize(firstRows);
+        m_rows->Open(query.rows, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, query.rowsParams);
+    }
+    const auto col = [&](const QString &name) { return m_rows->fieldIndex(name); };
+    m_key = col(QStringLiteral("CustomerKey"));
+    m_name = col(QStringLiteral("FullName"));
+    m_description = col(QStringLiteral("CompanyName"));
+    m_poDescription = isPurchase(regim) ? col(QStringLiteral("PODescription")) : -1;
+    m_quantity = col(location != 0 ? QStringLiteral("On_Location") : QStringLiteral("On_Hand"));
+    m_price = col(priceColumn(priceCode));
+    m_department = col(QStringLiteral("KeyCode"));
+}
+
+RowReader::~RowReader() = default;
+
+void RowReader::readPage(qsizetype size)
+{
+    QVariantList params = m_query.rowsParams;
+    const bool first = !m_afterRow;
+    if (!first)
+        params << m_lastName << m_lastName << m_lastKey;
+    params << size;
+    auto page = ado::Recordset::create();
+    page->Open(first ? m_query.firstPage : m_query.nextPage, Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, params);
+    const qsizetype rows = page->fetchedCount();
+    m_pagesDone = rows < size;
+    if (rows > 0) {
+        const int name = page->fieldIndex(QStringLiteral("FullName"));
+        const int key = page->fieldIndex(QStringLiteral("CustomerKey"));
+        m_lastName = page->valueAt(rows - 1, name).toString();
+        m_lastKey = page->valueAt(rows - 1, key);
+        m_afterRow = true;
+    }
+    m_rows = page;
+    m_next = 0;
+}
+
+bool RowReader::atEnd() const
+{
+    return m_next >= m_rows->fetchedCount() && !m_rows->isFetching() && (!m_paged || m_pagesDone);
+}
+
+Row RowReader::rowAt(qsizetype i) const
+{
+    const auto value = [&](int c) { return c >= 0 ? m_rows->valueAt(i, c) : QVariant(); };
+    Row row;
+    row.productKey = value(m_key).toInt();
+    row.fullName = value(m_name).toString();
+    if (m_poDescription >= 0)
+        row.description = value(m_poDescription).toString();
+    if (row.description.isEmpty())
+        row.description = value(m_description).toString();
+    row.onHand = number(value(m_quantity));
+    if (m_price >= 0) {
+        const double v = number(value(m_price));
+        if (m_priceCode == 0) {
+            row.priceValue = v;
+            row.price = QString::number(v);
+        } else {
+            const double scale = std::pow(10.0, m_priceDecimals);
+            row.priceValue = std::round(v * scale) / scale;
+            row.price = QString::number(row.priceValue, 'f', m_priceDecimals);
+        }
+    }
+    row.department = value(m_department).toString();
+    return row;
+}
+
+std::vector<Row> RowReader::next(qsizetype count)
+{
+    std::vector<Row> rows;
+    while (qsizetype(rows.size()) < count) {
+        const qsizetype wanted = count - qsizetype(rows.size());
+        if (m_next >= m_rows->fetchedCount() && !m_rows->isFetching()) {
+            if (!m_paged || m_pagesDone)
+                break;
+            readPage(std::max(wanted, pageSize));
+            continue;
+        }
+        if (m_next + wanted > m_rows->fetchedCount() && m_rows->isFetching())
+            m_rows->fetchMore(m_next + wanted - m_rows->fetchedCount());
+        const qsizetype end = std::min(m_rows->fetchedCount(), m_next + wanted);
+        for (qsizetype i = m_next; i < end; ++i)
+            rows.push_back(rowAt(i));
+        m_next = end;
+        if (!m_paged)
+            break;
+    }
+    return rows;
+}
+
 std::vector<Row> readRows(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals)
 {
-    const ado::QueryResult r = Module1::mConn->query(query.rows, query.rowsParams);
-    const int cKey = columnOf(r, QStringLiteral("CustomerKey"));
-    const int cName = columnOf(r, QStringLiteral("FullName"));
-    const int cDescription = columnOf(r, QStringLiteral("CompanyName"));
-    const int cPODescription = isPurchase(regim) ? columnOf(r, QStringLiteral("PODescription")) : -1;
-    const int cQty = columnOf(r, location != 0 ? QStringLiteral("On_Location") : QStringLiteral("On_Hand"));
-    const int cPrice = columnOf(r, priceColumn(priceCode));
-    const int cDepartment = columnOf(r, QStringLiteral("KeyCode"));
+    RowReader reader(query, regim, location, priceCode, priceDecimals);
     std::vector<Row> rows;
-    rows.reserve(size_t(r.rows));
-    for (qsizetype i = 0; i < r.rows; ++i) {
-        Row row;
-        row.productKey = cKey >= 0 ? r.value(i, cKey).toInt() : 0;
-        row.fullName = cName >= 0 ? r.value(i, cName).toString() : QString();
-        if (cPODescription >= 0)
-            row.description = r.value(i, cPODescription).toString();
-        if (row.description.isEmpty() && cDescription >= 0)
-            row.description = r.value(i, cDescription).toString();
-        row.onHand = cQty >= 0 ? number(r.value(i, cQty)) : 0;
-        if (cPrice >= 0) {
-            const double v = number(r.value(i, cPrice));
-            if (priceCode == 0) {
-                row.priceValue = v;
-                row.price = QString::number(v);
-            } else {
-                const double scale = std::pow(10.0, priceDecimals);
-                row.priceValue = std::round(v * scale) / scale;
-                row.price = QString::number(row.priceValue, 'f', priceDecimals);
-            }
-        }
-        row.department = cDepartment >= 0 ? r.value(i, cDepartment).toString() : QString();
-        rows.push_back(std::move(row));
+    while (!reader.atEnd()) {
+        std::vector<Row> more = reader.next(4096);
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemReceiver.h"
+#include "platform/ado/Recordset.h"
 
 #include <QList>
 #include <QString>
@@ -74,6 +75,11 @@ struct Query
     QString rows;
     QVariantList countParams;
     QVariantList rowsParams;
+    // Set where the rows are read a page at a time: the first page, and the
+    // page after a row, each with rowsParams and then (the last row's name,
+    // its name again, its key when after a row) and the page size bound.
+    QString firstPage;
+    QString nextPage;
 };
 
 // dbKind 2 builds the server text, anything else the database-file text.
@@ -92,8 +98,47 @@ struct Row
     QString department;
 };
 
-// Runs the rows query on the shared connection and turns each row into what
-// the list shows; priceCode 0 shows SalesPrice unrounded.
+// Reads the rows query on the shared connection a piece at a time and turns
+// each row into what the list shows; priceCode 0 shows SalesPrice unrounded.
+// With firstRows set, a database file reads that many rows when it opens and
+// the rest as next() asks for them; a query with pages (the server's rows at
+// a location) is read a page at a time; otherwise a server gives its whole
+// result. A database file's reader holds the connection's open read until it
+// has read every row or is destroyed; any other statement of the connection
+// reads the rest first.
+class RowReader
+{
+public:
+    RowReader(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals,
+              qsizetype firstRows = 0);
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // The next rows, at most count; an engine error reading them is raised.
+    std::vector<Row> next(qsizetype count);
+    bool atEnd() const;
+
+    static constexpr qsizetype pageSize = 2000;
+
+private:
+    void readPage(qsizetype size);
+    Row rowAt(qsizetype position) const;
+
+    Query m_query;
+    ado::RecordsetPtr m_rows;
+    bool m_paged = false;
+    bool m_pagesDone = false;
+    bool m_afterRow = false;
+    QString m_lastName;
+    QVariant m_lastKey;
+    int m_priceCode;
+    int m_priceDecimals;
+    qsizetype m_next = 0;
+    int m_key = -1, m_name = -1, m_description = -1, m_poDescription = -1, m_quantity = -1, m_price = -1, m_department = -1;
+};
+
+// Every row at once.
 std::vector<Row> readRows(const Query &query, const QString &regim, int location, int priceCode, int priceDecimals);
 // RecCount of the count query.
 qint64 readCount(const Query &query);

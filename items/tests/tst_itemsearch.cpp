@@ -1,6 +1,7 @@
 #include "core/Module1.h"
 #include "items/ItemListModel.h"
 #include "items/ItemSearch.h"
+#include "database/views/ViewCatalogue.h"
 #include "items/tests/ViewsFixture.h"
 #include "items/ui/ProductListN.h"
 #include "platform/Ini.h"
@@ -9,6 +10,8 @@
 #include "testsupport/TestMain.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTreeView>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +68,141 @@ void insertItems(const ViewsFixture &db, int count, int from = 1)
             + values.join(QLatin1Char(',')));
 }
 
+// ---- the joined form of the picker at a location --------------------------------
+// The rows query as it was written before it read each item's own lines: the
+// Stock view joined to the grouped location sums of every item and, for the
+// last prices, the server's views or, on a database file, the grouped latest
+// lines of every item. The new form must give the same rows.
+QString joinedLocationRows(bool server, bool customer, const QString &where)
+{
+    const QString joins = QStringLiteral(
+        "(Stock left Join (SELECT ProductKey, Sum(ToDayReceiv) AS SumReceiv from ReceiverDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocReceiv ON Stock.CustomerKey = LocReceiv.ProductKey) "
+        " left Join (SELECT ProductKey, Sum(Quantity) AS SumInvoice from InvoiceDetail Where (Status = 0 Or Status is null) And Warehouse =? GROUP BY ProductKey) As LocInvoice ON Stock.CustomerKey = LocInvoice.ProductKey");
+    const QString onLocation = QStringLiteral("coalesce(LocReceiv.SumReceiv,0)-coalesce(LocInvoice.SumInvoice,0)");
+    const QString fileLast = QStringLiteral(
+        "(SELECT InvoiceDetail.ProductKey, InvoiceDetail.UnitPrice AS %1, Max(InvoiceDetail.InvDetKey) AS LastLine FROM InvoiceDetail LEFT JOIN Invoice ON InvoiceDetail.InvNomer = Invoice.InvNomer WHERE %2 GROUP BY InvoiceDetail.ProductKey)");
+    QString sql;
+    if (customer && server)
+        sql = "select Stock.*," + onLocation + " As On_Location, LSale.LastPrice,LastSalePrice2.LastPrice As LastPrice2 from ((" + joins
+            + ") left join (SELECT ProductKey,LastPrice FROM LastCustomerSalePrice2 WHERE Customer=?) As LSale ON Stock.CustomerKey=LSale.ProductKey)"
+              " left join LastSalePrice2 ON Stock.CustomerKey=LastSalePrice2.ProductKey";
+    else if (customer)
+        sql = "select Stock.*," + onLocation + " As On_Location, LSale.LastPrice,LSale2.LastPrice2 from ((" + joins + ") left join "
+            + fileLast.arg("LastPrice", "Invoice.Customer=?") + " As LSale ON Stock.CustomerKey=LSale.ProductKey) left join "
+            + fileLast.arg("LastPrice2", "Invoice.TxnType=0") + " As LSale2 ON Stock.CustomerKey=LSale2.ProductKey";
+    else if (server)
+        sql = "select Stock.*," + onLocation + " As On_Location, LastSalePrice2.LastPrice As LastPrice2 from (" + joins
+            + ") left join LastSalePrice2 ON Stock.CustomerKey=LastSalePrice2.ProductKey";
+    else
+        sql = "select Stock.*," + onLocation + " As On_Location, LSale.LastPrice As LastPrice2 from (" + joins + ") left join "
+            + fileLast.arg("LastPrice", "Invoice.TxnType=0") + " As LSale ON Stock.CustomerKey=LSale.ProductKey";
+    return "select * from (" + sql + ") J" + where + " Order by FullName";
+}
+
+// Rows of a query as text lines, the named columns in order; numbers to a
+// millionth (the server's binary sums differ in their last bits with the
+// order they are added in).
+QStringList rowTexts(const ado::QueryResult &r, const QStringList &columns)
+{
+    QList<int> at;
+    for (const QString &c : columns) {
+        int found = -1;
+        for (size_t i = 0; i < r.columns.size(); ++i)
+            if (r.columns[i].name.compare(c, Qt::CaseInsensitive) == 0)
+                found = int(i);
+        if (found < 0)
+            qFatal("no column %s", qPrintable(c));
+        at << found;
+    }
+    QStringList lines;
+    for (qsizetype row = 0; row < r.rows; ++row) {
+        QStringList cells;
+        for (int c : at) {
+            const QVariant v = r.value(row, c);
+            bool isNumber = false;
+            const double d = v.toDouble(&isNumber);
+            if (v.isNull())
+                cells << QStringLiteral("<null>");
+            else if (isNumber && v.typeId() != QMetaType::QString)
+                cells << QString::number(std::round(d * 1e6) / 1e6, 'f', 6);
+            else
+                cells << v.toString();
+        }
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
+// Items with mixed-case unique names; receipts and issues at four locations
+// with every status (0, none, 1 approved, 2 cancelled), adjustments below 0,
+// transfer destinations; invoices, sales receipts, work orders and transfers
+// of five customers, lines without a document, lines of items that do not
+// exist; sales-order lines (allocated) and purchase-order lines (on order).
+void randomStock(const ViewsFixture &db, quint32 seed, int items)
+{
+    QRandomGenerator rnd(seed);
+    const auto status = [&]() -> QString {
+        switch (rnd.bounded(5)) {
+        case 0: return QStringLiteral("NULL");
+        case 1: return QStringLiteral("1");
+        case 2: return QStringLiteral("2");
+        default: return QStringLiteral("0");
+        }
+    };
+    const auto qty = [&]() { return QString::number(rnd.bounded(-20, 200) / 4.0); };
+    db.exec("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Shop','_Company'),(2,'North','North'),(3,'South','South'),(4,'Van','Van')");
+    db.exec("INSERT INTO Customer (CustomerKey, FullName) VALUES (1,'C1'),(2,'C2'),(3,'C3'),(4,'C4'),(5,'C5')");
+    QStringList products;
+    for (int i = 1; i <= items; ++i)
+        products << QStringLiteral("(%1,'P%1','%2 item %3','Desc %4','%5','%6',2,%7,%8,%9,%10,%11,%12)")
+                        .arg(i)
+                        .arg(rnd.bounded(2) ? QStringLiteral("Bolt") : QStringLiteral("bolt"))
+                        .arg(QString::number(quint64(seed) * 100000 + quint64(i), 36))
+                        .arg(rnd.bounded(50))
+                        .arg(rnd.bounded(3) ? QString() : QStringLiteral("Bought %1").arg(i))
+                        .arg(rnd.bounded(2) ? QStringLiteral("Tools") : QStringLiteral("Paint"))
+                        .arg(rnd.bounded(10000) / 100.0)
+                        .arg(rnd.bounded(10000) / 100.0)
+                        .arg(rnd.bounded(10000) / 100.0)
+                        .arg(rnd.bounded(10000) / 100.0)
+                        .arg(rnd.bounded(10000) / 100.0)
+                        .arg(rnd.bounded(10000) / 1000.0);
+    db.exec("INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, PODescription, KeyCode, ProdType, "
+            "SalesPrice, SalesPrice2, SalesPrice3, SalesPrice4, ListPrice, YourCost) VALUES " + products.join(','));
+    QStringList receipts;
+    for (int i = 1; i <= items * 3; ++i)
+        receipts << QStringLiteral("(%1,'R-%2',%3,%4,1,%5,%6,%7)")
+                        .arg(i).arg(rnd.bounded(40)).arg(rnd.bounded(1, items + 20)).arg(qty()).arg(rnd.bounded(1, 5))
+                        .arg(status()).arg(rnd.bounded(6) ? QStringLiteral("0") : QStringLiteral("7"));
+    db.exec("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Warehouse, Status, Transfer) VALUES "
+            + receipts.join(','));
+    QStringList invoices;
+    for (int i = 1; i <= 60; ++i)
+        invoices << QStringLiteral("(%1,'D-%1',%2,'2024-01-01 00:00:00',%3,0)").arg(i).arg(rnd.bounded(4)).arg(rnd.bounded(1, 6));
+    db.exec("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status) VALUES " + invoices.join(','));
+    QStringList lines;
+    for (int i = 1; i <= items * 4; ++i) {
+        const int doc = rnd.bounded(1, 66); // 61 to 65: a line without its document
+        lines << QStringLiteral("(%1,'D-%2',%3,%4,%5,%6,%7,%2)")
+                     .arg(i).arg(doc).arg(rnd.bounded(1, items + 20)).arg(qty()).arg(rnd.bounded(1, 10000) / 100.0)
+                     .arg(rnd.bounded(1, 5)).arg(status());
+    }
+    db.exec("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, UnitPrice, Warehouse, Status, InvKey) VALUES "
+            + lines.join(','));
+    QStringList orders;
+    QStringList ordered;
+    for (int i = 1; i <= items; ++i) {
+        orders << QStringLiteral("(%1,'SO-1',%2,%3,%4,'%5')").arg(i).arg(rnd.bounded(1, items)).arg(qty()).arg(status())
+                      .arg(rnd.bounded(3) ? QStringLiteral("Allocated") : QStringLiteral("Cancelled"));
+        ordered << QStringLiteral("(%1,'PO-1',%2,%3,%4)").arg(i).arg(rnd.bounded(1, items)).arg(qty()).arg(status());
+    }
+    db.exec("INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, Quantity, Status, AllocStatus) VALUES " + orders.join(','));
+    db.exec("INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, Status) VALUES " + ordered.join(','));
+}
+
+const QStringList stockTables = {"Product", "ReceiverDetail", "Receiver", "InvoiceDetail", "Invoice", "Warehouse",
+                                 "Customer", "OrderDetail", "POrderDetail"};
+
 struct Recording : ItemReceiver
 {
     QList<AddItemRequest> calls;
@@ -93,12 +232,20 @@ private slots:
     void filters();
     void locationQuantitiesAndLastPrices();
     void pricesShownRounded();
+    void locationRowsAsJoined_data();
+    void locationRowsAsJoined();
+    void locationRowsReadInNameOrder();
+    void wholeStockAsView_data();
+    void wholeStockAsView();
+    void stockSumPlans_data();
+    void stockSumPlans();
 
     void openingListsSmallTables();
     void reopeningRestoresFiltersPerKind();
     void tooManyAsksAndNoKeepsList();
     void tickedRowsAddedWithQuantityOne();
     void noTickAsksForQuantity();
+    void firstScreenfulBeforeTheRest();
 };
 
 void TestItemSearch::initTestCase_data()
@@ -249,6 +396,174 @@ void TestItemSearch::locationQuantitiesAndLastPrices()
     QCOMPARE(all[0].onHand, 9.0);
 }
 
+void TestItemSearch::locationRowsAsJoined_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<bool>("onHand");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("seed 1") << 1u << false << false << QString();
+    QTest::newRow("seed 2, customer") << 2u << true << false << QString();
+    QTest::newRow("seed 3, on hand") << 3u << false << true << QString();
+    QTest::newRow("seed 4, customer, on hand, name") << 4u << true << true << QString("bolt");
+}
+
+// The picker at a location reads each item's own lines: every row and every
+// column it shows are those of the Stock view joined to the grouped sums of
+// every item, in the same order, with the same count.
+void TestItemSearch::locationRowsAsJoined()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(quint32, seed);
+    QFETCH(bool, customer);
+    QFETCH(bool, onHand);
+    QFETCH(QString, item);
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, seed, 300);
+    const bool server = db.isServer();
+    QStringList shown = {"CustomerKey", "FullName", "CompanyName", "PODescription", "KeyCode", "SalesPrice",
+                         "SalesPrice2", "SalesPrice3", "SalesPrice4", "ListPrice", "YourCost", "On_Location",
+                         "LastPrice2"};
+    if (customer)
+        shown << "LastPrice";
+    for (int location : {1, 2, 3, 9}) {
+        ItemSearch::Filters f;
+        f.onHand = onHand;
+        f.item = item;
+        f.option = ItemSearch::AnyPart;
+        const int customerKey = customer ? 1 + location % 5 : 0;
+        const ItemSearch::Query q = ItemSearch::buildQuery(f, location, customerKey, Module1::DbKind);
+        QStringList conditions;
+        QVariantList params{location, location};
+        if (customer)
+            params << customerKey;
+        if (onHand)
+            conditions << "On_Location <> 0";
+        if (!item.isEmpty()) {
+            conditions << "FullName Like ?";
+            params << "%" + item + "%";
+        }
+        const QString where = conditions.isEmpty() ? QString() : " Where " + conditions.join(" And ");
+        const QStringList expected = rowTexts(db.db.connection()->query(joinedLocationRows(server, customer, where), params), shown);
+        const QStringList got = rowTexts(db.db.connection()->query(q.rows, q.rowsParams), shown);
+        if (location != 9)
+            QVERIFY2(expected.size() > 20, qPrintable(QString::number(expected.size())));
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+        QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
+                 QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+        QCOMPARE(ItemSearch::readCount(q), qint64(expected.size()));
+    }
+}
+
+// On a database file the rows come in name order through the item name
+// index, each item's lines seeked through the line tables' item indexes: no
+// sort of every row and no pass over every line before the first row.
+void TestItemSearch::locationRowsReadInNameOrder()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres")
+        QSKIP("the query plan is the database file's");
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, 5, 50);
+    db.exec("ANALYZE");
+    for (bool customer : {false, true}) {
+        for (bool onHand : {false, true}) {
+            ItemSearch::Filters f;
+            f.onHand = onHand;
+            const ItemSearch::Query q = ItemSearch::buildQuery(f, 2, customer ? 3 : 0, Module1::DbKind);
+            const ado::QueryResult plan = db.db.connection()->query("EXPLAIN QUERY PLAN " + q.rows, q.rowsParams);
+            QStringList steps;
+            for (qsizetype i = 0; i < plan.rows; ++i)
+                steps << plan.value(i, int(plan.columns.size()) - 1).toString();
+            const QString text = steps.join('\n');
+            QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression("SCAN (Product|Stock) USING (COVERING )?INDEX")), qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("SCAN (ReceiverDetail|InvoiceDetail|Invoice)\\b")), qPrintable(text));
+        }
+    }
+}
+
+// The select that reads every item at once gives the Stock view's rows,
+// every column, over random stock (receipts, issues of every document kind
+// and status, allocated and on-order lines, lines of items that do not
+// exist). Both engines.
+void TestItemSearch::wholeStockAsView_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("seed 11") << 11u;
+    QTest::newRow("seed 12") << 12u;
+}
+
+void TestItemSearch::wholeStockAsView()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(quint32, seed);
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, seed, 300);
+    const ado::QueryResult view = db.db.connection()->query("SELECT * FROM Stock ORDER BY CustomerKey");
+    const ado::QueryResult whole =
+        db.db.connection()->query("SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(db.isServer()) + " ORDER BY Stock.CustomerKey");
+    QStringList columns;
+    for (const auto &c : view.columns)
+        columns << c.name;
+    QStringList wholeColumns;
+    for (const auto &c : whole.columns)
+        wholeColumns << c.name;
+    QCOMPARE(wholeColumns, columns);
+    const QStringList expected = rowTexts(view, columns);
+    const QStringList got = rowTexts(whole, columns);
+    QCOMPARE(got.size(), qsizetype(300));
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QCOMPARE(got.at(i), expected.at(i));
+    QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
+             QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+}
+
+// The grouped stock sums of a database file walk the line tables' item
+// indexes in item order: no sort of every line for the groups, and no plan
+// that seeks the live rows through two indexes and sorts them (the planner
+// has picked that for the live filter, many times slower); the whole stock
+// and one item's row seek each item's lines, never scanning a line table.
+void TestItemSearch::stockSumPlans_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("received sums") << "SELECT * FROM PurchasePr" << true;
+    QTest::newRow("issued sums") << "SELECT * FROM SalePr" << true;
+    QTest::newRow("whole stock") << "SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(false) << false;
+    QTest::newRow("one item") << "SELECT * FROM Stock WHERE CustomerKey=7" << false;
+}
+
+void TestItemSearch::stockSumPlans()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres")
+        QSKIP("the query plan is the database file's");
+    QFETCH(QString, sql);
+    QFETCH(bool, grouped);
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, 13, 200);
+    db.exec("ANALYZE");
+    const ado::QueryResult plan = db.db.connection()->query("EXPLAIN QUERY PLAN " + sql);
+    QStringList steps;
+    for (qsizetype i = 0; i < plan.rows; ++i)
+        steps << plan.value(i, int(plan.columns.size()) - 1).toString();
+    const QString text = steps.join('\n');
+    // Per item, the live lines of an order line may be sought twice (status
+    // 0, status none); a grouped sum must walk the item index once.
+    if (grouped)
+        QVERIFY2(!text.contains("MULTI-INDEX OR"), qPrintable(text));
+    QVERIFY2(!text.contains("TEMP B-TREE FOR GROUP BY"), qPrintable(text));
+    QVERIFY2(!text.contains(QRegularExpression("SCAN (ReceiverDetail|InvoiceDetail)$", QRegularExpression::MultilineOption)),
+             qPrintable(text));
+}
+
 void TestItemSearch::pricesShownRounded()
 {
     QFETCH_GLOBAL(QString, engine);
@@ -359,7 +674,14 @@ void TestItemSearch::tooManyAsksAndNoKeepsList()
     QCOMPARE(w.lblRecords->text(), label);
     boxes.answer(Dialogs::Yes);
     w.cmdSearch_Click();
-    QCOMPARE(w.model()->rowCount(), 2500);
+    // "No" to a search while the rows are still coming in keeps the list,
+    // and its rows keep coming.
+    boxes.answer(Dialogs::No);
+    w.cmdSearch_Click();
+    QCOMPARE(boxes.requests().size(), 3);
+    QTRY_COMPARE(w.model()->rowCount(), 2500);
+    QTRY_VERIFY(!w.isReadingRows());
+    QCOMPARE(w.model()->row(2499).fullName, QString("Item 02500"));
 }
 
 void TestItemSearch::tickedRowsAddedWithQuantityOne()
@@ -442,6 +764,69 @@ void TestItemSearch::noTickAsksForQuantity()
     QVERIFY(!editor.calls[0].withPrice);   // purchase orders take four arguments
     QCOMPARE(editor.calls[0].priceCaption, w.cboPrices->currentText());
     QVERIFY(w.model()->isAdded(1));
+}
+
+// A search shows its first screenful before the rest of the rows are read
+// (streamed from a database file, in pages from a server); the rest follow in
+// the background, in the same order and with the same values as a whole read
+// (also across a run of equal names that spans the first page), and the
+// label counts them all. A new search while the rest is read starts over
+// with its own rows.
+void TestItemSearch::firstScreenfulBeforeTheRest()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres" && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, 7, 1700);
+    QStringList same;
+    for (int i = 0; i < 250; ++i)
+        same << QStringLiteral("(%1,'S%1','%2','Same',2,1)").arg(5000 + (i * 7919) % 250).arg(i % 2 ? "Bolt a" : "bolt A");
+    db.exec("INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, ProdType, SalesPrice) VALUES " + same.join(','));
+    db.exec("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Warehouse, Status) "
+            "VALUES (90001,'R-1',5003,4,1,2,0),(90002,'R-1',5249,2,1,2,NULL)");
+    ProductListN w;
+    w.pbRegim = "Invoice";
+    w.pbLocation = 2;
+    w.Form_Load();
+    w.txtItem->setText("Bolt");
+    w.cmdSearch_Click();
+    QCOMPARE(w.model()->rowCount(), int(ProductListN::firstRows));
+    QVERIFY(w.isReadingRows());
+    QTRY_VERIFY(!w.isReadingRows());
+    ItemSearch::Filters f;
+    f.item = "Bolt";
+    const int code = w.priceEntries().first().code;
+    const auto whole = ItemSearch::readRows(ItemSearch::buildQuery(f, 2, 0, Module1::DbKind), "Invoice", 2, code,
+                                            Module1::PriceDecimals);
+    QVERIFY(whole.size() > 1000);
+    QCOMPARE(w.model()->rowCount(), int(whole.size()));
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+        QCOMPARE(w.model()->row(r).productKey, whole[size_t(r)].productKey);
+        QCOMPARE(w.model()->row(r).fullName, whole[size_t(r)].fullName);
+        QCOMPARE(w.model()->row(r).onHand, whole[size_t(r)].onHand);
+        QCOMPARE(w.model()->row(r).price, whole[size_t(r)].price);
+    }
+    QCOMPARE(w.model()->row(0).productKey, 5000);
+    QCOMPARE(w.model()->row(249).productKey, 5249);
+    QCOMPARE(w.model()->row(3).onHand, 4.0);
+    QVERIFY2(w.lblRecords->text().startsWith(QString::number(whole.size()) + " records - "), qPrintable(w.lblRecords->text()));
+    // A second search while the first one still reads its rows.
+    w.cmdSearch_Click();
+    QVERIFY(w.isReadingRows());
+    w.txtItem->setText("item");
+    w.optMatch[1]->setChecked(true);
+    w.cmdSearch_Click();
+    QTRY_VERIFY(!w.isReadingRows());
+    f.item = "item";
+    f.option = ItemSearch::AnyPart;
+    const auto narrowed = ItemSearch::readRows(ItemSearch::buildQuery(f, 2, 0, Module1::DbKind), "Invoice", 2, code,
+                                               Module1::PriceDecimals);
+    QCOMPARE(narrowed.size(), size_t(1700));
+    QCOMPARE(w.model()->rowCount(), int(narrowed.size()));
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        QCOMPARE(w.model()->row(r).productKey, narrowed[size_t(r)].productKey);
 }
 
 TRO_TEST_MAIN(TestItemSearch)

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <exception>
@@ -150,6 +151,9 @@ ProductListN::ProductListN(QWidget *parent) : QDialog(parent)
     top->addLayout(right, 1);
 
     m_model = new ItemListModel(this);
+    m_readTimer = new QTimer(this);
+    m_readTimer->setInterval(0);
+    connect(m_readTimer, &QTimer::timeout, this, &ProductListN::readMoreRows);
     ListView1 = new QTreeView(this);
     named(ListView1, "ListView1");
     ListView1->setModel(m_model);
@@ -311,9 +315,14 @@ void ProductListN::cmdSearch_Click()
         const ItemSearch::Filters f = currentFilters();
         const ItemSearch::Query q = ItemSearch::buildQuery(f, pbLocation, pbInvoiceCustomer, Module1::DbKind);
         const qint64 count = ItemSearch::readCount(q);
+        // "No" leaves the list as it is, rows of the search before still
+        // coming in included.
         if (count > ItemSearch::askAbove
             && !Module1::AskYesNo(ItemSearch::tooManyQuestion(count), QStringLiteral("Item list")))
             return;
+        // The rows of the search before that are not read yet are not wanted.
+        stopReading();
+        m_searchClock = clock;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         waiting = true;
         m_model->clear();
@@ -321,7 +330,11 @@ void ProductListN::cmdSearch_Click()
         lblWait->show();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_model->setPriceCaption(cboPrices->currentIndex() >= 0 ? cboPrices->currentText() : QStringLiteral("Price"));
-        m_model->setRows(ItemSearch::readRows(q, pbRegim, pbLocation, priceCode(), Module1::PriceDecimals));
+        // The first screenful is shown as soon as it is read; the rest is
+        // read in the background, a batch per turn of the event loop.
+        auto reader = std::make_unique<ItemSearch::RowReader>(q, pbRegim, pbLocation, priceCode(), Module1::PriceDecimals,
+                                                              firstRows);
+        m_model->setRows(reader->next(firstRows));
         if (m_model->rowCount() == 0) {
             lblWait->setText(QStringLiteral("Not found"));
         } else {
@@ -331,15 +344,46 @@ void ProductListN::cmdSearch_Click()
             if (ListView1->isVisible())
                 ListView1->setFocus();
         }
-        lblRecords->setText(ItemSearch::recordLabel(m_model->rowCount(), clock.elapsed()));
+        lblRecords->setText(ItemSearch::recordLabel(m_model->rowCount(), m_searchClock.elapsed()));
         ItemSearch::writeSavedFilters(pbRegim, f);
         QApplication::restoreOverrideCursor();
+        waiting = false;
+        if (!reader->atEnd()) {
+            m_reader = std::move(reader);
+            m_readTimer->start();
+        }
     } catch (const std::exception &e) {
-        lblWait->hide();
         if (waiting)
             QApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Item List Search"));
+        searchFailed(e);
     }
+}
+
+void ProductListN::readMoreRows()
+{
+    if (!m_reader)
+        return;
+    try {
+        m_model->appendRows(m_reader->next(rowBatch));
+        lblRecords->setText(ItemSearch::recordLabel(m_model->rowCount(), m_searchClock.elapsed()));
+        if (m_reader->atEnd())
+            stopReading();
+    } catch (const std::exception &e) {
+        stopReading();
+        searchFailed(e);
+    }
+}
+
+void ProductListN::stopReading()
+{
+    m_readTimer->stop();
+    m_reader.reset();
+}
+
+void ProductListN::searchFailed(const std::exception &e)
+{
+    lblWait->hide();
+    Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Item List Search"));
 }
 
 void ProductListN::cmdEnter_Click()
@@ -448,6 +492,7 @@ void ProductListN::saveWindowState()
 
 void ProductListN::done(int result)
 {
+    stopReading();
     saveWindowState();
     m_shownOnce = false;
     QDialog::done(result);

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QElapsedTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ItemListModel;
@@ -14,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 
 // The item picker: searches the items, shows one price chosen from the
@@ -48,6 +51,12 @@ public:
     QPushButton *cmdClose;
 
     ItemListModel *model() const { return m_model; }
+    // True while the rows of the last search after its first screenful are
+    // still being read (they are added in the background).
+    bool isReadingRows() const { return m_reader != nullptr; }
+    // Rows shown first by a search; the rest follow in batches.
+    static constexpr qsizetype firstRows = 200;
+    static constexpr qsizetype rowBatch = 2000;
     const QList<ItemSearch::PriceEntry> &priceEntries() const { return m_prices; }
 
     // The editor that receives items of a kind; by default the open editor of
@@ -77,7 +86,13 @@ private:
     int priceCode() const;
     void recountTicks();
     void saveWindowState();
+    void readMoreRows();
+    void stopReading();
+    void searchFailed(const std::exception &e);
     ItemListModel *m_model;
+    std::unique_ptr<ItemSearch::RowReader> m_reader;
+    QTimer *m_readTimer;
+    QElapsedTimer m_searchClock;
     QList<ItemSearch::PriceEntry> m_prices;
     bool m_loaded = false;
     bool m_shownOnce = false;
