@@ -476,11 +476,26 @@ void WorkOrderDocument::setLineValue(int row, int column, const QVariant &value)
 
 int WorkOrderDocument::addLine()
 {
+    return addLine(LineValues{});
+}
+
+void WorkOrderDocument::setLineValues(int row, const LineValues &values)
+{
+    if (!moveTo(row))
+        return;
+    for (const auto &[column, value] : values)
+        rsD->setValue(column, value);
+}
+
+int WorkOrderDocument::addLine(const LineValues &values)
+{
     rsD->AddNew();
     rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
     rsD->setValue(WoCol::Description, QStringLiteral(" "));
     rsD->setValue(WoCol::Taxable, QStringLiteral("Y"));
     rsD->setValue(WoCol::InvNomer, header(QStringLiteral("InvNomer")));
+    for (const auto &[column, value] : values)
+        rsD->setValue(column, value);
     rsD->Update();
     return lineCount() - 1;
 }
