@@ -7,8 +7,6 @@
 #include "workorders/WorkOrderDocument.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <iterator>
 
@@ -54,17 +52,30 @@ QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
     const int code = lines->fieldIndex(u"ProductCode");
     if (code < 0)
         return {};
-    QJsonArray names;
+    // The JSON text of the names: quotes, backslashes and control characters escaped.
+    QString names = QStringLiteral("[");
     QSet<QString> seen;
     for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
         const QString name = trxText(lines->value(code));
-        if (!name.trimmed().isEmpty() && !seen.contains(name)) {
-            seen.insert(name);
-            names.append(name);
+        if (name.trimmed().isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (names.size() > 1)
+            names += QLatin1Char(',');
+        names += QLatin1Char('"');
+        for (const QChar ch : name) {
+            if (ch == u'"' || ch == u'\\')
+                names += QLatin1Char('\\') + ch;
+            else if (ch.unicode() < 0x20)
+                names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                names += ch;
         }
+        names += QLatin1Char('"');
     }
+    names += QLatin1Char(']');
     QHash<QString, int> keys;
-    if (names.isEmpty())
+    if (seen.isEmpty())
         return keys;
     ado::Connection &c = *Module1::RequireConnection();
     const QString sql = c.engine() == ado::Engine::SQLite
@@ -72,8 +83,7 @@ QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
                          "order by p.ProductKey")
         : QStringLiteral("select n.value, p.ProductKey from json_array_elements_text(cast(? as json)) as n(value) "
                          "join Product p on p.FullName = cast(n.value as citext) order by p.ProductKey");
-    const ado::QueryResult r =
-        c.query(sql, {QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact))});
+    const ado::QueryResult r = c.query(sql, {names});
     keys.reserve(r.rows);
     for (qsizetype i = 0; i < r.rows; ++i) {
         const QString name = trxText(r.value(i, 0));

@@ -193,6 +193,9 @@ void TestTransferXml::itemsByFullName_data()
                                          << QStringList{"A|1|1|9|nbrO'A", "B|2|4|18|nbrB"};
     QTest::newRow("apostrophes") << "Bob's 'A'" << "UPDATE Product SET FullName = 'Bob''s ''A''' WHERE ProductKey = 3"
                                  << QStringList{"Bob's 'A'|3|1|9|nbrO'A", "B|2|4|18|nbrB"};
+    QTest::newRow("quotes and a backslash")
+        << "Pipe 1/2\" \\ \"S\"" << "UPDATE Product SET FullName = 'Pipe 1/2\" \\ \"S\"' WHERE ProductKey = 3"
+        << QStringList{"Pipe 1/2\" \\ \"S\"|3|1|9|nbrO'A", "B|2|4|18|nbrB"};
     QTest::newRow("unknown, with an apostrophe") << "O'Neil" << "UPDATE Product SET FullName = 'X' WHERE 1 = 0"
                                                  << QStringList{"O'Neil|0|1|9|nbrO'A", "B|2|4|18|nbrB"};
     QTest::newRow("two items of one name: the lower key")
