@@ -194,7 +194,8 @@ void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
     }
 }
 
-// Yardstick: the same file read token by token with the XML stream reader.
+// Yardstick: the same file read token by token with the XML stream reader,
+// every attribute's value and every text taken.
 void BM_ParseTransferFile(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
@@ -206,12 +207,22 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
             state.SkipWithError("no file");
         QXmlStreamReader in(&f);
         qint64 attributes = 0;
-        while (!in.atEnd())
-            if (in.readNext() == QXmlStreamReader::StartElement)
-                attributes += in.attributes().size();
+        qint64 characters = 0;
+        while (!in.atEnd()) {
+            const QXmlStreamReader::TokenType t = in.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                const QXmlStreamAttributes a = in.attributes();
+                attributes += a.size();
+                for (const QXmlStreamAttribute &v : a)
+                    characters += v.value().size();
+            } else if (t == QXmlStreamReader::Characters) {
+                characters += in.text().size();
+            }
+        }
         if (in.hasError() || attributes < kTransferLines)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(attributes);
+        benchmark::DoNotOptimize(characters);
     }
 }
 

@@ -276,8 +276,20 @@ ReadOutcome checkNumbers(const DocumentFile &file, QString *why)
     for (const auto &[element, rs] : file.rowsets) {
         if (!rs || rs->RecordCount() <= 0)
             continue;
+        // The rowset reader gives numbers only to fields of a number type.
+        QList<int> numbers;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            switch (rs->fieldType(i)) {
+            case ado::adSingle:
+            case ado::adDouble:
+            case ado::adCurrency:
+            case ado::adNumeric: numbers << i; break;
+            default: break;
+            }
+        if (numbers.isEmpty())
+            continue;
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
-            for (int i = 0; i < rs->fieldCount(); ++i) {
+            for (const int i : std::as_const(numbers)) {
                 const QVariant v = rs->value(i);
                 if (!NumberRange::refused(v))
                     continue;

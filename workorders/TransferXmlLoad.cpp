@@ -40,43 +40,55 @@ QVariant trxCol(const ado::RecordsetPtr &rs, const QString &name)
     return rs->value(name);
 }
 
-// The keys of the items the file's lines name, found in a few statements: the
-// first item (lowest key) under each full name as the file spells it. A name
-// spelt otherwise (the engines match full names without regard to case) is
-// left to the single lookup.
+// The keys of the items the file's lines name, in one statement: the first
+// item (lowest key) under each full name, matched as the engine matches full
+// names (without regard to case). The names travel as one bound JSON array,
+// which the engine unpacks into rows joined to the items by their full-name
+// index; each key comes back beside the file's own spelling of the name. A
+// name that is absent from the result names no item (key 0), and so does a
+// blank one.
 QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
 {
-    QStringList names;
-    QSet<QString> seen;
     const int code = lines->fieldIndex(u"ProductCode");
     if (code < 0)
         return {};
+    // The JSON text of the names: quotes, backslashes and control characters escaped.
+    QString names = QStringLiteral("[");
+    QSet<QString> seen;
     for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
         const QString name = trxText(lines->value(code));
-        if (!name.trimmed().isEmpty() && !seen.contains(name)) {
-            seen.insert(name);
-            names << name;
+        if (name.trimmed().isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (names.size() > 1)
+            names += QLatin1Char(',');
+        names += QLatin1Char('"');
+        for (const QChar ch : name) {
+            if (ch == u'"' || ch == u'\\')
+                names += QLatin1Char('\\') + ch;
+            else if (ch.unicode() < 0x20)
+                names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                names += ch;
         }
+        names += QLatin1Char('"');
     }
+    names += QLatin1Char(']');
     QHash<QString, int> keys;
-    // Large pieces: one pass over the items beats many index probes.
-    constexpr qsizetype chunk = 2000;
+    if (seen.isEmpty())
+        return keys;
     ado::Connection &c = *Module1::RequireConnection();
-    for (qsizetype first = 0; first < names.size(); first += chunk) {
-        const QStringList part = names.mid(first, chunk);
-        QVariantList params;
-        for (const QString &n : part)
-            params << n;
-        QStringList marks(part.size(), QStringLiteral("?"));
-        const ado::QueryResult r = c.query(QStringLiteral("select FullName, ProductKey from Product where FullName in (%1) "
-                                                          "order by ProductKey")
-                                               .arg(marks.join(QLatin1Char(','))),
-                                           params);
-        for (qsizetype i = 0; i < r.rows; ++i) {
-            const QString name = trxText(r.value(i, 0));
-            if (!keys.contains(name))
-                keys.insert(name, int(trxNumber(r.value(i, 1))));
-        }
+    const QString sql = c.engine() == ado::Engine::SQLite
+        ? QStringLiteral("select n.value, p.ProductKey from json_each(?) n join Product p on p.FullName = n.value "
+                         "order by p.ProductKey")
+        : QStringLiteral("select n.value, p.ProductKey from json_array_elements_text(cast(? as json)) as n(value) "
+                         "join Product p on p.FullName = cast(n.value as citext) order by p.ProductKey");
+    const ado::QueryResult r = c.query(sql, {names});
+    keys.reserve(r.rows);
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        const QString name = trxText(r.value(i, 0));
+        if (!keys.contains(name))
+            keys.insert(name, int(trxNumber(r.value(i, 1))));
     }
     return keys;
 }
@@ -233,19 +245,28 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
         const int description = lines->fieldIndex(u"Description");
         const int barCode = lines->fieldIndex(u"BarCode");
         const auto value = [&lines](int column) { return column < 0 ? QVariant() : lines->value(column); };
+        // Each line is written in one edit of its row. A line left without
+        // code and description takes the next file line as well.
+        WorkOrderDocument::LineValues values;
+        values.reserve(qsizetype(std::size(copied)) + 4);
+        bool reuse = doc.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()
+            && doc.lineText(row, QStringLiteral("Description")).trimmed().isEmpty();
         for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-            if (!doc.lineText(row, QStringLiteral("ProductCode")).trimmed().isEmpty()
-                || !doc.lineText(row, QStringLiteral("Description")).trimmed().isEmpty())
-                row = doc.addLine();
             const QString name = trxText(value(code));
+            const QString text = trxText(value(description));
             const auto known = keys.constFind(name);
-            doc.setLineValue(row, WoCol::ProductKey,
-                             known != keys.constEnd() ? *known : Module1::FindProductKeyByFullName(name));
-            doc.setLineValue(row, WoCol::ProductCode, name);
-            doc.setLineValue(row, WoCol::Description, trxText(value(description)));
+            values.clear();
+            values.append({WoCol::ProductKey, known != keys.constEnd() ? *known : 0});
+            values.append({WoCol::ProductCode, name});
+            values.append({WoCol::Description, text});
             for (size_t i = 0; i < std::size(copied); ++i)
-                doc.setLineValue(row, copied[i].column, value(from[i]));
-            doc.setLineValue(row, WoCol::TxnLineID, QStringLiteral("nbr") + trxText(value(barCode)));
+                values.append({copied[i].column, value(from[i])});
+            values.append({WoCol::TxnLineID, QStringLiteral("nbr") + trxText(value(barCode))});
+            if (reuse)
+                doc.setLineValues(row, values);
+            else
+                row = doc.addLine(values);
+            reuse = name.trimmed().isEmpty() && text.trimmed().isEmpty();
         }
     }
     doc.currentRow = row;

@@ -476,11 +476,35 @@ void WorkOrderDocument::setLineValue(int row, int column, const QVariant &value)
 
 int WorkOrderDocument::addLine()
 {
+    return addLine(LineValues{});
+}
+
+void WorkOrderDocument::setLineValues(int row, const LineValues &values)
+{
+    if (!moveTo(row))
+        return;
+    for (const auto &[column, value] : values)
+        rsD->setValue(column, value);
+}
+
+int WorkOrderDocument::addLine(const LineValues &values)
+{
+    // A new line's own values, where the given ones do not replace them.
+    const auto given = [&values](int column) {
+        return std::any_of(values.cbegin(), values.cend(), [column](const auto &v) { return v.first == column; });
+    };
+    const QVariant number = header(QStringLiteral("InvNomer"));
     rsD->AddNew();
-    rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
-    rsD->setValue(WoCol::Description, QStringLiteral(" "));
-    rsD->setValue(WoCol::Taxable, QStringLiteral("Y"));
-    rsD->setValue(WoCol::InvNomer, header(QStringLiteral("InvNomer")));
+    if (!given(WoCol::ProductCode))
+        rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
+    if (!given(WoCol::Description))
+        rsD->setValue(WoCol::Description, QStringLiteral(" "));
+    if (!given(WoCol::Taxable))
+        rsD->setValue(WoCol::Taxable, QStringLiteral("Y"));
+    if (!given(WoCol::InvNomer))
+        rsD->setValue(WoCol::InvNomer, number);
+    for (const auto &[column, value] : values)
+        rsD->setValue(column, value);
     rsD->Update();
     return lineCount() - 1;
 }

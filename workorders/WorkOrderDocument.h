@@ -178,6 +178,11 @@ public:
     void setLineValue(int row, const QString &column, const QVariant &value);
     void setLineValue(int row, int column, const QVariant &value); // a WoCol column
     int addLine();
+    // Several WoCol columns of a line, written in one edit of the row.
+    using LineValues = QList<QPair<int, QVariant>>;
+    void setLineValues(int row, const LineValues &values);
+    // A new last line (as addLine) holding the values.
+    int addLine(const LineValues &values);
     void insertLineBefore(int row);
     void insertLinesAfter(int row, int count);
     void deleteLine(int row);

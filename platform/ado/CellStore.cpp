@@ -27,7 +27,8 @@ Pool &pool()
 }
 
 namespace {
-// A result that holds this much takes further blocks from chunks.
+// A result that holds this much, beyond its first block of rows, takes
+// further blocks from chunks.
 constexpr size_t kChunkAfter = size_t(2) << 20;
 constexpr size_t kChunkBytes = size_t(8) << 20;
 // Chunks kept for the next large result: fresh memory from the system is
@@ -91,7 +92,11 @@ char *CellStore::carve(size_t bytes)
 
 CellStore::Memory CellStore::take(size_t bytes)
 {
-    if (m_bytes >= kChunkAfter) {
+    // The first block of each column is never carved: in a wide result of a
+    // few rows those blocks are mostly never touched, and a chunk is wiped
+    // whole when it is taken from the system.
+    const bool firstColumnBlock = m_rows < kBlockRows && bytes == size_t(kBlockRows) * (sizeof(quint64) + 1);
+    if (m_bytes >= kChunkAfter && !firstColumnBlock) {
         if (char *mem = carve(bytes))
             return Memory(mem, Recycle{0}); // freed with its chunk
     }

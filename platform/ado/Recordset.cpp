@@ -147,6 +147,20 @@ struct RecordsetData
     qsizetype rows() const { return qsizetype(status.size()); }
     QVariant at(int row, int col) const { return cells.get(row, col); }
     void set(int row, int col, const QVariant &v) { cells.set(row, col, v); }
+    // As set, taking the value over: a text or other boxed value is moved
+    // into the cells rather than copied.
+    void take(int row, int col, QVariant &&v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+        case QMetaType::Double: cells.set(row, col, v); return;
+        default: cells.setBoxed(row, col, std::move(v)); return;
+        }
+    }
     std::vector<QVariant> rowValues(int row) const
     {
         std::vector<QVariant> out;
@@ -775,7 +789,7 @@ void Recordset::writeValue(int row, int col, QVariant value)
         d.originals.emplace(row, d.rowValues(row));
         d.status[size_t(row)] = Modified;
     }
-    d.set(row, col, value);
+    d.take(row, col, std::move(value));
 }
 
 bool Recordset::hasPendingChanges() const

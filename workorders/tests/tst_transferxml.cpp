@@ -93,6 +93,8 @@ private slots:
 
     void savedTransferLoadsIntoANewOne();
     void missingLocations();
+    void itemsByFullName_data();
+    void itemsByFullName();
     void refusedFiles_data();
     void refusedFiles();
     void proposedFileName();
@@ -178,6 +180,56 @@ void TestTransferXml::missingLocations()
     QCOMPARE(doc.d.pbWarehouseD, 0);
     // The unknown item keeps its code with no key; the sender's code is kept.
     QCOMPARE(transferLines(doc.d), (QStringList{"A|0|1|9|nbrA", "B|2|4|18|nbrB"}));
+}
+
+void TestTransferXml::itemsByFullName_data()
+{
+    // The sender's first line names its item `sent` (the item's code, kept in
+    // TxnLineID, is O'A); then this installation's items are changed by `here`.
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("here");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("spelt in other case") << "A" << "UPDATE Product SET FullName = 'a' WHERE ProductKey = 1"
+                                         << QStringList{"A|1|1|9|nbrO'A", "B|2|4|18|nbrB"};
+    QTest::newRow("apostrophes") << "Bob's 'A'" << "UPDATE Product SET FullName = 'Bob''s ''A''' WHERE ProductKey = 3"
+                                 << QStringList{"Bob's 'A'|3|1|9|nbrO'A", "B|2|4|18|nbrB"};
+    QTest::newRow("quotes and a backslash")
+        << "Pipe 1/2\" \\ \"S\"" << "UPDATE Product SET FullName = 'Pipe 1/2\" \\ \"S\"' WHERE ProductKey = 3"
+        << QStringList{"Pipe 1/2\" \\ \"S\"|3|1|9|nbrO'A", "B|2|4|18|nbrB"};
+    QTest::newRow("unknown, with an apostrophe") << "O'Neil" << "UPDATE Product SET FullName = 'X' WHERE 1 = 0"
+                                                 << QStringList{"O'Neil|0|1|9|nbrO'A", "B|2|4|18|nbrB"};
+    QTest::newRow("two items of one name: the lower key")
+        << "A" << "UPDATE Product SET FullName = 'B' WHERE ProductKey IN (1, 3)"
+        << QStringList{"A|0|1|9|nbrO'A", "B|1|4|18|nbrB"};
+    QTest::newRow("blank name") << " " << "UPDATE Product SET FullName = ' ' WHERE ProductKey = 3"
+                                << QStringList{"|0|1|9|nbrO'A", "B|2|4|18|nbrB"};
+}
+
+void TestTransferXml::itemsByFullName()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, sent);
+    QFETCH(QString, here);
+    QFETCH(QStringList, lines);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    int sentKey = 0;
+    const QString path = sentTransferFile(dir, sentKey);
+    QVERIFY(!path.isEmpty());
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("UPDATE InvoiceDetail SET ProductCode = ? WHERE InvNomer = 'O''Neil-1' AND ProductKey = 1"), {sent});
+    fx.script(QStringLiteral("UPDATE Product SET ProductCode = 'O''A' WHERE ProductKey = 1"));
+    QVERIFY(!Module1::WriteDocumentXml(QStringLiteral("Transfer"), sentKey, path).isEmpty());
+    fx.script(here);
+
+    Doc doc(QStringLiteral("Transfer"));
+    QVERIFY(doc.d.Form_Load());
+    Loaded load;
+    load.answers = {true};
+    load.run(doc.d, path);
+    QVERIFY2(load.outcome == TransferXmlLoader::Outcome::Loaded, qPrintable(load.messages.join('|')));
+    QCOMPARE(transferLines(doc.d), lines);
 }
 
 void TestTransferXml::refusedFiles_data()
