@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemReceiver.h"
+#include "platform/ado/AdoTypes.h"
 
 #include <QList>
 #include <QString>
