@@ -202,9 +202,9 @@ QString likeLiteral(const QString &text)
     return out;
 }
 
-Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind)
+Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engine engine)
 {
-    const bool server = dbKind == 2;
+    const bool server = engine == ado::Engine::PostgreSQL;
     Query q;
     QStringList filter;
     QVariantList filterParams;

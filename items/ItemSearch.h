@@ -77,8 +77,8 @@ struct Query
     QVariantList rowsParams;
 };
 
-// dbKind 2 builds the server text, anything else the database-file text.
-Query buildQuery(const Filters &filters, int location, int invoiceCustomer, int dbKind);
+// The server builds the server text, the database file its own text.
+Query buildQuery(const Filters &filters, int location, int invoiceCustomer, ado::Engine engine);
 
 // ---- rows -----------------------------------------------------------------------
 

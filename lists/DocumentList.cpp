@@ -28,7 +28,7 @@ bool DocumentList::IsPagedKind() const
 
 bool DocumentList::pages() const
 {
-    return IsPagedKind() && Module1::DbKind == 2;
+    return IsPagedKind() && Module1::DbKind == ado::Engine::PostgreSQL;
 }
 
 bool DocumentList::buildBaseCondition()

@@ -880,8 +880,8 @@ void TemplatePreview::CreateInvoiceItems(const QString &numberText, const QStrin
     const bool sums = documentKind == DocumentKind::Order || documentKind == DocumentKind::Invoice
         || documentKind == DocumentKind::SaleReceipt || pbRegim == QLatin1String("Invoicem");
     try {
-        const bool server = Module1::DbKind > 1;
-        if (pbRegim == QLatin1String("CustomerRMA")) {
+        const bool server = Module1::DbKind == ado::Engine::PostgreSQL;
+        if (documentKind == DocumentKind::CustomerRMA) {
             const TQ::Query q =
                 TQ::RmaDocumentsQuery(modFunctions::ToLongOrZero(DocumentSource.value(0, QStringLiteral("InvKey"))),
                                       server);

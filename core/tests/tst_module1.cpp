@@ -196,7 +196,8 @@ void tst_Module1::buildConnectionString()
     TestSupport::ProgramDir dir;
     const QString s = Module1::BuildConnectionString(type, QStringLiteral("/data/Invent.idb"), QStringLiteral("sa"),
                                                      QStringLiteral("pw"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(Module1::DbKind, kind);
+    // Only the server type is the server; every other type is a database file.
+    QCOMPARE(Module1::DbKind, server ? ado::Engine::PostgreSQL : ado::Engine::SQLite);
     const auto kv = Connection::parseConnectionString(s);
     QCOMPARE(kv.value("provider"), provider);
     if (type == "0" || type == "1") {
