@@ -1,5 +1,6 @@
 #include "accounting/ExportRun.h"
 
+#include "core/DocumentKind.h"
 #include "accounting/QbExport.h"
 #include "accounting/modQuickBooks.h"
 #include "platform/Dialogs.h"
@@ -114,16 +115,17 @@ SqlCondition boundCondition(const QString &text, const QVariantList &params)
 
 Selection selectionFor(const QString &regim, const SqlCondition &listCondition)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     SqlCondition c = listCondition;
     Selection s;
-    if (regim == QLatin1String("Receiver")) {
+    if (documentKind == DocumentKind::Receiver) {
         renameColumn(c, QStringLiteral("InvNomer"), QStringLiteral("ReceiverNomer"));
         renameColumn(c, QStringLiteral("FullName"), QStringLiteral("Vendor.FullName"));
         c = withStatusRule(c);
         s.sql = QStringLiteral("SELECT Receiver.*, Vendor.FullName As VendorName FROM Receiver LEFT JOIN Vendor ON "
                                "Receiver.Vendor = Vendor.VendorKey")
             + wherePart(c, &s.params);
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         renameColumn(c, QStringLiteral("InvNomer"), QStringLiteral("POrdNomer"));
         renameColumn(c, QStringLiteral("FullName"), QStringLiteral("Vendor.FullName"));
         c = withStatusRule(c);
@@ -134,11 +136,11 @@ Selection selectionFor(const QString &regim, const SqlCondition &listCondition)
                     "PaymentTerms.PKey) LEFT JOIN ShipMethod ON POrder.ShipMethod = ShipMethod.PKey) LEFT JOIN Product "
                     "ON POrder.TaxCode = Product.ProductKey")
             + wherePart(c, &s.params);
-    } else if (regim == QLatin1String("Invoice") || regim == QLatin1String("Order")
-               || regim == QLatin1String("Estimate")) {
+    } else if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::Order
+               || documentKind == DocumentKind::Estimate) {
         renameColumn(c, QStringLiteral("FullName"), QStringLiteral("Customer.FullName"));
         c = withStatusRule(c);
-        const QString table = regim == QLatin1String("Order") ? QStringLiteral("SOrder") : regim;
+        const QString table = documentKind == DocumentKind::Order ? QStringLiteral("SOrder") : regim;
         s.sql = salesSelect(table) + wherePart(c, &s.params);
     } else if (regim == QLatin1String("SalesReceipt")) {
         renameColumn(c, QStringLiteral("FullName"), QStringLiteral("Customer.FullName"));

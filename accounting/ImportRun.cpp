@@ -3,6 +3,7 @@
 #include "accounting/ImportDb.h"
 #include "accounting/QbImport.h"
 #include "accounting/modQuickBooks.h"
+#include "core/DocumentKind.h"
 #include "core/FileRoutines.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -102,6 +103,7 @@ void writeItemFile(const QString &response)
 
 Outcome runMode(const QString &regim, const DateChoice &dates, const Hooks &hooks)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     Outcome out;
     Walk w(hooks);
     const auto begin = [&] {
@@ -161,25 +163,25 @@ Outcome runMode(const QString &regim, const DateChoice &dates, const Hooks &hook
         ImportJobTypes(true);
     } else if (regim == QLatin1String("VendorType")) {
         ImportVendorTypes(true);
-    } else if (regim == QLatin1String("Invoice")) {
+    } else if (documentKind == DocumentKind::Invoice) {
         salesMode(8, QString(), QStringLiteral(" invoices from QuickBooks"), {});
     } else if (regim == QLatin1String("SalesReceipt")) {
         salesMode(44, QStringLiteral("SalesReceipt"), QStringLiteral(" sales receipts from QuickBooks"), {});
     } else if (regim == QLatin1String("SalesOrder")) {
         salesMode(25, QStringLiteral("SOrder"), QStringLiteral(" sales orders from QuickBooks"), {});
-    } else if (regim == QLatin1String("Estimate")) {
+    } else if (documentKind == DocumentKind::Estimate) {
         salesMode(32, QStringLiteral("Estimate"), QStringLiteral(" estimates orders from QuickBooks"),
                   [&](const QString &response) {
                       if (hooks.showResponse)
                           hooks.showResponse(response);
                   });
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         ImportAllVendors();
         ImportAllItems();
         begin();
         const int n = w.walk(22, true, dates, &QbCollections::colPurchaseOrders, ImportPurchaseOrder);
         finish(QStringLiteral("Program has imported ") + QString::number(n) + QStringLiteral(" purchase orders from QuickBooks"));
-    } else if (regim == QLatin1String("Receiver")) {
+    } else if (documentKind == DocumentKind::Receiver) {
         ImportAllVendors();
         ImportAllItems();
         begin();

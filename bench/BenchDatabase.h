@@ -78,7 +78,7 @@ inline bool use(benchmark::State &state, const QString &engine, const Fill &fill
     TestSupport::TestDatabase *db = database(engine, fill);
     Module1::mConn = db->connection();
     Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::DbKind = db->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     Module1::PriceDecimals = 2;
     Module1::AmountDecimals = 2;
     Module1::AmountFormat = Module1::NumberFormat(2);

@@ -144,7 +144,7 @@ bool use(benchmark::State &state, const QString &engine)
     qputenv("TRO_PROGRAM_DIR", programDir().path().toUtf8());
     TestSupport::TestDatabase *db = database(engine);
     Module1::mConn = db->connection();
-    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::DbKind = db->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     Module1::AmountDecimals = 2;
     static std::map<QString, bool> printed;
     if (!printed[engine]) {

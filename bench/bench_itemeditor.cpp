@@ -154,7 +154,7 @@ struct Shared
         conn = ado::Connection::create();
         conn->Open(Module1::BuildConnectionString(QStringLiteral("5"), databasePath(), {}, {}, {}));
         Module1::mConn = conn;
-        Module1::DbKind = 1;
+        Module1::DbKind = ado::Engine::SQLite;
         check(sqlite3_open(databasePath().toUtf8().constData(), &raw), raw, "open raw");
     }
     ado::ConnectionPtr conn;

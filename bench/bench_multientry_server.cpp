@@ -52,7 +52,7 @@ TestSupport::TestDatabase *database()
     c->executeScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), %1)").arg(kItems));
     c->executeScript(QStringLiteral("VACUUM ANALYZE"));
     Module1::mConn = c;
-    Module1::DbKind = 2;
+    Module1::DbKind = ado::Engine::PostgreSQL;
     return db.get();
 }
 

@@ -127,7 +127,7 @@ bool use(benchmark::State &state, const QString &engine)
     TestSupport::TestDatabase *db = database(engine);
     Module1::mConn = db->connection();
     Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::DbKind = db->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     Module1::PriceDecimals = 2;
     Module1::AmountDecimals = 2;
     printPlan(engine);

@@ -91,7 +91,7 @@ TestSupport::TestDatabase *database(const QString &engine)
         return slot.get();
     slot = std::make_unique<TestSupport::TestDatabase>(engine);
     ado::ConnectionPtr c = slot->connection();
-    c->executeScript(Schema::ddlScript(slot->isServer() ? Schema::Engine::PostgreSQL : Schema::Engine::SQLite)
+    c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
     fill(c);
@@ -109,7 +109,7 @@ bool use(benchmark::State &state, const QString &engine)
     TestSupport::TestDatabase *db = database(engine);
     Module1::mConn = db->connection();
     Module1::ConnString = QStringLiteral("bench");
-    Module1::DbKind = db->isServer() ? 2 : 1;
+    Module1::DbKind = db->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     Module1::PriceDecimals = 2;
     Module1::AmountDecimals = 2;
     Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));

@@ -80,7 +80,7 @@ void BM_BareLineQuery(benchmark::State &state, const char *engine)
     if (!use(state, QString::fromLatin1(engine)))
         return;
     const Rendering::TemplateQueries::Query q = Rendering::TemplateQueries::LineQuery(
-        QStringLiteral("Invoice"), QStringLiteral("I%1").arg(state.range(0)), Module1::DbKind > 1);
+        QStringLiteral("Invoice"), QStringLiteral("I%1").arg(state.range(0)), Module1::DbKind == ado::Engine::PostgreSQL);
     qsizetype rows = 0;
     for (auto _ : state)
         rows = Module1::mConn->query(q.sql, q.params).rows;

@@ -210,8 +210,8 @@ QString DatabasePassword()
 QString BuildConnectionString(const QString &type, const QString &database, const QString &user,
                               const QString &password, const QString &server)
 {
-    const int kind = modFunctions::ToLongOrZero(type);
-    DbKind = kind == 0 ? 1 : kind;
+    // Type 2 is the server; every other type is a database file.
+    DbKind = modFunctions::ToLongOrZero(type) == 2 ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     using ado::Connection;
     if (type == QLatin1String("0") || type == QLatin1String("1")) {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;") + QStringLiteral("Password=;User ID=Admin;")

@@ -16,7 +16,7 @@ namespace Module1 {
 inline ado::ConnectionPtr mConn;      // none until OpenConnection opens it
 inline QString ConnString;            // the configured connection string ("" = none)
 inline QString ConfigConnString;      // the string as configured, kept at each open
-inline int DbKind = 0;                // 2 server, anything else database file
+inline ado::Engine DbKind = ado::Engine::None; // the configured database: PostgreSQL for the server type, else SQLite
 
 inline QString CompanyName;
 inline QString CompanyEmail;

@@ -1,5 +1,6 @@
 #include "items/ItemSearch.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "database/views/ViewCatalogue.h"
@@ -26,12 +27,14 @@ bool isOne(const QString &key)
 
 bool isPurchase(const QString &regim)
 {
-    return regim == QLatin1String("POrder") || regim == QLatin1String("Receiver");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind == DocumentKind::POrder || documentKind == DocumentKind::Receiver;
 }
 
 bool isWorkOrder(const QString &regim)
 {
-    return regim == QLatin1String("WorkOrder") || regim == QLatin1String("Transfer");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind == DocumentKind::WorkOrder || documentKind == DocumentKind::Transfer;
 }
 
 // The picker at a location reads one row per item straight from Product,
@@ -218,9 +221,9 @@ QString likeLiteral(const QString &text)
     return out;
 }
 
-Query buildQuery(const Filters &f, int location, int invoiceCustomer, int dbKind)
+Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engine engine)
 {
-    const bool server = dbKind == 2;
+    const bool server = engine == ado::Engine::PostgreSQL;
     Query q;
     QStringList filter;
     QVariantList filterParams;
@@ -438,23 +441,25 @@ int keyOfRow(const QString &key)
 
 bool passesPrice(const QString &regim)
 {
-    return regim == QLatin1String("Invoice") || regim == QLatin1String("SaleReceipt")
-        || regim == QLatin1String("Estimate") || regim == QLatin1String("Order");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt
+        || documentKind == DocumentKind::Estimate || documentKind == DocumentKind::Order;
 }
 
 QString editorReference(const QString &regim)
 {
-    if (regim == QLatin1String("Invoice") || regim == QLatin1String("SaleReceipt"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt)
         return QStringLiteral("ActiveInvoiceEditor");
-    if (regim == QLatin1String("Estimate"))
+    if (documentKind == DocumentKind::Estimate)
         return QStringLiteral("ActiveEstimateEditor");
-    if (regim == QLatin1String("Order"))
+    if (documentKind == DocumentKind::Order)
         return QStringLiteral("ActiveOrderEditor");
     if (isWorkOrder(regim))
         return QStringLiteral("ActiveWorkOrderEditor");
-    if (regim == QLatin1String("Receiver"))
+    if (documentKind == DocumentKind::Receiver)
         return QStringLiteral("ActiveReceiverEditor");
-    if (regim == QLatin1String("POrder"))
+    if (documentKind == DocumentKind::POrder)
         return QStringLiteral("ActivePOrderEditor");
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "items/ItemReceiver.h"
+#include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>
@@ -82,8 +83,8 @@ struct Query
     QString nextPage;
 };
 
-// dbKind 2 builds the server text, anything else the database-file text.
-Query buildQuery(const Filters &filters, int location, int invoiceCustomer, int dbKind);
+// The server builds the server text, the database file its own text.
+Query buildQuery(const Filters &filters, int location, int invoiceCustomer, ado::Engine engine);
 
 // ---- rows -----------------------------------------------------------------------
 

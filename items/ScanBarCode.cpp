@@ -1,5 +1,6 @@
 #include "items/ScanBarCode.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
 #include "platform/ProgramFolder.h"
@@ -33,15 +34,18 @@ QString ScanBarCode::descriptionColumn(const QString &regim)
 
 bool ScanBarCode::offersNewItem(const QString &regim)
 {
-    return regim == QLatin1String("POrder") || regim == QLatin1String("Receiver");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind == DocumentKind::POrder || documentKind == DocumentKind::Receiver;
 }
 
 bool ScanBarCode::hasReceiver(const QString &regim)
 {
-    static const QStringList kinds = {QStringLiteral("Invoice"), QStringLiteral("SaleReceipt"), QStringLiteral("Order"),
-                                      QStringLiteral("Estimate"), QStringLiteral("WorkOrder"), QStringLiteral("Transfer"),
-                                      QStringLiteral("POrder"), QStringLiteral("Receiver")};
-    return kinds.contains(regim);
+    // Every kind whose editor takes items, but adjustments, payments and RMA.
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind
+        && (isSalesKind(*documentKind) || documentKind == DocumentKind::WorkOrder
+            || documentKind == DocumentKind::Transfer || documentKind == DocumentKind::POrder
+            || documentKind == DocumentKind::Receiver);
 }
 
 QString ScanBarCode::closedText()

@@ -1,5 +1,6 @@
 #include "lists/DocumentDelete.h"
 
+#include "core/DocumentKind.h"
 #include "core/EventLog.h"
 #include "core/Money.h"
 #include "platform/ado/Transaction.h"
@@ -12,11 +13,11 @@ namespace DocumentDelete {
 
 namespace {
 
+// The header table and its key are the kind's facts (DocumentKindFacts); a
+// kind without a table has nothing stored to delete.
 struct Kind
 {
-    const char *regim;
-    const char *headerTable; // empty: nothing stored to delete
-    const char *headerKey;
+    DocumentKind kind;
     const char *linesTable; // empty: no lines
     const char *linesNumber;
     const char *paymentsView; // empty: no payments check
@@ -25,29 +26,29 @@ struct Kind
 
 // What a deletion takes per kind, in the lists' kinds.
 const Kind kKinds[] = {
-    {"Invoice", "Invoice", "InvKey", "InvoiceDetail", "InvNomer", "PaymentDetaili",
+    {DocumentKind::Invoice, "InvoiceDetail", "InvNomer", "PaymentDetaili",
      "You can not delete this invoice. You should at first delete appropriate Payments:"},
-    {"SaleReceipt", "Invoice", "InvKey", "InvoiceDetail", "InvNomer", "", ""},
-    {"WorkOrder", "Invoice", "InvKey", "InvoiceDetail", "InvNomer", "", ""},
-    {"Transfer", "Invoice", "InvKey", "InvoiceDetail", "InvNomer", "", ""},
-    {"Order", "SOrder", "InvKey", "OrderDetail", "InvNomer", "PaymentDetailO",
+    {DocumentKind::SaleReceipt, "InvoiceDetail", "InvNomer", "", ""},
+    {DocumentKind::WorkOrder, "InvoiceDetail", "InvNomer", "", ""},
+    {DocumentKind::Transfer, "InvoiceDetail", "InvNomer", "", ""},
+    {DocumentKind::Order, "OrderDetail", "InvNomer", "PaymentDetailO",
      "You can not delete this order. You should at first delete appropriate Payments:"},
-    {"Estimate", "Estimate", "InvKey", "EstimateDetail", "InvNomer", "", ""},
-    {"POrder", "POrder", "POrdKey", "POrderDetail", "POrdNomer", "PaymentDetailVenO",
+    {DocumentKind::Estimate, "EstimateDetail", "InvNomer", "", ""},
+    {DocumentKind::POrder, "POrderDetail", "POrdNomer", "PaymentDetailVenO",
      "You can not delete this Purchase order. You should at first delete appropriate Payments:"},
-    {"Receiver", "Receiver", "ReceiverKey", "ReceiverDetail", "ReceiverNomer", "PaymentDetailVenR",
+    {DocumentKind::Receiver, "ReceiverDetail", "ReceiverNomer", "PaymentDetailVenR",
      "You can not delete this Receiving List. You should at first delete appropriate Payments:"},
-    {"Adjustment", "Receiver", "ReceiverKey", "ReceiverDetail", "ReceiverNomer", "", ""},
-    {"Payment", "Payment", "PaymentKey", "PaymentDetail", "PaymentNomer", "", ""},
-    {"PaymentVen", "PaymentVen", "PaymentKey", "PaymentDetailVen", "PaymentNomer", "", ""},
-    {"CustomerRMA", "CustomerRMA", "InvKey", "", "", "", ""},
-    {"VendorRMA", "", "", "", "", "", ""},
+    {DocumentKind::Adjustment, "ReceiverDetail", "ReceiverNomer", "", ""},
+    {DocumentKind::Payment, "PaymentDetail", "PaymentNomer", "", ""},
+    {DocumentKind::PaymentVen, "PaymentDetailVen", "PaymentNomer", "", ""},
+    {DocumentKind::CustomerRMA, "", "", "", ""},
+    {DocumentKind::VendorRMA, "", "", "", ""},
 };
 
-const Kind *kindOf(const QString &regim)
+const Kind *kindOf(std::optional<DocumentKind> documentKind)
 {
     for (const Kind &k : kKinds)
-        if (regim == QLatin1String(k.regim))
+        if (k.kind == documentKind)
             return &k;
     return nullptr;
 }
@@ -74,7 +75,7 @@ QString dateText(const QVariant &value)
 
 bool handles(const QString &regim)
 {
-    return kindOf(regim) != nullptr;
+    return kindOf(documentKindFromName(regim)) != nullptr;
 }
 
 QString paymentLines(const QString &sentence, ado::Connection &connection, const QString &view, int key)
@@ -93,15 +94,17 @@ QString paymentLines(const QString &sentence, ado::Connection &connection, const
 
 Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
 {
-    const Kind *k = kindOf(row.regim);
-    if (!k || !*k->headerTable)
+    const std::optional<DocumentKind> documentKind = documentKindFromName(row.regim);
+    const Kind *k = kindOf(documentKind);
+    if (!k || !*documentKindFacts(k->kind).table)
         return Outcome::GridOnly;
+    const DocumentKindFacts &facts = documentKindFacts(k->kind);
     const QString number = row.number.trimmed();
 
     // Item receipts and adjustments delete their lines by number; the numbers
     // "m" and "t" are the ones work orders and transfers keep their stock
     // lines under, which such a deletion would take with it.
-    if ((row.regim == QLatin1String("Receiver") || row.regim == QLatin1String("Adjustment"))
+    if ((documentKind == DocumentKind::Receiver || documentKind == DocumentKind::Adjustment)
         && (number.compare(QLatin1String("m"), Qt::CaseInsensitive) == 0
             || number.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)) {
         dialog.inform(QStringLiteral("This document can not be deleted: its number \"") + number
@@ -113,7 +116,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
     if (*k->paymentsView) {
         const QString message = paymentLines(L(k->sentence), c, L(k->paymentsView), row.key);
         if (!message.isEmpty()) {
-            if (row.regim != QLatin1String("Invoice") || row.fromTicket) {
+            if (documentKind != DocumentKind::Invoice || row.fromTicket) {
                 dialog.inform(message);
                 return Outcome::Refused;
             }
@@ -125,7 +128,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
         }
     }
 
-    if (row.regim == QLatin1String("CustomerRMA")) {
+    if (documentKind == DocumentKind::CustomerRMA) {
         const ado::QueryResult r = c.query(QStringLiteral("select DocName from CustomerRMAdocs where RMAKey=? order by PKey"), {row.key});
         if (r.rows > 0 && !r.value(0, 0).toString().trimmed().isEmpty()) {
             dialog.inform(QStringLiteral(
@@ -143,7 +146,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
         qint64 ordKey;
     };
     QList<WorkOrder> workOrders;
-    if (row.regim == QLatin1String("Invoice") && !row.fromTicket) {
+    if (documentKind == DocumentKind::Invoice && !row.fromTicket) {
         const ado::QueryResult r = c.query(QStringLiteral("select InvKey,InvNomer,OrdKey from Invoice where Notes=? and InvKey<>? order by InvKey"),
                                            {QStringLiteral("Invoice:") + number, row.key});
         if (r.rows > 0) {
@@ -175,14 +178,14 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
             c.Execute(QStringLiteral("delete from ReceiverDetail where RecDetKey=?"), {w.ordKey});
         c.Execute(QStringLiteral("delete from Invoice where InvKey=?"), {w.key});
     }
-    if (row.regim == QLatin1String("WorkOrder")) {
+    if (documentKind == DocumentKind::WorkOrder) {
         const qint64 ordKey = row.ordKey.toLongLong();
         if (ordKey > 0)
             c.Execute(QStringLiteral("delete from ReceiverDetail where RecDetKey=?"), {ordKey});
-    } else if (row.regim == QLatin1String("Transfer")) {
+    } else if (documentKind == DocumentKind::Transfer) {
         c.Execute(QStringLiteral("delete from ReceiverDetail where Transfer=?"), {row.key});
     }
-    c.Execute(QStringLiteral("delete from ") + L(k->headerTable) + QStringLiteral(" where ") + L(k->headerKey) + QStringLiteral("=?"),
+    c.Execute(QStringLiteral("delete from ") + L(facts.table) + QStringLiteral(" where ") + L(facts.keyColumn) + QStringLiteral("=?"),
               {row.key});
     Module1::Writelog(row.regim, number, QStringLiteral("Deleted"));
     if (*k->linesTable)

@@ -23,12 +23,12 @@ ListPaging::SortSettings DocumentList::sortSettings() const
 
 bool DocumentList::IsPagedKind() const
 {
-    return m_kind.regim == QLatin1String("Order") || m_kind.regim == QLatin1String("Invoice");
+    return m_kind.documentKind == DocumentKind::Order || m_kind.documentKind == DocumentKind::Invoice;
 }
 
 bool DocumentList::pages() const
 {
-    return IsPagedKind() && Module1::DbKind == 2;
+    return IsPagedKind() && Module1::DbKind == ado::Engine::PostgreSQL;
 }
 
 bool DocumentList::buildBaseCondition()
@@ -86,12 +86,12 @@ void DocumentList::open(bool *descendingOut)
         return;
     }
     auto rs = ado::Recordset::create();
-    if (m_kind.regim != QLatin1String("Order"))
+    if (m_kind.documentKind != DocumentKind::Order)
         rs->setInitialFetchSize(firstRows);
     rs->Open(m_sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic, m_params);
     m_rs = rs;
     // The sales orders show the shipped amount whether or not the list pages.
-    if (m_kind.regim == QLatin1String("Order"))
+    if (m_kind.documentKind == DocumentKind::Order)
         correctShipped();
 }
 
@@ -132,7 +132,7 @@ void DocumentList::Last()
     if (!rs)
         return;
     m_rs = rs;
-    if (m_kind.regim == QLatin1String("Order"))
+    if (m_kind.documentKind == DocumentKind::Order)
         correctShipped();
 }
 
@@ -144,7 +144,7 @@ bool DocumentList::ShowDataGrid(qint64 first, qint64 end)
     if (!rs)
         return false;
     m_rs = rs;
-    if (m_kind.regim == QLatin1String("Order"))
+    if (m_kind.documentKind == DocumentKind::Order)
         correctShipped();
     return true;
 }

@@ -15,13 +15,24 @@ DocumentSearch::JoinedColumn customerName()
             QStringLiteral("CustomerKey")};
 }
 
+// The kind's name, caption, rights and editor, from the kinds' facts.
+void applyFacts(Kind &k, DocumentKind documentKind)
+{
+    const DocumentKindFacts &f = documentKindFacts(documentKind);
+    k.regim = QString::fromLatin1(f.name);
+    k.documentKind = documentKind;
+    k.caption = QString::fromLatin1(f.caption);
+    k.newRight = f.newRight;
+    k.editRight = f.editRight;
+    k.editor = QString::fromLatin1(f.editor);
+}
+
 QList<Kind> makeKinds()
 {
     QList<Kind> k;
     Kind invoice;
-    invoice.regim = QStringLiteral("Invoice");
+    applyFacts(invoice, DocumentKind::Invoice);
     invoice.listName = QStringLiteral("InvoiceList");
-    invoice.caption = QStringLiteral("Invoices");
     invoice.helpContext = 1018;
     invoice.partyWord = QStringLiteral("Customer");
     invoice.buttons = {B{QStringLiteral("cmdInvoice"), true, QStringLiteral("Create Payments for invoices")},
@@ -30,15 +41,11 @@ QList<Kind> makeKinds()
     invoice.kindCondition = QStringLiteral("TxnType=0 ");
     invoice.pageTable = QStringLiteral("InvPay2");
     invoice.searchJoins = {customerName()};
-    invoice.newRight = Module1::Right::InvoiceNew;
-    invoice.editRight = Module1::Right::InvoiceEdit;
-    invoice.editor = QStringLiteral("Invoice");
     k << invoice;
 
     Kind receipt;
-    receipt.regim = QStringLiteral("SaleReceipt");
+    applyFacts(receipt, DocumentKind::SaleReceipt);
     receipt.listName = QStringLiteral("SaleReceiptList");
-    receipt.caption = QStringLiteral("Sales Receipts");
     receipt.helpContext = 1500;
     receipt.partyWord = QStringLiteral("Customer");
     receipt.buttons = {B{QStringLiteral("cmdPOS"), true, {}},
@@ -50,15 +57,11 @@ QList<Kind> makeKinds()
         " FROM ((Invoice LEFT JOIN Customer ON Invoice.Customer = Customer.CustomerKey) LEFT JOIN Status ON "
         "Invoice.Status = Status.StatusCode) LEFT JOIN Currencies ON Invoice.CurrKey = Currencies.PKey ");
     receipt.kindCondition = QStringLiteral("TxnType=1 ");
-    receipt.newRight = Module1::Right::SalesReceiptNew;
-    receipt.editRight = Module1::Right::SalesReceiptEdit;
-    receipt.editor = QStringLiteral("Invoice");
     k << receipt;
 
     Kind work;
-    work.regim = QStringLiteral("WorkOrder");
+    applyFacts(work, DocumentKind::WorkOrder);
     work.listName = QStringLiteral("WorkOrderList");
-    work.caption = QStringLiteral("Work Orders");
     work.helpContext = 1100;
     work.buttons = {B{QStringLiteral("cmdNewManufacture"), true, {}}, B{QStringLiteral("cmdNew"), false, {}}};
     work.query = QStringLiteral(
@@ -70,15 +73,11 @@ QList<Kind> makeKinds()
         "Status ON Invoice.Status = Status.StatusCode");
     work.kindCondition = QStringLiteral("TxnType=2 ");
     work.newButton = QStringLiteral("cmdNewManufacture");
-    work.newRight = Module1::Right::WorkOrderNew;
-    work.editRight = Module1::Right::WorkOrderEdit;
-    work.editor = QStringLiteral("InvoiceO");
     k << work;
 
     Kind transfer = work;
-    transfer.regim = QStringLiteral("Transfer");
+    applyFacts(transfer, DocumentKind::Transfer);
     transfer.listName = QStringLiteral("TransferList");
-    transfer.caption = QStringLiteral("Transfers");
     transfer.helpContext = 1024;
     transfer.query = QStringLiteral(
         "SELECT Invoice.InvKey, Invoice.InvNomer, Invoice.Date, Warehouse.FullName AS Source,WarehouseN.FullName As "
@@ -86,14 +85,11 @@ QList<Kind> makeKinds()
         " FROM ((Invoice LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN Warehouse AS WarehouseN "
         "ON Invoice.TermPKey = WarehouseN.PKey)  LEFT JOIN Status ON Invoice.Status = Status.StatusCode");
     transfer.kindCondition = QStringLiteral("TxnType=3 ");
-    transfer.newRight = Module1::Right::TransferNew;
-    transfer.editRight = Module1::Right::TransferEdit;
     k << transfer;
 
     Kind order;
-    order.regim = QStringLiteral("Order");
+    applyFacts(order, DocumentKind::Order);
     order.listName = QStringLiteral("OrderList");
-    order.caption = QStringLiteral("Sale Orders");
     order.helpContext = 1015;
     order.partyWord = QStringLiteral("Customer");
     order.buttons = {B{QStringLiteral("cmdInvoice"), true, QStringLiteral("Create Invoice from Sales Order")},
@@ -101,15 +97,11 @@ QList<Kind> makeKinds()
     order.query = QStringLiteral("select * from OrderSale0");
     order.pageTable = QStringLiteral("OrderSale0");
     order.searchJoins = {customerName()};
-    order.newRight = Module1::Right::OrderNew;
-    order.editRight = Module1::Right::SOrderEdit;
-    order.editor = QStringLiteral("Invoice");
     k << order;
 
     Kind estimate;
-    estimate.regim = QStringLiteral("Estimate");
+    applyFacts(estimate, DocumentKind::Estimate);
     estimate.listName = QStringLiteral("EstimateList");
-    estimate.caption = QStringLiteral("Estimates");
     estimate.helpContext = 1700;
     estimate.partyWord = QStringLiteral("Customer");
     estimate.query = QStringLiteral(
@@ -117,15 +109,11 @@ QList<Kind> makeKinds()
         "Currencies.CurrCode,Estimate.KeyCode,Status.StatusName, Estimate.Customer"
         " FROM ((Estimate LEFT JOIN Customer ON Estimate.Customer = Customer.CustomerKey) LEFT JOIN Status ON "
         "Estimate.Status = Status.StatusCode) LEFT JOIN Currencies ON Estimate.CurrKey = Currencies.PKey");
-    estimate.newRight = Module1::Right::EstimateNew;
-    estimate.editRight = Module1::Right::EstimateEdit;
-    estimate.editor = QStringLiteral("Invoice");
     k << estimate;
 
     Kind rma;
-    rma.regim = QStringLiteral("CustomerRMA");
+    applyFacts(rma, DocumentKind::CustomerRMA);
     rma.listName = QStringLiteral("CustomerRMA");
-    rma.caption = QStringLiteral("RMA tickets");
     rma.helpContext = 1700;
     rma.partyWord = QStringLiteral("Customer");
     rma.query = QStringLiteral(
@@ -133,51 +121,38 @@ QList<Kind> makeKinds()
         "CustomerRMA.KeyCode,StatusRMA.StatusName, CustomerRMA.Customer"
         " FROM (CustomerRMA LEFT JOIN Customer ON CustomerRMA.Customer = Customer.CustomerKey) LEFT JOIN StatusRMA ON "
         "CustomerRMA.StatusRMA = StatusRMA.StatusCode ");
-    rma.newRight = Module1::Right::RMANew;
-    rma.editRight = Module1::Right::RMAEdit;
-    rma.editor = QStringLiteral("CustomerRMA");
     k << rma;
 
     Kind vrma;
-    vrma.regim = QStringLiteral("VendorRMA");
+    applyFacts(vrma, DocumentKind::VendorRMA);
     vrma.listName = QStringLiteral("VendorRMA");
-    vrma.caption = QStringLiteral("Vendor RMA");
     vrma.helpContext = 1700;
     vrma.partyWord = QStringLiteral("Vendor");
     k << vrma;
 
     Kind porder;
-    porder.regim = QStringLiteral("POrder");
+    applyFacts(porder, DocumentKind::POrder);
     porder.listName = QStringLiteral("POrderList");
-    porder.caption = QStringLiteral("Purchase Orders");
     porder.helpContext = 1007;
     porder.partyWord = QStringLiteral("Vendor");
     porder.buttons = {B{QStringLiteral("cmdInvoice"), true, QStringLiteral("Create Payments for POs")},
                       B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     porder.query = QStringLiteral("select * from POrderPay");
-    porder.newRight = Module1::Right::POrderNew;
-    porder.editRight = Module1::Right::POrderEdit;
-    porder.editor = QStringLiteral("POrder");
     k << porder;
 
     Kind receiver;
-    receiver.regim = QStringLiteral("Receiver");
+    applyFacts(receiver, DocumentKind::Receiver);
     receiver.listName = QStringLiteral("ReceiverList");
-    receiver.caption = QStringLiteral("Item Receipts");
     receiver.helpContext = 1012;
     receiver.partyWord = QStringLiteral("Vendor");
     receiver.buttons = {B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     receiver.query = QStringLiteral("select * from ReceivPay");
     receiver.kindCondition = QStringLiteral("TxnType <> 4 ");
-    receiver.newRight = Module1::Right::ReceiveNew;
-    receiver.editRight = Module1::Right::ReceivingEdit;
-    receiver.editor = QStringLiteral("Receiver");
     k << receiver;
 
     Kind adjustment;
-    adjustment.regim = QStringLiteral("Adjustment");
+    applyFacts(adjustment, DocumentKind::Adjustment);
     adjustment.listName = QStringLiteral("AdjustmentList");
-    adjustment.caption = QStringLiteral("Adjustments");
     adjustment.helpContext = 1012;
     adjustment.buttons = {B{QStringLiteral("cmdSelect"), false, {}}, B{QStringLiteral("cmdBatchPrint"), false, {}},
                           B{QStringLiteral("cmdCustomerData"), false, {}}};
@@ -187,32 +162,22 @@ QList<Kind> makeKinds()
         " FROM (Receiver LEFT JOIN Warehouse ON Receiver.Warehouse = Warehouse.PKey ) LEFT JOIN Status ON "
         "Receiver.Status = Status.StatusCode");
     adjustment.kindCondition = QStringLiteral("TxnType=4 ");
-    adjustment.newRight = Module1::Right::AdjustingNew;
-    adjustment.editRight = Module1::Right::AdjustingEdit;
-    adjustment.editor = QStringLiteral("Receiver");
     k << adjustment;
 
     Kind payment;
-    payment.regim = QStringLiteral("Payment");
+    applyFacts(payment, DocumentKind::Payment);
     payment.listName = QStringLiteral("PaymentList");
-    payment.caption = QStringLiteral("Payments");
     payment.helpContext = 1034;
     payment.partyWord = QStringLiteral("Customer");
     payment.query = QStringLiteral("select * from PaymentApply0");
-    payment.newRight = Module1::Right::PaymentNew;
-    payment.editRight = Module1::Right::PaymentEdit;
-    payment.editor = QStringLiteral("Payment");
     k << payment;
 
     Kind paymentVen = payment;
-    paymentVen.regim = QStringLiteral("PaymentVen");
+    applyFacts(paymentVen, DocumentKind::PaymentVen);
     paymentVen.listName = QStringLiteral("PaymentVenList");
-    paymentVen.caption = QStringLiteral("Payments to Vendors");
     paymentVen.partyWord = QStringLiteral("Vendor");
     paymentVen.buttons = {B{QStringLiteral("cmdCustomerData"), true, QStringLiteral("Vendor Balance")}};
     paymentVen.query = QStringLiteral("select * from PaymentAppVen0");
-    paymentVen.newRight = Module1::Right::PayNew;
-    paymentVen.editRight = Module1::Right::PayEdit;
     k << paymentVen;
     return k;
 }
@@ -227,11 +192,12 @@ const QList<Kind> &allKinds()
 
 const QStringList &regims()
 {
-    static const QStringList r = {QStringLiteral("Invoice"), QStringLiteral("SaleReceipt"), QStringLiteral("WorkOrder"),
-                                  QStringLiteral("Transfer"), QStringLiteral("Order"), QStringLiteral("Estimate"),
-                                  QStringLiteral("CustomerRMA"), QStringLiteral("VendorRMA"), QStringLiteral("POrder"),
-                                  QStringLiteral("Receiver"), QStringLiteral("Adjustment"), QStringLiteral("Payment"),
-                                  QStringLiteral("PaymentVen")};
+    static const QStringList r = [] {
+        QStringList names;
+        for (DocumentKind k : allDocumentKinds())
+            names << documentKindName(k);
+        return names;
+    }();
     return r;
 }
 
@@ -275,29 +241,31 @@ const QList<BarButton> &barButtons()
 
 QString optionsCommand(const QString &regim)
 {
-    if (regim == QLatin1String("SaleReceipt"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    if (documentKind == DocumentKind::SaleReceipt)
         return QStringLiteral("frmPOSOption");
-    if (regim == QLatin1String("Payment") || regim == QLatin1String("PaymentVen"))
+    if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen)
         return QStringLiteral("frmPropPay:") + regim;
     return QStringLiteral("frmProperties:") + regim;
 }
 
 QStringList barOrder(const QString &regim)
 {
-    const QString first = regim == QLatin1String("WorkOrder") || regim == QLatin1String("Transfer")
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    const QString first = documentKind == DocumentKind::WorkOrder || documentKind == DocumentKind::Transfer
                               ? QStringLiteral("cmdNewManufacture")
                               : QStringLiteral("cmdNew");
     QStringList order = {first, QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"), QStringLiteral("cmdFind"),
                          QStringLiteral("cmdPrint"), QStringLiteral("cmdFilter"), QStringLiteral("cmdSelect"),
                          QStringLiteral("cmdBatchPrint")};
-    if (regim == QLatin1String("SaleReceipt")) {
+    if (documentKind == DocumentKind::SaleReceipt) {
         order << QStringLiteral("cmdPOS") << QStringLiteral("cmdOptions") << QStringLiteral("cmdTemplate");
     } else {
         // The print settings of the kind's fixed layout sit before the column options.
         order << QStringLiteral("cmdCustomerData") << QStringLiteral("cmdOptions") << QStringLiteral("cmdTemplate");
-        if (regim == QLatin1String("Invoice") || regim == QLatin1String("POrder"))
+        if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::POrder)
             order << QStringLiteral("cmdInvoice");
-        else if (regim == QLatin1String("Order"))
+        else if (documentKind == DocumentKind::Order)
             order << QStringLiteral("cmdInvoice") << QStringLiteral("cmdEcommerce");
     }
     order << QStringLiteral("cmdHelp") << QStringLiteral("cmdRefresh") << QStringLiteral("cmbQuickFilter");
@@ -306,11 +274,12 @@ QStringList barOrder(const QString &regim)
 
 SqlCondition loadCondition(const QString &regim, const SqlCondition &filter, const SqlCondition &quick)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     SqlCondition c = filter;
     c.append(quick);
-    if (regim == QLatin1String("Invoice"))
+    if (documentKind == DocumentKind::Invoice)
         c.replaceInSql(QStringLiteral("Invoice."), QString());
-    else if (regim == QLatin1String("SaleReceipt"))
+    else if (documentKind == DocumentKind::SaleReceipt)
         c.replaceInSql(QStringLiteral("InvPay2."), QStringLiteral("Invoice."));
     const Kind k = kind(regim);
     if (!k.kindCondition.isEmpty())

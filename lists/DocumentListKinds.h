@@ -2,6 +2,7 @@
 
 #include "lists/DocumentSearch.h"
 #include "lists/SqlCondition.h"
+#include "core/DocumentKind.h"
 #include "core/Session.h"
 
 #include <QList>
@@ -24,6 +25,7 @@ struct ButtonSetting
 struct Kind
 {
     QString regim;
+    std::optional<DocumentKind> documentKind;  // none for a name not in the table
     QString listName;
     QString caption;
     int helpContext = 0;

@@ -9,8 +9,9 @@ namespace DocumentPicker {
 
 const QStringList &regims()
 {
-    static const QStringList r = {QStringLiteral("Invoice"), QStringLiteral("Estimate"), QStringLiteral("Order"),
-                                  QStringLiteral("POrder"), QStringLiteral("Receiver")};
+    static const QStringList r = {documentKindName(DocumentKind::Invoice), documentKindName(DocumentKind::Estimate),
+                                  documentKindName(DocumentKind::Order), documentKindName(DocumentKind::POrder),
+                                  documentKindName(DocumentKind::Receiver)};
     return r;
 }
 
@@ -36,14 +37,15 @@ Kind kind(const QString &regim)
     k.regim = regim;
     const QString customerData = QStringLiteral("C&ustomer Data");
     const QString vendorBalance = QStringLiteral("Vendor Balance");
-    if (regim == QLatin1String("Invoice")) {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    if (documentKind == DocumentKind::Invoice) {
         k = {regim, QStringLiteral("InvoiceList"), QStringLiteral("Invoices"), 1018, QStringLiteral("Customer"),
              QStringLiteral("Invoices"), QStringLiteral("&View Invoice"), QStringLiteral("&Print Invoice"), customerData,
              QStringLiteral("Data"), QStringLiteral("select * from InvPay2"), QStringLiteral("TxnType=0 "),
              Module1::Right::InvoiceList, Module1::Right::InvoiceNew, Module1::Right::InvoiceEdit,
              QStringLiteral("Invoice"), QStringLiteral("Invoice"), QStringLiteral("InvoiceList"),
              {1, 2, 4, 5, 6, 7, 8, 9, -1, -1, 11, 12}};
-    } else if (regim == QLatin1String("Estimate")) {
+    } else if (documentKind == DocumentKind::Estimate) {
         k = {regim, QStringLiteral("EstimateList"), QStringLiteral("Estimates"), 1015, QStringLiteral("Customer"),
              QStringLiteral("Estimates"), QStringLiteral("View Estimate"), QStringLiteral("Print Estimate"), customerData,
              QStringLiteral("Data"),
@@ -52,19 +54,19 @@ Kind kind(const QString &regim)
                             "Estimate.Customer = Customer.CustomerKey"),
              QString(), Module1::Right::EstimateList, Module1::Right::EstimateNew, Module1::Right::EstimateEdit,
              QString(), QString(), QString(), {1, 2, -1, -1, -1, -1, -1, -1, -1, -1, 11, 12}};
-    } else if (regim == QLatin1String("Order")) {
+    } else if (documentKind == DocumentKind::Order) {
         k = {regim, QStringLiteral("OrderList"), QStringLiteral("Orders"), 1015, QStringLiteral("Customer"),
              QStringLiteral("Orders"), QStringLiteral("View Order"), QStringLiteral("Print Order"), customerData,
              QStringLiteral("Data"), QStringLiteral("select * from OrderSale"), QString(), Module1::Right::OrderList,
              Module1::Right::OrderNew, Module1::Right::SOrderEdit, QStringLiteral("Invoice"), QStringLiteral("SOrder"),
              QStringLiteral("SOrderList"), {1, 2, 3, 4, 5, 6, 7, 9, 10, -1, 11, 12}};
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         k = {regim, QStringLiteral("POrderList"), QStringLiteral("Purchase Orders"), 1007, QStringLiteral("Vendor"),
              QStringLiteral("POrders"), QStringLiteral("View POrder"), QStringLiteral("Print POrder"), vendorBalance,
              vendorBalance, QStringLiteral("select * from POrderPay"), QString(), Module1::Right::POrderList,
              Module1::Right::POrderNew, Module1::Right::POrderEdit, QStringLiteral("POrder"), QStringLiteral("POrder"),
              QStringLiteral("POrderList"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
-    } else if (regim == QLatin1String("Receiver")) {
+    } else if (documentKind == DocumentKind::Receiver) {
         k = {regim, QStringLiteral("ReceiverList"), QStringLiteral("Receivers List"), 1012, QStringLiteral("Vendor"),
              QStringLiteral("Receiving"), QStringLiteral("View Receiving"), QStringLiteral("Print Receiving"),
              vendorBalance, vendorBalance, QStringLiteral("select * from ReceivPay"), QString(),
@@ -74,6 +76,7 @@ Kind kind(const QString &regim)
     } else {
         throw ado::Error(QStringLiteral("The document picker does not list documents of kind ") + regim + QLatin1Char('.'));
     }
+    k.documentKind = *documentKind;
     return k;
 }
 
@@ -94,7 +97,7 @@ Statement statement(const QString &regim, int party, const SqlCondition &filter,
             s.sql += QStringLiteral(" Where ") + conditionSql;
         }
     } else {
-        const QString head = regim == QLatin1String("Invoice") ? QStringLiteral(" Where TxnType=0 And Status=0 And Customer=")
+        const QString head = k.documentKind == DocumentKind::Invoice ? QStringLiteral(" Where TxnType=0 And Status=0 And Customer=")
                                                                : QStringLiteral(" Where Status=0 And  Customer=");
         s.text = k.query + head + QString::number(party);
         s.sql = k.query + head + QStringLiteral("?");
@@ -252,7 +255,7 @@ void List::loadSavedFilter()
 {
     m_filter = FilterSettings::rebuild(m_kind.listName);
     // The invoice page's condition names the invoice table; the picker reads its view.
-    if (m_kind.regim == QLatin1String("Invoice"))
+    if (m_kind.documentKind == DocumentKind::Invoice)
         m_filter.replaceInSql(QStringLiteral("Invoice."), QString());
 }
 
@@ -269,7 +272,7 @@ bool List::descending() const
 void List::ApplySortKey(int index, const QStringList &gridFields)
 {
     sortSettings().setSortKey(index);
-    if (m_kind.regim == QLatin1String("Receiver") && index == 5)
+    if (m_kind.documentKind == DocumentKind::Receiver && index == 5)
         m_sortField = QStringLiteral("Total");
     if (index >= 0 && index < gridFields.size())
         m_sortField = gridFields.at(index);

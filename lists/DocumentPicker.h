@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKind.h"
 #include "core/Session.h"
 
 #include "lists/DocumentDelete.h"
@@ -39,6 +40,7 @@ struct Kind
     QString balanceTable, balanceMode;
     // The sorting menu: the column index of each entry, -1 where it has none.
     QList<int> sortEntries;
+    DocumentKind documentKind = DocumentKind::Invoice;
 };
 
 // The kinds in the order above.

@@ -12,7 +12,7 @@ QString iniFile()
 
 bool serverDatabase()
 {
-    return Module1::DbKind == 2;
+    return Module1::DbKind == ado::Engine::PostgreSQL;
 }
 
 QStringList statusNames(bool rma)

@@ -1,5 +1,6 @@
 #include "lists/ListColumns.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 
 namespace ListColumns {
@@ -17,6 +18,7 @@ void money(Column &c)
 QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord, const QStringList &fields)
 {
     const bool full = set == RuleSet::FullLoad;
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     QList<Column> cols;
     for (const QString &f : fields) {
         Column c;
@@ -34,16 +36,16 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
             c.hidden = true;
         if (has("Nomer")) {
             c.widthTwips = 900;
-            if (regim == QLatin1String("PaymentVen"))
+            if (documentKind == DocumentKind::PaymentVen)
                 c.caption = QStringLiteral("Payment #");
-            else if (regim == QLatin1String("SaleReceipt"))
+            else if (documentKind == DocumentKind::SaleReceipt)
                 c.caption = QStringLiteral("Receipt #");
-            else if (regim == QLatin1String("CustomerRMA") && full)
+            else if (documentKind == DocumentKind::CustomerRMA && full)
                 c.caption = QStringLiteral("RMA #");
             else
                 c.caption = regim + QStringLiteral(" #");
             if (is("CustomNomer"))
-                c.caption = regim == QLatin1String("POrder") || regim == QLatin1String("Receiver") ? QStringLiteral("Vendor")
+                c.caption = documentKind == DocumentKind::POrder || documentKind == DocumentKind::Receiver ? QStringLiteral("Vendor")
                                                                                                   : QStringLiteral("Customer");
             if (is("VendorNomer"))
                 c.caption = QStringLiteral("Vendor");
@@ -69,7 +71,7 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
                 c.caption = full ? partyWord : partyWord + QStringLiteral(" Description");
             }
         }
-        if (full && regim == QLatin1String("WorkOrder") && has("Descrip"))
+        if (full && documentKind == DocumentKind::WorkOrder && has("Descrip"))
             c.caption = QStringLiteral("Description");
         if (has("Date")) {
             c.widthTwips = 900;
@@ -157,7 +159,7 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
         }
         cols << c;
     }
-    if (regim == QLatin1String("WorkOrder")) {
+    if (documentKind == DocumentKind::WorkOrder) {
         if (cols.size() > 1) {
             cols[1].caption = QStringLiteral("Order #");
             cols[1].widthTwips = 1000;
@@ -171,7 +173,7 @@ QList<Column> rules(RuleSet set, const QString &regim, const QString &partyWord,
             cols[6].caption = QStringLiteral("Amount");
             cols[6].widthTwips = 1200;
         }
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         for (int i : {18, 19, 20})
             if (i < cols.size())
                 cols[i].hidden = true;

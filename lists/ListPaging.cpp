@@ -1,5 +1,6 @@
 #include "lists/ListPaging.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "platform/Dialogs.h"
@@ -123,27 +124,27 @@ QString checkedSort(const QString &text, const QStringList &fields, const QStrin
 QString sortForKey(const QString &regim, int position, const QStringList &previousFields, bool descending,
                    const QString &current)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     QString sort = current;
     if (position > 0 && position < previousFields.size())
         sort = previousFields.at(position);
-    if (regim == QLatin1String("Adjustment")) {
+    if (documentKind == DocumentKind::Adjustment) {
         if (sort == QLatin1String("InvKey")) sort = QStringLiteral("ReceiverKey");
         else if (sort == QLatin1String("InvNomer")) sort = QStringLiteral("ReceiverNomer");
         else if (sort == QLatin1String("Location")) sort = QStringLiteral("Warehouse.FullName");
-    } else if (regim == QLatin1String("Transfer")) {
+    } else if (documentKind == DocumentKind::Transfer) {
         if (sort == QLatin1String("Destination")) sort = QStringLiteral("WarehouseN.FullName");
         else if (sort == QLatin1String("Source")) sort = QStringLiteral("Warehouse.FullName");
     }
     if (sort == QLatin1String("KeyCode")) {
-        if (QStringList{QStringLiteral("Invoice"), QStringLiteral("SaleReceipt"), QStringLiteral("WorkOrder"),
-                        QStringLiteral("Transfer")}.contains(regim))
+        if (documentKind && isInvoiceTableKind(*documentKind))
             sort = QStringLiteral("Invoice.KeyCode");
-        else if (regim == QLatin1String("Estimate"))
+        else if (documentKind == DocumentKind::Estimate)
             sort = QStringLiteral("Estimate.KeyCode");
-        else if (regim == QLatin1String("CustomerRMA"))
+        else if (documentKind == DocumentKind::CustomerRMA)
             sort = QStringLiteral("CustomerRMA.KeyCode");
     }
-    if (regim == QLatin1String("Receiver") && position == 5)
+    if (documentKind == DocumentKind::Receiver && position == 5)
         sort = QStringLiteral("Total");
     if (descending && !sort.isEmpty())
         sort += QStringLiteral(" Desc");
@@ -152,7 +153,7 @@ QString sortForKey(const QString &regim, int position, const QStringList &previo
 
 QString keyColumn(const QString &regim)
 {
-    return regim == QLatin1String("Adjustment") ? QStringLiteral("ReceiverKey") : QStringLiteral("InvKey");
+    return documentKindFromName(regim) == DocumentKind::Adjustment ? QStringLiteral("ReceiverKey") : QStringLiteral("InvKey");
 }
 
 QString orderByClause(const QString &regim, const QString &sortText, bool descending)
@@ -163,7 +164,7 @@ QString orderByClause(const QString &regim, const QString &sortText, bool descen
     if (sortText.isEmpty())
         return QStringLiteral(" Order by ") + key + (descending ? QStringLiteral(" Desc") : QString());
     QString sort = sortText;
-    if (regim == QLatin1String("Invoice"))
+    if (documentKindFromName(regim) == DocumentKind::Invoice)
         sort.replace(QStringLiteral("Invoice."), QStringLiteral("InvPay2."));
     QString out = QStringLiteral(" Order by ") + sort;
     if (sort.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) != 0)

@@ -1,5 +1,6 @@
 #include "lists/ListReport.h"
 
+#include "core/DocumentKind.h"
 #include "core/Money.h"
 
 #include <QDate>
@@ -109,19 +110,20 @@ const Control *Design::control(const QString &name) const
 Design designFor(const QString &regim, const QString &title)
 {
     Design d = baseDesign(title);
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     const auto set = [&d](const char *name) { return d.control(QString::fromLatin1(name)); };
     const auto caption = [&](const char *name, const char *text) { set(name)->text = QString::fromLatin1(text); };
     const auto column = [&](const char *name, const char *col) { set(name)->field = QString::fromLatin1(col); };
     const auto hide = [&](const char *name) { set(name)->visible = false; };
 
-    if (regim == QLatin1String("SaleReceipt") || regim == QLatin1String("Estimate")) {
+    if (documentKind == DocumentKind::SaleReceipt || documentKind == DocumentKind::Estimate) {
         caption("lblBalanceDue", "");
         caption("lblInvNomer", "Number");
         column("txtBalanceDue", "Total");
         hide("txtBalanceDue");
         column("SumReport", "Total");
         hide("SumReport");
-    } else if (regim == QLatin1String("CustomerRMA")) {
+    } else if (documentKind == DocumentKind::CustomerRMA) {
         column("txtDate", "IssuedDate");
         caption("lblTotal", "RMA group");
         column("txtTotal", "KeyCode");
@@ -136,14 +138,14 @@ Design designFor(const QString &regim, const QString &title)
         hide("SumReport");
         hide("SumReport2");
         hide("Label4");
-    } else if (regim == QLatin1String("WorkOrder")) {
+    } else if (documentKind == DocumentKind::WorkOrder) {
         caption("lblCustomer", "Inventory Assembly");
         caption("lblBalanceDue", "Amount");
         caption("lblInvNomer", "Number");
         column("txtTotal", "ToDayReceiv");
         column("txtCompanyName", "ProductCode");
         column("SumReport2", "ToDayReceiv");
-    } else if (regim == QLatin1String("Transfer")) {
+    } else if (documentKind == DocumentKind::Transfer) {
         caption("lblCustomer", "From Location");
         set("lblCustomer")->width = 2590;
         column("txtCompanyName", "Source");
@@ -162,7 +164,7 @@ Design designFor(const QString &regim, const QString &title)
         column("txtBalanceDue", "Total");
         column("SumReport", "Total");
         hide("SumReport2");
-    } else if (regim == QLatin1String("Adjustment")) {
+    } else if (documentKind == DocumentKind::Adjustment) {
         caption("lblCustomer", "Location");
         caption("lblBalanceDue", "");
         column("txtCompanyName", "Location");
@@ -170,13 +172,13 @@ Design designFor(const QString &regim, const QString &title)
         hide("txtBalanceDue");
         column("SumReport", "Total");
         hide("SumReport");
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         caption("lblCustomer", "Vendor");
         column("txtCompanyName", "VendorName");
-    } else if (regim == QLatin1String("Receiver")) {
+    } else if (documentKind == DocumentKind::Receiver) {
         caption("lblCustomer", "Vendor");
-    } else if (regim == QLatin1String("Payment") || regim == QLatin1String("PaymentVen")) {
-        if (regim == QLatin1String("PaymentVen"))
+    } else if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen) {
+        if (documentKind == DocumentKind::PaymentVen)
             caption("lblCustomer", "Vendor");
         caption("lblTotal", "Total");
         caption("lblBalanceDue", "Group");

@@ -1,5 +1,6 @@
 #include "lists/SearchResultPages.h"
 
+#include "core/DocumentKind.h"
 #include "lists/DocumentList.h"
 
 bool SearchResultPages::First()
@@ -38,7 +39,7 @@ bool SearchResultPages::show()
     if (!rs)
         return false;
     m_rs = rs;
-    if (regim == QLatin1String("Order"))
+    if (documentKindFromName(regim) == DocumentKind::Order)
         DocumentList::correctShipped(m_rs);
     return true;
 }

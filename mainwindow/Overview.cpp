@@ -37,9 +37,9 @@ void Overview::setShown(Grid grid, bool shown)
                           shown ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-QString Overview::query(Grid grid, int dbKind)
+QString Overview::query(Grid grid, ado::Engine engine)
 {
-    const bool server = dbKind == 2;
+    const bool server = engine == ado::Engine::PostgreSQL;
     switch (grid) {
     case Reorder:
         return server

@@ -19,7 +19,7 @@ public:
     static void setShown(Grid grid, bool shown);
 
     // The query of a grid for a database kind (2 the server text).
-    static QString query(Grid grid, int dbKind);
+    static QString query(Grid grid, ado::Engine engine);
     static QString invoicesFromOrdersQuery();
     // The reorder grid on a database file: the rows of the ReorderReport
     // text, its quantities summed per item through the line indexes.

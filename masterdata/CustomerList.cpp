@@ -1,6 +1,7 @@
 #include "masterdata/CustomerList.h"
 #include "masterdata/MasterList.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
@@ -310,11 +311,12 @@ void CustomerList::load(const QStringList &previousColumns)
 
 ColumnRule CustomerList::columnRule(const QString &f) const
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbParent);
     ColumnRule c;
     const bool item = isItemMode();
     const bool product = regim == QLatin1String("Product");
     const bool productW = regim == QLatin1String("ProductW");
-    const bool forPurchase = pbParent == QLatin1String("Receiver") || pbParent == QLatin1String("POrder");
+    const bool forPurchase = documentKind == DocumentKind::Receiver || documentKind == DocumentKind::POrder;
     const bool admin = Module1::CurrentSession.rights.isAdmin;
     auto has = [&](const char *s) { return f.contains(QLatin1String(s)); };
     auto is = [&](const char *s) { return f == QLatin1String(s); };
@@ -417,7 +419,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
     if (is("ListPrice") && prices.ShowVendorPrice == 1) { // 16
         if (forPurchase)
             c.hidden = false;
-        if (pbParent == QLatin1String("Invoice") || productW)
+        if (documentKind == DocumentKind::Invoice || productW)
             c.hidden = true;
         if (!admin && !allowed(Right::VendorPrice))
             c.hidden = true;
@@ -467,7 +469,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
     if (is("TaxInv")) // 27
         c.hidden = true;
     if (is("YourCost")) { // 28
-        c.hidden = pbParent == QLatin1String("POrder") || pbParent == QLatin1String("Invoice");
+        c.hidden = documentKind == DocumentKind::POrder || documentKind == DocumentKind::Invoice;
         price(QStringLiteral("Cost"));
         if (!admin && !allowed(Right::Cost))
             c.hidden = true;

@@ -1,5 +1,6 @@
 #include "payments/PaymentDocument.h"
 
+#include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
@@ -29,7 +30,8 @@ bool isBlank(const QVariant &v)
 
 bool isVendorMode(const QString &regim)
 {
-    return regim == QLatin1String("PaymentVen") || regim == QLatin1String("PaymentVenOrd");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    return documentKind == DocumentKind::PaymentVen || regim == QLatin1String("PaymentVenOrd");
 }
 
 QString headerTableOf(const QString &regim)
@@ -410,6 +412,7 @@ namespace Payments {
 
 ado::QueryResult payableDocuments(const QString &regim, int party, int limit)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     // The balances as the documents' balance views count them, read per
     // document through the payment lines' InvKey index, so that the list of
     // one party costs its own documents only, not every payment line.
@@ -426,9 +429,9 @@ ado::QueryResult payableDocuments(const QString &regim, int party, int limit)
                               "Payment", "Order", "1=1", false};
     static const Source porder{"POrder", "POrdKey", "POrdNomer", "Vendor", "Vendor", "VendorKey", "PaymentDetailVen",
                                "PaymentVen", "POrder", "1=1", true};
-    const Source &s = regim == QLatin1String("Receiver") ? receipt
-                    : regim == QLatin1String("Order")    ? order
-                    : regim == QLatin1String("POrder")   ? porder
+    const Source &s = documentKind == DocumentKind::Receiver ? receipt
+                    : documentKind == DocumentKind::Order    ? order
+                    : documentKind == DocumentKind::POrder   ? porder
                                                          : invoice;
     const QString t = QLatin1String(s.table);
     const QString rate = s.convert ? QStringLiteral("*h.ExchangeRate") : QString();

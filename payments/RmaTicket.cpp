@@ -1,5 +1,6 @@
 #include "payments/RmaTicket.h"
 
+#include "core/DocumentKind.h"
 #include "core/Numbering.h"
 #include "lists/DocumentDelete.h"
 #include "platform/ado/Transaction.h"
@@ -315,19 +316,20 @@ void setOpenedKey(Link &l, const Opening &o, int key)
 {
     if (key <= 0)
         return;
-    if (o.editor == QLatin1String("InvoiceO") || o.regim == QLatin1String("Invoice"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(o.regim);
+    if (o.editor == QLatin1String("InvoiceO") || documentKind == DocumentKind::Invoice)
         l.invKey = key;
-    else if (o.regim == QLatin1String("Order"))
+    else if (documentKind == DocumentKind::Order)
         l.sOrdKey = key;
-    else if (o.regim == QLatin1String("Estimate"))
+    else if (documentKind == DocumentKind::Estimate)
         l.estKey = key;
-    else if (o.regim == QLatin1String("Receiver"))
+    else if (documentKind == DocumentKind::Receiver)
         l.recKey = key;
-    else if (o.regim == QLatin1String("POrder"))
+    else if (documentKind == DocumentKind::POrder)
         l.pOrdKey = key;
-    else if (o.regim == QLatin1String("Payment"))
+    else if (documentKind == DocumentKind::Payment)
         l.payKey = key;
-    else if (o.regim == QLatin1String("PaymentVen"))
+    else if (documentKind == DocumentKind::PaymentVen)
         l.payVKey = key;
 }
 
@@ -381,18 +383,16 @@ DeleteOutcome deleteLinkedDocument(ado::Connection &c, Ticket &ticket, QList<Lin
     row.key = d.key;
     row.fromTicket = true;
     // The number as stored, not as the link query showed it.
-    if (d.regim == QLatin1String("Receiver"))
-        row.number = textOf(c.scalar(QStringLiteral("select ReceiverNomer from Receiver where ReceiverKey=?"), {d.key}));
-    else if (d.regim == QLatin1String("POrder"))
-        row.number = textOf(c.scalar(QStringLiteral("select POrdNomer from POrder where POrdKey=?"), {d.key}));
-    else if (d.regim == QLatin1String("Order"))
-        row.number = textOf(c.scalar(QStringLiteral("select InvNomer from SOrder where InvKey=?"), {d.key}));
-    else if (d.regim == QLatin1String("Estimate"))
-        row.number = textOf(c.scalar(QStringLiteral("select InvNomer from Estimate where InvKey=?"), {d.key}));
-    else if (d.regim == QLatin1String("Payment"))
-        row.number = textOf(c.scalar(QStringLiteral("select PaymentNomer from Payment where PaymentKey=?"), {d.key}));
-    else if (d.regim == QLatin1String("PaymentVen"))
-        row.number = textOf(c.scalar(QStringLiteral("select PaymentNomer from PaymentVen where PaymentKey=?"), {d.key}));
+    const std::optional<DocumentKind> documentKind = documentKindFromName(d.regim);
+    if (documentKind == DocumentKind::Receiver || documentKind == DocumentKind::POrder
+        || documentKind == DocumentKind::Order || documentKind == DocumentKind::Estimate
+        || documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen) {
+        const DocumentKindFacts &f = documentKindFacts(*documentKind);
+        row.number = textOf(c.scalar(QStringLiteral("select %1 from %2 where %3=?")
+                                         .arg(QLatin1String(f.numberColumn), QLatin1String(f.table),
+                                              QLatin1String(f.keyColumn)),
+                                     {d.key}));
+    }
     else {
         const ado::QueryResult r = c.query(QStringLiteral("select InvNomer, OrdKey from Invoice where InvKey=?"), {d.key});
         if (r.rows > 0) {

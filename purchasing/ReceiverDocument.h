@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKind.h"
 #include "platform/ado/Recordset.h"
 #include "purchasing/ReceivingTotals.h"
 
@@ -95,7 +96,7 @@ public:
     bool IncludeTaxInCost = false;
     bool numberLocked = false;   // LockNumber of the settings
     bool saveAllowed = true;     // the user's rights allow the save
-    bool adjustment() const { return pbRegim == QLatin1String("Adjustment"); }
+    bool adjustment() const { return documentKindFromName(pbRegim) == DocumentKind::Adjustment; }
     double paidAmount = 0;       // ReceivPay.Paid of the stored receipt
     QString vendorNumber;        // what the vendor boxes show
     QString vendorName;

@@ -10,7 +10,7 @@ namespace TQ = TemplateQueries;
 
 namespace {
 
-bool serverDatabase() { return Module1::DbKind > 1; }
+bool serverDatabase() { return Module1::DbKind == ado::Engine::PostgreSQL; }
 
 DataSource openQuery(const TQ::Query &q)
 {

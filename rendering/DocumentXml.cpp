@@ -1,5 +1,6 @@
 #include "rendering/DocumentXml.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "platform/Dialogs.h"
 #include "platform/ado/AdoTypes.h"
@@ -23,37 +24,37 @@ struct KindNames
     bool sales;
 };
 
-bool kindNames(const QString &kind, KindNames &k)
+bool kindNames(std::optional<DocumentKind> kind, KindNames &k)
 {
     const QString inv = QStringLiteral("InvKey"), nomer = QStringLiteral("InvNomer"), det = QStringLiteral("InvDetKey");
-    if (kind == QLatin1String("Invoice") || kind == QLatin1String("SaleReceipt") || kind == QLatin1String("Transfer")) {
-        const bool transfer = kind == QLatin1String("Transfer");
+    if (kind == DocumentKind::Invoice || kind == DocumentKind::SaleReceipt || kind == DocumentKind::Transfer) {
+        const bool transfer = kind == DocumentKind::Transfer;
         k = {QStringLiteral("Invoice"), inv, transfer ? QStringLiteral("Transfer") : QStringLiteral("Invoice"),
              QStringLiteral("InvoiceDetail"), nomer, det, QStringLiteral("InvoiceDetail"),
              transfer ? QStringLiteral("Transfer") : QStringLiteral("Invoice"), QStringLiteral("Customer"),
              QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
         return true;
     }
-    if (kind == QLatin1String("Order")) {
+    if (kind == DocumentKind::Order) {
         k = {QStringLiteral("SOrder"), inv, QStringLiteral("SalesOrder"), QStringLiteral("OrderDetail"), nomer, det,
              QStringLiteral("SOrderDetail"), QStringLiteral("SalesOrder"), QStringLiteral("Customer"),
              QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
         return true;
     }
-    if (kind == QLatin1String("Estimate")) {
+    if (kind == DocumentKind::Estimate) {
         k = {QStringLiteral("Estimate"), inv, QStringLiteral("Estimate"), QStringLiteral("EstimateDetail"), nomer, det,
              QStringLiteral("EstimateDetail"), QStringLiteral("Estimate"), QStringLiteral("Customer"),
              QStringLiteral("Customer"), QStringLiteral("CustomerKey"), QStringLiteral("TermPkey"), true};
         return true;
     }
-    if (kind == QLatin1String("POrder")) {
+    if (kind == DocumentKind::POrder) {
         k = {QStringLiteral("POrder"), QStringLiteral("POrdKey"), QStringLiteral("POrder"), QStringLiteral("POrderDetail"),
              QStringLiteral("POrdNomer"), QStringLiteral("POrdDetKey"), QStringLiteral("POrderDetail"),
              QStringLiteral("PurchaseOrder"), QStringLiteral("Vendor"), QStringLiteral("Vendor"),
              QStringLiteral("VendorKey"), QStringLiteral("TermPkey"), false};
         return true;
     }
-    if (kind == QLatin1String("Receiver")) {
+    if (kind == DocumentKind::Receiver) {
         k = {QStringLiteral("Receiver"), QStringLiteral("ReceiverKey"), QStringLiteral("Receiver"),
              QStringLiteral("ReceiverDetail"), QStringLiteral("ReceiverNomer"), QStringLiteral("RecDetKey"),
              QStringLiteral("ReceiverDetail"), QStringLiteral("Receipt"), QStringLiteral("Vendor"),
@@ -79,10 +80,11 @@ void writeElement(QXmlStreamWriter &out, const QString &name, ado::Recordset &rs
 
 QString buildDocument(const QString &kind, int key)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
     KindNames k;
-    if (!kindNames(kind, k))
+    if (!kindNames(documentKind, k))
         throw ado::Error(QStringLiteral("Unknown document kind ") + kind);
-    const bool transfer = kind == QLatin1String("Transfer");
+    const bool transfer = documentKind == DocumentKind::Transfer;
     const QString h = k.headerTable;
     QString headerSql;
     QString destination;
@@ -100,14 +102,14 @@ QString buildDocument(const QString &kind, int key)
     } else {
         headerSql = QStringLiteral("select %1.*, %2.FullName AS CustomerName, PaymentTerms.PaymentTerm AS PaymentTerm, ")
                         .arg(h, k.partyTable);
-        headerSql += kind == QLatin1String("Receiver") ? QString()
+        headerSql += documentKind == DocumentKind::Receiver ? QString()
                                                        : QStringLiteral("ShipMethod.ShippingMethod AS ShippingMethod, ");
         headerSql += QStringLiteral("Warehouse.FullName AS WFullName FROM ((");
-        if (kind != QLatin1String("Receiver"))
+        if (documentKind != DocumentKind::Receiver)
             headerSql += QLatin1Char('(');
         headerSql += QStringLiteral("%1 LEFT JOIN %2 ON %1.%3=%2.%4) LEFT JOIN PaymentTerms ON %1.%5=PaymentTerms.PKey) ")
                          .arg(h, k.partyTable, k.partyColumn, k.partyKey, k.termColumn);
-        if (kind != QLatin1String("Receiver"))
+        if (documentKind != DocumentKind::Receiver)
             headerSql += QStringLiteral("LEFT JOIN ShipMethod ON %1.ShipMethod=ShipMethod.PKey) ").arg(h);
         headerSql += QStringLiteral("LEFT JOIN Warehouse ON %1.Warehouse=Warehouse.PKey WHERE %1.%2=?").arg(h, k.keyColumn);
     }

@@ -2,6 +2,7 @@
 
 #include "rendering/DocumentReader.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 
 #include <QFileInfo>
@@ -37,27 +38,21 @@ QVariant fixedValue(const DataSource &s, const QString &name, qsizetype row = 0)
     return s.value(row, fixedColumn(s, name));
 }
 
-bool fixedIsDocumentKind(const QString &kind)
+// The kinds laid out as a document with lines and totals.
+bool fixedIsDocumentKind(std::optional<DocumentKind> kind)
 {
-    return kind == QLatin1String("Order") || kind == QLatin1String("Invoice") || kind == QLatin1String("POrder")
-        || kind == QLatin1String("Receiver");
+    return kind == DocumentKind::Order || kind == DocumentKind::Invoice || kind == DocumentKind::POrder
+        || kind == DocumentKind::Receiver;
 }
 
 // The header query of a kind, without its key ("" for kinds it does not render).
-QString fixedHeaderQuery(const QString &kind)
+QString fixedHeaderQuery(std::optional<DocumentKind> documentKind, const QString &kind)
 {
-    if (kind == QLatin1String("Order"))
-        return QStringLiteral("select * from SOrder where InvKey = ?");
-    if (kind == QLatin1String("Invoice"))
-        return QStringLiteral("select * from Invoice where InvKey = ?");
-    if (kind == QLatin1String("POrder"))
-        return QStringLiteral("select * from POrder where POrdKey = ?");
-    if (kind == QLatin1String("Receiver"))
-        return QStringLiteral("select * from Receiver where ReceiverKey = ?");
-    if (kind == QLatin1String("Payment"))
-        return QStringLiteral("select * from Payment where PaymentKey = ?");
-    if (kind == QLatin1String("PaymentVen"))
-        return QStringLiteral("select * from PaymentVen where PaymentKey = ?");
+    if (fixedIsDocumentKind(documentKind) || documentKind == DocumentKind::Payment
+        || documentKind == DocumentKind::PaymentVen) {
+        const DocumentKindFacts &f = documentKindFacts(*documentKind);
+        return QStringLiteral("select * from %1 where %2 = ?").arg(QLatin1String(f.table), QLatin1String(f.keyColumn));
+    }
     if (kind == QLatin1String("Customer"))
         return QStringLiteral("select * from CustomerBalance where CustomerKey = ?");
     if (kind == QLatin1String("Vendor"))
@@ -65,19 +60,19 @@ QString fixedHeaderQuery(const QString &kind)
     return {};
 }
 
-QString fixedLinesQuery(const QString &kind)
+QString fixedLinesQuery(std::optional<DocumentKind> kind)
 {
-    if (kind == QLatin1String("POrder"))
+    if (kind == DocumentKind::POrder)
         return QStringLiteral("SELECT POrdKey as InvKey, POrdDetKey, ProductCode, Description, Taxable,Quantity, "
                               "UnitPrice, Extention, ProductKey,POrdNomer,'' as DescriptionS FROM POrderDetail "
                               "where POrdNomer = ? ORDER BY POrdDetKey");
-    if (kind == QLatin1String("Receiver"))
+    if (kind == DocumentKind::Receiver)
         return QStringLiteral("SELECT RecDetKey, ProductCode, Description, Taxable,ToDayReceiv as Quantity, "
                               "Costs as UnitPrice, Extention, DescriptionS FROM ReceiverDetailq "
                               "where ReceiverNomer = ? ORDER BY RecDetKey");
     return QStringLiteral("SELECT InvKey, InvDetKey, ProductCode, Description, Taxable,Quantity, UnitPrice, "
                           "Extention, ProductKey,InvNomer,Serial,DescriptionS FROM ")
-        + (kind == QLatin1String("Order") ? QStringLiteral("OrderDetailq") : QStringLiteral("InvoiceDetailq"))
+        + (kind == DocumentKind::Order ? QStringLiteral("OrderDetailq") : QStringLiteral("InvoiceDetailq"))
         + QStringLiteral(" where InvNomer = ? ORDER BY InvDetKey");
 }
 
@@ -147,6 +142,7 @@ QString FixedPreview::FixedNumberText(double value, bool withSign)
 
 void FixedPreview::Form_Load()
 {
+    m_kind = documentKindFromName(pbRegim);
     Clear();
     ZoomFactor = 1;
     CurrentPage = 1;
@@ -182,7 +178,7 @@ void FixedPreview::Form_Load()
 
     DocPage = 0;
     PageCount = 0;
-    if (!fixedHeaderQuery(pbRegim).isEmpty())
+    if (!fixedHeaderQuery(m_kind, pbRegim).isEmpty())
         for (qint32 key : std::as_const(PrintKeys))
             renderKey(key);
     PageCount = DocPage;
@@ -199,11 +195,11 @@ void FixedPreview::renderKey(qint32 key)
     HeaderRow.close();
     m_document.reset();
     try {
-        if (fixedIsDocumentKind(pbRegim)) {
+        if (fixedIsDocumentKind(m_kind)) {
             m_document = std::make_shared<DocumentReader>(pbRegim, key);
             HeaderRow = m_document->header();
         } else {
-            HeaderRow = OpenDataSource(fixedHeaderQuery(pbRegim), {key});
+            HeaderRow = OpenDataSource(fixedHeaderQuery(m_kind, pbRegim), {key});
         }
     } catch (const std::exception &) {
         return; // not reported: the key's page stays empty
@@ -219,14 +215,14 @@ void FixedPreview::renderKey(qint32 key)
             qWarning("Fixed-layout preview: a part of the page was left out: %s", e.what());
         }
     };
-    if (fixedIsDocumentKind(pbRegim)) {
+    if (fixedIsDocumentKind(m_kind)) {
         step([&] { CreateDocumentHead(); });
         step([&] { CreateDocument(key); });
         step([&] { CreateDocumentFooter(YCursor); });
         step([&] { PaidRow = m_document->payments(); });
         step([&] { CreateDocumentTotals(YCursor); });
         PaidRow.close();
-    } else if (pbRegim == QLatin1String("Payment") || pbRegim == QLatin1String("PaymentVen")) {
+    } else if (m_kind == DocumentKind::Payment || m_kind == DocumentKind::PaymentVen) {
         step([&] { CreatePayment(); });
         step([&] { CreatePaymentFooter(YCursor); });
     } else {
@@ -304,7 +300,7 @@ void FixedPreview::addPageLine(const PrintSettings &s, qint32 color)
     const QString text = s.label(6, pbRegim) + QStringLiteral(" # ") + DocNumberText + QStringLiteral("      Page ")
         + FixedNumberText(DocPageNo);
     PageText &t = addText(f, 9600, 0, text, true);
-    t.Charset = fixedIsDocumentKind(pbRegim) ? f3.charset : 0;
+    t.Charset = fixedIsDocumentKind(m_kind) ? f3.charset : 0;
 }
 
 qint32 FixedPreview::textHeight(const PrintSettings::Font &f)
@@ -357,8 +353,8 @@ void FixedPreview::addColumnHeads(const PrintSettings &s, qint32 headDy)
 void FixedPreview::CreateDocumentHead()
 {
     const PrintSettings s = settings();
-    const bool purchase = pbRegim == QLatin1String("POrder");
-    const bool receipt = pbRegim == QLatin1String("Receiver");
+    const bool purchase = m_kind == DocumentKind::POrder;
+    const bool receipt = m_kind == DocumentKind::Receiver;
     const bool sales = !purchase && !receipt;
 
     if (fixedSwitch(s, 7) == 0)
@@ -408,8 +404,8 @@ void FixedPreview::CreateDocument(qint32 key)
 {
     Q_UNUSED(key)
     const PrintSettings s = settings();
-    const bool purchase = pbRegim == QLatin1String("POrder");
-    const bool receipt = pbRegim == QLatin1String("Receiver");
+    const bool purchase = m_kind == DocumentKind::POrder;
+    const bool receipt = m_kind == DocumentKind::Receiver;
     const bool sales = !purchase && !receipt;
 
     PrintSettings::Font f1 = s.font(1, PrintSettings::FontUse::Printed);
@@ -499,7 +495,7 @@ void FixedPreview::CreateDocumentData(const QString &number, qint32 &y, bool ser
 {
     DataSource lines;
     try {
-        lines = OpenDataSource(fixedLinesQuery(pbRegim), {number});
+        lines = OpenDataSource(fixedLinesQuery(m_kind), {number});
     } catch (const std::exception &) {
         return;
     }
@@ -678,7 +674,7 @@ void FixedPreview::CreateDocumentFooter(qint32 &y)
         addText(cap, dx, c + dy, shown ? s.label(n, QLatin1String(def)) : QString());
     };
     caption(0, 50, 20, "Comments:", true);
-    if (pbRegim == QLatin1String("Receiver")) {
+    if (m_kind == DocumentKind::Receiver) {
         caption(7185, 285, 17, "Total:", !s.isOn(9));
     } else {
         const bool tax1 = !s.isOn(13), tax2 = !s.isOn(8);
@@ -748,7 +744,7 @@ void FixedPreview::CreateDocumentTotals(qint32 &y)
         const QVariant v = field(QLatin1String(name));
         return v.isNull() ? QString() : amountText(v);
     };
-    if (pbRegim == QLatin1String("Receiver")) {
+    if (m_kind == DocumentKind::Receiver) {
         amount(9750, 285, stored("Total"), true);
     } else {
         const QVariant discProc = field(QStringLiteral("DiscountProc"));
@@ -803,7 +799,7 @@ void FixedPreview::addPaymentHeads(const PrintSettings &s, qint32 headDy, qint32
 void FixedPreview::CreatePayment()
 {
     const PrintSettings s = settings();
-    const bool customer = pbRegim == QLatin1String("Payment");
+    const bool customer = m_kind == DocumentKind::Payment;
     const QVariant partyKey = field(QStringLiteral("Customer"));
     const DataSource party = OpenDataSource(
         customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
@@ -881,7 +877,7 @@ void FixedPreview::CreatePaymentData(const QString &number, qint32 &y)
 {
     const QString sql = QStringLiteral("SELECT PayDetKey,PaymentNomer,InvKey,Payment, InvNomer, Date, BalanceDue, "
                                        "PaidAmount,Notes, PaidAmount as OldPaid FROM ")
-        + (pbRegim == QLatin1String("Payment") ? QStringLiteral("PaymentDetail") : QStringLiteral("PaymentDetailVen"))
+        + (m_kind == DocumentKind::Payment ? QStringLiteral("PaymentDetail") : QStringLiteral("PaymentDetailVen"))
         + QStringLiteral(" where PaymentNomer = ? ORDER BY PayDetKey");
     const DataSource rows = OpenDataSource(sql, {number});
     if (!rows.hasRow())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKind.h"
 #include "rendering/FieldValues.h"
 #include "rendering/PageModel.h"
 #include "rendering/TemplatePreview.h"
@@ -122,6 +123,8 @@ public:
     static QString FixedNumberText(double value, bool withSign = true);
 
 private:
+    // The kind of pbRegim, taken at Form_Load (none for the statements and labels).
+    std::optional<DocumentKind> m_kind;
     void renderKey(qint32 key);
     PrintSettings settings() const { return PrintSettings(pbRegim); }
     PageText &addText(const PrintSettings::Font &f, qint32 dx, qint32 dy, const QString &text, bool right = false);

@@ -1,5 +1,6 @@
 #include "rendering/TemplatePreview.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "platform/Dialogs.h"
@@ -274,7 +275,8 @@ void TemplatePreview::renderRecord(qsizetype i)
             r.CreateStatementPayments(*this, customerKey, StatementY);
         if (r.CreateStatementFooter)
             r.CreateStatementFooter(*this, StatementY);
-    } else if (pbRegim == QLatin1String("Payment") || pbRegim == QLatin1String("PaymentVen")) {
+    } else if (const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
+               documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen) {
         YCursor = TopMargin;
         PageCount += 1;
         DocPageNo = 1;
@@ -873,10 +875,13 @@ void TemplatePreview::CreateInvoiceItemHead(qint32 top, qint32 page, const QStri
 
 void TemplatePreview::CreateInvoiceItems(const QString &numberText, const QString &layoutText)
 {
-    const bool sums = isOneOf(pbRegim, {"Order", "Invoice", "Invoicem", "SaleReceipt"});
+    // A manufacture invoice ("Invoicem") sums its lines as an invoice does.
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
+    const bool sums = documentKind == DocumentKind::Order || documentKind == DocumentKind::Invoice
+        || documentKind == DocumentKind::SaleReceipt || pbRegim == QLatin1String("Invoicem");
     try {
-        const bool server = Module1::DbKind > 1;
-        if (pbRegim == QLatin1String("CustomerRMA")) {
+        const bool server = Module1::DbKind == ado::Engine::PostgreSQL;
+        if (documentKind == DocumentKind::CustomerRMA) {
             const TQ::Query q =
                 TQ::RmaDocumentsQuery(modFunctions::ToLongOrZero(DocumentSource.value(0, QStringLiteral("InvKey"))),
                                       server);

@@ -1,5 +1,7 @@
 #include "rendering/TemplateQueries.h"
 
+#include "core/DocumentKind.h"
+
 #include <QStringList>
 
 #include <utility>
@@ -11,20 +13,28 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-// The table of the documents that share the invoice's layout.
-QString salesTable(const QString &kind)
+// A layout kind is a document kind's name, a manufacture invoice ("Invoicem",
+// read as an invoice except for its payments), or a kind of its own (labels,
+// the customer statement).
+struct LayoutKind
 {
-    if (kind == QLatin1String("Order")) return S("SOrder");
-    if (kind == QLatin1String("Estimate")) return S("Estimate");
-    if (kind == QLatin1String("POrder")) return S("POrder");
-    return S("Invoice");
-}
+    std::optional<DocumentKind> document;
+    bool manufacture = false;
 
-bool isSalesKind(const QString &kind)
+    explicit LayoutKind(const QString &kind)
+        : document(documentKindFromName(kind)), manufacture(kind == QLatin1String("Invoicem"))
+    {
+        if (manufacture)
+            document = DocumentKind::Invoice;
+    }
+    bool is(DocumentKind k) const { return document == k; }
+};
+
+// The documents that share the invoice's layout.
+bool sharesInvoiceLayout(const LayoutKind &k)
 {
-    static const QStringList kinds = {S("Invoice"), S("Invoicem"), S("SaleReceipt"), S("Order"),
-                                      S("Estimate"), S("POrder")};
-    return kinds.contains(kind);
+    return k.is(DocumentKind::Invoice) || k.is(DocumentKind::SaleReceipt) || k.is(DocumentKind::Order)
+        || k.is(DocumentKind::Estimate) || k.is(DocumentKind::POrder);
 }
 
 // A number as the desktop engine joins it into text: whole numbers without a
@@ -81,8 +91,9 @@ QString firstOf(const std::vector<std::pair<QString, QString>> &tests, const QSt
 
 Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecimals)
 {
-    if (isSalesKind(kind)) {
-        const QString t = salesTable(kind);
+    const LayoutKind layout(kind);
+    if (sharesInvoiceLayout(layout)) {
+        const QString t = S(documentKindFacts(*layout.document).table);
         QString sql = S("SELECT %1.*, PaymentTerms.PaymentTerm, ShipMethod.ShippingMethod As ShipVia,"
                         " Product.FullName As TaxAgency, Product_1.FullName As TaxAgency2,"
                         " Warehouse.FullName As LocationName,Currencies.CurrSymbol,Currencies.CurrCode,")
@@ -95,30 +106,30 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
                  " LEFT JOIN Product AS Product_1 ON %1.TaxCode2 = Product_1.ProductKey) "
                  " LEFT JOIN Currencies ON %1.CurrKey = Currencies.PKey")
                    .arg(t);
-        sql += kind == QLatin1String("POrder") ? S(" where POrdKey = ") : S(" where InvKey = ");
+        sql += layout.is(DocumentKind::POrder) ? S(" where POrdKey = ") : S(" where InvKey = ");
         return keyed(sql, key);
     }
-    if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+    if (layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment))
         return keyed(S("select Receiver.*,PaymentTerms.PaymentTerm,Currencies.CurrSymbol,Currencies.CurrCode,")
                          + (server ? serverTotalCurr(S("Receiver"), amountDecimals) : fileTotalCurr(S("Receiver")))
                          + S(" from (Receiver  LEFT JOIN PaymentTerms ON Receiver.Termskey = PaymentTerms.PKey)"
                              " LEFT JOIN Currencies ON Receiver.CurrKey = Currencies.PKey where ReceiverKey = "),
                      key);
-    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+    if (layout.is(DocumentKind::Payment) || layout.is(DocumentKind::PaymentVen))
         return keyed(S("select %1.*,PaymentMethod.PaymentMethod as PaymentMethodName,Currencies.CurrSymbol,"
                        "Currencies.CurrCode,").arg(kind)
                          + (server ? serverTotalCurr(kind, amountDecimals) : fileTotalCurr(kind))
                          + S("  from (%1 LEFT JOIN PaymentMethod ON %1.PaymentMethod = PaymentMethod.PKey)"
                              " LEFT JOIN Currencies ON %1.CurrKey = Currencies.PKey  where PaymentKey = ").arg(kind),
                      key);
-    if (kind == QLatin1String("CustomerRMA"))
+    if (layout.is(DocumentKind::CustomerRMA))
         return keyed(S("SELECT CustomerRMA.*, Warehouse.FullName as WarehouseN, ")
                          + (server ? S("(case when CustomerRMA.UnderWarranty = 1 then 'yes' else 'no' end)")
                                    : S("iif(CustomerRMA.UnderWarranty,'yes','no')"))
                          + S(" as Warranty FROM CustomerRMA LEFT JOIN Warehouse ON CustomerRMA.Warehouse = "
                              "Warehouse.PKey where InvKey="),
                      key);
-    if (kind == QLatin1String("WorkOrder"))
+    if (layout.is(DocumentKind::WorkOrder))
         return keyed(S("SELECT Invoice.*, ReceiverDetail.ProductCode, ReceiverDetail.Description, "
                        "ReceiverDetail.ToDayReceiv , ReceiverDetail.UnitPrice,"
                        "(ReceiverDetail.ToDayReceiv*ReceiverDetail.UnitPrice) As Extention, ReceiverDetail.Serial, "
@@ -129,7 +140,7 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
                        "ReceiverDetail.Customer = Customer.CustomerKey) LEFT JOIN Warehouse AS Warehouse_1 ON "
                        "ReceiverDetail.Warehouse = Warehouse_1.PKey  where InvKey = "),
                      key);
-    if (kind == QLatin1String("Transfer"))
+    if (layout.is(DocumentKind::Transfer))
         return keyed(S("SELECT Invoice.*, Warehouse.FullName As LocationName, Warehouse_1.FullName As WarehouseNameD"
                        " FROM (Invoice LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN "
                        "Warehouse AS Warehouse_1 ON Invoice.TermPKey = Warehouse_1.PKey  where InvKey = "),
@@ -149,30 +160,25 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
 
 QString NumberColumn(const QString &kind)
 {
-    if (kind == QLatin1String("POrder"))
-        return S("POrdNomer");
-    static const QStringList inv = {S("Order"), S("Invoice"), S("Invoicem"), S("Estimate"), S("SaleReceipt"),
-                                    S("WorkOrder"), S("Transfer"), S("CustomerRMA")};
-    if (inv.contains(kind))
-        return S("InvNomer");
-    if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
-        return S("ReceiverNomer");
-    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
-        return S("PaymentNomer");
-    return {};
+    const LayoutKind layout(kind);
+    if (!layout.document || !*documentKindFacts(*layout.document).numberColumn)
+        return {};
+    return S(documentKindFacts(*layout.document).numberColumn);
 }
 
 Query PaymentsQuery(const QString &kind, qint64 key)
 {
+    // A manufacture invoice has no payments of its own.
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
     const char *view = nullptr;
-    if (kind == QLatin1String("Order"))
+    if (documentKind == DocumentKind::Order)
         view = "OrderSale";
-    else if (kind == QLatin1String("Invoice") || kind == QLatin1String("SaleReceipt")
-             || kind == QLatin1String("WorkOrder") || kind == QLatin1String("Transfer"))
+    else if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt
+             || documentKind == DocumentKind::WorkOrder || documentKind == DocumentKind::Transfer)
         view = "InvPay";
-    else if (kind == QLatin1String("POrder"))
+    else if (documentKind == DocumentKind::POrder)
         view = "POrderPay";
-    else if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+    else if (documentKind == DocumentKind::Receiver || documentKind == DocumentKind::Adjustment)
         view = "ReceivPay";
     if (!view)
         return {};
@@ -181,43 +187,43 @@ Query PaymentsQuery(const QString &kind, qint64 key)
 
 QString PartyColumn(const QString &kind)
 {
-    static const QStringList vendorKinds = {S("POrder"), S("Receiver"), S("Adjustment")};
     // A manufacture invoice ("Invoicem") reads its customer as an invoice does.
-    static const QStringList customerKinds = {S("Order"), S("Invoice"), S("Invoicem"), S("Estimate"),
-                                              S("SaleReceipt"), S("CustomerRMA"), S("Payment"), S("PaymentVen")};
-    if (vendorKinds.contains(kind))
+    const LayoutKind layout(kind);
+    if (layout.is(DocumentKind::POrder) || layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment))
         return S("Vendor");
-    if (customerKinds.contains(kind))
+    if (layout.is(DocumentKind::Order) || layout.is(DocumentKind::Invoice) || layout.is(DocumentKind::Estimate)
+        || layout.is(DocumentKind::SaleReceipt) || layout.is(DocumentKind::CustomerRMA)
+        || layout.is(DocumentKind::Payment) || layout.is(DocumentKind::PaymentVen))
         return S("Customer");
     if (kind == QLatin1String("Customer statement"))
         return S("CustomerKey");
-    if (kind == QLatin1String("WorkOrder"))
+    if (layout.is(DocumentKind::WorkOrder))
         return S("OrdKey");
-    if (kind == QLatin1String("Transfer"))
+    if (layout.is(DocumentKind::Transfer))
         return S("InvKey");
     return {};
 }
 
 Query PartyQuery(const QString &kind, const QVariant &partyValue)
 {
+    const LayoutKind layout(kind);
     QString sql;
-    if (kind == QLatin1String("POrder") || kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment"))
+    if (layout.is(DocumentKind::POrder) || layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment))
         sql = S("select * from Vendor where VendorKey=");
-    else if (kind == QLatin1String("Order") || kind == QLatin1String("Invoice") || kind == QLatin1String("Invoicem")
-             || kind == QLatin1String("Estimate") || kind == QLatin1String("SaleReceipt")
-             || kind == QLatin1String("CustomerRMA"))
+    else if (layout.is(DocumentKind::Order) || layout.is(DocumentKind::Invoice) || layout.is(DocumentKind::Estimate)
+             || layout.is(DocumentKind::SaleReceipt) || layout.is(DocumentKind::CustomerRMA))
         sql = S("select * from Customer where CustomerKey=");
     else if (kind == QLatin1String("Customer statement"))
         sql = S("select * ,(coalesce(BillingCity,'') || ', ' || coalesce(BillingState,'') || ' ' || "
                 "coalesce(BillingPostalCode,'')) As CityState from Customer where CustomerKey=");
-    else if (kind == QLatin1String("WorkOrder"))
+    else if (layout.is(DocumentKind::WorkOrder))
         sql = S("select * from ReceiverDetail where RecDetKey=");
-    else if (kind == QLatin1String("Transfer"))
+    else if (layout.is(DocumentKind::Transfer))
         sql = S("select * from ReceiverDetail where Transfer=");
-    else if (kind == QLatin1String("Payment"))
+    else if (layout.is(DocumentKind::Payment))
         sql = S("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                 "BillingAddress4,Phone1 from Customer where CustomerKey=");
-    else if (kind == QLatin1String("PaymentVen"))
+    else if (layout.is(DocumentKind::PaymentVen))
         sql = S("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                 "BillingAddress4,Phone1 from Vendor where VendorKey=");
     else
@@ -241,20 +247,20 @@ Query LineQuery(const QString &kind, const QString &number, bool server)
 {
     QString table, party, partyAlias, numberColumn = S("InvNomer"), order = S(" ORDER BY  InvDetKey");
     const char *separator = "; Serial #";
-    if (kind == QLatin1String("Invoice") || kind == QLatin1String("Invoicem") || kind == QLatin1String("SaleReceipt")
-        || kind == QLatin1String("WorkOrder") || kind == QLatin1String("Transfer")) {
+    const LayoutKind layout(kind);
+    if (layout.document && isInvoiceTableKind(*layout.document)) {
         table = S("InvoiceDetail");
         if (server)
             separator = " Serial #";
-    } else if (kind == QLatin1String("Order")) {
+    } else if (layout.is(DocumentKind::Order)) {
         table = S("OrderDetail");
-    } else if (kind == QLatin1String("Estimate")) {
+    } else if (layout.is(DocumentKind::Estimate)) {
         table = S("EstimateDetail");
-    } else if (kind == QLatin1String("POrder")) {
+    } else if (layout.is(DocumentKind::POrder)) {
         table = S("POrderDetail");
         numberColumn = S("POrdNomer");
         order = S(" ORDER BY  POrdDetKey");
-    } else if (kind == QLatin1String("Receiver") || kind == QLatin1String("Adjustment")) {
+    } else if (layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment)) {
         return Query{S("SELECT ReceiverDetail.RecDetKey, ReceiverDetail.ProductCode, ReceiverDetail.Description, "
                        "ReceiverDetail.Taxable,ReceiverDetail.ToDayReceiv as Quantity, ReceiverDetail.Costs as "
                        "UnitPrice,ReceivPrice, ReceiverDetail.Extention, ")
@@ -268,7 +274,7 @@ Query LineQuery(const QString &kind, const QString &number, bool server)
                              "LEFT JOIN Customer ON ReceiverDetail.Customer = Customer.CustomerKey  where "
                              "ReceiverNomer = ?"),
                      {number}};
-    } else if (kind == QLatin1String("Payment")) {
+    } else if (layout.is(DocumentKind::Payment)) {
         return Query{S("SELECT   PayDetKey,PaymentNomer,InvKey,Payment, InvNomer, Date,  BalanceDue, PaidAmount,"
                        "Notes, PaidAmount as OldPaid FROM  PaymentDetail where PaymentNomer = ? ORDER BY  PayDetKey"),
                      {number}};

@@ -1,5 +1,6 @@
 #include "sales/FromSelectedRows.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "platform/ado/Transaction.h"
 #include "sales/OneStepInvoice.h"
@@ -90,7 +91,8 @@ void markToBePrinted(const QList<qint32> &invoiceKeys)
 
 int payInFull(const QString &regim, const QList<PayRow> &rows)
 {
-    const bool orders = regim == QLatin1String("POrder");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    const bool orders = documentKind == DocumentKind::POrder;
     int created = 0;
     for (const PayRow &row : rows) {
         if (row.key <= 0 || !(row.balanceDue > 0))

@@ -1,5 +1,6 @@
 #include "sales/SalesDocument.h"
 
+#include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -53,7 +54,7 @@ QString lineQuery(const QString &regim, bool pricesIncTax)
                          "Warehouse.FullName As Location,Vendor.FullName As Vendor,OrdDetKey,Warehouse,VendorK,ItemType,"
                          "PrintItemsGroup,Warranty,TxnLineID,PriceWithTax, Tax, AmountWithTax ");
     const QString t = k.lineTable;
-    if (k.regim == QLatin1String("Order"))
+    if (k.kind == DocumentKind::Order)
         sql += QStringLiteral(",AllocStatus");
     sql += QStringLiteral(" FROM (%1 LEFT JOIN Warehouse ON %1.Warehouse = Warehouse.PKey) "
                           "LEFT JOIN Vendor ON %1.VendorK = Vendor.VendorKey where InvNomer = ? ORDER BY InvDetKey")
@@ -136,7 +137,7 @@ bool SalesDocument::Form_Load()
     const KindInfo &k = kind();
     const ado::ConnectionPtr conn = Module1::mConn;
 
-    if (k.regim == QLatin1String("Order") && !pbNew)
+    if (k.kind == DocumentKind::Order && !pbNew)
         Module1::RefreshOrderShipStatus(pbInvKey);
 
     rs = ado::Recordset::create();
@@ -222,7 +223,7 @@ bool SalesDocument::Form_Load()
     // Stored sales order: what was already sold under it.
     soldAmount = 0;
     soldShown = soldButtonShown = false;
-    if (k.regim == QLatin1String("Order") && !pbNew) {
+    if (k.kind == DocumentKind::Order && !pbNew) {
         soldAmount = number(conn->scalar(QStringLiteral("SELECT Shipped0 AS Received From OrderSale0 Where InvKey = ?"),
                                          {pbInvKey}));
         if (soldAmount != 0) {
@@ -243,10 +244,10 @@ bool SalesDocument::Form_Load()
     }
 
     refreshPaid();
-    if (paidAmount != 0 && (k.regim == QLatin1String("Order") || k.regim == QLatin1String("Invoice"))) {
+    if (paidAmount != 0 && (k.kind == DocumentKind::Order || k.kind == DocumentKind::Invoice)) {
         customerLocked = true;
         statusLine = QStringLiteral("This %1 was already paid")
-                         .arg(k.regim == QLatin1String("Order") ? QStringLiteral("Order") : QStringLiteral("Invoice"));
+                         .arg(k.kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice"));
     }
 
     if (!pbNew)
@@ -261,7 +262,7 @@ void SalesDocument::refreshPaid()
 {
     paidAmount = number(Module1::RequireConnection()->scalar(
         QStringLiteral("select Paid from %1 Where InvKey = ?")
-            .arg(kind().regim == QLatin1String("Order") ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
+            .arg(kind().kind == DocumentKind::Order ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
         {pbInvKey}));
 }
 
@@ -426,6 +427,7 @@ void SalesDocument::customerTakenIn(int key)
 
 void SalesDocument::customerChosen(int key)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (key <= 0)
         return;
     afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
@@ -437,8 +439,8 @@ void SalesDocument::customerChosen(int key)
         if (Module1::NzBool(c.value(u"Hold")) && message)
             message(QStringLiteral("This Customer have inactivite status!"), QString());
         setHeader(QStringLiteral("Terms"), text(c.value(u"PaymentTerm")));
-        const bool notes = (pbRegim == QLatin1String("Invoice") && Module1::NzBool(c.value(u"PrintNotesInv")))
-            || (pbRegim == QLatin1String("Order") && Module1::NzBool(c.value(u"PrintNotesSt")));
+        const bool notes = (documentKind == DocumentKind::Invoice && Module1::NzBool(c.value(u"PrintNotesInv")))
+            || (documentKind == DocumentKind::Order && Module1::NzBool(c.value(u"PrintNotesSt")));
         if (notes)
             setHeader(QStringLiteral("Comments"), text(c.value(u"Comments")));
         customerNumber = text(c.value(u"CustomNomer"));
@@ -738,11 +740,12 @@ bool SalesDocument::cellLocked(int row, int column) const
 
 bool SalesDocument::cellHasButton(int row, int column) const
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     const bool itemButtons = column == LineCol::ProductCode || column == LineCol::Description || column == LineCol::Taxable;
     if (itemButtons)
         return !isGroupClose(row);
     return column == LineCol::Serial || column == LineCol::Location || column == LineCol::Vendor
-        || column == LineCol::Warranty || (column == LineCol::AllocStatus && pbRegim == QLatin1String("Order"));
+        || column == LineCol::Warranty || (column == LineCol::AllocStatus && documentKind == DocumentKind::Order);
 }
 
 // ---- recalculation ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKind.h"
 #include "core/Session.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ struct KindInfo
     Module1::Right::Id newRight;
     Module1::Right::Id editRight;
     std::function<QString()> nextNumber;
+    DocumentKind kind = DocumentKind::Invoice;
 };
 
 // The kind of a pbRegim; any other text counts as "Invoice".

@@ -1,5 +1,6 @@
 #include "sales/SalesLineCommands.h"
 
+#include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
@@ -278,6 +279,7 @@ bool LineCommands::fillFromPicker(int prodKey, int pickerColumn, double lastPric
 
 bool LineCommands::ProductAbsent(int row, int column, int location)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(doc.pbRegim);
     try {
         const QString code = text(doc.lineValue(row, QStringLiteral("ProductCode"))).trimmed();
         if (code.isEmpty())
@@ -319,7 +321,7 @@ bool LineCommands::ProductAbsent(int row, int column, int location)
 
         double available = onHand - others;
         // A stored invoice or sales receipt already took its own quantity out of stock.
-        const bool issuing = doc.pbRegim == QLatin1String("Invoice") || doc.pbRegim == QLatin1String("SaleReceipt");
+        const bool issuing = documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt;
         if (doc.pbInvKey > 0 && issuing)
             available += Module1::InvoiceProductQuantity(doc.pbInvKey, key);
 

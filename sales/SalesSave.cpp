@@ -1,4 +1,6 @@
 #include "sales/SalesSave.h"
+
+#include "core/DocumentKind.h"
 #include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
@@ -60,7 +62,8 @@ SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
 
 QString SalesSave::kindWord(const QString &regim)
 {
-    if (regim == QLatin1String("Order") || regim == QLatin1String("Estimate"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    if (documentKind == DocumentKind::Order || documentKind == DocumentKind::Estimate)
         return regim;
     return QStringLiteral("Invoice");
 }
@@ -75,6 +78,7 @@ bool SalesSave::refuse(const QString &message, const QString &title, int focus)
 
 SalesSave::Outcome SalesSave::run(const SaveRequest &req)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(m_doc.pbRegim);
     SalesDocument &d = m_doc;
     const KindInfo &k = d.kind();
     const QString word = kindWord(d.pbRegim);
@@ -89,7 +93,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         return Outcome::Failed;
     }
     // 2. A group, when the company asks for one on invoices.
-    if (d.pbRegim == QLatin1String("Invoice")) {
+    if (documentKind == DocumentKind::Invoice) {
         const QString rule = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
                                                   QStringLiteral("CompanyForm"), QStringLiteral("DontAllowWithoutGroup"),
                                                   QStringLiteral("0"));
@@ -104,7 +108,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
         return Outcome::Refused;
     }
     // 5. The customer: every kind but the sales receipt needs one.
-    if (d.pbRegim != QLatin1String("SaleReceipt")
+    if (documentKind != DocumentKind::SaleReceipt
         && (req.customerText.trimmed().isEmpty() || d.headerNumber(QStringLiteral("Customer")) <= 0)) {
         refuse(QStringLiteral("You must enter a  Customer name"), QString(), -2);
         return Outcome::Refused;
@@ -149,7 +153,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     // 10. Location and sales-order link.
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0 || req.locationBlank)
         d.setHeader(QStringLiteral("Warehouse"), 1);
-    if (d.pbRegim == QLatin1String("Invoice") && req.salesOrderBlank)
+    if (documentKind == DocumentKind::Invoice && req.salesOrderBlank)
         d.setHeader(QStringLiteral("OrdKey"), -1);
     d.setHeader(QStringLiteral("InvNomer"), nomer);
 
@@ -268,7 +272,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     // The open lists of the kind show the saved document; an invoice or a
     // sales receipt may also have shipped or paid a sales order.
     QStringList changed{d.pbRegim};
-    if (d.pbRegim == QLatin1String("Invoice") || d.pbRegim == QLatin1String("SaleReceipt"))
+    if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt)
         changed << QStringLiteral("Order");
     DocumentChanges::notify(changed);
     return Outcome::Saved;
@@ -298,6 +302,7 @@ bool SalesSave::numbersUsable()
 
 void SalesSave::writeDocument(const QString &oldNumber)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(m_doc.pbRegim);
     SalesDocument &d = m_doc;
     const KindInfo &k = d.kind();
     const ado::ConnectionPtr conn = Module1::mConn;
@@ -350,7 +355,7 @@ void SalesSave::writeDocument(const QString &oldNumber)
         for (qsizetype i = 0; i < r.rows; ++i)
             stored << Stored{int(number(r.value(i, 0))), text(r.value(i, 1)), number(r.value(i, 2)), number(r.value(i, 3))};
     }
-    const bool order = d.pbRegim == QLatin1String("Order");
+    const bool order = documentKind == DocumentKind::Order;
     QStringList lineCols = lineColumns;
     lineCols << QStringLiteral("Status") << QStringLiteral("InvKey");
     if (order)
@@ -425,9 +430,9 @@ void SalesSave::writeDocument(const QString &oldNumber)
 
     // 20. The last number of the kind.
     if (isNew) {
-        const QString column = d.pbRegim == QLatin1String("Invoice") ? QStringLiteral("InvNomer")
+        const QString column = documentKind == DocumentKind::Invoice ? QStringLiteral("InvNomer")
             : order                                                  ? QStringLiteral("SOrdNomer")
-            : d.pbRegim == QLatin1String("Estimate")                 ? QStringLiteral("EstimateNomer")
+            : documentKind == DocumentKind::Estimate                 ? QStringLiteral("EstimateNomer")
                                                                      : QString();
         if (number(conn->scalar(QStringLiteral("select count(*) from LastNum"))) == 0)
             conn->Execute(QStringLiteral("INSERT INTO LastNum (InvNomer) VALUES (NULL)"));
@@ -480,13 +485,14 @@ void SalesSave::remapOrderLineLinks(const QList<int> &storedKeys, const QList<in
 
 void SalesSave::afterSave()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(m_doc.pbRegim);
     SalesDocument &d = m_doc;
     const ado::ConnectionPtr conn = Module1::mConn;
     auto asked = [this](const QString &t, const QString &title) { return ask ? ask(t, title) : false; };
 
     // 23. An order's payments may move to the invoice made from it.
     const int ordKey = int(d.headerNumber(QStringLiteral("OrdKey")));
-    if (d.pbRegim == QLatin1String("Invoice") && ordKey > 0) {
+    if (documentKind == DocumentKind::Invoice && ordKey > 0) {
         try {
             const ado::QueryResult pay = conn->query(
                 QStringLiteral("SELECT PayDetKey, PaymentNomer, PaidAmount FROM PaymentDetail WHERE Payment='Order' AND "
@@ -553,7 +559,7 @@ void SalesSave::afterSave()
                       QStringLiteral("Invoice Update"));
     };
     try {
-        if (d.pbRegim == QLatin1String("Invoice") && status == 2) {
+        if (documentKind == DocumentKind::Invoice && status == 2) {
             const ado::QueryResult pay = conn->query(
                 QStringLiteral("select distinct PaymentNomer from PaymentDetaili where InvKey=? order by PaymentNomer"),
                 {d.pbInvKey});
@@ -582,7 +588,7 @@ void SalesSave::afterSave()
     }
     const QString ordNomer = d.headerText(QStringLiteral("OrdNomer"));
     try {
-        if (d.pbRegim == QLatin1String("Invoice") && status == 2 && !ordNomer.isEmpty()) {
+        if (documentKind == DocumentKind::Invoice && status == 2 && !ordNomer.isEmpty()) {
             if (asked(QStringLiteral("You have the related order #") + ordNomer
                           + QStringLiteral(" with this invoice.Do you want to cancel this order?"),
                       QString())) {
@@ -598,7 +604,7 @@ void SalesSave::afterSave()
                e);
     }
     try {
-        if (d.pbRegim == QLatin1String("Order") && status == 2) {
+        if (documentKind == DocumentKind::Order && status == 2) {
             const ado::QueryResult inv = conn->query(
                 QStringLiteral("SELECT InvKey, InvNomer from Invoice WHERE (Status=0 or (Status is null)) And TxnType = 0 "
                                "AND OrdKey=? ORDER BY InvKey"),

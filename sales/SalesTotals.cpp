@@ -1,5 +1,6 @@
 #include "sales/SalesTotals.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "sales/SalesDocument.h"
@@ -230,6 +231,7 @@ double num(const QVariant &v)
 
 TotalsHeader readTotalsHeader(const SalesDocument &doc)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(doc.pbRegim);
     TotalsHeader h;
     auto n = [&doc](const char *c) { return doc.headerNumber(QLatin1String(c)); };
     auto f = [&doc](const char *c) { return Module1::NzBool(doc.header(QLatin1String(c))); };
@@ -252,7 +254,7 @@ TotalsHeader readTotalsHeader(const SalesDocument &doc)
     h.Fee = n("Fee");
     h.Paid = doc.paidAmount;
     h.PriceFromAmount = doc.headerText(QStringLiteral("Payment")).trimmed() == QLatin1String("Y");
-    h.SaleReceipt = doc.pbRegim == QLatin1String("SaleReceipt");
+    h.SaleReceipt = documentKind == DocumentKind::SaleReceipt;
     return h;
 }
 

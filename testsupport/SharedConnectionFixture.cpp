@@ -57,7 +57,7 @@ SharedConnectionFixture::SharedConnectionFixture(const QString &engine, const QS
 {
     reset(db);
     Module1::mConn = db.connection();
-    Module1::DbKind = db.isServer() ? 2 : 1;
+    Module1::DbKind = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     Module1::CurrentUserName.clear();
     Module1::CurrentUserKey = 0;
 }
@@ -65,7 +65,7 @@ SharedConnectionFixture::SharedConnectionFixture(const QString &engine, const QS
 SharedConnectionFixture::~SharedConnectionFixture()
 {
     Module1::mConn.reset();
-    Module1::DbKind = 0;
+    Module1::DbKind = ado::Engine::None;
     Module1::CurrentUserName.clear();
     Module1::CurrentUserKey = 0;
 }

@@ -1,5 +1,6 @@
 #include "workorders/WorkOrderDocument.h"
 
+#include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Money.h"
@@ -235,7 +236,7 @@ bool WorkOrderDocument::Form_Load()
     const int txnType = int(headerNumber(QStringLiteral("TxnType")));
     if (!pbNew && txnType == 3)
         pbRegim = QStringLiteral("Transfer");
-    if (pbRegim == QLatin1String("WorkOrder") || (!pbNew && txnType == 2))
+    if (documentKindFromName(pbRegim) == DocumentKind::WorkOrder || (!pbNew && txnType == 2))
         pbManufacture = true;
     if (transfer())
         pbManufacture = false;

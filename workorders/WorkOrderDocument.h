@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentKind.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>
@@ -147,7 +148,7 @@ public:
     int currentRow = -1;
     QString customerName;
 
-    bool transfer() const { return pbRegim == QLatin1String("Transfer"); }
+    bool transfer() const { return documentKindFromName(pbRegim) == DocumentKind::Transfer; }
     QString caption() const { return transfer() ? QStringLiteral("Transfer Order") : QStringLiteral("Work Order"); }
 
     // Loads the document the public members describe. False when the

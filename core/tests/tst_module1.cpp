@@ -175,28 +175,29 @@ void tst_Module1::toLongOrZero()
 void tst_Module1::buildConnectionString_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("server");
     QTest::addColumn<QString>("provider");
-    QTest::newRow("0") << "0" << 1 << "Microsoft.Jet.OLEDB.4.0";
-    QTest::newRow("1") << "1" << 1 << "Microsoft.Jet.OLEDB.4.0";
-    QTest::newRow("2") << "2" << 2 << "sqloledb.1";
-    QTest::newRow("5") << "5" << 5 << "Microsoft.Jet.OLEDB.4.0";
-    QTest::newRow("3") << "3" << 3 << "MSDASQL.1";
-    QTest::newRow("4") << "4" << 4 << "MSDASQL.1";
-    QTest::newRow("blank 2 sets the kind, builds nothing") << " 2" << 2 << "";
-    QTest::newRow("02") << "02" << 2 << "";
-    QTest::newRow("text") << "x" << 1 << "";
+    QTest::newRow("0") << "0" << false << "Microsoft.Jet.OLEDB.4.0";
+    QTest::newRow("1") << "1" << false << "Microsoft.Jet.OLEDB.4.0";
+    QTest::newRow("2") << "2" << true << "sqloledb.1";
+    QTest::newRow("5") << "5" << false << "Microsoft.Jet.OLEDB.4.0";
+    QTest::newRow("3") << "3" << false << "MSDASQL.1";
+    QTest::newRow("4") << "4" << false << "MSDASQL.1";
+    QTest::newRow("blank 2 sets the kind, builds nothing") << " 2" << true << "";
+    QTest::newRow("02") << "02" << true << "";
+    QTest::newRow("text") << "x" << false << "";
 }
 
 void tst_Module1::buildConnectionString()
 {
     QFETCH(QString, type);
-    QFETCH(int, kind);
+    QFETCH(bool, server);
     QFETCH(QString, provider);
     TestSupport::ProgramDir dir;
     const QString s = Module1::BuildConnectionString(type, QStringLiteral("/data/Invent.idb"), QStringLiteral("sa"),
                                                      QStringLiteral("pw"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(Module1::DbKind, kind);
+    // Only the server type is the server; every other type is a database file.
+    QCOMPARE(Module1::DbKind, server ? ado::Engine::PostgreSQL : ado::Engine::SQLite);
     const auto kv = Connection::parseConnectionString(s);
     QCOMPARE(kv.value("provider"), provider);
     if (type == "0" || type == "1") {

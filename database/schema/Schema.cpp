@@ -869,7 +869,7 @@ QList<Table> build()
     return all;
 }
 
-QString columnDefinition(const Column &c, Engine engine)
+QString columnDefinition(const Column &c, ado::Engine engine)
 {
     QString s = c.name + QLatin1Char(' ') + typeText(c, engine);
     if (c.type == Type::Key)
@@ -929,7 +929,7 @@ const Table *table(const QString &name)
     return nullptr;
 }
 
-QString typeText(const Column &c, Engine engine)
+QString typeText(const Column &c, ado::Engine engine)
 {
     const bool lite = engine == ado::Engine::SQLite;
     switch (c.type) {
@@ -954,7 +954,7 @@ QString typeText(const Column &c, Engine engine)
     return {};
 }
 
-QStringList createStatements(Engine engine)
+QStringList createStatements(ado::Engine engine)
 {
     QStringList out;
     for (const Table &t : tables()) {
@@ -1020,7 +1020,7 @@ const bool namesAdded = ado::Connection::addCanonicalNameSource(spelledNames);
 [[maybe_unused]] const bool s_textSizesHeld = (ado::TextChecks::setSizeSource(&registerTextSizes), true);
 }
 
-QString ddlScript(Engine engine)
+QString ddlScript(ado::Engine engine)
 {
     QString s;
     // A server database gets the case-insensitive text type and the

@@ -68,23 +68,20 @@ struct Table
     QString keyColumn() const;                        // empty for none
 };
 
-// The engine a text is written for: the program's one engine enum.
-using Engine = ado::Engine;
-
 // Every base table, in creation order.
 const QList<Table> &tables();
 // Case-insensitive lookup; nullptr when absent.
 const Table *table(const QString &name);
 
 // Type text of a column on an engine (without default or constraints).
-QString typeText(const Column &column, Engine engine);
+QString typeText(const Column &column, ado::Engine engine);
 
 // CREATE TABLE and CREATE INDEX statements, each a complete statement without
 // the terminating semicolon.
-QStringList createStatements(Engine engine);
+QStringList createStatements(ado::Engine engine);
 // The statements joined into one script, one statement per line group, each
 // ended by ";". The PostgreSQL script first creates the citext extension.
-QString ddlScript(Engine engine);
+QString ddlScript(ado::Engine engine);
 
 // Registers the declared size of every text column with the data layer,
 // which refuses longer texts alike on both engines. Safe to call again.

@@ -89,7 +89,7 @@ void tst_DatabaseSettings::configureFileTypes()
     QCOMPARE(checks.server, 0);
     if (builds) {
         QCOMPARE(Module1::ConnString, Module1::BuildConnectionString("1", db, {}, {}, {}));
-        QCOMPARE(Module1::DbKind, 1);
+        QCOMPARE(Module1::DbKind, ado::Engine::SQLite);
     } else {
         QCOMPARE(Module1::ConnString, QStringLiteral("before"));
     }
@@ -104,7 +104,7 @@ void tst_DatabaseSettings::configureServer()
     Checks checks;
     DatabaseSettings(checks.host()).ConfigureConnection("2");
     QCOMPARE(checks.server, 1);
-    QCOMPARE(Module1::DbKind, 2);
+    QCOMPARE(Module1::DbKind, ado::Engine::PostgreSQL);
     const auto kv = ado::Connection::parseConnectionString(Module1::ConnString);
     QCOMPARE(kv.value("password"), QStringLiteral("s3cr;et'"));
     QCOMPARE(kv.value("user id"), QStringLiteral("sa"));
@@ -205,7 +205,7 @@ void tst_DatabaseSettings::openServerDatabase()
     DatabaseSettings(host).OpenServerDatabase(); // nothing listens on port 1
     QCOMPARE(mainForm, 1);
     QCOMPARE(ini(dir, "Type"), QStringLiteral("2"));
-    QCOMPARE(Module1::DbKind, 2);
+    QCOMPARE(Module1::DbKind, ado::Engine::PostgreSQL);
     // The connection's own reason follows the message.
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().first().startsWith("Not connect with Database. Check the Open database options\n\n"),

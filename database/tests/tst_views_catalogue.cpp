@@ -38,9 +38,9 @@ void tst_ViewsCatalogue::catalogueShape()
         QVERIFY(v.postgresText.startsWith(QStringLiteral("CREATE VIEW ") + v.name + QStringLiteral(" AS SELECT ")));
         QVERIFY2(!v.columns.isEmpty(), qPrintable(v.name));
     }
-    QCOMPARE(ViewText(QStringLiteral("stock"), 2), view(QStringLiteral("Stock"))->postgresText);
-    QCOMPARE(ViewText(QStringLiteral("Stock"), 1), view(QStringLiteral("Stock"))->sqliteText);
-    QVERIFY(ViewText(QStringLiteral("NoSuchView"), 1).isEmpty());
+    QCOMPARE(ViewText(QStringLiteral("stock"), ado::Engine::PostgreSQL), view(QStringLiteral("Stock"))->postgresText);
+    QCOMPARE(ViewText(QStringLiteral("Stock"), ado::Engine::SQLite), view(QStringLiteral("Stock"))->sqliteText);
+    QVERIFY(ViewText(QStringLiteral("NoSuchView"), ado::Engine::SQLite).isEmpty());
 }
 
 void tst_ViewsCatalogue::dependenciesPrecedeReaders()

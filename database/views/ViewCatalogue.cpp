@@ -157,9 +157,9 @@ QString viewText(const QString &name, ado::Engine engine)
     return engine == ado::Engine::PostgreSQL ? v->postgresText : v->sqliteText;
 }
 
-QString ViewText(const QString &name, int dbKind)
+QString ViewText(const QString &name, ado::Engine engine)
 {
-    return viewText(name, dbKind == 2 ? ado::Engine::PostgreSQL : ado::Engine::SQLite);
+    return viewText(name, engine);
 }
 
 int dependencyLevel(const QString &name)

@@ -37,10 +37,10 @@ const ViewInfo *view(const QString &name);
 // Catalogue names in creation order.
 QStringList viewNames();
 
-// The whole CREATE VIEW statement of a view for a database kind: kind 2
-// (server) takes the PostgreSQL text, every other kind the SQLite text.
+// The whole CREATE VIEW statement of a view for an engine: the server takes
+// the PostgreSQL text, every other engine the SQLite text.
 // Empty for an unknown name.
-QString ViewText(const QString &name, int dbKind);
+QString ViewText(const QString &name, ado::Engine engine);
 QString viewText(const QString &name, ado::Engine engine);
 
 // The Stock view as a source to read every item at once, named Stock in the

@@ -205,7 +205,7 @@ void TestEditionImport::builders()
     TestSupport::ProgramDir dir;
     QFETCH(QString, kind);
     QFETCH(QString, expected);
-    const int kindBefore = Module1::DbKind;
+    const ado::Engine kindBefore = Module1::DbKind;
     for (auto build : {&Module1::BuildPelkinConnectionString, &Module1::BuildSourceConnectionString,
                        &Module1::BuildMorlenConnectionString})
         QCOMPARE(build(kind, "inventory", "sa", "", "127.0.0.1"), expected);

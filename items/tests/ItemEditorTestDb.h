@@ -31,13 +31,13 @@ public:
                               "Receiver", "OrderDetail", "POrderDetail", "Vendor", "Warehouse", "Template"})
             db.connection()->Execute(QStringLiteral("delete from ") + QLatin1String(t));
         Module1::mConn = db.connection();
-        Module1::DbKind = db.isServer() ? 2 : 1;
+        Module1::DbKind = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
         Module1::CurrentUserKey = 0;
     }
     ~Fixture()
     {
         Module1::mConn.reset();
-        Module1::DbKind = 0;
+        Module1::DbKind = ado::Engine::None;
     }
     Fixture(const Fixture &) = delete;
     Fixture &operator=(const Fixture &) = delete;

@@ -21,12 +21,12 @@ public:
         for (const QString &t : tables)
             db.connection()->Execute(QStringLiteral("delete from ") + t);
         Module1::mConn = db.connection();
-        Module1::DbKind = db.isServer() ? 2 : 1;
+        Module1::DbKind = db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     }
     ~ViewsFixture()
     {
         Module1::mConn.reset();
-        Module1::DbKind = 0;
+        Module1::DbKind = ado::Engine::None;
     }
     ViewsFixture(const ViewsFixture &) = delete;
     ViewsFixture &operator=(const ViewsFixture &) = delete;

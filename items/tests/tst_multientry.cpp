@@ -49,7 +49,7 @@ int runWorker(const QString &connString)
 {
     Module1::mConn = ado::Connection::create();
     Module1::mConn->Open(connString);
-    Module1::DbKind = Module1::mConn->engine() == ado::Engine::PostgreSQL ? 2 : 1;
+    Module1::DbKind = Module1::mConn->engine() == ado::Engine::PostgreSQL ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     MultiEntryBatch b;
     b.Load();
     for (int i = 0; i < kWorkerRows; ++i) {

@@ -1,6 +1,7 @@
 #include "items/ui/frmScanBarCode.h"
 
 #include "core/AppContext.h"
+#include "core/DocumentKind.h"
 #include "core/EditorRequests.h"
 #include "core/Twips.h"
 #include "items/ItemReceiver.h"
@@ -90,8 +91,9 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
         r.productKey = productKey;
         r.withoutFind = false;
         r.quantity = 1;
-        r.withPrice = pbRegim != QLatin1String("POrder") && pbRegim != QLatin1String("Receiver")
-            && pbRegim != QLatin1String("WorkOrder") && pbRegim != QLatin1String("Transfer");
+        const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
+        r.withPrice = documentKind != DocumentKind::POrder && documentKind != DocumentKind::Receiver
+            && documentKind != DocumentKind::WorkOrder && documentKind != DocumentKind::Transfer;
         return target->AddItem(r) ? ScanBarCode::Added::Yes : ScanBarCode::Added::Refused;
     };
 }
@@ -100,20 +102,21 @@ frmScanBarCode::frmScanBarCode(QWidget *parent)
 // or deleted) takes nothing.
 ItemReceiver *frmScanBarCode::receiverNow() const
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     QWidget *target = editor;
     if (!editor) {
         AppContext::OpenEditors &open = AppContext::current().editors;
-        if (pbRegim == QLatin1String("Invoice") || pbRegim == QLatin1String("SaleReceipt"))
+        if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt)
             target = open.ActiveInvoiceEditor;
-        else if (pbRegim == QLatin1String("Order"))
+        else if (documentKind == DocumentKind::Order)
             target = open.ActiveOrderEditor;
-        else if (pbRegim == QLatin1String("Estimate"))
+        else if (documentKind == DocumentKind::Estimate)
             target = open.ActiveEstimateEditor;
-        else if (pbRegim == QLatin1String("WorkOrder") || pbRegim == QLatin1String("Transfer"))
+        else if (documentKind == DocumentKind::WorkOrder || documentKind == DocumentKind::Transfer)
             target = open.ActiveWorkOrderEditor;
-        else if (pbRegim == QLatin1String("POrder"))
+        else if (documentKind == DocumentKind::POrder)
             target = open.ActivePOrderEditor;
-        else if (pbRegim == QLatin1String("Receiver"))
+        else if (documentKind == DocumentKind::Receiver)
             target = open.ActiveReceiverEditor;
     }
     if (!target || !target->isVisible())

@@ -288,8 +288,8 @@ void tst_DocumentList::pagedHeadClick()
     SharedConnectionFixture fx(engine, kViews);
     fx.script(QString::fromLatin1(kCustomers));
     invoices(fx, 30);
-    const int prevKind = Module1::DbKind;
-    Module1::DbKind = 2;  // the paged path runs on both engines
+    const ado::Engine prevKind = Module1::DbKind;
+    Module1::DbKind = ado::Engine::PostgreSQL;  // the paged path runs on both engines
     DocumentList list(QStringLiteral("Invoice"));
     list.buildBaseCondition();
     list.open();

@@ -558,7 +558,7 @@ void InvoiceList::cmdFilter_Click()
         // A cancelled dialog leaves the picker's condition as it was.
         if (dialog.exec() == QDialog::Accepted && dialog.result().accepted) {
             SqlCondition condition = dialog.result().condition;
-            if (regim == QLatin1String("Invoice"))
+            if (m_list->kind().documentKind == DocumentKind::Invoice)
                 condition.replaceInSql(QStringLiteral("Invoice."), QString());
             if (!(condition == m_list->filter())) {
                 m_list->setFilter(condition);

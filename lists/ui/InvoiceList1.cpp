@@ -307,7 +307,7 @@ bool InvoiceList1::Form_Load()
         }
         // Every kind but sales receipts shows Options once its print settings
         // dialog is there.
-        if (regim != QLatin1String("SaleReceipt"))
+        if (documentKind() != DocumentKind::SaleReceipt)
             m_buttons.value(QStringLiteral("cmdOptions"))
                 ->setVisible(CommandRegistry::instance().hasCommand(DocumentListKinds::optionsCommand(regim)));
         layoutBar();
@@ -446,11 +446,11 @@ void InvoiceList1::Form_Activate()
     // Converting writes invoices or payments: the user needs the right to make them.
     {
         bool convert = true;
-        if (k.regim == QLatin1String("Order"))
+        if (k.documentKind == DocumentKind::Order)
             convert = rights.allowed(QStringLiteral("InvoiceNew"));
-        else if (k.regim == QLatin1String("Invoice"))
+        else if (k.documentKind == DocumentKind::Invoice)
             convert = rights.allowed(QStringLiteral("PaymentNew"));
-        else if (k.regim == QLatin1String("POrder"))
+        else if (k.documentKind == DocumentKind::POrder)
             convert = rights.allowed(QStringLiteral("PayNew"));
         m_buttons.value(QStringLiteral("cmdInvoice"))->setEnabled(convert);
     }
@@ -474,7 +474,7 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
     if (routine == QLatin1String("mnuImport_Click"))
-        return regim == QLatin1String("Order");
+        return documentKind() == DocumentKind::Order;
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
@@ -692,7 +692,7 @@ bool InvoiceList1::openEditor(bool isNew)
         r.keyText = key.toString();
         tekzap = r.keyText;
         pbInvKey = r.key;
-        r.pbManufacture = k.regim == QLatin1String("WorkOrder");
+        r.pbManufacture = k.documentKind == DocumentKind::WorkOrder;
     }
     // A new document is found again by its key: greater than any stored before.
     qint64 newestBefore = 0;
@@ -815,7 +815,7 @@ void InvoiceList1::deleteCurrentRow()
         return;
     pbNeedSave = false;
     DocumentChanges::notify(regim);
-    if (regim == QLatin1String("Invoice")) {
+    if (documentKind() == DocumentKind::Invoice) {
         DocumentChanges::notify(QStringLiteral("Payment"));
         DocumentChanges::notify(QStringLiteral("WorkOrder"));
     }
@@ -847,7 +847,7 @@ void InvoiceList1::cmdSelect_Click()
 
 bool InvoiceList1::posAvailable() const
 {
-    return regim == QLatin1String("SaleReceipt") && CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS"))
+    return documentKind() == DocumentKind::SaleReceipt && CommandRegistry::instance().hasCommand(QStringLiteral("frmPOS"))
         && CommandRegistry::permitted(QStringLiteral("cmdPOS"));
 }
 
@@ -1022,9 +1022,9 @@ void InvoiceList1::cmdBatchPrint_Click()
 
 bool InvoiceList1::viewAvailable() const
 {
-    static const QStringList kinds = {QStringLiteral("Invoice"), QStringLiteral("Order"), QStringLiteral("POrder"),
-                                      QStringLiteral("Receiver"), QStringLiteral("Payment"), QStringLiteral("PaymentVen")};
-    return kinds.contains(regim);
+    const std::optional<DocumentKind> kind = documentKind();
+    return kind == DocumentKind::Invoice || kind == DocumentKind::Order || kind == DocumentKind::POrder
+        || kind == DocumentKind::Receiver || kind == DocumentKind::Payment || kind == DocumentKind::PaymentVen;
 }
 
 void InvoiceList1::cmdViewInv_Click()
@@ -1049,15 +1049,15 @@ void InvoiceList1::PreviewCurrentDocument()
             r.previewOnly = true;
         };
         CommandRegistry &registry = CommandRegistry::instance();
-        if (regim == QLatin1String("Invoice") || regim == QLatin1String("Order")) {
+        if (documentKind() == DocumentKind::Invoice || documentKind() == DocumentKind::Order) {
             InvoiceRequest r;
             fill(r);
             registry.openEditor(r);
-        } else if (regim == QLatin1String("POrder")) {
+        } else if (documentKind() == DocumentKind::POrder) {
             POrderRequest r;
             fill(r);
             registry.openEditor(r);
-        } else if (regim == QLatin1String("Receiver")) {
+        } else if (documentKind() == DocumentKind::Receiver) {
             ReceiverRequest r;
             fill(r);
             registry.openEditor(r);
@@ -1097,12 +1097,12 @@ void InvoiceList1::cmdInvoice_Click()
 {
     if (!m_buttons.value(QStringLiteral("cmdInvoice"))->isEnabled())
         return;
-    if (regim == QLatin1String("Order")) {
+    if (documentKind() == DocumentKind::Order) {
         if (!invoicesFromSelectedOrders())
             return;
-    } else if (regim == QLatin1String("Invoice")) {
+    } else if (documentKind() == DocumentKind::Invoice) {
         PaySelectedInvoices();
-    } else if (regim == QLatin1String("POrder")) {
+    } else if (documentKind() == DocumentKind::POrder) {
         PaySelectedPOrders();
     } else {
         return;
@@ -1200,7 +1200,7 @@ void InvoiceList1::payForSelected(const QString &question)
                         QString());
     Dialogs::MsgBox(QStringLiteral("Created ") + QString::number(created) + QStringLiteral(" payments"), Dialogs::OkOnly, QString());
     if (created > 0)
-        DocumentChanges::notify(regim == QLatin1String("POrder") ? QStringLiteral("PaymentVen") : QStringLiteral("Payment"));
+        DocumentChanges::notify(documentKind() == DocumentKind::POrder ? QStringLiteral("PaymentVen") : QStringLiteral("Payment"));
 }
 
 void InvoiceList1::PaySelectedInvoices()
@@ -1596,7 +1596,7 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
 
 void InvoiceList1::mnuImport_Click()
 {
-    if (regim != QLatin1String("Order"))
+    if (documentKind() != DocumentKind::Order)
         return;
     SalesHistoryImport::run(this, regim);
     cmdRefresh_Click();

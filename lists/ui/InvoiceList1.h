@@ -3,6 +3,7 @@
 class AppContext;
 class CommandRegistry;
 
+#include "core/DocumentKind.h"
 #include "lists/DocumentList.h"
 #include "lists/ListColumns.h"
 
@@ -156,6 +157,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The kind of regim (none for a name that is no document kind).
+    std::optional<DocumentKind> documentKind() const { return documentKindFromName(regim); }
     void layoutBar();
     void setUpColumns(ListColumns::RuleSet set);
     void applyColumnOptions();

@@ -1,5 +1,6 @@
 #include "lists/ui/frmSearchResult.h"
 
+#include "core/DocumentKind.h"
 #include "core/EditorRequests.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -197,11 +198,12 @@ void frmSearchResult::DataGrid1_DblClick()
     const QModelIndex current = DataGrid1->currentIndex();
     if (!current.isValid())
         return;
+    // Only the sales editor's kinds open from here.
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
     InvoiceRequest r;
-    if (regim == QLatin1String("Invoice") || regim == QLatin1String("SaleReceipt"))
+    if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt
+        || documentKind == DocumentKind::Order)
         r.pbRegim = regim;
-    else if (regim == QLatin1String("Order"))
-        r.pbRegim = QStringLiteral("Order");
     else
         return;
     r.key = Module1::NzNumber(m_model->value(current.row(), QStringLiteral("InvKey"))).toInt();

@@ -1,4 +1,5 @@
 #include "mail/html/HtmlBlocks.h"
+#include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
 #include "statements/PrintSettings.h"
 
@@ -26,16 +27,17 @@ struct HtmlDocKind
 
 bool docKindOf(const QString &kind, HtmlDocKind &k)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
     const QString salesLines = QStringLiteral(
         "SELECT InvKey,  InvDetKey, ProductCode,  Description, Taxable,Quantity, UnitPrice, Extention, "
         "ProductKey,InvNomer,Serial,DescriptionS  FROM  %1 where InvNomer =? ORDER BY  InvDetKey");
-    if (kind == QLatin1String("Order")) {
+    if (documentKind == DocumentKind::Order) {
         k = {QStringLiteral("SOrder"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
              salesLines.arg(QStringLiteral("OrderDetailq")), QStringLiteral("select Paid from OrderSale Where InvKey =?")};
-    } else if (kind == QLatin1String("Invoice")) {
+    } else if (documentKind == DocumentKind::Invoice) {
         k = {QStringLiteral("Invoice"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
              salesLines.arg(QStringLiteral("InvoiceDetailq")), QStringLiteral("select Paid from InvPay Where InvKey =?")};
-    } else if (kind == QLatin1String("POrder")) {
+    } else if (documentKind == DocumentKind::POrder) {
         k = {QStringLiteral("POrder"), QStringLiteral("POrdKey"), QStringLiteral("POrdNomer"), QStringLiteral("Vendor"),
              QStringLiteral("SELECT POrdKey as InvKey, POrdDetKey, ProductCode,  Description, Taxable,Quantity, UnitPrice, "
                             "Extention, ProductKey,POrdNomer,'' as DescriptionS FROM  POrderDetail where POrdNomer =? "
@@ -44,7 +46,7 @@ bool docKindOf(const QString &kind, HtmlDocKind &k)
         k.customer = false;
         k.purchase = true;
         k.serializedColumn = false;
-    } else if (kind == QLatin1String("Receiver")) {
+    } else if (documentKind == DocumentKind::Receiver) {
         // Ordered by line so that the page lists the lines as they were entered.
         k = {QStringLiteral("Receiver"), QStringLiteral("ReceiverKey"), QStringLiteral("ReceiverNomer"), QStringLiteral("Vendor"),
              QStringLiteral("SELECT RecDetKey, ProductCode,  Description, Taxable,ToDayReceiv as Quantity, Costs as UnitPrice, "
@@ -310,7 +312,8 @@ QString DocumentHtml(const QString &kind, const QList<qint64> &printKeys)
 QString FixedLayoutHtml(const QString &kind, const QList<qint64> &printKeys, const QString &dateFrom,
                         const QString &dateTo)
 {
-    if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
+    if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen)
         return PaymentReceiptHtml(kind, printKeys);
     if (kind == QLatin1String("Customer") || kind == QLatin1String("Vendor"))
         return StatementHtml(kind, dateFrom, dateTo, printKeys);

@@ -1,4 +1,5 @@
 #include "mail/html/HtmlBlocks.h"
+#include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
 #include "statements/PrintSettings.h"
 
@@ -144,8 +145,9 @@ namespace Module1 {
 
 QString PaymentReceiptHtml(const QString &kind, const QList<qint64> &printKeys)
 {
-    const bool vendor = kind == QLatin1String("PaymentVen");
-    if (!vendor && kind != QLatin1String("Payment"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
+    const bool vendor = documentKind == DocumentKind::PaymentVen;
+    if (!vendor && documentKind != DocumentKind::Payment)
         return {};
     const PrintSettings settings(kind);
     const Fonts F(kind);

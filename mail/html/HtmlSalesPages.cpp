@@ -1,4 +1,5 @@
 #include "mail/html/HtmlBlocks.h"
+#include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
 #include "rendering/DocumentReader.h"
 
@@ -54,17 +55,18 @@ enum class HtmlScreenKind { Sales, Purchase };
 QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, HtmlScreenKind which)
 {
     const bool purchase = which == HtmlScreenKind::Purchase;
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
     // The kinds shown through a screen template, and whether the page shows
     // the paid amount (a sales receipt is paid on the spot; an estimate is
     // never paid).
     bool showsPaid = false;
     if (purchase) {
-        if (kind != QLatin1String("POrder"))
+        if (documentKind != DocumentKind::POrder)
             return {};
         showsPaid = true;
-    } else if (kind == QLatin1String("Invoice") || kind == QLatin1String("Order")) {
+    } else if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::Order) {
         showsPaid = true;
-    } else if (kind != QLatin1String("SaleReceipt") && kind != QLatin1String("Estimate")) {
+    } else if (documentKind != DocumentKind::SaleReceipt && documentKind != DocumentKind::Estimate) {
         return {};
     }
     if (templateKey <= 0)

@@ -1,6 +1,7 @@
 #include "mail/ui/MailCommands.h"
 
 #include "core/AppContext.h"
+#include "core/DocumentKind.h"
 #include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "mail/MailDispatch.h"
@@ -68,7 +69,8 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         QString page;
-        if (kind == QLatin1String("Payment") || kind == QLatin1String("PaymentVen"))
+        const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
+        if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen)
             page = PaymentReceiptHtml(kind, printKeys);
         else if (kind == QLatin1String("Customer") || kind == QLatin1String("Vendor"))
             page = StatementHtml(kind, dateFrom, dateTo, printKeys);

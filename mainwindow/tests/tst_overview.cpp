@@ -130,7 +130,7 @@ INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, Ex
 INSERT INTO OrderDetail (InvDetKey, InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Status, AllocStatus) VALUES
  (1,'SO-1',1,8,4,1,0,''),(2,'SO-1',1,8,2,1,0,'');
 )SQL");
-    const QString reportText = db.isServer() ? Overview::query(Overview::Reorder, 2)
+    const QString reportText = db.isServer() ? Overview::query(Overview::Reorder, ado::Engine::PostgreSQL)
         : QStringLiteral("Select ItemName,ListPrice,iif(Reorder>=0,Reorder,MinQuantity-OnHand-OnOrdered) As Reord,PrefVendor,"
                          "PODescription,OnHand,OnOrdered from ReorderReport where (OnHand+OnOrdered) < MinQuantity and MinQuantity > 0 "
                          "Order by PrefVendor,ItemName");

@@ -89,7 +89,7 @@ void connectServices(CommandRegistry &registry, AppContext &context)
         Module1::mConn.reset();
     };
     services.database.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
-    services.database.databaseIsFile = [] { return Module1::DbKind != 2; };
+    services.database.databaseIsFile = [] { return Module1::DbKind != ado::Engine::PostgreSQL; };
 
     CommandRegistry::Command font;
     font.id = QStringLiteral("mnuFormsFont");

@@ -2,6 +2,7 @@
 #include "purchasing/ui/PurchasingListKinds.h"
 
 #include "core/CommandRegistry.h"
+#include "core/DocumentKind.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/frmAdjust.h"
@@ -54,7 +55,7 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
     registry.registerEditor<ReceiverRequest>([](const ReceiverRequest &r) {
             // A new adjustment is counted in its own window; a stored one
             // opens in the receipt editor.
-            if (r.pbNew && r.pbRegim == QLatin1String("Adjustment")) {
+            if (r.pbNew && documentKindFromName(r.pbRegim) == DocumentKind::Adjustment) {
                 frmAdjust window(r.owner);
                 window.pbRegim = r.pbRegim;
                 window.pbReceiverKey = -1;

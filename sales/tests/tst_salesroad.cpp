@@ -301,7 +301,7 @@ int runWorker()
     QTextStream out(stdout);
     try {
         installSchemaUpgradeHook(AppContext::current());
-        Module1::DbKind = qEnvironmentVariableIntValue("TRO_ROAD_KIND");
+        Module1::DbKind = qEnvironmentVariableIntValue("TRO_ROAD_KIND") == 2 ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
         Module1::ConnString = qEnvironmentVariable("TRO_ROAD_CONN");
         if (!Module1::OpenConnection()) {
             out << "the connection routine did not open the database\n";

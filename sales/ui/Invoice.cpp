@@ -1,5 +1,6 @@
 #include "sales/ui/Invoice.h"
 
+#include "core/DocumentKind.h"
 #include "core/Money.h"
 #include "core/ui/GridColumns.h"
 
@@ -706,12 +707,12 @@ void Invoice::fillCombos()
     const KindInfo &k = doc.kind();
     const QString table = k.headerTable;
     doc.reacting = false;
-    if (k.regim == QLatin1String("SaleReceipt"))
+    if (k.kind == DocumentKind::SaleReceipt)
         Module1::FillPaymentMethodCombo(cmbPaymentTerms);
     else
         Module1::FillPaymentTermCombo(cmbPaymentTerms);
     selectByKey(cmbPaymentTerms, QStringLiteral("TermPkey"));
-    if (k.regim != QLatin1String("SaleReceipt")) {
+    if (k.kind != DocumentKind::SaleReceipt) {
         Module1::FillShipMethodCombo(cmbShipVia);
         selectByKey(cmbShipVia, QStringLiteral("ShipMethod"));
     }
@@ -756,18 +757,17 @@ void Invoice::applyKind()
     setWindowTitle(k.caption);
     lblCaption->setText(k.heading);
     lblLabels[1]->setText(k.numberLabel);
-    const QString regim = k.regim;
-    if (regim == QLatin1String("Order")) {
+    if (k.kind == DocumentKind::Order) {
         for (QWidget *w : std::initializer_list<QWidget *>{cmdSOrder, lblLabels[25], txtFields[22]})
             w->hide();
         QPalette p = palette();
         p.setColor(QPalette::Window, lightGreen);
         setPalette(p);
         setAutoFillBackground(true);
-    } else if (regim == QLatin1String("Estimate")) {
+    } else if (k.kind == DocumentKind::Estimate) {
         for (QWidget *w : std::initializer_list<QWidget *>{cmdPaid, txtPaid, lblLabels[18], txtFields[18]})
             w->hide();
-    } else if (regim == QLatin1String("SaleReceipt")) {
+    } else if (k.kind == DocumentKind::SaleReceipt) {
         for (int i : {2, 5, 9, 18, 25, 87, 44, 56, 57})
             lblLabels[i]->hide();
         for (int i : {5, 6, 7, 8, 31, 9, 18, 22, 32, 33})
@@ -779,7 +779,7 @@ void Invoice::applyKind()
         lblLabels[4]->setText(QStringLiteral("Payment method"));
         lblLabels[27]->setText(QStringLiteral("Check No."));
     }
-    mnuOrder->setVisible(regim != QLatin1String("Order") && regim != QLatin1String("SaleReceipt"));
+    mnuOrder->setVisible(k.kind != DocumentKind::Order && k.kind != DocumentKind::SaleReceipt);
     // Sold figures belong to stored sales orders only.
     lblLabels[40]->setVisible(doc.soldButtonShown);
     cmdSold->setVisible(doc.soldButtonShown);
@@ -789,6 +789,7 @@ void Invoice::applyKind()
 
 bool Invoice::Form_Load()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (!doc.Form_Load()) {
@@ -827,12 +828,12 @@ bool Invoice::Form_Load()
         StatusBar1->setText(doc.statusLine);
         txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
         txtReceived->setText(QString::number(doc.soldAmount, 'f', 2));
-        if (pbRegim == QLatin1String("SaleReceipt"))
+        if (documentKind == DocumentKind::SaleReceipt)
             txtPaid->hide();
 
         // Grid columns.
         m_model->reload();
-        const bool order = pbRegim == QLatin1String("Order");
+        const bool order = documentKind == DocumentKind::Order;
         for (int c = 0; c < m_model->columnCount(); ++c) {
             const bool shown = (c >= LineCol::ProductCode && c <= LineCol::Amount) || (order && c == LineCol::AllocStatus);
             grdDataGrid->setColumnHidden(c, !shown);
@@ -966,13 +967,14 @@ void Invoice::headerBoxLeft(int index)
 
 void Invoice::termsChosen()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (!doc.reacting)
         return;
     int key = int(doc.headerNumber(QStringLiteral("TermPkey")));
     const QString typed = m_typedText;
     m_typedText.clear();
     try {
-        const int chosen = pbRegim == QLatin1String("SaleReceipt")
+        const int chosen = documentKind == DocumentKind::SaleReceipt
             ? Module1::AddNewPaymentMethodFromCombo(cmbPaymentTerms, key, typed)
             : Module1::AddNewPaymentTermFromCombo(cmbPaymentTerms, key, typed);
         if (chosen > 0) {
@@ -1170,11 +1172,12 @@ void Invoice::keyPressEvent(QKeyEvent *event)
 // again and the document recalculated.
 void Invoice::cmdPaid_Click()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (!cmdPaid->isEnabled())
         return;
     try {
         PaymentInv window(this);
-        window.pbRegim = pbRegim == QLatin1String("Order") ? QStringLiteral("PaymentOrd") : QStringLiteral("Payment");
+        window.pbRegim = documentKind == DocumentKind::Order ? QStringLiteral("PaymentOrd") : QStringLiteral("Payment");
         window.pbInvKey = pbInvKey;
         window.pbInvNomer = pbInvNomer.isEmpty() ? doc.headerText(QStringLiteral("InvNomer")) : pbInvNomer;
         window.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));
@@ -1197,9 +1200,10 @@ void Invoice::cmdPaid_Click()
 // The invoices made from a stored sales order.
 void Invoice::cmdSold_Click()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     try {
         PaymentInv window(this);
-        window.pbRegim = pbRegim == QLatin1String("Order") ? QStringLiteral("Sold") : QString();
+        window.pbRegim = documentKind == DocumentKind::Order ? QStringLiteral("Sold") : QString();
         window.pbInvKey = pbInvKey;
         window.pbInvNomer = doc.headerText(QStringLiteral("InvNomer"));
         window.pbCustomer = int(doc.headerNumber(QStringLiteral("Customer")));

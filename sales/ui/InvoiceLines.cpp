@@ -5,6 +5,7 @@
 
 #include "sales/ui/Invoice.h"
 
+#include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Twips.h"
@@ -367,6 +368,7 @@ void Invoice::cmdFind_Click()
 
 void Invoice::cellButtonClicked(int row, int column)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     try {
         if (row < 0 || row >= doc.lineCount())
             return;
@@ -380,7 +382,7 @@ void Invoice::cellButtonClicked(int row, int column)
         const QPoint at = grdDataGrid->viewport()->mapTo(this, cell.topLeft());
         const int rowHeight = cell.height();
         const int key = int(number(doc.lineValue(row, QStringLiteral("ProductKey"))));
-        const int invKey = pbRegim == QLatin1String("Order") ? 0 : pbInvKey;
+        const int invKey = documentKind == DocumentKind::Order ? 0 : pbInvKey;
         const QRect under(at.x(), at.y() + rowHeight, cell.width(), 5 * rowHeight);
         PickList entries;
         switch (column) {
@@ -441,7 +443,7 @@ void Invoice::cellButtonClicked(int row, int column)
             break;
         }
         case LineCol::AllocStatus:
-            if (pbRegim != QLatin1String("Order"))
+            if (documentKind != DocumentKind::Order)
                 break;
             pickLists->open(pickLists->ListAllocated,
                             QRect(at.x(), at.y() + rowHeight, cell.width() + Twips::toPixels(200), 5 * rowHeight));

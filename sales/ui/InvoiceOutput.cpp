@@ -2,6 +2,7 @@
 // attachment, or saved as an HTML file.
 
 #include "sales/ui/Invoice.h"
+#include "core/DocumentKind.h"
 #include "core/DocumentOutputs.h"
 
 #include "core/Module1.h"
@@ -31,7 +32,8 @@ namespace {
 // send (no template, a sales receipt, a missing row).
 QString documentPage(const Sales::SalesDocument &doc, const QString &regim)
 {
-    if (regim == QLatin1String("SaleReceipt"))
+    const std::optional<DocumentKind> documentKind = documentKindFromName(regim);
+    if (documentKind == DocumentKind::SaleReceipt)
         return {};
     return DocumentOutput::salesPage(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), regim,
                                       qint64(doc.headerNumber(QStringLiteral("InvKey"))));
@@ -100,6 +102,7 @@ void Invoice::mnuSaveAsHtml_Click()
 
 void Invoice::cmdPrint_Click()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (!Module1::ConnectionAlive(QStringLiteral("Invoice Print")))
         return;
     const int chosen = cmbTemplate->currentIndex();
@@ -107,7 +110,7 @@ void Invoice::cmdPrint_Click()
         Dialogs::MsgBox(QStringLiteral("Select Template"), Dialogs::OkOnly, QStringLiteral("Print"));
         return;
     }
-    if (doc.headerNumber(QStringLiteral("Customer")) == 0 && pbRegim != QLatin1String("SaleReceipt"))
+    if (doc.headerNumber(QStringLiteral("Customer")) == 0 && documentKind != DocumentKind::SaleReceipt)
         return;
     const int line = currentLine();
     try {
@@ -137,6 +140,7 @@ void Invoice::cmdPrint_Click()
 
 void Invoice::cmdPreview_Click()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (doc.headerNumber(QStringLiteral("Customer")) == 0)
         return;
     const int line = currentLine();
@@ -148,7 +152,7 @@ void Invoice::cmdPreview_Click()
         request.owner = this;
         // The fixed layouts are those of invoices and sales orders; an
         // estimate or a sales receipt is previewed in its own layout template.
-        if (pbRegim == QLatin1String("Estimate") || pbRegim == QLatin1String("SaleReceipt")) {
+        if (documentKind == DocumentKind::Estimate || documentKind == DocumentKind::SaleReceipt) {
             request.PrintNumbers = {doc.headerText(QStringLiteral("InvNomer"))};
             Rendering::openTemplatePreview(request);
         } else {

@@ -7,6 +7,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesLineModel.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
@@ -126,9 +127,10 @@ void Invoice::applyTaxSwitch(int check, bool on, bool isNew)
 
 void Invoice::applyScreenRow(int row, bool on, const QString &caption, bool isNew)
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (const auto it = rowControls().constFind(row); it != rowControls().cend()) {
         // Sales orders and sales receipts take no sales order, whatever the row says.
-        const bool takesOrders = pbRegim != QLatin1String("Order") && pbRegim != QLatin1String("SaleReceipt");
+        const bool takesOrders = documentKind != DocumentKind::Order && documentKind != DocumentKind::SaleReceipt;
         if (row == 8 && !takesOrders)
             on = false;
         for (const char *name : it->shown)
@@ -210,6 +212,7 @@ void Invoice::ApplyTemplateTaxSwitches()
 
 void Invoice::ApplyScreenTemplate()
 {
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     const bool was = doc.reacting;
     doc.reacting = false;
     try {
@@ -252,7 +255,7 @@ void Invoice::ApplyScreenTemplate()
                 doc.lockedColumns.append(LineCol::ProductCode);
             if (!doc.lockedColumns.contains(LineCol::Vendor))
                 doc.lockedColumns.append(LineCol::Vendor);
-            if (pbRegim == QLatin1String("Order") && LineCol::AllocStatus < m_model->columnCount()) {
+            if (documentKind == DocumentKind::Order && LineCol::AllocStatus < m_model->columnCount()) {
                 QHash<int, QString> captions = m_model->captions();
                 captions.insert(LineCol::AllocStatus, QStringLiteral("Status"));
                 m_model->setCaptions(captions);

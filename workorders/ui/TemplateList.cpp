@@ -1,5 +1,6 @@
 #include "workorders/ui/TemplateList.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "platform/Dialogs.h"
@@ -147,7 +148,8 @@ frmSalesOrders::frmSalesOrders(QWidget *parent) : QDialog(parent), m_model(new Q
 
 bool frmSalesOrders::Form_Load()
 {
-    const bool purchase = pbRegim == QLatin1String("POrder");
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
+    const bool purchase = documentKind == DocumentKind::POrder;
     setWindowTitle(purchase ? QStringLiteral("Purchase orders") : QStringLiteral("Sales orders"));
     m_model->clear();
     try {
