@@ -17,6 +17,7 @@ void CommandRegistry::clear()
 {
     m_editors.clear();
     m_panels.clear();
+    m_routines.clear();
     m_commands.clear();
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <unordered_map>
 
 class AppContext;
 class QWidget;
@@ -287,6 +288,24 @@ public:
     bool hasEditor(const QString &name) const { return m_editors.contains(name); }
     QStringList editorNames() const { return m_editors.keys(); }
 
+    // ---- routines ----------------------------------------------------------
+    // A set of routines a folder offers the folders below it: the lower
+    // folder declares the struct (its std::function members) and calls it,
+    // the upper folder registers it from its register<Folder>Commands. A
+    // later registration replaces the earlier one.
+    template <class Routines>
+    void registerRoutines(Routines routines)
+    {
+        m_routines.insert_or_assign(std::type_index(typeid(Routines)), std::make_shared<Routines>(std::move(routines)));
+    }
+    // The registered routines of that struct; nullptr when no folder registered them.
+    template <class Routines>
+    const Routines *routines() const
+    {
+        const auto it = m_routines.find(std::type_index(typeid(Routines)));
+        return it == m_routines.end() ? nullptr : static_cast<const Routines *>(it->second.get());
+    }
+
     // ---- panels ------------------------------------------------------------
     void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
     bool hasPanel(const QString &name) const { return m_panels.contains(name); }
@@ -351,7 +370,7 @@ public:
     // to check (permitted).
     bool run(const QString &control) const;
 
-    // Forgets every editor, panel and command handler (tests); the bindings
+    // Forgets every editor, panel, routine and command handler (tests); the bindings
     // stay with their owner.
     void clear();
 
@@ -365,6 +384,7 @@ private:
     QHash<QString, Binding> m_bindings;
     QHash<QString, Editor> m_editors;
     QHash<QString, PanelFactory> m_panels;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_routines;
     QHash<QString, Command> m_commands;
     QHash<int, ListKindInfo> m_kinds;
     QList<CreateNewEntry> m_createNew;

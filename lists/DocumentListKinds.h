@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/DocumentSearch.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "core/Session.h"
 
 #include <QList>

@@ -123,6 +123,11 @@ frmMain::frmMain(QWidget *parent)
     shell.runCommand = [this](const QString &name) { runCommand(name); };
     shell.action = [this](const QString &name) { return action(name); };
     shell.setCommandVisible = [this](const QString &name, bool visible) { setCommandVisible(name, visible); };
+    shell.showHome = [this] { cmdMainForm_Click(); };
+    shell.showFirstList = [this] {
+        PrevTabNumber = 0;
+        List1_Click(0);
+    };
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     setCentralWidget(central);
@@ -245,6 +250,8 @@ frmMain::~frmMain()
         shell.runCommand = [](const QString &) {};
         shell.action = [](const QString &) -> QAction * { return nullptr; };
         shell.setCommandVisible = [](const QString &, bool) {};
+        shell.showHome = [] {};
+        shell.showFirstList = [] {};
     }
 }
 
