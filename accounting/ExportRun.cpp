@@ -91,28 +91,6 @@ void renameColumn(SqlCondition &condition, const QString &column, const QString 
     condition = out;
 }
 
-SqlCondition boundCondition(const QString &text, const QVariantList &params)
-{
-    SqlCondition out;
-    if (text.trimmed().isEmpty())
-        return out;
-    const QStringList parts = text.split(QLatin1Char('?'));
-    if (parts.size() - 1 != params.size())
-        throw std::invalid_argument("The list's filter does not match its values.");
-    SqlCondition::Term term;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty())
-            term.append(SqlCondition::sqlPiece(parts[i]));
-        if (i < params.size()) {
-            SqlCondition::Piece value = SqlCondition::textPiece(params[i].toString());
-            value.value = params[i];
-            term.append(value);
-        }
-    }
-    out.addTerm(term);
-    return out;
-}
-
 Selection selectionFor(const QString &regim, const SqlCondition &listCondition)
 {
     const std::optional<DocumentKind> documentKind = documentKindFromName(regim);

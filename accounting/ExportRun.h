@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/EditorRequests.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
@@ -19,15 +19,6 @@
 // Frame: the document set, the edition and account names, and the hooks
 // through which it moves the progress bar, looks at Stop, writes the log and
 // asks the user.
-// What a list hands to the export dialog (registered by the accounting
-// window library): the kind and the list's condition, values bound.
-struct ExportRequest : EditorRequestBase
-{
-    static constexpr const char *editor = "frmExport";
-    QString pbRegim;          // "Receiver", "POrder", "Invoice", "Order", "Estimate", "SalesReceipt",
-                              // "Item", "Customer", "Vendor", "PaymentTerms"
-    SqlCondition pbSQLstring; // the list's filter (and kind condition)
-};
 
 namespace QbExportRun {
 
@@ -49,11 +40,6 @@ SqlCondition withStatusRule(const SqlCondition &condition);
 // Renames a column of the condition's program text, whole names only: never
 // inside a value, never a longer name or an already qualified one.
 void renameColumn(SqlCondition &condition, const QString &column, const QString &to);
-
-// A condition given as text with "?" for each value and its values (the
-// master lists' filter) as a structured condition: the text is program text,
-// the values stay bound. Throws std::invalid_argument when the counts differ.
-SqlCondition boundCondition(const QString &text, const QVariantList &params);
 
 struct Selection
 {

@@ -2,7 +2,7 @@
 
 #include "accounting/qbxml/QbCollections.h"
 #include "core/RecordClasses.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 
 #include <QString>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "accounting/ui/AccountingCommands.h"
 #include "editionimport/ui/EditionImportCommands.h"
+#include "exchange/ui/ExchangeCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mainwindow/ui/MainWiring.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
     registerTemplatesCommands(registry, context);
+    registerExchangeCommands(registry, context);
     registerEditionImportCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);

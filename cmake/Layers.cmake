@@ -8,8 +8,9 @@
 #   tro_<folder>   every other top-level folder, in the feature layers of
 #                  TRO_FEATURE_LAYERS (lowest first): each sees and links its own
 #                  layer and the layers below it, never one above
-#   tro_<folder>_ui   the ui/ sub-folders of any folder: Qt Widgets and PrintSupport, every
-#                  logic library; all of them form the link group tro_windows
+#   tro_<folder>_ui   the ui/ sub-folders of any folder: Qt Widgets and PrintSupport, and
+#                  the layers its folder's logic library sees; all of them form
+#                  the link group tro_windows
 #   tro_all        what the program and the tests link: tro_windows and tro_features
 #
 # A logic library is a folder without its ui/, tests/ and fuzz/ sub-folders;
@@ -22,10 +23,11 @@
 # the folders of its own and lower layers (through per-layer include folders
 # of symbolic links in the build tree), never the Qt Widgets include folder,
 # and a stand-in QtWidgets/qtwidgetsglobal.h that stops the build with a
-# message. Window libraries, tests, the program and the benchmarks see the
-# whole tree; the CTest window_layer_check holds the window files to the same
-# order (cmake/WindowLayerCheck.cmake, with the exceptions still to be
-# removed listed in cmake/WindowLayerExceptions.txt).
+# message. A window library sees what its folder's logic library sees (its
+# own layer and those below, windows included), never a layer above; the
+# CTest window_layer_check scans the window files for the same order
+# (cmake/WindowLayerCheck.cmake; cmake/WindowLayerExceptions.txt lists no
+# exception). Tests, the program and the benchmarks see the whole tree.
 
 # The feature layers, lowest first; the folders of one layer may use each
 # other. The main window sits on top and only hosts what the others register.
@@ -229,8 +231,16 @@ foreach(folder ${TRO_FOLDERS})
   endif()
   set(target tro_${folder}_ui)
   tro_add_library(${target} ${ui})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC tro_features Qt6::Widgets Qt6::PrintSupport)
+  # A window library sees what its folder's logic library sees: its own
+  # layer and those below, logic and windows alike (the layer's include
+  # folder links whole folders, ui/ included), never a layer above.
+  if(folder IN_LIST TRO_LOWER_LAYERS)
+    target_link_libraries(${target} PUBLIC tro_${folder} Qt6::Widgets Qt6::PrintSupport)
+    set(TRO_WINDOW_LAYER_OF_${folder} ${folder})
+  else()
+    target_link_libraries(${target} PUBLIC tro_layer_${TRO_FEATURE_LAYER_OF_${folder}} Qt6::Widgets Qt6::PrintSupport)
+    set(TRO_WINDOW_LAYER_OF_${folder} ${TRO_FEATURE_LAYER_OF_${folder}})
+  endif()
   if(NOT TRO_WINDOW_PCH_HOLDER)
     set(TRO_WINDOW_PCH_HOLDER ${target})
     target_precompile_headers(${target} PRIVATE ${TRO_WINDOW_PCH})
@@ -342,6 +352,58 @@ foreach(layer ${TRO_ORDERED_LAYERS})
   endforeach()
 endforeach()
 
+# The window layer check: the same for the window libraries. For every layer
+# with windows a probe that includes a window header of its own layer must
+# build, and one that includes a window header of the layer above must not.
+# A layer's window probes link its first window library.
+function(tro_window_layer_header layer out_var)
+  foreach(folder ${TRO_FOLDERS_OF_${layer}})
+    file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}/ui/*.h)
+    if(headers)
+      list(SORT headers)
+      list(GET headers 0 header)
+      set(${out_var} ${header} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out_var} "" PARENT_SCOPE)
+endfunction()
+foreach(layer ${TRO_ORDERED_LAYERS})
+  set(lib)
+  foreach(folder ${TRO_FOLDERS_OF_${layer}})
+    if(TARGET tro_${folder}_ui)
+      set(lib tro_${folder}_ui)
+      break()
+    endif()
+  endforeach()
+  tro_window_layer_header(${layer} own)
+  if(NOT lib OR NOT own)
+    continue()
+  endif()
+  set(cases own)
+  set(header_own ${own})
+  foreach(above ${TRO_ABOVE_${layer}})
+    tro_window_layer_header(${above} header_above_${above})
+    if(header_above_${above})
+      list(APPEND cases above_${above})
+    endif()
+  endforeach()
+  foreach(case ${cases})
+    if(case STREQUAL "own")
+      set(header ${header_own})
+    else()
+      set(header ${header_${case}})
+    endif()
+    set(source ${probe_dir}/window_${layer}_${case}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    set(probe tro_window_probe_${layer}_${case})
+    add_library(${probe} OBJECT EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${probe} PRIVATE ${lib})
+    set_target_properties(${probe} PROPERTIES AUTOMOC OFF)
+    list(APPEND TRO_LAYER_PROBES ${probe})
+  endforeach()
+endforeach()
+
 add_test(NAME layering_include_check
   COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${TRO_PROBES}"
           "-DLAYER_PROBES=${TRO_LAYER_PROBES}"
@@ -353,7 +415,7 @@ set_tests_properties(layering_include_check PROPERTIES TIMEOUT 900)
 add_test(NAME tools_check_seams COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-seams ${CMAKE_SOURCE_DIR})
 
 # The window check: files under ui/ folders include nothing of a higher layer
-# beyond the listed exceptions (windows see the whole tree, so this is a scan).
+# beyond the listed exceptions (a scan beside the compiler, which refuses them too).
 set(TRO_LAYER_RANKS platform:0 core:1 database:2 encoders:2)
 set(rank 3)
 foreach(layer ${TRO_FEATURE_LAYER_NAMES})

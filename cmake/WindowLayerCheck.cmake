@@ -2,9 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # Run as a test (cmake -P): the window libraries follow the layer order of the
 # logic libraries. A file under a ui/ folder may include headers of its own
 # layer and the layers below (logic or windows), never of a layer above,
-# except for the includes listed in cmake/WindowLayerExceptions.txt, which
-# are still to be turned into registrations. Window libraries see the whole
-# tree, so the compiler does not refuse these includes; this check does.
+# except for the includes listed in cmake/WindowLayerExceptions.txt (none).
+# The compiler refuses such an include as well (a window library sees only
+# its own layer and those below); this check names every one at once.
 #   -DSOURCE_DIR=<tree> "-DRANKS=folder:rank;..."
 file(STRINGS ${SOURCE_DIR}/cmake/WindowLayerExceptions.txt exception_lines)
 set(tolerated_headers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentOutputs.h"
+#include "core/PreviewOutputs.h"
 #include "core/Session.h"
 
 #include <QPointer>
@@ -44,6 +45,9 @@ public:
         std::function<void(const QString &type)> ConfigureConnection = [](const QString &) {};
         // True when the configured database is a database file (not a server).
         std::function<bool()> databaseIsFile = [] { return true; };
+        // The File menu's new server database command; true when it made its
+        // database (the edition import fills it). False without a main window.
+        std::function<bool()> newServerDatabase = [] { return false; };
 
         // Run by the connection routine after every successful open, in this
         // order: the schema upgrade; prepareLogin, before the Company row is
@@ -116,6 +120,10 @@ public:
         std::function<QAction *(const QString &name)> action = [](const QString &) -> QAction * { return nullptr; };
         // Shows or hides a main-window command as the list shown allows.
         std::function<void(const QString &name, bool visible)> setCommandVisible = [](const QString &, bool) {};
+        // Shows the main window's Home page.
+        std::function<void()> showHome = [] {};
+        // Shows the main window's first list again, loaded afresh.
+        std::function<void()> showFirstList = [] {};
     };
 
     AppContext();
@@ -130,6 +138,8 @@ public:
     Lists lists;
     // What the mail folder offers the document editors (registered at start-up).
     DocumentOutputs outputs;
+    // What the rendering folder offers the windows below it (registered at start-up).
+    PreviewOutputs previews;
 
     // The context of the run: the one main() built (or a test installed), or
     // a default one with the "no database" hooks.

@@ -17,6 +17,7 @@ void CommandRegistry::clear()
 {
     m_editors.clear();
     m_panels.clear();
+    m_routines.clear();
     m_commands.clear();
 }
 
@@ -127,50 +128,20 @@ QList<CommandRegistry::CreateNewEntry> CommandRegistry::createNewEntries() const
 
 std::optional<Module1::Right::Id> CommandRegistry::rightOf(const QString &name)
 {
+    const CommandRegistry &r = instance();
     // A registered command states its own right.
-    if (const Command *c = instance().findCommand(name); c && c->right)
+    if (const Command *c = r.findCommand(name); c && c->right)
         return c->right;
-    // The main window's own buttons and menu items.
-    static const QHash<QString, R::Id> rights = {
-        {"mnuNewVendor", R::VendorNew},
-        {"cmdNewPorder", R::POrderNew}, {"mnuNewPOrder", R::POrderNew},
-        {"cmdnewReceive", R::ReceiveNew}, {"mnuNewReceiver", R::ReceiveNew},
-        {"mnuNewPay", R::PayNew},
-        {"cmdNewCustomer", R::CustomerNew}, {"mnuNewCustomer", R::CustomerNew},
-        {"mnuNewEstimate", R::EstimateNew},
-        {"cmdNewOrder", R::OrderNew}, {"mnuNewOrder", R::OrderNew},
-        {"cmdnewInvoice", R::InvoiceNew}, {"mnuNewInvoice", R::InvoiceNew},
-        {"cmdNewPayment", R::PaymentNew}, {"mnuNewPayment", R::PaymentNew},
-        {"mnuNewProduct", R::ProductNew}, {"mnuReplicateItem", R::ProductNew},
-        {"cmdPOS", R::SalesReceiptNew}, {"cmdSaleReceipt", R::SalesReceiptNew}, {"mnuNewSalesReceipt", R::SalesReceiptNew},
-        {"cmdNewManufacture", R::WorkOrderNew}, {"mnuNewWorkOrder", R::WorkOrderNew},
-        {"mnuNewTransfer", R::TransferNew},
-        {"mnuNewRMA", R::RMANew},
-        {"mnuImportMorlen", R::AllowImport}, {"mnuImportMorva", R::AllowImport}, {"mnuImportMorlenMSSQL", R::AllowImport},
-        {"mnuListCustomer", R::CustomerList}, {"mnuListCustomerTypes", R::CustomerList}, {"mnuListJobTypes", R::CustomerList},
-        {"mnuListVendor", R::VendorList}, {"mnuListVendorTypes", R::VendorList},
-        {"mnuListProduct", R::ProductList},
-        {"mnuListInvoices", R::InvoiceList}, {"cmdInvoice", R::InvoiceList},
-        {"mnuListSalesOrders", R::OrderList},
-        {"mnuListPOrders", R::POrderList}, {"cmdOrder", R::POrderList},
-        {"mnuListReceiving", R::ReceiveList},
-        {"mnuListEstimates", R::EstimateList},
-        {"mnuListSalesReceipts", R::SalesReceiptList},
-        {"mnuRMA", R::RMAList},
-        {"mnuListCustPayments", R::PaymentList}, {"cmdPayment", R::PaymentList},
-        {"mnuListPayVendors", R::PayList},
-        {"mnuListReports", R::Report},
-        {"mnuListTransfers", R::TransferList},
-        {"mnuListAdjusting", R::AdjustingList},
-        {"mnuListWorkOrders", R::WorkOrderList},
-        {"mnuListCompany", R::Company}, {"mnuOurCompany", R::Company}, {"mnuSecurity", R::Company},
-        {"mnuBackup", R::DbBackup}, {"mnuBackupFile", R::DbBackup}, {"mnuBackupSQL", R::DbBackup},
-        {"mnuRestore", R::DbRestore}, {"mnuRestoreFile", R::DbRestore}, {"mnuRestoreSQL", R::DbRestore},
-        {"mnuFileNew", R::AllowNew}, {"mnuNewSQL", R::AllowNew},
-        {"mnuFileOpen", R::AllowOpen}, {"mnuAccess7", R::AllowOpen}, {"mnuSQL7", R::AllowOpen},
-    };
-    const auto it = rights.constFind(name);
-    if (it == rights.constEnd())
+    // A Create New button or menu item: the right its entry gives the name.
+    for (const CreateNewEntry &e : r.m_createNew)
+        if (e.names.contains(name))
+            return e.rights.contains(name) ? std::optional<R::Id>(e.rights.value(name)) : std::nullopt;
+    // A list kind's menu item and the other controls that open the kind.
+    for (const ListKindInfo &k : r.m_kinds)
+        if ((!k.menuItem.isEmpty() && k.menuItem == name) || k.controls.contains(name))
+            return k.right;
+    const auto it = r.m_rights.constFind(name);
+    if (it == r.m_rights.constEnd())
         return std::nullopt;
     return *it;
 }

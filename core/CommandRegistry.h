@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <unordered_map>
 
 class AppContext;
 class QWidget;
@@ -175,6 +176,23 @@ public:
         bool vendorParty = false; // the party is a vendor (pbVendor), not a customer
         bool textKey = false;     // the key is given as text ("-1")
         bool ownerIsMain = false; // the main window owns the editor
+        // The right each of the names needs; a name not listed needs none
+        // (the button and the menu item of one entry may differ).
+        QHash<QString, Module1::Right::Id> rights;
+        // The function key (Qt::Key_F6 …) that runs the button while it is
+        // shown; the menu items among the names show the key. 0: none.
+        int functionKey = 0;
+    };
+
+    // An area of the main window's Home page that opens a list kind (runs the
+    // kind's menu item): its label, text, place in the page's grid, and its
+    // colour (a stored colour number, blue-green-red).
+    struct HomeArea
+    {
+        QString name;
+        QString text;
+        int row = 0, column = 0;
+        int colour = 0;
     };
 
     // How the main window hosts a list kind's panel.
@@ -215,8 +233,16 @@ public:
         bool statusFirstOnly = false;
         QString titlePrefix;      // window caption before the program's name
         QColor bar;               // caption bar colour; invalid: keeps the bar's colour
+        // The panel follows the main window's client area when it resizes
+        // (otherwise it keeps the size it was created with).
+        bool followsClientArea = false;
+        // ---- the main window's Home page: its areas that open this kind
+        QList<HomeArea> homeAreas;
         // ---- rights and menus
+        // The right the kind needs; its menu item and the other main-window
+        // controls that open it (controls) need it too.
         std::optional<Module1::Right::Id> right;
+        QStringList controls;
         std::function<void(ListMenus &)> menus;
         QHash<QString, QString> panelCommands; // per-list item -> routine of the panel
         QList<CreateNewEntry> createNew;
@@ -287,6 +313,30 @@ public:
     bool hasEditor(const QString &name) const { return m_editors.contains(name); }
     QStringList editorNames() const { return m_editors.keys(); }
 
+    // ---- rights of controls -------------------------------------------------
+    // The right a control of the main window needs that is neither a
+    // registered command, a Create New name nor a list kind's control (a
+    // sub-menu, a per-list menu item), registered by the folder that owns it.
+    void registerRight(const QString &control, Module1::Right::Id right) { m_rights.insert(control, right); }
+
+    // ---- routines ----------------------------------------------------------
+    // A set of routines a folder offers the folders below it: the lower
+    // folder declares the struct (its std::function members) and calls it,
+    // the upper folder registers it from its register<Folder>Commands. A
+    // later registration replaces the earlier one.
+    template <class Routines>
+    void registerRoutines(Routines routines)
+    {
+        m_routines.insert_or_assign(std::type_index(typeid(Routines)), std::make_shared<Routines>(std::move(routines)));
+    }
+    // The registered routines of that struct; nullptr when no folder registered them.
+    template <class Routines>
+    const Routines *routines() const
+    {
+        const auto it = m_routines.find(std::type_index(typeid(Routines)));
+        return it == m_routines.end() ? nullptr : static_cast<const Routines *>(it->second.get());
+    }
+
     // ---- panels ------------------------------------------------------------
     void registerPanel(const QString &name, PanelFactory factory) { m_panels.insert(name, std::move(factory)); }
     bool hasPanel(const QString &name) const { return m_panels.contains(name); }
@@ -351,7 +401,7 @@ public:
     // to check (permitted).
     bool run(const QString &control) const;
 
-    // Forgets every editor, panel and command handler (tests); the bindings
+    // Forgets every editor, panel, routine and command handler (tests); the bindings
     // stay with their owner.
     void clear();
 
@@ -365,6 +415,8 @@ private:
     QHash<QString, Binding> m_bindings;
     QHash<QString, Editor> m_editors;
     QHash<QString, PanelFactory> m_panels;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_routines;
+    QHash<QString, Module1::Right::Id> m_rights;
     QHash<QString, Command> m_commands;
     QHash<int, ListKindInfo> m_kinds;
     QList<CreateNewEntry> m_createNew;

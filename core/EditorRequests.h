@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlCondition.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -171,4 +173,47 @@ struct TemplateDesignerRequest : EditorRequestBase
     QString invDescription;
     QString salesPrice;
     int *savedKey = nullptr;
+};
+
+// What a list hands to the export dialog (registered by the accounting
+// window library): the kind and the list's condition, values bound.
+struct ExportRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "frmExport";
+    QString pbRegim;          // "Receiver", "POrder", "Invoice", "Order", "Estimate", "SalesReceipt",
+                              // "Item", "Customer", "Vendor", "PaymentTerms"
+    SqlCondition pbSQLstring; // the list's filter (and kind condition)
+};
+
+// The table import with column mapping (registered by the exchange window
+// library): a CSV file appended to (pbUpdXls 0) or a spreadsheet updating
+// (pbUpdXls 1) the customers, vendors or items. The list hands over its
+// query, the seek query and the key column.
+struct TableImportRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "frmImport";
+    QString pbSQLstring;
+    QString pbSQLseek;
+    QString pbKeyField;
+    QString pbRegim;
+    QString pbFileName;
+    int pbUpdXls = 0;
+};
+
+// The sales-order list's import of a marketplace sales-history file
+// (registered by the exchange window library); pbRegim is the list kind.
+struct SalesHistoryImportRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "SalesHistoryImport";
+    QString pbRegim;
+};
+
+// The editor of one standard comment text (table Comments), registered by
+// the work order window library; opened from the comments reference list.
+// Returns whether the user saved.
+struct CommentRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "frmComments";
+    int key = 0;
+    bool pbNew = false;
 };

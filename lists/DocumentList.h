@@ -2,7 +2,7 @@
 
 #include "lists/DocumentListKinds.h"
 #include "lists/ListPaging.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>

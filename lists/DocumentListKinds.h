@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lists/DocumentSearch.h"
-#include "lists/SqlCondition.h"
 #include "core/DocumentKind.h"
+#include "core/SqlCondition.h"
 #include "core/Session.h"
 
 #include <QList>

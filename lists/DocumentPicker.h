@@ -5,7 +5,7 @@
 
 #include "lists/DocumentDelete.h"
 #include "lists/ListPaging.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "database/RecordsetModel.h"
 #include "platform/ado/Recordset.h"
 

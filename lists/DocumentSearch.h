@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "platform/ado/Recordset.h"
 
 #include <QDate>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "lists/SqlCondition.h"
+#include "core/FilterResult.h"
+#include "core/SqlCondition.h"
 
 #include <QString>
 #include <functional>
@@ -33,18 +34,6 @@ struct FilterChoices
     static FilterChoices load(const QString &iniFile, const QString &page);
     // Writes every choice to the page's section, in the dialog's order.
     void save(const QString &iniFile, const QString &page) const;
-};
-
-// What the filter dialog hands its caller once it has closed.
-struct FilterResult
-{
-    // The condition OK built; empty when the dialog was cancelled (the caller
-    // keeps what it had).
-    SqlCondition condition;
-    // The statement page's dates as OK read them ("" for a box left empty).
-    QString dateFrom, dateTo;
-    // True once OK has built the condition.
-    bool accepted = false;
 };
 
 namespace FilterConditions {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/FilterConditions.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/ListPaging.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 
 #include <QCursor>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <exception>
 
@@ -126,19 +127,46 @@ bool CreateNew::run(const QString &name, const Context &context)
 
 QString CreateNew::functionKeyCommand(int key, const std::function<bool(const QString &)> &isVisible)
 {
+    // The main window's own per-list items.
     QString target;
-    QString command;
     switch (key) {
-    case Qt::Key_F2: target = command = QStringLiteral("mnuLNew"); break;
-    case Qt::Key_F3: target = command = QStringLiteral("mnuPrintInvoice"); break;
-    case Qt::Key_F4: target = command = QStringLiteral("mnuLEdit"); break;
-    case Qt::Key_F6: target = command = QStringLiteral("cmdnewReceive"); break;
-    case Qt::Key_F9: target = command = QStringLiteral("cmdNewPorder"); break;
-    case Qt::Key_F11: target = command = QStringLiteral("cmdNewOrder"); break;
-    case Qt::Key_F12: target = command = QStringLiteral("cmdnewInvoice"); break;
-    default: return {};
+    case Qt::Key_F2: target = QStringLiteral("mnuLNew"); break;
+    case Qt::Key_F3: target = QStringLiteral("mnuPrintInvoice"); break;
+    case Qt::Key_F4: target = QStringLiteral("mnuLEdit"); break;
+    default:
+        // A Create New command's key runs its button.
+        for (const Command &c : commands())
+            if (key != 0 && c.functionKey == key) {
+                target = c.button.isEmpty() ? c.names.value(0) : c.button;
+                break;
+            }
     }
-    if (isVisible && !isVisible(target))
+    if (target.isEmpty() || (isVisible && !isVisible(target)))
         return {};
-    return command;
+    return target;
+}
+
+QList<int> CreateNew::functionKeys()
+{
+    QList<int> keys = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4};
+    for (const Command &c : commands())
+        if (c.functionKey != 0 && !keys.contains(c.functionKey))
+            keys.append(c.functionKey);
+    return keys;
+}
+
+QHash<QString, QString> CreateNew::keyTexts()
+{
+    QHash<QString, QString> texts = {{QStringLiteral("mnuLNew"), QStringLiteral("F2")},
+                                     {QStringLiteral("mnuLEdit"), QStringLiteral("F4")},
+                                     {QStringLiteral("mnuPrintInvoice"), QStringLiteral("F3")}};
+    for (const Command &c : commands()) {
+        if (c.functionKey == 0)
+            continue;
+        const QString text = QKeySequence(c.functionKey).toString(QKeySequence::PortableText);
+        for (const QString &name : c.names)
+            if (name != c.button)
+                texts.insert(name, text);
+    }
+    return texts;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,4 +49,10 @@ public:
     // The button or menu item that a function key (Qt::Key_F2 …) runs at this
     // moment, or an empty text when its target is hidden.
     static QString functionKeyCommand(int key, const std::function<bool(const QString &)> &isVisible);
+    // The function keys the main window answers: its own (F2, F3, F4) and
+    // those of the registered Create New commands.
+    static QList<int> functionKeys();
+    // The key texts shown beside menu items ("F12" beside "mnuNewInvoice"):
+    // the main window's own and those of the Create New commands' menu items.
+    static QHash<QString, QString> keyTexts();
 };

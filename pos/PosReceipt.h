@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "pos/PosSettings.h"
 
 #include <QHash>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/SelectedRows.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -13,27 +15,6 @@
 // purchase orders.
 namespace FromSelectedRows {
 
-// A picked sales order: its key (0 or less: the entry is skipped) and date.
-struct OrderRow
-{
-    int key = 0;
-    QVariant date;
-};
-
-struct InvoiceBatch
-{
-    // Per picked entry, in pick order: the invoice made for it (0 when none)
-    // and its number.
-    QList<qint32> printKeys;
-    QStringList printNumbers;
-    int made = 0;
-    // The error that stopped the batch; what was made before it stays.
-    QString error;
-};
-
-// The combine question: true to add the order to the earlier one's invoice.
-using CombineQuestion = std::function<bool()>;
-
 // One invoice per picked order, or one for several orders of the same
 // customer and day when the user answers the combine question Yes (asked
 // once for each earlier picked order of that customer and day). An order
@@ -46,11 +27,6 @@ void markToBePrinted(const QList<qint32> &invoiceKeys);
 
 // A payment in full for each document with a balance due above 0, invoices
 // ("Invoice") or purchase orders ("POrder"): the number of payments written.
-struct PayRow
-{
-    int key = 0;
-    double balanceDue = 0;
-};
 int payInFull(const QString &regim, const QList<PayRow> &rows);
 
 }

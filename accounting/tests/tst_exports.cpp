@@ -661,11 +661,11 @@ private slots:
         QVERIFY(!QbExportRun::testsStatus(valueOnly));
 
         // The master lists' filter: its values stay bound.
-        const SqlCondition bound = QbExportRun::boundCondition(QStringLiteral("FullName like ? AND CustomerKey > ?"),
+        const SqlCondition bound = SqlCondition::bound(QStringLiteral("FullName like ? AND CustomerKey > ?"),
                                                               {QStringLiteral("O'B%"), 3});
         QVERIFY(bound.sql(&p).contains(QStringLiteral("FullName like ? AND CustomerKey > ?")));
         QCOMPARE(p, QVariantList({QStringLiteral("O'B%"), 3}));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, QbExportRun::boundCondition(QStringLiteral("a=?"), {}));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SqlCondition::bound(QStringLiteral("a=?"), {}));
     }
 
     // Every kind's query runs on the engine, with a condition on the number and the name.

@@ -8,8 +8,6 @@
 #include "editionimport/ui/frmSourceLogin.h"
 #include "core/CommandRegistry.h"
 #include "core/ui/frmWait.h"
-#include "mainwindow/ui/DatabaseAdminCommands.h"
-#include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -42,7 +40,7 @@ void setBusy(bool running)
 {
     if (running) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        g_wait = new frmWait(mainWindowOf(AppContext::current()));
+        g_wait = new frmWait(AppContext::current().shell.mainWindow.data());
         g_wait->setAttribute(Qt::WA_DeleteOnClose);
         g_wait->Label1->setText(QStringLiteral("database import"));
         g_wait->Label1->show();
@@ -63,17 +61,14 @@ CommandHost windowHost()
     CommandHost host;
     host.askSourceAdmin = [](const QString &sourceFile, const QString &adminName, QString &name, QString &password) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        frmSourceLogin login(sourceFile, adminName, mainWindowOf(AppContext::current()));
+        frmSourceLogin login(sourceFile, adminName, AppContext::current().shell.mainWindow.data());
         const bool ok = login.exec() == QDialog::Accepted;
         QApplication::restoreOverrideCursor();
         name = login.name();
         password = login.password();
         return ok;
     };
-    host.newServerDatabase = [] {
-        DatabaseAdminCommands::NewServerDatabase();
-        return DatabaseAdminCommands::SqlDatabaseCreated;
-    };
+    host.newServerDatabase = [] { return AppContext::current().database.newServerDatabase(); };
     host.dropNewServerDatabase = [] {
         try {
             const LoginSqlSettings::Values v = LoginSqlSettings::load();
@@ -85,16 +80,8 @@ CommandHost windowHost()
     };
     host.progress = showProgress;
     host.busy = setBusy;
-    host.showMainForm = [] {
-        if (frmMain *w = mainWindowOf(AppContext::current()))
-            w->cmdMainForm_Click();
-    };
-    host.refreshMainWindow = [] {
-        if (frmMain *w = mainWindowOf(AppContext::current())) {
-            w->PrevTabNumber = 0;
-            w->List1_Click(0);
-        }
-    };
+    host.showMainForm = [] { AppContext::current().shell.showHome(); };
+    host.refreshMainWindow = [] { AppContext::current().shell.showFirstList(); };
     return host;
 }
 

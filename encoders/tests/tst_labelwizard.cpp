@@ -5,7 +5,10 @@
 #include "core/ui/StatusLine.h"
 #include "encoders/ui/LabelBC.h"
 #include "platform/Dialogs.h"
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
 #include "rendering/ui/LabelCommands.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -53,6 +56,9 @@ class tst_labelwizard : public QObject
     Q_OBJECT
 
 private slots:
+    // The wizard prints its sheet through the rendering windows, as start-up registers them.
+    void initTestCase() { Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current()); }
+
     void loadsAnItem()
     {
         TestSupport::ProgramDir dir;

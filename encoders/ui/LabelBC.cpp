@@ -1,5 +1,6 @@
 #include "encoders/ui/LabelBC.h"
 
+#include "core/CommandRegistry.h"
 #include "core/CommonDlgRules.h"
 #include "core/Twips.h"
 #include "core/ui/CommonDlg.h"
@@ -8,8 +9,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Sound.h"
-#include "rendering/LabelSheet.h"
-#include "rendering/ui/LabelCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -482,8 +481,17 @@ void LabelBC::cmdPageSetup_Click()
 void LabelBC::cmdType_Click()
 {
     UpdateLabel();
+    const auto sheet = CommandRegistry::instance().editor<LabelSheetRequest>();
+    if (!sheet) {
+        Dialogs::MsgBox(QStringLiteral("Printing labels is not available in this program."), Dialogs::Exclamation);
+        return;
+    }
     try {
-        Rendering::openLabelSheet([this] { return Rendering::LabelSheetSource::from(design); }, this, m_printer.get());
+        LabelSheetRequest r;
+        r.owner = this;
+        r.design = &design;
+        r.pageSetup = m_printer.get();
+        sheet(r);
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));

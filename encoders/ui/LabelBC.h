@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EditorRequests.h"
 #include "encoders/labels/LabelDesign.h"
 
 #include <QDialog>
@@ -14,6 +15,16 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class StatusLine;
+
+// The wizard's label sheet in the print preview, opened through the
+// registry (the rendering window library registers it); the opener returns
+// whether a print run was sent.
+struct LabelSheetRequest : EditorRequestBase
+{
+    static constexpr const char *editor = "LabelSheet";
+    const LabelDesign *design = nullptr;
+    QPrinter *pageSetup = nullptr; // the printer and paper of the page setup, when chosen
+};
 
 // "Label Wizard": designs one barcode label on an editable sample (the
 // description, price and code boxes sit inside the label's outline over the

@@ -9,7 +9,7 @@
 #include "exchange/ui/frmImportReport.h"
 #include "items/ui/frmNewProduct.h"
 #include "lists/ui/InvoiceList1.h"
-#include "lists/ui/SalesHistoryImport.h"
+#include "exchange/ui/SalesHistoryImport.h"
 #include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "masterdata/ui/CustomerList1.h"

@@ -8,7 +8,9 @@
 #include "items/ui/ProduDet.h"
 #include "items/ui/ProduDetMulti.h"
 #include "core/CommandRegistry.h"
+#include "core/AppContext.h"
 #include "rendering/ui/LabelCommands.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -39,6 +41,8 @@ class tst_itemlabels : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { ItemEditorTestDb::engineRows(); }
+    // The label previews, as start-up registers them.
+    void initTestCase() { Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current()); }
     void init() { Module1::CurrentSession.reset(); }
     void cleanupTestCase() { ItemEditorTestDb::Fixture::releaseAll(); }
 

@@ -14,6 +14,8 @@ void registerItemsListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Items;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblItem", "Items", 1, 1, 0x800000}, {"lblBarCode", "Bar Codes", 1, 2, 0x800000}};
         k.list = 1;
         k.position = 10;
         k.caption = " Items";
@@ -66,6 +68,7 @@ void registerItemsListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewProduct", "mnuNewProduct"};
+            e.rights = {{"mnuNewProduct", R::ProductNew}};
             e.button = "cmdNewProduct";
             e.caption = "&Item";
             e.position = 90;
@@ -78,6 +81,7 @@ void registerItemsListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Adjustments;
+        k.followsClientArea = true;
         k.list = 0;
         k.position = 140;
         k.caption = "Adjust inventory";
@@ -98,4 +102,6 @@ void registerItemsListKinds(CommandRegistry &registry)
         };
         registry.registerListKind(std::move(k));
     }
+    // The item list's "Replicate Item" makes a new item.
+    registry.registerRight(QStringLiteral("mnuReplicateItem"), R::ProductNew);
 }

@@ -16,7 +16,7 @@
 #include "items/Departments.h"
 #include "items/ItemKinds.h"
 #include "items/ItemLabels.h"
-#include "rendering/ui/LabelCommands.h"
+#include "core/PreviewOutputs.h"
 #include "items/PriceMethods.h"
 #include "items/ui/ComponentListModel.h"
 #include "items/ui/ItemWindowText.h"
@@ -195,7 +195,7 @@ void ProduDet::buildWindow()
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("&Label Template"), fraOther), QStringLiteral("cmdLabelTemplate"));
     cmdLabelTemplate->setToolTip(QStringLiteral("Template for customize  label"));
     // Enabled once a layout designer is registered.
-    cmdLabelTemplate->setEnabled(Rendering::labelDesignerAvailable());
+    cmdLabelTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     txtListID = named(new QLineEdit(fraOther), QStringLiteral("txtListID"));
     txtComments = named(new QPlainTextEdit(fraOther), QStringLiteral("txtComments"));
     txtComments->setTabChangesFocus(true);
@@ -879,13 +879,13 @@ void ProduDet::cmdPrint_Click()
     if (job.PrintKeys.isEmpty() || pbInvKey <= 0)
         return;
     try {
-        Rendering::PreviewRequest request;
+        PreviewRequest request;
         request.pbRegim = pbRegim;
         request.PrintKeys = {qint32(job.PrintKeys.first())};
         request.PrintNumbers = {Module1::NzText(editor.value(QStringLiteral("ProductName"))).toString()};
         request.PrintQuantities = {double(job.PrintQuantities.first())};
         request.owner = this;
-        Rendering::openLabelPreview(request);
+        PreviewOutput::labelPreview(request);
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -894,7 +894,7 @@ void ProduDet::cmdPrint_Click()
 
 void ProduDet::cmdLabelTemplate_Click()
 {
-    Rendering::openChosenLabelTemplate(cmbTemplate, QStringLiteral("Product"), this);
+    Module1::OpenChosenLabelTemplate(cmbTemplate, QStringLiteral("Product"), this);
 }
 
 void ProduDet::cmdImage_Click()

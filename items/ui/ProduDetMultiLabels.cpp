@@ -7,7 +7,7 @@
 #include "core/ui/ListFillers.h"
 #include "items/ui/ItemWindowText.h"
 #include "platform/Dialogs.h"
-#include "rendering/ui/LabelCommands.h"
+#include "core/PreviewOutputs.h"
 #include "templates/ui/TemplateCombo.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ void ProduDetMulti::buildLabelControls(QGridLayout *grid, int row)
     cmdTemplate = named(new QPushButton(QStringLiteral("&Label Template"), frame), QStringLiteral("cmdTemplate"));
     cmdTemplate->setToolTip(QStringLiteral("Template for customize  label"));
     // Enabled once a layout designer is registered.
-    cmdTemplate->setEnabled(Rendering::labelDesignerAvailable());
+    cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     for (QPushButton *b : {cmdPrint, cmdTemplate})
         b->setAutoDefault(false);
     auto *line = new QHBoxLayout;
@@ -80,13 +80,13 @@ void ProduDetMulti::cmdPrint_Click()
         const qint32 key = qint32(Module1::NzDouble(batch.value(QStringLiteral("ProductKey"))));
         if (code.trimmed().isEmpty() || key <= 0)
             return;
-        Rendering::PreviewRequest request;
+        PreviewRequest request;
         request.pbRegim = pbRegim;
         request.PrintKeys = {key};
         request.PrintNumbers = {code};
         request.PrintQuantities = {1.0};
         request.owner = this;
-        Rendering::openLabelPreview(request);
+        PreviewOutput::labelPreview(request);
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -95,5 +95,5 @@ void ProduDetMulti::cmdPrint_Click()
 
 void ProduDetMulti::cmdTemplate_Click()
 {
-    Rendering::openChosenLabelTemplate(cmbTemplate, QStringLiteral("Product"), this);
+    Module1::OpenChosenLabelTemplate(cmbTemplate, QStringLiteral("Product"), this);
 }

@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList1.h"
+#include "sales/ui/SalesCommands.h"
 #include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "sales/OneStepInvoice.h"
@@ -95,6 +96,7 @@ void tst_FromSelectedRows::init()
     AppContext::current().database.CheckmConn = [] { return true; };
     CommandRegistry::instance().clear();
     registerListsCommands(CommandRegistry::instance(), AppContext::current());
+    registerSalesCommands(CommandRegistry::instance(), AppContext::current());
     Module1::CurrentSession.loginAdmin(QStringLiteral("admin"));
     Module1::AmountDecimals = 2;
     Module1::oneStepEnvironment().today = [] { return QDate(2015, 6, 10); };

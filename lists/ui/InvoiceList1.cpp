@@ -1,12 +1,11 @@
 #include "lists/ui/InvoiceList1.h"
-#include "accounting/ExportRun.h"
 
-#include "lists/ui/SalesHistoryImport.h"
 #include "lists/ListReport.h"
 
 #include "core/Twips.h"
 #include "lists/ui/frmListOptions.h"
 
+#include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/CustomerListN.h"
 
 #include "masterdata/CustomerList.h"
@@ -19,17 +18,18 @@
 #include "core/ui/HelpFile.h"
 #include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
-#include "sales/FromSelectedRows.h"
-#include "sales/OneStepInvoice.h"
+#include "lists/SelectedRows.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "lists/ListCommands.h"
 #include "masterdata/ui/CustomData.h"
+#include "lists/FilterConditions.h"
 #include "lists/FilterSettings.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/frmSearchResult.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/AppContext.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/CustomerList.h"
@@ -474,7 +474,7 @@ bool InvoiceList1::commandAvailable(const QString &routine) const
         {QStringLiteral("cmdViewInv_Click"), QStringLiteral("cmdViewInv")},
     };
     if (routine == QLatin1String("mnuImport_Click"))
-        return documentKind() == DocumentKind::Order;
+        return documentKind() == DocumentKind::Order && CommandRegistry::instance().editor<SalesHistoryImportRequest>() != nullptr;
     if (routine == QLatin1String("mnuImportQB_Click")) {
         const QString mode = importMode(regim);
         const QString command = QStringLiteral("frmImportQB:") + mode;
@@ -1115,6 +1115,12 @@ void InvoiceList1::cmdInvoice_Click()
 
 bool InvoiceList1::invoicesFromSelectedOrders()
 {
+    const auto *make = CommandRegistry::instance().routines<FromSelectedRows::Routines>();
+    if (!make) {
+        Dialogs::MsgBox(QStringLiteral("Creating invoices from sales orders is not available in this program."),
+                        Dialogs::Exclamation, QStringLiteral("Create Invoice from Sales order"));
+        return false;
+    }
     if (!checkConnection(QStringLiteral("Create Invoice from Sales order")))
         return false;
     if (m_model->rowCount() == 0)
@@ -1135,17 +1141,14 @@ bool InvoiceList1::invoicesFromSelectedOrders()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    const FromSelectedRows::InvoiceBatch batch = FromSelectedRows::invoicesFromOrders(
-        orders,
-        [] {
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool yes = Module1::AskYesNo(QStringLiteral("You have for one customer several sales orders in one day. "
-                                                              "Do you want to combine these orders in one invoice?"),
-                                               QStringLiteral("Yes or not"));
-            QApplication::restoreOverrideCursor();
-            return yes;
-        },
-        Module1::oneStepEnvironment().today ? Module1::oneStepEnvironment().today() : QDate::currentDate());
+    const FromSelectedRows::InvoiceBatch batch = make->invoicesFromOrders(orders, [] {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const bool yes = Module1::AskYesNo(QStringLiteral("You have for one customer several sales orders in one day. "
+                                                          "Do you want to combine these orders in one invoice?"),
+                                           QStringLiteral("Yes or not"));
+        QApplication::restoreOverrideCursor();
+        return yes;
+    });
     m_selection.clear();
     m_model->setMarked(m_selection);
     QApplication::restoreOverrideCursor();
@@ -1158,7 +1161,7 @@ bool InvoiceList1::invoicesFromSelectedOrders()
         DocumentChanges::notify(QStringLiteral("Invoice"));
         if (Module1::AskYesNo(QStringLiteral("Do you want to print all these invoices?"), QStringLiteral("Yes or not"))) {
             try {
-                FromSelectedRows::markToBePrinted(batch.printKeys);
+                make->markToBePrinted(batch.printKeys);
                 if (invoicePreview())
                     invoicePreview()(this, batch.printKeys, batch.printNumbers);
             } catch (const std::exception &e) {
@@ -1173,6 +1176,12 @@ bool InvoiceList1::invoicesFromSelectedOrders()
 
 void InvoiceList1::payForSelected(const QString &question)
 {
+    const auto *make = CommandRegistry::instance().routines<FromSelectedRows::Routines>();
+    if (!make) {
+        Dialogs::MsgBox(QStringLiteral("Creating payments is not available in this program."), Dialogs::Exclamation,
+                        QString());
+        return;
+    }
     if (m_model->rowCount() == 0)
         return;
     if (!Module1::AskYesNo(question, QStringLiteral("Yes or not")))
@@ -1190,7 +1199,7 @@ void InvoiceList1::payForSelected(const QString &question)
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        created = FromSelectedRows::payInFull(regim, documents);
+        created = make->payInFull(regim, documents);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -1587,6 +1596,28 @@ void registerListsCommands(CommandRegistry &registry, AppContext &context)
         filter.condition = condition.sql(&filter.params);
         return filter;
     });
+    // The master lists' statement page and report filter pages.
+    CustomerList1::outputWindows().statementDialog = [](QWidget *owner, const QString &companyName) {
+        Filter dialog(QStringLiteral("Statement"), owner);
+        dialog.Form_Load();
+        dialog.txtName->setText(companyName);
+        if (dialog.exec() != QDialog::Accepted)
+            return FilterResult{};
+        return dialog.result();
+    };
+    CustomerList1::outputWindows().reportFilter = [](QWidget *owner, const QString &page)
+        -> std::optional<CustomerList1::ReportFilter> {
+        Filter dialog(page, owner);
+        dialog.Form_Load();
+        if (dialog.exec() != QDialog::Accepted || !dialog.result().accepted)
+            return std::nullopt;
+        CustomerList1::ReportFilter chosen;
+        chosen.condition = dialog.result().condition.sql(&chosen.params);
+        const FilterChoices choices = FilterChoices::load(FilterSettings::iniFile(), page);
+        chosen.from = choices.chkDate ? FilterConditions::parseDate(choices.txtDateFrom) : QDate();
+        chosen.to = choices.chkDate ? FilterConditions::parseDate(choices.txtDateTo) : QDate();
+        return chosen;
+    };
     CustomerListN::filterDialog() = [](QWidget *owner, const QString &section) {
         Filter dialog(section, owner);
         dialog.Form_Load();
@@ -1598,6 +1629,9 @@ void InvoiceList1::mnuImport_Click()
 {
     if (documentKind() != DocumentKind::Order)
         return;
-    SalesHistoryImport::run(this, regim);
+    SalesHistoryImportRequest r;
+    r.owner = this;
+    r.pbRegim = regim;
+    CommandRegistry::instance().openEditor(r);
     cmdRefresh_Click();
 }

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "accounting/ui/AccountingCommands.h"
 #include "editionimport/ui/EditionImportCommands.h"
+#include "exchange/ui/ExchangeCommands.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
@@ -54,6 +55,7 @@ void registerEverything(CommandRegistry &registry, AppContext &context)
     registerAccountingCommands(registry, context);
     registerStatementsCommands(registry, context);
     registerReportsCommands(registry, context);
+    registerExchangeCommands(registry, context);
     registerEditionImportCommands(registry, context);
     registerOverviewPanel(registry, context);
     Rendering::registerRenderingCommands(registry, context);

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Session.h"
+#include "mainwindow/CreateNew.h"
 #include "mainwindow/LoginEffects.h"
 #include "mainwindow/Navigation.h"
 #include "mainwindow/ui/frmMain.h"
@@ -11,6 +12,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -47,6 +49,7 @@ private slots:
     void cleanup();
     void hostedWithoutMainWindowEdit();
     void rightHidesIt();
+    void keyRightAndAreaFromRegistration();
     void withdrawn();
 
 private:
@@ -112,7 +115,16 @@ void tst_registeredkind::registerParcels()
     e.position = 85;
     e.command = "ParcelNew";
     e.refreshKinds = {Parcels};
+    // Its function key, and the right of each of its names ("mnuNewParcel" needs none).
+    e.names << "mnuNewParcel";
+    e.functionKey = Qt::Key_F7;
+    e.rights = {{"cmdNewParcel", Module1::Right::ProductNew}};
     k.createNew = {e};
+    // Another control of the main window that opens the list; its Home page
+    // area; its panel follows the client area.
+    k.controls = {"cmdParcels"};
+    k.homeAreas = {{"lblParcels", "Parcels", 5, 0, 0x008000}};
+    k.followsClientArea = true;
     registry.registerListKind(k);
     registry.registerPanel("ParcelList", [this](const CommandRegistry::PanelRequest &r) -> QWidget * {
         m_regim = r.regim;
@@ -204,6 +216,55 @@ void tst_registeredkind::rightHidesIt()
     user.granted[Module1::Right::index(Module1::Right::ProductList)] = true;
     Module1::CurrentSession.rights = user;
     QVERIFY(CommandRegistry::kindPermitted(Parcels));
+}
+
+// The function key, the rights and the Home page area of a Create New
+// command and a list kind come from their registration alone.
+void tst_registeredkind::keyRightAndAreaFromRegistration()
+{
+    namespace R = Module1::Right;
+    QCOMPARE(CommandRegistry::rightOf("cmdNewParcel"), std::optional<R::Id>(R::ProductNew));
+    QVERIFY(!CommandRegistry::rightOf("mnuNewParcel"));
+    QCOMPARE(CommandRegistry::rightOf("mnuListParcels"), std::optional<R::Id>(R::ProductList));
+    QCOMPARE(CommandRegistry::rightOf("cmdParcels"), std::optional<R::Id>(R::ProductList));
+    // The program's own Create New names keep their rights: the vendor
+    // button needs none, its menu item the right to add vendors.
+    QVERIFY(!CommandRegistry::rightOf("cmdNewVendor"));
+    QCOMPARE(CommandRegistry::rightOf("mnuNewVendor"), std::optional<R::Id>(R::VendorNew));
+    QCOMPARE(CreateNew::keyTexts().value("mnuNewParcel"), QString("F7"));
+    QCOMPARE(CreateNew::keyTexts().value("mnuNewInvoice"), QString("F12"));
+
+    frmMain w;
+    w.applyLogin(Module1::UserRights{});
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // The Home page shows its area, which opens the list.
+    QLabel *area = w.findChild<QLabel *>("lblParcels");
+    QVERIFY(area);
+    QCOMPARE(area->text(), QString("Parcels"));
+    QCOMPARE(area->property("homeCommand").toString(), QString("mnuListParcels"));
+
+    // Its function key runs its button, as the window's own keys do.
+    QCOMPARE(CreateNew::functionKeyCommand(Qt::Key_F7, {}), QString("cmdNewParcel"));
+    QVERIFY(CreateNew::functionKeys().contains(Qt::Key_F7));
+    w.functionKey(Qt::Key_F7);
+    QCOMPARE(m_opened, 1);
+    // A user without the button's right: the key runs nothing.
+    Module1::UserRights user;
+    user.isAdmin = false;
+    user.granted[R::index(R::ProductList)] = true;
+    Module1::CurrentSession.rights = user;
+    w.functionKey(Qt::Key_F7);
+    QCOMPARE(m_opened, 1);
+    Module1::CurrentSession.rights = Module1::UserRights{};
+
+    // Its panel follows the client area.
+    w.ChangeTab(Parcels);
+    QVERIFY(m_panel);
+    w.resize(1000, 760);
+    QTRY_COMPARE(m_panel->width(), w.Picture2->width());
 }
 
 void tst_registeredkind::withdrawn()

@@ -40,4 +40,18 @@ void registerMainListKinds(CommandRegistry &registry)
         };
         registry.registerListKind(std::move(k));
     }
+
+    // The main window's own File menu: the rights its sub-menus and database
+    // commands need.
+    namespace R = Module1::Right;
+    for (const char *name : {"mnuBackup", "mnuBackupFile", "mnuBackupSQL"})
+        registry.registerRight(QString::fromLatin1(name), R::DbBackup);
+    for (const char *name : {"mnuRestore", "mnuRestoreFile", "mnuRestoreSQL"})
+        registry.registerRight(QString::fromLatin1(name), R::DbRestore);
+    for (const char *name : {"mnuFileNew", "mnuNewSQL"})
+        registry.registerRight(QString::fromLatin1(name), R::AllowNew);
+    for (const char *name : {"mnuFileOpen", "mnuAccess7", "mnuSQL7"})
+        registry.registerRight(QString::fromLatin1(name), R::AllowOpen);
+    registry.registerRight(QStringLiteral("mnuImportMorlen"), R::AllowImport);
+    registry.registerRight(QStringLiteral("mnuSecurity"), R::Company);
 }

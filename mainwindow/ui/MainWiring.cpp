@@ -90,6 +90,10 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     };
     services.database.ConfigureConnection = [](const QString &type) { DatabaseSettings(databaseHost()).ConfigureConnection(type); };
     services.database.databaseIsFile = [] { return Module1::DbKind != ado::Engine::PostgreSQL; };
+    services.database.newServerDatabase = [] {
+        DatabaseAdminCommands::NewServerDatabase();
+        return DatabaseAdminCommands::SqlDatabaseCreated;
+    };
 
     CommandRegistry::Command font;
     font.id = QStringLiteral("mnuFormsFont");

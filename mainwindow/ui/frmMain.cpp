@@ -19,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramName.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QScreen>
@@ -70,13 +71,9 @@ const CommandRegistry::ListKindInfo *navItem(const QString &name)
 }
 
 // Function keys shown beside the menu items that carry them.
-const QHash<QString, QString> &keyTexts()
+QHash<QString, QString> keyTexts()
 {
-    static const QHash<QString, QString> t = {
-        {"mnuLNew", "F2"}, {"mnuLEdit", "F4"}, {"mnuPrintInvoice", "F3"}, {"mnuNewInvoice", "F12"},
-        {"mnuNewOrder", "F11"}, {"mnuNewPOrder", "F9"}, {"mnuNewReceiver", "F6"},
-    };
-    return t;
+    return CreateNew::keyTexts();
 }
 
 bool panelAvailable(ListKind::Kind kind)
@@ -123,6 +120,11 @@ frmMain::frmMain(QWidget *parent)
     shell.runCommand = [this](const QString &name) { runCommand(name); };
     shell.action = [this](const QString &name) { return action(name); };
     shell.setCommandVisible = [this](const QString &name, bool visible) { setCommandVisible(name, visible); };
+    shell.showHome = [this] { cmdMainForm_Click(); };
+    shell.showFirstList = [this] {
+        PrevTabNumber = 0;
+        List1_Click(0);
+    };
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralArea"));
     setCentralWidget(central);
@@ -225,7 +227,7 @@ frmMain::frmMain(QWidget *parent)
     // Function keys of the window: one command per press (no auto-repeat),
     // and none while a modal window is open, because the shortcuts only fire
     // while this window is the active one.
-    for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F9, Qt::Key_F11, Qt::Key_F12}) {
+    for (const int key : CreateNew::functionKeys()) {
         auto *s = new QShortcut(QKeySequence(key), this);
         s->setObjectName(QStringLiteral("key_%1").arg(QKeySequence(key).toString()));
         s->setAutoRepeat(false);
@@ -245,6 +247,8 @@ frmMain::~frmMain()
         shell.runCommand = [](const QString &) {};
         shell.action = [](const QString &) -> QAction * { return nullptr; };
         shell.setCommandVisible = [](const QString &, bool) {};
+        shell.showHome = [] {};
+        shell.showFirstList = [] {};
     }
 }
 
@@ -428,35 +432,23 @@ void frmMain::buildHome()
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setHorizontalSpacing(28);
     grid->setVerticalSpacing(18);
-    struct Area { const char *name; const char *text; const char *menu; int row; int col; unsigned colour; };
-    const Area areas[] = {
-        {"lblVendors", "Vendors", "mnuListVendor", 0, 0, 0x008000},
-        {"lblPOrder", "Purchase Orders", "mnuListPOrders", 0, 1, 0xC00000},
-        {"lblReceiving", "Receiving", "mnuListReceiving", 0, 2, 0x889D6A},
-        {"lblVendPayment", "Pay Vendors", "mnuListPayVendors", 0, 3, 0xC000C0},
-        {"lblCompany", "Company", "mnuListCompany", 1, 0, 0x000080},
-        {"lblItem", "Items", "mnuListProduct", 1, 1, 0x800000},
-        {"lblBarCode", "Bar Codes", "mnuListProduct", 1, 2, 0x800000},
-        {"lblLocation", "Locations", "mnuListCompany", 1, 3, 0x000080},
-        {"lblWorkOrder", "Work Orders", "mnuListWorkOrders", 2, 0, 0x404040},
-        {"lblManufacture", "Assemblies", "mnuListWorkOrders", 2, 1, 0x404040},
-        {"lblTransfer", "Transfers", "mnuListTransfers", 2, 2, 0x404040},
-        {"lblStory", "Stock", "mnuListCompany", 2, 3, 0x000080},
-        {"lblCustomer", "Customers", "mnuListCustomer", 3, 0, 0xC00000},
-        {"lblEstimate", "Estimates", "mnuListEstimates", 3, 1, 0x808080},
-        {"lblSaleOrder", "Sales Orders", "mnuListSalesOrders", 3, 2, 0x808080},
-        {"lblInvoice", "Invoices", "mnuListInvoices", 3, 3, 0x000080},
-        {"lblSalereceipt", "Sales Receipts", "mnuListSalesReceipts", 4, 1, 0x000080},
-        {"lblPayment", "Customer Payments", "mnuListCustPayments", 4, 2, 0x008080},
-        {"lblReports", "Reports", "mnuListReports", 4, 3, 0x800080},
-    };
+    // The areas the folders registered with their list kinds, each opening
+    // its kind's list through the kind's menu item.
+    struct Area { QString name, text, menu; int row, col; int colour; };
+    QList<Area> areas;
+    for (const CommandRegistry::ListKindInfo *k : CommandRegistry::instance().listKinds())
+        for (const CommandRegistry::HomeArea &h : k->homeAreas)
+            areas.append({h.name, h.text, k->menuItem, h.row, h.column, h.colour});
+    std::stable_sort(areas.begin(), areas.end(), [](const Area &a, const Area &b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
     for (const Area &a : areas) {
-        auto *l = new QLabel(QString::fromUtf8(a.text), Picture5);
-        l->setObjectName(QString::fromUtf8(a.name));
+        auto *l = new QLabel(a.text, Picture5);
+        l->setObjectName(a.name);
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumSize(110, 44);
         l->setCursor(Qt::PointingHandCursor);
-        const QColor c = Navigation::fromBgr(a.colour);
+        const QColor c = Navigation::fromBgr(unsigned(a.colour));
         // A pale tint of the list's caption-bar colour behind its name.
         const QColor tint((c.red() + 6 * 255) / 7, (c.green() + 6 * 255) / 7, (c.blue() + 6 * 255) / 7);
         // An area whose command is not available now is drawn in grey.
@@ -464,7 +456,7 @@ void frmMain::buildHome()
                                         " font-weight: bold; }"
                                         " QLabel:disabled { border-color: #c8c8c8; background: #f4f4f4; color: #a0a0a0; }")
                              .arg(c.name(), tint.name()));
-        const QString menu = QString::fromUtf8(a.menu);
+        const QString &menu = a.menu;
         l->setProperty("homeCommand", menu);
         m_homeAreas.append({l, menu});
         l->installEventFilter(this);
@@ -1205,8 +1197,9 @@ void frmMain::cmdPOS_Click() { runCommand(QStringLiteral("cmdPOS")); }
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Picture2 && event->type() == QEvent::Resize) {
-        // The panel shown follows the client area; kinds 31, 40 and 60 keep their size.
-        if (PrevTabNumber >= K::CompanyLocations && PrevTabNumber <= K::Estimates)
+        // The panel shown follows the client area when its kind says so.
+        const CommandRegistry::ListKindInfo *shown = CommandRegistry::instance().listKind(PrevTabNumber);
+        if (shown && shown->followsClientArea)
             if (QWidget *p = m_panels.value(PrevTabNumber))
                 p->setGeometry(0, 0, Picture2->width(), Picture2->height() - px(30));
         placeOverlays();

@@ -10,7 +10,9 @@
 #include "masterdata/MasterLabels.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"
+#include "core/AppContext.h"
 #include "rendering/ui/LabelCommands.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -72,6 +74,8 @@ class tst_masterlabels : public QObject
 
 private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
+    // The label previews, as start-up registers them.
+    void initTestCase() { Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current()); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { Module1::CurrentSession.reset(); Module1::CurrentSession.loginAdmin(QStringLiteral("Admin")); }
 

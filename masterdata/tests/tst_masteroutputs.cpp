@@ -7,7 +7,10 @@
 #include "database/views/ViewCatalogue.h"
 #include "lists/FilterSettings.h"
 #include "lists/ui/Filter.h"
+#include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "lists/ui/InvoiceList1.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"
@@ -89,7 +92,7 @@ QString pdfText(const QString &html, const QString &title)
 // What the output commands opened, recorded instead of shown.
 struct OutputRecorder
 {
-    QList<Rendering::PreviewRequest> templatePreviews, fixedPreviews;
+    QList<PreviewRequest> templatePreviews, fixedPreviews;
     QStringList reports;
     QStringList dialogCompanies;
     QString dateFrom, dateTo; // what the statement page answers ("" : no date)
@@ -105,11 +108,11 @@ struct OutputRecorder
             r.accepted = true;
             return r;
         };
-        w.templatePreview = [this](const Rendering::PreviewRequest &r) {
+        w.templatePreview = [this](const PreviewRequest &r) {
             templatePreviews << r;
             return false;
         };
-        w.fixedPreview = [this](const Rendering::PreviewRequest &r) {
+        w.fixedPreview = [this](const PreviewRequest &r) {
             fixedPreviews << r;
             return false;
         };
@@ -154,6 +157,9 @@ private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
     void initTestCase()
     {
+        // The statement and report filter pages and the previews, as start-up registers them.
+        registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
         Module1::PriceDecimals = 2;
         Module1::AmountDecimals = 2;
     }
@@ -229,7 +235,7 @@ void TestMasterOutputs::customerStatements()
     l.w.cmdStatement_Click();
     QCOMPARE(rec.dialogCompanies, QStringList{"Bob Co"});
     QCOMPARE(rec.templatePreviews.size(), 1);
-    const Rendering::PreviewRequest r = rec.templatePreviews.first();
+    const PreviewRequest r = rec.templatePreviews.first();
     QCOMPARE(r.pbRegim, QStringLiteral("Customer statement"));
     QCOMPARE(r.PrintKeys, (QList<qint32>{3, 1}));
     QCOMPARE(r.PrintNumbers, (QStringList{"Carl", "Ann"}));

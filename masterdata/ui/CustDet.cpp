@@ -12,7 +12,7 @@
 #include "masterdata/ui/EditorWidgets.h"
 #include "templates/ui/TemplateCombo.h"
 #include "platform/Dialogs.h"
-#include "rendering/ui/LabelCommands.h"
+#include "core/PreviewOutputs.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -277,7 +277,7 @@ void CustDet::build()
     chkInactive = named(new QCheckBox(QStringLiteral("&Inactive"), this), QStringLiteral("chkFields_1"));
     cmdLabelTemplate = named(new QPushButton(QStringLiteral("Label Template"), this), QStringLiteral("cmdLabelTemplate"));
     // Enabled once a layout designer is registered.
-    cmdLabelTemplate->setEnabled(Rendering::labelDesignerAvailable());
+    cmdLabelTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     cmdLabelTemplate->setAutoDefault(false);
     cmbTemplate = combo(QStringLiteral("cmbTemplate"));
     cmdPrint = named(new QPushButton(QStringLiteral("&Print"), this), QStringLiteral("cmdPrint"));
@@ -651,12 +651,12 @@ void CustDet::cmdPrint_Click()
                                    .toString();
         if (number.isEmpty() || pbInvKey <= 0)
             return;
-        Rendering::PreviewRequest request;
+        PreviewRequest request;
         request.pbRegim = editor.mode() + QStringLiteral("Label");
         request.PrintKeys = {qint32(pbInvKey)};
         request.PrintNumbers = {number};
         request.owner = this;
-        Rendering::openLabelPreview(request);
+        PreviewOutput::labelPreview(request);
     } catch (const std::exception &e) {
         QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -666,7 +666,7 @@ void CustDet::cmdPrint_Click()
 void CustDet::cmdLabelTemplate_Click()
 {
     const int chosenKey = cmbTemplate->currentData().toInt();
-    const std::optional<int> key = Rendering::openChosenLabelTemplate(cmbTemplate, editor.mode() + QStringLiteral("Label"), this);
+    const std::optional<int> key = Module1::OpenChosenLabelTemplate(cmbTemplate, editor.mode() + QStringLiteral("Label"), this);
     if (!key || *key == chosenKey)
         return;
     // The designer ended on another template: the record takes it.

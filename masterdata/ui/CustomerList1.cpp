@@ -1,6 +1,5 @@
 #include "masterdata/ui/CustomerList1.h"
 
-#include "accounting/ExportRun.h"
 #include "core/ui/HelpFile.h"
 #include "masterdata/ui/EditorWidgets.h"
 
@@ -13,6 +12,7 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/AppContext.h"
 #include "database/RecordsetModel.h"
 
@@ -22,9 +22,6 @@
 #include "core/AppState.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
-#include "lists/FilterConditions.h"
-#include "lists/FilterSettings.h"
-#include "lists/ui/Filter.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/ReferenceDialogs.h"
@@ -32,7 +29,6 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
-#include "workorders/ui/frmComments.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -710,7 +706,13 @@ bool CustomerList1::openEditor(int key, bool isNew, int replicate)
     }
     if (regim == QLatin1String("PaymentTerms")) { frmPaymentTerms d(this); return reference(d); }
     if (regim == QLatin1String("Accounts")) { frmAccount d(this); return reference(d); }
-    if (regim == QLatin1String("Comments")) { frmComments d(this); return reference(d); }
+    if (regim == QLatin1String("Comments")) {
+        CommentRequest r;
+        r.owner = this;
+        r.key = isNew ? 0 : key;
+        r.pbNew = isNew;
+        return CommandRegistry::instance().openEditor(r);
+    }
     if (regim == QLatin1String("Warehouse")) { frmWarehouse d(this); return reference(d); }
     if (regim == QLatin1String("CustomerType")) { frmCustomerType d(this); return reference(d); }
     if (regim == QLatin1String("JobType")) { frmJobType d(this); return reference(d); }
@@ -818,6 +820,9 @@ bool CustomerList1::commandAvailable(const QString &routine) const
         const QString command = QStringLiteral("frmImportQB:") + importMode(regim);
         return CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command);
     }
+    // The file imports run in the table import window of the exchange folder.
+    if (routine == QLatin1String("mnuImport_Click") || routine == QLatin1String("mnuUpdateXls"))
+        return CommandRegistry::instance().editor<TableImportRequest>() != nullptr;
     if (routine == QLatin1String("mnuExportQB_Click")) {
         const QString command = QStringLiteral("frmExport:") + importMode(regim);
         return CommandRegistry::instance().hasCommand(command) && CommandRegistry::permitted(command)
@@ -975,16 +980,17 @@ void CustomerList1::cmdPrint2_Click()
     if (!connectionUsable(QStringLiteral("Item list Inventory report")))
         return;
     try {
-        const QString page = list.listName() + QStringLiteral("Report");
-        Filter dialog(page, this);
-        dialog.Form_Load();
-        if (dialog.exec() != QDialog::Accepted || !dialog.result().accepted)
+        if (!outputWindows().reportFilter) {
+            Dialogs::MsgBox(QStringLiteral("The report's filter page is not available in this program."), Dialogs::Exclamation);
             return;
-        QVariantList params;
-        const QString condition = dialog.result().condition.sql(&params);
-        const FilterChoices choices = FilterChoices::load(FilterSettings::iniFile(), page);
-        const QDate from = choices.chkDate ? FilterConditions::parseDate(choices.txtDateFrom) : QDate();
-        const QDate to = choices.chkDate ? FilterConditions::parseDate(choices.txtDateTo) : QDate();
+        }
+        const std::optional<ReportFilter> chosen = outputWindows().reportFilter(this, list.listName() + QStringLiteral("Report"));
+        if (!chosen)
+            return;
+        const QString &condition = chosen->condition;
+        const QVariantList &params = chosen->params;
+        const QDate &from = chosen->from;
+        const QDate &to = chosen->to;
         const qsizetype count = MasterData::inventoryCount(condition, params);
         if (count > MasterData::inventoryAskAbove && !Module1::AskYesNo(MasterData::inventoryQuestion(count), QStringLiteral("Item list")))
             return;
@@ -1031,7 +1037,7 @@ void CustomerList1::mnuExportQB_Click()
         ExportRequest request;
         request.owner = window();
         request.pbRegim = kind;
-        request.pbSQLstring = QbExportRun::boundCondition(list.filter.condition, list.filter.params);
+        request.pbSQLstring = SqlCondition::bound(list.filter.condition, list.filter.params);
         CommandRegistry::instance().openEditor(request);
     } catch (const std::exception &e) {
         showError(errorText(e));

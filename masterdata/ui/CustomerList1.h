@@ -1,13 +1,16 @@
 #pragma once
 
 #include "masterdata/MasterList.h"
-#include "rendering/ui/PreviewCommands.h"
+#include "core/FilterResult.h"
+#include "core/PreviewOutputs.h"
 
+#include <QDate>
 #include <QHash>
+#include <QVariantList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
-struct FilterResult; // lists/FilterConditions.h: what the filter dialog hands back
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -47,13 +50,23 @@ public:
     QLabel *lblRecord;
     QPushButton *cmdSalesReceipt = nullptr, *cmdWOrder = nullptr, *cmdNewPayment = nullptr, *cmdPointofSale = nullptr;
 
-    // What the output commands open; the defaults show the statement page of
-    // the filter dialog, the previews and the report window (tests replace them).
+    // The condition and dates a report's filter page chose.
+    struct ReportFilter
+    {
+        QString condition;      // "?" for every value
+        QVariantList params;
+        QDate from, to;         // the page's saved dates (invalid: none)
+    };
+    // What the output commands open: the statement page and a report's page
+    // of the filter dialog (the lists folder registers both), the previews
+    // and the report window (tests replace them).
     struct OutputWindows
     {
         std::function<FilterResult(QWidget *owner, const QString &companyName)> statementDialog;
-        std::function<bool(const Rendering::PreviewRequest &)> templatePreview;
-        std::function<bool(const Rendering::PreviewRequest &)> fixedPreview;
+        // The filter page of a report; nothing when the user cancelled.
+        std::function<std::optional<ReportFilter>(QWidget *owner, const QString &page)> reportFilter;
+        std::function<bool(const PreviewRequest &)> templatePreview;
+        std::function<bool(const PreviewRequest &)> fixedPreview;
         std::function<void(const QString &title, const QString &html, QWidget *owner)> report;
     };
     static OutputWindows &outputWindows();

@@ -5,7 +5,6 @@
 
 #include "core/Module1.h"
 #include "core/Twips.h"
-#include "lists/ui/Filter.h"
 #include "core/CommandRegistry.h"
 #include "database/RecordsetModel.h"
 #include "core/AppContext.h"
@@ -29,21 +28,12 @@ namespace {
 
 // The command that opens the layout designer on the customer statement.
 
-FilterResult showStatementPage(QWidget *owner, const QString &companyName)
-{
-    Filter dialog(QStringLiteral("Statement"), owner);
-    dialog.Form_Load();
-    dialog.txtName->setText(companyName);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.result();
-}
 
 }
 
 CustomerList1::OutputWindows &CustomerList1::outputWindows()
 {
-    static OutputWindows w{showStatementPage, Rendering::openTemplatePreview, Rendering::openFixedPreview,
+    static OutputWindows w{{}, {}, PreviewOutput::templatePreview, PreviewOutput::fixedPreview,
                            [](const QString &title, const QString &html, QWidget *owner) {
                                ReportView view(title, html, owner);
                                view.exec();
@@ -117,6 +107,10 @@ void CustomerList1::cmdStatement_Click()
     try {
         const int current = currentRow();
         const QString company = current >= 0 ? Module1::NzText(m_model->value(current, QStringLiteral("CompanyName"))).toString() : QString();
+        if (!outputWindows().statementDialog) {
+            Dialogs::MsgBox(QStringLiteral("The statement page is not available in this program."), Dialogs::Exclamation);
+            return;
+        }
         const FilterResult period = outputWindows().statementDialog(this, company);
         if (period.condition.isEmpty() || m_model->rowCount() == 0)
             return;
@@ -125,7 +119,7 @@ void CustomerList1::cmdStatement_Click()
             rows, [this](int r) { return qint32(list.keyOfRow(r)); },
             [this](int r) { return Module1::NzText(m_model->value(r, QStringLiteral("FullName"))).toString(); },
             [](int) { return 1.0; });
-        Rendering::PreviewRequest request;
+        PreviewRequest request;
         request.PrintKeys = keys.keys;
         request.PrintNumbers = keys.numbers;
         request.pbDateFrom = period.dateFrom;

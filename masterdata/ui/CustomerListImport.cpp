@@ -2,7 +2,8 @@
 // destination columns, the key column; afterwards the list is read again.
 #include "masterdata/ui/CustomerList1.h"
 
-#include "exchange/ui/frmImport.h"
+#include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -84,15 +85,15 @@ void CustomerList1::mnuImport_Click()
             != Dialogs::Yes)
             return;
         const Handover h = handover(regim, false);
-        frmImport w(this);
-        w.pbSQLstring = h.sql;
-        w.pbSQLseek = h.seek;
-        w.pbKeyField = h.key;
-        w.pbRegim = regim;
-        w.pbUpdXls = 0;
-        w.pbFileName = path;
-        if (w.Form_Load())
-            w.exec();
+        TableImportRequest r;
+        r.owner = this;
+        r.pbSQLstring = h.sql;
+        r.pbSQLseek = h.seek;
+        r.pbKeyField = h.key;
+        r.pbRegim = regim;
+        r.pbUpdXls = 0;
+        r.pbFileName = path;
+        CommandRegistry::instance().openEditor(r);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         cmdRefresh_Click();
@@ -120,16 +121,15 @@ void CustomerList1::mnuUpdateXls()
             return;
         modINI::WriteIniValue(ini, section, QStringLiteral("File"), path);
         const Handover h = handover(regim, true);
-        frmImport w(this);
-        w.pbSQLstring = h.sql;
-        w.pbSQLseek = h.seek;
-        w.pbKeyField = h.key;
-        w.pbRegim = regim;
-        w.pbUpdXls = 1;
-        w.pbFileName = path;
-        w.setUpdateLook();
-        if (w.Form_Load())
-            w.exec();
+        TableImportRequest r;
+        r.owner = this;
+        r.pbSQLstring = h.sql;
+        r.pbSQLseek = h.seek;
+        r.pbKeyField = h.key;
+        r.pbRegim = regim;
+        r.pbUpdXls = 1;
+        r.pbFileName = path;
+        CommandRegistry::instance().openEditor(r);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         cmdRefresh_Click();

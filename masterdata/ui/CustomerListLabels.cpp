@@ -8,7 +8,7 @@
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterLabels.h"
 #include "platform/Dialogs.h"
-#include "rendering/ui/LabelCommands.h"
+#include "core/PreviewOutputs.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -61,13 +61,13 @@ void CustomerList1::cmdPrintLabel_Click()
                 return r;
             });
         // Nothing moved: the list stays on its row and keeps its selection.
-        Rendering::PreviewRequest request;
+        PreviewRequest request;
         request.pbRegim = job.kind;
         request.PrintKeys = job.PrintKeys;
         request.PrintNumbers = job.PrintNumbers;
         request.PrintQuantities = job.PrintQuantities;
         request.owner = this;
-        Rendering::openLabelPreview(request, Rendering::LabelWindow::Modeless);
+        PreviewOutput::labelPreview(request, LabelWindow::Modeless);
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }

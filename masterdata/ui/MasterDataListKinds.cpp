@@ -14,6 +14,8 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Vendors;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblVendors", "Vendors", 0, 0, 0x008000}};
         k.list = 1;
         k.position = 20;
         k.caption = "Vendors";
@@ -55,6 +57,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewVendor", "mnuNewVendor"};
+            e.rights = {{"mnuNewVendor", R::VendorNew}};
             e.button = "cmdNewVendor";
             e.caption = "&Vendor";
             e.gated = true;
@@ -69,6 +72,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::VendorTypes;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 30;
         k.caption = " Vendor Types";
@@ -99,6 +103,8 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Customers;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblCustomer", "Customers", 3, 0, 0xC00000}};
         k.list = 1;
         k.position = 40;
         k.caption = "Customers";
@@ -146,6 +152,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewCustomer", "mnuNewCustomer"};
+            e.rights = {{"cmdNewCustomer", R::CustomerNew}, {"mnuNewCustomer", R::CustomerNew}};
             e.button = "cmdNewCustomer";
             e.caption = "C&ustomer";
             e.gated = true;
@@ -159,6 +166,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::CustomerTypes;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 50;
         k.caption = " Customer Types";
@@ -189,6 +197,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::JobTypes;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 60;
         k.caption = "  Job types";
@@ -217,6 +226,8 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::CompanyLocations;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblCompany", "Company", 1, 0, 0x000080}, {"lblLocation", "Locations", 1, 3, 0x000080}, {"lblStory", "Stock", 2, 3, 0x000080}};
         k.list = 1;
         k.position = 70;
         k.caption = "Company & Locations";
@@ -241,6 +252,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::PaymentTerms;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 80;
         k.caption = "Payment Terms";
@@ -269,6 +281,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::PaymentMethods;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 90;
         k.caption = "Payment Methods";
@@ -297,6 +310,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::CustomerMessages;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 100;
         k.caption = "Customer Messages";
@@ -324,6 +338,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::TaxCodes;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 110;
         k.caption = "Tax Code List";
@@ -351,6 +366,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::ShipVia;
+        k.followsClientArea = true;
         k.list = 1;
         k.position = 120;
         k.caption = "Ship Via List";
@@ -393,6 +409,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::CompanyEditor;
+        k.controls = {"mnuOurCompany"};
         k.host = CommandRegistry::Host::Editor;
         k.window = "Company";
         k.status = "Edit information about company ";

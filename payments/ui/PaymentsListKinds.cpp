@@ -14,6 +14,8 @@ void registerPaymentsListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::VendorPayments;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblVendPayment", "Pay Vendors", 0, 3, 0xC000C0}};
         k.list = 0;
         k.position = 50;
         k.caption = "Vendor Payments";
@@ -46,6 +48,7 @@ void registerPaymentsListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewPay"};
+            e.rights = {{"mnuNewPay", R::PayNew}};
             e.editor = "Payment";
             e.regim = "PaymentVen";
             e.refreshKinds = {K::VendorPayments};
@@ -57,6 +60,9 @@ void registerPaymentsListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::CustomerPayments;
+        k.followsClientArea = true;
+        k.controls = {"cmdPayment"};
+        k.homeAreas = {{"lblPayment", "Customer Payments", 4, 2, 0x008080}};
         k.list = 0;
         k.position = 90;
         k.caption = "Customer Payments";
@@ -88,6 +94,7 @@ void registerPaymentsListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewPayment", "mnuNewPayment"};
+            e.rights = {{"cmdNewPayment", R::PaymentNew}, {"mnuNewPayment", R::PaymentNew}};
             e.button = "cmdNewPayment";
             e.caption = "Customer Pay&ment";
             e.gated = true;

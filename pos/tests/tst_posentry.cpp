@@ -3,7 +3,7 @@
 // department jump and range entry, on both engines.
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "pos/PosReceipt.h"

@@ -5,8 +5,10 @@
 
 void registerPosListKinds(CommandRegistry &registry)
 {
+    namespace R = Module1::Right;
     CommandRegistry::CreateNewEntry e;
     e.names = {"cmdPOS"};
+    e.rights = {{"cmdPOS", R::SalesReceiptNew}};
     e.button = "cmdPOS";
     e.caption = "Point o&f Sale";
     e.gated = true;

@@ -15,6 +15,9 @@ void registerPurchasingListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::PurchaseOrders;
+        k.followsClientArea = true;
+        k.controls = {"cmdOrder"};
+        k.homeAreas = {{"lblPOrder", "Purchase Orders", 0, 1, 0xC00000}};
         k.list = 0;
         k.position = 30;
         k.caption = "Purchase Orders";
@@ -48,6 +51,8 @@ void registerPurchasingListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewPorder", "mnuNewPOrder"};
+            e.rights = {{"cmdNewPorder", R::POrderNew}, {"mnuNewPOrder", R::POrderNew}};
+            e.functionKey = Qt::Key_F9;
             e.button = "cmdNewPorder";
             e.caption = "Purchase Order, F9";
             e.gated = true;
@@ -66,6 +71,8 @@ void registerPurchasingListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Receiving;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblReceiving", "Receiving", 0, 2, 0x889D6A}};
         k.list = 0;
         k.position = 40;
         k.caption = "Receiving";
@@ -99,6 +106,8 @@ void registerPurchasingListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdnewReceive", "mnuNewReceiver"};
+            e.rights = {{"cmdnewReceive", R::ReceiveNew}, {"mnuNewReceiver", R::ReceiveNew}};
+            e.functionKey = Qt::Key_F6;
             e.button = "cmdnewReceive";
             e.caption = "Receiving, F6";
             e.gated = true;

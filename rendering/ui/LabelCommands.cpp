@@ -102,40 +102,4 @@ bool openLabelSheet(const std::function<LabelSheetSource()> &source, QWidget *ow
     return window.pbPrinted;
 }
 
-bool labelDesignerAvailable()
-{
-    return CommandRegistry::instance().hasEditor(QLatin1String(TemplateDesignerRequest::editor));
-}
-
-int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
-{
-    const auto designer = CommandRegistry::instance().editor<TemplateDesignerRequest>();
-    if (!designer)
-        return templateKey;
-    int saved = templateKey;
-    TemplateDesignerRequest r;
-    r.pbRegim = kind;
-    r.currentForm = kind;
-    r.key = templateKey;
-    r.owner = owner;
-    // The designer writes the key of the template it saved.
-    r.savedKey = &saved;
-    designer(r);
-    return saved;
-}
-
-std::optional<int> openChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner)
-{
-    const int chosen = templates->currentIndex();
-    if (chosen < 0 || chosen == templates->count() - 1 || !labelDesignerAvailable())
-        return std::nullopt;
-    try {
-        return openLabelDesigner(kind, templates->currentData().toInt(), owner);
-    } catch (const std::exception &e) {
-        QGuiApplication::restoreOverrideCursor();
-        Dialogs::MsgBox(QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
-}
-
 }

@@ -11,9 +11,8 @@ class QPrinter;
 
 namespace Rendering {
 
-// How a label preview is shown: modally, or without waiting (the master
-// record lists) in a window that deletes itself when closed.
-enum class LabelWindow { Modal, Modeless };
+// How a label preview is shown (core/PreviewOutputs.h).
+using ::LabelWindow;
 
 // Opens the template preview of labels for the keys of the request: item
 // labels (kind "Product") after the label print options, where Cancel opens
@@ -33,18 +32,5 @@ std::function<void(const PreviewRequest &, LabelWindow)> &labelPreviewOpener();
 bool openLabelSheet(const std::function<LabelSheetSource()> &source, QWidget *owner, QPrinter *pageSetup = nullptr);
 // Replaces the preview of openLabelSheet (tests print the sheet or read it).
 std::function<bool(frmPreviewNew &)> &labelSheetPrepared();
-
-// The layout designer of label templates, where one is registered under the
-// editor name "frmNewProperties". Until then the label template commands
-// stay disabled.
-bool labelDesignerAvailable();
-// Opens the designer for a template of the kind; returns the key it ends on
-// (the given key when no designer is registered).
-int openLabelDesigner(const QString &kind, int templateKey, QWidget *owner);
-// The label template command of an editor: opens the designer for the
-// template chosen in the editor's template list (its last entry is no
-// template) and shows the user what went wrong. Returns the key the designer
-// ended on; nothing when no designer opened.
-std::optional<int> openChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner);
 
 }

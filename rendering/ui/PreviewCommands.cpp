@@ -1,5 +1,10 @@
 #include "rendering/ui/PreviewCommands.h"
 
+#include "core/AppContext.h"
+#include "rendering/ui/LabelCommands.h"
+#include "core/CommandRegistry.h"
+#include "encoders/ui/LabelBC.h"
+
 #include "rendering/PrintOptions.h"
 #include "rendering/FixedPreview.h"
 #include "rendering/ui/frmPreviewNew.h"
@@ -129,6 +134,15 @@ bool openPagePreview(QWidget *owner, const QString &title,
 
 void registerRenderingCommands(CommandRegistry &registry, AppContext &context)
 {
+    // The previews the item, customer and vendor windows open.
+    context.previews.templatePreview = [](const PreviewRequest &r) { return openTemplatePreview(r); };
+    context.previews.fixedPreview = [](const PreviewRequest &r) { return openFixedPreview(r); };
+    context.previews.labelPreview = [](const PreviewRequest &r, LabelWindow how) { openLabelPreview(r, how); };
+    // The label wizard's sheet: drawn from the wizard's design at every draw.
+    registry.registerEditor<LabelSheetRequest>([](const LabelSheetRequest &r) {
+        const LabelDesign *design = r.design;
+        return openLabelSheet([design] { return LabelSheetSource::from(*design); }, r.owner, r.pageSetup);
+    });
     PrinterControl::SetPrinterOrientation() = [](int duplex, int orientation) {
         defaultPrinterSettings().duplex = duplex;
         defaultPrinterSettings().orientation = orientation;

@@ -3,6 +3,8 @@
 class AppContext;
 class CommandRegistry;
 
+#include "core/PreviewOutputs.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,21 +17,8 @@ namespace Rendering {
 
 class frmPreviewNew;
 
-// What a caller hands to the template preview: the document kind, the print
-// keys (with their document numbers and label counts), and how to show it.
-struct PreviewRequest
-{
-    QString pbRegim;
-    QList<qint32> PrintKeys;
-    QStringList PrintNumbers;
-    QList<double> PrintQuantities;
-    bool pbPrint = false;
-    bool pbFastPrint = false;
-    bool pbPrintWithoutPreview = false;
-    bool ShowQty = false;
-    QString pbDateFrom, pbDateTo;
-    QWidget *owner = nullptr;
-};
+// What a caller hands to the previews (core/PreviewOutputs.h).
+using ::PreviewRequest;
 
 // Lays the documents out, shows the preview modally and returns whether a
 // print run was sent (pbPrinted). With pbPrintWithoutPreview (and not

@@ -14,6 +14,8 @@ void registerReportsListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Reports;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblReports", "Reports", 4, 3, 0x800080}};
         k.list = 0;
         k.position = 150;
         k.caption = "Reports";

@@ -2,6 +2,7 @@
 #include "sales/ui/SalesListKinds.h"
 
 #include "core/CommandRegistry.h"
+#include "sales/FromSelectedRows.h"
 #include "sales/OneStepInvoice.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "sales/ui/Invoice.h"
@@ -13,6 +14,16 @@
 void registerSalesCommands(CommandRegistry &registry, AppContext &)
 {
     registerSalesListKinds(registry);
+    // The document lists make invoices and payments from their picked rows here.
+    FromSelectedRows::Routines fromRows;
+    fromRows.invoicesFromOrders = [](const QList<FromSelectedRows::OrderRow> &rows,
+                                     const FromSelectedRows::CombineQuestion &combine) {
+        const auto &today = Module1::oneStepEnvironment().today;
+        return FromSelectedRows::invoicesFromOrders(rows, combine, today ? today() : QDate::currentDate());
+    };
+    fromRows.markToBePrinted = FromSelectedRows::markToBePrinted;
+    fromRows.payInFull = FromSelectedRows::payInFull;
+    registry.registerRoutines(std::move(fromRows));
     // The review of an invoice made from a sales order in one step: the new
     // invoice in its editor, then the work order made for it, when the work
     // order editor is there.

@@ -15,6 +15,8 @@ void registerSalesListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Estimates;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblEstimate", "Estimates", 3, 1, 0x808080}};
         k.list = 0;
         k.position = 60;
         k.caption = "Estimates";
@@ -46,6 +48,7 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewEstimate"};
+            e.rights = {{"mnuNewEstimate", R::EstimateNew}};
             e.editor = "Invoice";
             e.regim = "Estimate";
             e.refreshKinds = {K::Estimates};
@@ -56,6 +59,8 @@ void registerSalesListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::SalesOrders;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblSaleOrder", "Sales Orders", 3, 2, 0x808080}};
         k.list = 0;
         k.position = 70;
         k.caption = "Sales Orders";
@@ -100,6 +105,8 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewOrder", "mnuNewOrder"};
+            e.rights = {{"cmdNewOrder", R::OrderNew}, {"mnuNewOrder", R::OrderNew}};
+            e.functionKey = Qt::Key_F11;
             e.button = "cmdNewOrder";
             e.caption = "Sales Order, F11";
             e.gated = true;
@@ -117,6 +124,9 @@ void registerSalesListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Invoices;
+        k.followsClientArea = true;
+        k.controls = {"cmdInvoice"};
+        k.homeAreas = {{"lblInvoice", "Invoices", 3, 3, 0x000080}};
         k.list = 0;
         k.position = 80;
         k.caption = "Invoices";
@@ -154,6 +164,8 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdnewInvoice", "mnuNewInvoice"};
+            e.rights = {{"cmdnewInvoice", R::InvoiceNew}, {"mnuNewInvoice", R::InvoiceNew}};
+            e.functionKey = Qt::Key_F12;
             e.button = "cmdnewInvoice";
             e.caption = "Invoice, F12";
             e.gated = true;
@@ -171,6 +183,8 @@ void registerSalesListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::SalesReceipts;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblSalereceipt", "Sales Receipts", 4, 1, 0x000080}};
         k.list = 0;
         k.position = 100;
         k.caption = "Sales Receipts";
@@ -204,6 +218,7 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdSaleReceipt"};
+            e.rights = {{"cmdSaleReceipt", R::SalesReceiptNew}};
             e.button = "cmdSaleReceipt";
             e.caption = "&Sales Receipt";
             e.gated = true;
@@ -220,6 +235,7 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewSalesReceipt"};
+            e.rights = {{"mnuNewSalesReceipt", R::SalesReceiptNew}};
             e.editor = "Invoice";
             e.regim = "SaleReceipt";
             e.refreshKinds = {K::SalesReceipts};
@@ -247,6 +263,7 @@ void registerSalesListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewRMA"};
+            e.rights = {{"mnuNewRMA", R::RMANew}};
             e.editor = "CustomerRMA";
             e.refreshKinds = {K::CustomerRMA};
             k.createNew.append(e);

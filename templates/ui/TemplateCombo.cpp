@@ -9,7 +9,10 @@
 #include "core/modFunctions.h"
 #include "core/ui/Module1Widgets.h"
 
+#include "platform/Dialogs.h"
+
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QSignalBlocker>
 
 namespace Module1 {
@@ -70,6 +73,37 @@ bool OpenChosenTemplateDesigner(QComboBox *combo, const QString &kind, QWidget *
     r.owner = owner;
     CommandRegistry::instance().openEditor(r);
     return true;
+}
+
+int OpenLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
+{
+    const auto designer = CommandRegistry::instance().editor<TemplateDesignerRequest>();
+    if (!designer)
+        return templateKey;
+    int saved = templateKey;
+    TemplateDesignerRequest r;
+    r.pbRegim = kind;
+    r.currentForm = kind;
+    r.key = templateKey;
+    r.owner = owner;
+    // The designer writes the key of the template it saved.
+    r.savedKey = &saved;
+    designer(r);
+    return saved;
+}
+
+std::optional<int> OpenChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner)
+{
+    const int chosen = templates->currentIndex();
+    if (chosen < 0 || chosen == templates->count() - 1 || !TemplateDesignerAvailable())
+        return std::nullopt;
+    try {
+        return OpenLabelDesigner(kind, templates->currentData().toInt(), owner);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 }

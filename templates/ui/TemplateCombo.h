@@ -3,7 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QComboBox;
+class QWidget;
 
 // The template combos of the editors: the active templates of one kind by
 // name (item data: the template key) and "<Add new>" last.
@@ -31,5 +34,15 @@ bool OpenChosenTemplateDesigner(QComboBox *combo, const QString &kind, QWidget *
                                 const QString &catalogueKind = {});
 // Whether a layout designer is registered (template commands are enabled then).
 bool TemplateDesignerAvailable();
+
+// The layout designer of label templates ("Product", "CustomerLabel",
+// "VendorLabel"): opens it for a template of the kind and returns the key it
+// ends on (the given key when no designer is registered).
+int OpenLabelDesigner(const QString &kind, int templateKey, QWidget *owner);
+// The label template command of an editor: opens the designer for the
+// template chosen in the editor's template list (its last entry is no
+// template) and shows the user what went wrong. Returns the key the designer
+// ended on; nothing when no designer opened.
+std::optional<int> OpenChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner);
 
 }

@@ -7,9 +7,7 @@
 #include <functional>
 #include <QMap>
 
-namespace Rendering {
-struct PreviewRequest;
-}
+struct PreviewRequest; // core/PreviewOutputs.h
 
 class AppContext;
 class CommandRegistry;
@@ -122,7 +120,7 @@ public:
     QAction *mnuLabelsSelected = nullptr, *mnuLabelsAll = nullptr, *mnuLabelsQty = nullptr;
     // Opens a preview (templated: the template preview, else the fixed
     // layout); empty: the program's previews.
-    std::function<void(const Rendering::PreviewRequest &request, bool templated)> previewOpener;
+    std::function<void(const PreviewRequest &request, bool templated)> previewOpener;
     // The sales order picker (preset order, customer; -1 for none): the key
     // chosen, below 1 for none. Empty: the document picker of sales orders.
     std::function<int(QWidget *owner, int presetKey, int customer)> orderPicker;
@@ -154,7 +152,7 @@ private:
     void cellButton(int row, int column);
     void applyScreenRow(int row, bool on, const QString &caption);
     void templateChosen();
-    void openPreview(const Rendering::PreviewRequest &request, bool templated);
+    void openPreview(const PreviewRequest &request, bool templated);
     void pickDate(QLineEdit *box, bool withTime);
     void report(const QString &text, const QString &title = QString());
     void storeGeometry();

@@ -30,6 +30,17 @@ void registerWorkOrdersCommands(CommandRegistry &registry, AppContext &context)
         window.exec();
         return false;
     });
+    // The comments reference list edits its rows here.
+    registry.registerEditor<CommentRequest>([](const CommentRequest &r) {
+        frmComments editor(r.owner);
+        editor.pbKey = r.pbNew ? 0 : r.key;
+        editor.pbNew = r.pbNew;
+        editor.pbOK = false;
+        if (!editor.Form_Load())
+            return false;
+        editor.exec();
+        return editor.pbOK;
+    });
     Module1::setAddNewEditor(Module1::AddNewList::Comments, [](const Module1::AddNewRequest &request) {
         frmComments editor(request.parent);
         editor.pbNew = true;

@@ -13,6 +13,8 @@ void registerWorkOrdersListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::WorkOrders;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblWorkOrder", "Work Orders", 2, 0, 0x404040}, {"lblManufacture", "Assemblies", 2, 1, 0x404040}};
         k.list = 0;
         k.position = 120;
         k.caption = "Work Orders";
@@ -41,6 +43,7 @@ void registerWorkOrdersListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewManufacture"};
+            e.rights = {{"cmdNewManufacture", R::WorkOrderNew}};
             e.button = "cmdNewManufacture";
             e.caption = "&Work Order";
             e.gated = true;
@@ -57,6 +60,7 @@ void registerWorkOrdersListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewWorkOrder"};
+            e.rights = {{"mnuNewWorkOrder", R::WorkOrderNew}};
             e.editor = "InvoiceO";
             e.regim = "WorkOrder";
             e.refreshKinds = {K::WorkOrders};
@@ -67,6 +71,8 @@ void registerWorkOrdersListKinds(CommandRegistry &registry)
     {
         Info k;
         k.kind = K::Transfers;
+        k.followsClientArea = true;
+        k.homeAreas = {{"lblTransfer", "Transfers", 2, 2, 0x404040}};
         k.list = 0;
         k.position = 130;
         k.caption = "Transfers";
@@ -95,6 +101,7 @@ void registerWorkOrdersListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"mnuNewTransfer"};
+            e.rights = {{"mnuNewTransfer", R::TransferNew}};
             e.editor = "InvoiceO";
             e.regim = "Transfer";
             e.refreshKinds = {K::Transfers};

@@ -1,4 +1,4 @@
-#include "lists/ui/SalesHistoryImport.h"
+#include "exchange/ui/SalesHistoryImport.h"
 
 #include "core/DocumentChanges.h"
 #include "core/EditorRequests.h"

@@ -76,6 +76,12 @@ public:
     // the item text bound as a LIKE pattern in the SQL form (the same rows).
     static Piece itemNumbersPiece(const QString &item, const QString &numberList);
 
+    // A condition given as text with "?" for each value and its values (the
+    // master lists' filter): the text is program text, each value a text
+    // value. An empty text is no condition; a count of "?" that differs from
+    // the values throws std::invalid_argument.
+    static SqlCondition bound(const QString &text, const QVariantList &params);
+
     bool operator==(const SqlCondition &o) const;
 
 private:

@@ -1,6 +1,8 @@
-#include "lists/SqlCondition.h"
+#include "core/SqlCondition.h"
 
 #include <QDate>
+
+#include <stdexcept>
 
 namespace {
 
@@ -148,4 +150,26 @@ bool SqlCondition::operator==(const SqlCondition &o) const
 {
     QVariantList a, b;
     return text(false) == o.text(false) && sql(&a) == o.sql(&b) && a == b;
+}
+
+SqlCondition SqlCondition::bound(const QString &text, const QVariantList &params)
+{
+    SqlCondition out;
+    if (text.trimmed().isEmpty())
+        return out;
+    const QStringList parts = text.split(QLatin1Char('?'));
+    if (parts.size() - 1 != params.size())
+        throw std::invalid_argument("The list's filter does not match its values.");
+    SqlCondition::Term term;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].isEmpty())
+            term.append(SqlCondition::sqlPiece(parts[i]));
+        if (i < params.size()) {
+            SqlCondition::Piece value = SqlCondition::textPiece(params[i].toString());
+            value.value = params[i];
+            term.append(value);
+        }
+    }
+    out.addTerm(term);
+    return out;
 }
