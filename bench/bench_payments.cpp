@@ -162,16 +162,27 @@ void BM_DocumentsQuery(benchmark::State &state, const char *engine)
 }
 
 // The chooser's statement over the invoice list view (or the grouped form
-// for comparison), into the same plain model.
+// for comparison), into the same plain model. The plan of today's view is
+// printed once per engine (on a server with the rows and loops each step ran).
 void listQuery(benchmark::State &state, const char *engine, const QString &view)
 {
     if (!use(state, engine))
         return;
+    const QString sql =
+        QStringLiteral("select * from %1 Where TxnType=0 And Status=0 And Customer=? Order by Date DESC, InvKey DESC").arg(view);
+    static bool shown[2] = {false, false};
+    const bool server = Module1::mConn->engine() == ado::Engine::PostgreSQL;
+    if (view == QLatin1String("InvPay2") && !shown[server ? 1 : 0]) {
+        shown[server ? 1 : 0] = true;
+        const ado::QueryResult plan = Module1::mConn->query(
+            (server ? QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF) ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, {1});
+        std::fprintf(stderr, "plan of the list (%s):\n", engine);
+        for (qsizetype r = 0; r < plan.rows; ++r)
+            std::fprintf(stderr, "  %s\n", qPrintable(plan.value(r, int(plan.columns.size()) - 1).toString()));
+    }
     int rows = 0;
     for (auto _ : state) {
-        const ado::QueryResult r = Module1::mConn->query(
-            QStringLiteral("select * from %1 Where TxnType=0 And Status=0 And Customer=? Order by Date DESC, InvKey DESC").arg(view),
-            {1});
+        const ado::QueryResult r = Module1::mConn->query(sql, {1});
         QStandardItemModel model(int(r.rows), int(r.columns.size()));
         for (int row = 0; row < r.rows; ++row)
             for (int col = 0; col < int(r.columns.size()); ++col)

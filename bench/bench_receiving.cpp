@@ -165,6 +165,17 @@ void BM_OrderLinesToReceive(benchmark::State &state, const char *engine)
     state.counters["lines"] = double(lines);
 }
 
+// The receipt editor's query alone (its rows not turned into lines).
+void BM_OrderLinesQuery(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(Purchasing::orderLinesToReceiveQuery(Module1::mConn->engine()), {QStringLiteral("R-none"), storedOrder}).rows;
+    state.counters["lines"] = double(rows);
+}
+
 // Yardstick: the received sums of the order's lines in one grouped query.
 void BM_BareGroupedReceived(benchmark::State &state, const char *engine)
 {
@@ -265,6 +276,7 @@ void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -273,6 +285,7 @@ BENCHMARK_CAPTURE(BM_AdjustmentListGrouped, sqlite, "sqlite")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrderLinesQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentList, postgres, "postgres")->Unit(benchmark::kMillisecond);
@@ -298,7 +311,7 @@ void printPlans()
                 std::printf("%s\n", qPrintable(cells.join(QLatin1Char(' '))));
             }
         };
-        show(QStringLiteral("order lines to receive"), Purchasing::orderLinesToReceiveQuery(),
+        show(QStringLiteral("order lines to receive"), Purchasing::orderLinesToReceiveQuery(c.engine()),
              {QStringLiteral("R-none"), storedOrder});
         show(QStringLiteral("bare grouped received sums of the order's lines"), bareGrouped(), bareParams());
         show(QStringLiteral("receipt lines by key range (earlier yardstick)"), bareKeyRange(), keyRangeParams());

@@ -14,26 +14,35 @@ double OrderLineToReceive::toReceive() const
     return rest > 0 ? rest : 0.0;
 }
 
-QString orderLinesToReceiveQuery()
+QString orderLinesToReceiveQuery(ado::Engine engine)
 {
-    // One seek per order line through the receipt lines' POrdDetKey index;
-    // voided and waiting receipts (status other than 0) received nothing.
-    return QStringLiteral(
+    // One seek per order line through the receipt lines' POrdDetKey index,
+    // which carries what the sum reads; voided and waiting receipts (status
+    // other than 0) received nothing. A server sums them in a lateral select
+    // joined to each line: as a scalar subquery of the select list it ran
+    // the same seeks at about twice the cost.
+    static const QString columns = QStringLiteral(
         "SELECT POrderDetail.POrdDetKey, POrderDetail.ProductKey, POrderDetail.ProductCode, POrderDetail.Description,"
-        " POrderDetail.Taxable, POrderDetail.Quantity, POrderDetail.UnitPrice, POrderDetail.POrdNomer,"
-        " (SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail WHERE ReceiverDetail.POrdDetKey = POrderDetail.POrdDetKey"
-        " AND ReceiverDetail.ReceiverNomer <> ? AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL))"
-        " AS Sum_ToDayReceiv,"
+        " POrderDetail.Taxable, POrderDetail.Quantity, POrderDetail.UnitPrice, POrderDetail.POrdNomer, %1,"
         " POrderDetail.Warehouse, POrderDetail.Customer, POrderDetail.Warranty, POrderDetail.Serial, POrderDetail.ItemType,"
-        " Warehouse.FullName AS WarehouseName, Customer.FullName AS CustomerName"
-        " FROM (POrderDetail LEFT JOIN Warehouse ON POrderDetail.Warehouse = Warehouse.PKey)"
+        " Warehouse.FullName AS WarehouseName, Customer.FullName AS CustomerName FROM %2"
+        " LEFT JOIN Warehouse ON POrderDetail.Warehouse = Warehouse.PKey)"
         " LEFT JOIN Customer ON POrderDetail.Customer = Customer.CustomerKey"
         " WHERE POrderDetail.POrdNomer = ? ORDER BY POrderDetail.POrdDetKey");
+    static const QString received = QStringLiteral(
+        "SELECT Sum(ReceiverDetail.ToDayReceiv)%1 FROM ReceiverDetail WHERE ReceiverDetail.POrdDetKey = POrderDetail.POrdDetKey"
+        " AND ReceiverDetail.ReceiverNomer <> ? AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL)");
+    if (engine == ado::Engine::PostgreSQL)
+        return columns.arg(QStringLiteral("Received.Sum_ToDayReceiv"),
+                           QStringLiteral("((POrderDetail LEFT JOIN LATERAL (%1) AS Received ON true)")
+                               .arg(received.arg(QStringLiteral(" AS Sum_ToDayReceiv"))));
+    return columns.arg(QStringLiteral("(%1) AS Sum_ToDayReceiv").arg(received.arg(QString())),
+                       QStringLiteral("(POrderDetail"));
 }
 
 QList<OrderLineToReceive> readOrderLinesToReceive(const QString &orderNumber, const QString &receiptNumber)
 {
-    const ado::QueryResult r = Module1::RequireConnection()->query(orderLinesToReceiveQuery(),
+    const ado::QueryResult r = Module1::RequireConnection()->query(orderLinesToReceiveQuery(Module1::RequireConnection()->engine()),
                                                                    {receiptNumber.trimmed(), orderNumber.trimmed()});
     QList<OrderLineToReceive> lines;
     lines.reserve(r.rows);

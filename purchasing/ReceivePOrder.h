@@ -44,8 +44,8 @@ struct OrderLineToReceive
 QList<OrderLineToReceive> readOrderLinesToReceive(const QString &orderNumber, const QString &receiptNumber);
 
 // The query behind readOrderLinesToReceive: parameters the receipt number,
-// then the order number (the same text on both engines).
-QString orderLinesToReceiveQuery();
+// then the order number; the same rows on both engines.
+QString orderLinesToReceiveQuery(ado::Engine engine);
 
 // The purchase orders a receipt may receive, newest first: with a vendor
 // above 0 only that vendor's orders of status 0, otherwise every order.

@@ -306,7 +306,12 @@ Table paymentLines(const QString &name)
         .money(QStringLiteral("BalanceDue"))
         .text(QStringLiteral("Notes"), kName)
         .index(QStringLiteral("PaymentNomer"))
-        .index(QStringLiteral("InvKey"))
+        // The paid sums of a document seek its lines here and read them
+        // from the index alone (kind, status, payment and amount), so that a
+        // list of a customer's documents costs one index range per document.
+        .index({QStringLiteral("InvKey")},
+               {QStringLiteral("Payment"), QStringLiteral("Status"), QStringLiteral("PaymentNomer"),
+                QStringLiteral("PaidAmount")})
         .index(QStringLiteral("Payment"));
 }
 
@@ -815,7 +820,10 @@ QList<Table> build()
         .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
                {QStringLiteral("Status"), QStringLiteral("Transfer"), QStringLiteral("ToDayReceiv"),
                 QStringLiteral("Costs"), QStringLiteral("Warranty")})
-        .index(QStringLiteral("POrdDetKey"))
+        // What other receipts received of an order line is summed from this
+        // index alone (status, receipt number and quantity carried).
+        .index({QStringLiteral("POrdDetKey")},
+               {QStringLiteral("Status"), QStringLiteral("ReceiverNomer"), QStringLiteral("ToDayReceiv")})
         .index(QStringLiteral("Transfer"))
         .index(QStringLiteral("TxnLineID"));
 

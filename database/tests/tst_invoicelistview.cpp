@@ -245,13 +245,14 @@ void tst_InvoiceListView::filteredListSeeksEachInvoice()
     for (qsizetype i = 0; i < plan.rows; ++i)
         steps << plan.value(i, int(plan.columns.size()) - 1).toString();
     const QString text = steps.join(QLatin1Char('\n'));
-    // No pass over every payment line: the lines are sought by invoice.
+    // No pass over every payment line: the lines are sought by invoice and
+    // read from the index alone.
     if (db.isServer()) {
         QVERIFY2(!text.contains(QLatin1String("Seq Scan on paymentdetail")), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("ind_paymentdetail_invkey")), qPrintable(text));
     } else {
         QVERIFY2(!text.contains(QLatin1String("SCAN PaymentDetail")), qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("SEARCH PaymentDetail USING INDEX Ind_PaymentDetail_InvKey")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("SEARCH PaymentDetail USING COVERING INDEX Ind_PaymentDetail_InvKey")), qPrintable(text));
     }
 }
 

@@ -255,7 +255,10 @@ void tst_Schema::joinIndexes()
     const QString script = ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw"));
     QFile f(script);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral(" ON %1 (%2)").arg(table, column)));
+    // (Alone, or first of the columns an index carries.)
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains(QStringLiteral(" ON %1 (%2)").arg(table, column))
+            || text.contains(QStringLiteral(" ON %1 (%2,").arg(table, column)));
 }
 
 void tst_Schema::keysAndCaseOnTemplateCopy_data()

@@ -223,6 +223,7 @@ private slots:
     void newDatabasesAlike();
     void numberIndexes();
     void stockIndexesAndViews();
+    void coveringLineIndexes();
     void duplicateNumbers();
     void viewColumnsAdded();
     void damagedFile_data();
@@ -692,7 +693,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         for (const Schema::Index &i : t.indexes)
             if (i.columns.size() > 1 && !i.unique)
                 compound << i.name;
-    QCOMPARE(compound.size(), 6);
+    QCOMPARE(compound.size(), 9);
     for (const QString &name : compound)
         c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
     // The last-price index as it was before it carried the quantity.
@@ -731,6 +732,96 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
                  ModuleSQL::viewText(QStringLiteral("Stock"), ado::Engine::SQLite));
         QVERIFY(c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE idx=?"),
                           {QStringLiteral("Ind_ReceiverDetail_ProductKey_Warehouse")}).toInt() == 1);
+    }
+}
+
+// A database made before the line indexes carried what the received sums of
+// an order's lines and the paid sums of an invoice read: the upgrade makes
+// those indexes again on today's columns, the sums read from them alone, and
+// they come out the same.
+void tst_SchemaUpgrade::coveringLineIndexes()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    db.exec(QStringLiteral(
+        "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity) VALUES (1, 'PO1', 1, 10);"
+        "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv, Status) VALUES ('R2', 1, 1, 4, 0);"
+        "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv, Status) VALUES ('R3', 1, 1, 3, 2);"
+        "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, POrdDetKey, ToDayReceiv) VALUES ('R4', 1, 1, 1.5);"
+        "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P1', 1, 0, 1, '2024-02-01');"
+        "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P2', 1, 2, 1, '2024-02-02');"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P1', 1, 'Invoice', 5.25, 0);"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P2', 1, 'Invoice', 7, 2);"
+        "INSERT INTO PaymentVen (PaymentNomer, Status, ExchangeRate) VALUES ('V1', 0, 1);"
+        "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('V1', 1, 'Receiving', 2.5, 0)"));
+    struct Old { const char *table; const char *index; const char *column; };
+    const Old old[] = {{"ReceiverDetail", "Ind_ReceiverDetail_POrdDetKey", "POrdDetKey"},
+                       {"PaymentDetail", "Ind_PaymentDetail_InvKey", "InvKey"},
+                       {"PaymentDetailVen", "Ind_PaymentDetailVen_InvKey", "InvKey"}};
+    for (const Old &o : old)
+        db.exec(QStringLiteral("DROP INDEX %1; CREATE INDEX %1 ON %2 (%3)")
+                    .arg(QString::fromLatin1(o.index), QString::fromLatin1(o.table), QString::fromLatin1(o.column)));
+    const QString received = QStringLiteral(
+        "SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail WHERE ReceiverDetail.POrdDetKey = ? "
+        "AND ReceiverDetail.ReceiverNomer <> ? AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL)");
+    const QString paid = QStringLiteral("SELECT Paid, BalanceDue FROM InvPay2 WHERE InvKey = 1");
+    QCOMPARE(c->scalar(received, {1, QStringLiteral("R-none")}).toDouble(), 5.5);
+    const ado::QueryResult paidBefore = c->query(paid);
+    QCOMPARE(paidBefore.value(0, 0).toDouble(), 5.25);
+
+    ModuleSQL::UpgradeSchemaOn(c);
+    for (const Old &o : old) {
+        const QString name = QString::fromLatin1(o.index);
+        QStringList wanted;
+        for (const Schema::Index &i : Schema::table(QString::fromLatin1(o.table))->indexes)
+            if (i.name == name)
+                wanted = i.columns;
+        QVERIFY2(wanted.size() > 1, qPrintable(name));
+        QStringList stored;
+        if (db.isServer()) {
+            // "CREATE INDEX … ON … USING btree (a, b, c)"
+            const QString def = c->scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                                         "AND indexname = ?"), {name.toLower()}).toString();
+            const qsizetype open = def.lastIndexOf(QLatin1Char('('));
+            for (const QString &col : def.mid(open + 1, def.lastIndexOf(QLatin1Char(')')) - open - 1).split(QLatin1Char(',')))
+                stored << col.trimmed().remove(QLatin1Char('"'));
+        } else {
+            const ado::QueryResult info = c->query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
+            for (qsizetype row = 0; row < info.rows; ++row)
+                stored << info.value(row, 0).toString();
+        }
+        QCOMPARE(stored.join(QLatin1Char(',')).toLower(), wanted.join(QLatin1Char(',')).toLower());
+    }
+    QCOMPARE(c->scalar(received, {1, QStringLiteral("R-none")}).toDouble(), 5.5);
+    QCOMPARE(c->scalar(received, {1, QStringLiteral("R4")}).toDouble(), 4.0);
+    const ado::QueryResult paidAfter = c->query(paid);
+    QCOMPARE(paidAfter.value(0, 0).toDouble(), paidBefore.value(0, 0).toDouble());
+    QCOMPARE(paidAfter.value(0, 1).toDouble(), paidBefore.value(0, 1).toDouble());
+    // The sums read the line indexes alone.
+    if (db.isServer()) {
+        c->executeScript(QStringLiteral("VACUUM ANALYZE ReceiverDetail"));
+        c->executeScript(QStringLiteral("SET enable_seqscan = off; SET enable_bitmapscan = off"));
+        const ado::QueryResult plan = c->query(QStringLiteral("EXPLAIN ") + received, {1, QStringLiteral("R-none")});
+        c->executeScript(QStringLiteral("RESET enable_seqscan; RESET enable_bitmapscan"));
+        QString text;
+        for (qsizetype i = 0; i < plan.rows; ++i)
+            text += plan.value(i, 0).toString() + QLatin1Char('\n');
+        QVERIFY2(text.contains(QLatin1String("Index Only Scan using ind_receiverdetail_porddetkey")), qPrintable(text));
+    } else {
+        for (const auto &[sql, params, index] :
+             {std::tuple{received, QVariantList{1, QStringLiteral("R-none")}, QStringLiteral("Ind_ReceiverDetail_POrdDetKey")},
+              std::tuple{QStringLiteral("SELECT Sum(PaidAmount) FROM PaymentDetail WHERE InvKey = ? AND Payment = 'Invoice' "
+                                        "AND (Status = 0 OR Status IS NULL)"),
+                         QVariantList{1}, QStringLiteral("Ind_PaymentDetail_InvKey")}}) {
+            const ado::QueryResult plan = c->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+            QString text;
+            for (qsizetype i = 0; i < plan.rows; ++i)
+                text += plan.value(i, 3).toString() + QLatin1Char('\n');
+            QVERIFY2(text.contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(text));
+        }
     }
 }
 

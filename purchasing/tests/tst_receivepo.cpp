@@ -87,6 +87,8 @@ private slots:
 
     void linesProposeWhatIsLeft();
     void ownLinesLeftOutOfReceivedBefore();
+    void bothFormsGiveTheSameLines_data();
+    void bothFormsGiveTheSameLines();
     void extraLinesBlankedAndNotSaved();
     void ordersOffered_data();
     void ordersOffered();
@@ -157,6 +159,59 @@ void TestReceivePO::ownLinesLeftOutOfReceivedBefore()
     QCOMPARE(r.d.lineNumber(0, "Received"), 0.0);
     QCOMPARE(r.d.lineNumber(0, "ToDayReceiv"), 10.0);
     QCOMPARE(r.d.lineNumber(1, "ToDayReceiv"), 2.0);
+}
+
+void TestReceivePO::bothFormsGiveTheSameLines_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("receipt");
+    QTest::newRow("other receipts") << "PO-32" << "R-none";
+    QTest::newRow("own lines left out") << "PO-32" << "R-53";
+    QTest::newRow("cancelled receipt's own") << "PO-32" << "R-54";
+    QTest::newRow("nothing received") << "PO-33" << "R-none";
+    QTest::newRow("no such order") << "PO-99" << "R-none";
+}
+
+// Every cell of the lines the receipt editor reads, by today's text of the
+// engine and by the scalar-subquery text every engine ran before (on a
+// database file the two are one text).
+void TestReceivePO::bothFormsGiveTheSameLines()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, order);
+    QFETCH(QString, receipt);
+    ReceiveFixture f(engine);
+    // A receipt line without status counts; one of two lines of one receipt
+    // on the same order line; a line at a named location for a customer.
+    f.fx.script(QStringLiteral(
+        "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, POrdKey, POrdNomer, Vendor, Total, CurrKey, ExchangeRate, TxnType)"
+        " VALUES (56,'R-56',32,'PO-32',7,1,1,1,0);"
+        "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, POrdDetKey, POrdKey, ToDayReceiv,"
+        " Quantity, ReceivPrice, Warehouse, Taxable)"
+        " VALUES (66,'R-56',3,'WASHER',49,32,1.5,5,0.2,1,'Y'),(67,'R-56',3,'WASHER',49,32,0.25,5,0.2,1,'Y');"
+        "INSERT INTO Customer (CustomerKey, FullName) VALUES (901, 'Acme Ltd');"
+        "UPDATE POrderDetail SET Customer = 901, Warranty = '2025-06-30 00:00:00' WHERE POrdDetKey = 48;"));
+    const ado::ConnectionPtr c = Module1::RequireConnection();
+    const auto rows = [&](const QString &sql) {
+        const ado::QueryResult r = c->query(sql, {receipt, order});
+        QStringList out;
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            QStringList cells;
+            for (int col = 0; col < int(r.columns.size()); ++col)
+                cells << r.columns[size_t(col)].name.toLower() + u'=' + r.value(i, col).toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList today = rows(orderLinesToReceiveQuery(c->engine()));
+    QCOMPARE(today, rows(orderLinesToReceiveQuery(ado::Engine::SQLite)));
+    QCOMPARE(today.size(), order == QLatin1String("PO-32") ? 3 : order == QLatin1String("PO-33") ? 1 : 0);
+    if (order == QLatin1String("PO-32") && receipt == QLatin1String("R-none")) {
+        const QList<OrderLineToReceive> lines = readOrderLinesToReceive(order, receipt);
+        QCOMPARE(lines[0].receivedBefore, 4.0); // R-54 is cancelled
+        QCOMPARE(lines[2].receivedBefore, 1.75);
+        QCOMPARE(lines[1].customerName, QStringLiteral("Acme Ltd"));
+    }
 }
 
 void TestReceivePO::extraLinesBlankedAndNotSaved()
