@@ -62,6 +62,22 @@ Handover handover(const QString &kind, bool update)
             QStringLiteral("ProductName")};
 }
 
+// Opens the table import on the file for the list's kind: an import of new
+// rows, or an update of the rows the file names.
+void openTableImport(QWidget *owner, const QString &kind, const QString &path, bool update)
+{
+    const Handover h = handover(kind, update);
+    TableImportRequest r;
+    r.owner = owner;
+    r.pbSQLstring = h.sql;
+    r.pbSQLseek = h.seek;
+    r.pbKeyField = h.key;
+    r.pbRegim = kind;
+    r.pbUpdXls = update ? 1 : 0;
+    r.pbFileName = path;
+    CommandRegistry::instance().openEditor(r);
+}
+
 bool importKind(const QString &kind)
 {
     return kind == QLatin1String("Customer") || kind == QLatin1String("Vendor") || kind == QLatin1String("Product");
@@ -84,16 +100,7 @@ void CustomerList1::mnuImport_Click()
                             Dialogs::YesNo | Dialogs::Question | Dialogs::DefaultButton2, QStringLiteral("Import"))
             != Dialogs::Yes)
             return;
-        const Handover h = handover(regim, false);
-        TableImportRequest r;
-        r.owner = this;
-        r.pbSQLstring = h.sql;
-        r.pbSQLseek = h.seek;
-        r.pbKeyField = h.key;
-        r.pbRegim = regim;
-        r.pbUpdXls = 0;
-        r.pbFileName = path;
-        CommandRegistry::instance().openEditor(r);
+        openTableImport(this, regim, path, false);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         cmdRefresh_Click();
@@ -120,16 +127,7 @@ void CustomerList1::mnuUpdateXls()
         if (path.isEmpty() || !QFileInfo::exists(path))
             return;
         modINI::WriteIniValue(ini, section, QStringLiteral("File"), path);
-        const Handover h = handover(regim, true);
-        TableImportRequest r;
-        r.owner = this;
-        r.pbSQLstring = h.sql;
-        r.pbSQLseek = h.seek;
-        r.pbKeyField = h.key;
-        r.pbRegim = regim;
-        r.pbUpdXls = 1;
-        r.pbFileName = path;
-        CommandRegistry::instance().openEditor(r);
+        openTableImport(this, regim, path, true);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
         cmdRefresh_Click();
