@@ -31,33 +31,38 @@ struct MasterRow
 };
 
 // The row linked to the ListID, else the row carrying the name, reading only
-// the columns the import uses. Both searches run in one statement, each on
-// its own index, the lowest key of each coming first. On a server the rows
-// of both are read and sorted (a handful at most): with a limit the server
-// would rather walk the key's index in order, which is much slower, and one
-// round trip less per record is what a run of thousands waits for. The texts
-// are built once for each table.
+// the columns the import uses; of several, the lowest key. One statement
+// finds it, each search on its own index.
+// On a database file each search gives its lowest key from the index alone
+// (equal entries come in key order) and the row is read by that key: no
+// sorting, where a union of both searches under one ORDER BY made the engine
+// build and fill two temporary trees per record, most of a record's time.
+// On a server the rows of both searches are read and sorted (a handful at
+// most): with a limit the server would rather walk the key's index in order,
+// which is much slower. The texts are built once for each table.
 MasterRow findMaster(const QString &table, const QString &keyColumn, const QString &nameColumn, const QString &listId,
                      const QString &name, const QString &more = QString())
 {
-    struct Texts
-    {
-        QString both, bothUnlimited;
-    };
-    static QHash<QString, Texts> texts;
-    const QString id = table + u'.' + nameColumn + more;
+    const bool file = QbImportDb::connection().engine() == ado::Engine::SQLite;
+    static QHash<QString, QString> texts;
+    const QString id = (file ? QStringLiteral("file:") : QStringLiteral("server:")) + table + u'.' + nameColumn + more;
     auto it = texts.constFind(id);
     if (it == texts.constEnd()) {
         const QString columns = QStringLiteral("%1, ListID, DateEdit%2 FROM %3 WHERE ").arg(keyColumn, more, table);
-        Texts t;
-        t.bothUnlimited = QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ")
-            + columns + nameColumn + QStringLiteral("=? ORDER BY 1, 2");
-        t.both = t.bothUnlimited + QStringLiteral(" LIMIT 1");
-        it = texts.insert(id, t);
+        QString text;
+        if (file) {
+            const QString lowest = QStringLiteral("(SELECT %1 FROM %2 WHERE %3=? ORDER BY %1 LIMIT 1)");
+            text = QStringLiteral("SELECT ") + columns + keyColumn + QStringLiteral(" = coalesce(")
+                + lowest.arg(keyColumn, table, QStringLiteral("ListID")) + QStringLiteral(", ")
+                + lowest.arg(keyColumn, table, nameColumn) + u')';
+        } else {
+            text = QStringLiteral("SELECT 0 AS FoundBy, ") + columns + QStringLiteral("ListID=? UNION ALL SELECT 1, ") + columns
+                + nameColumn + QStringLiteral("=? ORDER BY 1, 2");
+        }
+        it = texts.insert(id, text);
     }
     MasterRow m;
-    const bool file = QbImportDb::connection().engine() == ado::Engine::SQLite;
-    m.row = Row::first(file ? it->both : it->bothUnlimited, {listId, name});
+    m.row = Row::first(*it, {listId, name});
     m.exists = m.row.found();
     return m;
 }

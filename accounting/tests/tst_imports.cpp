@@ -151,6 +151,27 @@ private slots:
         QCOMPARE(w.value("select CompanyName from Customer where ListID='C1'"), QStringLiteral("Acme Ltd"));
     }
 
+    // The row linked to the record's ListID wins over rows carrying its name;
+    // without a link, the lowest-keyed row of the name is relinked.
+    void customerRowFoundByIdThenLowestKeyOfName()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        World w(engine);
+        const auto add = [&](int key, const char *name, const char *company, const QVariant &listId) {
+            w.fx.exec("insert into Customer (CustomerKey, CustomNomer, FullName, CompanyName, ListID) values (?, ?, ?, ?, ?)",
+                      {key, QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(company), listId});
+        };
+        add(1, "Zed", "one", QVariant());
+        add(2, "Acme", "two", QVariant());
+        add(3, "Old", "three", QStringLiteral("C1"));
+        add(4, "Acme", "four", QVariant());
+        w.bodies["Customer"] = customerRet("C1", "Zed", "2015-03-04T10:11:12") + customerRet("C9", "Acme", "2015-03-04T10:11:12");
+        QCOMPARE(w.run("Customer").message, QStringLiteral("The program has imported 2 customers from QuickBooks"));
+        QCOMPARE(w.fx.rows("select CustomerKey, ListID, FullName, CompanyName from Customer order by CustomerKey"),
+                 QStringList({QStringLiteral("1|NULL|Zed|one"), QStringLiteral("2|C9|Acme|Acme Ltd"),
+                              QStringLiteral("3|C1|Zed|Zed Ltd"), QStringLiteral("4|NULL|Acme|four")}));
+    }
+
     void stopKeepsWhatWasImported()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);
