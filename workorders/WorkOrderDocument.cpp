@@ -490,23 +490,21 @@ void WorkOrderDocument::setLineValues(int row, const LineValues &values)
 
 int WorkOrderDocument::addLine(const LineValues &values)
 {
-    // A new line's own values, where the given ones do not replace them.
-    const auto given = [&values](int column) {
-        return std::any_of(values.cbegin(), values.cend(), [column](const auto &v) { return v.first == column; });
-    };
-    const QVariant number = header(QStringLiteral("InvNomer"));
-    rsD->AddNew();
-    if (!given(WoCol::ProductCode))
-        rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
-    if (!given(WoCol::Description))
-        rsD->setValue(WoCol::Description, QStringLiteral(" "));
-    if (!given(WoCol::Taxable))
-        rsD->setValue(WoCol::Taxable, QStringLiteral("Y"));
-    if (!given(WoCol::InvNomer))
-        rsD->setValue(WoCol::InvNomer, number);
-    for (const auto &[column, value] : values)
-        rsD->setValue(column, value);
-    rsD->Update();
+    // A new line's own values, where the given ones do not replace them; the
+    // row is added whole, so a value its column refuses adds no line.
+    std::vector<QVariant> row(size_t(rsD->fieldCount()));
+    row[WoCol::ProductCode] = QStringLiteral(" ");
+    row[WoCol::Description] = QStringLiteral(" ");
+    row[WoCol::Taxable] = QStringLiteral("Y");
+    row[WoCol::InvNomer] = header(QStringLiteral("InvNomer"));
+    for (const auto &[column, value] : values) {
+        if (column < 0 || size_t(column) >= row.size())
+            throw ado::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                            "name or ordinal."),
+                             QStringLiteral("ADODB.Recordset"), 3265);
+        row[size_t(column)] = value;
+    }
+    rsD->appendRow(std::move(row));
     return lineCount() - 1;
 }
 

@@ -763,11 +763,8 @@ void Recordset::beginEdit(int row)
         return;
     m_editMode = adEditInProgress;
     m_editRow = row;
-    RecordsetData &d = *m_data;
-    const size_t w = d.columns.size();
-    Q_UNUSED(w);
-    m_editBackup = d.rowValues(row);
-    m_editWasUnchanged = d.status[size_t(row)] == Unchanged;
+    m_editSaved.clear();
+    m_editWasUnchanged = m_data->status[size_t(row)] == Unchanged;
     m_chunkStarted.clear();
 }
 
@@ -785,6 +782,11 @@ void Recordset::setValue(int index, const QVariant &value)
 void Recordset::writeValue(int row, int col, QVariant value)
 {
     RecordsetData &d = *m_data;
+    // Only the cells an edit changes are saved for CancelUpdate, not the
+    // whole row: totals that rewrite one cell of every line stay cheap.
+    if (m_editMode == adEditInProgress
+        && std::none_of(m_editSaved.cbegin(), m_editSaved.cend(), [col](const auto &s) { return s.first == col; }))
+        m_editSaved.emplace_back(col, d.at(row, col));
     if (d.status[size_t(row)] == Unchanged) {
         d.originals.emplace(row, d.rowValues(row));
         d.status[size_t(row)] = Modified;
@@ -823,9 +825,34 @@ void Recordset::AddNew()
     m_onDeleted = false;
     m_editMode = adEditAdd;
     m_editRow = row;
-    m_editBackup.clear();
+    m_editSaved.clear();
     m_editWasUnchanged = false;
     m_chunkStarted.clear();
+}
+
+void Recordset::appendRow(std::vector<QVariant> &&values)
+{
+    const std::vector<ColumnInfo> &columns = m_data->columns;
+    if (values.size() != columns.size())
+        throw Error(QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict "
+                                   "with one another."),
+                    QStringLiteral("ADODB.Recordset"), 3001);
+    // Every value is converted before the row is added, so that a refused
+    // one adds nothing.
+    for (size_t c = 0; c < values.size(); ++c)
+        if (values[c].isValid())
+            values[c] = coerce(values[c], columns[c].type);
+    AddNew();
+    RecordsetData &d = *m_data;
+    const int row = m_editRow;
+    for (size_t c = 0; c < values.size(); ++c)
+        d.take(row, int(c), std::move(values[c]));
+    try {
+        Update();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
 }
 
 void Recordset::Update()
@@ -838,7 +865,7 @@ void Recordset::Update()
         writeRows({m_editRow});
     m_editMode = adEditNone;
     m_editRow = -1;
-    m_editBackup.clear();
+    m_editSaved.clear();
     m_chunkStarted.clear();
 }
 
@@ -854,7 +881,8 @@ void Recordset::CancelUpdate()
         sync();
         m_pos = qsizetype(m_view.size());
     } else {
-        d.setRowValues(row, m_editBackup);
+        for (const auto &[col, value] : m_editSaved)
+            d.set(row, col, value);
         if (m_editWasUnchanged) {
             d.originals.erase(row);
             d.status[size_t(row)] = Unchanged;
@@ -862,7 +890,7 @@ void Recordset::CancelUpdate()
     }
     m_editMode = adEditNone;
     m_editRow = -1;
-    m_editBackup.clear();
+    m_editSaved.clear();
 }
 
 void Recordset::Delete()

@@ -159,6 +159,14 @@ public:
     void Requery();
     // True when rows wait for UpdateBatch.
     bool hasPendingChanges() const;
+    // Adds a row at the end holding one value per field, in field order (an
+    // invalid QVariant is Null), each converted to its field's type as
+    // setValue converts it and moved into the row, not copied. The row is
+    // new, as if added by AddNew, set field by field and Update (with
+    // adLockOptimistic it is written at once), and becomes the current row.
+    // A wrong number of values, a value its field cannot hold or a failed
+    // write is refused with an error and leaves no row behind.
+    void appendRow(std::vector<QVariant> &&values);
 
 private:
     friend class Field;
@@ -200,7 +208,9 @@ private:
     bool m_pendingOnly = false;
     int m_editMode = adEditNone;
     int m_editRow = -1;
-    std::vector<QVariant> m_editBackup;
+    // Cells changed by the current edit of a row that is not new, with their
+    // values from before it (the first write of a cell saves it), for CancelUpdate.
+    std::vector<std::pair<int, QVariant>> m_editSaved;
     bool m_editWasUnchanged = false;
     std::unordered_map<int, qint64> m_chunkOffset;
     // While writing rows: INSERT text by filled columns, key column by table

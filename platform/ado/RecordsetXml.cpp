@@ -285,7 +285,8 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
             if (!rs)
                 openRowset();
             const QXmlStreamAttributes attrs = in.attributes();
-            rs->AddNew();
+            // A field the row gives no value is Null.
+            std::vector<QVariant> row(size_t(types.size()));
             for (qsizetype k = 0; k < attrs.size(); ++k) {
                 const QStringView name = attrs[k].name();
                 int column = -1;
@@ -300,9 +301,9 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
                         byPosition.resize(k + 1, -1);
                     byPosition[k] = column;
                 }
-                rs->setValue(column, valueOf(attrs[k].value(), types[column]));
+                row[size_t(column)] = valueOf(attrs[k].value(), types[column]);
             }
-            rs->Update();
+            rs->appendRow(std::move(row));
             continue;
         }
         const QXmlStreamAttributes attrs = in.attributes();

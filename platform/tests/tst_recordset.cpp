@@ -70,6 +70,11 @@ private slots:
     void joinedSelectUpdatesEachTable();
     void fabricatedRecordset();
     void readOnlyRefusesEdits();
+    void appendRowConvertsEachValue_data();
+    void appendRowConvertsEachValue();
+    void appendRowRefusesWrongCount();
+    void appendRowReachesDatabase();
+    void cancelUpdateRestoresOnlyEditedCells();
 };
 
 void tst_Recordset::fieldsAndValues()
@@ -614,6 +619,164 @@ void tst_Recordset::readOnlyRefusesEdits()
     QVERIFY_THROWS_EXCEPTION(ado::Error, rs->setValue(u"Quantity", 1));
     QVERIFY_THROWS_EXCEPTION(ado::Error, rs->AddNew());
     QVERIFY_THROWS_EXCEPTION(ado::Error, rs->Delete());
+}
+
+void tst_Recordset::appendRowConvertsEachValue_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("given");
+    QTest::addColumn<QVariant>("stored"); // invalid: Null
+    QTest::addColumn<bool>("refused");
+    const QDateTime morning(QDate(2025, 1, 3), QTime(10, 0));
+    QTest::newRow("int from text") << int(adInteger) << QVariant(QStringLiteral(" 42 ")) << QVariant(42) << false;
+    QTest::newRow("int rounds") << int(adInteger) << QVariant(2.6) << QVariant(3) << false;
+    QTest::newRow("int from yes") << int(adSmallInt) << QVariant(true) << QVariant(-1) << false;
+    QTest::newRow("int from word") << int(adInteger) << QVariant(QStringLiteral("abc")) << QVariant() << true;
+    QTest::newRow("big int") << int(adBigInt) << QVariant(QStringLiteral("5000000000")) << QVariant(qlonglong(5000000000))
+                             << false;
+    QTest::newRow("double from text") << int(adDouble) << QVariant(QStringLiteral("1.25")) << QVariant(1.25) << false;
+    QTest::newRow("currency") << int(adCurrency) << QVariant(12.34) << QVariant(12.34) << false;
+    QTest::newRow("double from word") << int(adDouble) << QVariant(QStringLiteral("x")) << QVariant() << true;
+    QTest::newRow("date from text") << int(adDate) << QVariant(QStringLiteral("2025-01-03T10:00:00")) << QVariant(morning)
+                                    << false;
+    QTest::newRow("date from day") << int(adDate) << QVariant(QDate(2025, 1, 3))
+                                   << QVariant(QDateTime(QDate(2025, 1, 3), QTime(0, 0))) << false;
+    QTest::newRow("date blank") << int(adDate) << QVariant(QString()) << QVariant() << false;
+    QTest::newRow("date from word") << int(adDate) << QVariant(QStringLiteral("soon")) << QVariant() << true;
+    QTest::newRow("boolean") << int(adBoolean) << QVariant(false) << QVariant(0) << false;
+    QTest::newRow("text from number") << int(adVarWChar) << QVariant(2.5) << QVariant(QStringLiteral("2.5")) << false;
+    QTest::newRow("text") << int(adBSTR) << QVariant(QStringLiteral("O'Brien \"x\"")) << QVariant(QStringLiteral("O'Brien \"x\""))
+                          << false;
+    QTest::newRow("bytes") << int(adLongVarBinary) << QVariant(QByteArray("\x01\x00\x02", 3))
+                           << QVariant(QByteArray("\x01\x00\x02", 3)) << false;
+    QTest::newRow("null number") << int(adDouble) << QVariant() << QVariant() << false;
+    QTest::newRow("null text") << int(adVarWChar) << QVariant() << QVariant() << false;
+}
+
+// A value goes into its field as setValue would put it there; a value the
+// field cannot hold adds no row.
+void tst_Recordset::appendRowConvertsEachValue()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, given);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, refused);
+    Recordset rs;
+    rs.appendField(QStringLiteral("Name"), adBSTR);
+    rs.appendField(QStringLiteral("Value"), type);
+    rs.appendField(QStringLiteral("After"), adInteger);
+    rs.Open();
+    rs.appendRow({QStringLiteral("first"), QVariant(), 1});
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(ado::Error, rs.appendRow({QStringLiteral("second"), given, 2}));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.value(u"Name").toString(), QStringLiteral("first"));
+        QCOMPARE(rs.EditMode(), int(adEditNone));
+        return;
+    }
+    rs.appendRow({QStringLiteral("second"), given, 2});
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.EditMode(), int(adEditNone));
+    // The row added last is the current one.
+    QCOMPARE(rs.value(u"Name").toString(), QStringLiteral("second"));
+    const QVariant v = rs.value(u"Value");
+    QCOMPARE(v.isValid(), stored.isValid());
+    if (stored.isValid()) {
+        QCOMPARE(v.typeId(), stored.typeId());
+        QCOMPARE(v, stored);
+    }
+    QCOMPARE(rs.value(u"After").toInt(), 2);
+    // Read back after moving away and back, as any row.
+    rs.MoveFirst();
+    QVERIFY(!rs.value(u"Value").isValid());
+    rs.MoveLast();
+    QCOMPARE(rs.value(u"Value"), stored);
+}
+
+void tst_Recordset::appendRowRefusesWrongCount()
+{
+    Recordset rs;
+    rs.appendField(QStringLiteral("Name"), adBSTR);
+    rs.appendField(QStringLiteral("Qty"), adDouble);
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs.appendRow({QStringLiteral("closed"), 1.0}));
+    rs.Open();
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs.appendRow({QStringLiteral("short")}));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs.appendRow({QStringLiteral("long"), 1.0, 2.0}));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, rs.appendRow({}));
+    QCOMPARE(rs.RecordCount(), 0);
+    rs.appendRow({QStringLiteral("right"), 1.0});
+    QCOMPARE(rs.RecordCount(), 1);
+}
+
+// A batch keeps the row for UpdateBatch; an optimistic recordset writes it
+// at once, and a row the database refuses is not left behind.
+void tst_Recordset::appendRowReachesDatabase()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 1);
+    auto rs = openLines(db.connection());
+    // InvDetKey, InvNomer, ProductName, Quantity, LineNo, DateEdit, Pic
+    rs->appendRow({QVariant(), QStringLiteral("A1"), QStringLiteral("O'Neil; DROP TABLE x"), QStringLiteral("2.5"), 2,
+                   QStringLiteral("2025-02-01T08:30:00"), QVariant()});
+    QVERIFY(rs->hasPendingChanges());
+    QCOMPARE(countRows(db.connection()), 1);
+    rs->UpdateBatch();
+    QVERIFY(rs->value(u"InvDetKey").toInt() > 0);
+    auto check = openLines(db.connection(), adLockReadOnly);
+    check->MoveLast();
+    QCOMPARE(check->value(u"ProductName").toString(), QStringLiteral("O'Neil; DROP TABLE x"));
+    QCOMPARE(check->value(u"Quantity").toDouble(), 2.5);
+    QCOMPARE(check->value(u"DateEdit").toDateTime(), QDateTime(QDate(2025, 2, 1), QTime(8, 30)));
+    QVERIFY(!check->value(u"Pic").isValid() || check->value(u"Pic").isNull());
+
+    auto now = openLines(db.connection(), adLockOptimistic);
+    now->appendRow({QVariant(), QStringLiteral("A1"), QStringLiteral("third"), 1, 3, QVariant(), QVariant()});
+    QCOMPARE(countRows(db.connection()), 3);
+    // InvNomer may not be Null: the write fails and the row goes.
+    QVERIFY_THROWS_EXCEPTION(ado::Error, now->appendRow({QVariant(), QVariant(), QStringLiteral("bad"), 1, 4, QVariant(),
+                                                         QVariant()}));
+    QCOMPARE(now->RecordCount(), 3);
+    QCOMPARE(countRows(db.connection()), 3);
+    QCOMPARE(column(*now, QStringLiteral("ProductName")),
+             QStringList({"Item 1", "O'Neil; DROP TABLE x", "third"}));
+}
+
+// CancelUpdate puts back the cells the edit changed, whichever were changed,
+// written more than once or not at all.
+void tst_Recordset::cancelUpdateRestoresOnlyEditedCells()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    makeLines(db, 2);
+    auto rs = openLines(db.connection());
+    rs->setValue(u"ProductName", QStringLiteral("x"));
+    rs->setValue(u"Quantity", 4);
+    rs->setValue(u"ProductName", QStringLiteral("y"));
+    rs->CancelUpdate();
+    QCOMPARE(rs->value(u"ProductName").toString(), QStringLiteral("Item 1"));
+    QCOMPARE(rs->value(u"Quantity").toDouble(), 1.5);
+    QVERIFY(!rs->hasPendingChanges());
+    // A new row after its Update: a later edit of it is cancelled back to its
+    // values, and the row stays.
+    rs->appendRow({QVariant(), QStringLiteral("A1"), QStringLiteral("new"), 2, 3, QVariant(), QVariant()});
+    rs->setValue(u"ProductName", QStringLiteral("changed"));
+    rs->setValue(u"LineNo", 9);
+    rs->CancelUpdate();
+    QCOMPARE(rs->RecordCount(), 3);
+    QCOMPARE(rs->value(u"ProductName").toString(), QStringLiteral("new"));
+    QCOMPARE(rs->value(u"LineNo").toInt(), 3);
+    // An edit kept by moving on, then cancelled on the next row only.
+    rs->MoveFirst();
+    rs->setValue(u"Quantity", 8);
+    rs->MoveNext();
+    rs->setValue(u"Quantity", 9);
+    rs->CancelUpdate();
+    QCOMPARE(rs->value(u"Quantity").toDouble(), 3.0);
+    rs->UpdateBatch();
+    QCOMPARE(countRows(db.connection(), QStringLiteral("Quantity = 8")), 1);
+    QCOMPARE(countRows(db.connection(), QStringLiteral("Quantity = 9")), 0);
+    QCOMPARE(countRows(db.connection(), QStringLiteral("ProductName = 'new' AND LineNo = 3")), 1);
 }
 
 TRO_TEST_GUILESS_MAIN(tst_Recordset)

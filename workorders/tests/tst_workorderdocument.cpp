@@ -71,6 +71,7 @@ private slots:
     void assemblyLookupTakesAssembliesOnly();
     void entryRoads();
     void addItemPrices();
+    void refusedLineValueAddsNoLine();
     void stockCheck_data();
     void stockCheck();
     void savedDocumentCountsItsOwnQuantity();
@@ -305,6 +306,32 @@ void TestWorkOrderDocument::entryRoads()
     QCOMPARE(add.d.lineNumber(0, QStringLiteral("Quantity")), 5.0);
     QVERIFY(add.d.AddItem(1, true, 1, QString()));
     QCOMPARE(add.d.lineCount(), 3);
+}
+
+// A line is added whole: a value its column refuses adds no line, and a
+// line added next has the new-line defaults beside the values given.
+void TestWorkOrderDocument::refusedLineValueAddsNoLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    const int before = doc.d.lineCount();
+    QVERIFY_THROWS_EXCEPTION(ado::Error,
+                             doc.d.addLine({{WoCol::Description, QStringLiteral("Bolt")},
+                                            {WoCol::Quantity, QStringLiteral("two")}}));
+    QCOMPARE(doc.d.lineCount(), before);
+    const int r = doc.d.addLine({{WoCol::Description, QStringLiteral("Nut")}, {WoCol::Quantity, QStringLiteral("3")}});
+    QCOMPARE(doc.d.lineCount(), before + 1);
+    QCOMPARE(r, before);
+    QCOMPARE(doc.d.lineText(r, QStringLiteral("Description")), QStringLiteral("Nut"));
+    QCOMPARE(doc.d.lineNumber(r, QStringLiteral("Quantity")), 3.0);
+    QCOMPARE(doc.d.lineText(r, QStringLiteral("ProductCode")), QStringLiteral(" "));
+    QCOMPARE(doc.d.lineText(r, QStringLiteral("Taxable")), QStringLiteral("Y"));
+    for (int i = 0; i < doc.d.lineCount(); ++i)
+        QVERIFY(doc.d.lineText(i, QStringLiteral("Description")) != QStringLiteral("Bolt"));
 }
 
 void TestWorkOrderDocument::addItemPrices()
