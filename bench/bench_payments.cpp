@@ -6,7 +6,9 @@
 //  - BM_DocumentsList: the documents chooser of the payment editor for
 //    customer 1 (its query with the balances, and the chooser window filled),
 //    against BM_BareList: the customer's invoices by the plain query into a
-//    plain item model. Target: at most 2x.
+//    plain item model (four columns, no paid sums), and against
+//    BM_BareListSameColumns: the chooser's own statement (the same rows and
+//    columns) into the same plain model. Target: at most 2x.
 //  - BM_SavePayment: the save of a new payment of 500 lines (checks, header,
 //    500 lines, LastNum, one transaction), against BM_PreparedLoop: the
 //    header and the 500 lines inserted by one prepared statement each in one
@@ -23,6 +25,7 @@
 #include "payments/DocumentPayments.h"
 #include "payments/PaymentDocument.h"
 #include "payments/PaymentSave.h"
+#include "lists/DocumentPicker.h"
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList.h"
 
@@ -142,6 +145,59 @@ void BM_BareList(benchmark::State &state, const char *engine)
                 model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
         benchmark::DoNotOptimize(model.rowCount());
     }
+}
+
+// The chooser's own statement (same rows, same columns: the balances, the
+// paid sums and every field the window can show) into the same plain model:
+// the yardstick with the list's own query. The statement alone is timed too.
+DocumentPicker::Statement chooserStatement()
+{
+    return DocumentPicker::statement(QStringLiteral("Invoice"), 1, {}, {});
+}
+void BM_BareListSameColumns(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const DocumentPicker::Statement s = chooserStatement();
+    int rows = 0;
+    for (auto _ : state) {
+        const ado::QueryResult r = Module1::mConn->query(s.sql, s.params);
+        const int columns = int(r.columns.size());
+        QStandardItemModel model(int(r.rows), columns);
+        for (int row = 0; row < r.rows; ++row)
+            for (int col = 0; col < columns; ++col)
+                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+void BM_ChooserStatement(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const DocumentPicker::Statement s = chooserStatement();
+    int rows = 0;
+    for (auto _ : state)
+        rows = int(Module1::mConn->query(s.sql, s.params).rows);
+    state.counters["rows"] = rows;
+}
+
+// For comparison on a server: the same statement as the header look-ups ran
+// before the hash index, by the b-tree index of the number (the hash index
+// dropped inside a transaction that is rolled back).
+void BM_ChooserStatementBtree(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const DocumentPicker::Statement s = chooserStatement();
+    int rows = 0;
+    for (auto _ : state) {
+        Module1::mConn->BeginTrans();
+        Module1::mConn->executeScript(QStringLiteral("DROP INDEX Hash_Payment_PaymentNomer"));
+        rows = int(Module1::mConn->query(s.sql, s.params).rows);
+        Module1::mConn->RollbackTrans();
+    }
+    state.counters["rows"] = rows;
 }
 
 // The chooser's query with the balances, into the same plain model.
@@ -356,6 +412,8 @@ void BM_PaymentsOfInvoice(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_BareList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareListSameColumns, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChooserStatement, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsList, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -364,6 +422,9 @@ BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_SavePayment, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaymentsOfInvoice, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareList, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareListSameColumns, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChooserStatement, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChooserStatementBtree, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentsList, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-RecordsetModel::RecordsetModel(QObject *parent) : StreamedRowsModel(parent) {}
+RecordsetModel::RecordsetModel(QObject *parent) : StreamedRowsModel(parent), m_dateFormat(Module1::DateFormat(true)) {}
 
 void RecordsetModel::setRecordset(const ado::RecordsetPtr &rs)
 {
@@ -22,6 +22,8 @@ void RecordsetModel::reload()
     beginResetModel();
     m_rows = 0;
     m_fields.clear();
+    // The system's date separator, asked once per load rather than per cell.
+    m_dateFormat = Module1::DateFormat(true);
     if (m_rs && m_rs->State() != 0) {
         for (int c = 0; c < m_rs->fieldCount(); ++c)
             m_fields << m_rs->fieldName(c);
@@ -56,6 +58,11 @@ int RecordsetModel::columnCount(const QModelIndex &parent) const
 
 QString RecordsetModel::formatValue(const QVariant &v, Format format)
 {
+    return formatValue(v, format, format == Date ? Module1::DateFormat(true) : QString());
+}
+
+QString RecordsetModel::formatValue(const QVariant &v, Format format, const QString &dateFormat)
+{
     if (!v.isValid() || v.isNull())
         return {};
     const QLocale locale;
@@ -67,7 +74,7 @@ QString RecordsetModel::formatValue(const QVariant &v, Format format)
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         // The one date format of the windows: month, day, four-digit year
         // with the system's separator, as the editors' date boxes show it.
-        return d.isValid() ? d.toString(Module1::DateFormat(true)) : v.toString();
+        return d.isValid() ? d.toString(dateFormat) : v.toString();
     }
     case Plain: break;
     }
@@ -76,14 +83,16 @@ QString RecordsetModel::formatValue(const QVariant &v, Format format)
 
 QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    // A view asks each cell for many roles (font, colours, check state…);
+    // only these two have answers, and nothing is copied for the others.
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
         return {};
-    const Column column = m_columns.value(index.column());
+    const int c = index.column();
+    const bool described = c >= 0 && c < m_columns.size();
     if (role == Qt::DisplayRole)
-        return formatValue(m_rs ? m_rs->valueAt(index.row(), index.column()) : QVariant(), column.format);
-    if (role == Qt::TextAlignmentRole)
-        return int(column.alignment | Qt::AlignVCenter);
-    return {};
+        return formatValue(m_rs ? m_rs->valueAt(index.row(), c) : QVariant(), described ? m_columns.at(c).format : Plain,
+                           m_dateFormat);
+    return int((described ? m_columns.at(c).alignment : Qt::Alignment(Qt::AlignLeft)) | Qt::AlignVCenter);
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -42,8 +42,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static QString formatValue(const QVariant &value, Format format);
+    // The same with the date format given (dates as month, day, four-digit year).
+    static QString formatValue(const QVariant &value, Format format, const QString &dateFormat);
 
 private:
     QList<Column> m_columns;
     QStringList m_fields;
+    QString m_dateFormat; // the date format of the last load
 };

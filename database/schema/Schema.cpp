@@ -57,6 +57,12 @@ public:
         m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, key.join(QLatin1Char('_'))), key + carried, false, {}});
         return *this;
     }
+    // A server database's hash index on one column, named Hash_<table>_<column>.
+    T &serverHashIndex(const QString &column)
+    {
+        m_table.hashIndexes.append({QStringLiteral("Hash_%1_%2").arg(m_table.name, column), {column}, false, {}});
+        return *this;
+    }
     // The document number of a header table: one row per number not blank.
     T &uniqueNumber(const QString &column)
     {
@@ -289,7 +295,11 @@ Table paymentHeader(const QString &name)
         .index(QStringLiteral("PaymentNomer"))
         .uniqueNumber(QStringLiteral("PaymentNomer"))
         .index(QStringLiteral("Customer"))
-        .index(QStringLiteral("TemplateKey"));
+        .index(QStringLiteral("TemplateKey"))
+        // The invoice lists' paid sums read the header of each payment line
+        // by its number: one hash probe instead of a case-insensitive
+        // comparison at every level of the b-tree.
+        .serverHashIndex(QStringLiteral("PaymentNomer"));
 }
 
 Table paymentLines(const QString &name)
@@ -972,6 +982,9 @@ QStringList createStatements(ado::Engine engine)
         out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(t.name, defs.join(QStringLiteral(",\n")));
         for (const Index &i : t.indexes)
             out << indexStatement(t.name, i);
+        if (engine == ado::Engine::PostgreSQL)
+            for (const Index &i : t.hashIndexes)
+                out << hashIndexStatement(t.name, i);
     }
     return out;
 }
@@ -985,6 +998,12 @@ QString indexStatement(const QString &table, const Index &i, bool ifNotExists)
     if (!i.where.isEmpty())
         s += QStringLiteral(" WHERE ") + i.where;
     return s;
+}
+
+QString hashIndexStatement(const QString &table, const Index &i, bool ifNotExists)
+{
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 USING hash (%4)")
+        .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), i.name, table, i.columns.constFirst());
 }
 
 const QList<NumberIndex> &numberIndexes()

@@ -46,6 +46,11 @@ struct Index
 // with "IF NOT EXISTS" when asked.
 QString indexStatement(const QString &table, const Index &index, bool ifNotExists = false);
 
+// The text of a server database's hash index (one column, equality look-ups
+// only): "CREATE INDEX name ON table USING hash (column)", with "IF NOT
+// EXISTS" when asked. A database file has none.
+QString hashIndexStatement(const QString &table, const Index &index, bool ifNotExists = false);
+
 // The unique index that keeps the document numbers of a header table apart:
 // every number not blank is held by one row only (invoices, sales receipts,
 // work orders and transfers share table Invoice, and so one series).
@@ -62,6 +67,10 @@ struct Table
     QString name;
     QList<Column> columns;
     QList<Index> indexes;
+    // Server databases only: hash indexes for look-ups by equality that run
+    // once per row of a long list (a payment's header by its number). The
+    // b-tree indexes above stay for ranges, sorting and database files.
+    QList<Index> hashIndexes;
 
     const Column *column(const QString &name) const; // case-insensitive
     int position(const QString &name) const;         // from 0, -1 when absent

@@ -304,6 +304,8 @@ void tst_InvoiceListView::customerListSeeksCustomerIndex()
             QVERIFY2(!text.contains(QLatin1String("ind_invoice_status")), qPrintable(text));
             QVERIFY2(!text.contains(QLatin1String("ind_invoice_currkey")), qPrintable(text));
             QVERIFY2(!text.contains(QLatin1String("Seq Scan on invoice")), qPrintable(text));
+            // Each line's payment header by one hash probe.
+            QVERIFY2(text.contains(QLatin1String("hash_payment_paymentnomer")), qPrintable(text));
         } else {
             QVERIFY2(text.contains(QLatin1String("SEARCH Invoice USING INDEX Ind_Invoice_Customer")), qPrintable(text));
         }

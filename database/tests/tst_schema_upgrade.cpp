@@ -224,6 +224,7 @@ private slots:
     void numberIndexes();
     void stockIndexesAndViews();
     void coveringLineIndexes();
+    void headerHashIndexes();
     void duplicateNumbers();
     void viewColumnsAdded();
     void damagedFile_data();
@@ -823,6 +824,65 @@ void tst_SchemaUpgrade::coveringLineIndexes()
             QVERIFY2(text.contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(text));
         }
     }
+}
+
+// A server database made before the payment headers had hash indexes gets
+// them; a database file has none (its b-tree index serves the look-ups).
+void tst_SchemaUpgrade::headerHashIndexes()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    addDocuments(db);
+    ado::ConnectionPtr c = db.connection();
+    db.exec(QStringLiteral(
+        "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P1', 1, 0, 1, '2024-02-01');"
+        "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P2', 1, 2, 1, '2024-02-02');"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P1', 1, 'Invoice', 5.25, 0);"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P2', 1, 'Invoice', 7, 0)"));
+    const QStringList names = {QStringLiteral("Hash_Payment_PaymentNomer"), QStringLiteral("Hash_PaymentVen_PaymentNomer")};
+    QStringList listed;
+    for (const Schema::Table &t : Schema::tables())
+        for (const Schema::Index &i : t.hashIndexes)
+            listed << i.name;
+    QCOMPARE(listed, names);
+    const auto definitions = [&] {
+        QStringList out;
+        for (const QString &name : names)
+            out << (db.isServer() ? c->scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                                             "AND indexname = ?"), {name.toLower()}).toString()
+                                  : c->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                                              {name}).toString());
+        return out;
+    };
+    const auto checkDefinitions = [&] {
+        const QStringList defs = definitions();
+        for (int i = 0; i < names.size(); ++i) {
+            if (db.isServer())
+                QVERIFY2(defs.at(i).contains(QLatin1String("USING hash (paymentnomer)")), qPrintable(names.at(i) + u' ' + defs.at(i)));
+            else
+                QCOMPARE(defs.at(i), QStringLiteral("0"));
+        }
+    };
+    // New databases: made by the table script.
+    checkDefinitions();
+    const QString paid = QStringLiteral("SELECT Paid, BalanceDue FROM InvPay2 WHERE InvKey = 1");
+    const ado::QueryResult before = c->query(paid);
+    // The cancelled payment is not counted.
+    QCOMPARE(before.value(0, 0).toDouble(), 5.25);
+
+    // An older server database: no hash indexes; the upgrade makes them, once.
+    if (db.isServer())
+        for (const QString &name : names)
+            db.exec(QStringLiteral("DROP INDEX %1").arg(name));
+    ModuleSQL::UpgradeSchemaOn(c);
+    checkDefinitions();
+    ModuleSQL::ClearSchemaUpgraded();
+    ModuleSQL::UpgradeSchemaOn(c);
+    checkDefinitions();
+    const ado::QueryResult after = c->query(paid);
+    QCOMPARE(after.value(0, 0).toDouble(), before.value(0, 0).toDouble());
+    QCOMPARE(after.value(0, 1).toDouble(), before.value(0, 1).toDouble());
 }
 
 void tst_SchemaUpgrade::duplicateNumbers()

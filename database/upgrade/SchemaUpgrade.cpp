@@ -206,10 +206,11 @@ void Upgrader::createTable(const QString &table)
     const ado::Engine engine = m_server ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
     const QString create = QStringLiteral("CREATE TABLE %1 (").arg(table);
     const QString on = QStringLiteral(" ON %1 (").arg(table);
+    const QString onUsing = QStringLiteral(" ON %1 USING ").arg(table);
     bool found = false;
     for (const QString &st : Schema::createStatements(engine)) {
         if (st.startsWith(create) || (st.startsWith(QLatin1String("CREATE ")) && st.contains(QLatin1String(" INDEX "))
-                                      && st.contains(on))) {
+                                      && (st.contains(on) || st.contains(onUsing)))) {
             script(st);
             found = true;
         }
@@ -379,6 +380,12 @@ void Upgrader::serverIndexes()
                 change([&] { ModuleSQL::CreateIndex(m_conn, table, name, column); });
         }
     }
+    // The schema's hash indexes (look-ups by equality once per row of a long
+    // list), made when a database lacks them.
+    for (const Schema::Table &t : Schema::tables())
+        for (const Schema::Index &i : t.hashIndexes)
+            if (!have.contains((t.name + QLatin1Char('.') + i.name).toLower()) && canOpen(t.name))
+                guarded([&] { change([&] { script(Schema::hashIndexStatement(t.name, i, true)); }); });
 }
 
 // The indexes on several columns (item and location of the line tables, for
