@@ -251,6 +251,10 @@ QString MasterList::bigListQuestion(qsizetype rows) const
 void MasterList::load(const QStringList &previousFields)
 {
     const bool server = serverEngine();
+    // The window lays out the columns after the load: their screen template
+    // is read first, so that no statement follows the list's opening (one
+    // would read every row before the first screenful shows).
+    m_loadedScreen = screenTemplate();
     // An empty location list gets the company itself as location 1.
     if (regim == QLatin1String("Warehouse")) {
         ado::Recordset count;
@@ -511,7 +515,9 @@ std::optional<QString> MasterList::screenTemplate() const
 
 QList<MasterColumn> MasterList::columns() const
 {
-    return columns(fields(), screenTemplate());
+    // The screen template read by the load, before it opened the list: a
+    // statement run now would read every row of a list still reading.
+    return columns(fields(), m_loadedScreen ? *m_loadedScreen : screenTemplate());
 }
 
 QList<MasterColumn> MasterList::columns(const QStringList &fieldNames, const std::optional<QString> &screen) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // The rules of the master record list without its window: the fourteen list
 // kinds with their queries, the column rules, the screen template, the saved
@@ -92,6 +93,8 @@ public:
     QStringList fields() const;
 
 private:
+    // The screen template as the last load read it.
+    std::optional<std::optional<QString>> m_loadedScreen;
     // The unfiltered item list read item by item: on a database file streamed
     // in the list's order, on a server in key pages. False when the order
     // would sum every item first (or, on a server, is not the key's): the

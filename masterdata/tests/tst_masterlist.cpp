@@ -376,6 +376,17 @@ void TestMasterList::streamedAsWhole()
     QCOMPARE(model.canFetchMore({}), readsOn);
     for (int c = 0; c < model.columnCount(); ++c)
         QCOMPARE(model.value(39, model.fieldName(c)), whole.rs->valueAt(39, c));
+    // The window shows the first rows and reads the rest afterwards: nothing
+    // it runs after opening the list reads every row first.
+    {
+        CustomerList1 w;
+        w.regim = regim;
+        QVERIFY(w.Form_Load());
+        QCOMPARE(w.model()->canFetchMore({}), readsOn);
+        if (readsOn)
+            QVERIFY(w.model()->rowCount() < int(whole.rs->RecordCount()));
+        QTRY_COMPARE(w.model()->rowCount(), int(whole.rs->RecordCount()));
+    }
     // The count.
     QTRY_COMPARE(model.rowCount(), int(whole.rs->RecordCount()));
     QVERIFY(model.rowCount() > 1800);
