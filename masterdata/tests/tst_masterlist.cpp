@@ -382,6 +382,7 @@ void TestMasterList::streamedAsWhole()
         CustomerList1 w;
         w.regim = regim;
         QVERIFY(w.Form_Load());
+        QCOMPARE(w.list.rs->isFetching(), readsOn);
         QCOMPARE(w.model()->canFetchMore({}), readsOn);
         if (readsOn)
             QVERIFY(w.model()->rowCount() < int(whole.rs->RecordCount()));
