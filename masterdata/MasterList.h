@@ -111,6 +111,8 @@ public:
     // The same for a given screen template text (absent: no template row).
     QList<MasterColumn> columns(const QStringList &fieldNames, const std::optional<QString> &screenTemplate) const;
     std::optional<QString> screenTemplate() const;
+    // Reads the screen template again (after the user changed it) for columns().
+    void rereadScreenTemplate() { m_loadedScreen = screenTemplate(); }
     // A field the user may not see where the screen template shows it.
     static bool hiddenByRights(const QString &field);
 
