@@ -6,11 +6,15 @@
 // every item: the first screenful (count, first rows into the list's model)
 // against the bare engine reading the first 40 rows of the same statement,
 // and the whole list in the per-item form against the joined form it
-// replaced. The query plans are printed before timing.
+// replaced. The same for the picker without a location over every item
+// (first screenful against the bare first 40 rows; whole list against the
+// grouped whole-list select read whole, what it read before). The query
+// plans are printed before timing.
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
+#include "database/views/ViewCatalogue.h"
 #include "items/ItemListModel.h"
 #include "items/ItemSearch.h"
 #include "mainwindow/Overview.h"
@@ -276,6 +280,77 @@ void BM_LocationJoinedWhole(benchmark::State &state, const char *engine)
     state.counters["rows"] = double(rows);
 }
 
+// ---- the picker without a location (every item, no filter) -------------------
+
+ItemSearch::Query everyItemQuery()
+{
+    return ItemSearch::buildQuery(ItemSearch::Filters{}, 0, 0, Module1::DbKind);
+}
+
+// From the click to the first screenful shown: the count, the first rows
+// read and put in the list's model.
+void BM_EveryItemFirstScreen(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ItemListModel model;
+    for (auto _ : state) {
+        const ItemSearch::Query q = everyItemQuery();
+        benchmark::DoNotOptimize(ItemSearch::readCount(q));
+        ItemSearch::RowReader reader(q, QStringLiteral("Invoice"), 0, 3, Module1::PriceDecimals, 200);
+        model.setRows(reader.next(200));
+        state.PauseTiming();
+        model.clear();
+        state.ResumeTiming();
+    }
+}
+
+// Yardstick: the bare engine reading the first 40 rows of the same statement
+// (on a server its first page's statement for 40 rows).
+void BM_BareEveryItemFirstRows(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const ItemSearch::Query q = everyItemQuery();
+    for (auto _ : state) {
+        if (Module1::mConn->engine() == ado::Engine::SQLite) {
+            ado::QueryResult r;
+            std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(q.rows, q.rowsParams, 40, r);
+            benchmark::DoNotOptimize(r.value(39, 1));
+            state.PauseTiming();
+            stream.reset();
+            state.ResumeTiming();
+        } else {
+            benchmark::DoNotOptimize(Module1::mConn->query(q.firstPage, q.rowsParams + QVariantList{40}));
+        }
+    }
+}
+
+// Every item read into the list's model.
+void BM_EveryItemWhole(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    ItemListModel model;
+    for (auto _ : state)
+        model.setRows(ItemSearch::readRows(everyItemQuery(), QStringLiteral("Invoice"), 0, 3, Module1::PriceDecimals));
+    state.counters["rows"] = model.rowCount();
+}
+
+// Before: the grouped whole-list select (the Stock view on a server) in name
+// order, read whole (nothing showed before its last row).
+void BM_EveryItemGroupedWhole(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    const QString sql = QStringLiteral("select Stock.* from ")
+        + ModuleSQL::wholeStockSource(Module1::mConn->engine() != ado::Engine::SQLite) + QStringLiteral(" Order by FullName");
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql).rows;
+    state.counters["rows"] = double(rows);
+}
+
 // The dashboard: the four grids read and bound to their models.
 void BM_Dashboard(benchmark::State &state, const char *engine)
 {
@@ -352,6 +427,14 @@ BENCHMARK_CAPTURE(BM_BareLocationFirstRows, postgres, "postgres")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_LocationFirstScreen, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LocationWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LocationJoinedWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareEveryItemFirstRows, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemFirstScreen, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemGroupedWhole, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareEveryItemFirstRows, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemFirstScreen, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EveryItemGroupedWhole, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PickerSearch, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareDashboard, sqlite, "sqlite")->Unit(benchmark::kMillisecond);

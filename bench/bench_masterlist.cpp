@@ -5,8 +5,9 @@
 //    (window built, rows loaded, columns set, shown and painted once);
 //  - yardstick: the same list's bare query read into a plain item model;
 //  - floor of the first screenful: the bare engine reading the first 40 rows
-//    of the whole list's select (on a server, which gives its whole result,
-//    the whole select).
+//    of the select the item list reads its first rows through;
+//  - the item list to its last row in the model, and the grouped whole-list
+//    select it used to read whole before its first row.
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -131,16 +132,38 @@ void BM_ListPanel(benchmark::State &state, const char *engine, const char *regim
     state.counters["rows"] = rows;
 }
 
+// From the click to every row in the list's model (the rest read in the
+// background as the window does, one batch per turn of the event loop).
+void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    int rows = 0;
+    for (auto _ : state) {
+        CustomerList1 w;
+        w.regim = QString::fromLatin1(regim);
+        w.resize(1000, 600);
+        if (!w.Form_Load())
+            state.SkipWithError("load failed");
+        w.show();
+        while (w.model()->canFetchMore({}))
+            QApplication::processEvents();
+        rows = w.model()->rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
 // Floor of the first screenful: the bare engine reading the first 40 rows of
-// the select the list reads every row through.
+// the select the list reads its first rows through (the item list item by
+// item in key order: on a server its first page, of 40).
 void BM_BareFirstRows(benchmark::State &state, const char *engine, const char *regim)
 {
     if (!useEngine(state, QString::fromLatin1(engine)))
         return;
-    MasterData::MasterList l;
-    l.regim = QString::fromLatin1(regim);
     const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
-    const QString sql = l.queryText(server, true);
+    const QString sql = MasterData::MasterList::itemsByItemSelect(server)
+        + (server ? QStringLiteral(" Order by Product.ProductKey Limit 40") : QStringLiteral(" Order by 1"));
+    Q_UNUSED(regim);
     for (auto _ : state) {
         if (!server) {
             ado::QueryResult r;
@@ -153,6 +176,22 @@ void BM_BareFirstRows(benchmark::State &state, const char *engine, const char *r
             benchmark::DoNotOptimize(Module1::mConn->query(sql));
         }
     }
+}
+
+// What the item list read before its first row until now: the grouped
+// whole-list select (the Stock view on a server) in key order, every row.
+void BM_GroupedWholeSelect(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    MasterData::MasterList l;
+    l.regim = QString::fromLatin1(regim);
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+    const QString sql = l.queryText(server, true) + QStringLiteral(" Order by CustomerKey");
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = Module1::mConn->query(sql).rows;
+    state.counters["rows"] = double(rows);
 }
 
 // Yardstick: the list's bare query read into a plain item model.
@@ -177,6 +216,10 @@ void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *
 
 BENCHMARK_CAPTURE(BM_BareFirstRows, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareFirstRows, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanelAll, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanelAll, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);

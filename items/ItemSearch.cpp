@@ -262,10 +262,18 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
     }
 
     // The whole list of every item: the items are counted, and the rows read
-    // through the select made for reading every item.
-    if (location == 0 && filter.isEmpty()) {
+    // item by item from the items in name order (then key order, among equal
+    // names), through the name index: the first rows come before the other
+    // items are summed. A bare FullName would name the vendor's too: the
+    // order is by column position (the name is the second column, the key
+    // the first).
+    const bool everyItem = location == 0 && filter.isEmpty();
+    QString byItem;
+    if (everyItem) {
+        const ModuleSQL::StockByItem stock = ModuleSQL::stockByItem(server);
+        byItem = QStringLiteral("select ") + stock.columns + QStringLiteral(" from ") + stock.from;
         q.count = QStringLiteral("select Count(*) as RecCount from Product");
-        q.rows = QStringLiteral("select Stock.* from ") + ModuleSQL::wholeStockSource(server);
+        q.rows = byItem;
     }
     const QString where = filter.isEmpty() ? QString() : QStringLiteral(" Where ") + filter.join(QStringLiteral(" And "));
     q.count += where;
@@ -273,7 +281,10 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
     // The rows at a location come in name order and, among equal names, in
     // key order: the order the name index gives, and the order pages of them
     // can be read in.
-    q.rows += where + (location != 0 ? QStringLiteral(" Order by FullName, CustomerKey") : QStringLiteral(" Order by FullName"));
+    q.rows += where
+        + (everyItem        ? QStringLiteral(" Order by 2, 1")
+               : location != 0 ? QStringLiteral(" Order by FullName, CustomerKey")
+                               : QStringLiteral(" Order by FullName"));
     q.countParams = locationParams + filterParams;
     q.rowsParams = locationParams;
     if (location != 0 && invoiceCustomer > 0)
@@ -282,6 +293,12 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
     // A server gives a statement's whole result at once: the rows at a
     // location, each item's worked out on its own, are read a page at a time
     // instead, each page after the name and key of the last row read.
+    if (server && everyItem) {
+        q.firstPage = byItem + QStringLiteral(" Order by Product.FullName, Product.ProductKey Limit ?");
+        q.nextPage = byItem
+            + QStringLiteral(" Where (Product.FullName > ? Or (Product.FullName = ? And Product.ProductKey > ?)) "
+                             "Order by Product.FullName, Product.ProductKey Limit ?");
+    }
     if (server && location != 0) {
         q.firstPage = head + where + QStringLiteral(" Order by FullName, CustomerKey Limit ?");
         q.nextPage = head + (where.isEmpty() ? QStringLiteral(" Where ") : where + QStringLiteral(" And "))

@@ -71,7 +71,7 @@ QString sourceOf(const QString &regim)
 // lines' item index: the list's first rows do not wait for every item's sum,
 // as a join to the grouped on-order view would make them. The figure is the
 // on-order view's, NULL for an item on no live line.
-QString onOrderOfItem()
+QString onOrderOfItem(const QString &itemKey = QStringLiteral("Stock.CustomerKey"))
 {
     static const QString received = QStringLiteral(
         "coalesce((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail "
@@ -79,10 +79,21 @@ QString onOrderOfItem()
         "AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL)),0)");
     static const QString sum = QStringLiteral(
         "(SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-%1<0 THEN 0 ELSE coalesce(POrderDetail.Quantity,0)-%1 END) "
-        "FROM POrderDetail WHERE POrderDetail.ProductKey=Stock.CustomerKey "
+        "FROM POrderDetail WHERE POrderDetail.ProductKey=%2 "
         "AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL))")
                                       .arg(received);
-    return sum;
+    return sum.arg(itemKey);
+}
+
+// Columns of the item list taken from an index of the items (the item's own
+// column under its own name): read in their order, the items come through
+// that index with no sort. Any other order sorts every item first, which the
+// grouped whole-list select does faster.
+bool isIndexedItemColumn(const QString &field)
+{
+    static const QStringList indexed = {QStringLiteral("FullName"), QStringLiteral("ProductCode"),
+                                        QStringLiteral("KeyCode"), QStringLiteral("ListID")};
+    return indexed.contains(field, Qt::CaseInsensitive);
 }
 
 }
@@ -176,6 +187,13 @@ QString MasterList::queryText(bool server, bool whole) const
     throw std::runtime_error("Unknown list kind: " + regim.toStdString());
 }
 
+QString MasterList::itemsByItemSelect(bool server)
+{
+    const ModuleSQL::StockByItem stock = ModuleSQL::stockByItem(server);
+    return QStringLiteral("select ") + stock.columns + QStringLiteral(",") + onOrderOfItem(QStringLiteral("Product.ProductKey"))
+        + QStringLiteral(" AS OnOrde from ") + stock.from;
+}
+
 QString MasterList::sortText(const QStringList &fieldNames) const
 {
     // The reference lists other than the accounts keep their table order.
@@ -233,6 +251,10 @@ QString MasterList::bigListQuestion(qsizetype rows) const
 void MasterList::load(const QStringList &previousFields)
 {
     const bool server = serverEngine();
+    // The window lays out the columns after the load: their screen template
+    // is read first, so that no statement follows the list's opening (one
+    // would read every row before the first screenful shows).
+    m_loadedScreen = screenTemplate();
     // An empty location list gets the company itself as location 1.
     if (regim == QLatin1String("Warehouse")) {
         ado::Recordset count;
@@ -263,13 +285,17 @@ void MasterList::load(const QStringList &previousFields)
     // kind names its key CustomerKey); the key alone without a saved sort.
     const QString sort = sortText(names);
     const QString key = QStringLiteral("CustomerKey");
+    auto r = ado::Recordset::create();
+    if (isItem() && filter.isEmpty() && firstRows > 0 && loadItemsByItem(server, sort, names, *r)) {
+        rs = r;
+        return;
+    }
     if (sort.isEmpty())
         sql += QStringLiteral(" Order by ") + key;
     else if (sort.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
         sql += QStringLiteral(" Order by ") + sort;
     else
         sql += QStringLiteral(" Order by ") + sort + QStringLiteral(",") + key;
-    auto r = ado::Recordset::create();
     // The grid shows the first rows as soon as they are read; the rest
     // follow while the list is on screen.
     r->setInitialFetchSize(firstRows);
@@ -277,6 +303,46 @@ void MasterList::load(const QStringList &previousFields)
     // the loaded rows without a reload.
     r->Open(sql, Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic, params);
     rs = r;
+}
+
+bool MasterList::loadItemsByItem(bool server, const QString &sort, const QStringList &names, ado::Recordset &r) const
+{
+    const QString field = sort.section(QLatin1Char(' '), 0, 0);
+    const bool desc = sort.section(QLatin1Char(' '), 1, 1).compare(QLatin1String("Desc"), Qt::CaseInsensitive) == 0;
+    const bool byKey = field.isEmpty() || field.compare(QLatin1String("CustomerKey"), Qt::CaseInsensitive) == 0;
+    // On a server only the key order is read in pages.
+    if (!byKey && (server || !isIndexedItemColumn(field)))
+        return false;
+    const QString select = itemsByItemSelect(server);
+    if (server) {
+        // The first page small, so that it shows at once; then pages after
+        // the last key read.
+        const QString dir = desc ? QStringLiteral(" Desc") : QString();
+        ado::KeyPages pages;
+        pages.first = select + QStringLiteral(" Order by Product.ProductKey") + dir + QStringLiteral(" Limit ?");
+        pages.next = select + (desc ? QStringLiteral(" Where Product.ProductKey < ?") : QStringLiteral(" Where Product.ProductKey > ?"))
+            + QStringLiteral(" Order by Product.ProductKey") + dir + QStringLiteral(" Limit ?");
+        pages.keyColumn = 0;
+        pages.firstRows = firstServerPage;
+        pages.pageRows = serverPage;
+        r.OpenPages(pages, select + QStringLiteral(" Order by Product.ProductKey") + dir, Module1::mConn, ado::adOpenStatic,
+                    ado::adLockBatchOptimistic);
+        return true;
+    }
+    // The list's own order by column position: the select's column names are
+    // those of the list, but a bare name may stand for columns of two of its
+    // tables. The item key comes first.
+    const int keyPosition = 1;
+    QString order = QString::number(keyPosition) + (byKey && desc ? QStringLiteral(" Desc") : QString());
+    if (!byKey) {
+        const qsizetype at = names.indexOf(field);
+        if (at < 0)
+            return false;
+        order = QString::number(at + 1) + (desc ? QStringLiteral(" Desc,") : QStringLiteral(",")) + order;
+    }
+    r.setInitialFetchSize(firstRows);
+    r.Open(select + QStringLiteral(" Order by ") + order, Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic);
+    return true;
 }
 
 QStringList MasterList::fields() const
@@ -449,7 +515,9 @@ std::optional<QString> MasterList::screenTemplate() const
 
 QList<MasterColumn> MasterList::columns() const
 {
-    return columns(fields(), screenTemplate());
+    // The screen template read by the load, before it opened the list: a
+    // statement run now would read every row of a list still reading.
+    return columns(fields(), m_loadedScreen ? *m_loadedScreen : screenTemplate());
 }
 
 QList<MasterColumn> MasterList::columns(const QStringList &fieldNames, const std::optional<QString> &screen) const

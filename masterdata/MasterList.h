@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // The rules of the master record list without its window: the fourteen list
 // kinds with their queries, the column rules, the screen template, the saved
@@ -58,6 +59,10 @@ public:
     // The kind's query text without filter and sort, in the dialect of the engine.
     // whole: every row is read (the item list then reads its whole-list select).
     QString queryText(bool server, bool whole = false) const;
+    // The item list read item by item from the items (rows and columns of
+    // queryText("Product")), without filter and order: its first rows come
+    // before the other items are summed.
+    static QString itemsByItemSelect(bool server);
     // The saved sort ("Field" or "Field Desc"); empty when the kind ignores it
     // or the stored field is not one of fields.
     QString sortText(const QStringList &fields) const;
@@ -77,10 +82,26 @@ public:
     void load(const QStringList &fields);
     ado::RecordsetPtr rs;
     // Rows the load reads before it returns; the rest are read while the
-    // grid shows them (0: every row at once). A thousand rows give the
-    // columns of expressions the types a whole read gives them.
+    // grid shows them (0: every row at once, the item list through its
+    // grouped whole-list select). A thousand rows give the columns of
+    // expressions the types a whole read gives them.
     qsizetype firstRows = 1000;
+    // The whole item list on a server comes in pages in key order: a small
+    // first page, then bigger ones (the server's column types need no rows).
+    qsizetype firstServerPage = 200;
+    qsizetype serverPage = 2000;
     QStringList fields() const;
+
+private:
+    // The screen template as the last load read it.
+    std::optional<std::optional<QString>> m_loadedScreen;
+    // The unfiltered item list read item by item: on a database file streamed
+    // in the list's order, on a server in key pages. False when the order
+    // would sum every item first (or, on a server, is not the key's): the
+    // load then reads the whole-list select.
+    bool loadItemsByItem(bool server, const QString &sort, const QStringList &names, ado::Recordset &r) const;
+
+public:
 
     // The column rules, in order, a later rule overriding an earlier one.
     ColumnRule columnRule(const QString &field) const;
@@ -90,6 +111,8 @@ public:
     // The same for a given screen template text (absent: no template row).
     QList<MasterColumn> columns(const QStringList &fieldNames, const std::optional<QString> &screenTemplate) const;
     std::optional<QString> screenTemplate() const;
+    // Reads the screen template again (after the user changed it) for columns().
+    void rereadScreenTemplate() { m_loadedScreen = screenTemplate(); }
     // A field the user may not see where the screen template shows it.
     static bool hiddenByRights(const QString &field);
 

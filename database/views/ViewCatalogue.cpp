@@ -272,6 +272,13 @@ const QHash<QString, QString> &viewColumnSpellings()
     return spellings;
 }
 
+StockByItem stockByItem(bool server)
+{
+    if (server)
+        return {QStringLiteral(STOCK_POSTGRES_BY_ITEM_COLUMNS), QStringLiteral(STOCK_POSTGRES_BY_ITEM_FROM)};
+    return {QStringLiteral(STOCK_SQLITE_BY_ITEM_COLUMNS), QStringLiteral(STOCK_BY_ITEM_FROM)};
+}
+
 QString wholeStockSource(bool server)
 {
     if (server)

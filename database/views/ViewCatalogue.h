@@ -51,6 +51,18 @@ QString viewText(const QString &name, ado::Engine engine);
 // sums the lines of the items asked for only.
 QString wholeStockSource(bool server);
 
+// The Stock view's rows and columns read item by item from Product:
+// "select " + columns + " from " + from, with the item key Product.ProductKey
+// (CustomerKey in the rows). Read in the order of the key (or of an index of
+// Product), the first rows come before any other item is summed; a condition
+// on Product.ProductKey reads the items after a key (pages on a server).
+struct StockByItem
+{
+    QString columns;
+    QString from;
+};
+StockByItem stockByItem(bool server);
+
 // Dependency level: 0 reads tables only, otherwise one more than the highest
 // level of the views it reads.
 int dependencyLevel(const QString &name);

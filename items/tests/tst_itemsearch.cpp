@@ -239,6 +239,7 @@ private slots:
     void wholeStockAsView();
     void stockSumPlans_data();
     void stockSumPlans();
+    void stockByItemPlans();
 
     void openingListsSmallTables();
     void reopeningRestoresFiltersPerKind();
@@ -506,23 +507,54 @@ void TestItemSearch::wholeStockAsView()
     QFETCH(quint32, seed);
     ViewsFixture db(engine, stockTables);
     randomStock(db, seed, 300);
-    const ado::QueryResult view = db.db.connection()->query("SELECT * FROM Stock ORDER BY CustomerKey");
-    const ado::QueryResult whole =
-        db.db.connection()->query("SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(db.isServer()) + " ORDER BY Stock.CustomerKey");
-    QStringList columns;
-    for (const auto &c : view.columns)
-        columns << c.name;
-    QStringList wholeColumns;
-    for (const auto &c : whole.columns)
-        wholeColumns << c.name;
-    QCOMPARE(wholeColumns, columns);
-    const QStringList expected = rowTexts(view, columns);
-    const QStringList got = rowTexts(whole, columns);
-    QCOMPARE(got.size(), qsizetype(300));
-    for (qsizetype i = 0; i < got.size(); ++i)
-        QCOMPARE(got.at(i), expected.at(i));
-    QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
-             QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+    const ModuleSQL::StockByItem byItem = ModuleSQL::stockByItem(db.isServer());
+    const QString byItemSelect = "SELECT " + byItem.columns + " FROM " + byItem.from;
+    // Every item in the picker without a location, in name order: the rows
+    // of the view in name and key order.
+    const ItemSearch::Query picker = ItemSearch::buildQuery(ItemSearch::Filters{}, 0, 0, Module1::DbKind);
+    const struct
+    {
+        QString form;
+        QString viewOrder;
+        QString sql;
+    } forms[] = {
+        {"whole", "CustomerKey", "SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(db.isServer()) + " ORDER BY Stock.CustomerKey"},
+        {"by item", "CustomerKey", byItemSelect + " ORDER BY Product.ProductKey"},
+        {"picker", "FullName, CustomerKey", picker.rows},
+    };
+    for (const auto &form : forms) {
+        const ado::QueryResult view = db.db.connection()->query("SELECT * FROM Stock ORDER BY " + form.viewOrder);
+        const ado::QueryResult read = db.db.connection()->query(form.sql);
+        QStringList columns;
+        for (const auto &c : view.columns)
+            columns << c.name;
+        QStringList readColumns;
+        for (const auto &c : read.columns)
+            readColumns << c.name;
+        QCOMPARE(readColumns, columns);
+        for (size_t c = 0; c < view.columns.size(); ++c)
+            QVERIFY2(read.columns[c].type == view.columns[c].type, qPrintable(form.form + ": " + columns.at(int(c))));
+        const QStringList expected = rowTexts(view, columns);
+        const QStringList got = rowTexts(read, columns);
+        QCOMPARE(got.size(), qsizetype(300));
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+        QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
+                 QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+        if (form.form != QLatin1String("picker"))
+            continue;
+        // The picker's reader (on a server a small first page, then pages
+        // after the last name and key) gives the same rows.
+        ItemSearch::RowReader reader(picker, QStringLiteral("Invoice"), 0, 0, 2, 7);
+        QStringList keys;
+        while (!reader.atEnd())
+            for (const ItemSearch::Row &row : reader.next(5))
+                keys << QString::number(row.productKey);
+        QStringList expectedKeys;
+        for (const QString &line : expected)
+            expectedKeys << QString::number(qRound(line.section(u'|', 0, 0).toDouble()));
+        QCOMPARE(keys, expectedKeys);
+    }
 }
 
 // The grouped stock sums of a database file walk the line tables' item
@@ -538,6 +570,33 @@ void TestItemSearch::stockSumPlans_data()
     QTest::newRow("issued sums") << "SELECT * FROM SalePr" << true;
     QTest::newRow("whole stock") << "SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(false) << false;
     QTest::newRow("one item") << "SELECT * FROM Stock WHERE CustomerKey=7" << false;
+}
+
+// The items read one by one from the items: in key order and in name order
+// no sort of every item and no line table scanned (each item's lines are
+// sought); the first rows need no other item summed.
+void TestItemSearch::stockByItemPlans()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == "postgres")
+        QSKIP("the query plan is the database file's");
+    ViewsFixture db(engine, stockTables);
+    randomStock(db, 14, 200);
+    db.exec("ANALYZE");
+    const ModuleSQL::StockByItem byItem = ModuleSQL::stockByItem(false);
+    const QString select = "SELECT " + byItem.columns + " FROM " + byItem.from;
+    const ItemSearch::Query picker = ItemSearch::buildQuery(ItemSearch::Filters{}, 0, 0, Module1::DbKind);
+    for (const QString &sql : {select + " ORDER BY 1", select + " ORDER BY 1 DESC", select + " ORDER BY 2, 1", picker.rows}) {
+        const ado::QueryResult plan = db.db.connection()->query("EXPLAIN QUERY PLAN " + sql);
+        QStringList steps;
+        for (qsizetype i = 0; i < plan.rows; ++i)
+            steps << plan.value(i, int(plan.columns.size()) - 1).toString();
+        const QString text = steps.join('\n');
+        QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("^SCAN Product\\b", QRegularExpression::MultilineOption)), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression("SCAN (ReceiverDetail|InvoiceDetail|Invoice|OrderDetail|POrderDetail)\\b")),
+                 qPrintable(text));
+    }
 }
 
 void TestItemSearch::stockSumPlans()

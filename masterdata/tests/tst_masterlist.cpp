@@ -309,6 +309,11 @@ void TestMasterList::streamedAsWhole_data()
     QTest::newRow("customers") << QStringLiteral("Customer") << QStringLiteral("FullName");
     QTest::newRow("vendors") << QStringLiteral("Vendor") << QStringLiteral("CompanyName");
     QTest::newRow("items") << QStringLiteral("Product") << QStringLiteral("On_Hand");
+    // The item list in key order (a first click on the key reverses it) and
+    // in name order is read item by item (on a server in key pages); the
+    // list read whole reads the grouped whole-list select.
+    QTest::newRow("items by key") << QStringLiteral("Product") << QStringLiteral("CustomerKey");
+    QTest::newRow("items by name") << QStringLiteral("Product") << QStringLiteral("FullName");
 }
 
 // A list read a piece at a time shows the same first screenful, count, order
@@ -328,11 +333,17 @@ void TestMasterList::streamedAsWhole()
                              "SELECT n, 'C-' || n, 'Cust ' || ((n * 7919) % 1811), 'Co ' || (n % 97) FROM %1").arg(series));
     fx.script(QStringLiteral("INSERT INTO Vendor (VendorKey, FullName, CompanyName) "
                              "SELECT n, 'Vend ' || ((n * 104729) % 1811), 'Vendor Co ' || (n % 89) FROM %1").arg(series));
+    // Every fifth item shares its name with another (the key orders them).
     fx.script(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice) "
-                             "SELECT n, 'P' || n, 'P' || n, 'Item ' || ((n * 7919) % 1811), 'Thing', 2, n % 50 FROM %1").arg(series));
+                             "SELECT n, 'P' || n, 'P' || n, 'Item ' || ((n * 7919) % (CASE WHEN n % 5 = 0 THEN 601 ELSE 1811 END)), "
+                             "'Thing', 2, n % 50 FROM %1").arg(series));
     fx.script(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status) VALUES (1, 'R1', '2024-01-02 00:00:00', 0)"));
     fx.script(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Costs, Status, Transfer) "
                              "SELECT n, 'R1', n, n % 13, 2, 0, 0 FROM %1").arg(series));
+    fx.script(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, UnitPrice, InvKey, Status) "
+                             "SELECT 100 + n, 'INV-9', (n * 31) % 1800 + 10, 'P', n % 4, 3.25, 9, 0 FROM %1").arg(series));
+    fx.script(QStringLiteral("INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, Status) "
+                             "SELECT n, 'PO1', (n * 17) % 1800 + 10, n % 7, 0 FROM %1 WHERE n % 3 = 0").arg(series));
     const auto rowsOf = [](const ado::RecordsetPtr &rs, qsizetype count) {
         QStringList out;
         for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
@@ -354,15 +365,29 @@ void TestMasterList::streamedAsWhole()
     MasterList whole = open(0);
     MasterList streamed = open(1000);
     QVERIFY(!whole.rs->isFetching());
-    QCOMPARE(streamed.rs->isFetching(), !fx.isServer());
+    // A server gives a statement's whole result; the item list comes in pages.
+    const bool readsOn = !fx.isServer() || regim == QLatin1String("Product");
+    QCOMPARE(streamed.rs->isFetching(), readsOn);
     // The first screenful, before the rest is read.
     QCOMPARE(rowsOf(streamed.rs, 40), rowsOf(whole.rs, 40));
     RecordsetModel model;
     model.setRecordset(streamed.rs);
     QCOMPARE(model.rowCount(), int(streamed.rs->fetchedCount()));
-    QCOMPARE(model.canFetchMore({}), !fx.isServer());
+    QCOMPARE(model.canFetchMore({}), readsOn);
     for (int c = 0; c < model.columnCount(); ++c)
         QCOMPARE(model.value(39, model.fieldName(c)), whole.rs->valueAt(39, c));
+    // The window shows the first rows and reads the rest afterwards: nothing
+    // it runs after opening the list reads every row first.
+    {
+        CustomerList1 w;
+        w.regim = regim;
+        QVERIFY(w.Form_Load());
+        QCOMPARE(w.list.rs->isFetching(), readsOn);
+        QCOMPARE(w.model()->canFetchMore({}), readsOn);
+        if (readsOn)
+            QVERIFY(w.model()->rowCount() < int(whole.rs->RecordCount()));
+        QTRY_COMPARE(w.model()->rowCount(), int(whole.rs->RecordCount()));
+    }
     // The count.
     QTRY_COMPARE(model.rowCount(), int(whole.rs->RecordCount()));
     QVERIFY(model.rowCount() > 1800);
@@ -382,6 +407,12 @@ void TestMasterList::streamedAsWhole()
     whole.headClick(column, sortField);
     MasterList sortedWhole = open(0);
     MasterList sortedStreamed = open(1000);
+    if (sortField == QLatin1String("CustomerKey")) {
+        QVERIFY(sortedWhole.rs->valueAt(0, 0).toInt() > sortedWhole.rs->valueAt(1, 0).toInt());
+        QVERIFY(sortedStreamed.rs->isFetching());
+    }
+    if (sortField == QLatin1String("FullName"))
+        QCOMPARE(sortedStreamed.rs->isFetching(), !fx.isServer());
     QCOMPARE(rowsOf(sortedStreamed.rs, 40), rowsOf(sortedWhole.rs, 40));
     QCOMPARE(sortedStreamed.rs->RecordCount(), sortedWhole.rs->RecordCount());
     QCOMPARE(rowsOf(sortedStreamed.rs, 5000), rowsOf(sortedWhole.rs, 5000));
@@ -469,13 +500,16 @@ void TestMasterList::onOrderPerItem()
             + QStringLiteral(" LEFT JOIN OnOrder ON Stock.CustomerKey = OnOrder.ProductKey Order by CustomerKey");
         const QString perItem = l.queryText(fx.isServer(), whole) + QStringLiteral(" Order by CustomerKey");
         const QStringList expected = exactRows(fx, joined);
-        const QStringList got = exactRows(fx, perItem);
-        QVERIFY(expected.size() > 200);
-        QCOMPARE(got.size(), expected.size());
-        for (qsizetype i = 0; i < got.size(); ++i)
-            QCOMPARE(got.at(i), expected.at(i));
-        QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
-                 QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+        // The list read item by item from the items gives the same rows too.
+        for (const QString &sql : {perItem, MasterList::itemsByItemSelect(fx.isServer()) + QStringLiteral(" Order by 1")}) {
+            const QStringList got = exactRows(fx, sql);
+            QVERIFY(expected.size() > 200);
+            QCOMPARE(got.size(), expected.size());
+            for (qsizetype i = 0; i < got.size(); ++i)
+                QCOMPARE(got.at(i), expected.at(i));
+            QCOMPARE(QCryptographicHash::hash(got.join(u'\n').toUtf8(), QCryptographicHash::Sha1),
+                     QCryptographicHash::hash(expected.join(u'\n').toUtf8(), QCryptographicHash::Sha1));
+        }
     }
     // The fixture reaches every case: items with quantity on order, items
     // whose lines are all received, and items on no live line.

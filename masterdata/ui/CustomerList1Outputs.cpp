@@ -159,6 +159,7 @@ void CustomerList1::cmdTemplate_Click()
         saveWidths();
         options();
         // The screen template again, then the user's widths.
+        list.rereadScreenTemplate();
         DataGrid1->setUpdatesEnabled(false);
         applyColumns();
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));

@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -1077,20 +1078,75 @@ std::shared_ptr<RowStream> Connection::queryStream(const QString &sql, const QVa
     return stream;
 }
 
+std::shared_ptr<RowStream> Connection::queryPages(const KeyPages &pages, QueryResult &out)
+{
+    QVariantList params = pages.params;
+    params << QVariant(qlonglong(pages.firstRows));
+    out = query(pages.first, params);
+    if (out.rows < pages.firstRows || pages.keyColumn < 0 || pages.keyColumn >= int(out.columns.size()))
+        return {};
+    auto stream = std::make_shared<RowStream>();
+    stream->m_conn = this;
+    stream->m_paging = true;
+    stream->m_pages = pages;
+    stream->m_lastKey = out.value(out.rows - 1, pages.keyColumn);
+    m_openStream = stream;
+    return stream;
+}
+
 void Connection::finishReading()
 {
     const std::shared_ptr<RowStream> stream = m_openStream.lock();
     m_openStream.reset();
-    if (stream && !stream->atEnd() && stream->m_finisher)
+    if (stream && !stream->atEnd() && stream->m_finisher) {
         stream->m_finisher();
-    else if (stream)
+    } else if (stream) {
         stream->m_stmt.reset();
+        stream->m_paging = false;
+    }
 }
 
 RowStream::~RowStream() = default;
 
+void RowStream::readPages(CellStore &cells, qsizetype max)
+{
+    // A page's own statement must not take this stream for an open read of
+    // the connection and read the rest first.
+    if (m_conn->m_openStream.lock().get() == this)
+        m_conn->m_openStream.reset();
+    qsizetype got = 0;
+    while (m_paging && (max < 0 || got < max)) {
+        QVariantList params = m_pages.params;
+        params << m_lastKey << QVariant(qlonglong(m_pages.pageRows));
+        QueryResult page;
+        try {
+            page = m_conn->query(m_pages.next, params);
+        } catch (...) {
+            m_paging = false;
+            throw;
+        }
+        const int width = std::min(cells.columnCount(), int(page.columns.size()));
+        for (qsizetype r = 0; r < page.rows; ++r) {
+            const qsizetype row = cells.appendRow();
+            for (int c = 0; c < width; ++c)
+                cells.set(row, c, page.value(r, c));
+        }
+        got += page.rows;
+        if (page.rows < m_pages.pageRows)
+            m_paging = false;
+        else
+            m_lastKey = page.value(page.rows - 1, m_pages.keyColumn);
+    }
+    if (m_paging)
+        m_conn->m_openStream = weak_from_this();
+}
+
 void RowStream::read(CellStore &cells, qsizetype max)
 {
+    if (m_paging) {
+        readPages(cells, max);
+        return;
+    }
     if (!m_stmt)
         return;
     const int rc = ValueCodec::readSqliteRows(m_stmt.get(), cells, m_isDate, max);

@@ -44,15 +44,31 @@ struct QueryResult
     QVariant value(qsizetype row, int col) const { return cells.get(row, col); }
 };
 
-// The rows of a query on a database file that are not read yet
-// (Connection::queryStream): the statement stays open and the rows are read a
-// piece at a time. Before its connection runs any other statement, it calls
+// A query read a page at a time in the order of a unique key
+// (Connection::queryPages): `first` reads the first page and ends in a limit
+// ("... Order by Key Limit ?"); `next` reads the page after a key
+// ("... Where Key > ? Order by Key Limit ?"). Each takes `params`, then
+// (`next` only) the key of the last row read, then the page's size.
+struct KeyPages
+{
+    QString first;
+    QString next;
+    QVariantList params;
+    int keyColumn = 0; // the key's column in the rows
+    qsizetype firstRows = 200;
+    qsizetype pageRows = 2000;
+};
+
+// The rows of a query that are not read yet (Connection::queryStream,
+// Connection::queryPages): on a database file the statement stays open and
+// the rows are read a piece at a time; key pages read the next page when
+// asked for more. Before its connection runs any other statement, it calls
 // the finisher its reader has set, which reads the rest.
-class RowStream
+class RowStream : public std::enable_shared_from_this<RowStream>
 {
 public:
     ~RowStream();
-    bool atEnd() const { return !m_stmt; }
+    bool atEnd() const { return !m_stmt && !m_paging; }
     // Appends up to `max` rows (all when max < 0) to the cells; throws Error
     // when the engine fails, and is then at its end.
     void read(CellStore &cells, qsizetype max);
@@ -60,8 +76,13 @@ public:
 
 private:
     friend class Connection;
+    void readPages(CellStore &cells, qsizetype max);
+
     Connection *m_conn = nullptr;
     SqliteStatement m_stmt;
+    bool m_paging = false;
+    KeyPages m_pages;
+    QVariant m_lastKey;
     std::vector<bool> m_isDate;
     std::function<void()> m_finisher;
 };
@@ -121,6 +142,10 @@ public:
     // row has been read, and always on a server, which gives the whole result).
     std::shared_ptr<RowStream> queryStream(const QString &sql, const QVariantList &params, qsizetype firstRows,
                                            QueryResult &out);
+    // Runs the first page of a query read in key pages (both engines) and
+    // reads its columns and rows; the pages after it stay in the returned
+    // stream (null when the first page held every row).
+    std::shared_ptr<RowStream> queryPages(const KeyPages &pages, QueryResult &out);
     // Reads the rest of an open stream into its reader.
     void finishReading();
     // Runs a script of several statements (the program's own table scripts).

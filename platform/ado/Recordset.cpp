@@ -315,19 +315,40 @@ void Recordset::Open(const QString &source, const ConnectionPtr &connection, int
     m_cursorType = cursorType;
     m_lock = lockType;
     applyOpen(std::move(result));
-    if (stream) {
-        m_data->stream = stream;
-        // Another statement of the connection reads the rest first.
-        stream->setFinisher([data = std::weak_ptr<RecordsetData>(m_data)] {
-            if (const auto d = data.lock()) {
-                try {
-                    d->fetch(-1);
-                } catch (const Error &e) {
-                    d->streamError = e;
-                }
+    if (stream)
+        attachStream(stream);
+}
+
+void Recordset::OpenPages(const KeyPages &pages, const QString &whole, const ConnectionPtr &connection, int cursorType,
+                          int lockType)
+{
+    if (!connection || connection->State() != adStateOpen)
+        throw closedObjectError(QStringLiteral("ADODB.Recordset"));
+    QueryResult result;
+    const std::shared_ptr<RowStream> stream = connection->queryPages(pages, result);
+    m_conn = connection;
+    m_source = whole;
+    m_params = pages.params;
+    m_cursorType = cursorType;
+    m_lock = lockType;
+    applyOpen(std::move(result));
+    if (stream)
+        attachStream(stream);
+}
+
+void Recordset::attachStream(const std::shared_ptr<RowStream> &stream)
+{
+    m_data->stream = stream;
+    // Another statement of the connection reads the rest first.
+    stream->setFinisher([data = std::weak_ptr<RecordsetData>(m_data)] {
+        if (const auto d = data.lock()) {
+            try {
+                d->fetch(-1);
+            } catch (const Error &e) {
+                d->streamError = e;
             }
-        });
-    }
+        }
+    });
 }
 
 bool Recordset::isFetching() const

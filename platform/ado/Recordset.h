@@ -98,6 +98,12 @@ public:
     // row (RecordCount, moving past the rows read, Sort, Filter, Find, edits)
     // reads the rest first, and so does any other statement of the connection.
     void setInitialFetchSize(qsizetype rows) { m_initialFetch = rows; }
+    // Opens the rows of a query read in key pages (both engines): the first
+    // page at once, the next ones as fetchMore asks for them; as with an
+    // initial fetch size, whatever needs every row reads the pages left
+    // first. `whole` is the same rows in one statement (Requery reads it).
+    void OpenPages(const KeyPages &pages, const QString &whole, const ConnectionPtr &connection, int cursorType,
+                   int lockType);
     bool isFetching() const;
     void fetchMore(qsizetype rows);
     // Rows of this cursor's order read so far, and a value of one of them by
@@ -173,6 +179,7 @@ private:
     void sync() const;
     void syncRows() const;
     void throwStreamError() const;
+    void attachStream(const std::shared_ptr<RowStream> &stream);
     void rebuildView() const;
     bool visible(int row) const;
     int currentRow() const;

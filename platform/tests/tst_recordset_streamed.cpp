@@ -58,6 +58,10 @@ private slots:
     void operationsReadTheRest();
     void otherStatementsReadTheRest();
     void errorWhileReading();
+    void keyPagesAsWhole_data();
+    void keyPagesAsWhole();
+    void keyPagesReadBeforeOtherStatements();
+    void keyPageError();
 };
 
 void tst_RecordsetStreamed::sameAsWhole()
@@ -204,6 +208,141 @@ void tst_RecordsetStreamed::errorWhileReading()
             QCOMPARE(c->scalar(QStringLiteral("SELECT 7")).toInt(), 7);
         QVERIFY_THROWS_EXCEPTION(Error, rs->RecordCount());
         QVERIFY(!rs->isFetching());
+    }
+}
+
+namespace {
+
+// The rows of kQuery (or in descending key order) in pages after the last key.
+KeyPages pagesOf(qsizetype first, qsizetype page, bool desc = false, const QString &columns = {})
+{
+    const QString select = QStringLiteral("SELECT ")
+        + (columns.isEmpty() ? QStringLiteral("K, Name, Qty, D, N, Qty * 2 AS Twice, N + 1 AS Later") : columns)
+        + QStringLiteral(" FROM T");
+    const QString order = desc ? QStringLiteral(" ORDER BY K DESC LIMIT ?") : QStringLiteral(" ORDER BY K LIMIT ?");
+    KeyPages p;
+    p.first = select + order;
+    p.next = select + (desc ? QStringLiteral(" WHERE K < ?") : QStringLiteral(" WHERE K > ?")) + order;
+    p.firstRows = first;
+    p.pageRows = page;
+    return p;
+}
+
+}
+
+void tst_RecordsetStreamed::keyPagesAsWhole_data()
+{
+    QTest::addColumn<qsizetype>("first");
+    QTest::addColumn<qsizetype>("page");
+    QTest::addColumn<bool>("desc");
+    QTest::newRow("small pages") << qsizetype(7) << qsizetype(100) << false;
+    QTest::newRow("pages ending on the last row") << qsizetype(600) << qsizetype(1000) << false;
+    QTest::newRow("descending") << qsizetype(200) << qsizetype(2000) << true;
+    QTest::newRow("first page holds every row") << qsizetype(5000) << qsizetype(10) << false;
+}
+
+// Rows read in key pages are the rows of one statement, in its order, with
+// its column names and types; the first page is there before the others.
+void tst_RecordsetStreamed::keyPagesAsWhole()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(qsizetype, first);
+    QFETCH(qsizetype, page);
+    QFETCH(bool, desc);
+    TestDatabase db(engine);
+    fill(db);
+    auto whole = Recordset::create();
+    whole->Open(desc ? QString(kQuery).replace(QStringLiteral("ORDER BY K"), QStringLiteral("ORDER BY K DESC")) : kQuery,
+                db.connection(), adOpenStatic, adLockReadOnly);
+    const QStringList all = dump(whole);
+    auto paged = Recordset::create();
+    paged->OpenPages(pagesOf(first, page, desc), whole->Source(), db.connection(), adOpenStatic, adLockReadOnly);
+    QCOMPARE(paged->fetchedCount(), std::min(first, qsizetype(kRows)));
+    QCOMPARE(paged->isFetching(), first < kRows);
+    QCOMPARE(dump(paged), all.mid(0, paged->fetchedCount()));
+    for (int c = 0; c < whole->fieldCount(); ++c) {
+        QCOMPARE(paged->fieldName(c), whole->fieldName(c));
+        if (db.isServer() || first >= 1000) // a file types expression columns from its first rows
+            QCOMPARE(paged->fieldType(c), whole->fieldType(c));
+    }
+    while (paged->isFetching()) {
+        const qsizetype before = paged->fetchedCount();
+        paged->fetchMore(1);
+        // A page is read whole; the last one may be empty.
+        QVERIFY(paged->fetchedCount() > before || !paged->isFetching());
+    }
+    QCOMPARE(dump(paged), all);
+    QCOMPARE(paged->RecordCount(), qsizetype(kRows));
+    // Requery reads the rows whole.
+    paged->Requery();
+    QCOMPARE(dump(paged), all);
+    // What needs every row reads the pages left first.
+    auto counted = Recordset::create();
+    counted->OpenPages(pagesOf(first, page, desc), whole->Source(), db.connection(), adOpenStatic, adLockReadOnly);
+    QCOMPARE(counted->RecordCount(), qsizetype(kRows));
+    QVERIFY(!counted->isFetching());
+}
+
+// Another statement of the connection, a write included, reads the pages
+// left first: they are the rows as they were when the read began.
+void tst_RecordsetStreamed::keyPagesReadBeforeOtherStatements()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    fill(db);
+    ConnectionPtr c = db.connection();
+    auto a = Recordset::create();
+    a->OpenPages(pagesOf(50, 500), kQuery, c, adOpenStatic, adLockReadOnly);
+    QVERIFY(a->isFetching());
+    auto b = Recordset::create();
+    b->OpenPages(pagesOf(50, 500, false, QStringLiteral("K")), QStringLiteral("SELECT K FROM T ORDER BY K"), c, adOpenStatic,
+                 adLockReadOnly);
+    QVERIFY(!a->isFetching());
+    QCOMPARE(a->fetchedCount(), qsizetype(kRows));
+    QVERIFY(b->isFetching());
+    // Reading a page of b does not end b's read.
+    b->fetchMore(10);
+    QVERIFY(b->isFetching());
+    QCOMPARE(b->fetchedCount(), qsizetype(550));
+    c->Execute(QStringLiteral("DELETE FROM T WHERE K > ?"), {kRows - 10});
+    QVERIFY(!b->isFetching());
+    QCOMPARE(b->RecordCount(), qsizetype(kRows));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kRows - 10);
+    // A read still open when the connection closes is read to its end.
+    auto d = Recordset::create();
+    d->OpenPages(pagesOf(10, 100), kQuery, c, adOpenStatic, adLockReadOnly);
+    QVERIFY(d->isFetching());
+    c->Close();
+    QCOMPARE(d->RecordCount(), qsizetype(kRows - 10));
+}
+
+// A page that fails is reported, not dropped: by the read that asked for it,
+// or by the next read of the recordset when another statement read it.
+void tst_RecordsetStreamed::keyPageError()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestDatabase db(engine);
+    fill(db);
+    ConnectionPtr c = db.connection();
+    // The pages after the first fail: the server on a division by zero, the
+    // file on abs() of the smallest integer.
+    KeyPages pages = pagesOf(1000, 1000, false, QStringLiteral("K, K AS A"));
+    pages.next = db.isServer() ? QStringLiteral("SELECT K, 1 / (K - K) AS A FROM T WHERE K > ? ORDER BY K LIMIT ?")
+                               : QStringLiteral("SELECT K, abs(-9223372036854775807 - 1 + 0 * K) AS A FROM T WHERE K > ? ORDER BY K LIMIT ?");
+    for (const bool byOther : {false, true}) {
+        auto rs = Recordset::create();
+        rs->OpenPages(pages, QStringLiteral("SELECT K, K AS A FROM T"), c, adOpenStatic, adLockReadOnly);
+        QVERIFY(rs->isFetching());
+        QCOMPARE(rs->fetchedCount(), qsizetype(1000));
+        if (byOther) {
+            QCOMPARE(c->scalar(QStringLiteral("SELECT 7")).toInt(), 7);
+            QVERIFY_THROWS_EXCEPTION(Error, rs->RecordCount());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Error, rs->fetchMore(1000));
+            QCOMPARE(rs->fetchedCount(), qsizetype(1000));
+        }
+        QVERIFY(!rs->isFetching());
+        QCOMPARE(c->scalar(QStringLiteral("SELECT 8")).toInt(), 8);
     }
 }
 
