@@ -160,7 +160,7 @@ void CustomerList1::cmdTemplate_Click()
         options();
         // The screen template again, then the user's widths.
         DataGrid1->setUpdatesEnabled(false);
-        applyColumns();
+        applyColumns(list.screenTemplate());
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
         DataGrid1->setUpdatesEnabled(true);
     } catch (const std::exception &e) {
