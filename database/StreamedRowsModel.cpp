@@ -46,6 +46,16 @@ void StreamedRowsModel::fetchAll()
     takeFetched(-1);
 }
 
+bool StreamedRowsModel::endRead()
+{
+    if (!m_rs || m_rs->State() == 0)
+        return false;
+    const bool cut = m_rs->endRead();
+    // Rows read but not yet taken into the model are shown with the others.
+    takeFetched(0);
+    return cut;
+}
+
 bool StreamedRowsModel::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && m_rs && m_rs->State() != 0 && (m_rs->isFetching() || m_rs->fetchedCount() > m_rows);

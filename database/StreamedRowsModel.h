@@ -16,6 +16,10 @@ public:
     // Reads every row of the recordset (before a count, a search or a move
     // to the last row, which need all of them).
     void fetchAll();
+    // Ends the recordset's read where it stands (before a reload, whose
+    // statements would otherwise read the rest of this list first). The
+    // rows and columns read so far stay; true when rows were left unread.
+    bool endRead();
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 

@@ -68,6 +68,8 @@ public:
     void restoreLoadCondition() { m_condition = m_loaded; }
     QString sortText() const { return m_sort; }
     ado::RecordsetPtr recordset() const { return m_rs; }
+    // Lets go of the list's rows (a failed load after the old read was ended).
+    void dropRecordset() { m_rs.reset(); }
     QStringList fields() const;
 
     // Navigator (paged lists: page by page; the caller moves row by row otherwise).

@@ -61,6 +61,7 @@ private slots:
     void streamedAsWhole_data();
     void streamedAsWhole();
     void windowShowsFirstRowsFirst();
+    void reloadEndsOldRead();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -768,4 +769,73 @@ void tst_DocumentList::windowShowsFirstRowsFirst()
     w.cmdLast_Click();
     QCOMPARE(w.model()->rowCount(), 1800);
     QCOMPARE(w.DataGrid1->currentIndex().row(), 1799);
+}
+
+// A reload while the list is still reading its rows does not read the rest of
+// the old list first: the old read ends where it stood before the reload's
+// first statement. The new list's count, order and found rows are then those
+// of a list read whole, even when it is reloaded again while reading.
+void tst_DocumentList::reloadEndsOldRead()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kViews);
+    AppContext::current().database.CheckmConn = [] { return true; };
+    fx.script(QString::fromLatin1(kCustomers));
+    manyDocuments(fx);
+    InvoiceList1 w;
+    w.regim = QStringLiteral("Estimate");
+    w.resize(1000, 500);
+    w.list().firstRows = 300;
+    QVERIFY(w.Form_Load());
+    // The window's statement read whole, on a connection of its own (a
+    // statement on the window's connection would read the rest of its list).
+    const ado::ConnectionPtr other = ado::Connection::create();
+    other->Open(fx.connection()->ConnectionString());
+    const auto whole = [&] {
+        auto rs = ado::Recordset::create();
+        rs->Open(w.list().sqlText(), other, ado::adOpenStatic, ado::adLockBatchOptimistic, w.list().params());
+        return rs;
+    };
+
+    // Each reload: the rows of the list before it read when each statement
+    // of the reload ran, and at its end.
+    for (const QString &how : {QStringLiteral("refresh"), QStringLiteral("sort by date"), QStringLiteral("sort by number")}) {
+        const ado::RecordsetPtr old = w.model()->recordset();
+        const qsizetype read = old->fetchedCount();
+        if (!fx.isServer()) {
+            QVERIFY2(old->isFetching(), qPrintable(how));
+            QVERIFY2(read < 1800, qPrintable(how));
+        }
+        QList<qsizetype> readAtStatement;
+        fx.connection()->setStatementLog([&](const QString &) { readAtStatement << old->fetchedCount(); });
+        if (how == QLatin1String("refresh"))
+            w.cmdRefresh_Click();
+        else
+            w.DataGrid1_HeadClick(int(w.list().fields().indexOf(how.endsWith(QLatin1String("date")) ? QStringLiteral("Date")
+                                                                                                      : QStringLiteral("InvNomer"))));
+        fx.connection()->setStatementLog({});
+        QVERIFY2(!readAtStatement.isEmpty(), qPrintable(how));
+        QCOMPARE(readAtStatement.first(), read);
+        QCOMPARE(old->fetchedCount(), read);
+        QVERIFY(!old->isFetching());
+        const ado::RecordsetPtr now = w.model()->recordset();
+        QVERIFY(now != old);
+        // The new list reads a piece at a time on a file.
+        QVERIFY2(now->isFetching() == !fx.isServer(), qPrintable(how));
+        const QStringList first = rowsOf(now, 40);
+        if (how != QLatin1String("sort by number")) {
+            QCOMPARE(first, rowsOf(whole(), 40));
+            continue;
+        }
+        // Find and count right after the reload, on the list still reading: every row.
+        const QString text = QStringLiteral("1003");
+        const QList<int> found = DocumentSearch::matchingRows(*now, DocumentSearch::columnsOf(*now), text, false);
+        w.cmdLast_Click();
+        QCOMPARE(w.model()->rowCount(), 1800);
+        QCOMPARE(w.lblRecord->text(), QStringLiteral("1800 of 1800"));
+        const ado::RecordsetPtr all = whole();
+        QCOMPARE(first, rowsOf(all, 40));
+        QCOMPARE(found, DocumentSearch::matchingRows(*all, DocumentSearch::columnsOf(*all), text, false));
+        QCOMPARE(rowsOf(now, 5000), rowsOf(all, 5000));
+    }
 }

@@ -287,6 +287,9 @@ bool InvoiceList1::Form_Load()
     m_list.setRegim(regim);
     if (!checkConnection(QStringLiteral("Item list New")))
         return false;
+    // A list still reading its rows stops where it stands: the load's first
+    // statement would otherwise read the rest of it before anything else.
+    const bool cut = m_model->endRead();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const DocumentListKinds::Kind &k = m_list.kind();
@@ -359,6 +362,12 @@ bool InvoiceList1::Form_Load()
         placeNavigator();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
+        // The part of the old list read before the load is not shown as the whole list.
+        if (cut && m_model->recordset() == m_list.recordset()) {
+            m_list.dropRecordset();
+            m_model->setRecordset(nullptr);
+            rowLabel();
+        }
         Dialogs::MsgBox(QStringLiteral("InvoiceList1_Load: ") + QString::fromUtf8(e.what()));
         return false;
     }

@@ -138,6 +138,7 @@ private slots:
     void bigListAndPosition();
     void streamedAsWhole_data();
     void streamedAsWhole();
+    void reloadEndsOldRead();
     void onOrderPerItem_data();
     void onOrderPerItem();
     void locationSeed();
@@ -416,6 +417,85 @@ void TestMasterList::streamedAsWhole()
     QCOMPARE(rowsOf(sortedStreamed.rs, 40), rowsOf(sortedWhole.rs, 40));
     QCOMPARE(sortedStreamed.rs->RecordCount(), sortedWhole.rs->RecordCount());
     QCOMPARE(rowsOf(sortedStreamed.rs, 5000), rowsOf(sortedWhole.rs, 5000));
+}
+
+// A reload while the list is still reading its rows does not read the rest of
+// the old list first: the old read ends where it stood before the reload's
+// first statement. The new list's first rows, count and found rows are then
+// those of the list read whole.
+void TestMasterList::reloadEndsOldRead()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, masterViews());
+    const QString series = fx.isServer() ? QStringLiteral("generate_series(1,1800) AS s(n)")
+                                         : QStringLiteral("(WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM q WHERE n<1800) SELECT n FROM q) AS s");
+    fx.script(QStringLiteral("INSERT INTO Vendor (VendorKey, FullName, CompanyName) "
+                             "SELECT n, 'Vend ' || ((n * 104729) % 1811), 'Vendor Co ' || (n % 89) FROM %1").arg(series));
+    const auto rowsOf = [](const ado::RecordsetPtr &rs, qsizetype count) {
+        QStringList out;
+        for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
+            QStringList row;
+            for (int c = 0; c < rs->fieldCount(); ++c)
+                row << rs->valueAt(p, c).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    // The window's statement read whole, on a connection of its own (a
+    // statement on the window's connection would read the rest of its list).
+    const ado::ConnectionPtr other = ado::Connection::create();
+    other->Open(fx.connection()->ConnectionString());
+    const auto whole = [&](const ado::RecordsetPtr &shown) {
+        MasterList l;
+        l.regim = QStringLiteral("Vendor");
+        l.rs = ado::Recordset::create();
+        l.rs->Open(shown->Source(), other, ado::adOpenStatic, ado::adLockBatchOptimistic);
+        return l;
+    };
+    CustomerList1 w;
+    w.regim = QStringLiteral("Vendor");
+    w.list.firstRows = 300;
+    QVERIFY(w.Form_Load());
+    for (const bool sort : {false, true}) {
+        const ado::RecordsetPtr old = w.model()->recordset();
+        const qsizetype read = old->fetchedCount();
+        if (!fx.isServer()) {
+            QVERIFY(old->isFetching());
+            QVERIFY(read < 1800);
+        }
+        // The rows of the old list read when each statement of the reload ran.
+        QList<qsizetype> readAtStatement;
+        fx.connection()->setStatementLog([&](const QString &) { readAtStatement << old->fetchedCount(); });
+        if (sort)
+            w.DataGrid1_HeadClick(int(w.list.fields().indexOf(QStringLiteral("FullName"))));
+        else
+            w.cmdRefresh_Click();
+        fx.connection()->setStatementLog({});
+        QVERIFY(!readAtStatement.isEmpty());
+        QCOMPARE(readAtStatement.first(), read);
+        QCOMPARE(old->fetchedCount(), read);
+        QVERIFY(!old->isFetching());
+        const ado::RecordsetPtr now = w.model()->recordset();
+        QVERIFY(now != old);
+        QCOMPARE(now->isFetching(), !fx.isServer());
+        const QStringList first = rowsOf(now, 40);
+        if (!sort) {
+            QCOMPARE(first, rowsOf(whole(now).rs, 40));
+            continue;
+        }
+        // Find and count right after the reload, on the list still reading: every row.
+        const auto shownAll = [](int) { return true; };
+        const int found = w.list.find(QStringLiteral("Vend 17"), false, 0, shownAll);
+        w.cmdLast_Click();
+        QCOMPARE(w.model()->rowCount(), 1800);
+        QCOMPARE(w.lblRecord->text(), QStringLiteral("1800 of 1800"));
+        const MasterList all = whole(now);
+        QCOMPARE(first, rowsOf(all.rs, 40));
+        QCOMPARE(found, all.find(QStringLiteral("Vend 17"), false, 0, shownAll));
+        QVERIFY(found > 0);
+        QCOMPARE(rowsOf(now, 5000), rowsOf(all.rs, 5000));
+    }
 }
 
 namespace {

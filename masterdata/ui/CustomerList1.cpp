@@ -319,6 +319,9 @@ void CustomerList1::layoutButtons()
 bool CustomerList1::Form_Load()
 {
     m_loaded = false;
+    // A list still reading its rows stops where it stands: the load's first
+    // statement would otherwise read the rest of it before anything else.
+    const bool cut = m_model->endRead();
     try {
         if (!MasterData::masterKind(regim))
             throw std::runtime_error("Unknown list kind: " + regim.toStdString());
@@ -351,11 +354,14 @@ bool CustomerList1::Form_Load()
 
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QStringList previous = m_model->columnCount() > 0 ? list.fields() : QStringList{};
+        // Read before the list: the list shows its first rows while the rest
+        // are read, and any later statement would read the rest at once.
+        const std::optional<QString> screen = list.screenTemplate();
         list.load(previous);
         DataGrid1->setUpdatesEnabled(false);
         m_model->setRecordset(list.rs);
         m_selected.clear();
-        applyColumns();
+        applyColumns(screen);
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
         Module1::FillFreeWidth(DataGrid1, m_fillColumn);
         DataGrid1->setUpdatesEnabled(true);
@@ -383,6 +389,12 @@ bool CustomerList1::Form_Load()
         return true;
     } catch (const std::exception &e) {
         DataGrid1->setUpdatesEnabled(true);
+        // The part of the old list read before the load is not shown as the whole list.
+        if (cut && m_model->recordset() == list.rs) {
+            list.rs.reset();
+            m_model->setRecordset(nullptr);
+            updateCounter();
+        }
         showError(errorText(e));
         return false;
     }
@@ -397,10 +409,10 @@ void CustomerList1::colourFilter()
         txtDepartment->setText(QStringLiteral("All Departments"));
 }
 
-void CustomerList1::applyColumns()
+void CustomerList1::applyColumns(const std::optional<QString> &screenTemplate)
 {
     QList<RecordsetModel::Column> columns;
-    for (const MasterData::MasterColumn &c : list.columns()) {
+    for (const MasterData::MasterColumn &c : list.columns(list.fields(), screenTemplate)) {
         RecordsetModel::Column col;
         col.caption = c.rule.caption.isEmpty() ? c.field : c.rule.caption;
         col.widthTwips = c.rule.widthTwips < 0 ? 1000 : c.rule.widthTwips;

@@ -157,7 +157,8 @@ protected:
 private:
     void layoutButtons();
     void wireLabelCommand();
-    void applyColumns();
+    // The grid's columns of the loaded list, laid out by the list's screen template.
+    void applyColumns(const std::optional<QString> &screenTemplate);
     void updateCounter();
     void colourFilter();
     void saveWidths();

@@ -161,7 +161,7 @@ void CustomerList1::cmdTemplate_Click()
         // The screen template again, then the user's widths.
         list.rereadScreenTemplate();
         DataGrid1->setUpdatesEnabled(false);
-        applyColumns();
+        applyColumns(list.screenTemplate());
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
         DataGrid1->setUpdatesEnabled(true);
     } catch (const std::exception &e) {

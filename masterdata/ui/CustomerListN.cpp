@@ -222,6 +222,9 @@ void CustomerListN::showError(const QString &text)
 bool CustomerListN::Form_Load()
 {
     m_loaded = false;
+    // A list still reading its rows stops where it stands: the load's first
+    // statement would otherwise read the rest of it before anything else.
+    const bool cut = m_model->endRead();
     try {
         setWindowTitle(list.caption(Module1::GetWarehouseName(list.pbLocation)));
         const QString name = list.listName();
@@ -271,6 +274,12 @@ bool CustomerListN::Form_Load()
         m_everLoaded = true;
         return true;
     } catch (const std::exception &e) {
+        // The part of the old list read before the load is not shown as the whole list.
+        if (cut && m_model->recordset() == list.rs) {
+            list.rs.reset();
+            m_model->setRecordset(nullptr);
+            updateCounter();
+        }
         showError(QString::fromUtf8(e.what()));
         return false;
     }

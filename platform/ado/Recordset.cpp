@@ -356,6 +356,15 @@ bool Recordset::isFetching() const
     return m_data->stream != nullptr;
 }
 
+bool Recordset::endRead()
+{
+    if (!m_data->stream)
+        return false;
+    // The stream's statement is finalized with it.
+    m_data->stream.reset();
+    return true;
+}
+
 void Recordset::fetchMore(qsizetype rows)
 {
     throwStreamError();

@@ -106,6 +106,10 @@ public:
                    int lockType);
     bool isFetching() const;
     void fetchMore(qsizetype rows);
+    // Ends a read still in progress: the rows and columns read so far stay,
+    // the rest are never read, and the connection's next statement does not
+    // read them first. True when rows were left unread.
+    bool endRead();
     // Rows of this cursor's order read so far, and a value of one of them by
     // position (from 0) without moving the cursor or reading more rows.
     qsizetype fetchedCount() const;
