@@ -7,8 +7,10 @@
 //    of each, as the receipt editor reads them, against the bare grouped
 //    query of the received sums of that order's lines (the order's lines
 //    sought by order number, their live receipt lines by order line, summed
-//    by order line); beside it, the cheaper read of the same receipt lines
-//    by their key range, the yardstick of earlier runs;
+//    by order line), read into a result as every list reads and, beside it,
+//    read forward into plain values as the editor reads its lines; and the
+//    cheaper read of the same receipt lines by their key range, the
+//    yardstick of earlier runs;
 //  - the adjustment window's on-hand list of every item at one location
 //    against one grouped pass over each line table at that location.
 // Run with --plans to print the engines' plans of the measured queries.
@@ -30,6 +32,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -187,6 +191,22 @@ void BM_BareGroupedReceived(benchmark::State &state, const char *engine)
     state.counters["lines"] = double(rows);
 }
 
+// The yardstick's rows read forward into plain values, as the receipt
+// editor now reads its lines: the same reading path on both sides.
+void BM_BareGroupedRead(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    std::vector<std::pair<qint64, double>> sums;
+    for (auto _ : state) {
+        sums.clear();
+        Module1::mConn->readRows(bareGrouped(), bareParams(), [&sums](const ado::RowReader &r) {
+            sums.emplace_back(r.intValue(0), r.kind(1) == ado::CellStore::Int ? double(r.intValue(1)) : r.doubleValue(1));
+        });
+    }
+    state.counters["lines"] = double(sums.size());
+}
+
 // For comparison with earlier runs: the same receipt lines by key range.
 void BM_BareKeyRange(benchmark::State &state, const char *engine)
 {
@@ -274,6 +294,7 @@ void BM_GroupedPassAtLocation(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareGroupedRead, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -283,6 +304,7 @@ BENCHMARK_CAPTURE(BM_AdjustmentList, sqlite, "sqlite")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_AdjustmentQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AdjustmentListGrouped, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareGroupedRead, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);

@@ -14,14 +14,16 @@ double OrderLineToReceive::toReceive() const
     return rest > 0 ? rest : 0.0;
 }
 
-QString orderLinesToReceiveQuery(ado::Engine engine)
+namespace {
+
+QString buildOrderLinesQuery(ado::Engine engine)
 {
     // One seek per order line through the receipt lines' POrdDetKey index,
     // which carries what the sum reads; voided and waiting receipts (status
     // other than 0) received nothing. A server sums them in a lateral select
     // joined to each line: as a scalar subquery of the select list it ran
     // the same seeks at about twice the cost.
-    static const QString columns = QStringLiteral(
+    const QString columns = QStringLiteral(
         "SELECT POrderDetail.POrdDetKey, POrderDetail.ProductKey, POrderDetail.ProductCode, POrderDetail.Description,"
         " POrderDetail.Taxable, POrderDetail.Quantity, POrderDetail.UnitPrice, POrderDetail.POrdNomer, %1,"
         " POrderDetail.Warehouse, POrderDetail.Customer, POrderDetail.Warranty, POrderDetail.Serial, POrderDetail.ItemType,"
@@ -29,7 +31,7 @@ QString orderLinesToReceiveQuery(ado::Engine engine)
         " LEFT JOIN Warehouse ON POrderDetail.Warehouse = Warehouse.PKey)"
         " LEFT JOIN Customer ON POrderDetail.Customer = Customer.CustomerKey"
         " WHERE POrderDetail.POrdNomer = ? ORDER BY POrderDetail.POrdDetKey");
-    static const QString received = QStringLiteral(
+    const QString received = QStringLiteral(
         "SELECT Sum(ReceiverDetail.ToDayReceiv)%1 FROM ReceiverDetail WHERE ReceiverDetail.POrdDetKey = POrderDetail.POrdDetKey"
         " AND ReceiverDetail.ReceiverNomer <> ? AND (ReceiverDetail.Status = 0 OR ReceiverDetail.Status IS NULL)");
     if (engine == ado::Engine::PostgreSQL)
@@ -40,36 +42,77 @@ QString orderLinesToReceiveQuery(ado::Engine engine)
                        QStringLiteral("(POrderDetail"));
 }
 
+// A cell read as poNumber and poText read it, numbers and texts taken from
+// the row without a QVariant.
+double lineNumber(const ado::RowReader &r, int col)
+{
+    switch (r.kind(col)) {
+    case ado::CellStore::Null:
+        return 0;
+    case ado::CellStore::Int:
+        return double(r.intValue(col));
+    case ado::CellStore::Double:
+        return r.doubleValue(col);
+    default:
+        return poNumber(r.value(col));
+    }
+}
+
+QString lineText(const ado::RowReader &r, int col)
+{
+    switch (r.kind(col)) {
+    case ado::CellStore::Null:
+        return QString();
+    case ado::CellStore::Text:
+        return r.text(col);
+    default:
+        return poText(r.value(col));
+    }
+}
+
+}
+
+QString orderLinesToReceiveQuery(ado::Engine engine)
+{
+    // Built once: the connection finds its kept statement by the same text.
+    static const QString file = buildOrderLinesQuery(ado::Engine::SQLite);
+    static const QString server = buildOrderLinesQuery(ado::Engine::PostgreSQL);
+    return engine == ado::Engine::PostgreSQL ? server : file;
+}
+
 QList<OrderLineToReceive> readOrderLinesToReceive(const QString &orderNumber, const QString &receiptNumber)
 {
-    const ado::QueryResult r = Module1::RequireConnection()->query(orderLinesToReceiveQuery(Module1::RequireConnection()->engine()),
-                                                                   {receiptNumber.trimmed(), orderNumber.trimmed()});
+    const ado::ConnectionPtr conn = Module1::RequireConnection();
     QList<OrderLineToReceive> lines;
-    lines.reserve(r.rows);
-    for (qsizetype i = 0; i < r.rows; ++i) {
-        OrderLineToReceive l;
-        l.lineKey = int(poNumber(r.value(i, 0)));
-        l.productKey = int(poNumber(r.value(i, 1)));
-        l.productCode = poText(r.value(i, 2));
-        l.description = poText(r.value(i, 3));
-        l.taxable = poText(r.value(i, 4));
-        l.ordered = poNumber(r.value(i, 5));
-        l.unitPrice = poNumber(r.value(i, 6));
-        l.receivedBefore = poNumber(r.value(i, 8));
-        l.warehouse = int(poNumber(r.value(i, 9)));
-        if (l.warehouse == 0)
-            l.warehouse = 1;
-        l.customer = int(poNumber(r.value(i, 10)));
-        QVariant warranty = r.value(i, 11);
-        if (warranty.typeId() == QMetaType::QString) // a database file keeps dates as ISO text
-            warranty = warranty.toString().isEmpty() ? QVariant() : QVariant(QDateTime::fromString(warranty.toString(), Qt::ISODate));
-        l.warranty = warranty;
-        l.serial = poText(r.value(i, 12));
-        l.itemType = int(poNumber(r.value(i, 13)));
-        l.warehouseName = poText(r.value(i, 14));
-        l.customerName = poText(r.value(i, 15));
-        lines << l;
-    }
+    // Each row goes straight into its line; no result is kept.
+    conn->readRows(orderLinesToReceiveQuery(conn->engine()), {receiptNumber.trimmed(), orderNumber.trimmed()},
+                   [&lines](const ado::RowReader &r) {
+                       OrderLineToReceive &l = lines.emplace_back();
+                       l.lineKey = int(lineNumber(r, 0));
+                       l.productKey = int(lineNumber(r, 1));
+                       l.productCode = lineText(r, 2);
+                       l.description = lineText(r, 3);
+                       l.taxable = lineText(r, 4);
+                       l.ordered = lineNumber(r, 5);
+                       l.unitPrice = lineNumber(r, 6);
+                       l.receivedBefore = lineNumber(r, 8);
+                       l.warehouse = int(lineNumber(r, 9));
+                       if (l.warehouse == 0)
+                           l.warehouse = 1;
+                       l.customer = int(lineNumber(r, 10));
+                       if (r.kind(11) != ado::CellStore::Null) {
+                           QVariant warranty = r.value(11);
+                           if (warranty.typeId() == QMetaType::QString) // a date kept as text that is no ISO date
+                               warranty = warranty.toString().isEmpty()
+                                   ? QVariant()
+                                   : QVariant(QDateTime::fromString(warranty.toString(), Qt::ISODate));
+                           l.warranty = warranty;
+                       }
+                       l.serial = lineText(r, 12);
+                       l.itemType = int(lineNumber(r, 13));
+                       l.warehouseName = lineText(r, 14);
+                       l.customerName = lineText(r, 15);
+                   });
     return lines;
 }
 

@@ -241,8 +241,6 @@ CellStore::RowCells CellStore::rowCells(qsizetype row) const
     return r;
 }
 
-namespace {
-
 // Most texts of a shop's lists are plain ASCII: widened in one pass, and only
 // a text with other characters goes through the UTF-8 decoder.
 QString textFromUtf8(const char *utf8, qsizetype length)
@@ -259,6 +257,8 @@ QString textFromUtf8(const char *utf8, qsizetype length)
         return QString::fromUtf8(utf8, length);
     return s;
 }
+
+namespace {
 
 // The text is made inside the value, not copied into it: a copy would count
 // the text's references up and down again.

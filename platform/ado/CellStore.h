@@ -8,6 +8,9 @@
 
 namespace ado {
 
+// The text of `length` bytes of UTF-8 (plain ASCII widened without the decoder).
+QString textFromUtf8(const char *utf8, qsizetype length);
+
 // The values of a result, column by column, in fixed blocks of rows so that
 // a growing result is never copied. A cell is one kind byte and eight bytes:
 // whole numbers and doubles in place, dates as a day number and milliseconds,

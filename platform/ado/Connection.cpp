@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -1002,35 +1003,7 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         m_statementLog(sql);
     QueryResult out;
     if (m_engine == Engine::SQLite) {
-        // The statement stays prepared, beside those of Execute: a program
-        // reads the same texts with new values again and again. (The engine
-        // prepares it anew when the schema has changed; the reader takes its
-        // columns after that.)
-        sqlite3_stmt *stmt = nullptr;
-        auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
-                                                                                       : m_statements.find(sql);
-        if (it != m_statements.end()) {
-            checkTexts(sql, params);
-            sqlite3_reset(it->second.get());
-            if (sqlite3_bind_parameter_count(it->second.get()) != params.size()) {
-                m_statements.erase(it); // a stale one with other parameters
-                m_lastStatement = m_statements.end();
-            } else {
-                stmt = it->second.get();
-                for (int i = 0; i < params.size(); ++i)
-                    ValueCodec::bindSqlite(stmt, i + 1, params[i]);
-                m_lastStatement = it;
-                m_lastText = sql;
-            }
-        }
-        if (!stmt) {
-            SqliteStatement fresh = prepareSqlite(sql, params);
-            if (m_statements.size() >= kStatementLimit)
-                clearStatements();
-            stmt = fresh.get();
-            m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
-            m_lastText = sql;
-        }
+        sqlite3_stmt *stmt = keptSqlite(sql, params);
         ValueCodec::readSqlite(stmt, out);
         const int rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK)
@@ -1049,6 +1022,162 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
     }
     m_errors.clear();
     return out;
+}
+
+sqlite3_stmt *Connection::keptSqlite(const QString &sql, const QVariantList &params)
+{
+    // The statement stays prepared, beside those of Execute: a program reads
+    // the same texts with new values again and again. (The engine prepares it
+    // anew when the schema has changed; a reader takes its columns after the
+    // first step.)
+    auto it = m_lastStatement != m_statements.end() && m_lastText.isSharedWith(sql) ? m_lastStatement
+                                                                                   : m_statements.find(sql);
+    if (it != m_statements.end()) {
+        checkTexts(sql, params);
+        sqlite3_reset(it->second.get());
+        if (sqlite3_bind_parameter_count(it->second.get()) != params.size()) {
+            m_statements.erase(it); // a stale one with other parameters
+            m_lastStatement = m_statements.end();
+        } else {
+            sqlite3_stmt *stmt = it->second.get();
+            for (int i = 0; i < params.size(); ++i)
+                ValueCodec::bindSqlite(stmt, i + 1, params[i]);
+            m_lastStatement = it;
+            m_lastText = sql;
+            return stmt;
+        }
+    }
+    SqliteStatement fresh = prepareSqlite(sql, params);
+    if (m_statements.size() >= kStatementLimit)
+        clearStatements();
+    sqlite3_stmt *stmt = fresh.get();
+    m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
+    m_lastText = sql;
+    return stmt;
+}
+
+void Connection::readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowReader &)> &row)
+{
+    ensureOpen();
+    if (m_engine != Engine::SQLite) {
+        // A server sends the whole result at once: read from it.
+        const QueryResult result = query(sql, params);
+        RowReader reader;
+        reader.m_result = &result;
+        reader.m_columns = int(result.columns.size());
+        for (qsizetype i = 0; i < result.rows; ++i) {
+            reader.m_row = i;
+            row(reader);
+        }
+        return;
+    }
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    sqlite3_stmt *stmt = keptSqlite(sql, params);
+    // The statement is reset however the reading ends, so that it holds no
+    // read lock and is ready for its next run.
+    struct Reset
+    {
+        sqlite3_stmt *stmt;
+        ~Reset() { sqlite3_reset(stmt); }
+    } reset{stmt};
+    RowReader reader;
+    reader.m_stmt = stmt;
+    int rc = sqlite3_step(stmt);
+    // Taken after the first step: a kept statement is prepared anew there
+    // when the schema has changed.
+    reader.m_columns = sqlite3_column_count(stmt);
+    reader.m_date.assign(size_t(reader.m_columns), -1);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+        row(reader);
+    if (rc != SQLITE_DONE)
+        raiseSqlite(sql);
+    m_errors.clear();
+}
+
+bool RowReader::isDateColumn(int col) const
+{
+    signed char &known = m_date[size_t(col)];
+    if (known < 0) {
+        // As query() reads it: a column declared with a date type.
+        const char *decl = sqlite3_column_decltype(m_stmt, col);
+        int size = 0;
+        known = decl && ValueCodec::typeFromDeclared(QByteArray(decl), &size) == adDate ? 1 : 0;
+    }
+    return known > 0;
+}
+
+CellStore::Kind RowReader::kind(int col) const
+{
+    if (m_result)
+        return m_result->cells.kind(m_row, col);
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER:
+        return CellStore::Int;
+    case SQLITE_FLOAT:
+        return CellStore::Double;
+    case SQLITE_TEXT:
+        if (isDateColumn(col)) {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+            if (ValueCodec::parseIsoDateTime(p, sqlite3_column_bytes(m_stmt, col)).isValid())
+                return CellStore::Date;
+        }
+        return CellStore::Text;
+    case SQLITE_BLOB:
+        return CellStore::Boxed;
+    default:
+        return CellStore::Null;
+    }
+}
+
+qint64 RowReader::intValue(int col) const
+{
+    if (m_result)
+        return m_result->value(m_row, col).toLongLong();
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+double RowReader::doubleValue(int col) const
+{
+    if (m_result)
+        return m_result->value(m_row, col).toDouble();
+    return sqlite3_column_double(m_stmt, col);
+}
+
+QString RowReader::text(int col) const
+{
+    if (m_result)
+        return m_result->value(m_row, col).toString();
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return p ? textFromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+}
+
+QVariant RowReader::value(int col) const
+{
+    if (m_result)
+        return m_result->value(m_row, col);
+    switch (kind(col)) {
+    case CellStore::Int: {
+        const qint64 v = sqlite3_column_int64(m_stmt, col);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return QVariant(int(v));
+        return QVariant(qlonglong(v));
+    }
+    case CellStore::Double:
+        return QVariant(sqlite3_column_double(m_stmt, col));
+    case CellStore::Text:
+        return QVariant(text(col));
+    case CellStore::Date:
+        return QVariant(ValueCodec::parseIsoDateTime(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                                     sqlite3_column_bytes(m_stmt, col)));
+    case CellStore::Boxed: {
+        const char *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, col)));
+    }
+    default:
+        return QVariant();
+    }
 }
 
 std::shared_ptr<RowStream> Connection::queryStream(const QString &sql, const QVariantList &params, qsizetype firstRows,

@@ -87,6 +87,34 @@ private:
     std::function<void()> m_finisher;
 };
 
+// The current row of a query read forward (Connection::readRows). On a
+// database file the values come straight from the engine's statement, with
+// no result built; on a server from the result the server sent. Each value is
+// the one query() gives for that cell: kind() tells which of the typed
+// readers applies, and value() gives any cell as query() would.
+class RowReader
+{
+public:
+    int columnCount() const { return m_columns; }
+    // Null, Int, Double, Text, Date or Boxed (a blob, or any other value).
+    CellStore::Kind kind(int col) const;
+    qint64 intValue(int col) const;    // for kind Int
+    double doubleValue(int col) const; // for kind Double
+    QString text(int col) const;       // for kind Text
+    QVariant value(int col) const;
+
+private:
+    friend class Connection;
+    bool isDateColumn(int col) const;
+    sqlite3_stmt *m_stmt = nullptr;
+    const QueryResult *m_result = nullptr;
+    qsizetype m_row = 0;
+    int m_columns = 0;
+    // Per column of a database file: -1 not looked at yet, 0 no date, 1 date
+    // (a date-typed column whose ISO texts are read as dates).
+    mutable std::vector<signed char> m_date;
+};
+
 // One database connection: a database file (SQLite) or a server database
 // (PostgreSQL), chosen by the provider of the connection string.
 //
@@ -148,6 +176,11 @@ public:
     std::shared_ptr<RowStream> queryPages(const KeyPages &pages, QueryResult &out);
     // Reads the rest of an open stream into its reader.
     void finishReading();
+    // Runs a query and hands its rows one by one to `row`, forward only, for
+    // a reader that turns them into its own values at once: on a database
+    // file no result is built. `row` must not use this connection. Throws
+    // Error when the statement fails (also after some rows were handed).
+    void readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowReader &)> &row);
     // Runs a script of several statements (the program's own table scripts).
     void executeScript(const QString &sql);
     // The first column of the first row, or Null.
@@ -265,6 +298,9 @@ private:
     void ensureOpen() const;
     void control(const QString &sql);
     SqliteStatement prepareSqlite(const QString &sql, const QVariantList &params);
+    // The kept prepared statement of `sql` on a database file (prepared and
+    // kept on first use), reset and with `params` bound.
+    sqlite3_stmt *keptSqlite(const QString &sql, const QVariantList &params);
     PgResult execPg(const QString &sql, const QVariantList &params);
     void registerSqliteFunctions();
     static void applyFileSettings(sqlite3 *db);

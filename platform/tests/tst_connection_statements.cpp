@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <stdexcept>
+
 using namespace ado;
 using TestSupport::TestDatabase;
 
@@ -42,6 +44,8 @@ private slots:
     void releasesGoWithTheNextCommand_data();
     void releasesGoWithTheNextCommand();
     void largeStatementsInATransaction();
+    void readRowsGivesWhatQueryGives_data();
+    void readRowsGivesWhatQueryGives();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -478,6 +482,91 @@ void tst_ConnectionStatements::largeStatementsInATransaction()
     ConnectionPtr other = db.openAnother();
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kRows * kParts);
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE E = 'changed'")).toInt(), 0);
+}
+
+
+// Rows read forward give every cell as query() gives it, on both engines:
+// numbers, a number beyond 32 bits, short, long and non-ASCII texts, dates,
+// a text in a date column, a blob and Null. A failing statement is reported
+// and a reader's own exception leaves the statement ready for its next run.
+void tst_ConnectionStatements::readRowsGivesWhatQueryGives_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+void tst_ConnectionStatements::readRowsGivesWhatQueryGives()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text}, Qty {double}, N {int}, D {date}, B {blob})")));
+    ConnectionPtr c = db.openAnother();
+    const QString insert = QStringLiteral("INSERT INTO T (Name, Qty, N, D, B) VALUES (?, ?, ?, ?, ?)");
+    c->Execute(insert, {QStringLiteral("a"), 1.5, 3, QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7, 250)),
+                        QByteArray("\x00\x01zz", 4)});
+    c->Execute(insert, {QStringLiteral("Zürich – a longer text ☃"), QVariant(), QVariant(), QVariant(), QVariant()});
+    c->Execute(insert, {QString(), -0.1, -7, QDateTime(QDate(1999, 12, 31), QTime(0, 0)), QByteArray()});
+    const bool file = engine == QLatin1String("sqlite");
+    if (file) // a database file keeps whatever text it is given in a date column
+        c->Execute(QStringLiteral("INSERT INTO T (Name, D) VALUES ('odd date', 'soon')"));
+    const QString sql = QStringLiteral("SELECT K, Name, Qty, N, D, B, K * 3000000000 AS Big, Qty * 2 AS Twice, "
+                                       "Name || '!' AS Said FROM T WHERE K >= ? ORDER BY K");
+    for (int round = 0; round < 2; ++round) { // the second run reads the kept statement
+        const QueryResult expected = c->query(sql, {1});
+        QCOMPARE(expected.rows, file ? 4 : 3);
+        qsizetype row = 0;
+        c->readRows(sql, {1}, [&](const RowReader &r) {
+            QCOMPARE(r.columnCount(), int(expected.columns.size()));
+            for (int col = 0; col < r.columnCount(); ++col) {
+                const QVariant want = expected.value(row, col);
+                const QVariant got = r.value(col);
+                QVERIFY2(got.typeId() == want.typeId() && got == want,
+                         qPrintable(QStringLiteral("row %1 column %2: %3 for %4").arg(row).arg(col)
+                                        .arg(got.toString(), want.toString())));
+                QCOMPARE(r.kind(col), expected.cells.kind(row, col));
+                switch (r.kind(col)) {
+                case CellStore::Int: QCOMPARE(r.intValue(col), want.toLongLong()); break;
+                case CellStore::Double: QCOMPARE(r.doubleValue(col), want.toDouble()); break;
+                case CellStore::Text: QCOMPARE(r.text(col), want.toString()); break;
+                default: break;
+                }
+            }
+            ++row;
+        });
+        QCOMPARE(row, expected.rows);
+    }
+    int seen = 0;
+    c->readRows(sql, {2}, [&](const RowReader &) { ++seen; });
+    QCOMPARE(seen, file ? 3 : 2);
+
+    // A reader that gives up with an exception: the statement is left ready,
+    // and another connection can write at once.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c->readRows(sql, {1}, [](const RowReader &) {
+        throw std::runtime_error("stop");
+    }));
+    ConnectionPtr other = db.openAnother();
+    other->Execute(insert, {QStringLiteral("late"), 2, 2, QVariant(), QVariant()});
+    other->Close();
+    seen = 0;
+    c->readRows(sql, {1}, [&](const RowReader &) { ++seen; });
+    QCOMPARE(seen, file ? 5 : 4);
+
+    // A statement that fails is reported, also after rows were handed.
+    const QString convert = file ? QStringLiteral("SELECT json(Name) FROM T ORDER BY K")
+                                 : QStringLiteral("SELECT CAST(Name AS integer) FROM T ORDER BY K");
+    c->Execute(QStringLiteral("UPDATE T SET Name = ? WHERE K = 1"), {file ? QStringLiteral("[1]") : QStringLiteral("1")});
+    seen = 0;
+    QVERIFY_THROWS_EXCEPTION(Error, c->readRows(convert, {}, [&](const RowReader &) { ++seen; }));
+    QVERIFY(!c->Errors().isEmpty());
+    if (file)
+        QCOMPARE(seen, 1); // the first row was read before the second failed
+    c->readRows(QStringLiteral("SELECT count(*) FROM T"), {}, [&](const RowReader &r) { seen = int(r.intValue(0)); });
+    QCOMPARE(seen, file ? 5 : 4);
+    QVERIFY(c->Errors().isEmpty());
+    c->Close();
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
