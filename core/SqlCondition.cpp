@@ -13,10 +13,12 @@ QString quoted(const QString &v)
     return q;
 }
 
+}
+
 // A typed text as a LIKE pattern that matches it literally: its wildcards and
-// the escape character are escaped with a backslash (the statement says
+// the escape character are escaped with a backslash (the statements say
 // ESCAPE '\'), so "%" typed into a filter finds a percent sign.
-QString escapedLike(const QString &text)
+QString SqlCondition::likeLiteral(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 4);
@@ -26,8 +28,6 @@ QString escapedLike(const QString &text)
         out += c;
     }
     return out;
-}
-
 }
 
 // The invoice numbers of the lines whose item code contains a text, as the
@@ -134,11 +134,11 @@ QString SqlCondition::sql(QVariantList *params) const
             case Piece::Like:
                 out += p.function.isEmpty() ? QStringLiteral("?") : p.function + QStringLiteral("(?)");
                 out += QStringLiteral(" ESCAPE '\\'");
-                params->append(p.pre + escapedLike(p.value.toString()) + p.post);
+                params->append(p.pre + SqlCondition::likeLiteral(p.value.toString()) + p.post);
                 break;
             case Piece::ItemNumbers:
                 out += QLatin1String(kItemNumbersSql);
-                params->append(QLatin1Char('%') + escapedLike(p.value.toString()) + QLatin1Char('%'));
+                params->append(QLatin1Char('%') + SqlCondition::likeLiteral(p.value.toString()) + QLatin1Char('%'));
                 break;
             }
         }

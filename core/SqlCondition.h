@@ -70,6 +70,9 @@ public:
     }
     static Piece textPiece(const QString &value);
     static Piece likePiece(const QString &pre, const QString &value, const QString &post);
+    // The text of a LIKE pattern that matches `text` literally: "\", "%" and
+    // "_" are escaped with "\" (the ESCAPE character of the conditions).
+    static QString likeLiteral(const QString &text);
     static Piece numberPiece(const QString &typed, double value);
     static Piece datePiece(const QString &typed, const QDate &date);
     // "in (" list ")" in the text form; a sub-query on the invoice lines with

@@ -2,6 +2,7 @@
 
 #include "core/DocumentKind.h"
 #include "core/Module1.h"
+#include "core/SqlCondition.h"
 #include "core/modFunctions.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
@@ -209,18 +210,6 @@ bool searchAtOpening(const Filters &saved, int productCount)
 
 // ---- queries ---------------------------------------------------------------------
 
-QString likeLiteral(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engine engine)
 {
     const bool server = engine == ado::Engine::PostgreSQL;
@@ -244,7 +233,7 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
 
     const QString like = QStringLiteral(" Like ? ESCAPE '\\'");
     if (!f.item.trimmed().isEmpty()) {
-        const QString text = likeLiteral(f.item);
+        const QString text = SqlCondition::likeLiteral(f.item);
         filter << QStringLiteral("FullName") + like;
         switch (f.option) {
         case AnyPart: filterParams << QLatin1Char('%') + text + QLatin1Char('%'); break;
@@ -254,11 +243,11 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
     }
     if (!f.description.trimmed().isEmpty()) {
         filter << QStringLiteral("CompanyName") + like;
-        filterParams << QLatin1Char('%') + likeLiteral(f.description) + QLatin1Char('%');
+        filterParams << QLatin1Char('%') + SqlCondition::likeLiteral(f.description) + QLatin1Char('%');
     }
     if (!f.department.trimmed().isEmpty()) {
         filter << QStringLiteral("KeyCode") + like;
-        filterParams << QLatin1Char('%') + likeLiteral(f.department) + QLatin1Char('%');
+        filterParams << QLatin1Char('%') + SqlCondition::likeLiteral(f.department) + QLatin1Char('%');
     }
 
     // The whole list of every item: the items are counted, and the rows read

@@ -66,10 +66,6 @@ bool searchAtOpening(const Filters &saved, int productCount);
 
 // ---- queries ------------------------------------------------------------------
 
-// The text of a LIKE pattern that matches `text` literally: "\", "%" and "_"
-// are escaped with "\" (the ESCAPE character of the conditions).
-QString likeLiteral(const QString &text);
-
 struct Query
 {
     QString count;

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/SqlCondition.h"
 #include "items/ItemListModel.h"
 #include "items/ItemSearch.h"
 #include "database/views/ViewCatalogue.h"
@@ -302,9 +303,9 @@ void TestItemSearch::priceEntries()
 
 void TestItemSearch::likeLiteral()
 {
-    QCOMPARE(ItemSearch::likeLiteral("50%_off"), QString("50\\%\\_off"));
-    QCOMPARE(ItemSearch::likeLiteral("a\\b"), QString("a\\\\b"));
-    QCOMPARE(ItemSearch::likeLiteral("O'Brien"), QString("O'Brien"));
+    QCOMPARE(SqlCondition::likeLiteral("50%_off"), QString("50\\%\\_off"));
+    QCOMPARE(SqlCondition::likeLiteral("a\\b"), QString("a\\\\b"));
+    QCOMPARE(SqlCondition::likeLiteral("O'Brien"), QString("O'Brien"));
 }
 
 void TestItemSearch::labels()
