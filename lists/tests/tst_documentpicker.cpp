@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -48,6 +49,7 @@ private slots:
     void findStopsAtTheEnd();
     void cancelledFilterChangesNothing();
     void longNamesShown();
+    void fittedWidthsAsEveryCellMeasured();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -526,6 +528,57 @@ void tst_DocumentPicker::longNamesShown()
             }
         }
     }
+}
+
+// The grid measures each text of a column once when it fits the columns to
+// their contents; the widths are those of measuring every cell. The texts
+// repeat, and the widest of each column comes late in the list.
+void tst_DocumentPicker::fittedWidthsAsEveryCellMeasured()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, documentPickerViews);
+    QString rows = QStringLiteral(
+        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (1,'C1','Ann Lee'),(2,'C2','Bo'),"
+        "(3,'C3','Riverside Garden and Hardware Supplies Cooperative');\n");
+    for (int i = 1; i <= 40; ++i) {
+        const bool last = i == 37;
+        rows += QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, "
+                               "ExchangeRate, Notes, BillAddress1) VALUES (%1,'I-%1',0,'2015-06-0%2 00:00:00',%3,0,%4,1,1,'%5',%6);\n")
+                    .arg(i)
+                    .arg(1 + i % 3)
+                    .arg(last ? 3 : 1 + i % 2)
+                    .arg(i % 4 == 0 ? 1234567 : 7)
+                    .arg(last ? QStringLiteral("Leave at the loading bay behind the warehouse, ring twice")
+                              : i % 2 ? QStringLiteral("Back door") : QStringLiteral("Front desk"))
+                    .arg(i % 5 == 0 ? QStringLiteral("NULL") : last ? QStringLiteral("'Unit 14, Northgate Industrial Estate, Old Mill Road'")
+                                                                   : QStringLiteral("'12 High St'"));
+    }
+    fx.script(rows);
+    InvoiceList w;
+    w.regim = QStringLiteral("Invoice");
+    w.pbSelect = true;
+    QVERIFY(w.Form_Load());
+    // Fitted again with the window's own font, as Refresh does.
+    w.cmdRefresh_Click();
+    QCOMPARE(w.model()->rowCount(), 40);
+    QList<int> fitted;
+    for (int c = 0; c < w.model()->columnCount(); ++c)
+        fitted << w.DataGrid1->columnWidth(c);
+    // Every cell measured by a plain delegate.
+    w.DataGrid1->setItemDelegate(new QStyledItemDelegate(w.DataGrid1));
+    int checked = 0;
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        const QString field = w.model()->fieldName(c);
+        if (field != QLatin1String("FullName") && field != QLatin1String("Notes") && field != QLatin1String("BillAddress1"))
+            continue;
+        QVERIFY2(!w.DataGrid1->isColumnHidden(c), qPrintable(field));
+        w.DataGrid1->resizeColumnToContents(c);
+        // The widest text sets the width, above the column's rule.
+        QVERIFY2(w.DataGrid1->columnWidth(c) > 200, qPrintable(field));
+        QCOMPARE(fitted.at(c), w.DataGrid1->columnWidth(c));
+        ++checked;
+    }
+    QCOMPARE(checked, 3);
 }
 
 TRO_TEST_MAIN(tst_DocumentPicker)

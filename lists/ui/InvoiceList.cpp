@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -56,6 +57,50 @@ QString deleteTitle(const QString &number)
 {
     return QStringLiteral("Delete ") + number;
 }
+
+// The grid's delegate. While the columns are fitted to their contents, a
+// column measures each of its texts once: a cell's width depends on its text
+// alone (one font, one alignment per column, no icons or check boxes), and a
+// list repeats its names, dates and amounts row after row, while laying out
+// one text costs more than everything else the fitting does.
+class MeasuringDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Widths are reused within one column only, between these two calls.
+    void beginColumn()
+    {
+        m_sizes.clear();
+        m_measuring = true;
+    }
+    void endColumn()
+    {
+        m_sizes.clear();
+        m_measuring = false;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_measuring)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QVariant shown = index.data(Qt::DisplayRole);
+        // A cell without a text is laid out apart from an empty one.
+        if (!shown.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QString text = shown.toString();
+        const auto known = m_sizes.constFind(text);
+        if (known != m_sizes.constEnd())
+            return *known;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(text, size);
+        return size;
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+    bool m_measuring = false;
+};
 
 }
 
@@ -105,6 +150,7 @@ InvoiceList::InvoiceList(QWidget *owner)
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setModel(m_model);
+    DataGrid1->setItemDelegate(new MeasuringDelegate(DataGrid1));
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -315,11 +361,14 @@ void InvoiceList::showColumns(bool refresh)
     }
     // Long names are shown whole (up to two thirds of the screen), not cut short.
     const int limit = std::max(300, (screen() ? screen()->availableGeometry().width() : 1200) * 2 / 3);
+    auto *measure = static_cast<MeasuringDelegate *>(DataGrid1->itemDelegate());
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).hidden)
             continue;
         const int rule = DataGrid1->columnWidth(i);
+        measure->beginColumn();
         DataGrid1->resizeColumnToContents(i);
+        measure->endColumn();
         DataGrid1->setColumnWidth(i, std::clamp(DataGrid1->columnWidth(i), rule, std::max(rule, limit)));
     }
 }
