@@ -2,6 +2,13 @@
 
 #include <QTimer>
 
+namespace {
+// Rows read per turn of the event loop in the background: small enough that
+// a turn stays short on a server (the window paints its first rows and
+// answers the user between batches), large enough that the rest arrives soon.
+constexpr qsizetype kBackgroundBatch = 250;
+}
+
 void StreamedRowsModel::scheduleFetch()
 {
     if (m_fetchScheduled || !m_rs || !m_rs->isFetching())
@@ -9,7 +16,7 @@ void StreamedRowsModel::scheduleFetch()
     m_fetchScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_fetchScheduled = false;
-        takeFetched(kFetchBatch);
+        takeFetched(kBackgroundBatch);
         scheduleFetch();
     });
 }

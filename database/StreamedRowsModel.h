@@ -23,7 +23,7 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Rows read at a time in the background and when the view asks for more.
+    // Rows read at a time when the view asks for more.
     static constexpr int kFetchBatch = 2000;
 
 signals:
