@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -157,19 +158,21 @@ void BM_FirstScreen(benchmark::State &state, const char *engine, const char *reg
         return;
     int rows = 0;
     int shown = 0;
+    bool painted = true;
     for (auto _ : state) {
         auto w = std::make_unique<CustomerList1>();
         w->regim = QString::fromLatin1(regim);
         w->resize(1000, 600);
-        if (!w->Form_Load())
-            state.SkipWithError("load failed");
+        painted = w->Form_Load() && painted;
         w->show();
         PaintCounter counter;
         w->DataGrid1->viewport()->installEventFilter(&counter);
-        w->DataGrid1->viewport()->repaint();
+        // The grid painted at once (a repaint waits for the window to be
+        // exposed, which the event loop reports).
+        QPixmap screen(w->DataGrid1->viewport()->size());
+        w->DataGrid1->viewport()->render(&screen);
         state.PauseTiming();
-        if (counter.paints == 0)
-            state.SkipWithError("the grid was not painted");
+        painted = painted && counter.paints > 0;
         rows = w->model()->rowCount();
         // The rows on screen: from the first to the last the viewport shows.
         const int last = w->DataGrid1->rowAt(w->DataGrid1->viewport()->height() - 1);
@@ -179,6 +182,8 @@ void BM_FirstScreen(benchmark::State &state, const char *engine, const char *reg
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    if (!painted)
+        state.SkipWithError("the grid was not painted");
     state.counters["rows"] = rows;
     state.counters["shown"] = shown;
 }
