@@ -3,6 +3,8 @@
 // 50,000 items with 200,000 invoice lines and 50,000 receipt lines.
 //  - the customer list and the item list from the click to the shown panel
 //    (window built, rows loaded, columns set, shown and painted once);
+//  - the item list from the click to its first rows painted, before the
+//    event loop turns (so without the background batch it reads then);
 //  - yardstick: the same list's bare query read into a plain item model;
 //  - floor of the first screenful: the bare engine reading the first 40 rows
 //    of the select the item list reads its first rows through;
@@ -21,6 +23,8 @@
 #include "testsupport/TestDatabase.cpp"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -132,6 +136,58 @@ void BM_ListPanel(benchmark::State &state, const char *engine, const char *regim
     state.counters["rows"] = rows;
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// From the click to the first rows painted: the window is shown and its grid
+// painted at once, before the event loop turns and reads the first
+// background batch; the window goes (and ends its read) outside the timing.
+void BM_FirstScreen(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    int rows = 0;
+    int shown = 0;
+    bool painted = true;
+    for (auto _ : state) {
+        auto w = std::make_unique<CustomerList1>();
+        w->regim = QString::fromLatin1(regim);
+        w->resize(1000, 600);
+        painted = w->Form_Load() && painted;
+        w->show();
+        PaintCounter counter;
+        w->DataGrid1->viewport()->installEventFilter(&counter);
+        // The grid painted at once (a repaint waits for the window to be
+        // exposed, which the event loop reports).
+        QPixmap screen(w->DataGrid1->viewport()->size());
+        w->DataGrid1->viewport()->render(&screen);
+        state.PauseTiming();
+        painted = painted && counter.paints > 0;
+        rows = w->model()->rowCount();
+        // The rows on screen: from the first to the last the viewport shows.
+        const int last = w->DataGrid1->rowAt(w->DataGrid1->viewport()->height() - 1);
+        shown = last < 0 ? rows : last + 1;
+        w->DataGrid1->viewport()->removeEventFilter(&counter);
+        w.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!painted)
+        state.SkipWithError("the grid was not painted");
+    state.counters["rows"] = rows;
+    state.counters["shown"] = shown;
+}
+
 // From the click to every row in the list's model (the rest read in the
 // background as the window does, one batch per turn of the event loop).
 void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *regim)
@@ -216,6 +272,8 @@ void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *
 
 BENCHMARK_CAPTURE(BM_BareFirstRows, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareFirstRows, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstScreen, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstScreen, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);

@@ -53,8 +53,10 @@ void DocumentList::open(bool *descendingOut)
 {
     if (m_kind.query.isEmpty())
         throw ado::Error(QStringLiteral("The list of this kind has no documents."));
+    // The list's section is read once per load.
     const ListPaging::SortSettings settings = sortSettings();
-    const bool descending = settings.sortOrder() != QLatin1String("Asc");
+    const ListPaging::SortSettings::Values stored = settings.read();
+    const bool descending = stored.sortOrder != QLatin1String("Asc");
     if (descendingOut)
         *descendingOut = descending;
 
@@ -72,16 +74,17 @@ void DocumentList::open(bool *descendingOut)
 
     // The saved column position, read against the grid as it stands before the reload.
     m_previousFields = fields();
-    const int key = settings.sortKey();
-    settings.setSortKey(key);
+    const int key = stored.sortKey();
+    // The position is stored back as a number (a missing or unreadable one as 0).
+    if (stored.storedSortKey != QString::number(key))
+        settings.setSortKey(key);
     m_sort = ListPaging::sortForKey(m_kind.regim, key, m_previousFields, descending, QString());
     m_sql += ListPaging::orderByClause(m_kind.regim, m_sort, descending);
 
     if (pages()) {
         // The first page is the load's fetch: the columns are set up on it.
-        m_sort = settings.sortString(DocumentListKinds::sourceFields(m_kind.regim));
-        m_page.First(ListPaging::CountRows(m_kind.pageTable, m_condition), pageSize);
-        if (!ShowDataGrid(m_page.first, m_page.end))
+        m_sort = stored.sortString(DocumentListKinds::sourceFields(m_kind.regim));
+        if (!showFirstPage())
             throw ado::Error(QStringLiteral("ShowDataGrid problem"));
         return;
     }
@@ -104,10 +107,21 @@ SqlCondition DocumentList::searchCondition(const SqlCondition &search) const
     return c;
 }
 
+bool DocumentList::showFirstPage()
+{
+    // The first page is read before the rows are counted: a page that is not
+    // full holds every row, and the count is the page's own.
+    m_page.First(0, pageSize);
+    if (!ShowDataGrid(m_page.first, m_page.end))
+        return false;
+    const qint64 onPage = m_rs->RecordCount();
+    m_page.total = onPage < m_page.end - m_page.first ? onPage : ListPaging::CountRows(m_kind.pageTable, m_condition);
+    return true;
+}
+
 void DocumentList::First()
 {
-    m_page.First(ListPaging::CountRows(m_kind.pageTable, m_condition), pageSize);
-    ShowDataGrid(m_page.first, m_page.end);
+    showFirstPage();
 }
 
 void DocumentList::Next()

@@ -80,6 +80,8 @@ public:
     void Last();
     // Fetches the page first to end - 1 (ShowDataGrid); false when it failed.
     bool ShowDataGrid(qint64 first, qint64 end);
+    // The first page and the row count (First); false when the page failed.
+    bool showFirstPage();
     QString pageLabel() const;
     // The navigator's label: the current row's position among all the rows
     // and their number ("3 of 120"; on a paged list counted from the page's

@@ -5,6 +5,7 @@
 #include "core/modFunctions.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
+#include "platform/IniValues.h"
 #include "platform/ProgramFolder.h"
 
 #include <QRegularExpression>
@@ -220,6 +221,24 @@ QString SortSettings::sortString(const QStringList &fields) const
 void SortSettings::setSortString(const QString &text) const
 {
     modINI::WriteIniValue(iniFile, section, QStringLiteral("Sort_String"), text);
+}
+
+SortSettings::Values SortSettings::read() const
+{
+    const QStringList v = modINI::ReadIniValues(iniFile, section,
+                                                {QStringLiteral("SortKey"), QStringLiteral("SortOrder"), QStringLiteral("Sort_String")},
+                                                {QString(), QStringLiteral("Asc"), QStringLiteral("InvKey")});
+    return {v.at(0), v.at(1), v.at(2)};
+}
+
+int SortSettings::Values::sortKey() const
+{
+    return modFunctions::ToLongOrZero(storedSortKey.isEmpty() ? QStringLiteral("0") : storedSortKey);
+}
+
+QString SortSettings::Values::sortString(const QStringList &fields) const
+{
+    return checkedSort(sortStringText, fields, QStringLiteral("InvKey"));
 }
 
 }

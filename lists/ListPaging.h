@@ -107,6 +107,19 @@ struct SortSettings
     void setSortOrder(const QString &order) const;
     QString sortString(const QStringList &fields) const;
     void setSortString(const QString &text) const;
+
+    // The three values of the section from one reading of the file (a list
+    // load reads them once); a missing value gives the default the single
+    // readers give, and storedSortKey is empty when SortKey is missing.
+    struct Values
+    {
+        QString storedSortKey;
+        QString sortOrder;
+        QString sortStringText;
+        int sortKey() const;
+        QString sortString(const QStringList &fields) const;
+    };
+    Values read() const;
 };
 
 }

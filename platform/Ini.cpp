@@ -1,4 +1,5 @@
 #include "platform/Ini.h"
+#include "platform/IniValues.h"
 #include "platform/text/Windows1252.h"
 
 #include <QDir>
@@ -388,6 +389,35 @@ QString ReadIniValue(const QString &file, const QString &section, const QString 
     // The default comes back as the caller gave it: captions such as
     // "Customer: " keep the blank that separates them from what follows.
     return defaultValue.left(kValueLimit);
+}
+
+QStringList ReadIniValues(const QString &file, const QString &section, const QStringList &keys,
+                          const QStringList &defaults)
+{
+    QStringList values;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        values << defaults.value(i).left(kValueLimit);
+    const IniText text = loadForRead(file);
+    int begin = 0;
+    int end = 0;
+    findSection(text.lines, section, &begin, &end);
+    if (begin < 0)
+        return values;
+    QList<bool> found(keys.size(), false);
+    for (int i = begin; i < end; ++i) {
+        QString k;
+        QString v;
+        if (!splitKey(text.lines[i], &k, &v))
+            continue;
+        // The first line of a key counts, as ReadIniValue reads it.
+        for (qsizetype j = 0; j < keys.size(); ++j) {
+            if (!found[j] && k.compare(keys[j], Qt::CaseInsensitive) == 0) {
+                found[j] = true;
+                values[j] = cleanValue(v);
+            }
+        }
+    }
+    return values;
 }
 
 bool WriteIniValue(const QString &file, const QString &section, const QString &key,

@@ -179,6 +179,15 @@ void tst_DocumentList::navigator_data()
                                << QList<int>{50, 50, 50, 50, 52};
     QTest::newRow("empty") << 0 << 50 << "F" << QStringList{"1 to 0 /0"} << QList<int>{0};
     QTest::newRow("20 by 200") << 20 << 200 << "L" << QStringList{"1 to 20 /20"} << QList<int>{20};
+    // The first page is read before the count: a page one row short holds
+    // every row, a full one is counted.
+    QTest::newRow("49 by 50") << 49 << 50 << "FNL" << QStringList{"1 to 49 /49", "1 to 49 /49", "1 to 49 /49"}
+                              << QList<int>{49, 49, 49};
+    QTest::newRow("50 by 50") << 50 << 50 << "FNL" << QStringList{"1 to 50 /50", "1 to 50 /50", "1 to 50 /50"}
+                              << QList<int>{50, 50, 50};
+    QTest::newRow("51 by 50") << 51 << 50 << "FNPL"
+                              << QStringList{"1 to 50 /51", "51 to 51 /51", "1 to 50 /51", "1 to 51 /51"}
+                              << QList<int>{50, 1, 50, 51};
 }
 
 void tst_DocumentList::navigator()

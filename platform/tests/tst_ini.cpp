@@ -1,4 +1,5 @@
 #include "platform/Ini.h"
+#include "platform/IniValues.h"
 #include "platform/Zip.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
@@ -128,6 +129,12 @@ private slots:
         if (content != kMissing)
             writeBytes(file, content.toUtf8());
         QCOMPARE(modINI::ReadIniValue(file, section, key, fallback), expected);
+        // Several keys from one reading give what each read alone gives,
+        // whatever stands before or after the key asked for.
+        QCOMPARE(modINI::ReadIniValues(file, section, {QStringLiteral("Other"), key, QStringLiteral("FontSize")},
+                                       {QStringLiteral("o"), fallback, QStringLiteral("f")}),
+                 (QStringList{modINI::ReadIniValue(file, section, QStringLiteral("Other"), QStringLiteral("o")), expected,
+                              modINI::ReadIniValue(file, section, QStringLiteral("FontSize"), QStringLiteral("f"))}));
     }
 
     void olderFileInWindowsCodePage()
