@@ -13,7 +13,8 @@
 //    yardstick of earlier runs;
 //  - the adjustment window's on-hand list of every item at one location
 //    against one grouped pass over each line table at that location.
-// Run with --plans to print the engines' plans of the measured queries.
+// Run with --plans to print the engines' plans of the measured queries (a
+// server's as run, with its timings).
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -322,7 +323,8 @@ void printPlans()
         TestSupport::TestDatabase *db = database(QString::fromLatin1(engine));
         ado::Connection &c = *db->connection();
         const bool server = db->isServer();
-        const QString explain = server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        // A server runs the statement and tells what each step read and took.
+        const QString explain = server ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") : QStringLiteral("EXPLAIN QUERY PLAN ");
         const auto show = [&](const QString &title, const QString &sql, const QVariantList &params) {
             std::printf("---- %s, %s\n", engine, qPrintable(title));
             const ado::QueryResult r = c.query(explain + sql, params);

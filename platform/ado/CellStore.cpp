@@ -271,6 +271,25 @@ QVariant textValue(const char *utf8, qsizetype length)
 
 }
 
+QString CellStore::textAt(qsizetype row, int col) const
+{
+    const CellRef c = cell(row, col);
+    const quint64 p = c.payload[slot(row)];
+    const quint8 k = c.kind[slot(row)];
+    if (k == Text) {
+        const char *base = m_text[size_t(p >> 32)].get() + (p & 0xffffffffu);
+        quint32 len;
+        std::memcpy(&len, base, sizeof len);
+        return textFromUtf8(base + sizeof len, qsizetype(len));
+    }
+    if (k >= ShortText) {
+        char text[8];
+        std::memcpy(text, &p, sizeof text);
+        return textFromUtf8(text, qsizetype(k - ShortText));
+    }
+    return get(row, col).toString();
+}
+
 QVariant CellStore::getOther(quint8 k, quint64 p) const
 {
     switch (k) {

@@ -79,6 +79,17 @@ public:
         return getOther(k, p);
     }
     void set(qsizetype row, int col, const QVariant &value);
+    // A cell read as its kind holds it, without a QVariant: intAt for kind
+    // Int, doubleAt for Double, textAt for Text (the value get() gives).
+    qint64 intAt(qsizetype row, int col) const { return qint64(cell(row, col).payload[slot(row)]); }
+    double doubleAt(qsizetype row, int col) const
+    {
+        const quint64 p = cell(row, col).payload[slot(row)];
+        double d;
+        std::memcpy(&d, &p, sizeof d);
+        return d;
+    }
+    QString textAt(qsizetype row, int col) const;
     Kind kind(qsizetype row, int col) const
     {
         const quint8 k = cell(row, col).kind[slot(row)];

@@ -1059,9 +1059,19 @@ sqlite3_stmt *Connection::keptSqlite(const QString &sql, const QVariantList &par
 void Connection::readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowReader &)> &row)
 {
     ensureOpen();
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
     if (m_engine != Engine::SQLite) {
-        // A server sends the whole result at once: read from it.
-        const QueryResult result = query(sql, params);
+        // A server sends the whole result at once: read from it. The reader
+        // goes by position, so the columns' names are not spelled out (that
+        // took the statement's words apart at every call).
+        QueryResult result;
+        {
+            const PgResult res = execPg(sql, params);
+            ValueCodec::readPg(res.get(), result, {});
+        }
+        m_errors.clear();
         RowReader reader;
         reader.m_result = &result;
         reader.m_columns = int(result.columns.size());
@@ -1071,9 +1081,6 @@ void Connection::readRows(const QString &sql, const QVariantList &params, const 
         }
         return;
     }
-    finishReading();
-    if (m_statementLog)
-        m_statementLog(sql);
     sqlite3_stmt *stmt = keptSqlite(sql, params);
     // The statement is reset however the reading ends, so that it holds no
     // read lock and is ready for its next run.
@@ -1134,21 +1141,23 @@ CellStore::Kind RowReader::kind(int col) const
 qint64 RowReader::intValue(int col) const
 {
     if (m_result)
-        return m_result->value(m_row, col).toLongLong();
+        return m_result->cells.kind(m_row, col) == CellStore::Int ? m_result->cells.intAt(m_row, col)
+                                                                    : m_result->value(m_row, col).toLongLong();
     return sqlite3_column_int64(m_stmt, col);
 }
 
 double RowReader::doubleValue(int col) const
 {
     if (m_result)
-        return m_result->value(m_row, col).toDouble();
+        return m_result->cells.kind(m_row, col) == CellStore::Double ? m_result->cells.doubleAt(m_row, col)
+                                                                       : m_result->value(m_row, col).toDouble();
     return sqlite3_column_double(m_stmt, col);
 }
 
 QString RowReader::text(int col) const
 {
     if (m_result)
-        return m_result->value(m_row, col).toString();
+        return m_result->cells.textAt(m_row, col);
     const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
     return p ? textFromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }

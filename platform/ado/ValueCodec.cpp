@@ -7,6 +7,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +26,29 @@ inline int digits(const char *p, int n)
         v = v * 10 + (p[i] - '0');
     }
     return v;
+}
+
+// A server's whole number and decimal texts. The plain forms it sends
+// ("-12", "10.5000", "1e+20") are read directly; anything else (a sign "+",
+// spaces, "Infinity", a number out of range) is read as QByteArray reads it,
+// which gives the same value for the plain forms too, at several times the
+// cost (it goes through the locale's number reader).
+inline qint64 pgInteger(const char *p, int n)
+{
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(p, p + n, v);
+    if (ec == std::errc() && end == p + n)
+        return v;
+    return QByteArray::fromRawData(p, n).toLongLong();
+}
+
+inline double pgDouble(const char *p, int n)
+{
+    double v = 0;
+    const auto [end, ec] = std::from_chars(p, p + n, v);
+    if (ec == std::errc() && end == p + n && std::isfinite(v))
+        return v;
+    return QByteArray::fromRawData(p, n).toDouble();
 }
 
 // Expression columns carry no declared type: take it from the first value.
@@ -310,7 +335,8 @@ void readPg(pg_result *res, QueryResult &out, const std::function<QString(const 
     std::vector<Oid> oids(cols);
     for (int c = 0; c < cols; ++c) {
         ColumnInfo &col = out.columns[c];
-        col.name = canonical(QString::fromUtf8(PQfname(res, c)));
+        if (canonical)
+            col.name = canonical(QString::fromUtf8(PQfname(res, c)));
         const Oid oid = PQftype(res, c);
         oids[c] = oid;
         const int mod = PQfmod(res, c);
@@ -347,10 +373,10 @@ void readPg(pg_result *res, QueryResult &out, const std::function<QString(const 
                 break;
             }
             case 20: case 21: case 23: case 26:
-                cells.setInt(row, c, QByteArray::fromRawData(p, n).toLongLong());
+                cells.setInt(row, c, pgInteger(p, n));
                 break;
             case 700: case 701: case 790: case 1700:
-                cells.setDouble(row, c, QByteArray::fromRawData(p, n).toDouble());
+                cells.setDouble(row, c, pgDouble(p, n));
                 break;
             case 1082: case 1114: case 1184: {
                 const QDateTime dt = parseIsoDateTime(p, n);

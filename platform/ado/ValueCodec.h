@@ -37,6 +37,8 @@ void inferTypes(QueryResult &out, const std::vector<bool> &undeclared);
 
 // The text (or bytes) of a server parameter.
 QByteArray pgParam(const QVariant &value, bool *isNull, bool *binary);
+// `canonical` spells each column's name from the server's folded one; without
+// it the columns are left unnamed (a reader that goes by position).
 void readPg(pg_result *res, QueryResult &out, const std::function<QString(const QString &)> &canonical);
 
 // Field type and size for a declared column type.

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <stdexcept>
 
 using namespace ado;
@@ -46,6 +48,8 @@ private slots:
     void largeStatementsInATransaction();
     void readRowsGivesWhatQueryGives_data();
     void readRowsGivesWhatQueryGives();
+    void serverNumbersReadAsTheirText_data();
+    void serverNumbersReadAsTheirText();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -567,6 +571,63 @@ void tst_ConnectionStatements::readRowsGivesWhatQueryGives()
     QCOMPARE(seen, file ? 5 : 4);
     QVERIFY(c->Errors().isEmpty());
     c->Close();
+}
+
+void tst_ConnectionStatements::serverNumbersReadAsTheirText_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative int") << "integer" << "-12";
+    QTest::newRow("largest bigint") << "bigint" << "9223372036854775807";
+    QTest::newRow("smallest bigint") << "bigint" << "-9223372036854775808";
+    QTest::newRow("smallint") << "smallint" << "-32768";
+    QTest::newRow("decimal with zeros") << "numeric(12,4)" << "10.5000";
+    QTest::newRow("tenth") << "numeric" << "0.1";
+    QTest::newRow("long decimal") << "numeric" << "123456789.123456789012345678";
+    QTest::newRow("negative cents") << "numeric(12,2)" << "-0.07";
+    QTest::newRow("big numeric") << "numeric" << "100000000000000000000000000000";
+    QTest::newRow("exponent") << "double precision" << "1e+300";
+    QTest::newRow("smallest normal") << "double precision" << "2.2250738585072014e-308";
+    QTest::newRow("subnormal") << "double precision" << "4.9e-324";
+    QTest::newRow("negative zero") << "double precision" << "-0";
+    QTest::newRow("real") << "real" << "0.3";
+    QTest::newRow("infinity") << "double precision" << "Infinity";
+    QTest::newRow("minus infinity") << "double precision" << "-Infinity";
+    QTest::newRow("not a number") << "double precision" << "NaN";
+}
+
+// A server's whole numbers and decimals arrive as text: each one is read as
+// QByteArray reads that text, by query() and by a forward read alike.
+void tst_ConnectionStatements::serverNumbersReadAsTheirText()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(QStringLiteral("postgres"));
+    ConnectionPtr c = db.connection();
+    const QString sql = QStringLiteral("SELECT CAST(CAST(? AS text) AS %1), CAST(CAST(CAST(? AS text) AS %1) AS text)").arg(type);
+    const QueryResult r = c->query(sql, {text, text});
+    QCOMPARE(r.rows, 1);
+    const QByteArray sent = r.value(0, 1).toString().toLatin1(); // as the server writes it
+    const bool whole = type.contains(QLatin1String("int"));
+    const QVariant want = whole ? QVariant(sent.toLongLong()) : QVariant(sent.toDouble());
+    const QVariant got = r.value(0, 0);
+    if (whole) {
+        QCOMPARE(got.toLongLong(), want.toLongLong());
+    } else {
+        const double a = got.toDouble(), b = want.toDouble();
+        QVERIFY2((std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b)),
+                 qPrintable(QStringLiteral("%1 read as %2, not %3").arg(QString::fromLatin1(sent)).arg(a, 0, 'g', 17)
+                                .arg(b, 0, 'g', 17)));
+    }
+    c->readRows(sql, {text, text}, [&](const RowReader &row) {
+        QCOMPARE(row.kind(0), r.cells.kind(0, 0));
+        if (whole)
+            QCOMPARE(row.intValue(0), want.toLongLong());
+        else if (!std::isnan(want.toDouble()))
+            QCOMPARE(row.doubleValue(0), want.toDouble());
+    });
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
