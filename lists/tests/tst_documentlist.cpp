@@ -14,6 +14,7 @@
 #include "database/RecordsetModel.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Ini.h"
+#include "testsupport/RecordsetRows.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
@@ -665,18 +666,6 @@ void manyDocuments(SharedConnectionFixture &fx)
                   .arg(number, date, series));
 }
 
-QStringList rowsOf(const ado::RecordsetPtr &rs, qsizetype count)
-{
-    QStringList out;
-    for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
-        QStringList row;
-        for (int c = 0; c < rs->fieldCount(); ++c)
-            row << rs->valueAt(p, c).toString();
-        out << row.join(u'|');
-    }
-    return out;
-}
-
 }
 
 void tst_DocumentList::streamedAsWhole_data()
@@ -716,7 +705,7 @@ void tst_DocumentList::streamedAsWhole()
         QVERIFY(some->fetchedCount() < all->RecordCount());
     QCOMPARE(all->RecordCount(), qsizetype(streamed->pages() ? 200 : 1800));
     // The first screenful, before the rest is read.
-    QCOMPARE(rowsOf(some, 40), rowsOf(all, 40));
+    QCOMPARE(TestSupport::fetchedRowTexts(some, 40), TestSupport::fetchedRowTexts(all, 40));
     ListModel model;
     model.setRecordset(some);
     QCOMPARE(model.rowCount(), int(some->fetchedCount()));
@@ -725,7 +714,7 @@ void tst_DocumentList::streamedAsWhole()
     QTRY_COMPARE(model.rowCount(), int(all->RecordCount()));
     QCOMPARE(streamed->rowLabel(model.rowCount() - 1, model.rowCount()),
              whole->rowLabel(int(all->RecordCount()) - 1, int(all->RecordCount())));
-    QCOMPARE(rowsOf(some, 5000), rowsOf(all, 5000));
+    QCOMPARE(TestSupport::fetchedRowTexts(some, 5000), TestSupport::fetchedRowTexts(all, 5000));
     for (int c = 0; c < model.columnCount(); ++c)
         QCOMPARE(model.value(model.rowCount() - 1, model.fieldName(c)), all->valueAt(all->RecordCount() - 1, c));
     // The found rows: a list still reading its rows searches all of them.
@@ -743,9 +732,9 @@ void tst_DocumentList::streamedAsWhole()
         whole->DataGrid1_HeadClick(column);
         const auto sortedWhole = open(0);
         const auto sortedStreamed = open(1000);
-        QCOMPARE(rowsOf(sortedStreamed->recordset(), 40), rowsOf(sortedWhole->recordset(), 40));
+        QCOMPARE(TestSupport::fetchedRowTexts(sortedStreamed->recordset(), 40), TestSupport::fetchedRowTexts(sortedWhole->recordset(), 40));
         QCOMPARE(sortedStreamed->recordset()->RecordCount(), sortedWhole->recordset()->RecordCount());
-        QCOMPARE(rowsOf(sortedStreamed->recordset(), 5000), rowsOf(sortedWhole->recordset(), 5000));
+        QCOMPARE(TestSupport::fetchedRowTexts(sortedStreamed->recordset(), 5000), TestSupport::fetchedRowTexts(sortedWhole->recordset(), 5000));
     }
 }
 
@@ -831,9 +820,9 @@ void tst_DocumentList::reloadEndsOldRead()
         QVERIFY(now != old);
         // The new list reads a piece at a time on a file.
         QVERIFY2(now->isFetching() == !fx.isServer(), qPrintable(how));
-        const QStringList first = rowsOf(now, 40);
+        const QStringList first = TestSupport::fetchedRowTexts(now, 40);
         if (how != QLatin1String("sort by number")) {
-            QCOMPARE(first, rowsOf(whole(), 40));
+            QCOMPARE(first, TestSupport::fetchedRowTexts(whole(), 40));
             continue;
         }
         // Find and count right after the reload, on the list still reading: every row.
@@ -843,8 +832,8 @@ void tst_DocumentList::reloadEndsOldRead()
         QCOMPARE(w.model()->rowCount(), 1800);
         QCOMPARE(w.lblRecord->text(), QStringLiteral("1800 of 1800"));
         const ado::RecordsetPtr all = whole();
-        QCOMPARE(first, rowsOf(all, 40));
+        QCOMPARE(first, TestSupport::fetchedRowTexts(all, 40));
         QCOMPARE(found, DocumentSearch::matchingRows(*all, DocumentSearch::columnsOf(*all), text, false));
-        QCOMPARE(rowsOf(now, 5000), rowsOf(all, 5000));
+        QCOMPARE(TestSupport::fetchedRowTexts(now, 5000), TestSupport::fetchedRowTexts(all, 5000));
     }
 }

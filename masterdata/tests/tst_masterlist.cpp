@@ -10,6 +10,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
+#include "testsupport/RecordsetRows.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -345,16 +346,6 @@ void TestMasterList::streamedAsWhole()
                              "SELECT 100 + n, 'INV-9', (n * 31) % 1800 + 10, 'P', n % 4, 3.25, 9, 0 FROM %1").arg(series));
     fx.script(QStringLiteral("INSERT INTO POrderDetail (POrdDetKey, POrdNomer, ProductKey, Quantity, Status) "
                              "SELECT n, 'PO1', (n * 17) % 1800 + 10, n % 7, 0 FROM %1 WHERE n % 3 = 0").arg(series));
-    const auto rowsOf = [](const ado::RecordsetPtr &rs, qsizetype count) {
-        QStringList out;
-        for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
-            QStringList row;
-            for (int c = 0; c < rs->fieldCount(); ++c)
-                row << rs->valueAt(p, c).toString();
-            out << row.join(u'|');
-        }
-        return out;
-    };
     const auto open = [&](qsizetype firstRows) {
         MasterList l;
         l.regim = regim;
@@ -370,7 +361,7 @@ void TestMasterList::streamedAsWhole()
     const bool readsOn = !fx.isServer() || regim == QLatin1String("Product");
     QCOMPARE(streamed.rs->isFetching(), readsOn);
     // The first screenful, before the rest is read.
-    QCOMPARE(rowsOf(streamed.rs, 40), rowsOf(whole.rs, 40));
+    QCOMPARE(TestSupport::fetchedRowTexts(streamed.rs, 40), TestSupport::fetchedRowTexts(whole.rs, 40));
     RecordsetModel model;
     model.setRecordset(streamed.rs);
     QCOMPARE(model.rowCount(), int(streamed.rs->fetchedCount()));
@@ -392,7 +383,7 @@ void TestMasterList::streamedAsWhole()
     // The count.
     QTRY_COMPARE(model.rowCount(), int(whole.rs->RecordCount()));
     QVERIFY(model.rowCount() > 1800);
-    QCOMPARE(rowsOf(streamed.rs, 5000), rowsOf(whole.rs, 5000));
+    QCOMPARE(TestSupport::fetchedRowTexts(streamed.rs, 5000), TestSupport::fetchedRowTexts(whole.rs, 5000));
     // The found rows, from the top and from the middle.
     const QStringList fields = whole.fields();
     const auto shownAll = [](int) { return true; };
@@ -414,9 +405,9 @@ void TestMasterList::streamedAsWhole()
     }
     if (sortField == QLatin1String("FullName"))
         QCOMPARE(sortedStreamed.rs->isFetching(), !fx.isServer());
-    QCOMPARE(rowsOf(sortedStreamed.rs, 40), rowsOf(sortedWhole.rs, 40));
+    QCOMPARE(TestSupport::fetchedRowTexts(sortedStreamed.rs, 40), TestSupport::fetchedRowTexts(sortedWhole.rs, 40));
     QCOMPARE(sortedStreamed.rs->RecordCount(), sortedWhole.rs->RecordCount());
-    QCOMPARE(rowsOf(sortedStreamed.rs, 5000), rowsOf(sortedWhole.rs, 5000));
+    QCOMPARE(TestSupport::fetchedRowTexts(sortedStreamed.rs, 5000), TestSupport::fetchedRowTexts(sortedWhole.rs, 5000));
 }
 
 // A reload while the list is still reading its rows does not read the rest of
@@ -432,16 +423,6 @@ void TestMasterList::reloadEndsOldRead()
                                          : QStringLiteral("(WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM q WHERE n<1800) SELECT n FROM q) AS s");
     fx.script(QStringLiteral("INSERT INTO Vendor (VendorKey, FullName, CompanyName) "
                              "SELECT n, 'Vend ' || ((n * 104729) % 1811), 'Vendor Co ' || (n % 89) FROM %1").arg(series));
-    const auto rowsOf = [](const ado::RecordsetPtr &rs, qsizetype count) {
-        QStringList out;
-        for (qsizetype p = 0; p < count && p < rs->fetchedCount(); ++p) {
-            QStringList row;
-            for (int c = 0; c < rs->fieldCount(); ++c)
-                row << rs->valueAt(p, c).toString();
-            out << row.join(u'|');
-        }
-        return out;
-    };
     // The window's statement read whole, on a connection of its own (a
     // statement on the window's connection would read the rest of its list).
     const ado::ConnectionPtr other = ado::Connection::create();
@@ -479,9 +460,9 @@ void TestMasterList::reloadEndsOldRead()
         const ado::RecordsetPtr now = w.model()->recordset();
         QVERIFY(now != old);
         QCOMPARE(now->isFetching(), !fx.isServer());
-        const QStringList first = rowsOf(now, 40);
+        const QStringList first = TestSupport::fetchedRowTexts(now, 40);
         if (!sort) {
-            QCOMPARE(first, rowsOf(whole(now).rs, 40));
+            QCOMPARE(first, TestSupport::fetchedRowTexts(whole(now).rs, 40));
             continue;
         }
         // Find and count right after the reload, on the list still reading: every row.
@@ -491,10 +472,10 @@ void TestMasterList::reloadEndsOldRead()
         QCOMPARE(w.model()->rowCount(), 1800);
         QCOMPARE(w.lblRecord->text(), QStringLiteral("1800 of 1800"));
         const MasterList all = whole(now);
-        QCOMPARE(first, rowsOf(all.rs, 40));
+        QCOMPARE(first, TestSupport::fetchedRowTexts(all.rs, 40));
         QCOMPARE(found, all.find(QStringLiteral("Vend 17"), false, 0, shownAll));
         QVERIFY(found > 0);
-        QCOMPARE(rowsOf(now, 5000), rowsOf(all.rs, 5000));
+        QCOMPARE(TestSupport::fetchedRowTexts(now, 5000), TestSupport::fetchedRowTexts(all.rs, 5000));
     }
 }
 
