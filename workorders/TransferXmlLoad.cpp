@@ -7,8 +7,8 @@
 #include "workorders/WorkOrderDocument.h"
 
 #include <QHash>
-#include <QSet>
 #include <iterator>
+#include <vector>
 
 namespace WorkOrders {
 
@@ -40,56 +40,77 @@ QVariant trxCol(const ado::RecordsetPtr &rs, const QString &name)
     return rs->value(name);
 }
 
-// The keys of the items the file's lines name, in one statement: the first
-// item (lowest key) under each full name, matched as the engine matches full
-// names (without regard to case). The names travel as one bound JSON array,
-// which the engine unpacks into rows joined to the items by their full-name
-// index; each key comes back beside the file's own spelling of the name. A
-// name that is absent from the result names no item (key 0), and so does a
-// blank one.
-QHash<QString, int> productKeysByFullName(const ado::RecordsetPtr &lines)
+// The item key of each of the file's lines, in the rowset's order, found in
+// one statement: the first item (lowest key) under the line's full name,
+// matched as the engine matches full names (without regard to case). The
+// distinct names travel as one bound JSON array, which the engine unpacks
+// into rows joined to the items by their full-name index; each key comes
+// back beside the position of its name in the array. A name the engine does
+// not find names no item (key 0), and so does a blank one.
+std::vector<int> productKeysOfLines(const ado::RecordsetPtr &lines)
 {
     const int code = lines->fieldIndex(u"ProductCode");
-    if (code < 0)
-        return {};
-    // The JSON text of the names: quotes, backslashes and control characters escaped.
+    std::vector<int> nameOfLine; // position of the line's name in the array; -1 for none
+    nameOfLine.reserve(size_t(qMax<qsizetype>(lines->RecordCount(), 0)));
     QString names = QStringLiteral("[");
-    QSet<QString> seen;
+    QHash<QString, int> position; // a name's position in the array, plus one
+    position.reserve(lines->RecordCount());
+    int count = 0;
     for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-        const QString name = trxText(lines->value(code));
-        if (name.trimmed().isEmpty() || seen.contains(name))
+        const QString name = code < 0 ? QString() : trxText(lines->value(code));
+        if (name.trimmed().isEmpty()) {
+            nameOfLine.push_back(-1);
             continue;
-        seen.insert(name);
-        if (names.size() > 1)
+        }
+        int &slot = position[name];
+        if (slot > 0) {
+            nameOfLine.push_back(slot - 1);
+            continue;
+        }
+        slot = ++count;
+        nameOfLine.push_back(count - 1);
+        // The JSON text of the name: quotes, backslashes and control
+        // characters escaped, the runs between them copied whole.
+        if (count > 1)
             names += QLatin1Char(',');
         names += QLatin1Char('"');
-        for (const QChar ch : name) {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const QChar ch = name.at(i);
+            if (ch != u'"' && ch != u'\\' && ch.unicode() >= 0x20)
+                continue;
+            names += QStringView(name).sliced(from, i - from);
             if (ch == u'"' || ch == u'\\')
                 names += QLatin1Char('\\') + ch;
-            else if (ch.unicode() < 0x20)
-                names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
             else
-                names += ch;
+                names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            from = i + 1;
         }
+        names += QStringView(name).sliced(from);
         names += QLatin1Char('"');
     }
     names += QLatin1Char(']');
-    QHash<QString, int> keys;
-    if (seen.isEmpty())
-        return keys;
-    ado::Connection &c = *Module1::RequireConnection();
-    const QString sql = c.engine() == ado::Engine::SQLite
-        ? QStringLiteral("select n.value, p.ProductKey from json_each(?) n join Product p on p.FullName = n.value "
-                         "order by p.ProductKey")
-        : QStringLiteral("select n.value, p.ProductKey from json_array_elements_text(cast(? as json)) as n(value) "
-                         "join Product p on p.FullName = cast(n.value as citext) order by p.ProductKey");
-    const ado::QueryResult r = c.query(sql, {names});
-    keys.reserve(r.rows);
-    for (qsizetype i = 0; i < r.rows; ++i) {
-        const QString name = trxText(r.value(i, 0));
-        if (!keys.contains(name))
-            keys.insert(name, int(trxNumber(r.value(i, 1))));
+    std::vector<int> keyOfName(size_t(count), 0);
+    if (count > 0) {
+        ado::Connection &c = *Module1::RequireConnection();
+        const QString sql = c.engine() == ado::Engine::SQLite
+            ? QStringLiteral("select n.key, p.ProductKey from json_each(?) n join Product p on p.FullName = n.value")
+            : QStringLiteral("select n.i - 1, p.ProductKey from json_array_elements_text(cast(? as json)) "
+                             "with ordinality as n(value, i) join Product p on p.FullName = cast(n.value as citext)");
+        c.readRows(sql, {names}, [&keyOfName](const ado::RowReader &r) {
+            const qint64 at = r.kind(0) == ado::CellStore::Int ? r.intValue(0) : qint64(trxNumber(r.value(0)));
+            const int key = r.kind(1) == ado::CellStore::Int ? int(r.intValue(1)) : int(trxNumber(r.value(1)));
+            if (at < 0 || at >= qint64(keyOfName.size()) || key <= 0)
+                return;
+            int &kept = keyOfName[size_t(at)];
+            if (kept == 0 || key < kept)
+                kept = key;
+        });
     }
+    std::vector<int> keys;
+    keys.reserve(nameOfLine.size());
+    for (const int at : nameOfLine)
+        keys.push_back(at < 0 ? 0 : keyOfName[size_t(at)]);
     return keys;
 }
 
@@ -230,7 +251,8 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
     // takes the file's first line.
     int row = doc.lineCount() == 0 ? doc.addLine() : doc.lineCount() - 1;
     if (lines && lines->RecordCount() > 0) {
-        const QHash<QString, int> keys = productKeysByFullName(lines);
+        const std::vector<int> keys = productKeysOfLines(lines);
+        size_t line = 0;
         const int code = lines->fieldIndex(u"ProductCode");
         static const struct
         {
@@ -254,9 +276,9 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
         for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
             const QString name = trxText(value(code));
             const QString text = trxText(value(description));
-            const auto known = keys.constFind(name);
             values.clear();
-            values.append({WoCol::ProductKey, known != keys.constEnd() ? *known : 0});
+            values.append({WoCol::ProductKey, line < keys.size() ? keys[line] : 0});
+            ++line;
             values.append({WoCol::ProductCode, name});
             values.append({WoCol::Description, text});
             for (size_t i = 0; i < std::size(copied); ++i)

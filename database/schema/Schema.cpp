@@ -466,7 +466,11 @@ QList<Table> build()
         .index(QStringLiteral("FullName"))
         .index(QStringLiteral("KeyCode"))
         .index(QStringLiteral("ListID"))
-        .index(QStringLiteral("TemplateKey"));
+        .index(QStringLiteral("TemplateKey"))
+        // Items are found by full name (a transfer file's lines, imports,
+        // look-ups by name): on a server one hash probe per name instead of
+        // a case-insensitive comparison at every level of the b-tree.
+        .serverHashIndex(QStringLiteral("FullName"));
 
     all << T(QStringLiteral("ProductSet"))
         .key(QStringLiteral("PKey"))

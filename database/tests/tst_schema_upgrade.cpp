@@ -826,8 +826,9 @@ void tst_SchemaUpgrade::coveringLineIndexes()
     }
 }
 
-// A server database made before the payment headers had hash indexes gets
-// them; a database file has none (its b-tree index serves the look-ups).
+// A server database made before the payment headers and the items' full
+// names had hash indexes gets them; a database file has none (its b-tree
+// index serves the look-ups).
 void tst_SchemaUpgrade::headerHashIndexes()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -840,7 +841,9 @@ void tst_SchemaUpgrade::headerHashIndexes()
         "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P2', 1, 2, 1, '2024-02-02');"
         "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P1', 1, 'Invoice', 5.25, 0);"
         "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P2', 1, 'Invoice', 7, 0)"));
-    const QStringList names = {QStringLiteral("Hash_Payment_PaymentNomer"), QStringLiteral("Hash_PaymentVen_PaymentNomer")};
+    const QStringList names = {QStringLiteral("Hash_Product_FullName"), QStringLiteral("Hash_Payment_PaymentNomer"),
+                               QStringLiteral("Hash_PaymentVen_PaymentNomer")};
+    const QStringList hashed = {QStringLiteral("fullname"), QStringLiteral("paymentnomer"), QStringLiteral("paymentnomer")};
     QStringList listed;
     for (const Schema::Table &t : Schema::tables())
         for (const Schema::Index &i : t.hashIndexes)
@@ -859,7 +862,8 @@ void tst_SchemaUpgrade::headerHashIndexes()
         const QStringList defs = definitions();
         for (int i = 0; i < names.size(); ++i) {
             if (db.isServer())
-                QVERIFY2(defs.at(i).contains(QLatin1String("USING hash (paymentnomer)")), qPrintable(names.at(i) + u' ' + defs.at(i)));
+                QVERIFY2(defs.at(i).contains(QStringLiteral("USING hash (%1)").arg(hashed.at(i))),
+                         qPrintable(names.at(i) + u' ' + defs.at(i)));
             else
                 QCOMPARE(defs.at(i), QStringLiteral("0"));
         }

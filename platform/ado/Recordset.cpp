@@ -56,6 +56,19 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return compareValues(a, b) == 0 && a.toString() == b.toString();
 }
 
+// True when a value is already what coerce would make of it for the type.
+bool heldAsIs(const QVariant &v, int type)
+{
+    switch (type) {
+    case adSmallInt: case adInteger: case adBigInt: case adBoolean: return v.typeId() == QMetaType::Int;
+    case adSingle: case adDouble: case adCurrency: case adNumeric: return v.typeId() == QMetaType::Double;
+    case adDate: return v.typeId() == QMetaType::QDateTime;
+    case adVarWChar: case adVarChar: case adLongVarWChar: case adLongVarChar: case adBSTR:
+        return v.typeId() == QMetaType::QString;
+    default: return false;
+    }
+}
+
 // A value converted to the field's type, as the field would store it.
 QVariant coerce(const QVariant &v, int type)
 {
@@ -296,6 +309,21 @@ void Recordset::applyOpen(QueryResult &&result)
     m_filterValue = QVariant();
     m_pendingOnly = false;
     rebuildView();
+}
+
+void Recordset::openRows(QueryResult &&rows)
+{
+    m_conn.reset();
+    m_source.clear();
+    m_params.clear();
+    if (m_lock == adLockReadOnly)
+        m_lock = adLockBatchOptimistic;
+    applyOpen(std::move(rows));
+}
+
+QVariant Recordset::converted(const QVariant &value, int type)
+{
+    return coerce(value, type);
 }
 
 void Recordset::Open(const QString &source, const ConnectionPtr &connection, int cursorType, int lockType,
@@ -870,7 +898,7 @@ void Recordset::appendRow(std::vector<QVariant> &&values)
     // Every value is converted before the row is added, so that a refused
     // one adds nothing.
     for (size_t c = 0; c < values.size(); ++c)
-        if (values[c].isValid())
+        if (values[c].isValid() && !heldAsIs(values[c], columns[c].type))
             values[c] = coerce(values[c], columns[c].type);
     AddNew();
     RecordsetData &d = *m_data;

@@ -177,6 +177,14 @@ public:
     // A wrong number of values, a value its field cannot hold or a failed
     // write is refused with an error and leaves no row behind.
     void appendRow(std::vector<QVariant> &&values);
+    // Opens a rowset of its own (no connection, edited in batch) over rows
+    // already read, such as a rowset loaded from a file: its fields are the
+    // rows' columns and the rows are as read, not new rows waiting to be
+    // written. The first row is current.
+    void openRows(QueryResult &&rows);
+    // A value converted to a field type as setValue converts it; throws Error
+    // when a field of that type cannot hold it.
+    static QVariant converted(const QVariant &value, int type);
 
 private:
     friend class Field;

@@ -1,11 +1,17 @@
 #include "platform/ado/RecordsetXml.h"
 
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/Recordset.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <QStringEncoder>
+
+#include <charconv>
+#include <climits>
+#include <vector>
 
 namespace ado {
 
@@ -131,6 +137,99 @@ QVariant valueOf(QStringView text, int type)
     return text.toString();
 }
 
+// Puts a value read as text into its cell as the field of its type holds
+// it: whole numbers, numbers and texts directly (numbers read from their
+// ASCII digits without a QVariant), anything else and any number text the
+// quick reading does not take through valueOf and the field's conversion.
+class CellValueReader
+{
+public:
+    void put(CellStore &cells, qsizetype row, int col, QStringView text, int type)
+    {
+        switch (type) {
+        case adSmallInt:
+        case adInteger:
+        case adBigInt: {
+            qint64 n = 0;
+            if (ascii(text) && readWhole(n) && (type == adBigInt || (n >= INT_MIN && n <= INT_MAX))) {
+                cells.setInt(row, col, n);
+                return;
+            }
+            break;
+        }
+        case adSingle:
+        case adDouble:
+        case adNumeric:
+        case adCurrency: {
+            double d = 0;
+            if (ascii(text) && readNumber(d)) {
+                cells.setDouble(row, col, d);
+                return;
+            }
+            break;
+        }
+        case adVarWChar:
+        case adVarChar:
+        case adLongVarWChar:
+        case adLongVarChar:
+        case adBSTR:
+            putText(cells, row, col, text);
+            return;
+        default: break;
+        }
+        cells.set(row, col, Recordset::converted(valueOf(text, type), type));
+    }
+
+private:
+    // The text narrowed into m_ascii, trimmed; false when it holds anything
+    // but ASCII or is too long for a number.
+    bool ascii(QStringView text)
+    {
+        text = text.trimmed();
+        if (text.isEmpty() || text.size() > qsizetype(sizeof m_ascii))
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80)
+                return false;
+            m_ascii[i] = char(c);
+        }
+        m_length = text.size();
+        return true;
+    }
+    bool readWhole(qint64 &n) const
+    {
+        const char *end = m_ascii + m_length;
+        const auto [p, ec] = std::from_chars(m_ascii, end, n);
+        return ec == std::errc() && p == end;
+    }
+    // Plain decimal and exponent forms; infinities, NaN and hexadecimal
+    // forms are left to the slow path, which reads them as it always did.
+    bool readNumber(double &d) const
+    {
+        for (qsizetype i = 0; i < m_length; ++i) {
+            const char c = m_ascii[i];
+            if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E'))
+                return false;
+        }
+        const char *end = m_ascii + m_length;
+        const auto [p, ec] = std::from_chars(m_ascii, end, d, std::chars_format::general);
+        return ec == std::errc() && p == end;
+    }
+    void putText(CellStore &cells, qsizetype row, int col, QStringView text)
+    {
+        const qsizetype n = text.size();
+        m_utf8.resize(size_t(m_encoder.requiredSpace(n)));
+        char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
+        cells.setText(row, col, m_utf8.data(), qsizetype(end - m_utf8.data()));
+    }
+
+    char m_ascii[64];
+    qsizetype m_length = 0;
+    std::vector<char> m_utf8;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
 // A name of the format: by namespace when the reader resolved one, else by prefix.
 bool isElement(const QXmlStreamReader &in, const QString &ns, const QString &prefix, QStringView local)
 {
@@ -247,7 +346,11 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
         int size = 0;
     };
     QList<Column> columns;
-    RecordsetPtr rs;
+    // The rows go straight into the cells of the rowset's result, each value
+    // converted from its text as its field converts it, without a QVariant
+    // for numbers and texts.
+    QueryResult result;
+    bool opened = false;
     // Column of each declared XML name, and of each attribute position of the
     // row read last: rows written by one writer name their values in the same
     // order, so a value's column is nearly always found by its position.
@@ -256,17 +359,22 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
     QList<QString> names;
     QList<int> byPosition;
     const auto openRowset = [&] {
-        rs = Recordset::create();
+        opened = true;
         for (const Column &c : columns) {
             if (byXmlName.contains(c.xmlName))
                 continue;
             byXmlName.insert(c.xmlName, int(types.size()));
             types << c.type;
             names << c.xmlName;
-            rs->appendField(c.name, c.type, c.size);
+            ColumnInfo info;
+            info.name = c.name;
+            info.type = c.type;
+            info.definedSize = c.size;
+            result.columns.push_back(std::move(info));
         }
-        rs->Open();
+        result.cells.reset(int(result.columns.size()));
     };
+    CellValueReader values;
     int depth = 1;
     Column *current = nullptr;
     while (depth > 0 && !in.atEnd()) {
@@ -282,11 +390,12 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
         ++depth;
         if (isElement(in, nsZ, QStringLiteral("z"), u"row")) {
             // The schema comes before the data: the columns are known.
-            if (!rs)
+            if (!opened)
                 openRowset();
             const QXmlStreamAttributes attrs = in.attributes();
             // A field the row gives no value is Null.
-            std::vector<QVariant> row(size_t(types.size()));
+            const qsizetype row = result.cells.appendRow();
+            result.rows = result.cells.rowCount();
             for (qsizetype k = 0; k < attrs.size(); ++k) {
                 const QStringView name = attrs[k].name();
                 int column = -1;
@@ -301,9 +410,8 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
                         byPosition.resize(k + 1, -1);
                     byPosition[k] = column;
                 }
-                row[size_t(column)] = valueOf(attrs[k].value(), types[column]);
+                values.put(result.cells, row, column, attrs[k].value(), types[column]);
             }
-            rs->appendRow(std::move(row));
             continue;
         }
         const QXmlStreamAttributes attrs = in.attributes();
@@ -335,10 +443,10 @@ RecordsetPtr readRowsetXml(QXmlStreamReader &in)
     }
     if (in.hasError())
         throw Error(in.errorString(), QStringLiteral("Rowset XML"));
-    if (!rs)
+    if (!opened)
         openRowset();
-    if (rs->RecordCount() > 0)
-        rs->MoveFirst();
+    RecordsetPtr rs = Recordset::create();
+    rs->openRows(std::move(result));
     return rs;
 }
 
