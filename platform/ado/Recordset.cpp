@@ -903,8 +903,10 @@ void Recordset::appendRow(std::vector<QVariant> &&values)
     AddNew();
     RecordsetData &d = *m_data;
     const int row = m_editRow;
+    // The new row's cells are Null already.
     for (size_t c = 0; c < values.size(); ++c)
-        d.take(row, int(c), std::move(values[c]));
+        if (values[c].isValid())
+            d.take(row, int(c), std::move(values[c]));
     try {
         Update();
     } catch (...) {
