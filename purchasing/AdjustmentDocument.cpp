@@ -76,6 +76,9 @@ QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment, ad
                    " FROM Product WHERE %3%4 ORDER BY Product.FullName, Product.ProductKey")
             .arg(at.arg(QStringLiteral("ReceiverDetail")), at.arg(QStringLiteral("InvoiceDetail")), stockKinds, department);
     }
+    // The list is sorted by the lower-case text of the full names, which
+    // orders the rows as the case-insensitive names do: each name is lowered
+    // once, not at every comparison of the sort.
     const QString at = atLocation ? QStringLiteral(" AND Warehouse = ?") : QString();
     return QStringLiteral(
                "SELECT Product.ProductKey, Product.FullName, Product.InvDescription,"
@@ -85,7 +88,7 @@ QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment, ad
                " WHERE (Status = 0 OR Status IS NULL)%1 GROUP BY ProductKey) Receive ON Receive.ProductKey = Product.ProductKey)"
                " LEFT JOIN (SELECT ProductKey, Sum(Quantity) AS Sum_Invoice FROM InvoiceDetail"
                " WHERE (Status = 0 OR Status IS NULL)%1 GROUP BY ProductKey) Outcome ON Outcome.ProductKey = Product.ProductKey"
-               " WHERE %2%3 ORDER BY Product.FullName, Product.ProductKey")
+               " WHERE %2%3 ORDER BY lower(CAST(Product.FullName AS text)), Product.ProductKey")
         .arg(at, stockKinds, department);
 }
 

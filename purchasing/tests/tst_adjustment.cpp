@@ -195,7 +195,7 @@ void TestAdjustment::onHandFormsAgree_data()
 // (every line grouped, the groups joined) give the same rows in the same
 // order, each run on the engine at hand, over random items and lines: every
 // kind, live, waiting, cancelled and unset statuses, three locations, items
-// of equal names, items without lines.
+// of equal names (in different letter case), items without lines.
 void TestAdjustment::onHandFormsAgree()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -207,12 +207,15 @@ void TestAdjustment::onHandFormsAgree()
     const ado::ConnectionPtr c = f.fx.connection();
     const QList<int> kinds = {0, 1, 2, 2, 2, 3, 4, 5, 12};
     const QVariantList statuses = {0, 0, 0, 1, 2, QVariant()};
+    // Names equal but for letter case sort together, by key.
+    const QStringList spellings = {QStringLiteral("Item %1"), QStringLiteral("ITEM %1"), QStringLiteral("item %1"),
+                                   QStringLiteral("Item_%1")};
     c->BeginTrans();
     for (int p = 100; p < 160; ++p)
         c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, "
                                   "ProdType, YourCost, KeyCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {p, QStringLiteral("R%1").arg(p), QStringLiteral("R%1").arg(p),
-                    QStringLiteral("Item %1").arg(random.bounded(40)), QStringLiteral("Random %1").arg(p),
+                    spellings.at(random.bounded(int(spellings.size()))).arg(random.bounded(40)), QStringLiteral("Random %1").arg(p),
                     kinds.at(random.bounded(int(kinds.size()))), random.bounded(10000) / 100.0,
                     random.bounded(2) ? QStringLiteral("Hardware") : QStringLiteral("Garden")});
     for (int l = 0; l < 400; ++l) {
