@@ -62,6 +62,8 @@ private slots:
     void initTestCase_data() { TestSupport::addEngineRows(); }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void rowsetRoundTrip();
+    void rowsetValuesFromText_data();
+    void rowsetValuesFromText();
     void olderProgramFile();
     void refusedFiles_data();
     void refusedFiles();
@@ -110,6 +112,94 @@ void TestDocumentXml::rowsetRoundTrip()
     back->MoveNext();
     QCOMPARE(back->value(0).toInt(), 8);
     QVERIFY(back->value(2).isNull());
+}
+
+void TestDocumentXml::rowsetValuesFromText_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("expected"); // invalid: the rowset is refused
+    const QVariant refused;
+    QTest::newRow("int") << "int" << "42" << QVariant(42);
+    QTest::newRow("int, negative, padded") << "i4" << " -42 " << QVariant(-42);
+    QTest::newRow("int with a fraction rounds") << "int" << "2.5" << QVariant(2);
+    QTest::newRow("int beyond 32 bits") << "int" << "3000000000" << QVariant(qlonglong(3000000000LL));
+    QTest::newRow("i8 beyond a double's digits") << "i8" << "9007199254740993" << QVariant(qlonglong(9007199254740993LL));
+    QTest::newRow("int, not a number") << "int" << "seven" << refused;
+    QTest::newRow("float, shortest form") << "float" << "0.30000000000000004" << QVariant(0.1 + 0.2);
+    QTest::newRow("float, exponent") << "r8" << "1.25E-3" << QVariant(0.00125);
+    QTest::newRow("float, plus sign") << "float" << "+5" << QVariant(5.0);
+    QTest::newRow("number, padded") << "number" << " 12.5 " << QVariant(12.5);
+    QTest::newRow("float, too large") << "float" << "1e400" << refused;
+    QTest::newRow("float, not a number") << "float" << "12,5" << refused;
+    QTest::newRow("string, short") << "string" << "Y" << QVariant(QStringLiteral("Y"));
+    QTest::newRow("string, padded, kept as written") << "string" << "  Dock 7 " << QVariant(QStringLiteral("  Dock 7 "));
+    QTest::newRow("string, not ASCII") << "string" << "Übermaß 5€ – ok" << QVariant(QStringLiteral("Übermaß 5€ – ok"));
+    QTest::newRow("string, digits stay text") << "string" << "00123" << QVariant(QStringLiteral("00123"));
+    QTest::newRow("string, empty") << "string" << "" << QVariant(QString());
+    QTest::newRow("boolean") << "boolean" << "True" << QVariant(-1);
+    QTest::newRow("dateTime") << "dateTime" << "2015-06-03T14:05:09"
+                              << QVariant(QDateTime(QDate(2015, 6, 3), QTime(14, 5, 9)));
+}
+
+// A value is read from its text as its field's type reads it: numbers of
+// every form the writer or an older program writes, texts as written.
+void TestDocumentXml::rowsetValuesFromText()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    QFETCH(QVariant, expected);
+    QString xml;
+    {
+        QXmlStreamWriter out(&xml);
+        out.writeStartElement(QStringLiteral("xml"));
+        out.writeNamespace(QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"), QStringLiteral("s"));
+        out.writeNamespace(QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"), QStringLiteral("dt"));
+        out.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:rowset"), QStringLiteral("rs"));
+        out.writeNamespace(QStringLiteral("#RowsetSchema"), QStringLiteral("z"));
+        out.writeStartElement(QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"), QStringLiteral("Schema"));
+        out.writeStartElement(QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"), QStringLiteral("ElementType"));
+        for (const QString &name : {QStringLiteral("Value"), QStringLiteral("Next")}) {
+            out.writeStartElement(QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"), QStringLiteral("AttributeType"));
+            out.writeAttribute(QStringLiteral("name"), name);
+            out.writeEmptyElement(QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"), QStringLiteral("datatype"));
+            out.writeAttribute(QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"), QStringLiteral("type"),
+                               name == u"Value" ? type : QStringLiteral("int"));
+            out.writeEndElement();
+        }
+        out.writeEndElement();
+        out.writeEndElement();
+        out.writeStartElement(QStringLiteral("urn:schemas-microsoft-com:rowset"), QStringLiteral("data"));
+        out.writeEmptyElement(QStringLiteral("#RowsetSchema"), QStringLiteral("row"));
+        out.writeAttribute(QStringLiteral("Value"), text);
+        out.writeAttribute(QStringLiteral("Next"), QStringLiteral("7"));
+        out.writeEmptyElement(QStringLiteral("#RowsetSchema"), QStringLiteral("row"));
+        out.writeAttribute(QStringLiteral("Next"), QStringLiteral("8"));
+        out.writeEndElement();
+        out.writeEndElement();
+    }
+    QXmlStreamReader in(xml);
+    while (!in.atEnd() && !(in.readNext() == QXmlStreamReader::StartElement && in.name() == u"xml")) {
+    }
+    if (!expected.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(ado::Error, ado::readRowsetXml(in));
+        return;
+    }
+    const ado::RecordsetPtr rs = ado::readRowsetXml(in);
+    QCOMPARE(rs->RecordCount(), 2);
+    rs->MoveFirst();
+    const QVariant value = rs->value(0);
+    QCOMPARE(value.metaType(), expected.metaType());
+    QCOMPARE(value, expected);
+    QCOMPARE(rs->value(1), QVariant(7));
+    // Rows read from a file are not new rows waiting to be written.
+    QVERIFY(!rs->hasPendingChanges());
+    rs->MoveNext();
+    QVERIFY(rs->value(0).isNull());
+    QCOMPARE(rs->value(1), QVariant(8));
+    // The rowset can be edited in batch, as a loaded file's rows are.
+    rs->setValue(1, 9);
+    QCOMPARE(rs->value(1), QVariant(9));
 }
 
 void TestDocumentXml::olderProgramFile()
