@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace WorkOrders {
@@ -40,79 +41,100 @@ QVariant trxCol(const ado::RecordsetPtr &rs, const QString &name)
     return rs->value(name);
 }
 
-// The item key of each of the file's lines, in the rowset's order, found in
-// one statement: the first item (lowest key) under the line's full name,
+// The item keys of the file's lines, in the rowset's order, found in one
+// statement: the first item (lowest key) under each line's full name,
 // matched as the engine matches full names (without regard to case). The
 // distinct names travel as one bound JSON array, which the engine unpacks
 // into rows joined to the items by their full-name index; each key comes
 // back beside the position of its name in the array. A name the engine does
 // not find names no item (key 0), and so does a blank one.
-std::vector<int> productKeysOfLines(const ado::RecordsetPtr &lines)
+//
+// The statement is sent when the keys are asked for, and a server works on
+// it while the loader fills the lines; keys() waits for it.
+class LineProductKeys
 {
-    const int code = lines->fieldIndex(u"ProductCode");
-    std::vector<int> nameOfLine; // position of the line's name in the array; -1 for none
-    nameOfLine.reserve(size_t(qMax<qsizetype>(lines->RecordCount(), 0)));
-    QString names = QStringLiteral("[");
-    QHash<QString, int> position; // a name's position in the array, plus one
-    position.reserve(lines->RecordCount());
-    int count = 0;
-    for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-        const QString name = code < 0 ? QString() : trxText(lines->value(code));
-        if (name.trimmed().isEmpty()) {
-            nameOfLine.push_back(-1);
-            continue;
-        }
-        int &slot = position[name];
-        if (slot > 0) {
-            nameOfLine.push_back(slot - 1);
-            continue;
-        }
-        slot = ++count;
-        nameOfLine.push_back(count - 1);
-        // The JSON text of the name: quotes, backslashes and control
-        // characters escaped, the runs between them copied whole.
-        if (count > 1)
-            names += QLatin1Char(',');
-        names += QLatin1Char('"');
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const QChar ch = name.at(i);
-            if (ch != u'"' && ch != u'\\' && ch.unicode() >= 0x20)
+public:
+    explicit LineProductKeys(const ado::RecordsetPtr &lines)
+    {
+        const int code = lines->fieldIndex(u"ProductCode");
+        m_nameOfLine.reserve(size_t(qMax<qsizetype>(lines->RecordCount(), 0)));
+        QString names = QStringLiteral("[");
+        QHash<QString, int> position; // a name's position in the array, plus one
+        position.reserve(lines->RecordCount());
+        int count = 0;
+        for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
+            const QString name = code < 0 ? QString() : trxText(lines->value(code));
+            if (name.trimmed().isEmpty()) {
+                m_nameOfLine.push_back(-1);
                 continue;
-            names += QStringView(name).sliced(from, i - from);
-            if (ch == u'"' || ch == u'\\')
-                names += QLatin1Char('\\') + ch;
-            else
-                names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-            from = i + 1;
+            }
+            int &slot = position[name];
+            if (slot > 0) {
+                m_nameOfLine.push_back(slot - 1);
+                continue;
+            }
+            slot = ++count;
+            m_nameOfLine.push_back(count - 1);
+            // The JSON text of the name: quotes, backslashes and control
+            // characters escaped, the runs between them copied whole.
+            if (count > 1)
+                names += QLatin1Char(',');
+            names += QLatin1Char('"');
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                const QChar ch = name.at(i);
+                if (ch != u'"' && ch != u'\\' && ch.unicode() >= 0x20)
+                    continue;
+                names += QStringView(name).sliced(from, i - from);
+                if (ch == u'"' || ch == u'\\')
+                    names += QLatin1Char('\\') + ch;
+                else
+                    names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+                from = i + 1;
+            }
+            names += QStringView(name).sliced(from);
+            names += QLatin1Char('"');
         }
-        names += QStringView(name).sliced(from);
-        names += QLatin1Char('"');
-    }
-    names += QLatin1Char(']');
-    std::vector<int> keyOfName(size_t(count), 0);
-    if (count > 0) {
+        names += QLatin1Char(']');
+        m_keyOfName.assign(size_t(count), 0);
+        if (count == 0)
+            return;
         ado::Connection &c = *Module1::RequireConnection();
         const QString sql = c.engine() == ado::Engine::SQLite
             ? QStringLiteral("select n.key, p.ProductKey from json_each(?) n join Product p on p.FullName = n.value")
             : QStringLiteral("select n.i - 1, p.ProductKey from json_array_elements_text(cast(? as json)) "
                              "with ordinality as n(value, i) join Product p on p.FullName = cast(n.value as citext)");
-        c.readRows(sql, {names}, [&keyOfName](const ado::RowReader &r) {
-            const qint64 at = r.kind(0) == ado::CellStore::Int ? r.intValue(0) : qint64(trxNumber(r.value(0)));
-            const int key = r.kind(1) == ado::CellStore::Int ? int(r.intValue(1)) : int(trxNumber(r.value(1)));
-            if (at < 0 || at >= qint64(keyOfName.size()) || key <= 0)
-                return;
-            int &kept = keyOfName[size_t(at)];
-            if (kept == 0 || key < kept)
-                kept = key;
-        });
+        m_pending = c.sendRows(sql, {names});
     }
-    std::vector<int> keys;
-    keys.reserve(nameOfLine.size());
-    for (const int at : nameOfLine)
-        keys.push_back(at < 0 ? 0 : keyOfName[size_t(at)]);
-    return keys;
-}
+
+    // The key of each line (0 for none), once the engine has answered.
+    std::vector<int> keys()
+    {
+        if (m_pending) {
+            const std::shared_ptr<ado::PendingRows> pending = std::exchange(m_pending, nullptr);
+            std::vector<int> &keyOfName = m_keyOfName;
+            pending->read([&keyOfName](const ado::RowReader &r) {
+                const qint64 at = r.kind(0) == ado::CellStore::Int ? r.intValue(0) : qint64(trxNumber(r.value(0)));
+                const int key = r.kind(1) == ado::CellStore::Int ? int(r.intValue(1)) : int(trxNumber(r.value(1)));
+                if (at < 0 || at >= qint64(keyOfName.size()) || key <= 0)
+                    return;
+                int &kept = keyOfName[size_t(at)];
+                if (kept == 0 || key < kept)
+                    kept = key;
+            });
+        }
+        std::vector<int> out;
+        out.reserve(m_nameOfLine.size());
+        for (const int at : m_nameOfLine)
+            out.push_back(at < 0 ? 0 : m_keyOfName[size_t(at)]);
+        return out;
+    }
+
+private:
+    std::vector<int> m_nameOfLine; // position of the line's name in the array; -1 for none
+    std::vector<int> m_keyOfName;
+    std::shared_ptr<ado::PendingRows> m_pending;
+};
 
 }
 
@@ -251,8 +273,11 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
     // takes the file's first line.
     int row = doc.lineCount() == 0 ? doc.addLine() : doc.lineCount() - 1;
     if (lines && lines->RecordCount() > 0) {
-        const std::vector<int> keys = productKeysOfLines(lines);
-        size_t line = 0;
+        // The item keys are asked for first; the lines are filled (with no
+        // item yet) and totalled while the engine finds them.
+        LineProductKeys productKeys(lines);
+        std::vector<int> rowOfLine;
+        rowOfLine.reserve(size_t(lines->RecordCount()));
         const int code = lines->fieldIndex(u"ProductCode");
         static const struct
         {
@@ -277,8 +302,7 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
             const QString name = trxText(value(code));
             const QString text = trxText(value(description));
             values.clear();
-            values.append({WoCol::ProductKey, line < keys.size() ? keys[line] : 0});
-            ++line;
+            values.append({WoCol::ProductKey, 0});
             values.append({WoCol::ProductCode, name});
             values.append({WoCol::Description, text});
             for (size_t i = 0; i < std::size(copied); ++i)
@@ -288,11 +312,21 @@ TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &
                 doc.setLineValues(row, values);
             else
                 row = doc.addLine(values);
+            rowOfLine.push_back(row);
             reuse = name.trimmed().isEmpty() && text.trimmed().isEmpty();
         }
+        // The totals do not depend on the items.
+        doc.CalculateTotals();
+        const std::vector<int> keys = productKeys.keys();
+        // A line that several file lines were written to (one left without
+        // code and description takes the next) holds the last one's item.
+        for (size_t i = 0; i < rowOfLine.size() && i < keys.size(); ++i)
+            if (keys[i] > 0 && (i + 1 == rowOfLine.size() || rowOfLine[i + 1] != rowOfLine[i]))
+                doc.setLineValues(rowOfLine[i], {{WoCol::ProductKey, keys[i]}});
+    } else {
+        doc.CalculateTotals();
     }
     doc.currentRow = row;
-    doc.CalculateTotals();
     doc.SetChanged(true);
     return Outcome::Loaded;
 }

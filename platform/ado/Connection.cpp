@@ -190,6 +190,8 @@ void Connection::failOpen(const ErrorItem &e)
     m_writeNotifier.reset();
     clearStatements();
     forgetPgStatements(true);
+    m_pendingSent = false;
+    m_pendingRows.reset();
     m_pg.reset();
     m_db.reset();
     m_engine = Engine::None;
@@ -431,6 +433,8 @@ void Connection::Close()
     }
     clearStatements();
     forgetPgStatements(true);
+    m_pendingSent = false;
+    m_pendingRows.reset();
     optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
@@ -644,6 +648,7 @@ void Connection::forgetPgStatements(bool sessionEnds)
 PgResult Connection::sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
                             const std::vector<int> &lengths, const std::vector<int> &formats)
 {
+    settlePending();
     const int n = int(values.size());
     const int sent = name.isEmpty()
         ? PQsendQueryParams(m_pg.get(), text.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)
@@ -697,6 +702,7 @@ PgResult Connection::execPg(const QString &sql, const QVariantList &params)
             m_pgDeallocate = false;
         }
         const QByteArray name = "tro_" + QByteArray::number(++m_pgStatementSerial);
+        settlePending();
         if (!PQsendPrepare(m_pg.get(), name.constData(), it->second.text.constData(), int(params.size()), nullptr))
             raisePg(nullptr);
         PgResult prepared = waitPg();
@@ -759,6 +765,8 @@ void Connection::dropServer(const ErrorItem &e)
 {
     clearStatements();
     forgetPgStatements(true);
+    m_pendingSent = false;
+    m_pendingRows.reset();
     m_readNotifier.reset();
     m_writeNotifier.reset();
     m_pg.reset();
@@ -915,6 +923,7 @@ PgResult Connection::waitPg()
 void Connection::runPgScript(const QString &sql)
 {
     sendPendingRelease();
+    settlePending();
     if (!PQsendQuery(m_pg.get(), sql.toUtf8().constData()))
         raisePg(nullptr);
     PgResult res = waitPg();
@@ -1230,6 +1239,89 @@ std::shared_ptr<RowStream> Connection::queryPages(const KeyPages &pages, QueryRe
     stream->m_lastKey = out.value(out.rows - 1, pages.keyColumn);
     m_openStream = stream;
     return stream;
+}
+
+std::shared_ptr<PendingRows> Connection::sendRows(const QString &sql, const QVariantList &params)
+{
+    ensureOpen();
+    finishReading();
+    std::shared_ptr<PendingRows> pending(new PendingRows(this, sql, params));
+    if (m_engine != Engine::PostgreSQL)
+        return pending;
+    if (m_statementLog)
+        m_statementLog(sql);
+    checkTexts(sql, params);
+    sendPendingRelease();
+    settlePending();
+    std::vector<QByteArray> storage(params.size());
+    std::vector<const char *> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        bool isNull = false, binary = false;
+        storage[i] = ValueCodec::pgParam(params[i], &isNull, &binary);
+        values[i] = isNull ? nullptr : storage[i].constData();
+        lengths[i] = int(storage[i].size());
+        formats[i] = binary ? 1 : 0;
+    }
+    // Sent unnamed: a read sent ahead is not kept prepared.
+    const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
+    if (!PQsendQueryParams(m_pg.get(), text.constData(), int(values.size()), nullptr, values.data(), lengths.data(),
+                           formats.data(), 0))
+        raisePg(nullptr);
+    // What the socket takes now reaches the server at once; the rest goes
+    // while the result is waited for.
+    if (PQflush(m_pg.get()) < 0)
+        dropServer({kUnspecifiedError, pgMessage(m_pg.get()), QStringLiteral("Server database"), QStringLiteral("08006")});
+    pending->m_sent = true;
+    m_pendingRows = pending;
+    m_pendingSent = true;
+    return pending;
+}
+
+void Connection::settlePending()
+{
+    if (!m_pendingSent)
+        return;
+    m_pendingSent = false;
+    const std::shared_ptr<PendingRows> pending = m_pendingRows.lock();
+    m_pendingRows.reset();
+    if (!m_pg)
+        return;
+    PgResult res = waitPg();
+    if (pending) {
+        pending->m_result = std::move(res);
+        pending->m_received = true;
+    }
+}
+
+void PendingRows::read(const std::function<void(const RowReader &)> &row)
+{
+    if (!m_sent) {
+        m_conn->readRows(m_sql, m_params, row);
+        return;
+    }
+    if (!m_received) {
+        if (m_conn->m_pendingRows.lock().get() != this)
+            throw Error(QStringLiteral("The rows of this query were lost with the connection."),
+                        QStringLiteral("Server database"));
+        m_conn->settlePending();
+    }
+    m_sent = false;
+    PgResult res = std::move(m_result);
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        m_conn->raisePg(std::move(res));
+    QueryResult result;
+    ValueCodec::readPg(res.get(), result, {});
+    res.reset();
+    m_conn->m_errors.clear();
+    RowReader reader;
+    reader.m_result = &result;
+    reader.m_columns = int(result.columns.size());
+    for (qsizetype i = 0; i < result.rows; ++i) {
+        reader.m_row = i;
+        row(reader);
+    }
 }
 
 void Connection::finishReading()

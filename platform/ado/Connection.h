@@ -105,6 +105,7 @@ public:
 
 private:
     friend class Connection;
+    friend class PendingRows;
     bool isDateColumn(int col) const;
     sqlite3_stmt *m_stmt = nullptr;
     const QueryResult *m_result = nullptr;
@@ -113,6 +114,31 @@ private:
     // Per column of a database file: -1 not looked at yet, 0 no date, 1 date
     // (a date-typed column whose ISO texts are read as dates).
     mutable std::vector<signed char> m_date;
+};
+
+// A read sent ahead (Connection::sendRows). A server works on it while the
+// program goes on; read() waits for its rows and hands them to the reader
+// as readRows does. A database file runs the statement when read() is
+// called. Any other statement of the connection first takes the rows in (and
+// keeps them here for read()), so the connection stays usable meanwhile;
+// rows that are never read are dropped. read() runs once.
+class PendingRows
+{
+public:
+    void read(const std::function<void(const RowReader &)> &row);
+
+private:
+    friend class Connection;
+    PendingRows(Connection *conn, QString sql, QVariantList params)
+        : m_conn(conn), m_sql(std::move(sql)), m_params(std::move(params))
+    {
+    }
+    Connection *m_conn;
+    QString m_sql;
+    QVariantList m_params;
+    bool m_sent = false;     // on the server's way
+    bool m_received = false; // its result is in m_result
+    PgResult m_result;
 };
 
 // One database connection: a database file (SQLite) or a server database
@@ -133,6 +159,7 @@ class Connection : public QObject
 {
     Q_OBJECT
     friend class RowStream;
+    friend class PendingRows;
 public:
     Connection();
     ~Connection() override;
@@ -181,6 +208,10 @@ public:
     // file no result is built. `row` must not use this connection. Throws
     // Error when the statement fails (also after some rows were handed).
     void readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowReader &)> &row);
+    // Sends a query ahead: a server starts on it at once and the caller goes
+    // on with other work before reading its rows from the returned handle
+    // (see PendingRows). Throws Error when it cannot be sent.
+    std::shared_ptr<PendingRows> sendRows(const QString &sql, const QVariantList &params);
     // Runs a script of several statements (the program's own table scripts).
     void executeScript(const QString &sql);
     // The first column of the first row, or Null.
@@ -354,6 +385,12 @@ private:
     PgResult sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
                     const std::vector<int> &lengths, const std::vector<int> &formats);
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
+    // The read sent ahead whose result the server has not been waited for.
+    std::weak_ptr<PendingRows> m_pendingRows;
+    bool m_pendingSent = false;
+    // Waits for the result of the read sent ahead, if any, and hands it to
+    // its handle (dropped when the handle is gone).
+    void settlePending();
 };
 
 }

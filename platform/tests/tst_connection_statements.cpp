@@ -50,6 +50,8 @@ private slots:
     void readRowsGivesWhatQueryGives();
     void serverNumbersReadAsTheirText_data();
     void serverNumbersReadAsTheirText();
+    void readsSentAhead_data();
+    void readsSentAhead();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -628,6 +630,74 @@ void tst_ConnectionStatements::serverNumbersReadAsTheirText()
         else if (!std::isnan(want.toDouble()))
             QCOMPARE(row.doubleValue(0), want.toDouble());
     });
+}
+
+void tst_ConnectionStatements::readsSentAhead_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+// A read sent ahead gives the rows readRows gives, also when other
+// statements (reads, writes, a transaction) run before its rows are read;
+// one never read, or one that fails, leaves the connection working.
+void tst_ConnectionStatements::readsSentAhead()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE T (K {key}, Name {text}, Qty {double})")));
+    ConnectionPtr c = db.openAnother();
+    for (int i = 1; i <= 50; ++i)
+        c->Execute(QStringLiteral("INSERT INTO T (Name, Qty) VALUES (?, ?)"), {QStringLiteral("Item %1").arg(i), i * 0.5});
+    const QString sql = QStringLiteral("SELECT K, Name, Qty FROM T WHERE K > ? ORDER BY K");
+    const auto rowsOf = [](const std::function<void(const std::function<void(const RowReader &)> &)> &read) {
+        QStringList out;
+        read([&out](const RowReader &r) {
+            out << QStringLiteral("%1|%2|%3").arg(r.intValue(0)).arg(r.text(1)).arg(r.doubleValue(2));
+        });
+        return out;
+    };
+    const QStringList expected = rowsOf([&](const auto &row) { c->readRows(sql, {40}, row); });
+    QCOMPARE(expected.size(), 10);
+
+    // Read at once.
+    std::shared_ptr<PendingRows> ahead = c->sendRows(sql, {40});
+    QCOMPARE(rowsOf([&](const auto &row) { ahead->read(row); }), expected);
+
+    // Other statements first: a read, a write in a transaction, a script.
+    ahead = c->sendRows(sql, {40});
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 50);
+    c->BeginTrans();
+    QCOMPARE(c->Execute(QStringLiteral("UPDATE T SET Qty = Qty + 1 WHERE K = ?"), {45}), 1);
+    c->CommitTrans();
+    c->executeScript(QStringLiteral("UPDATE T SET Qty = Qty - 1 WHERE K = 45"));
+    QCOMPARE(rowsOf([&](const auto &row) { ahead->read(row); }), expected);
+
+    // Two sent ahead, read in the other order.
+    std::shared_ptr<PendingRows> first = c->sendRows(sql, {40});
+    std::shared_ptr<PendingRows> second = c->sendRows(sql, {48});
+    QCOMPARE(rowsOf([&](const auto &row) { second->read(row); }), expected.mid(8));
+    QCOMPARE(rowsOf([&](const auto &row) { first->read(row); }), expected);
+
+    // Never read: dropped, and the next statement runs.
+    c->sendRows(sql, {0});
+    QCOMPARE(c->scalar(QStringLiteral("SELECT Name FROM T WHERE K = ?"), {3}).toString(), QStringLiteral("Item 3"));
+
+    // A read that fails is reported when it is read; the connection goes on.
+    ahead = c->sendRows(QStringLiteral("SELECT NoSuchColumn FROM T"), {});
+    QVERIFY_THROWS_EXCEPTION(Error, rowsOf([&](const auto &row) { ahead->read(row); }));
+    QVERIFY(!c->Errors().isEmpty());
+    QCOMPARE(rowsOf([&](const auto &row) { c->readRows(sql, {40}, row); }), expected);
+    QVERIFY(c->Errors().isEmpty());
+
+    // A connection closed before the rows were read: the reader is told.
+    ahead = c->sendRows(sql, {40});
+    c->Close();
+    if (engine == QLatin1String("postgres"))
+        QVERIFY_THROWS_EXCEPTION(Error, rowsOf([&](const auto &row) { ahead->read(row); }));
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
