@@ -92,6 +92,7 @@ private slots:
     }
 
     void savedTransferLoadsIntoANewOne();
+    void blankFileLineTakesTheNext();
     void missingLocations();
     void itemsByFullName_data();
     void itemsByFullName();
@@ -144,6 +145,41 @@ void TestTransferXml::savedTransferLoadsIntoANewOne()
     // The memo is set, no line was copied.
     QCOMPARE(again.d.headerText(QStringLiteral("Statement")), QStringLiteral("Created from Transfer #O'Neil-1"));
     QCOMPARE(transferLines(again.d), QStringList{"|0|0|0|"});
+}
+
+// A file line without code and description leaves its line to the next
+// file line, whose item the line then holds.
+void TestTransferXml::blankFileLineTakesTheNext()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    int sentKey = 0;
+    const QString path = sentTransferFile(dir, sentKey);
+    QVERIFY(!path.isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(f.readAll());
+    f.close();
+    // A blank line between A and B.
+    const qsizetype lines = xml.indexOf(QStringLiteral("<InvoiceDetail>"));
+    QVERIFY(lines > 0);
+    const qsizetype second = xml.indexOf(QStringLiteral("<z:row"), xml.indexOf(QStringLiteral("<z:row"), lines) + 1);
+    QVERIFY(second > 0);
+    xml.insert(second, QStringLiteral("<z:row Quantity=\"3\" UnitPrice=\"7\"/>"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml.toUtf8());
+    f.close();
+
+    Doc doc(QStringLiteral("Transfer"));
+    QVERIFY(doc.d.Form_Load());
+    Loaded load;
+    load.answers = {true};
+    load.run(doc.d, path);
+    QCOMPARE(load.outcome, TransferXmlLoader::Outcome::Loaded);
+    QCOMPARE(load.messages, QStringList());
+    QCOMPARE(transferLines(doc.d), (QStringList{"A|1|1|9|nbrA", "B|2|4|18|nbrB"}));
 }
 
 void TestTransferXml::missingLocations()
