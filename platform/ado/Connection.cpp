@@ -630,6 +630,26 @@ bool changesSchema(const QString &sql)
 
 constexpr size_t kPgStatementLimit = 200;
 
+// Parameters in the form libpq sends them: text or binary, a null pointer for Null.
+struct PgParams
+{
+    explicit PgParams(const QVariantList &params)
+        : storage(size_t(params.size())), values(size_t(params.size())), lengths(size_t(params.size())),
+          formats(size_t(params.size()))
+    {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            bool isNull = false, binary = false;
+            storage[size_t(i)] = ValueCodec::pgParam(params[i], &isNull, &binary);
+            values[size_t(i)] = isNull ? nullptr : storage[size_t(i)].constData();
+            lengths[size_t(i)] = int(storage[size_t(i)].size());
+            formats[size_t(i)] = binary ? 1 : 0;
+        }
+    }
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+};
+
 }
 
 void Connection::forgetPgStatements(bool sessionEnds)
@@ -662,16 +682,9 @@ PgResult Connection::execPg(const QString &sql, const QVariantList &params)
 {
     checkTexts(sql, params);
     sendPendingRelease();
-    std::vector<QByteArray> storage(params.size());
-    std::vector<const char *> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bool isNull = false, binary = false;
-        storage[i] = ValueCodec::pgParam(params[i], &isNull, &binary);
-        values[i] = isNull ? nullptr : storage[i].constData();
-        lengths[i] = int(storage[i].size());
-        formats[i] = binary ? 1 : 0;
-    }
+    const PgParams bound(params);
+    const std::vector<const char *> &values = bound.values;
+    const std::vector<int> &lengths = bound.lengths, &formats = bound.formats;
     const auto ok = [](const PgResult &r) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -1253,16 +1266,9 @@ std::shared_ptr<PendingRows> Connection::sendRows(const QString &sql, const QVar
     checkTexts(sql, params);
     sendPendingRelease();
     settlePending();
-    std::vector<QByteArray> storage(params.size());
-    std::vector<const char *> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        bool isNull = false, binary = false;
-        storage[i] = ValueCodec::pgParam(params[i], &isNull, &binary);
-        values[i] = isNull ? nullptr : storage[i].constData();
-        lengths[i] = int(storage[i].size());
-        formats[i] = binary ? 1 : 0;
-    }
+    const PgParams bound(params);
+    const std::vector<const char *> &values = bound.values;
+    const std::vector<int> &lengths = bound.lengths, &formats = bound.formats;
     // Sent unnamed: a read sent ahead is not kept prepared.
     const QByteArray text = SqlDialect::rewrite(sql, Engine::PostgreSQL).toUtf8();
     if (!PQsendQueryParams(m_pg.get(), text.constData(), int(values.size()), nullptr, values.data(), lengths.data(),

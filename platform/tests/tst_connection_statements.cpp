@@ -28,6 +28,14 @@ int preparedOn(const ConnectionPtr &c, const QString &table)
         .toInt();
 }
 
+// The engine column of the tests run on both engines.
+void addEngines()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
 }
 
 class tst_ConnectionStatements : public QObject
@@ -188,9 +196,7 @@ void tst_ConnectionStatements::failureInTransaction()
 // prepared statement gives.
 void tst_ConnectionStatements::readsKeptPrepared_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    addEngines();
 }
 
 void tst_ConnectionStatements::readsKeptPrepared()
@@ -497,9 +503,7 @@ void tst_ConnectionStatements::largeStatementsInATransaction()
 // and a reader's own exception leaves the statement ready for its next run.
 void tst_ConnectionStatements::readRowsGivesWhatQueryGives_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    addEngines();
 }
 
 void tst_ConnectionStatements::readRowsGivesWhatQueryGives()
@@ -634,9 +638,7 @@ void tst_ConnectionStatements::serverNumbersReadAsTheirText()
 
 void tst_ConnectionStatements::readsSentAhead_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    addEngines();
 }
 
 // A read sent ahead gives the rows readRows gives, also when other
