@@ -1088,19 +1088,7 @@ void Connection::readRows(const QString &sql, const QVariantList &params, const 
         // A server sends the whole result at once: read from it. The reader
         // goes by position, so the columns' names are not spelled out (that
         // took the statement's words apart at every call).
-        QueryResult result;
-        {
-            const PgResult res = execPg(sql, params);
-            ValueCodec::readPg(res.get(), result, {});
-        }
-        m_errors.clear();
-        RowReader reader;
-        reader.m_result = &result;
-        reader.m_columns = int(result.columns.size());
-        for (qsizetype i = 0; i < result.rows; ++i) {
-            reader.m_row = i;
-            row(reader);
-        }
+        handRows(execPg(sql, params), row);
         return;
     }
     sqlite3_stmt *stmt = keptSqlite(sql, params);
@@ -1317,10 +1305,15 @@ void PendingRows::read(const std::function<void(const RowReader &)> &row)
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
         m_conn->raisePg(std::move(res));
+    m_conn->handRows(std::move(res), row);
+}
+
+void Connection::handRows(PgResult res, const std::function<void(const RowReader &)> &row)
+{
     QueryResult result;
     ValueCodec::readPg(res.get(), result, {});
     res.reset();
-    m_conn->m_errors.clear();
+    m_errors.clear();
     RowReader reader;
     reader.m_result = &result;
     reader.m_columns = int(result.columns.size());

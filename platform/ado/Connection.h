@@ -391,6 +391,8 @@ private:
     // Waits for the result of the read sent ahead, if any, and hands it to
     // its handle (dropped when the handle is gone).
     void settlePending();
+    // Hands the rows of a server's result to a reader of readRows.
+    void handRows(PgResult res, const std::function<void(const RowReader &)> &row);
 };
 
 }
