@@ -262,16 +262,28 @@ target_link_libraries(tro_all INTERFACE tro_windows tro_features)
 # header must fail to build, and the same probe with a Qt Core header must
 # build (so that the failure comes from the widget header).
 set(probe_dir ${CMAKE_BINARY_DIR}/layers/probes)
+# The probes are part of the normal build: the ones that must compile compile,
+# and the ones that must not are compiled through cmake/expect-refusal, which
+# succeeds only when the compiler refuses them for the expected reason. So a
+# broken layering fails the build itself, not a test run beside the tests.
+function(tro_expect_refusal target pattern)
+  set_target_properties(${target} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/expect-refusal;${pattern}")
+endfunction()
 file(CONFIGURE OUTPUT ${probe_dir}/widget_umbrella.cpp CONTENT "#include <QtWidgets/QWidget>\n")
 file(CONFIGURE OUTPUT ${probe_dir}/widget_flat.cpp CONTENT "#include <QComboBox>\n")
 file(CONFIGURE OUTPUT ${probe_dir}/core_only.cpp CONTENT "#include <QString>\n#include <QtGui/QColor>\n")
 set(TRO_PROBES)
 foreach(lib ${TRO_LOGIC_LIBRARIES})
   foreach(probe widget_umbrella widget_flat core_only)
-    add_library(${lib}_probe_${probe} OBJECT EXCLUDE_FROM_ALL ${probe_dir}/${probe}.cpp)
+    add_library(${lib}_probe_${probe} OBJECT ${probe_dir}/${probe}.cpp)
     target_link_libraries(${lib}_probe_${probe} PRIVATE ${lib})
     tro_forbid_widgets(${lib}_probe_${probe})
     set_target_properties(${lib}_probe_${probe} PROPERTIES AUTOMOC OFF)
+    if(NOT probe STREQUAL "core_only")
+      tro_expect_refusal(${lib}_probe_${probe}
+        "error: #error \"A Qt Widgets header in a logic library|QComboBox: No such file or directory")
+    endif()
     list(APPEND TRO_PROBES ${lib}_probe_${probe})
   endforeach()
 endforeach()
@@ -372,12 +384,15 @@ function(tro_add_layer_probes kind)
       endif()
       set(source ${probe_dir}/${name}.cpp)
       file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header_${case}}\"\n")
-      add_library(${probe} OBJECT EXCLUDE_FROM_ALL ${source})
+      add_library(${probe} OBJECT ${source})
       target_link_libraries(${probe} PRIVATE ${lib})
       if(NOT kind STREQUAL "window")
         tro_forbid_widgets(${probe})
       endif()
       set_target_properties(${probe} PROPERTIES AUTOMOC OFF)
+      if(NOT case STREQUAL "own")
+        tro_expect_refusal(${probe} "fatal error: [a-z]+/[A-Za-z0-9_/]+\\.h: No such file or directory")
+      endif()
       list(APPEND probes ${probe})
     endforeach()
   endforeach()
@@ -403,11 +418,14 @@ function(tro_window_layer_header layer out_var)
 endfunction()
 tro_add_layer_probes(window)
 
+# The probes were compiled (or refused) by the build; the test only confirms
+# that every one of them was, so a build that skipped them cannot pass.
+set(probe_objects)
+foreach(probe ${TRO_PROBES} ${TRO_LAYER_PROBES})
+  list(APPEND probe_objects "$<TARGET_OBJECTS:${probe}>")
+endforeach()
 add_test(NAME layering_include_check
-  COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${TRO_PROBES}"
-          "-DLAYER_PROBES=${TRO_LAYER_PROBES}"
-          -P ${CMAKE_SOURCE_DIR}/cmake/IncludeCheck.cmake)
-set_tests_properties(layering_include_check PROPERTIES TIMEOUT 900)
+  COMMAND ${CMAKE_COMMAND} "-DOBJECTS=${probe_objects}" -P ${CMAKE_SOURCE_DIR}/cmake/IncludeCheck.cmake)
 
 # The seams check: shared state only through the run's context, no empty
 # catch blocks in program code (tools/check-seams).

@@ -4,6 +4,34 @@
 
 namespace Argon2 {
 
+namespace {
+Limits &current()
+{
+    static Limits limits = defaultLimits();
+    return limits;
+}
+}
+
+Limits defaultLimits()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+Limits cheapestLimits()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+Limits limits()
+{
+    return current();
+}
+
+void setLimits(const Limits &limits)
+{
+    current() = limits;
+}
+
 bool ready()
 {
     static const bool started = sodium_init() >= 0;
@@ -15,8 +43,8 @@ Status hash(const QByteArray &password, QString *out)
     if (!ready())
         return Status::LibraryNotStarted;
     char text[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(text, password.constData(), quint64(password.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(text, password.constData(), quint64(password.size()), current().operations,
+                          size_t(current().memory))
         != 0)
         return Status::OutOfMemory;
     *out = QString::fromLatin1(text);

@@ -17,6 +17,13 @@ enum Icon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Informat
 enum DefaultButton { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512 };
 enum Result { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// A style adds a button set, an icon and a default button: the sum of their
+// codes. These make the sum of two different kinds an int, as the style
+// arguments are, rather than arithmetic between enumerations.
+constexpr int operator|(Buttons b, Icon i) { return int(b) | int(i); }
+constexpr int operator|(Buttons b, DefaultButton d) { return int(b) | int(d); }
+constexpr int operator|(Icon i, DefaultButton d) { return int(i) | int(d); }
+
 struct Request
 {
     enum Kind { Message, Input, OpenFile, SaveFile, Folder, Color, Font, Printer, PageSetup };

@@ -181,8 +181,8 @@ public:
     void insertLinesAfter(int row, int count);
     void deleteLine(int row);
 
-    bool isGroupLine(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == LineKind::GroupLine; }
-    bool isGroupClose(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == LineKind::GroupClose; }
+    bool isGroupLine(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == double(LineKind::GroupLine); }
+    bool isGroupClose(int row) const { return lineNumber(row, QStringLiteral("ItemType")) == double(LineKind::GroupClose); }
     // Row of the first group closing line below row, or -1.
     int groupCloseBelow(int row) const;
 

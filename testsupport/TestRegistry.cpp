@@ -1,3 +1,4 @@
+#include "platform/Argon2.h"
 #include "testsupport/ListKinds.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestRegistry.h"
@@ -52,6 +53,10 @@ int runRegisteredTest(int argc, char **argv)
     selected() = found->first;
     // The list kinds are descriptions every window may read, as in the program.
     registerListKinds();
+    // Passwords a test sets are hashed cheaply (the database files the tests
+    // copy are too, see resources/CMakeLists.txt); the tests of the hashing
+    // itself set the program's limits back.
+    Argon2::setLimits(Argon2::cheapestLimits());
     // Qt Test sees the program name and the options, not the test's name.
     std::vector<char *> args{argv[0]};
     for (int i = 2; i < argc; ++i)

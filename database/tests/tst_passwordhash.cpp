@@ -15,6 +15,11 @@ class tst_PasswordHash : public QObject
 {
     Q_OBJECT
 private slots:
+    // The test programs hash cheaply; this one tests the hashing itself.
+    void initTestCase() { Argon2::setLimits(Argon2::defaultLimits()); }
+    void programHashesWithInteractiveLimits();
+    void shippedFilesHashWithProgramLimits_data();
+    void shippedFilesHashWithProgramLimits();
     void storedHashVerifies_data();
     void storedHashVerifies();
     void newHashVerifies();
@@ -46,6 +51,43 @@ bool fileOpens(const QByteArray &hash, const QString &password)
     return ado::Connection::checkDatabasePassword(raw, password, &error);
 }
 
+}
+
+// The program's own limits are the library's interactive ones (64 MiB, two
+// passes), whatever a test program sets for itself: a hash made with them
+// says so in its text.
+void tst_PasswordHash::programHashesWithInteractiveLimits()
+{
+    QCOMPARE(Argon2::defaultLimits().operations, 2ull);
+    QCOMPARE(Argon2::defaultLimits().memory, 64ull * 1024 * 1024);
+    QVERIFY(Argon2::cheapestLimits().memory < Argon2::defaultLimits().memory);
+    const QString made = PasswordHash::hash(QStringLiteral("Kassa-2019!"));
+    QVERIFY2(made.contains(QStringLiteral("$m=65536,t=2,p=1$")), qPrintable(made));
+}
+
+// The template and demo files beside the program keep the password hashed
+// with the program's limits (the tests' copies are hashed cheaply).
+void tst_PasswordHash::shippedFilesHashWithProgramLimits_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("template") << QStringLiteral("Tinvent.ddb");
+    QTest::newRow("demo") << QStringLiteral("Dinvent.ddb");
+}
+
+void tst_PasswordHash::shippedFilesHashWithProgramLimits()
+{
+    QFETCH(QString, file);
+    const QString path = QStringLiteral(TRO_BINARY_DIR "/bin/") + file;
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::unique_ptr<sqlite3, SqliteClose> db(raw);
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, "SELECT PwdHash FROM DatabasePassword", -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    const QString hash = QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    QVERIFY2(hash.contains(QStringLiteral("$m=65536,t=2,p=1$")), qPrintable(hash));
 }
 
 void tst_PasswordHash::storedHashVerifies_data()

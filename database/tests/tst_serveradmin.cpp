@@ -27,6 +27,19 @@ QString psql(const QString &database, const QString &sql)
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 
+// What psql prints for a script of statements (read from its input), going
+// on after a failing statement.
+QString psqlScript(const QString &database, const QString &script)
+{
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-d"),
+                                     QString::fromLocal8Bit(qgetenv("TRO_PG_CONNINFO")) + QStringLiteral(" dbname=") + database});
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
 QString uniqueName(const QString &stem)
 {
     return stem + QString::number(QRandomGenerator::global()->generate64() % 1000000000ULL);
@@ -91,9 +104,15 @@ void tst_ServerAdmin::createDatabase()
     c->Open(ServerAdmin::connectionString(login, login.database));
     // The first connection upgrades it (as the command's connection does).
     ModuleSQL::UpgradeSchemaOn(c);
+    // Every view runs: one psql run reads them all (a failing one prints its
+    // error and the run goes on to the next).
+    QStringList reads;
     for (const QString &view : ModuleSQL::viewNames())
-        QVERIFY2(psql(login.database, QStringLiteral("SELECT count(*) >= 0 FROM %1").arg(view)) == QLatin1String("t"),
-                 qPrintable(view + QStringLiteral(": ") + psql(login.database, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(view))));
+        reads << QStringLiteral("SELECT '%1|' || (count(*) >= 0)::text FROM %1;").arg(view);
+    const QStringList answers = psqlScript(login.database, reads.join(QLatin1Char('\n'))).split(QLatin1Char('\n'));
+    for (const QString &view : ModuleSQL::viewNames())
+        QVERIFY2(answers.contains(view + QStringLiteral("|true")), qPrintable(view + QStringLiteral(" does not run:\n")
+                                                                             + answers.join(QLatin1Char('\n'))));
     QCOMPARE(psql(login.database, QStringLiteral("SELECT CurrCode || '|' || ExchangeRate FROM Currencies")),
              QStringLiteral("USD|1"));
     c->Close();

@@ -2,7 +2,10 @@
 //   Tinvent.ddb  template database file (tables, indexes, standard rows)
 //   Dinvent.ddb  demo database file (the template plus a demo business)
 //   InvSQL.psw   server table script for PostgreSQL
-// Usage: schema_generator <output folder>
+// Usage: schema_generator <output folder> [--cheap-password-hash]
+// With --cheap-password-hash the database files' password is hashed with the
+// password library's cheapest limits: the files the tests copy, never the
+// files that ship.
 
 #include "database/schema/DatabaseFile.h"
 #include "database/schema/DemoData.h"
@@ -11,6 +14,7 @@
 #include "database/views/ViewInstaller.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
+#include "platform/Argon2.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,10 +109,13 @@ bool writeServerScript(const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: schema_generator <output folder>\n");
+    const bool cheap = argc == 3 && QByteArray(argv[2]) == "--cheap-password-hash";
+    if (argc != 2 && !cheap) {
+        std::fprintf(stderr, "usage: schema_generator <output folder> [--cheap-password-hash]\n");
         return 2;
     }
+    if (cheap)
+        Argon2::setLimits(Argon2::cheapestLimits());
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const bool ok = writeDatabaseFile(out.filePath(QStringLiteral("Tinvent.ddb")), false)
                     && writeDatabaseFile(out.filePath(QStringLiteral("Dinvent.ddb")), true)
