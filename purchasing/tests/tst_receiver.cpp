@@ -160,7 +160,7 @@ void TestReceiver::newReceipt_data()
 
 void TestReceiver::newReceipt()
 {
-    QFETCH(QString, engine);
+    TRO_FETCH_ENGINE(engine);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, receiverViews());
     loadReceiverRows(fx);
