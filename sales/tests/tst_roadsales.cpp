@@ -11,6 +11,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/StockQuantities.h"
+#include "mail/ui/MailCommands.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Find.h"
 #include "lists/ui/InvoiceList.h"
@@ -96,33 +97,41 @@ public:
     template <typename W>
     void then(std::function<void(W *)> step)
     {
-        m_steps.append([step](QWidget *w) {
-            auto *window = qobject_cast<W *>(w);
-            if (!window || !window->isVisible())
-                return false;
-            step(window);
-            return true;
-        });
+        m_steps.append({[](QWidget *w) { return qobject_cast<W *>(w) && w->isVisible(); },
+                         [step](QWidget *w) { step(qobject_cast<W *>(w)); }});
     }
     bool done() const { return m_steps.isEmpty(); }
 
 private:
     void poll()
     {
-        if (m_steps.isEmpty() || m_busy)
-            return;
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             return;
-        m_busy = true;
-        auto step = m_steps.first();
-        if (step(modal))
-            m_steps.removeFirst();
-        m_busy = false;
+        if (!m_steps.isEmpty() && m_steps.first().first(modal)) {
+            // Taken off first: what the step opens is the next step's.
+            // Run from the event loop, not from this timer: a timer does not
+            // fire again while its own handler runs, and the step may open
+            // the next window.
+            const auto step = m_steps.takeFirst();
+            m_waited = 0;
+            QTimer::singleShot(0, modal, [step, modal] {
+                step.second(modal);
+                // A step that failed leaves no window waiting for a user.
+                if (QTest::currentTestFailed() && modal->isVisible())
+                    modal->close();
+            });
+        } else if (++m_waited > 500) {
+            // A window nobody expected: closed, and the road fails.
+            m_waited = 0;
+            qWarning("unexpected window %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
+            QTest::qFail(qPrintable(QStringLiteral("unexpected window ") + modal->windowTitle()), __FILE__, __LINE__);
+            modal->close();
+        }
     }
     QTimer m_timer;
-    QList<std::function<bool(QWidget *)>> m_steps;
-    bool m_busy = false;
+    QList<QPair<std::function<bool(QWidget *)>, std::function<void(QWidget *)>>> m_steps;
+    int m_waited = 0;
 };
 
 // Answers the message boxes by their text and records every one.
@@ -150,12 +159,21 @@ public:
 // editor, the rest goes into it, and `leave` (Enter or Tab) leaves it.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
 {
+    // Editors closed before are gone first (they are deleted later).
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex cell = grid->model()->index(row, column);
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    QVERIFY2(editor && editor != grid, qPrintable(QStringLiteral("no cell editor opened in column %1").arg(column)));
-    QTest::keyClicks(editor, text.mid(1));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY2(editor, qPrintable(QStringLiteral("no cell editor opened in column %1").arg(column)));
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
     QTest::keyClick(editor, leave);
     QCoreApplication::processEvents();
 }
@@ -212,6 +230,8 @@ private slots:
         registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         registerPaymentsCommands(CommandRegistry::instance(), AppContext::current());
         Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
+        registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -244,11 +264,15 @@ int TestRoadSales::typeDocument(const QString &kind, SharedConnectionFixture &fx
     typeBox(w.txtCustomNomer, QStringLiteral("C0004"));
     // The customer's tax code shows at once, not "<Add new>".
     [&] { QCOMPARE(w.cmbTaxCustomer->currentText(), QStringLiteral("Tax")); }();
+    if (QTest::currentTestFailed())
+        return 0;
     typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
     typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
     QTest::keyClick(w.grdDataGrid, Qt::Key_F2);
     typeCell(w.grdDataGrid, 1, LineCol::ProductCode, QStringLiteral("GADGET"));
     typeCell(w.grdDataGrid, 1, LineCol::Quantity, QStringLiteral("3"));
+    if (QTest::currentTestFailed())
+        return 0;
     chooseTax(w.cmbTax[1], kTaxItem);
     [&] {
         QCOMPARE(text(w, rateBox), QStringLiteral("7.5"));
@@ -299,6 +323,7 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
     SharedConnectionFixture fx(engine, roadViews());
     fx.script(QString::fromLatin1(shopRows));
     Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
     boxes.yesTo << QStringLiteral("Are you sure you want to add records from");
 
     const int estimate = typeDocument(QStringLiteral("Estimate"), fx);
@@ -403,6 +428,7 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
     SharedConnectionFixture fx(engine, roadViews());
     fx.script(QString::fromLatin1(shopRows));
     Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
     boxes.yesTo << QStringLiteral("Are you sure you want to add records from")
                 << QStringLiteral("Do you want to create new invoices from selected sales orders?")
                 << QStringLiteral("Do you want to create new payments for selected invoices?");
@@ -544,6 +570,7 @@ void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
     SharedConnectionFixture fx(engine, roadViews());
     fx.script(QString::fromLatin1(shopRows));
     Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
     boxes.yesTo << QStringLiteral("Are you sure");
     QCOMPARE(Module1::StockOnHand(1), 10.0);
     const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
