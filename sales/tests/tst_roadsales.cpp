@@ -8,6 +8,7 @@
 // reads: the editor's boxes, the database rows and the printed page's texts.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/StockQuantities.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -410,6 +412,8 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
         w.cmdEmail->click();
         QCOMPARE(boxes.asked, QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
         QCOMPARE(files(dir.path()), before);
+        const QString pageFile = DocumentOutput::mailPageFile(QStringLiteral("Invoice"));
+        QVERIFY2(!QFileInfo::exists(pageFile), qPrintable(pageFile + QStringLiteral(" was written")));
         // The unchanged invoice closes without a question.
         boxes.asked.clear();
         QVERIFY(w.close());
