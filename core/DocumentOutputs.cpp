@@ -58,6 +58,11 @@ bool writePage(const QString &path, const QString &page, QString *error)
     return outputs().writePage(path, page, error);
 }
 
+QString mailRefusal()
+{
+    return outputs().mailRefusal ? outputs().mailRefusal() : QString();
+}
+
 bool sendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment,
               QWidget *owner, const QString &toName)
 {

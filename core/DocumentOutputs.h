@@ -23,6 +23,8 @@ struct DocumentOutputs
     std::function<QString(const QString &kind)> mailPageFile;
     // Writes a page as an HTML file; false with *error set when it fails.
     std::function<bool(const QString &path, const QString &page, QString *error)> writePage;
+    // Why no mail can be sent now (no mail server set …); "" when it can.
+    std::function<QString()> mailRefusal;
     // One message with one attachment through the mail send dialog; true when it went out.
     std::function<bool(const QString &to, const QString &body, const QString &subject, const QString &attachment,
                        QWidget *owner, const QString &toName)>
@@ -41,6 +43,8 @@ QString salesPage(qint64 templateKey, const QString &kind, qint64 documentKey);
 QString purchasePage(qint64 templateKey, const QString &kind, qint64 documentKey);
 QString mailPageFile(const QString &kind);
 bool writePage(const QString &path, const QString &page, QString *error);
+// Why no mail can be sent now; "" when it can (or nobody registered a check).
+QString mailRefusal();
 bool sendMail(const QString &to, const QString &body, const QString &subject, const QString &attachment,
               QWidget *owner = nullptr, const QString &toName = QString());
 bool emailDocument(const QString &kind, qint64 key, const QString &dateFrom, const QString &dateTo,

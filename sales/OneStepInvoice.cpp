@@ -366,7 +366,11 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
             }
         }
         inv->setValue(u"Date", todayValue);
-        inv->setValue(u"DateRequired", order.value(u"Date"));
+        // The due date never falls before the invoice's own date: an order
+        // taken earlier is due from the day it is invoiced.
+        const QVariant ordered = order.value(u"Date");
+        const bool orderedLater = !ordered.isNull() && ordered.toDateTime().date() > today;
+        inv->setValue(u"DateRequired", orderedLater ? ordered : QVariant(todayValue));
         inv->setValue(u"DateEdit", QDateTime::currentDateTime());
         inv->setValue(u"DateShip", todayValue);
         inv->setValue(u"OrdKey", orderKey);

@@ -136,10 +136,35 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
         if (blankValue(doc.header(column)))
             doc.setHeader(column, src.value(column));
     }
-    for (const char *c : {"TermPkey", "TaxCode", "TaxCode2"}) {
-        const QString column = QLatin1String(c);
-        if (doc.header(column).isNull() || doc.headerNumber(column) == 0)
-            doc.setHeader(column, src.value(column));
+    const QVariant terms = doc.header(QStringLiteral("TermPkey"));
+    if (terms.isNull() || doc.headerNumber(QStringLiteral("TermPkey")) == 0)
+        doc.setHeader(QStringLiteral("TermPkey"), src.value(u"TermPkey"));
+    // Each tax travels whole: its item with the rate and the switches the
+    // source was calculated with, so that the recalculation gives the
+    // source's tax. A tax item alone, without its rate, would tax at 0 %.
+    // The document's own tax stays when it has one and already holds lines.
+    bool priced = false;
+    for (int row = 0; row < doc.lineCount() && !priced; ++row)
+        priced = !isBlankLine(doc, row);
+    struct TaxColumns
+    {
+        const char *code, *rate, *calc, *shipping;
+    };
+    for (const TaxColumns &t : {TaxColumns{"TaxCode", "TaxRate", "CalcTax", "TaxShipping"},
+                                TaxColumns{"TaxCode2", "TaxRate2", "CalcTax2", "TaxShipping2"}}) {
+        const QString code = QLatin1String(t.code);
+        const bool ownNone = doc.header(code).isNull() || doc.headerNumber(code) == 0;
+        if (!ownNone && priced)
+            continue;
+        const bool sourceTaxed = number(src.value(code)) > 0
+            || (Module1::NzBool(src.value(QString(QLatin1String(t.calc)))) && number(src.value(QString(QLatin1String(t.rate)))) != 0);
+        if (ownNone)
+            doc.setHeader(code, src.value(code));
+        if (!sourceTaxed)
+            continue;
+        doc.setHeader(code, src.value(code));
+        for (const char *c : {t.rate, t.calc, t.shipping})
+            doc.setHeader(QLatin1String(c), Module1::NzNumber(src.value(QString(QLatin1String(c)))));
     }
     for (const char *c : {"Shipping", "Discount"}) {
         const QString column = QLatin1String(c);

@@ -68,6 +68,14 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // With no mail server set nothing can go out: say so before any
+        // page is built or written.
+        const QString refusal = MailDispatch::smtpRefusal();
+        if (!refusal.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(refusal);
+            return false;
+        }
         QString page;
         const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
         if (documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen)
@@ -111,6 +119,7 @@ void registerMailCommands(CommandRegistry &registry, AppContext &context)
     outputs.writePage = [](const QString &path, const QString &page, QString *error) {
         return HtmlFile::write(path, page, error);
     };
+    outputs.mailRefusal = [] { return MailDispatch::smtpRefusal(); };
     outputs.sendMail = [](const QString &to, const QString &body, const QString &subject, const QString &attachment,
                           QWidget *owner, const QString &toName) {
         return Module1::SendMail(to, body, subject, attachment, owner, toName);

@@ -194,7 +194,8 @@ void TestOneStepInvoice::combinedOrders()
                          .arg(key)),
              QStringList{QStringLiteral("15/06/00001|13|Dock 4|50|SO-A,SO-C,SO-B|0|0|G1|68.62|63.62|5")});
     QCOMPARE(fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {key}).toDate(), QDate(2015, 6, 10));
-    QCOMPARE(fx.scalar(QStringLiteral("select DateRequired from Invoice where InvKey=?"), {key}).toDate(), QDate(2015, 6, 1));
+    // Due on the invoice's date, never before it (the order is of 1 June).
+    QCOMPARE(fx.scalar(QStringLiteral("select DateRequired from Invoice where InvKey=?"), {key}).toDate(), QDate(2015, 6, 10));
     QCOMPARE(fx.scalar(QStringLiteral("select DateShip from SOrder where InvKey=50"), {}).toDate(), QDate(2015, 6, 10));
     // Short statements join the invoice's, the notes go to Note2.
     QCOMPARE(fx.scalar(QStringLiteral("select Statement from Invoice where InvKey=?"), {key}).toString(),

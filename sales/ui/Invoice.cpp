@@ -18,6 +18,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
+#include "sales/SalesTaxDefaults.h"
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
 #include "core/ui/HelpFile.h"
@@ -554,6 +555,8 @@ void Invoice::build()
         }
         txtCustomNomer->setText(doc.customerNumber);
         m_customerOnEntry = doc.customerNumber;
+        if (doc.headerNumber(QStringLiteral("Customer")) > 0)
+            customerTaxCodeTaken();
         showHeader();
     });
 
@@ -1080,12 +1083,26 @@ void Invoice::cmdCustomer_Click()
         doc.customerChosen(key);
         txtCustomNomer->setText(doc.customerNumber);
         m_customerOnEntry = doc.customerNumber;
-        selectByKey(cmbTaxCustomer, QStringLiteral("TaxCodeCust"));
         selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
+        customerTaxCodeTaken();
         showHeader();
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
     }
+}
+
+// The customer's tax code, just taken into the header, shows in its combo
+// and acts as the user's choice of it would: a taxed code ticks "Calc Tax",
+// "Non" clears it, and the totals follow.
+void Invoice::customerTaxCodeTaken()
+{
+    selectByKey(cmbTaxCustomer, QStringLiteral("TaxCodeCust"));
+    const int at = cmbTaxCustomer->currentIndex();
+    if (at < 0 || cmbTaxCustomer->currentText() == Module1::AddNewEntry)
+        return;
+    customerTaxCodeChosen(doc, cmbTaxCustomer->itemData(at).toInt(), cmbTaxCustomer->currentText(),
+                          chkFields[5]->isVisibleTo(this));
+    Recalculate();
 }
 
 void Invoice::cmdUpdate_Click()
@@ -1188,9 +1205,29 @@ void Invoice::cmdPaid_Click()
             return;
         window.exec();
         if (window.pbNeedSave) {
+            const bool wasChanged = doc.changed;
             doc.refreshPaid();
             txtPaid->setText(Money::amountText(doc.paidAmount, QLocale(QLocale::English)));
             Recalculate();
+            if (doc.paidAmount != 0) {
+                // A paid document keeps its customer.
+                doc.customerLocked = true;
+                for (QWidget *w2 : std::initializer_list<QWidget *>{txtCustomNomer, cmdCustomer})
+                    w2->setEnabled(false);
+                mnuCustomerList->setEnabled(false);
+                StatusBar1->setText(QStringLiteral("This %1 was already paid")
+                                        .arg(documentKind == DocumentKind::Order ? QStringLiteral("Order")
+                                                                                 : QStringLiteral("Invoice")));
+            }
+            // The payments are stored already and change only what is paid:
+            // the stored balance due follows them, and a document that had no
+            // unsaved change still has none (closing it asks nothing).
+            if (!wasChanged && pbInvKey > 0) {
+                Module1::RequireConnection()->Execute(
+                    QStringLiteral("UPDATE %1 SET BalanceDue=? WHERE InvKey=?").arg(doc.kind().headerTable),
+                    {doc.headerNumber(QStringLiteral("BalanceDue")), pbInvKey});
+                SetChanged(false);
+            }
         }
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()));

@@ -150,6 +150,7 @@ private:
     void afterGridEdit();
     void showError(const QString &text, const QString &title);
     void selectByKey(QComboBox *combo, const QString &column);
+    void customerTaxCodeTaken();
     void fillCombos();
     void termsChosen();
     void shipViaChosen();

@@ -45,6 +45,17 @@ void Invoice::cmdEmail_Click()
 {
     if (!Module1::ConnectionAlive(QStringLiteral("Invoice Email")))
         return;
+    try {
+        // With no mail server set nothing can go out: say so and write nothing.
+        const QString refusal = DocumentOutput::mailRefusal();
+        if (!refusal.isEmpty()) {
+            Dialogs::MsgBox(refusal);
+            return;
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice Email"));
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QString page = documentPage(doc, pbRegim);

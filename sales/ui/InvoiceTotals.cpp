@@ -233,6 +233,12 @@ void Invoice::showTotals()
         if (e->text() != t)
             e->setText(t);
     }
+    // The balance due follows the same total at every recalculation.
+    if (QLineEdit *balance = txtFields.value(18)) {
+        const QString t = Money::amountText(doc.headerNumber(QStringLiteral("BalanceDue")), english);
+        if (balance->text() != t)
+            balance->setText(t);
+    }
     for (const auto &c : checkColumns)
         chkFields[c.first]->setChecked(Module1::NzBool(doc.header(QLatin1String(c.second))));
     const bool priceFromAmount = doc.headerText(QStringLiteral("Payment")).trimmed() == QLatin1String("Y");

@@ -1,0 +1,607 @@
+// The sales road walked through the windows as a shop owner walks it: a
+// customer's estimate typed into the editor, taken into a sales order and an
+// invoice by every way the program offers (the editors' "From …" buttons with
+// the document clicked in the picker or its number typed into Find, and the
+// Sales Orders list's Convert), previewed, e-mailed without a mail server,
+// paid one invoice at a time and two at once from the Invoices list, and a
+// document deleted from its list. At each step the test reads what the user
+// reads: the editor's boxes, the database rows and the printed page's texts.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/DocumentOutputs.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "items/StockQuantities.h"
+#include "mail/ui/MailCommands.h"
+#include "lists/ListModel.h"
+#include "lists/ui/Find.h"
+#include "lists/ui/InvoiceList.h"
+#include "lists/ui/InvoiceList1.h"
+#include "payments/PaymentDocument.h"
+#include "payments/ui/Payment.h"
+#include "payments/ui/PaymentInv.h"
+#include "payments/ui/PaymentsCommands.h"
+#include "platform/Dialogs.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmPreviewNew.h"
+#include "sales/SalesKinds.h"
+#include "sales/ui/Invoice.h"
+#include "sales/ui/SalesCommands.h"
+#include "sales/ui/SalesLineModel.h"
+#include "sales/tests/WindowShot.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace roadsales {
+
+using namespace Sales;
+
+// The shop: one location, two taxable items, a sales tax of 7.5 %, the tax
+// codes "Non" and "Tax", and a customer on "Tax" with ten of each item in stock.
+const char *const shopRows = R"SQL(
+INSERT INTO Company (CompanyName, BillingAddress1, SMTP) VALUES ('Harbour Tools','1 Quay Street','');
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
+INSERT INTO SalesTaxCode (PKey, TaxCode, Description, Taxable) VALUES (1,'Non','Non-taxable',0),(2,'Tax','Taxable',1);
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales)
+  VALUES (1,'WIDGET','WIDGET','WIDGET','Brass widget',2,1,100.75,40,0),
+         (2,'GADGET','GADGET','GADGET','Steel gadget',2,1,12.35,5,0),
+         (3,'StateTax','StateTax','StateTax','State tax',10,0,7.5,0,0);
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, Email, BillingAddress1, BillingCity, BillingPostalCode,
+                      ShippAddress1, ShippCity, ShippPostalCode, SalesTaxCode, CurrKey)
+  VALUES (4,'C0004','Tour Test Shop','Tour Test Shop','orders@tour-test.example','12 Harbour Road','Portsmouth','PO1 2AB',
+          '12 Harbour Road','Portsmouth','PO1 2AB',2,1);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse) VALUES (1,'R-1',0,'2026-01-02 00:00:00',0,1);
+INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, Costs, ReceivPrice, Warehouse, Status, ItemType)
+  VALUES ('R-1',1,'WIDGET','Brass widget',10,40,40,40,1,0,2),('R-1',2,'GADGET','Steel gadget',10,5,5,5,1,0,2);
+)SQL";
+
+// The lines of every document of the road: a widget at 100.75 and three
+// gadgets at 12.35 make 137.80, 7.5 % tax on it 10.34 (10.335 rounded),
+// total 148.14.
+const QString kTax = QStringLiteral("10.34");
+const QString kTotal = QStringLiteral("148.14");
+constexpr int kTaxItem = 3;
+constexpr int kCustomer = 4;
+constexpr int taxBox = 16, totalBox = 17, balanceBox = 18, rateBox = 15;
+
+QStringList roadViews()
+{
+    return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("InvPay2"), QStringLiteral("PaymentDetaili"),
+                                  QStringLiteral("PaymentDetaili2"), QStringLiteral("PaymentDetailO"),
+                                  QStringLiteral("PaymentDetailO2"), QStringLiteral("OrderSale"), QStringLiteral("OrderSale0"),
+                                  QStringLiteral("ShippedOrder"), QStringLiteral("CustomerBalance"), QStringLiteral("Stock")});
+}
+
+// Acts on modal windows as they open: each step waits for a window of its
+// type, does what the user does there and is used up.
+class ModalSteps
+{
+public:
+    ModalSteps()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    template <typename W>
+    void then(std::function<void(W *)> step)
+    {
+        m_steps.append({[](QWidget *w) { return qobject_cast<W *>(w) && w->isVisible(); },
+                         [step](QWidget *w) { step(qobject_cast<W *>(w)); }});
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (!m_steps.isEmpty() && m_steps.first().first(modal)) {
+            // Taken off first: what the step opens is the next step's.
+            // Run from the event loop, not from this timer: a timer does not
+            // fire again while its own handler runs, and the step may open
+            // the next window.
+            const auto step = m_steps.takeFirst();
+            m_waited = 0;
+            QTimer::singleShot(0, modal, [step, modal] {
+                step.second(modal);
+                // A step that failed leaves no window waiting for a user.
+                if (QTest::currentTestFailed() && modal->isVisible())
+                    modal->close();
+            });
+        } else if (++m_waited > 500) {
+            // A window nobody expected: closed, and the road fails.
+            m_waited = 0;
+            qWarning("unexpected window %s %s", modal->metaObject()->className(), qPrintable(modal->windowTitle()));
+            QTest::qFail(qPrintable(QStringLiteral("unexpected window ") + modal->windowTitle()), __FILE__, __LINE__);
+            modal->close();
+        }
+    }
+    QTimer m_timer;
+    QList<QPair<std::function<bool(QWidget *)>, std::function<void(QWidget *)>>> m_steps;
+    int m_waited = 0;
+};
+
+// Answers the message boxes by their text and records every one.
+class Boxes
+{
+public:
+    Boxes()
+    {
+        Dialogs::setResponder([this](const Dialogs::Request &r) {
+            asked << r.text;
+            Dialogs::Answer a;
+            a.result = r.buttons == Dialogs::OkOnly ? int(Dialogs::Ok) : int(Dialogs::No);
+            for (const QString &yes : yesTo)
+                if (r.text.contains(yes))
+                    a.result = Dialogs::Yes;
+            return a;
+        });
+    }
+    ~Boxes() { Dialogs::setResponder({}); }
+    QStringList yesTo;
+    QStringList asked;
+};
+
+// Types into a grid cell as the user does: the first key opens the cell's
+// editor, the rest goes into it, and `leave` (Enter or Tab) leaves it.
+void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
+{
+    // Editors closed before are gone first (they are deleted later).
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY2(editor, qPrintable(QStringLiteral("no cell editor opened in column %1").arg(column)));
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, leave);
+    QCoreApplication::processEvents();
+}
+
+void typeBox(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// A tax item chosen from the tax combo's list, as a click on its entry.
+void chooseTax(QComboBox *combo, int itemKey)
+{
+    const int at = combo->findData(itemKey);
+    QVERIFY(at >= 0);
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+}
+
+QString text(const Invoice &w, int box)
+{
+    return w.txtFields.value(box)->text();
+}
+
+// The texts of every page of a preview window.
+QStringList pageTexts(const Rendering::frmPreviewNew &p)
+{
+    QStringList out;
+    for (int page = 1; page <= p.PageCount; ++page) {
+        Rendering::PageLists scratch;
+        const Rendering::PageLists &lists = p.ElementsOf(page, scratch);
+        for (qsizetype i : Rendering::PageLists::OnPage(lists.PageTexts, page))
+            out << lists.PageTexts[i].Text.trimmed();
+    }
+    return out;
+}
+
+QStringList files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+class TestRoadSales : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        registerSalesCommands(CommandRegistry::instance(), AppContext::current());
+        registerPaymentsCommands(CommandRegistry::instance(), AppContext::current());
+        Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
+        registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        Module1::CompanySMTP.clear();
+    }
+
+    void estimateOrderInvoiceThroughTheEditors();
+    void convertOnTheListThenPayOneAndTwo();
+    void deletedFromTheListGivesBackStockAndBalance();
+
+private:
+    // A new document of the kind typed in: the customer by its number, two
+    // lines, the tax item; saved. Returns its key.
+    int typeDocument(const QString &kind, SharedConnectionFixture &fx);
+    void checkStoredMoney(SharedConnectionFixture &fx, const QString &table, int key, const QString &what);
+    void checkScreenMoney(const Invoice &w, const QString &what, const QString &balance);
+};
+
+int TestRoadSales::typeDocument(const QString &kind, SharedConnectionFixture &fx)
+{
+    Invoice w;
+    w.pbRegim = kind;
+    if (!w.Form_Load())
+        return 0;
+    w.show();
+    w.activateWindow();
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"));
+    // The customer's tax code shows at once, not "<Add new>".
+    [&] { QCOMPARE(w.cmbTaxCustomer->currentText(), QStringLiteral("Tax")); }();
+    if (QTest::currentTestFailed())
+        return 0;
+    typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+    typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+    QTest::keyClick(w.grdDataGrid, Qt::Key_F2);
+    typeCell(w.grdDataGrid, 1, LineCol::ProductCode, QStringLiteral("GADGET"));
+    typeCell(w.grdDataGrid, 1, LineCol::Quantity, QStringLiteral("3"));
+    if (QTest::currentTestFailed())
+        return 0;
+    chooseTax(w.cmbTax[1], kTaxItem);
+    [&] {
+        QCOMPARE(text(w, rateBox), QStringLiteral("7.5"));
+        QCOMPARE(text(w, taxBox), kTax);
+        QCOMPARE(text(w, totalBox), kTotal);
+        if (kind != QLatin1String("Estimate"))
+            QCOMPARE(text(w, balanceBox), kTotal);
+    }();
+    w.cmdUpdate->click();
+    if (w.doc.changed)
+        return 0;
+    const int key = w.pbInvKey;
+    const QString table = kindInfo(kind).headerTable;
+    checkStoredMoney(fx, table, key, kind);
+    [&] { QCOMPARE(fx.scalar(QStringLiteral("select TaxCodeCust from %1 where InvKey=?").arg(table), {key}).toInt(), 2); }();
+    return key;
+}
+
+void TestRoadSales::checkStoredMoney(SharedConnectionFixture &fx, const QString &table, int key, const QString &what)
+{
+    const QStringList got = fx.rows(QStringLiteral("select TaxCode, TaxRate, Tax, Total from %1 where InvKey=%2").arg(table).arg(key));
+    QVERIFY2(got.size() == 1, qPrintable(what));
+    const QStringList v = got.first().split(QLatin1Char('|'));
+    QCOMPARE(v.value(0).toInt(), kTaxItem);
+    QCOMPARE(v.value(1).toDouble(), 7.5);
+    QCOMPARE(QString::number(v.value(2).toDouble(), 'f', 2), kTax);
+    QCOMPARE(QString::number(v.value(3).toDouble(), 'f', 2), kTotal);
+}
+
+void TestRoadSales::checkScreenMoney(const Invoice &w, const QString &what, const QString &balance)
+{
+    QVERIFY2(w.cmbTax[1]->currentData().toInt() == kTaxItem, qPrintable(what + QStringLiteral(": tax item")));
+    QCOMPARE(text(w, rateBox), QStringLiteral("7.5"));
+    QCOMPARE(text(w, taxBox), kTax);
+    QCOMPARE(text(w, totalBox), kTotal);
+    if (!balance.isEmpty())
+        QCOMPARE(text(w, balanceBox), balance);
+}
+
+// Estimate typed in; a sales order made "From Estimate" with the estimate
+// clicked in the picker; an invoice made from the order with its number
+// typed into the picker's Find; the invoice previewed and e-mailed with no
+// mail server set.
+void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    boxes.yesTo << QStringLiteral("Are you sure you want to add records from");
+
+    const int estimate = typeDocument(QStringLiteral("Estimate"), fx);
+    QVERIFY(estimate > 0);
+    const QString estimateNumber = fx.scalar(QStringLiteral("select InvNomer from Estimate where InvKey=?"), {estimate}).toString();
+
+    // The sales order: "From Estimate", the estimate's row clicked, Select.
+    int order = 0;
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Order");
+        QVERIFY(w.Form_Load());
+        w.show();
+        ModalSteps steps;
+        steps.then<InvoiceList>([&](InvoiceList *pick) {
+            for (int row = 0; row < pick->model()->rowCount(); ++row)
+                if (pick->model()->value(row, QStringLiteral("InvNomer")).toString() == estimateNumber)
+                    pick->DataGrid1->setCurrentIndex(pick->model()->index(row, 1));
+            pick->button(QStringLiteral("cmdSelect"))->click();
+        });
+        w.cmdEstimate->click();
+        QVERIFY(steps.done());
+        QVERIFY2(boxes.asked.contains(QStringLiteral("Are you sure you want to add records from Estimate?")),
+                 qPrintable(boxes.asked.join(QLatin1Char('|'))));
+        QCOMPARE(w.txtCustomNomer->text().isEmpty(), false);
+        QCOMPARE(w.cmbTaxCustomer->currentText(), QStringLiteral("Tax"));
+        checkScreenMoney(w, QStringLiteral("order from estimate"), QString());
+        // The tax item picked again changes nothing; total and balance agree.
+        chooseTax(w.cmbTax[1], kTaxItem);
+        checkScreenMoney(w, QStringLiteral("order, tax picked again"), QString());
+        w.cmdUpdate->click();
+        QVERIFY(!w.doc.changed);
+        order = w.pbInvKey;
+        checkStoredMoney(fx, QStringLiteral("SOrder"), order, QStringLiteral("order"));
+    }
+    const QString orderNumber = fx.scalar(QStringLiteral("select InvNomer from SOrder where InvKey=?"), {order}).toString();
+
+    // The invoice: the sales-order button, the order's number typed into
+    // the picker's Find, Select.
+    int invoice = 0;
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        QVERIFY(w.Form_Load());
+        w.show();
+        ModalSteps steps;
+        steps.then<InvoiceList>([](InvoiceList *pick) { pick->button(QStringLiteral("cmdFind"))->click(); });
+        steps.then<Find>([&](Find *find) {
+            QTest::keyClicks(find->txtFind, orderNumber);
+            find->cmdFind->click();
+        });
+        steps.then<InvoiceList>([&](InvoiceList *pick) {
+            QCOMPARE(pick->model()->value(pick->currentRow(), QStringLiteral("InvNomer")).toString(), orderNumber);
+            pick->button(QStringLiteral("cmdSelect"))->click();
+        });
+        w.cmdSOrder->click();
+        QVERIFY(steps.done());
+        checkScreenMoney(w, QStringLiteral("invoice from order"), kTotal);
+        chooseTax(w.cmbTax[1], kTaxItem);
+        checkScreenMoney(w, QStringLiteral("invoice, tax picked again"), kTotal);
+        QCOMPARE(text(w, 22), orderNumber);
+        w.cmdUpdate->click();
+        QVERIFY(!w.doc.changed);
+        invoice = w.pbInvKey;
+        checkStoredMoney(fx, QStringLiteral("Invoice"), invoice, QStringLiteral("invoice"));
+        QCOMPARE(fx.scalar(QStringLiteral("select BalanceDue from Invoice where InvKey=?"), {invoice}).toDouble(), 148.14);
+        checkScreenMoney(w, QStringLiteral("invoice saved"), kTotal);
+
+        // Preview: the printed page shows the tax and the total.
+        QStringList printed;
+        ModalSteps preview;
+        preview.then<Rendering::frmPreviewNew>([&printed](Rendering::frmPreviewNew *p) {
+            printed = pageTexts(*p);
+            p->close();
+        });
+        QVERIFY(w.cmdPreview->isEnabled());
+        w.cmdPreview->click();
+        QVERIFY(preview.done());
+        QVERIFY2(printed.contains(kTax) && printed.contains(kTotal), qPrintable(printed.join(QLatin1Char('|'))));
+
+        // E-mail with no mail server: the user is told, and nothing is written.
+        const QStringList before = files(dir.path());
+        boxes.asked.clear();
+        w.cmdEmail->click();
+        QCOMPARE(boxes.asked, QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
+        QCOMPARE(files(dir.path()), before);
+        const QString pageFile = DocumentOutput::mailPageFile(QStringLiteral("Invoice"));
+        QVERIFY2(!QFileInfo::exists(pageFile), qPrintable(pageFile + QStringLiteral(" was written")));
+        // The unchanged invoice closes without a question.
+        boxes.asked.clear();
+        QVERIFY(w.close());
+        QCOMPARE(boxes.asked, QStringList());
+    }
+}
+
+// Two sales orders typed in; the Sales Orders list converts the first with
+// Convert; the invoice reads as an editor-made one. One invoice paid in part
+// from its editor, then both invoices paid at once from the Invoices list:
+// each gets its open balance and the customer owes nothing.
+void TestRoadSales::convertOnTheListThenPayOneAndTwo()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    boxes.yesTo << QStringLiteral("Are you sure you want to add records from")
+                << QStringLiteral("Do you want to create new invoices from selected sales orders?")
+                << QStringLiteral("Do you want to create new payments for selected invoices?");
+    const int first = typeDocument(QStringLiteral("Order"), fx);
+    QVERIFY(first > 0);
+    const int second = typeDocument(QStringLiteral("Order"), fx);
+    QVERIFY(second > 0);
+
+    // Convert on the Sales Orders list, the first order current.
+    int listed = 0;
+    {
+        InvoiceList1 list;
+        list.regim = QStringLiteral("Order");
+        QVERIFY(list.Form_Load());
+        list.show();
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            if (list.model()->value(row, QStringLiteral("InvKey")).toInt() == first)
+                list.DataGrid1->setCurrentIndex(list.model()->index(row, 1));
+        list.button(QStringLiteral("cmdInvoice"))->click();
+        listed = fx.scalar(QStringLiteral("select max(InvKey) from Invoice where OrdKey=?"), {first}).toInt();
+        QVERIFY2(listed > 0, qPrintable(boxes.asked.join(QLatin1Char('|'))));
+    }
+    const QStringList header = fx.rows(QStringLiteral("select Customer, TaxCode, TaxRate, Tax, Total, BalanceDue from Invoice "
+                                                      "where InvKey=%1").arg(listed));
+    QCOMPARE(header.value(0).split(QLatin1Char('|')).value(0).toInt(), kCustomer);
+    checkStoredMoney(fx, QStringLiteral("Invoice"), listed, QStringLiteral("invoice of the list"));
+    // Due on its own date or later, never before it.
+    QVERIFY(fx.scalar(QStringLiteral("select DateRequired from Invoice where InvKey=?"), {listed}).toDate()
+            >= fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {listed}).toDate());
+
+    // The second order becomes an invoice in the editor ("From" the order).
+    int made = 0;
+    QString customerBox;
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        QVERIFY(w.Form_Load());
+        w.show();
+        ModalSteps steps;
+        steps.then<InvoiceList>([&](InvoiceList *pick) {
+            for (int row = 0; row < pick->model()->rowCount(); ++row)
+                if (pick->model()->value(row, QStringLiteral("InvKey")).toInt() == second)
+                    pick->DataGrid1->setCurrentIndex(pick->model()->index(row, 1));
+            pick->button(QStringLiteral("cmdSelect"))->click();
+        });
+        w.cmdSOrder->click();
+        QVERIFY(steps.done());
+        w.cmdUpdate->click();
+        QVERIFY(!w.doc.changed);
+        made = w.pbInvKey;
+        customerBox = w.txtCustomNomer->text();
+    }
+
+    // The list's invoice opened: it reads as the editor's, and is paid in
+    // part (50.00) through "Paid Amount" › New.
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        w.pbInvKey = listed;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        w.show();
+        QCOMPARE(w.txtCustomNomer->text(), customerBox);
+        checkScreenMoney(w, QStringLiteral("invoice of the list opened"), kTotal);
+        ModalSteps steps;
+        steps.then<PaymentInv>([](PaymentInv *payments) { payments->cmdNew->click(); });
+        steps.then<Payment>([](Payment *pay) {
+            QCOMPARE(pay->doc.lineCount(), 1);
+            typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, QStringLiteral("50"));
+            QTest::keyClick(pay, Qt::Key_F9);
+            QVERIFY(!pay->cmdUpdate->isEnabled());
+            pay->close();
+        });
+        steps.then<PaymentInv>([](PaymentInv *payments) { payments->close(); });
+        w.cmdPaid->click();
+        QVERIFY(steps.done());
+        QCOMPARE(w.txtPaid->text(), QStringLiteral("50.00"));
+        QCOMPARE(text(w, balanceBox), QStringLiteral("98.14"));
+        // Saved, unchanged and paid: it closes without a question.
+        boxes.asked.clear();
+        QVERIFY(w.close());
+        QCOMPARE(boxes.asked, QStringList());
+    }
+    {
+        // Opened again: still no question on closing.
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        w.pbInvKey = listed;
+        w.pbNew = false;
+        QVERIFY(w.Form_Load());
+        w.show();
+        w.activateWindow();
+        QCoreApplication::processEvents();
+        QCOMPARE(text(w, balanceBox), QStringLiteral("98.14"));
+        boxes.asked.clear();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(boxes.asked, QStringList());
+        QVERIFY(!w.isVisible());
+    }
+
+    // Both invoices selected in the Invoices list and paid with Convert.
+    {
+        InvoiceList1 list;
+        list.regim = QStringLiteral("Invoice");
+        QVERIFY(list.Form_Load());
+        list.show();
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            const int key = list.model()->value(row, QStringLiteral("InvKey")).toInt();
+            if (key == listed || key == made) {
+                list.DataGrid1->setCurrentIndex(list.model()->index(row, 1));
+                list.button(QStringLiteral("cmdSelect"))->click();
+            }
+        }
+        QCOMPARE(list.selectedRows().size(), 2);
+        boxes.asked.clear();
+        list.button(QStringLiteral("cmdInvoice"))->click();
+        QVERIFY2(boxes.asked.contains(QStringLiteral("Created 2 payments")), qPrintable(boxes.asked.join(QLatin1Char('|'))));
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            QCOMPARE(Module1::NzDouble(list.model()->value(row, QStringLiteral("BalanceDue"))), 0.0);
+    }
+    // Each got its open balance: 98.14 for the one paid in part.
+    auto paid = [&fx](int key) {
+        QStringList amounts;
+        for (const QString &r : fx.rows(QStringLiteral("select PaidAmount from PaymentDetail where InvKey=%1 order by PaidAmount").arg(key)))
+            amounts << QString::number(r.toDouble(), 'f', 2);
+        return amounts.join(QLatin1Char(' '));
+    };
+    QCOMPARE(paid(listed), QStringLiteral("50.00 98.14"));
+    QCOMPARE(paid(made), QStringLiteral("148.14"));
+    QCOMPARE(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer}).toDouble(), 0.0);
+}
+
+// An invoice typed in takes its items from stock and puts its total on the
+// customer's balance; deleted from the Invoices list, both come back.
+void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    boxes.yesTo << QStringLiteral("Are you sure");
+    QCOMPARE(Module1::StockOnHand(1), 10.0);
+    const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
+    QVERIFY(invoice > 0);
+    QCOMPARE(Module1::StockOnHand(1), 9.0);
+    QCOMPARE(Module1::StockOnHand(2), 7.0);
+    QCOMPARE(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer}).toDouble(), 148.14);
+
+    InvoiceList1 list;
+    list.regim = QStringLiteral("Invoice");
+    QVERIFY(list.Form_Load());
+    list.show();
+    QCOMPARE(list.model()->rowCount(), 1);
+    list.DataGrid1->setCurrentIndex(list.model()->index(0, 1));
+    boxes.asked.clear();
+    list.button(QStringLiteral("cmdDelete"))->click();
+    QVERIFY2(!boxes.asked.isEmpty(), "Delete asks before it deletes");
+    QCOMPARE(list.model()->rowCount(), 0);
+    QCOMPARE(fx.count(QStringLiteral("Invoice")), 0);
+    QCOMPARE(fx.count(QStringLiteral("InvoiceDetail")), 0);
+    QCOMPARE(Module1::StockOnHand(1), 10.0);
+    QCOMPARE(Module1::StockOnHand(2), 10.0);
+    QCOMPARE(Module1::NzDouble(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer})),
+             0.0);
+}
+
+}
+
+TRO_TEST_MAIN(roadsales::TestRoadSales)
+#include "tst_roadsales.moc"
