@@ -461,7 +461,14 @@ void InvoiceList1::Form_Activate()
             convert = rights.allowed(QStringLiteral("PaymentNew"));
         else if (k.documentKind == DocumentKind::POrder)
             convert = rights.allowed(QStringLiteral("PayNew"));
-        m_buttons.value(QStringLiteral("cmdInvoice"))->setEnabled(convert);
+        QPushButton *button = m_buttons.value(QStringLiteral("cmdInvoice"));
+        button->setEnabled(convert);
+        // On the invoice and purchase order lists the button creates payments
+        // for the selected documents, and says so.
+        button->setText(k.documentKind == DocumentKind::Invoice || k.documentKind == DocumentKind::POrder
+                            ? QStringLiteral("Pa&yments")
+                            : QStringLiteral("Con&vert"));
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
     }
     AppContext::Shell &shell = AppContext::current().shell;
     shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
