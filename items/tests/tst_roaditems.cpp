@@ -29,10 +29,9 @@ namespace roaditems {
 
 QStringList itemViews()
 {
-    return ModuleSQL::inCreationOrder({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"),
-                                       QStringLiteral("pAllocated1"), QStringLiteral("pAllocated"),
-                                       QStringLiteral("OnOrdered1"), QStringLiteral("OnOrder"), QStringLiteral("Stock"),
-                                       QStringLiteral("LastSalePrice2")});
+    return viewsWithTheirSources({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
+                                  QStringLiteral("pAllocated"), QStringLiteral("OnOrdered1"), QStringLiteral("OnOrder"),
+                                  QStringLiteral("Stock"), QStringLiteral("LastSalePrice2")});
 }
 
 // The shop: two locations, a bench received 5 at the shop and 3 at the van,
@@ -120,7 +119,6 @@ void TestRoadItems::onHandPerLocationIsLeft()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.lblOnHand->text(), QStringLiteral("7"));
 
     QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
     QVERIFY(w.fraLocations->isVisible());

@@ -285,6 +285,7 @@ bool InvoiceList1::Form_Load()
 {
     m_loaded = false;
     m_list.setRegim(regim);
+    captionConvertButton();
     if (!checkConnection(QStringLiteral("Item list New")))
         return false;
     // A list still reading its rows stops where it stands: the load's first
@@ -433,6 +434,17 @@ void InvoiceList1::Form_Show()
     QMetaObject::invokeMethod(this, "Form_Activate", Qt::QueuedConnection);
 }
 
+// On the invoice and purchase order lists the button for the selected rows
+// creates payments, and says so; on the sales order list it converts.
+void InvoiceList1::captionConvertButton()
+{
+    const std::optional<DocumentKind> kind = documentKind();
+    QPushButton *button = m_buttons.value(QStringLiteral("cmdInvoice"));
+    button->setText(kind == DocumentKind::Invoice || kind == DocumentKind::POrder ? QStringLiteral("Pa&yments")
+                                                                                : QStringLiteral("Con&vert"));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
+}
+
 void InvoiceList1::Form_Activate()
 {
     const DocumentListKinds::Kind &k = m_list.kind();
@@ -461,14 +473,7 @@ void InvoiceList1::Form_Activate()
             convert = rights.allowed(QStringLiteral("PaymentNew"));
         else if (k.documentKind == DocumentKind::POrder)
             convert = rights.allowed(QStringLiteral("PayNew"));
-        QPushButton *button = m_buttons.value(QStringLiteral("cmdInvoice"));
-        button->setEnabled(convert);
-        // On the invoice and purchase order lists the button creates payments
-        // for the selected documents, and says so.
-        button->setText(k.documentKind == DocumentKind::Invoice || k.documentKind == DocumentKind::POrder
-                            ? QStringLiteral("Pa&yments")
-                            : QStringLiteral("Con&vert"));
-        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
+        m_buttons.value(QStringLiteral("cmdInvoice"))->setEnabled(convert);
     }
     AppContext::Shell &shell = AppContext::current().shell;
     shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());

@@ -39,7 +39,7 @@ namespace roadbuy {
 
 QStringList roadViews()
 {
-    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("POrderPay"), QStringLiteral("ReceivPay"),
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"), QStringLiteral("POrderPay"), QStringLiteral("ReceivPay"),
                                   QStringLiteral("VendorBalance")});
 }
 
@@ -54,6 +54,11 @@ void typeBox(QLineEdit *box, const QString &text)
 // Clicks a grid cell, types over it and leaves it by the key given.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
 {
+    // The window the user types into is the active one.
+    if (QApplication::activeWindow() != grid->window()) {
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    }
     const QModelIndex at = grid->model()->index(row, column);
     grid->scrollTo(at);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
@@ -86,7 +91,7 @@ QStringList onHandPerLocation(int productKey)
     for (int r = 0; m && r < m->rowCount(); ++r)
         out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
     QTest::keyClick(w.grdLocations, Qt::Key_Escape);
-    w.reject();
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     return out;
 }
 
@@ -130,8 +135,7 @@ struct OrderPick
                     int found = -1;
                     for (int r = 0; r < m->rowCount(); ++r)
                         for (int c = 0; c < m->columnCount(); ++c)
-                            if (m->headerData(c, Qt::Horizontal).toString().contains(QLatin1String("Nomer"), Qt::CaseInsensitive)
-                                || m->headerData(c, Qt::Horizontal).toString().contains(QLatin1String("Number"), Qt::CaseInsensitive)) {
+                            if (m->headerData(c, Qt::Horizontal).toString().endsWith(QLatin1String(" #"))) {
                                 listed << m->data(m->index(r, c)).toString().trimmed();
                                 if (listed.last() == number)
                                     found = r;
@@ -245,9 +249,13 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QCOMPARE(cell(g, 0, POLineCol::Quantity), QStringLiteral("30"));
         typeCell(g, 0, POLineCol::Quantity, QStringLiteral("15"), Qt::Key_Tab);
         QCOMPARE(cell(g, 0, POLineCol::Quantity), QStringLiteral("15"));
+        typeCell(g, 0, POLineCol::UnitPrice, QStringLiteral("4.5"), Qt::Key_Tab);
+        if (g->model()->rowCount() < 2)
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         typeCell(g, 1, POLineCol::ProductCode, QStringLiteral("BEAM"));
         typeCell(g, 1, POLineCol::Quantity, QStringLiteral("4"));
         QCOMPARE(cell(g, 1, POLineCol::Quantity), QStringLiteral("4"));
+        typeCell(g, 1, POLineCol::UnitPrice, QStringLiteral("12"), Qt::Key_Tab);
         QCOMPARE(w.txtFields[17]->text(), QStringLiteral("115.50"));
         orderNumber = w.txtFields[1]->text();
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
@@ -283,20 +291,20 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QCOMPARE(lines, proposed);
         for (const auto &[row, qty] : typed) {
             typeCell(g, row, RecvCol::ToDayReceiv, qty, Qt::Key_Tab);
-            QCOMPARE(cell(g, row, RecvCol::ToDayReceiv), qty);
+            QCOMPARE(cell(g, row, RecvCol::ToDayReceiv), qty + QStringLiteral(".00"));
         }
         QTest::mouseClick(r.cmdUpdate, Qt::LeftButton);
         QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
         QVERIFY(!r.cmdUpdate->isEnabled());
     };
-    receive(QStringLiteral("Main"), {QStringLiteral("PLANK|15"), QStringLiteral("BEAM|4")}, {{0, QStringLiteral("10")}});
+    receive(QStringLiteral("Main"), {QStringLiteral("PLANK|15.00"), QStringLiteral("BEAM|4.00")}, {{0, QStringLiteral("10")}});
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(onHandPerLocation(plank), QStringList{QStringLiteral("Main|10")});
     QCOMPARE(onHandPerLocation(beam), QStringList{QStringLiteral("Main|4")});
 
     // The rest, received at the van.
-    receive(QStringLiteral("Van"), {QStringLiteral("PLANK|5"), QStringLiteral("BEAM|0")}, {});
+    receive(QStringLiteral("Van"), {QStringLiteral("PLANK|5.00"), QStringLiteral("BEAM|0.00")}, {});
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(onHandPerLocation(plank), (QStringList{QStringLiteral("Main|10"), QStringLiteral("Van|5")}));

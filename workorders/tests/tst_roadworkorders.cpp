@@ -38,7 +38,7 @@ namespace roadwork {
 
 QStringList roadViews()
 {
-    return viewsWithTheirSources({QStringLiteral("Stock")});
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated")});
 }
 
 // Locations Main (1) and Back (2); the components received at Main.
@@ -102,7 +102,7 @@ QStringList onHandPerLocation(int productKey)
     for (int r = 0; m && r < m->rowCount(); ++r)
         out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
     QTest::keyClick(w.grdLocations, Qt::Key_Escape);
-    w.reject();
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     return out;
 }
 
@@ -118,6 +118,11 @@ void typeBox(QLineEdit *box, const QString &text)
 // Clicks a grid cell, types over it and leaves it by the key given.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
 {
+    // The window the user types into is the active one.
+    if (QApplication::activeWindow() != grid->window()) {
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    }
     const QModelIndex at = grid->model()->index(row, column);
     grid->scrollTo(at);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
@@ -284,9 +289,12 @@ void TestRoadWorkOrders::benchBuiltFromTypedComponents()
     typeCell(g, 0, WoCol::ProductCode, QStringLiteral("TOP"));
     QCOMPARE(cell(g, 0, WoCol::UnitPrice), QStringLiteral("85.00"));
     QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("1"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
     typeCell(g, 1, WoCol::ProductCode, QStringLiteral("LEG"));
     typeCell(g, 1, WoCol::Quantity, QStringLiteral("4"), Qt::Key_Tab);
+
     QCOMPARE(cell(g, 1, WoCol::Quantity), QStringLiteral("4"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
     typeCell(g, 2, WoCol::ProductCode, QStringLiteral("VISE"));
     QCOMPARE(gridLines(g),
              (QStringList{QStringLiteral("TOP|1|85.00"), QStringLiteral("LEG|4|20.00"), QStringLiteral("VISE|1|60.00")}));
