@@ -169,14 +169,24 @@ void TestRoadItems::newItemsShowInTheOpenList()
     // An item made in the item editor opened elsewhere (the main window's
     // "Create New" item, a document's quick add).
     {
-        ProduDet w;
-        w.pbInvKey = -1;
-        w.pbNew = true;
-        QVERIFY(w.Form_Load());
-        w.show();
-        w.txtProductName->setFocus();
-        QTest::keyClicks(w.txtProductName, QStringLiteral("VISE-4"));
-        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            for (int i = 0; i < 200 && !typed; ++i) {
+                if (auto *w = qobject_cast<ProduDet *>(QApplication::activeModalWidget())) {
+                    w->txtProductName->setFocus();
+                    QTest::keyClicks(w->txtProductName, QStringLiteral("VISE-4"));
+                    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+                    typed = true;
+                    if (QApplication::activeModalWidget() == w)
+                        w->done(QDialog::Rejected);
+                    return;
+                }
+                QCoreApplication::processEvents();
+            }
+        });
+        ItemsUi::ItemEditorRequest request;
+        ItemsUi::openItemEditor(request);
+        QVERIFY(typed);
         QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Product where FullName='VISE-4'")).toInt(), 1);
     }
