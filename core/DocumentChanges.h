@@ -8,7 +8,9 @@
 // converted, so that the lists of that kind show them without a Refresh.
 // The kinds are the document list kinds ("Invoice", "Order", "Estimate",
 // "SaleReceipt", "POrder", "Receiver", "Adjustment", "Payment",
-// "PaymentVen", "WorkOrder", "Transfer", "CustomerRMA"). Any editor emits
+// "PaymentVen", "WorkOrder", "Transfer", "CustomerRMA") and the master
+// records ("Product", "Customer", "Vendor", and a reference list's table
+// such as "PaymentTerms" or "SalesTaxCode"). Any editor emits
 // through notify(); a list connects to changed() and reloads when the kind
 // is its own. Everything runs on the window thread.
 class DocumentChanges : public QObject

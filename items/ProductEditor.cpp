@@ -1,6 +1,7 @@
 #include "items/ProductEditor.h"
 #include "platform/ado/Transaction.h"
 
+#include "core/DocumentChanges.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
@@ -523,6 +524,8 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
     reloadItem();
     if (m_componentsOpen)
         openComponents(pbInvKey);
+    // The open item lists show the item at once.
+    DocumentChanges::notify(QStringLiteral("Product"));
     out.saved = true;
     return out;
 }

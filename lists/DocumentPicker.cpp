@@ -292,7 +292,9 @@ void List::headClick(int column)
 
 void List::open()
 {
-    m_statement = statement(m_kind.regim, party, m_filter, m_sort);
+    SqlCondition condition = m_filter;
+    condition.append(standing);
+    m_statement = statement(m_kind.regim, party, condition, m_sort);
     auto rs = ado::Recordset::create();
     rs->Open(m_statement.sql, Module1::RequireConnection(), ado::adOpenKeyset, ado::adLockBatchOptimistic,
              m_statement.params);

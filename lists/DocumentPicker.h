@@ -94,6 +94,10 @@ public:
 
     const Kind &kind() const { return m_kind; }
     int party = -1;
+    // A condition of the caller's, always applied beside the filter and not
+    // shown in the filter dialog (the receipt's picker leaves out purchase
+    // orders with nothing left to receive).
+    SqlCondition standing;
 
     // The filter dialog's saved choices of the list's page, rebuilt silently.
     void loadSavedFilter();

@@ -1,5 +1,6 @@
 #include "masterdata/CustomerEditor.h"
 
+#include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 
@@ -252,6 +253,7 @@ MasterData::SaveOutcome CustomerEditor::Save(const SaveInput &in)
     pbInvKey = Module1::NzNumber(m_row->value(keyColumn())).toInt();
     pbInvNomer = full;
     pbNeedSave = true;
+    DocumentChanges::notify(isVendor() ? QStringLiteral("Vendor") : QStringLiteral("Customer"));
     out.saved = true;
     return out;
 }

@@ -1,5 +1,6 @@
 #include "masterdata/ReferenceRecord.h"
 
+#include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
 
@@ -228,6 +229,7 @@ SaveOutcome ReferenceRecord::Save(const Parent &parent, const Extra &extra)
     pbKey = Module1::NzNumber(m_row->value(0)).toInt();
     pbOK = true;
     pbText = text(s.nameColumn);
+    DocumentChanges::notify(s.table);
     out.saved = true;
     return out;
 }

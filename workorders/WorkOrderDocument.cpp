@@ -306,6 +306,7 @@ bool WorkOrderDocument::Form_Load()
         saveAllowed = rights.allowed(transfer() ? R::TransferEdit : R::WorkOrderEdit)
             || int(headerNumber(QStringLiteral("Status"))) == 1;
     }
+    priceShown = txtPrice;
 
     rsD = ado::Recordset::create();
     rsD->Open(workOrderLineQuery(), conn, ado::adOpenStatic, ado::adLockBatchOptimistic, {pbInvNomer});
@@ -1156,6 +1157,7 @@ bool WorkOrderDocument::takeAssembly(int productKey)
     txtProductName = woText(r.value(0, 2));
     txtQuantity = QStringLiteral("1");
     txtPrice = QLocale::c().toString(woNumber(r.value(0, 3)), 'f', Module1::PriceDecimals);
+    priceShown = txtPrice;
     SetChanged(true);
     return true;
 }
@@ -1236,6 +1238,11 @@ void WorkOrderDocument::scaleLines(const QString &beforeText, const QString &aft
     }
     FormReady = true;
     CalculateTotals();
+}
+
+bool WorkOrderDocument::priceTyped() const
+{
+    return boxNumber(txtPrice) != boxNumber(priceShown);
 }
 
 double WorkOrderDocument::buildQuantity() const

@@ -129,6 +129,10 @@ public:
 
     // ---- the assembly boxes (work orders) -------------------------------------
     QString txtProductNomer, txtProductName, txtQuantity = QStringLiteral("1"), txtPrice, txtSerial, txtExpiration;
+    // The price box as the program filled it (the assembly's cost, or the
+    // stored unit price): the sales price is written only when it was changed.
+    QString priceShown;
+    bool priceTyped() const;
 
     // ---- hooks the window (or a test) sets ---------------------------------
     std::function<void(const QString &text, const QString &title)> message;

@@ -51,6 +51,30 @@ int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &
     return int(c->lastInsertRowId());
 }
 
+// What one built unit of the assembly costs: each component line at its
+// item's own cost, whatever price the line shows (a component typed into the
+// grid carries its sales price, which is no cost); a line without an item
+// (labour, a charge) at its amount. A group's heading and closing lines are
+// no components: their members are counted.
+double assemblyUnitCost(const WorkOrderDocument &d, const ado::ConnectionPtr &conn)
+{
+    double total = 0;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        const int type = int(d.lineNumber(row, QStringLiteral("ItemType")));
+        if (type == WoKind::GroupLine || type == WoKind::GroupClose)
+            continue;
+        const int key = int(d.lineNumber(row, QStringLiteral("ProductKey")));
+        const double quantity = d.lineNumber(row, QStringLiteral("Quantity"));
+        if (key > 0)
+            total += quantity
+                * saveNumber(conn->scalar(QStringLiteral("select YourCost from Product where ProductKey = ?"), {key}));
+        else
+            total += d.lineNumber(row, QStringLiteral("Extention"));
+    }
+    const double q = d.buildQuantity() == 0 ? 1 : d.buildQuantity();
+    return Money::roundHalfEven(total / q, Module1::PriceDecimals);
+}
+
 QString setList(const QStringList &columns)
 {
     QStringList set;
@@ -255,7 +279,10 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
         if (d.pbWarehouseD <= 0)
             d.pbWarehouseD = 1;
         d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
+        // The built units enter stock at what they cost; the price box is
+        // kept as the row's unit price.
         const double price = boxValue(d.txtPrice);
+        const double unitCost = assemblyUnitCost(d, conn);
         const QDateTime expiration = expirationOf(d.txtExpiration);
         const QStringList mColumns = {
             QStringLiteral("ProductKey"), QStringLiteral("ProductCode"), QStringLiteral("Description"),
@@ -265,7 +292,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
             QStringLiteral("ItemType"),    QStringLiteral("Warranty")};
         QVariantList mValues = {d.pbProductKey,       d.txtProductNomer.trimmed(), d.txtProductName,
                                 d.buildQuantity(),    price,                       QStringLiteral("m"),
-                                d.txtSerial,          price,                       price,
+                                d.txtSerial,          unitCost,                    unitCost,
                                 d.pbWarehouseD,       d.pbCustomer,                status,
                                 WoKind::Assembly,     expiration.isValid() ? QVariant(expiration) : QVariant()};
         const int ordKey = int(d.headerNumber(QStringLiteral("OrdKey")));
@@ -380,11 +407,16 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
     Module1::Writelog(d.pbRegim, nomer, logText);
 
     if (workOrder) {
-        // The assembly costs what its components cost, per unit built.
-        const double unitCost = Money::roundHalfEven(d.headerNumber(QStringLiteral("SubTotal")) / d.buildQuantity(),
-                                                     Module1::PriceDecimals);
-        QStringList set = {QStringLiteral("YourCost"), QStringLiteral("ListPrice"), QStringLiteral("SalesPrice")};
-        QVariantList values = {unitCost, unitCost, boxValue(d.txtPrice)};
+        // The assembly costs what its components cost, per unit built. Its
+        // sales price changes only when the user typed a new price: the price
+        // box starts at the assembly's cost, which is no sales price.
+        const double unitCost = assemblyUnitCost(d, conn);
+        QStringList set = {QStringLiteral("YourCost"), QStringLiteral("ListPrice")};
+        QVariantList values = {unitCost, unitCost};
+        if (d.priceTyped()) {
+            set << QStringLiteral("SalesPrice");
+            values << boxValue(d.txtPrice);
+        }
         if (!d.txtProductName.trimmed().isEmpty()) {
             set << QStringLiteral("InvDescription");
             values << d.txtProductName;

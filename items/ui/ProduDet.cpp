@@ -5,6 +5,7 @@
 
 #include "templates/ui/TemplateCombo.h"
 
+#include "core/ui/DropDownFrame.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/ListFillers.h"
 #include "core/Lookups.h"
@@ -175,11 +176,14 @@ void ProduDet::buildWindow()
     k->addWidget(cmdOnLocations, 0, 2);
     k->addWidget(cmdAllocated, 1, 2);
     k->addWidget(cmdOnOrder, 2, 2);
-    grdLocations = named(new QTableView(this), QStringLiteral("grdLocations"));
-    grdLocations->setWindowFlags(Qt::Popup);
+    // The drop-down of quantities per location: a popup frame around the grid,
+    // so that Escape and a click outside it close it as a combo box's list does.
+    fraLocations = named(new DropDownFrame(this), QStringLiteral("fraLocations"));
+    grdLocations = named(new QTableView(fraLocations), QStringLiteral("grdLocations"));
+    fraLocations->layout()->addWidget(grdLocations);
     grdLocations->verticalHeader()->hide();
     grdLocations->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLocations->hide();
+    fraLocations->hide();
 
     // Accounts, label template, external code, comments, picture.
     fraOther = named(new QGroupBox(this), QStringLiteral("fraOther"));
@@ -826,8 +830,8 @@ void ProduDet::cmdOnLocations_Click()
         return;
     if (!(Module1::IsAdmin || Module1::RightOnHand))
         return;
-    if (grdLocations->isVisible()) {
-        grdLocations->hide();
+    if (fraLocations->isVisible()) {
+        fraLocations->hide();
         return;
     }
     try {
@@ -844,10 +848,10 @@ void ProduDet::cmdOnLocations_Click()
         grdLocations->setColumnWidth(0, Twips::toPixels(1500));
         grdLocations->setColumnWidth(1, Twips::toPixels(800));
         const int rowHeight = grdLocations->verticalHeader()->defaultSectionSize();
-        grdLocations->resize(Twips::toPixels(1500 + 800 + 400),
+        fraLocations->resize(Twips::toPixels(1500 + 800 + 400),
                              Twips::toPixels(500) + rowHeight * (model->rowCount() + 1));
-        grdLocations->move(cmdOnLocations->mapToGlobal(QPoint(0, cmdOnLocations->height())));
-        grdLocations->show();
+        fraLocations->move(cmdOnLocations->mapToGlobal(QPoint(0, cmdOnLocations->height())));
+        fraLocations->show();
         grdLocations->setFocus();
     } catch (const ado::Error &e) {
         Dialogs::MsgBox(e.description(), Dialogs::Critical, QStringLiteral("Item edit cmdOnLocations"));
@@ -1066,7 +1070,7 @@ void ProduDet::closeEvent(QCloseEvent *event)
     }
     m_closing = true;
     storePosition();
-    grdLocations->hide();
+    fraLocations->hide();
     event->accept();
     QDialog::closeEvent(event);
     done(pbNeedSave ? QDialog::Accepted : QDialog::Rejected);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 
+class DropDownFrame;
 class QAbstractTableModel;
 class QCheckBox;
 class QComboBox;
@@ -93,6 +94,7 @@ public:
     QLabel *lblOnHand, *lblAllocated, *lblOnOrder, *lblAvailable;
     QPushButton *cmdOnLocations, *cmdAllocated, *cmdOnOrder;
     QTableView *grdLocations;
+    DropDownFrame *fraLocations;
     QGroupBox *fraDepartment, *fraComponents, *fraStock, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;

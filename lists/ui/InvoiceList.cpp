@@ -249,6 +249,9 @@ bool InvoiceList::Form_Load()
         return false;
     }
     m_list->party = pbCustomer;
+    m_list->standing.clear();
+    if (!pbCondition.isEmpty())
+        m_list->standing.addSql(pbCondition);
     const DocumentPicker::Kind &k = m_list->kind();
     setWindowTitle(k.caption);
     mnuInvoice->setTitle(k.menuCaption);

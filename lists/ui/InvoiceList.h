@@ -31,6 +31,8 @@ public:
     bool pbSelect = false;
     int pbInvKey = -1;
     QString pbInvNomer;
+    // Program text that every row listed must meet (besides the filter).
+    QString pbCondition;
 
     QWidget *picButtons;
     QTableView *DataGrid1;

@@ -285,6 +285,7 @@ bool InvoiceList1::Form_Load()
 {
     m_loaded = false;
     m_list.setRegim(regim);
+    captionConvertButton();
     if (!checkConnection(QStringLiteral("Item list New")))
         return false;
     // A list still reading its rows stops where it stands: the load's first
@@ -431,6 +432,17 @@ void InvoiceList1::Form_Show()
     Form_Activate();
     // Once more after the main window has set its menus for the kind.
     QMetaObject::invokeMethod(this, "Form_Activate", Qt::QueuedConnection);
+}
+
+// On the invoice and purchase order lists the button for the selected rows
+// creates payments, and says so; on the sales order list it converts.
+void InvoiceList1::captionConvertButton()
+{
+    const std::optional<DocumentKind> kind = documentKind();
+    QPushButton *button = m_buttons.value(QStringLiteral("cmdInvoice"));
+    button->setText(kind == DocumentKind::Invoice || kind == DocumentKind::POrder ? QStringLiteral("Pa&yments")
+                                                                                : QStringLiteral("Con&vert"));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
 }
 
 void InvoiceList1::Form_Activate()

@@ -78,6 +78,7 @@ public:
 
 public slots:
     bool Form_Load();
+    void captionConvertButton();
     void Form_Show();
     void Form_Activate();
     void cmdRefresh_Click();

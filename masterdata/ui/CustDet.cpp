@@ -67,9 +67,15 @@ QLineEdit *CustDet::box(int index, const QString &column)
     m_lines.append({b, column});
     m_tint->watch(b);
     b->installEventFilter(this);
-    connect(b, &QLineEdit::textEdited, this, [this, column](const QString &text) {
+    connect(b, &QLineEdit::textEdited, this, [this, b](const QString &text) {
         if (m_loading)
             return;
+        // The name box's column follows the record's kind (set after the
+        // boxes are built), so each edit looks its column up again.
+        QString column;
+        for (const auto &[box, c] : std::as_const(m_lines))
+            if (box == b)
+                column = c;
         if (column.startsWith(QLatin1String("Job")) && column.endsWith(QLatin1String("Date"))) {
             const QDate d = QDate::fromString(text.trimmed(), Module1::DateFormat(true));
             editor.setValue(column, d.isValid() ? QVariant(d) : QVariant());
@@ -376,6 +382,10 @@ void CustDet::applyMode()
         setAutoFillBackground(true);
     }
     lblParent->setText(vendor ? QStringLiteral("Parent Vendor") : QStringLiteral("Parent Customer"));
+    // A vendor's name lives in its own column: the name box reads and writes it.
+    for (auto &[b, column] : m_lines)
+        if (column == QLatin1String("CustomNomer") || column == QLatin1String("VendorNomer"))
+            column = editor.numberColumn();
     Check1_Click();
 }
 

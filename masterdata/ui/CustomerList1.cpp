@@ -20,6 +20,7 @@
 #include "core/ui/frmWait2.h"
 #include "core/AppContext.h"
 #include "core/AppState.h"
+#include "core/DocumentChanges.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
 #include "masterdata/ui/CustomerListN.h"
@@ -32,6 +33,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -222,6 +225,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     navRow->addWidget(pctNavigator);
     main->addLayout(navRow);
 
+    connect(&DocumentChanges::instance(), &DocumentChanges::changed, this, &CustomerList1::recordsChanged);
     connect(cmdNew, &QPushButton::clicked, this, &CustomerList1::cmdNew_Click);
     connect(cmdEdit, &QPushButton::clicked, this, &CustomerList1::cmdEdit_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &CustomerList1::cmdDelete_Click);
@@ -683,8 +687,40 @@ bool CustomerList1::connectionUsable(const QString &title)
     return Module1::ConnectionAlive(title);
 }
 
+void CustomerList1::recordsChanged(const QString &kind)
+{
+    if (!m_everLoaded || m_ownEditor > 0 || m_reloadPending)
+        return;
+    const MasterData::MasterKind *k = MasterData::masterKind(regim);
+    const bool mine = kind == regim || (list.isItem() && kind == QLatin1String("Product"))
+        || (list.isReference() && k && !k->table.isEmpty() && kind.compare(k->table, Qt::CaseInsensitive) == 0);
+    if (!mine)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        reloadKeepingRow();
+    });
+}
+
+void CustomerList1::reloadKeepingRow()
+{
+    const int row = currentRow();
+    const int key = row >= 0 && list.rs ? list.keyOfRow(row) : -1;
+    if (!Form_Load())
+        return;
+    if (key > 0) {
+        m_model->fetchAll();
+        const int at = list.rowOfKey(key);
+        if (at >= 0)
+            setCurrentRow(at);
+    }
+}
+
 bool CustomerList1::openEditor(int key, bool isNew, int replicate)
 {
+    ++m_ownEditor;
+    const auto done = qScopeGuard([this] { --m_ownEditor; });
     const auto reference = [&](auto &&dialog) {
         dialog.pbKey = isNew ? 0 : key;
         dialog.pbNew = isNew;

@@ -181,6 +181,13 @@ private:
     bool m_loaded = false;
     int m_fillColumn = -1; // the description, else the last shown column: takes the free width
     bool m_everLoaded = false;
+    // Records of the list's kind saved elsewhere reload the list (once per
+    // burst of saves); while the list's own editor is open its own reload
+    // after the editor does that.
+    int m_ownEditor = 0;
+    bool m_reloadPending = false;
+    void recordsChanged(const QString &kind);
+    void reloadKeepingRow();
 };
 
 // Registers the master record list with the main window as panel "CustomerList1".

@@ -1139,6 +1139,12 @@ int plainOrderPicker(Receiver *editor, int vendorKey, int pordKey)
     pick.pbSelect = true;
     pick.pbCustomer = vendorKey;
     pick.pbInvKey = pordKey;
+    // Only orders with something left to receive (an item line ordered above
+    // what the receipts of it hold), and the order this receipt already names.
+    pick.pbCondition = QStringLiteral("(InvKey = %1 OR EXISTS (SELECT 1 FROM POrderDetail d WHERE d.POrdNomer = "
+                                      "POrderPay.InvNomer AND d.ProductKey > 0 AND d.Quantity > COALESCE((SELECT "
+                                      "SUM(r.ToDayReceiv) FROM ReceiverDetail r WHERE r.POrdDetKey = d.POrdDetKey), 0)))")
+                           .arg(pordKey);
     if (!pick.Form_Load())
         return -1;
     const QPoint below = editor->txtFields[7]->mapToGlobal(QPoint(0, editor->txtFields[7]->height()));

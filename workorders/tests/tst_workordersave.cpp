@@ -150,11 +150,13 @@ void TestWorkOrderSave::workOrderRows()
     QCOMPARE(m.size(), 1);
     const QString ordKey = cli(fx, QStringLiteral("select OrdKey from Invoice where InvKey = %1").arg(key)).value(0);
     QVERIFY(m[0].startsWith(ordKey + QLatin1Char('|')));
-    QCOMPARE(m[0].section('|', 1), QStringLiteral("6|ASM|200|9950|9950|9950|12|2"));
-    // The assembly's cost: the components' 36.33 for 2 built, to the cent.
+    // The built units enter stock at their cost: the components' own costs
+    // (2 A at 9, 1 B at 18) for 2 built, whatever price the lines show.
+    QCOMPARE(m[0].section('|', 1), QStringLiteral("6|ASM|200|9950|1800|1800|12|2"));
+    // The assembly's cost is that cost; the price typed is its sales price.
     QCOMPARE(cli(fx, "select cast(round(YourCost*100) as integer), cast(round(ListPrice*100) as integer), "
                      "cast(round(SalesPrice*100) as integer) from Product where ProductKey = 6"),
-             QStringList{"1817|1817|9950"});
+             QStringList{"1800|1800|9950"});
     // Stock from the view: the components fall, the assembly rises.
     QCOMPARE(onHand(fx, 1), a - 2);
     QCOMPARE(onHand(fx, 2), b - 1);

@@ -891,6 +891,8 @@ void InvoiceO::productNomerLeft()
     try {
         if (doc.assemblyLookup(text)) {
             showAssembly();
+            m_productBefore = txtProductNomer->text();
+            takeComposition();
             return;
         }
         dlgYesNo &ask = dlgYesNo::shared();
@@ -904,6 +906,8 @@ void InvoiceO::productNomerLeft()
         ask.cmdOnlyAddNew->show();
         ask.NoButton->hide();
         ask.chkNotAsk->hide();
+        // Neither: Cancel (or Escape) leaves the assembly boxes empty.
+        ask.cmdCancel->show();
         ask.answ = false;
         ask.pbOnlyAdd = false;
         ask.exec();
@@ -940,6 +944,7 @@ void InvoiceO::productNomerLeft()
         if (key > 0 && doc.takeAssembly(key)) {
             showAssembly();
             m_productBefore = txtProductNomer->text();
+            takeComposition();
             return;
         }
         doc.pbProductKey = 0;
@@ -951,6 +956,16 @@ void InvoiceO::productNomerLeft()
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("WorkOrder ProductNomer"));
     }
+}
+
+// The chosen assembly's components become the lines when the user agrees
+// (the question is the document's), for one unit built.
+void InvoiceO::takeComposition()
+{
+    m_quantityBefore = txtQuantity->text();
+    doc.SostavAssembly(doc.pbProductKey, 1);
+    refreshGrid();
+    doc.SetChanged(true);
 }
 
 void InvoiceO::quantityLeft()
@@ -986,10 +1001,7 @@ void InvoiceO::cmdProductM_Click()
             return;
         showAssembly();
         m_productBefore = txtProductNomer->text();
-        m_quantityBefore = txtQuantity->text();
-        doc.SostavAssembly(doc.pbProductKey, 1);
-        refreshGrid();
-        doc.SetChanged(true);
+        takeComposition();
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }

@@ -148,6 +148,7 @@ private:
     void headerBoxLeft(int index);
     void productNomerLeft();
     void quantityLeft();
+    void takeComposition();
     void refreshGrid();
     void cellButton(int row, int column);
     void applyScreenRow(int row, bool on, const QString &caption);

@@ -1,0 +1,206 @@
+// The item road through the windows: an item received at two locations,
+// opened in the item editor, its "On Hand" drop-down of quantities per
+// location read and left again (Escape, a click outside it), the editor
+// then closed as usual; and items made in the editor appear in the open
+// item list at once, with its On Hand column, before and after Refresh.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "core/ui/DropDownFrame.h"
+#include "database/views/ViewCatalogue.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/ProduDet.h"
+#include "masterdata/ui/CustomerList1.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Dialogs.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace roaditems {
+
+QStringList itemViews()
+{
+    return viewsWithTheirSources({QStringLiteral("PurchasePr"), QStringLiteral("SalePr"), QStringLiteral("pAllocated1"),
+                                  QStringLiteral("pAllocated"), QStringLiteral("OnOrdered1"), QStringLiteral("OnOrder"),
+                                  QStringLiteral("Stock"), QStringLiteral("LastSalePrice2")});
+}
+
+// The shop: two locations, a bench received 5 at the shop and 3 at the van,
+// one sold from the shop.
+int loadBench(const SharedConnectionFixture &fx)
+{
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Our Shop','_Company'),('Van','Van')"));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, "
+                           "SalesPrice, YourCost, HoldSales) VALUES ('WB-60','WB-60','WB-60','Work bench',2,249,113,0)"));
+    const int bench = fx.scalar(QStringLiteral("select ProductKey from Product where FullName='WB-60'")).toInt();
+    fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, "
+                           "Status) VALUES ('R-1',?,'WB-60',5,1,0),('R-1',?,'WB-60',3,2,0)"),
+            {bench, bench});
+    fx.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, ProductKey, ProductCode, Quantity, Warehouse, Status) "
+                         "VALUES ('I-1',?,'WB-60',1,1,0)"),
+            {bench});
+    return bench;
+}
+
+QStringList gridRows(QTableView *grid)
+{
+    QStringList out;
+    QAbstractItemModel *m = grid->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
+    return out;
+}
+
+int columnOf(QTableView *grid, const QString &caption)
+{
+    QAbstractItemModel *m = grid->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    return -1;
+}
+
+}
+
+using namespace roaditems;
+
+class TestRoadItems : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        registerItemsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        Module1::IsAdmin = true;
+    }
+
+    void onHandPerLocationIsLeft_data();
+    void onHandPerLocationIsLeft();
+    void newItemsShowInTheOpenList();
+};
+
+void TestRoadItems::onHandPerLocationIsLeft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("click outside") << "click";
+    QTest::newRow("the button again") << "button";
+}
+
+void TestRoadItems::onHandPerLocationIsLeft()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, how);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, itemViews());
+    const int bench = loadBench(fx);
+    TestSupport::DialogRecorder boxes;
+
+    ProduDet w;
+    w.pbInvKey = bench;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
+    QVERIFY(w.fraLocations->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w.fraLocations));
+    QCOMPARE(gridRows(w.grdLocations), (QStringList{QStringLiteral("_Company|4"), QStringLiteral("Van|3")}));
+
+    if (how == QLatin1String("escape")) {
+        QTest::keyClick(w.grdLocations, Qt::Key_Escape);
+    } else if (how == QLatin1String("click")) {
+        // A click on the editor beside the drop-down, through the window
+        // system as the mouse sends it.
+        const QPoint outside = w.fraLocations->mapFromGlobal(w.mapToGlobal(QPoint(5, 5)));
+        QTest::mouseClick(w.fraLocations->windowHandle(), Qt::LeftButton, {}, outside);
+    } else {
+        QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!w.fraLocations->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+    // The editor is usable again and closes on Escape without a question.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+}
+
+// Items made in the item editor, from the item list's New and from a
+// window elsewhere, show in the open list without Refresh; Refresh keeps
+// the On Hand column.
+void TestRoadItems::newItemsShowInTheOpenList()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, itemViews());
+    loadBench(fx);
+    TestSupport::DialogRecorder boxes;
+
+    CustomerList1 list;
+    list.regim = QStringLiteral("Product");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int onHand = columnOf(list.DataGrid1, QStringLiteral("On Hand"));
+    QVERIFY(onHand >= 0);
+    QVERIFY(!list.DataGrid1->isColumnHidden(onHand));
+    QCOMPARE(list.DataGrid1->model()->rowCount(), 1);
+
+    // An item made in the item editor opened elsewhere (the main window's
+    // "Create New" item, a document's quick add).
+    {
+        bool typed = false;
+        QTimer::singleShot(0, [&] {
+            for (int i = 0; i < 200 && !typed; ++i) {
+                if (auto *w = qobject_cast<ProduDet *>(QApplication::activeModalWidget())) {
+                    w->txtProductName->setFocus();
+                    QTest::keyClicks(w->txtProductName, QStringLiteral("VISE-4"));
+                    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+                    typed = true;
+                    if (QApplication::activeModalWidget() == w)
+                        w->done(QDialog::Rejected);
+                    return;
+                }
+                QCoreApplication::processEvents();
+            }
+        });
+        ItemsUi::ItemEditorRequest request;
+        ItemsUi::openItemEditor(request);
+        QVERIFY(typed);
+        QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Product where FullName='VISE-4'")).toInt(), 1);
+    }
+    QApplication::processEvents();
+    QTRY_COMPARE(list.DataGrid1->model()->rowCount(), 2);
+    QVERIFY(!list.DataGrid1->isColumnHidden(columnOf(list.DataGrid1, QStringLiteral("On Hand"))));
+
+    QTest::mouseClick(list.cmdRefresh, Qt::LeftButton);
+    QCOMPARE(list.DataGrid1->model()->rowCount(), 2);
+    const int afterRefresh = columnOf(list.DataGrid1, QStringLiteral("On Hand"));
+    QVERIFY(afterRefresh >= 0);
+    QVERIFY2(!list.DataGrid1->isColumnHidden(afterRefresh), "Refresh hid the On Hand column");
+}
+
+TRO_TEST_MAIN(TestRoadItems)
+
+#include "tst_roaditems.moc"

@@ -1,0 +1,345 @@
+// The buying road through the windows: a new vendor typed into the vendor
+// editor, two items into the item editor, a purchase order for them (the
+// vendor's number typed, items and quantities typed into the grid, one
+// quantity typed over), then the order received in part at Main and the rest
+// at the van, each time picked from the receipt's order list. After each
+// step: the grid and totals on screen, the rows stored, and the stock per
+// location as the item editor's "On Hand" drop-down shows it. A fully
+// received order is no longer offered to a receipt; the purchase order
+// list's button that pays the selected orders says so.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/ProduDet.h"
+#include "lists/ui/InvoiceList.h"
+#include "lists/ui/InvoiceList1.h"
+#include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Dialogs.h"
+#include "purchasing/POrderDocument.h"
+#include "purchasing/ReceiverDocument.h"
+#include "purchasing/ui/POrder.h"
+#include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/Receiver.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace roadbuy {
+
+QStringList roadViews()
+{
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"), QStringLiteral("POrderPay"), QStringLiteral("ReceivPay"),
+                                  QStringLiteral("VendorBalance")});
+}
+
+void typeBox(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// Clicks a grid cell, types over it and leaves it by the key given.
+void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
+{
+    // The window the user types into is the active one.
+    if (QApplication::activeWindow() != grid->window()) {
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    }
+    const QModelIndex at = grid->model()->index(row, column);
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QTest::keyClicks(target, QString(c));
+    }
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, leave);
+    QApplication::processEvents();
+}
+
+QString cell(QTableView *grid, int row, int column)
+{
+    return grid->model()->data(grid->model()->index(row, column)).toString();
+}
+
+// The item's quantity per location as the item editor's drop-down shows it.
+QStringList onHandPerLocation(int productKey)
+{
+    ProduDet w;
+    w.pbInvKey = productKey;
+    w.pbNew = false;
+    if (!w.Form_Load())
+        return {QStringLiteral("the item editor did not open")};
+    w.show();
+    QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
+    QStringList out;
+    QAbstractItemModel *m = w.grdLocations->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
+    QTest::keyClick(w.grdLocations, Qt::Key_Escape);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    return out;
+}
+
+// Answers the program's questions by their text; others are recorded.
+struct Answers
+{
+    QHash<QString, int> byText;
+    QStringList asked, unexpected;
+    Answers()
+    {
+        Dialogs::setResponder([this](const Dialogs::Request &r) {
+            asked << r.text;
+            Dialogs::Answer a;
+            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+                if (r.text.contains(it.key())) {
+                    a.result = it.value();
+                    return a;
+                }
+            unexpected << r.text;
+            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
+                                                           : int(Dialogs::Cancel);
+            return a;
+        });
+    }
+    ~Answers() { Dialogs::setResponder({}); }
+};
+
+// The order numbers the receipt's picker lists; picks `number` when given.
+struct OrderPick
+{
+    QString number;
+    QStringList listed;
+    bool opened = false;
+    void arm()
+    {
+        QTimer::singleShot(0, [this] {
+            for (int i = 0; i < 300; ++i) {
+                if (auto *p = qobject_cast<InvoiceList *>(QApplication::activeModalWidget())) {
+                    opened = true;
+                    QAbstractItemModel *m = p->DataGrid1->model();
+                    int found = -1;
+                    for (int r = 0; r < m->rowCount(); ++r)
+                        for (int c = 0; c < m->columnCount(); ++c)
+                            if (m->headerData(c, Qt::Horizontal).toString().endsWith(QLatin1String(" #"))) {
+                                listed << m->data(m->index(r, c)).toString().trimmed();
+                                if (listed.last() == number)
+                                    found = r;
+                                break;
+                            }
+                    if (found >= 0) {
+                        p->DataGrid1->setCurrentIndex(m->index(found, 1));
+                        QTest::mouseClick(p->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+                    } else {
+                        p->reject();
+                    }
+                    return;
+                }
+                QCoreApplication::processEvents();
+            }
+        });
+    }
+};
+
+int itemKey(const SharedConnectionFixture &fx, const QString &code)
+{
+    return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
+}
+
+}
+
+using namespace roadbuy;
+
+class TestRoadPurchasing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        registerItemsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+        registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        Module1::IsAdmin = true;
+    }
+
+    void vendorItemsOrderAndReceipts();
+};
+
+void TestRoadPurchasing::vendorItemsOrderAndReceipts()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main'),('Van','Van')"));
+    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
+    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+    fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Harbour Tools')"));
+    Answers answers;
+    answers.byText.insert(QStringLiteral("Are you sure you want to replace records of this Receiving List?"), Dialogs::Yes);
+
+    // The vendor, typed into the vendor editor.
+    {
+        CustDet v;
+        v.pbRegim = QStringLiteral("Vendor");
+        v.pbNew = true;
+        QVERIFY(v.Form_Load());
+        v.show();
+        typeBox(v.txtFields1.value(1), QStringLiteral("Timber Co"));
+        typeBox(v.txtFields1.value(0), QStringLiteral("Timber Company Ltd"));
+        QTest::mouseClick(v.cmdOK, Qt::LeftButton);
+        QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
+        QVERIFY(v.pbNeedSave);
+    }
+    QCOMPARE(fx.rows(QStringLiteral("select VendorNomer, FullName, CompanyName from Vendor")),
+             QStringList{QStringLiteral("Timber Co|Timber Co|Timber Company Ltd")});
+
+    // Two items, typed into the item editor.
+    for (const auto &[code, cost] : {std::pair{QStringLiteral("PLANK"), QStringLiteral("4.5")},
+                                     std::pair{QStringLiteral("BEAM"), QStringLiteral("12")}}) {
+        ProduDet p;
+        p.pbInvKey = -1;
+        p.pbNew = true;
+        QVERIFY(p.Form_Load());
+        p.show();
+        typeBox(p.txtProductName, code);
+        typeBox(p.txtYourCost, cost);
+        QTest::mouseClick(p.cmdOK, Qt::LeftButton);
+        QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
+    }
+    const int plank = itemKey(fx, QStringLiteral("PLANK")), beam = itemKey(fx, QStringLiteral("BEAM"));
+    QVERIFY(plank > 0 && beam > 0);
+
+    // The purchase order: 30 planks typed, then 15 typed over them; 4 beams.
+    QString orderNumber;
+    {
+        POrder w;
+        w.pbRegim = QStringLiteral("POrder");
+        w.pbNew = true;
+        QVERIFY(w.Form_Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        typeBox(w.txtVendorNomer, QStringLiteral("Timber Co"));
+        QCOMPARE(w.txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
+        QTableView *g = w.grdDataGrid;
+        typeCell(g, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
+        typeCell(g, 0, POLineCol::Quantity, QStringLiteral("30"));
+        QCOMPARE(cell(g, 0, POLineCol::Quantity), QStringLiteral("30"));
+        typeCell(g, 0, POLineCol::Quantity, QStringLiteral("15"), Qt::Key_Tab);
+        QCOMPARE(cell(g, 0, POLineCol::Quantity), QStringLiteral("15"));
+        typeCell(g, 0, POLineCol::UnitPrice, QStringLiteral("4.5"), Qt::Key_Tab);
+        if (g->model()->rowCount() < 2)
+            QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+        typeCell(g, 1, POLineCol::ProductCode, QStringLiteral("BEAM"));
+        typeCell(g, 1, POLineCol::Quantity, QStringLiteral("4"));
+        QCOMPARE(cell(g, 1, POLineCol::Quantity), QStringLiteral("4"));
+        typeCell(g, 1, POLineCol::UnitPrice, QStringLiteral("12"), Qt::Key_Tab);
+        QCOMPARE(w.txtFields[17]->text(), QStringLiteral("115.50"));
+        orderNumber = w.txtFields[1]->text();
+        QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+        QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+        QVERIFY(!w.cmdUpdate->isEnabled());
+    }
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice from POrderDetail order by POrdDetKey")),
+             (QStringList{QStringLiteral("PLANK|15|4.5"), QStringLiteral("BEAM|4|12")}));
+
+    // The first receipt at Main: 10 planks and every beam.
+    auto receive = [&](const QString &location, const QStringList &proposed, const QList<QPair<int, QString>> &typed) {
+        Receiver r;
+        r.pbRegim = QStringLiteral("Receiver");
+        r.pbNew = true;
+        QVERIFY(r.Form_Load());
+        r.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r));
+        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"));
+        const int at = r.cmbWarehouse->findText(location);
+        QVERIFY(at >= 0);
+        r.cmbWarehouse->setCurrentIndex(at);
+        emit r.cmbWarehouse->activated(at);
+        OrderPick pick{orderNumber};
+        pick.arm();
+        QTest::mouseClick(r.cmdPOrder, Qt::LeftButton);
+        QVERIFY(pick.opened);
+        QVERIFY2(pick.listed.contains(orderNumber), qPrintable(pick.listed.join(u'|')));
+        QTableView *g = r.grdDataGrid;
+        QStringList lines;
+        for (int row = 0; row < g->model()->rowCount(); ++row)
+            if (!cell(g, row, RecvCol::ProductCode).isEmpty())
+                lines << cell(g, row, RecvCol::ProductCode) + QLatin1Char('|') + cell(g, row, RecvCol::ToDayReceiv);
+        QCOMPARE(lines, proposed);
+        for (const auto &[row, qty] : typed) {
+            typeCell(g, row, RecvCol::ToDayReceiv, qty, Qt::Key_Tab);
+            QCOMPARE(cell(g, row, RecvCol::ToDayReceiv), qty + QStringLiteral(".00"));
+        }
+        QTest::mouseClick(r.cmdUpdate, Qt::LeftButton);
+        QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+        QVERIFY(!r.cmdUpdate->isEnabled());
+    };
+    receive(QStringLiteral("Main"), {QStringLiteral("PLANK|15.00"), QStringLiteral("BEAM|4.00")}, {{0, QStringLiteral("10")}});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(onHandPerLocation(plank), QStringList{QStringLiteral("Main|10")});
+    QCOMPARE(onHandPerLocation(beam), QStringList{QStringLiteral("Main|4")});
+
+    // The rest, received at the van.
+    receive(QStringLiteral("Van"), {QStringLiteral("PLANK|5.00"), QStringLiteral("BEAM|0.00")}, {});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(onHandPerLocation(plank), (QStringList{QStringLiteral("Main|10"), QStringLiteral("Van|5")}));
+    QCOMPARE(onHandPerLocation(beam), QStringList{QStringLiteral("Main|4")});
+
+    // The order is received in full: a new receipt does not offer it.
+    {
+        Receiver r;
+        r.pbRegim = QStringLiteral("Receiver");
+        r.pbNew = true;
+        QVERIFY(r.Form_Load());
+        r.show();
+        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"));
+        OrderPick pick{orderNumber};
+        pick.arm();
+        QTest::mouseClick(r.cmdPOrder, Qt::LeftButton);
+        QVERIFY(pick.opened);
+        QVERIFY2(!pick.listed.contains(orderNumber), qPrintable(pick.listed.join(u'|')));
+        r.SetChanged(false);
+    }
+
+    // The purchase order list: its button for the selected orders creates
+    // payments and says so.
+    {
+        InvoiceList1 list;
+        list.regim = QStringLiteral("POrder");
+        QVERIFY(list.Form_Load());
+        list.show();
+        QPushButton *pay = list.findChild<QPushButton *>(QStringLiteral("cmdInvoice"));
+        QVERIFY(pay);
+        QCOMPARE(pay->text(), QStringLiteral("Pa&yments"));
+        QCOMPARE(pay->toolTip(), QStringLiteral("Create Payments for POs"));
+    }
+}
+
+TRO_TEST_MAIN(TestRoadPurchasing)
+
+#include "tst_roadpurchasing.moc"

@@ -1,0 +1,402 @@
+// The assembling road through the windows. The shop builds a work bench
+// WB-60 (sales price 249.00, cost 116.20 before the build) from a top, four
+// legs and a vise whose costs add up to 113.00 and whose sales prices add up
+// to 225.00. The user types the assembly's code into the work order, takes
+// or declines its composition, types components and quantities into the
+// grid and saves. Checked after each step: the grid and boxes on screen, the
+// stock per location as the item editor's "On Hand" drop-down shows it, and
+// the bench's cost and prices as stored. An item that is no assembly asks a
+// question that can be cancelled. A transfer moves stock between locations.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "items/ui/ItemsCommands.h"
+#include "items/ui/ProduDet.h"
+#include "core/ui/DropDownFrame.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "platform/Dialogs.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "workorders/WorkOrderDocument.h"
+#include "workorders/ui/InvoiceO.h"
+#include "workorders/ui/WorkOrdersCommands.h"
+#include "workorders/ui/dlgYesNo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace WorkOrders;
+
+namespace roadwork {
+
+QStringList roadViews()
+{
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated")});
+}
+
+// Locations Main (1) and Back (2); the components received at Main.
+const char *const benchRows = R"SQL(
+INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main'),('Back','Back');
+INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel');
+INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1);
+INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, ListPrice, YourCost, HoldSales)
+  VALUES ('TOP','TOP','TOP','Bench top',2,1,85,40,40,0),('LEG','LEG','LEG','Bench leg',2,1,20,10,10,0),
+         ('VISE','VISE','VISE','Bench vise',2,1,60,33,33,0),('WB-60','WB-60','WB-60','Work bench',12,1,249,116.2,116.2,0);
+INSERT INTO Receiver (ReceiverNomer, TxnType, Date, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES ('R-1',0,'2024-03-01 00:00:00',0,1,1,1);
+)SQL";
+
+struct Shop
+{
+    const SharedConnectionFixture &fx;
+    int key(const QString &code) const
+    {
+        return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
+    }
+    void load() const
+    {
+        fx.script(QString::fromLatin1(benchRows));
+        const int top = key(QStringLiteral("TOP")), leg = key(QStringLiteral("LEG")), vise = key(QStringLiteral("VISE"));
+        const int bench = key(QStringLiteral("WB-60"));
+        fx.exec(QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (?,?,1),(?,?,4),(?,?,1)"),
+                {bench, top, bench, leg, bench, vise});
+        fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, "
+                               "Costs, ItemType, Warehouse, Status) VALUES ('R-1',?,'TOP',2,40,40,2,1,0),"
+                               "('R-1',?,'LEG',8,10,10,2,1,0),('R-1',?,'VISE',2,33,33,2,1,0)"),
+                {top, leg, vise});
+    }
+    // cost|list price|sales price of an item as stored.
+    QString prices(const QString &code) const
+    {
+        const QStringList r = fx.rows(
+            QStringLiteral("select YourCost, ListPrice, SalesPrice from Product where FullName='%1'").arg(code));
+        if (r.isEmpty())
+            return {};
+        QStringList out;
+        for (const QString &v : r.first().split(QLatin1Char('|')))
+            out << QString::number(v.toDouble(), 'f', 2);
+        return out.join(QLatin1Char('|'));
+    }
+};
+
+// The item's quantity per location as the item editor's On Hand drop-down
+// shows it: "location|quantity" rows.
+QStringList onHandPerLocation(int productKey)
+{
+    ProduDet w;
+    w.pbInvKey = productKey;
+    w.pbNew = false;
+    if (!w.Form_Load())
+        return {QStringLiteral("the item editor did not open")};
+    w.show();
+    QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
+    QStringList out;
+    QAbstractItemModel *m = w.grdLocations->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
+    QTest::keyClick(w.grdLocations, Qt::Key_Escape);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    return out;
+}
+
+// Leaves the box the user typed into by Tab, as a user does.
+void typeBox(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// Clicks a grid cell, types over it and leaves it by the key given.
+void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
+{
+    // The window the user types into is the active one.
+    if (QApplication::activeWindow() != grid->window()) {
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+    }
+    const QModelIndex at = grid->model()->index(row, column);
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    for (const QChar c : text) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QTest::keyClicks(target, QString(c));
+    }
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(target, leave);
+    QApplication::processEvents();
+}
+
+QString cell(QTableView *grid, int row, int column)
+{
+    return grid->model()->data(grid->model()->index(row, column)).toString();
+}
+
+// "code|quantity|price" of every line with an item.
+QStringList gridLines(QTableView *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (!cell(grid, r, WoCol::ProductCode).trimmed().isEmpty())
+            out << cell(grid, r, WoCol::ProductCode) + QLatin1Char('|') + cell(grid, r, WoCol::Quantity) + QLatin1Char('|')
+                    + cell(grid, r, WoCol::UnitPrice);
+    return out;
+}
+
+// Answers the program's questions by their text; anything else is an
+// unexpected box, answered with its default and recorded.
+struct Answers
+{
+    QHash<QString, int> byText;
+    QStringList asked, unexpected;
+    Answers()
+    {
+        Dialogs::setResponder([this](const Dialogs::Request &r) {
+            asked << r.text;
+            Dialogs::Answer a;
+            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+                if (r.text.contains(it.key())) {
+                    a.result = it.value();
+                    return a;
+                }
+            unexpected << r.text;
+            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
+                                                           : int(Dialogs::Cancel);
+            return a;
+        });
+    }
+    ~Answers() { Dialogs::setResponder({}); }
+};
+
+const QString kComposition = QStringLiteral("Do you want to use composition of the inventory assembly");
+const QString kSaveComposition = QStringLiteral("Do you want to save composition of the inventory assembly?");
+
+}
+
+using namespace roadwork;
+
+class TestRoadWorkOrders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        registerItemsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+        registerWorkOrdersCommands(CommandRegistry::instance(), AppContext::current());
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        Module1::IsAdmin = true;
+    }
+
+    void benchBuiltFromItsComposition();
+    void benchBuiltFromTypedComponents_data();
+    void benchBuiltFromTypedComponents();
+    void itemThatIsNoAssemblyCanBeCancelled_data();
+    void itemThatIsNoAssemblyCanBeCancelled();
+    void transferMovesStock();
+};
+
+// The assembly typed, its composition taken: the lines carry the
+// components' costs; the save builds one bench at Main, takes the
+// components out of Main and leaves the bench's sales price alone.
+void TestRoadWorkOrders::benchBuiltFromItsComposition()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    typeBox(w.txtProductNomer, QStringLiteral("WB-60"));
+    QCOMPARE(w.txtProductName->text(), QStringLiteral("Work bench"));
+    QCOMPARE(w.txtPrice->text(), QStringLiteral("116.20"));
+    QVERIFY2(answers.asked.join(u'|').contains(kComposition), qPrintable(answers.asked.join(u'|')));
+    QCOMPARE(gridLines(w.grdDataGrid),
+             (QStringList{QStringLiteral("TOP|1|40.00"), QStringLiteral("LEG|4|10.00"), QStringLiteral("VISE|1|33.00")}));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("113.00"));
+
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(shop.prices(QStringLiteral("WB-60")), QStringLiteral("113.00|113.00|249.00"));
+    QCOMPARE(fx.rows(QStringLiteral("select ToDayReceiv, Costs, Warehouse from ReceiverDetail where ReceiverNomer='m'")),
+             QStringList{QStringLiteral("1|113|1")});
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{QStringLiteral("Main|1")});
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))), QStringList{QStringLiteral("Main|4")});
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("TOP"))), QStringList{QStringLiteral("Main|1")});
+}
+
+void TestRoadWorkOrders::benchBuiltFromTypedComponents_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("price box as shown") << QString() << "113.00|113.00|249.00";
+    QTest::newRow("new price typed") << "260" << "113.00|113.00|260.00";
+}
+
+// The composition declined; the components typed into the grid (each comes
+// at its sales price) and the legs' quantity typed over the 1 proposed. The
+// bench costs what its components cost, never their sales prices; its sales
+// price changes only when the user typed a new one.
+void TestRoadWorkOrders::benchBuiltFromTypedComponents()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, price);
+    QFETCH(QString, stored);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::No);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    typeBox(w.txtProductNomer, QStringLiteral("WB-60"));
+    if (!price.isEmpty())
+        typeBox(w.txtPrice, price);
+
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("TOP"));
+    QCOMPARE(cell(g, 0, WoCol::UnitPrice), QStringLiteral("85.00"));
+    QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("1"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    typeCell(g, 1, WoCol::ProductCode, QStringLiteral("LEG"));
+    typeCell(g, 1, WoCol::Quantity, QStringLiteral("4"), Qt::Key_Tab);
+
+    QCOMPARE(cell(g, 1, WoCol::Quantity), QStringLiteral("4"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    typeCell(g, 2, WoCol::ProductCode, QStringLiteral("VISE"));
+    QCOMPARE(gridLines(g),
+             (QStringList{QStringLiteral("TOP|1|85.00"), QStringLiteral("LEG|4|20.00"), QStringLiteral("VISE|1|60.00")}));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("225.00"));
+
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(shop.prices(QStringLiteral("WB-60")), stored);
+    QCOMPARE(fx.rows(QStringLiteral("select Costs from ReceiverDetail where ReceiverNomer='m'")),
+             QStringList{QStringLiteral("113")});
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))), QStringList{QStringLiteral("Main|4")});
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{QStringLiteral("Main|1")});
+}
+
+void TestRoadWorkOrders::itemThatIsNoAssemblyCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// A part's code typed as the assembly: the question offers New Item and
+// Quick Add, and a way out that leaves the boxes empty and adds nothing.
+void TestRoadWorkOrders::itemThatIsNoAssemblyCanBeCancelled()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, escape);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    const int items = fx.count(QStringLiteral("Product"));
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString shownButtons;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 200 && !answered; ++i) {
+            if (auto *d = qobject_cast<dlgYesNo *>(QApplication::activeModalWidget())) {
+                for (QPushButton *b : d->findChildren<QPushButton *>())
+                    if (b->isVisible())
+                        shownButtons += b->text() + QLatin1Char('|');
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else if (d->cmdCancel->isVisible())
+                    QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+                else
+                    d->reject();
+                answered = true;
+                return;
+            }
+            QCoreApplication::processEvents();
+        }
+    });
+    typeBox(w.txtProductNomer, QStringLiteral("LEG"));
+    QVERIFY(answered);
+    QCOMPARE(shownButtons, QStringLiteral("New Item|Quick Add|&Cancel|"));
+    QCOMPARE(w.txtProductNomer->text(), QString());
+    QCOMPARE(w.pbProductKey, 0);
+    QCOMPARE(fx.count(QStringLiteral("Product")), qint64(items));
+    QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
+}
+
+// Two legs moved from Main to Back: Main shows 6, Back 2.
+void TestRoadWorkOrders::transferMovesStock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("Transfer");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int back = w.cmbWarehouseD->findText(QStringLiteral("Back"));
+    QVERIFY(back >= 0);
+    w.cmbWarehouseD->setFocus();
+    w.cmbWarehouseD->setCurrentIndex(back);
+    emit w.cmbWarehouseD->activated(back);
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"));
+    typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
+    QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("2"));
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
+             (QStringList{QStringLiteral("Back|2"), QStringLiteral("Main|6")}));
+}
+
+TRO_TEST_MAIN(TestRoadWorkOrders)
+
+#include "tst_roadworkorders.moc"
