@@ -32,7 +32,7 @@
 
 using namespace PosTests;
 
-namespace {
+namespace roadpos {
 
 QStringList roadViews()
 {
@@ -78,7 +78,8 @@ QPoint cellCentre(QTableView *grid, int row, int column)
     return grid->visualRect(grid->model()->index(row, column)).center();
 }
 
-}
+} // namespace roadpos
+
 
 class TestRoadPos : public QObject
 {
@@ -105,7 +106,7 @@ void TestRoadPos::taxableSaleTenderAndChange()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, roadViews());
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
     loadPosRows(fx);
     fx.script("INSERT INTO Company (CompanyKey, CompanyName, BillingAddress1) VALUES (1,'Harbour Tools','1 Quay Street');"
               "INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1,'USD','$',0,1);"
@@ -117,7 +118,7 @@ void TestRoadPos::taxableSaleTenderAndChange()
 
     // ---- POS options: tax rate 7.5 %, the tax shown ----------------------------------------
     bool optionsShown = false;
-    whenShown<frmPOSOption>([&](frmPOSOption *d) {
+    roadpos::whenShown<frmPOSOption>([&](frmPOSOption *d) {
         optionsShown = true;
         d->txtTax->setFocus();
         d->txtTax->selectAll();
@@ -143,48 +144,48 @@ void TestRoadPos::taxableSaleTenderAndChange()
     QStringList printed;
     QString tenderTotal, tenderChange;
     bool tenderSaveEnabled = false, tillShown = false;
-    whenShown<frmPOS>([&](frmPOS *w) {
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
         tillShown = true;
         QTableView *items = w->DataGrid1;
-        const int shelf = rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Oak shelf"));
-        const int wrap = rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Gift wrap"));
+        const int shelf = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Oak shelf"));
+        const int wrap = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Gift wrap"));
         expect(shelf >= 0 && wrap >= 0, QStringLiteral("both items listed"));
         if (shelf < 0 || wrap < 0) {
-            w->reject();
+            w->close();
             return;
         }
         // A double click adds the taxable shelf.
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, cellCentre(items, shelf, Pos::ItemCol::FullName));
-        QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, cellCentre(items, shelf, Pos::ItemCol::FullName));
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, shelf, Pos::ItemCol::FullName));
+        QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, shelf, Pos::ItemCol::FullName));
         // The keypad "+" adds the untaxed gift wrap.
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, cellCentre(items, wrap, Pos::ItemCol::FullName));
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, wrap, Pos::ItemCol::FullName));
         items->setFocus();
         QTest::keyClick(items, Qt::Key_Plus, Qt::KeypadModifier);
 
         QTableView *lines = w->DataGrid2;
         same(QString::number(lines->model()->rowCount()), QStringLiteral("2"), QStringLiteral("receipt lines"));
-        const int shelfLine = rowShowing(lines, 0, QStringLiteral("Oak shelf"));
-        const int wrapLine = rowShowing(lines, 0, QStringLiteral("Gift wrap"));
+        const int shelfLine = roadpos::rowShowing(lines, 0, QStringLiteral("Oak shelf"));
+        const int wrapLine = roadpos::rowShowing(lines, 0, QStringLiteral("Gift wrap"));
         expect(shelfLine >= 0 && wrapLine >= 0, QStringLiteral("both items on the receipt"));
         if (shelfLine >= 0 && wrapLine >= 0) {
-            same(cell(lines, shelfLine, 2), QStringLiteral("Y"), QStringLiteral("shelf's tax flag"));
-            same(cell(lines, wrapLine, 2), QStringLiteral("N"), QStringLiteral("gift wrap's tax flag"));
-            same(cell(lines, shelfLine, 5), QStringLiteral("65.85"), QStringLiteral("shelf's amount"));
-            same(cell(lines, wrapLine, 5), QStringLiteral("2.40"), QStringLiteral("gift wrap's amount"));
+            same(roadpos::cell(lines, shelfLine, 2), QStringLiteral("Y"), QStringLiteral("shelf's tax flag"));
+            same(roadpos::cell(lines, wrapLine, 2), QStringLiteral("N"), QStringLiteral("gift wrap's tax flag"));
+            same(roadpos::cell(lines, shelfLine, 5), QStringLiteral("65.85"), QStringLiteral("shelf's amount"));
+            same(roadpos::cell(lines, wrapLine, 5), QStringLiteral("2.40"), QStringLiteral("gift wrap's amount"));
         }
         // 65.85 × 7.5 % = 4.94; 65.85 + 2.40 + 4.94 = 73.19.
         expect(w->lblTax->isVisible(), QStringLiteral("the tax is shown"));
         same(w->lblTax->text(), QStringLiteral("4.94"), QStringLiteral("tax on screen"));
         same(w->lblTotal->text(), QStringLiteral("73.19"), QStringLiteral("total on screen"));
 
-        whenShown<frmTotalPOS>([&](frmTotalPOS *t) {
+        roadpos::whenShown<frmTotalPOS>([&](frmTotalPOS *t) {
             tenderTotal = t->txtTotal->text();
             t->txtPayment->setFocus();
             QTest::keyClicks(t->txtPayment, QStringLiteral("100"));
             tenderChange = t->txtChange->text();
             tenderSaveEnabled = t->cmdPrint->isEnabled();
             // The preview of the printed receipt comes next (Preview is on).
-            whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            roadpos::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
                 for (qsizetype i = 1; i < p->PageTexts.size(); ++i)
                     printed << p->PageTexts.at(i).Text.trimmed();
                 QTest::mouseClick(p->cmdClose, Qt::LeftButton);

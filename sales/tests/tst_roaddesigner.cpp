@@ -34,7 +34,7 @@
 
 using namespace Designer;
 
-namespace {
+namespace roaddesigner {
 
 QStringList roadViews()
 {
@@ -93,11 +93,16 @@ void drag(QWidget *band, QPoint from, QPoint to)
     mouseAt(band, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
-// Keys as the keyboard sends them: to whatever has the focus.
+// Keys as the keyboard sends them: to the window's focus widget.
+QWidget *keyTarget(QWidget *window)
+{
+    QWidget *target = window->focusWidget();
+    return target ? target : window;
+}
+
 void type(QWidget *window, const QString &text)
 {
-    QWidget *target = QApplication::focusWidget();
-    QTest::keyClicks(target ? target : window, text);
+    QTest::keyClicks(keyTarget(window), text);
 }
 
 int visibleElements(frmNewProperties &d)
@@ -109,6 +114,13 @@ int visibleElements(frmNewProperties &d)
     return n;
 }
 
+// A label's text, or "<gone>" once the label is no longer in the design.
+QString labelText(frmNewProperties &d, int index)
+{
+    const Layout::LayoutLabel *l = d.model().label(index);
+    return l ? l->text : QStringLiteral("<gone>");
+}
+
 QStringList pageTexts(const Rendering::frmPreviewNew &p)
 {
     QStringList out;
@@ -117,7 +129,8 @@ QStringList pageTexts(const Rendering::frmPreviewNew &p)
     return out;
 }
 
-}
+} // namespace roaddesigner
+
 
 class TestRoadDesigner : public QObject
 {
@@ -149,8 +162,8 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, roadViews());
-    addInvoice(fx);
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
     const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
     TestSupport::DialogRecorder boxes;
 
@@ -170,41 +183,48 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
             failures << what;
     };
     bool designerShown = false;
-    whenShown<frmNewProperties>([&](frmNewProperties *d) {
+    roaddesigner::whenShown<frmNewProperties>([&](frmNewProperties *d) {
         designerShown = true;
-        QTest::qWaitForWindowActive(d);
-        const int before = visibleElements(*d);
+        // The designer is the active window, as on a desktop: its keys go to its focus widget.
+        QApplication::setActiveWindow(d);
+        const int before = roaddesigner::visibleElements(*d);
         expect(before > 10, QStringLiteral("the invoice layout is shown (%1 elements)").arg(before));
         // Draw a text in the head band, then type: the keys reach the new
         // text and nothing else of the layout.
         QTest::mouseClick(d->toolButton(Tool::Label), Qt::LeftButton);
-        drag(d->band(Layout::Band::Head), QPoint(5200, 120), QPoint(8000, 400));
+        roaddesigner::drag(d->band(Layout::Band::Head), QPoint(5200, 120), QPoint(8000, 400));
         const auto made = d->model().selected();
         expect(made && made->kind == Kind::Label, QStringLiteral("a new text is selected"));
         if (!made) {
             d->reject();
             return;
         }
-        const QString first = d->model().label(made->index)->text;
+        const QString first = roaddesigner::labelText(*d, made->index);
         expect(first == QStringLiteral("NewLabel%1").arg(made->index), QStringLiteral("new text reads ") + first);
-        type(d, QStringLiteral(" and more"));
-        expect(visibleElements(*d) == before + 1,
-               QStringLiteral("typing kept the layout: %1 elements, expected %2").arg(visibleElements(*d)).arg(before + 1));
-        expect(d->model().label(made->index)->text == first + QStringLiteral(" and more"),
-               QStringLiteral("typed text went to the new text: ") + d->model().label(made->index)->text);
+        roaddesigner::type(d, QStringLiteral(" and more"));
+        expect(roaddesigner::visibleElements(*d) == before + 1,
+               QStringLiteral("typing kept the layout: %1 elements, expected %2").arg(roaddesigner::visibleElements(*d)).arg(before + 1));
+        expect(roaddesigner::labelText(*d, made->index) == first + QStringLiteral(" and more"),
+               QStringLiteral("typed text went to the new text: ") + roaddesigner::labelText(*d, made->index));
         // Delete typed into a text edits the text; it never deletes an element.
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Delete);
-        expect(visibleElements(*d) == before + 1, QStringLiteral("Delete in a text removed an element"));
+        QTest::keyClick(roaddesigner::keyTarget(d), Qt::Key_Delete);
+        expect(roaddesigner::visibleElements(*d) == before + 1, QStringLiteral("Delete in a text removed an element"));
 
         // A double click opens the text for editing; what is typed replaces it.
         QWidget *element = d->element(*made);
+        if (!element || !element->isVisible()) {
+            failures << QStringLiteral("the new text is gone");
+            d->model().setModified(false);
+            d->reject();
+            return;
+        }
         QTest::mouseDClick(element, Qt::LeftButton, {}, element->rect().center());
         expect(d->propertyPanel()->isVisible(), QStringLiteral("double click shows the properties"));
-        expect(QApplication::focusWidget() == d->captionBox(), QStringLiteral("double click puts the caret in the caption"));
-        type(d, QStringLiteral("Harbour Special"));
-        expect(d->model().label(made->index)->text == QStringLiteral("Harbour Special"),
-               QStringLiteral("caption typed over the text: ") + d->model().label(made->index)->text);
-        expect(visibleElements(*d) == before + 1, QStringLiteral("editing the caption kept the layout"));
+        expect(d->focusWidget() == d->captionBox(), QStringLiteral("double click puts the caret in the caption"));
+        roaddesigner::type(d, QStringLiteral("Harbour Special"));
+        expect(roaddesigner::labelText(*d, made->index) == QStringLiteral("Harbour Special"),
+               QStringLiteral("caption typed over the text: ") + roaddesigner::labelText(*d, made->index));
+        expect(roaddesigner::visibleElements(*d) == before + 1, QStringLiteral("editing the caption kept the layout"));
 
         // Save, then Escape closes without a question.
         QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("cmdSave")), Qt::LeftButton);
@@ -239,10 +259,10 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
     };
     QStringList shown;
     bool previewShown = false;
-    whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+    roaddesigner::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
         previewShown = true;
-        shown = pageTexts(*p);
-        boxes.answer(Dialogs::OK, exportedPdf);
+        shown = roaddesigner::pageTexts(*p);
+        boxes.answer(Dialogs::Ok, exportedPdf);
         QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
         QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
         if (p->isVisible())
