@@ -97,6 +97,12 @@ void LayoutControl::mouseReleaseEvent(QMouseEvent *e)
                  Twips::fromPixels(e->position().y()));
 }
 
+void LayoutControl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
 void LayoutControl::keyPressEvent(QKeyEvent *e)
 {
     emit KeyDown(keyCode(e->key()), shiftOf(e->modifiers()));

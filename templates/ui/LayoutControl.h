@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // What the box and line controls of the layout designer share: their number
-// in the designer's element array, the five events they pass on (mouse
+// in the designer's element array, the six events they pass on (mouse
 // positions in twips inside the control, buttons and shift keys as bit sets:
 // 1 left, 2 right, 4 middle; 1 Shift, 2 Ctrl, 4 Alt), and the drawing
 // attributes' conversion to Qt.
@@ -33,12 +33,14 @@ signals:
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
     void KeyDown(int keyCode, int shift);
+    void DblClick();
     void Resize();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Applies a raster mode (13 copies the pen; 6 inverts; 7 exclusive-or).
     static void applyDrawMode(class QPainter &painter, int mode);

@@ -367,6 +367,11 @@ protected:
     {
         m_owner->elementReleased(m_id, e->button(), bandPoint(parentWidget(), e->globalPosition()));
     }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_owner->elementDoubleClicked(m_id);
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
         DesignerModel &m = m_owner->model();
@@ -390,7 +395,8 @@ protected:
             m_owner->showSelection();
             return;
         }
-        if ((m_id.kind == Kind::Image || m_id.kind == Kind::Barcode) && e->key() == Qt::Key_Delete) {
+        if ((m_id.kind == Kind::Image || m_id.kind == Kind::Barcode) && e->key() == Qt::Key_Delete
+            && m.selected() == m_id) {
             m_owner->deleteSelected();
             return;
         }
@@ -452,6 +458,19 @@ private:
 } // namespace DesignerView
 
 using namespace DesignerView;
+
+namespace {
+
+// A toolbar button takes no keyboard focus: keys typed into the design never
+// press one (a space would otherwise run "New" and clear the whole design).
+QToolButton *toolbarButton(QWidget *bar)
+{
+    auto *b = new QToolButton(bar);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}
 
 int frmNewProperties::toPixels(double twips) { return int(std::lround(twips / Twips::perPixel)); }
 int frmNewProperties::toTwips(double pixels) { return int(std::lround(pixels * Twips::perPixel)); }
@@ -689,7 +708,7 @@ void frmNewProperties::buildToolbar(QWidget *bar)
                                       {"cmdSave", "Save", &frmNewProperties::cmdSave_Click},
                                       {"cmdSaveAs", "Save As", &frmNewProperties::cmdSaveAs_Click}};
     for (const FileButton &f : fileButtons) {
-        auto *b = new QToolButton(bar);
+        auto *b = toolbarButton(bar);
         b->setObjectName(QString::fromLatin1(f.name));
         b->setText(QString::fromLatin1(f.caption));
         b->setToolTip(QString::fromLatin1(f.caption));
@@ -697,7 +716,7 @@ void frmNewProperties::buildToolbar(QWidget *bar)
         connect(b, &QToolButton::clicked, this, [this, run] { (this->*run)(); });
         row->addWidget(b);
     }
-    auto *del = new QToolButton(bar);
+    auto *del = toolbarButton(bar);
     del->setObjectName(QStringLiteral("cmdDelete"));
     del->setText(QStringLiteral("Delete"));
     del->setToolTip(QStringLiteral("Delete"));
@@ -710,7 +729,7 @@ void frmNewProperties::buildToolbar(QWidget *bar)
                               {2, "Image", "Image", Tool::Image},        {5, "Bar Code", "Bar Code", Tool::Barcode},
                               {0, "Text", "Text Caption", Tool::Label}, {3, "Data", "Data Field", Tool::Field}};
     for (const ToolSpec &t : tools) {
-        auto *b = new QToolButton(bar);
+        auto *b = toolbarButton(bar);
         b->setObjectName(QStringLiteral("Option1_%1").arg(t.option));
         b->setText(QString::fromLatin1(t.face));
         if (t.tool != Tool::Label && t.tool != Tool::Field) {
@@ -748,7 +767,7 @@ void frmNewProperties::buildToolbar(QWidget *bar)
     connect(m_txtGrid, &QLineEdit::returnPressed, this, [this] { gridBoxLeft(); });
     row->addWidget(m_txtGrid);
     row->addWidget(new QLabel(QStringLiteral("mm"), bar));
-    m_cmdInch = new QToolButton(bar);
+    m_cmdInch = toolbarButton(bar);
     m_cmdInch->setObjectName(QStringLiteral("chkInch"));
     m_cmdInch->setText(QStringLiteral("inch"));
     m_cmdInch->setToolTip(QStringLiteral("inch or cm"));
@@ -1037,10 +1056,12 @@ void frmNewProperties::syncElement(ElementId id)
                 elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
                                 QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())));
             });
-            connect(s, &LayoutControl::KeyDown, this, [this](int key, int) {
-                if (key == 46)
+            connect(s, &LayoutControl::KeyDown, this, [this, id](int key, int) {
+                // Delete removes this element only, and only while it is the selected one.
+                if (key == 46 && m_model.selected() == id)
                     deleteSelected();
             });
+            connect(s, &LayoutControl::DblClick, this, [this, id] { elementDoubleClicked(id); });
             w = s;
         } else if (id.kind == Kind::Line) {
             auto *l = new LineM(bandWidget, id.index);
@@ -1057,10 +1078,12 @@ void frmNewProperties::syncElement(ElementId id)
                 elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
                                 QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())));
             });
-            connect(l, &LayoutControl::KeyDown, this, [this](int key, int) {
-                if (key == 46)
+            connect(l, &LayoutControl::KeyDown, this, [this, id](int key, int) {
+                // Delete removes this element only, and only while it is the selected one.
+                if (key == 46 && m_model.selected() == id)
                     deleteSelected();
             });
+            connect(l, &LayoutControl::DblClick, this, [this, id] { elementDoubleClicked(id); });
             w = l;
         } else {
             w = new ElementView(this, id, bandWidget);
@@ -1380,6 +1403,35 @@ void frmNewProperties::bandReleased(Band band, Qt::MouseButton button)
     syncElement(*id);
     setTool(Tool::None);
     showSelection();
+    focusElement(*id);
+}
+
+void frmNewProperties::focusElement(ElementId id)
+{
+    // The selected element takes the keys: typing edits a label's text and
+    // reaches nothing else of the design.
+    if (QWidget *w = widgetOf(id); w && w->isVisible())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void frmNewProperties::elementDoubleClicked(ElementId id)
+{
+    // A double click opens the element for editing: the first command of its
+    // menu (the property panel, the picture or the barcode properties).
+    m_elementDrag = false;
+    m_model.select(id);
+    setTool(Tool::None);
+    showSelection();
+    static const char *const first[KindCount] = {"mnuPropLabel", "mnuPropData", "mnuLoadPicture",
+                                                 "mnuBarCodeProperties", "mnuPropShape", "mnuPropertiesLine"};
+    menuCommand(QString::fromLatin1(first[int(id.kind)]));
+    if (id.kind == Kind::Label && m_txtPropCaption->isVisible()) {
+        // The label's text is edited in the caption box, all of it selected.
+        m_txtPropCaption->setFocus(Qt::OtherFocusReason);
+        m_txtPropCaption->selectAll();
+    } else {
+        focusElement(id);
+    }
 }
 
 void frmNewProperties::dividerDragged(Divider divider, int edge)
@@ -1507,7 +1559,9 @@ void frmNewProperties::reject()
 {
     if (m_model.isModified() && !Module1::ConfirmCloseWithoutSave())
         return;
-    if (!mbCurrent_Form.isEmpty() && !m_fileInUse.isEmpty())
+    // The layout file in use is remembered for the kind, also when there is
+    // none: the next opening then offers no file.
+    if (!mbCurrent_Form.isEmpty())
         LayoutFile::rememberFile(mbCurrent_Form, m_fileInUse);
     QDialog::reject();
 }
@@ -1649,9 +1703,8 @@ void frmNewProperties::cmdSaveAs_Click()
 void frmNewProperties::cmdOpen_Click()
 {
     QString chosen;
-    const QString offered = iFile.isEmpty() ? LayoutFile::defaultFile(mbCurrent_Form.isEmpty() ? pbRegim : mbCurrent_Form)
-                                            : iFile;
-    const LayoutFile::ReadResult r = LayoutFileCommands::import(offered, pbRegim, &chosen);
+    // The file handed over by the caller: none after a closing that used no file.
+    const LayoutFile::ReadResult r = LayoutFileCommands::import(iFile, pbRegim, &chosen);
     if (chosen.isEmpty())
         return;
     if (r.refusedKind) {

@@ -190,6 +190,8 @@ private:
     void bandPressed(Layout::Band band, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
     void bandDragged(Layout::Band band, QPoint bandPoint);
     void bandReleased(Layout::Band band, Qt::MouseButton button);
+    void elementDoubleClicked(Designer::ElementId id);
+    void focusElement(Designer::ElementId id);
     void dividerDragged(Designer::Divider divider, int edgeTwips);
     void dividerReleased();
 

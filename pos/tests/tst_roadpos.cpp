@@ -1,0 +1,226 @@
+// The point-of-sale road through the windows, as a cashier walks it: the
+// options window given a tax rate of 7.5 %, then the till: a taxable item
+// added by a double click, an untaxed one by the keypad "+", the receipt
+// command, the payment typed into the tender dialog, the preview of the
+// printed receipt. At each step the figures on screen, in the database and on
+// the printed page must agree to the cent.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "pos/tests/PosFixture.h"
+#include "pos/ui/PosCommands.h"
+#include "pos/ui/PosDialogs.h"
+#include "pos/ui/frmPOS.h"
+#include "pos/ui/frmPOSOption.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmPreviewNew.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace PosTests;
+
+namespace roadpos {
+
+QStringList roadViews()
+{
+    return viewsWithTheirSources({"Stock", "CustomerBalance", "PaymentDetaili", "InvPay", "PaymentDetailO2", "ShippedOrder",
+                                  "OrderSale0", "InvoiceDetailq", "OrderDetailq", "OrderSale", "POrderPay", "ReceivPay",
+                                  "VendorBalance"});
+}
+
+// Runs f once a visible top-level window of type T is up (a modal dialog
+// runs its own loop, so this is how a road answers it).
+template <class T>
+void whenShown(std::function<void(T *)> f, int tries = 2000)
+{
+    QTimer::singleShot(0, [f, tries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                f(d);
+                return;
+            }
+        if (tries > 0)
+            whenShown<T>(f, tries - 1);
+    });
+}
+
+// The row of the grid whose column shows text.
+int rowShowing(QTableView *grid, int column, const QString &text)
+{
+    const QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString().trimmed() == text)
+            return r;
+    return -1;
+}
+
+QString cell(QTableView *grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString().trimmed();
+}
+
+QPoint cellCentre(QTableView *grid, int row, int column)
+{
+    grid->scrollTo(grid->model()->index(row, column));
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+} // namespace roadpos
+
+
+class TestRoadPos : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void initTestCase()
+    {
+        Module1::PriceDecimals = 2;
+        Module1::AmountDecimals = 2;
+        registerPosCommands(CommandRegistry::instance(), AppContext::current());
+    }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void init()
+    {
+        Module1::CurrentSession.reset();
+        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    }
+
+    void taxableSaleTenderAndChange();
+};
+
+void TestRoadPos::taxableSaleTenderAndChange()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
+    loadPosRows(fx);
+    fx.script("INSERT INTO Company (CompanyKey, CompanyName, BillingAddress1) VALUES (1,'Harbour Tools','1 Quay Street');"
+              "INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1,'USD','$',0,1);"
+              "INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
+              "SalesPrice, KeyCode) VALUES (40,'6001','Oak shelf','Oak shelf','Oak wall shelf',1,1,65.85,'Furniture'),"
+              "(41,'6002','Gift wrap','Gift wrap','Gift wrapping',1,0,2.40,'Furniture');");
+    SoundRecorder sounds;
+    TestSupport::DialogRecorder boxes;
+
+    // ---- POS options: tax rate 7.5 %, the tax shown ----------------------------------------
+    bool optionsShown = false;
+    roadpos::whenShown<frmPOSOption>([&](frmPOSOption *d) {
+        optionsShown = true;
+        d->txtTax->setFocus();
+        d->txtTax->selectAll();
+        QTest::keyClicks(d->txtTax, QStringLiteral("7.5"));
+        QTest::mouseClick(d->chkTax, Qt::LeftButton, {}, QPoint(4, d->chkTax->height() / 2));
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOSOption")));
+    QVERIFY(optionsShown);
+    const QString ini = dir.file("Kestrova.ini");
+    QCOMPARE(modINI::ReadIniValue(ini, "POS", "Tax", {}), QStringLiteral("7.5"));
+    QCOMPARE(modINI::ReadIniValue(ini, "POS", "ShowTax", {}), QStringLiteral("1"));
+
+    // ---- the till ---------------------------------------------------------------------------
+    QStringList failures;
+    auto expect = [&failures](bool ok, const QString &what) {
+        if (!ok)
+            failures << what;
+    };
+    auto same = [&expect](const QString &got, const QString &want, const QString &what) {
+        expect(got == want, QStringLiteral("%1: \"%2\", expected \"%3\"").arg(what, got, want));
+    };
+    QStringList printed;
+    QString tenderTotal, tenderChange;
+    bool tenderSaveEnabled = false, tillShown = false;
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
+        tillShown = true;
+        QTableView *items = w->DataGrid1;
+        const int shelf = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Oak shelf"));
+        const int wrap = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Gift wrap"));
+        expect(shelf >= 0 && wrap >= 0, QStringLiteral("both items listed"));
+        if (shelf < 0 || wrap < 0) {
+            w->close();
+            return;
+        }
+        // A double click adds the taxable shelf.
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, shelf, Pos::ItemCol::FullName));
+        QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, shelf, Pos::ItemCol::FullName));
+        // The keypad "+" adds the untaxed gift wrap.
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(items, wrap, Pos::ItemCol::FullName));
+        items->setFocus();
+        QTest::keyClick(items, Qt::Key_Plus, Qt::KeypadModifier);
+
+        QTableView *lines = w->DataGrid2;
+        same(QString::number(lines->model()->rowCount()), QStringLiteral("2"), QStringLiteral("receipt lines"));
+        const int shelfLine = roadpos::rowShowing(lines, 0, QStringLiteral("Oak shelf"));
+        const int wrapLine = roadpos::rowShowing(lines, 0, QStringLiteral("Gift wrap"));
+        expect(shelfLine >= 0 && wrapLine >= 0, QStringLiteral("both items on the receipt"));
+        if (shelfLine >= 0 && wrapLine >= 0) {
+            same(roadpos::cell(lines, shelfLine, 2), QStringLiteral("Y"), QStringLiteral("shelf's tax flag"));
+            same(roadpos::cell(lines, wrapLine, 2), QStringLiteral("N"), QStringLiteral("gift wrap's tax flag"));
+            same(roadpos::cell(lines, shelfLine, 5), QStringLiteral("65.85"), QStringLiteral("shelf's amount"));
+            same(roadpos::cell(lines, wrapLine, 5), QStringLiteral("2.40"), QStringLiteral("gift wrap's amount"));
+        }
+        // 65.85 × 7.5 % = 4.94; 65.85 + 2.40 + 4.94 = 73.19.
+        expect(w->lblTax->isVisible(), QStringLiteral("the tax is shown"));
+        same(w->lblTax->text(), QStringLiteral("4.94"), QStringLiteral("tax on screen"));
+        same(w->lblTotal->text(), QStringLiteral("73.19"), QStringLiteral("total on screen"));
+
+        roadpos::whenShown<frmTotalPOS>([&](frmTotalPOS *t) {
+            tenderTotal = t->txtTotal->text();
+            t->txtPayment->setFocus();
+            QTest::keyClicks(t->txtPayment, QStringLiteral("100"));
+            tenderChange = t->txtChange->text();
+            tenderSaveEnabled = t->cmdPrint->isEnabled();
+            // The preview of the printed receipt comes next (Preview is on).
+            roadpos::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+                for (qsizetype i = 1; i < p->PageTexts.size(); ++i)
+                    printed << p->PageTexts.at(i).Text.trimmed();
+                QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+            });
+            QTest::keyClick(t->txtPayment, Qt::Key_Return);
+        });
+        QTest::mouseClick(w->cmdReceipt, Qt::LeftButton);
+        // The next sale is ready: nothing on the receipt, so closing asks nothing.
+        same(QString::number(lines->model()->rowCount()), QStringLiteral("0"), QStringLiteral("lines of the next sale"));
+        same(w->lblTotal->text(), QStringLiteral("0.00"), QStringLiteral("total of the next sale"));
+        w->close();
+    });
+    QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOS")));
+    QVERIFY(tillShown);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+
+    // The tender dialog: the total, the payment typed and the change.
+    QCOMPARE(tenderTotal, QStringLiteral("73.19"));
+    QCOMPARE(tenderChange, QStringLiteral("26.81"));
+    QVERIFY(tenderSaveEnabled);
+
+    // The database: the receipt's tax, total, tender and change.
+    QCOMPARE(fx.rows("select TxnType, TaxRate, SubTotal, Tax, Total, PaidAmount, BalanceDue from Invoice"),
+             QStringList{"1|7.5|68.25|4.94|73.19|100|26.81"});
+    QCOMPARE(fx.rows("select ProductCode, Taxable, Quantity, Extention from InvoiceDetail order by ProductCode"),
+             (QStringList{"Gift wrap|N|1|2.4", "Oak shelf|Y|1|65.85"}));
+
+    // The printed receipt: its number, both lines, subtotal, tax and total.
+    const QString number = fx.scalar("select InvNomer from Invoice").toString();
+    for (const QString &text : {number, QStringLiteral("Oak shelf"), QStringLiteral("Gift wrap"), QStringLiteral("68.25"),
+                                QStringLiteral("4.94"), QStringLiteral("73.19")})
+        QVERIFY2(printed.contains(text), qPrintable(QStringLiteral("\"%1\" not on the receipt: %2").arg(text, printed.join('|'))));
+}
+
+TRO_TEST_MAIN(TestRoadPos)
+
+#include "tst_roadpos.moc"
