@@ -181,6 +181,10 @@ frmMain::frmMain(QWidget *parent)
         Picture2->setSizePolicy(sp);
     }
     Picture2->installEventFilter(this);
+    // The client area's place is known only once the layout has run: the
+    // overlays (Home, the overview) follow it from there, also while the
+    // client area itself is hidden under Home.
+    central->installEventFilter(this);
 
     auto *grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -1202,6 +1206,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (shown && shown->followsClientArea)
             if (QWidget *p = m_panels.value(PrevTabNumber))
                 p->setGeometry(0, 0, Picture2->width(), Picture2->height() - px(30));
+        placeOverlays();
+    } else if (watched == centralWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+                                              || event->type() == QEvent::LayoutRequest)) {
+        if (QLayout *l = centralWidget()->layout())
+            l->activate();
         placeOverlays();
     } else if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);

@@ -233,7 +233,9 @@ void POrder::build()
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->horizontalHeader()->setHighlightSections(false);
     grdDataGrid->installEventFilter(this);
-    grdDataGrid->setMinimumHeight(Twips::toPixels(200));
+    // Room for the head and six lines whatever the window's size.
+    grdDataGrid->setMinimumHeight(grdDataGrid->horizontalHeader()->sizeHint().height()
+                                  + 6 * grdDataGrid->verticalHeader()->defaultSectionSize() + 4);
     outer->addWidget(grdDataGrid, 1);
 
     outer->addWidget(buildBottom());
