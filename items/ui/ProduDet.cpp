@@ -65,6 +65,8 @@ using namespace ItemWindowText;
 
 ProduDet::ProduDet(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("ProduDet"));
     setWindowTitle(QStringLiteral("Item"));
     buildWindow();

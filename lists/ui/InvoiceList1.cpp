@@ -177,6 +177,13 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     outer->setSpacing(4);
     outer->addWidget(picButtons);
     outer->addWidget(DataGrid1, 1);
+    // The navigator in its own row under the grid's lower right corner,
+    // 220 twips in from the right: it never covers a row of the list.
+    auto *navRow = new QHBoxLayout;
+    navRow->addStretch(1);
+    navRow->addWidget(pctNavigator);
+    navRow->addSpacing(220 / kTwipsPerPixel);
+    outer->addLayout(navRow);
 
     connect(cmdFirst, &QPushButton::clicked, this, &InvoiceList1::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
@@ -1470,12 +1477,8 @@ void InvoiceList1::FillKeywords()
 
 void InvoiceList1::placeNavigator()
 {
-    pctNavigator->adjustSize();
-    const QRect g = DataGrid1->geometry();
-    const int bottomGap = 540 / kTwipsPerPixel;
-    pctNavigator->move(g.right() - pctNavigator->width() - 220 / kTwipsPerPixel,
-                       g.bottom() - bottomGap + (bottomGap - pctNavigator->height()) / 2);
-    pctNavigator->raise();
+    // The layout places it; its size follows the record label's text.
+    pctNavigator->updateGeometry();
 }
 
 void InvoiceList1::resizeEvent(QResizeEvent *event)

@@ -690,6 +690,9 @@ void frmMain::ChangeTab(ListKind::Kind kind)
             Picture4->setGeometry(Picture2->geometry());
             Picture4->show();
             Picture4->raise();
+            // The overview covers the client area: the list under it is
+            // hidden rather than left showing through.
+            Picture2->hide();
             setStatusText(k->status);
             setWindowTitle(k->titlePrefix + suffix);
             if (!m_overviewContent) {

@@ -1,4 +1,5 @@
 #include "payments/ui/Payment.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "core/Module1.h"
 #include "core/Twips.h"
@@ -93,6 +94,8 @@ const QColor focusColour(0xC0, 0xFF, 0xFF);
 
 Payment::Payment(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("Payment"));
     setSizeGripEnabled(true);
     build();

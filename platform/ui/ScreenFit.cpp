@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QEvent>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 ScrollingBody::ScrollingBody(QWidget *body, QWidget *parent) : QScrollArea(parent)
 {
@@ -49,6 +51,60 @@ void keepOnScreen(QWidget *window)
     at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height() - extraH)));
     if (at != window->pos())
         window->move(at);
+}
+
+namespace {
+class Keeper : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            scrollWhenTooLarge(window);
+            keepOnScreen(window);
+        }
+        return false;
+    }
+
+    // A window whose controls need more than the screen holds gets its
+    // controls in a scrolled area (the menu bar stays on top).
+    static void scrollWhenTooLarge(QWidget *window)
+    {
+        QLayout *old = window->layout();
+        if (!old || window->findChild<ScrollingBody *>())
+            return;
+        QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QSize room = screen->availableGeometry().size();
+        const QSize need = old->totalMinimumSize();
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return;
+        QWidget *menu = old->menuBar();
+        if (menu)
+            old->setMenuBar(nullptr);
+        auto *body = new QWidget;
+        body->setObjectName(QStringLiteral("body"));
+        body->setLayout(old);
+        auto *outer = new QVBoxLayout(window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        if (menu)
+            outer->setMenuBar(menu);
+        auto *area = new ScrollingBody(body, window);
+        outer->addWidget(area);
+        area->show();
+        body->show();
+        outer->activate();
+    }
+};
+}
+
+void install(QWidget *window)
+{
+    if (window)
+        window->installEventFilter(new Keeper(window));
 }
 
 }

@@ -19,4 +19,6 @@ namespace ScreenFit {
 // Shrinks a top-level window (and moves it) so that it lies on the available
 // part of its screen, frame included.
 void keepOnScreen(QWidget *window);
+// Keeps the window on its screen each time it is shown.
+void install(QWidget *window);
 }

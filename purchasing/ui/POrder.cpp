@@ -1,4 +1,5 @@
 #include "purchasing/ui/POrder.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -86,6 +87,8 @@ using namespace porder_ui;
 
 POrder::POrder(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("POrder"));
     setWindowTitle(QStringLiteral("Purchase Order"));
     setAttribute(Qt::WA_DeleteOnClose, false);
