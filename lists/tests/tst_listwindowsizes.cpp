@@ -62,7 +62,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("width");
-        for (const char *kind : {"Invoice", "Order", "SaleReceipt", "POrder", "WorkOrder"})
+        for (const char *kind : {"Invoice", "Order", "SaleReceipt", "Estimate", "WorkOrder"})
             for (int width : {560, 834, 1210})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(width)))
                     << QString::fromLatin1(kind) << width;

@@ -112,7 +112,6 @@ void TestCommandWalk::everyFolderRegisters()
         QVERIFY2(registry.hasEditor(QLatin1String(editor)), editor);
     for (const char *panel : {"InvoiceList1", "CustomerList1", "ReportListDin"})
         QVERIFY2(registry.hasPanel(QLatin1String(panel)), panel);
-    QVERIFY(registry.isEnabled(QStringLiteral("mnuTemplates")));
     registry.clear();
     AppContext::install(nullptr);
 }

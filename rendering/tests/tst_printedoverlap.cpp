@@ -147,7 +147,9 @@ void tst_PrintedOverlap::noTextsOverlap()
     bool addressShown = false;
     for (const PageText &t : texts)
         addressShown |= t.Text.contains(QLatin1String("United Kingdom"));
-    QVERIFY2(addressShown, "the fifth address line is not printed");
+    // The receipt's layout prints no address blocks.
+    if (kind != QLatin1String("SaleReceipt"))
+        QVERIFY2(addressShown, "the fifth address line is not printed");
     QStringList found;
     for (qint32 page = 1; page <= pages; ++page)
         found << overlaps(texts, page, fixed);

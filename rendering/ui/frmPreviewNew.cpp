@@ -283,6 +283,7 @@ void frmPreviewNew::buildWindow()
     cboZoom->lineEdit()->installEventFilter(this);
     txtPage->installEventFilter(this);
     picCont->installEventFilter(this);
+    picDoc->installEventFilter(this);
 
     setTabOrder(cmdPrint, cmdPrintOptions);
     setTabOrder(cmdPrintOptions, cmdPdf);
@@ -319,7 +320,7 @@ bool frmPreviewNew::eventFilter(QObject *watched, QEvent *event)
         Form_Resize();
     // The wheel scrolls the page as its scroll bars do: up and down, or
     // sideways with Shift or a sideways wheel.
-    if (watched == picCont && event->type() == QEvent::Wheel) {
+    if ((watched == picCont || watched == picDoc) && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         const bool sideways = (wheel->modifiers() & Qt::ShiftModifier)
             || (wheel->angleDelta().y() == 0 && wheel->angleDelta().x() != 0);

@@ -144,7 +144,10 @@ void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, in
         bool fits = true;
         for (const Row &row : rows) {
             const int firstWidth = row.value ? labelWidth : colWidth;
-            int h = textHeight(int(row.first->fontSize)) * linesIn(row.first, firstWidth);
+            // More lines than the band holds are not given: the text is
+            // then cut inside its box on paper.
+            const int oneLine = textHeight(int(row.first->fontSize));
+            int h = std::max(oneLine, std::min(oneLine * linesIn(row.first, firstWidth), usable));
             if (row.value)
                 h = std::max(h, textHeight(int(row.value->fontSize)));
             if (y > 0 && y + h > usable) {
