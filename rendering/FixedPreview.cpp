@@ -422,12 +422,16 @@ void FixedPreview::CreateDocument(qint32 key)
     addText(f2, 1710, 3180, fixedText(field(QStringLiteral("Terms"))));
     addText(f2, 1140, 3465, fixedText(field(QStringLiteral("Notes"))));
     addText(f2, 7120, 3465, fixedText(field(QStringLiteral("Salesperson"))));
+    // The address blocks hold five lines between the "Bill to:" row and the
+    // rule above "Payment Terms:" (dy 3135): four at the usual 240 twips,
+    // five closer together, never over the row below.
+    const qint32 addressStep = std::min<qint32>(240, (3135 - 15 - 2130 - textHeight(f2)) / 4);
     if (!receipt) {
-        // The ship-to lines as the document stores them, all five.
+        // The ship-to lines as the document stores them, all five, one
+        // block under one left edge.
         const std::array<QString, 5> ship = m_document->shipTo();
-        addText(f2, 5505, 2130, ship[0]);
-        for (int i = 1; i < 5; ++i)
-            addText(f2, 5235, 2130 + i * 240, ship[size_t(i)]);
+        for (int i = 0; i < 5; ++i)
+            addText(f2, 5235, 2130 + i * addressStep, ship[size_t(i)]);
     } else {
         addText(f2, 6105, 2130, fixedText(field(QStringLiteral("VendorInv"))));
         addText(f2, 9500, 1485, dateText(field(QStringLiteral("DateReceived"))), true);
@@ -451,7 +455,7 @@ void FixedPreview::CreateDocument(qint32 key)
             // page prints them.
             for (const QString &line : m_document->billTo()) {
                 addText(f2, 810, dy, line);
-                dy += 240;
+                dy += addressStep;
             }
         }
     }

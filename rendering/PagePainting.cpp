@@ -160,7 +160,18 @@ void PagePainter::PaintTextElement(const PageText &t)
         const double w = twipWidth(sharedMeasure(), FontOf(t), t.FontSize, text) * z;
         x = t.Alignment == 1 ? (t.Left + t.Width) * z - w : (t.Left + t.Width / 2) * z - w / 2;
     }
+    if (t.Width <= 0) {
+        textAt(text, x, t.Top * z);
+        return;
+    }
+    // A text stays inside its element's box: what does not fit is cut at the
+    // box's edges rather than printed over its neighbours.
+    const double bottom = t.Top + std::max<double>(t.Height, double(t.FontSize) * 30);
+    m_p.save();
+    m_p.setClipRect(QRectF(QPointF(px(t.Left * z), py(t.Top * z)), QPointF(px((t.Left + t.Width) * z), py(bottom * z))),
+                    Qt::IntersectClip);
     textAt(text, x, t.Top * z);
+    m_p.restore();
 }
 
 void PagePainter::PaintShapeElement(const PageShape &s)

@@ -110,7 +110,8 @@ void StatusLine::layoutParts()
     Picture1->setGeometry(p1);
     const double p1Width = 0.75 * w;
     const double p1Height = std::max(0.0, h - 60);
-    Label1->setGeometry(twipsRect(60, 20, p1Width, p1Height - 40));
+    // The text keeps inside its panel, 60 twips from either edge.
+    Label1->setGeometry(twipsRect(60, 20, std::max(0.0, p1Width - 120), p1Height - 40));
 
     const double p2Left = 30 + p1Width + 30;
     const double p2Width = std::max(0.0, w - p2Left - h);

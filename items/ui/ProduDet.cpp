@@ -1,4 +1,5 @@
 #include "items/ui/ProduDet.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "encoders/ui/LabelBC.h"
 #include "core/ui/HelpFile.h"
@@ -65,6 +66,8 @@ using namespace ItemWindowText;
 
 ProduDet::ProduDet(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("ProduDet"));
     setWindowTitle(QStringLiteral("Item"));
     buildWindow();
@@ -286,11 +289,18 @@ void ProduDet::buildWindow()
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
 
+    // The frames scroll when the screen is lower than they need (a
+    // 768-pixel screen); the buttons and the status line always show.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    auto *frames = new QVBoxLayout(body);
+    frames->setContentsMargins(0, 0, 0, 0);
+    frames->addWidget(fraGeneral);
+    frames->addWidget(fraTax);
+    frames->addLayout(columns, 1);
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 0);
-    main->addWidget(fraGeneral);
-    main->addWidget(fraTax);
-    main->addLayout(columns, 1);
+    main->addWidget(new ScrollingBody(body, this), 1);
     main->addLayout(buttons);
     main->addWidget(StatusLine1);
 
@@ -513,6 +523,7 @@ bool ProduDet::Form_Load()
     move(Twips::toPixels(left), Twips::toPixels(top));
     if (width > 0 && height > 0)
         resize(Twips::toPixels(width), Twips::toPixels(height));
+    ScreenFit::keepOnScreen(this);
     editor.LoadEnd = false;
     if (!Module1::CheckmConn()) {
         Dialogs::MsgBox(QStringLiteral("Database connection is not"), Dialogs::Critical, QStringLiteral("Item Edit"));
@@ -652,6 +663,7 @@ void ProduDet::applyKindLayout(int kind)
         resize(width(), std::max(minimumSizeHint().height(), wanted));
     else
         resize(std::max(width(), sizeHint().width()), wanted);
+    ScreenFit::keepOnScreen(this);
 }
 
 // ---- commands ------------------------------------------------------------------

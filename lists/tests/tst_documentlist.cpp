@@ -438,8 +438,12 @@ void tst_DocumentList::everyKindLoads()
             QCOMPARE(w.windowTitle(), DocumentListKinds::kind(regim).caption);
             if (full && regim == QLatin1String("Invoice"))
                 QCOMPARE(w.model()->rowCount(), 60);
-            // The navigator stays over the grid's lower right corner.
-            QVERIFY(w.DataGrid1->geometry().contains(w.pctNavigator->geometry()));
+            // The navigator stands under the grid's lower right corner, inside
+            // the window, and covers no row of the list.
+            const QRect nav = w.pctNavigator->geometry();
+            QVERIFY(w.rect().contains(nav));
+            QVERIFY(nav.top() > w.DataGrid1->geometry().bottom());
+            QVERIFY(nav.right() > w.DataGrid1->geometry().center().x());
             shot(&w, QStringLiteral("list-%1-%2-%3").arg(regim, full ? QStringLiteral("full") : QStringLiteral("empty"), engine));
         }
     }

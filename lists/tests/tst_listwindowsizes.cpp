@@ -55,6 +55,53 @@ private slots:
         QCOMPARE(bar.at(5)->x(), filterLeft);
     }
 
+    // On a narrow panel the bar wraps onto more rows: every button keeps its
+    // whole caption, none overlaps another or leaves the panel, and the quick
+    // filter box keeps a usable width.
+    void buttonBarWraps_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("width");
+        for (const char *kind : {"Invoice", "Order", "SaleReceipt", "Estimate", "WorkOrder"})
+            for (int width : {560, 834, 1210})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(width)))
+                    << QString::fromLatin1(kind) << width;
+    }
+    void buttonBarWraps()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, width);
+        TestSupport::ProgramDir dir;
+        SharedConnectionFixture fx(QStringLiteral("sqlite"), listViews);
+        AppContext::current().database.CheckmConn = [] { return true; };
+        TestSupport::DialogRecorder boxes;
+        InvoiceList1 w;
+        w.regim = kind;
+        w.resize(width, 500);
+        QVERIFY(w.Form_Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QWidget *> shown;
+        for (QWidget *c : w.picButtons->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                shown << c;
+        QVERIFY(shown.size() > 5);
+        for (QWidget *c : shown) {
+            QVERIFY2(w.rect().contains(c->geometry().translated(w.picButtons->pos())), qPrintable(c->objectName()));
+            if (auto *b = qobject_cast<QPushButton *>(c)) {
+                const int need = b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&')));
+                QVERIFY2(b->width() >= need + 4, qPrintable(b->objectName()));
+            }
+            for (QWidget *d : shown)
+                if (c != d)
+                    QVERIFY2(!c->geometry().intersects(d->geometry()),
+                             qPrintable(c->objectName() + QStringLiteral(" overlaps ") + d->objectName()));
+        }
+        QVERIFY(w.cmbQuickFilter->width() >= 150);
+        // The grid starts below the last row of the bar.
+        QVERIFY(w.DataGrid1->y() >= w.picButtons->y() + w.picButtons->childrenRect().bottom());
+    }
+
     void sourceLocationBox()
     {
         TestSupport::ProgramDir dir;

@@ -59,6 +59,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "platform/ui/FlowLayout.h"
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -113,15 +115,17 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
         sp.setRetainSizeWhenHidden(true);
         button->setSizePolicy(sp);
         button->installEventFilter(this);
-        // As wide as the caption needs: the whole bar fits a narrow panel.
-        button->setMinimumWidth(0);
-        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
+        // As wide as its caption needs in the font the button has when shown
+        // (the user font is applied after this): never cut, never squeezed.
+        sp.setHorizontalPolicy(QSizePolicy::Fixed);
+        button->setSizePolicy(sp);
         m_buttons.insert(name, button);
     }
     cmbQuickFilter = new QComboBox(picButtons);
     cmbQuickFilter->setObjectName(QStringLiteral("cmbQuickFilter"));
     cmbQuickFilter->setEditable(true);
     cmbQuickFilter->setMinimumContentsLength(16);
+    cmbQuickFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbQuickFilter->setToolTip(QStringLiteral("Quick filter: customer name, group or e-mail"));
 
     DataGrid1 = new QTableView(this);
@@ -173,6 +177,13 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     outer->setSpacing(4);
     outer->addWidget(picButtons);
     outer->addWidget(DataGrid1, 1);
+    // The navigator in its own row under the grid's lower right corner,
+    // 220 twips in from the right: it never covers a row of the list.
+    auto *navRow = new QHBoxLayout;
+    navRow->addStretch(1);
+    navRow->addWidget(pctNavigator);
+    navRow->addSpacing(220 / kTwipsPerPixel);
+    outer->addLayout(navRow);
 
     connect(cmdFirst, &QPushButton::clicked, this, &InvoiceList1::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList1::cmdPrevious_Click);
@@ -255,11 +266,11 @@ void InvoiceList1::setSortCheck(bool descending)
 void InvoiceList1::layoutBar()
 {
     delete picButtons->layout();
-    auto *bar = new QHBoxLayout(picButtons);
     // The first button 10 twips in, each next one 80 twips right of the one
-    // before; a hidden button keeps its place.
+    // before; a hidden button keeps its place. A bar wider than the panel
+    // wraps onto a second row rather than overlapping its buttons.
+    auto *bar = new FlowLayout(picButtons, Twips::toPixels(barGapTwips), 2);
     bar->setContentsMargins(Twips::toPixels(barLeftTwips), 0, 0, 0);
-    bar->setSpacing(Twips::toPixels(barGapTwips));
     for (QPushButton *b : std::as_const(m_buttons))
         b->setParent(picButtons);
     const QStringList order = DocumentListKinds::barOrder(regim);
@@ -269,7 +280,6 @@ void InvoiceList1::layoutBar()
         else if (QPushButton *b = m_buttons.value(name))
             bar->addWidget(b);
     }
-    bar->addStretch();
     // Buttons outside the kind's sequence take no place.
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         if (!order.contains(it.key()))
@@ -1479,12 +1489,8 @@ void InvoiceList1::FillKeywords()
 
 void InvoiceList1::placeNavigator()
 {
-    pctNavigator->adjustSize();
-    const QRect g = DataGrid1->geometry();
-    const int bottomGap = 540 / kTwipsPerPixel;
-    pctNavigator->move(g.right() - pctNavigator->width() - 220 / kTwipsPerPixel,
-                       g.bottom() - bottomGap + (bottomGap - pctNavigator->height()) / 2);
-    pctNavigator->raise();
+    // The layout places it; its size follows the record label's text.
+    pctNavigator->updateGeometry();
 }
 
 void InvoiceList1::resizeEvent(QResizeEvent *event)

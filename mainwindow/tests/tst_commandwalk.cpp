@@ -1,4 +1,5 @@
-// Every command of the main window as the program registers them at start-up:
+// Every command of the main window as the program registers them at start-up
+// (the one list start-up calls, MainWiring::registerEverything):
 // a control is enabled only when what it runs is registered and the user may
 // run it, and each enabled one, driven on an empty database file, opens a
 // window or a panel or says something. The buttons of every list panel run
@@ -6,29 +7,14 @@
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "accounting/ui/AccountingCommands.h"
-#include "editionimport/ui/EditionImportCommands.h"
-#include "exchange/ui/ExchangeCommands.h"
-#include "items/ui/ItemsCommands.h"
-#include "lists/ui/InvoiceList1.h"
-#include "mail/ui/MailCommands.h"
 #include "core/CommandRegistry.h"
 #include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
 #include "mainwindow/ui/MainWiring.h"
-#include "mainwindow/ui/OverviewPanel.h"
 #include "mainwindow/ui/frmMain.h"
-#include "masterdata/ui/MasterDataCommands.h"
-#include "pos/ui/PosCommands.h"
-#include "purchasing/ui/PurchasingCommands.h"
-#include "rendering/ui/PreviewCommands.h"
-#include "reports/ui/ReportsCommands.h"
-#include "sales/ui/SalesCommands.h"
-#include "statements/ui/PrintSettingsWindows.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
-#include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,26 +26,7 @@
 
 namespace {
 
-// Registers what start-up registers.
-void registerEverything(CommandRegistry &registry, AppContext &context)
-{
-    MainWiring::connectServices(registry, context);
-    registerItemsCommands(registry, context);
-    registerMasterDataCommands(registry, context);
-    registerSalesCommands(registry, context);
-    registerPurchasingCommands(registry, context);
-    registerWorkOrdersCommands(registry, context);
-    registerPosCommands(registry, context);
-    registerMailCommands(registry, context);
-    registerListsCommands(registry, context);
-    registerAccountingCommands(registry, context);
-    registerStatementsCommands(registry, context);
-    registerReportsCommands(registry, context);
-    registerExchangeCommands(registry, context);
-    registerEditionImportCommands(registry, context);
-    registerOverviewPanel(registry, context);
-    Rendering::registerRenderingCommands(registry, context);
-}
+using MainWiring::registerEverything;
 
 // Closes every window a command opens (modal ones included, which would
 // otherwise wait for a user) and counts them.
@@ -125,10 +92,29 @@ class TestCommandWalk : public QObject
     Q_OBJECT
 private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void everyFolderRegisters();
     void enabledOnlyWhenRegisteredAndPermitted();
     void everyEnabledCommandDoesSomething();
     void listButtonsRunSomething();
 };
+
+// The list start-up registers reaches every folder: the payment and layout
+// editors and the commands of their menus are there.
+void TestCommandWalk::everyFolderRegisters()
+{
+    AppContext context;
+    AppContext::install(&context);
+    CommandRegistry &registry = CommandRegistry::instance();
+    registry.clear();
+    registerEverything(registry, context);
+    for (const char *editor : {"Payment", "frmNewProperties", "Invoice", "POrder", "Receiver", "InvoiceO", "CustDet",
+                               "ProduDet", "frmExport", "frmImport"})
+        QVERIFY2(registry.hasEditor(QLatin1String(editor)), editor);
+    for (const char *panel : {"InvoiceList1", "CustomerList1", "ReportListDin"})
+        QVERIFY2(registry.hasPanel(QLatin1String(panel)), panel);
+    registry.clear();
+    AppContext::install(nullptr);
+}
 
 // A user without rights: nothing that needs a right is enabled, and every
 // enabled control has a handler.
@@ -238,6 +224,14 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
         }
         QVERIFY(driven > 20);
         QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + silent.join(QStringLiteral(", "))));
+        // Every command registered for a menu item or a button of this window
+        // has its control here, so the walk above reaches it.
+        QStringList homeless;
+        for (const CommandRegistry::Command &c : registry.commands())
+            if ((c.place == CommandRegistry::Place::Menu || c.place == CommandRegistry::Place::Button)
+                && !w.action(c.id) && !w.findChild<QPushButton *>(c.id))
+                homeless << c.id;
+        QVERIFY2(homeless.isEmpty(), qPrintable(QStringLiteral("no control: ") + homeless.join(QStringLiteral(", "))));
     }
     registry.clear();
     AppContext::install(nullptr);

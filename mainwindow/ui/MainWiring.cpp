@@ -11,6 +11,23 @@
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
+#include "accounting/ui/AccountingCommands.h"
+#include "editionimport/ui/EditionImportCommands.h"
+#include "exchange/ui/ExchangeCommands.h"
+#include "items/ui/ItemsCommands.h"
+#include "lists/ui/InvoiceList1.h"
+#include "mail/ui/MailCommands.h"
+#include "mainwindow/ui/OverviewPanel.h"
+#include "masterdata/ui/MasterDataCommands.h"
+#include "payments/ui/PaymentsCommands.h"
+#include "pos/ui/PosCommands.h"
+#include "purchasing/ui/PurchasingCommands.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "reports/ui/ReportsCommands.h"
+#include "sales/ui/SalesCommands.h"
+#include "statements/ui/PrintSettingsWindows.h"
+#include "templates/ui/TemplatesCommands.h"
+#include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -104,6 +121,28 @@ void connectServices(CommandRegistry &registry, AppContext &context)
     registry.registerCommand(QStringLiteral("mnuAccess7"), [] { DatabaseSettings(databaseHost()).OpenDatabaseFile(); });
     registry.registerCommand(QStringLiteral("mnuSQL7"), [] { DatabaseSettings(databaseHost()).OpenServerDatabase(); });
     DatabaseAdminCommands::registerCommands();
+}
+
+void registerEverything(CommandRegistry &registry, AppContext &context)
+{
+    connectServices(registry, context);
+    registerItemsCommands(registry, context);
+    registerMasterDataCommands(registry, context);
+    registerSalesCommands(registry, context);
+    registerPurchasingCommands(registry, context);
+    registerPaymentsCommands(registry, context);
+    registerWorkOrdersCommands(registry, context);
+    registerPosCommands(registry, context);
+    registerMailCommands(registry, context);
+    registerListsCommands(registry, context);
+    registerAccountingCommands(registry, context);
+    registerStatementsCommands(registry, context);
+    registerReportsCommands(registry, context);
+    registerTemplatesCommands(registry, context);
+    registerExchangeCommands(registry, context);
+    registerEditionImportCommands(registry, context);
+    registerOverviewPanel(registry, context);
+    Rendering::registerRenderingCommands(registry, context);
 }
 
 }

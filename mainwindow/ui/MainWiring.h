@@ -9,4 +9,9 @@ class CommandRegistry;
 // commands of the File menu. Start-up calls it once before creating frmMain.
 namespace MainWiring {
 void connectServices(CommandRegistry &registry, AppContext &context);
+
+// Everything the program registers at start-up, in start-up order: the
+// services above, then every folder's commands, editors and panels. The
+// program and the tests that drive every command call this one list.
+void registerEverything(CommandRegistry &registry, AppContext &context);
 }

@@ -181,6 +181,10 @@ frmMain::frmMain(QWidget *parent)
         Picture2->setSizePolicy(sp);
     }
     Picture2->installEventFilter(this);
+    // The client area's place is known only once the layout has run: the
+    // overlays (Home, the overview) follow it from there, also while the
+    // client area itself is hidden under Home.
+    central->installEventFilter(this);
 
     auto *grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -686,6 +690,9 @@ void frmMain::ChangeTab(ListKind::Kind kind)
             Picture4->setGeometry(Picture2->geometry());
             Picture4->show();
             Picture4->raise();
+            // The overview covers the client area: the list under it is
+            // hidden rather than left showing through.
+            Picture2->hide();
             setStatusText(k->status);
             setWindowTitle(k->titlePrefix + suffix);
             if (!m_overviewContent) {
@@ -1202,6 +1209,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (shown && shown->followsClientArea)
             if (QWidget *p = m_panels.value(PrevTabNumber))
                 p->setGeometry(0, 0, Picture2->width(), Picture2->height() - px(30));
+        placeOverlays();
+    } else if (watched == centralWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+                                              || event->type() == QEvent::LayoutRequest)) {
+        if (QLayout *l = centralWidget()->layout())
+            l->activate();
         placeOverlays();
     } else if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);

@@ -1,4 +1,5 @@
 #include "masterdata/ui/CustDet.h"
+#include "platform/ui/ScreenFit.h"
 #include "masterdata/ui/MasterDataCommands.h"
 
 #include "core/Module1.h"
@@ -54,6 +55,8 @@ QToolButton *dateButton(QWidget *parent, const QString &name)
 
 CustDet::CustDet(QWidget *parent) : QDialog(parent), m_tint(new MasterDataUi::FocusTint(this))
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     build();
 }

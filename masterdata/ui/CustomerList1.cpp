@@ -61,6 +61,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/ui/FlowLayout.h"
+
 namespace {
 
 QPushButton *listButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
@@ -176,24 +178,24 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     auto *strip = new QVBoxLayout(picButtons);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(2);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(2);
+    // A row wider than the panel wraps rather than cutting its buttons.
+    auto *row = new FlowLayout(nullptr, 2, 2);
     for (QWidget *w : std::initializer_list<QWidget *>{cmdNew, cmdEdit, cmdDelete, cmdFind, cmdPrint, cmdFilter, cmdCustomerData, cmdSelect,
                                                        cmdPrintLabel, cmdPrint2, cmdStatement, cmdOptions, cmdTemplate, cmdMulti,
                                                        cmdHelp, cmdRefresh, cmdProduct, cmdViewInv})
         row->addWidget(w);
-    row->addStretch(1);
-    auto *row2 = new QHBoxLayout;
-    row2->setSpacing(2);
+    auto *row2 = new FlowLayout(nullptr, 2, 2);
     for (QWidget *w : std::initializer_list<QWidget *>{cmbGroup, txtDepartment, cmdHierarch, cmdNewPO})
         row2->addWidget(w);
-    row2->addStretch(1);
     strip->addLayout(row);
     strip->addLayout(row2);
-    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
-        b->setMinimumWidth(std::max(60, b->fontMetrics().horizontalAdvance(b->text()) + 16));
-    for (QPushButton *b : picButtons->findChildren<QPushButton *>())
+    // Each button as wide as its caption needs in the font it is shown in
+    // (the user font comes later), at least 60 pixels.
+    for (QPushButton *b : picButtons->findChildren<QPushButton *>()) {
+        if (b != cmdHierarch)
+            b->setMinimumWidth(60);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
 
     pctNavigator = new QWidget(this);
     pctNavigator->setObjectName(QStringLiteral("pctNavigator"));
@@ -426,11 +428,26 @@ void CustomerList1::applyColumns(const std::optional<QString> &screenTemplate)
         columns << col;
     }
     m_model->setColumns(columns);
+    // The free width goes to the column that holds the longest texts: the
+    // description, else the first name column, else the last text column; a
+    // figure column (a balance) keeps its own width.
     m_fillColumn = -1;
-    for (int c = 0; c < columns.size(); ++c)
-        if (!columns.at(c).hidden && (m_fillColumn < 0 || columns.at(c).caption == QLatin1String("Description")
-                                      || columns.at(m_fillColumn).caption != QLatin1String("Description")))
+    int nameColumn = -1, textColumn = -1, lastShown = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        const RecordsetModel::Column &col = columns.at(c);
+        if (col.hidden)
+            continue;
+        lastShown = c;
+        if (m_fillColumn < 0 && col.caption == QLatin1String("Description"))
             m_fillColumn = c;
+        if (!(col.alignment & Qt::AlignRight)) {
+            textColumn = c;
+            if (nameColumn < 0 && col.caption.contains(QLatin1String("Name"), Qt::CaseInsensitive))
+                nameColumn = c;
+        }
+    }
+    if (m_fillColumn < 0)
+        m_fillColumn = nameColumn >= 0 ? nameColumn : textColumn >= 0 ? textColumn : lastShown;
     const QFontMetrics fm(DataGrid1->horizontalHeader()->font());
     for (int c = 0; c < columns.size(); ++c) {
         DataGrid1->setColumnHidden(c, columns.at(c).hidden);

@@ -57,7 +57,7 @@ void CustomerList1::setupOutputCommands()
     cmdPointofSale = button("cmdPointofSale", QStringLiteral("Point o&f Sale"), QString());
     // They close the second row of the button strip, on its right.
     if (auto *strip = qobject_cast<QBoxLayout *>(picButtons->layout()); strip && strip->count() > 1)
-        if (auto *row = qobject_cast<QBoxLayout *>(strip->itemAt(1)->layout()))
+        if (QLayout *row = strip->itemAt(1)->layout())
             for (QPushButton *b : {cmdSalesReceipt, cmdWOrder, cmdNewPayment, cmdPointofSale})
                 row->addWidget(b);
     connect(cmdSalesReceipt, &QPushButton::clicked, this, &CustomerList1::cmdSalesReceipt_Click);

@@ -19,6 +19,7 @@
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/Receiver.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "platform/Ini.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -94,6 +95,7 @@ private slots:
     void modeTexts_data();
     void modeTexts();
     void newPaymentState();
+    void helpPrograms();
     void keys();
     void outputRefusals();
     void screenTemplate();
@@ -175,6 +177,27 @@ void TestPaymentWindow::newPaymentState()
     QVERIFY(w.Form_Load());
     QVERIFY(!w.cmdCustomer->isEnabled());
     QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("Ann Ltd"));
+}
+
+// Help's Notepad and Calculator are offered only when the settings name
+// their programs; one that does not start says so.
+void TestPaymentWindow::helpPrograms()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    {
+        Payment w;
+        QVERIFY(!w.mnuNotepad->isVisible() && !w.mnuCalculator->isVisible());
+    }
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Calculator", dir.file("no-such-calculator"));
+    Payment w;
+    QVERIFY(w.mnuCalculator->isVisible() && !w.mnuNotepad->isVisible());
+    TestSupport::DialogRecorder boxes;
+    w.mnuCalculator->trigger();
+    QCOMPARE(boxes.requests().size(), 1);
+    QVERIFY2(boxes.texts().join(QString()).contains(QStringLiteral("could not be started")), qPrintable(boxes.texts().join(QString())));
 }
 
 // F2 reuses the empty line; F4 applies the picked invoice; F9 saves; the

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -599,8 +600,14 @@ void CustomerRMA::showReturned()
     }
     grdReturned->setColumnHidden(0, true);
     const int widths[] = {0, 1400, 1900, 800, 1000, 1200};
-    for (int col = 1; col < 6; ++col)
+    // Each column at least as wide as its head's caption.
+    const QFontMetrics headMetrics(grdReturned->horizontalHeader()->font());
+    const int headMargin = 2 * grdReturned->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grdReturned) + 4;
+    for (int col = 1; col < 6; ++col) {
         Module1::SetGridColumnTwips(grdReturned, col, widths[col]);
+        const QString head = m_returnedModel->headerData(col, Qt::Horizontal).toString();
+        grdReturned->setColumnWidth(col, std::max(grdReturned->columnWidth(col), headMetrics.horizontalAdvance(head) + headMargin));
+    }
     Module1::LoadGridColumnWidths(grdReturned, pbRegim + QStringLiteral("Ret"));
     grdReturned->horizontalHeader()->setStretchLastSection(true);
     grdReturned->verticalHeader()->setDefaultSectionSize(qMax(Twips::toPixels(220), grdReturned->fontMetrics().height() + 4));

@@ -1,4 +1,5 @@
 #include "payments/ui/Payment.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "core/Module1.h"
 #include "core/Twips.h"
@@ -14,6 +15,7 @@
 #include "payments/PaymentSave.h"
 #include "payments/ui/PaymentLineModel.h"
 #include "platform/Dialogs.h"
+#include "platform/HelperPrograms.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "rendering/ui/PreviewCommands.h"
@@ -92,6 +94,8 @@ const QColor focusColour(0xC0, 0xFF, 0xFF);
 
 Payment::Payment(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("Payment"));
     setSizeGripEnabled(true);
     build();
@@ -128,15 +132,17 @@ void Payment::build()
     mnuOverview = help->addAction(QStringLiteral("&Overview"), this, [this] { Module1::ShowHelpFile(windowTitle()); });
     mnuNotepad = help->addAction(QStringLiteral("Notepad"));
     mnuCalculator = help->addAction(QStringLiteral("Calculator"));
-    // The desktop programs are the shell's to start; without them the items are off.
+    // The Help programs are the ones the settings name; none, no entry. A
+    // program that does not start is reported.
     for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString program = a == mnuNotepad ? QStringLiteral("notepad") : QStringLiteral("calc");
-        a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [program] {
-            if (const auto &start = AppContext::current().shell.startProgram)
-                start(program);
+        const QString helper = a->text();
+        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
+        connect(a, &QAction::triggered, this, [helper] {
+            if (!HelperPrograms::start(helper))
+                Dialogs::MsgBox(QStringLiteral("The program ") + HelperPrograms::configured(helper)
+                                    + QStringLiteral(" could not be started."),
+                                Dialogs::OkOnly, helper);
         });
-        a->setEnabled(bool(AppContext::current().shell.startProgram));
     }
     for (QAction *a : {mnuSave, mnuPageOptions, mnuPreview, mnuPrint, mnuEmail, mnuClose, mnuCustomerList, mnuNewItem,
                        mnuInvoiceList, mnuOrderList, mnuDelete, mnuOverview, mnuNotepad, mnuCalculator})

@@ -504,9 +504,23 @@ void frmPOS::applyLayout()
     const Pos::PosLayout &l = layoutBoxes;
     Frame1->setGeometry(rectOf(l.frame1));
     picDivider2->setGeometry(rectOf(l.divider2));
-    DataGrid1->setGeometry(rectOf(l.grid1));
+    // The navigators, the totals, Range Entry and the customer frame stand in
+    // the lower right of the two lists: each list ends above them, so that
+    // none of them covers a row.
+    Pos::Box grid1 = l.grid1;
+    if (l.navigator2.top - 60 - grid1.top > 600)
+        grid1.height = std::min(grid1.height, l.navigator2.top - 60 - grid1.top);
+    DataGrid1->setGeometry(rectOf(grid1));
     picDivider1->setGeometry(rectOf(l.divider1));
-    DataGrid2->setGeometry(rectOf(l.grid2));
+    Pos::Box grid2 = l.grid2;
+    int floating = l.navigator3.top;
+    for (const Pos::Box *b : {&l.frame2, &l.rangeEntry})
+        floating = std::min(floating, b->top);
+    if (Frame3->isVisibleTo(this))
+        floating = std::min(floating, l.frame3.top);
+    if (floating - 60 - grid2.top > 600)
+        grid2.height = std::min(grid2.height, floating - 60 - grid2.top);
+    DataGrid2->setGeometry(rectOf(grid2));
     StatusLine1->setGeometry(rectOf(l.statusLine));
     lblDepartment->setGeometry(rectOf(l.departmentLabel));
     lstDepartmernt->setGeometry(rectOf(l.departmentList));

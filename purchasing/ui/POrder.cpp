@@ -1,4 +1,5 @@
 #include "purchasing/ui/POrder.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -86,6 +87,8 @@ using namespace porder_ui;
 
 POrder::POrder(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("POrder"));
     setWindowTitle(QStringLiteral("Purchase Order"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -233,7 +236,9 @@ void POrder::build()
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->horizontalHeader()->setHighlightSections(false);
     grdDataGrid->installEventFilter(this);
-    grdDataGrid->setMinimumHeight(Twips::toPixels(200));
+    // Room for the head and six lines whatever the window's size.
+    grdDataGrid->setMinimumHeight(grdDataGrid->horizontalHeader()->sizeHint().height()
+                                  + 6 * grdDataGrid->verticalHeader()->defaultSectionSize() + 4);
     outer->addWidget(grdDataGrid, 1);
 
     outer->addWidget(buildBottom());

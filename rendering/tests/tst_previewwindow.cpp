@@ -16,6 +16,7 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Rendering;
@@ -258,6 +260,25 @@ private slots:
         run.w.hs->setValue(run.w.hs->maximum());
         // The page's right edge ends one margin and one bar inside the container.
         QVERIFY(std::abs(run.w.picDoc->geometry().right() + 1 - (run.w.picCont->width() - 700 / 15.0 - run.w.vs->width())) <= 2);
+
+        // The mouse wheel over the page scrolls it down and back up; with
+        // Shift it scrolls sideways.
+        auto wheel = [&run](int delta, Qt::KeyboardModifiers modifiers) {
+            const QPointF at = run.w.picDoc->rect().center();
+            QWheelEvent e(at, run.w.picDoc->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(run.w.picDoc, &e);
+        };
+        run.w.vs->setValue(0);
+        const int top = run.w.picDoc->y();
+        wheel(-120, Qt::NoModifier);
+        QVERIFY(run.w.vs->value() > 0);
+        QVERIFY(run.w.picDoc->y() < top);
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(run.w.vs->value(), 0);
+        const int sideways = run.w.hs->value();
+        wheel(120, Qt::ShiftModifier);
+        QVERIFY(run.w.hs->value() < sideways);
     }
 
     void printRange_data()

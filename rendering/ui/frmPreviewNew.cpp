@@ -29,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QHash>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +46,30 @@
 namespace Rendering {
 
 namespace {
+
+// The kind of the pages as the user calls it, for the window's caption.
+QString kindCaption(const QString &kind)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("Order"), QStringLiteral("Sales Order")},
+        {QStringLiteral("SaleReceipt"), QStringLiteral("Sales Receipt")},
+        {QStringLiteral("POrder"), QStringLiteral("Purchase Order")},
+        {QStringLiteral("Receiver"), QStringLiteral("Item Receipt")},
+        {QStringLiteral("Payment"), QStringLiteral("Customer Payment")},
+        {QStringLiteral("PaymentVen"), QStringLiteral("Vendor Payment")},
+        {QStringLiteral("WorkOrder"), QStringLiteral("Work Order")},
+        {QStringLiteral("CustomerRMA"), QStringLiteral("RMA")},
+        {QStringLiteral("VendorRMA"), QStringLiteral("Vendor RMA")},
+        {QStringLiteral("Customer"), QStringLiteral("Customer Statement")},
+        {QStringLiteral("Vendor"), QStringLiteral("Vendor Statement")},
+        {QStringLiteral("Product"), QStringLiteral("Item Labels")},
+        {QStringLiteral("CustomerLabel"), QStringLiteral("Customer Labels")},
+        {QStringLiteral("VendorLabel"), QStringLiteral("Vendor Labels")},
+        {QStringLiteral("Label"), QStringLiteral("Labels")},
+    };
+    return captions.value(kind, kind);
+}
+
 
 QString kestrovaIni()
 {
@@ -257,6 +283,7 @@ void frmPreviewNew::buildWindow()
     cboZoom->lineEdit()->installEventFilter(this);
     txtPage->installEventFilter(this);
     picCont->installEventFilter(this);
+    picDoc->installEventFilter(this);
 
     setTabOrder(cmdPrint, cmdPrintOptions);
     setTabOrder(cmdPrintOptions, cmdPdf);
@@ -291,6 +318,19 @@ bool frmPreviewNew::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == picCont && event->type() == QEvent::Resize)
         Form_Resize();
+    // The wheel scrolls the page as its scroll bars do: up and down, or
+    // sideways with Shift or a sideways wheel.
+    if ((watched == picCont || watched == picDoc) && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const bool sideways = (wheel->modifiers() & Qt::ShiftModifier)
+            || (wheel->angleDelta().y() == 0 && wheel->angleDelta().x() != 0);
+        QScrollBar *bar = sideways ? hs : vs;
+        if (bar->isEnabled()) {
+            const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            bar->setValue(bar->value() - delta * 3 * bar->singleStep() / 120);
+        }
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -336,15 +376,18 @@ void frmPreviewNew::StartUp()
         cmdExport->setToolTip(QStringLiteral("Save the document as an HTML page"));
         cmdExport->setVisible(HtmlExportVisible);
         cmdExport->setEnabled(bool(htmlExporter()));
-        cmdEmail->setVisible(EmailVisible);
     } else {
         cmdExport->setVisible(JpegExportVisible);
     }
+    // A preview whose pages have no document to send (a report, labels)
+    // offers no e-mail, whatever its export.
+    cmdEmail->setVisible(EmailVisible);
+    cmdEmail->setEnabled(EmailVisible && bool(emailDocument()));
     // Wide enough for every button of the tool strip at its full caption.
     picControl->layout()->activate();
     if (const int need = picControl->sizeHint().width(); this->width() < need)
         resize(need, this->height());
-    setWindowTitle(QStringLiteral("Preview - %1").arg(kind));
+    setWindowTitle(QStringLiteral("Preview - %1").arg(kindCaption(kind)));
     FirstActivation = true;
     UpdateNavigationButtons();
     ShowPageSize();

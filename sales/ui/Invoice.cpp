@@ -1,4 +1,5 @@
 #include "sales/ui/Invoice.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "core/DocumentKind.h"
 #include "core/Money.h"
@@ -153,6 +154,8 @@ Invoice *openSalesEditor(const QString &regim, int invKey)
 
 Invoice::Invoice(QWidget *parent) : QDialog(parent)
 {
+    // A window larger than a small screen is shrunk onto it when shown.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("Invoice"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A window whose controls need more room than a small screen has scrolls
+// them rather than running off the screen or squeezing them over each other.
+
+// A scroll area that asks for the whole size of what it holds (a plain
+// QScrollArea asks for a small fixed size), so that the window around it
+// takes that size where the screen allows and scrolls where it does not.
+class ScrollingBody : public QScrollArea
+{
+public:
+    explicit ScrollingBody(QWidget *body, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+};
+
+namespace ScreenFit {
+// Shrinks a top-level window (and moves it) so that it lies on the available
+// part of its screen, frame included.
+void keepOnScreen(QWidget *window);
+// Keeps the window on its screen each time it is shown.
+void install(QWidget *window);
+}

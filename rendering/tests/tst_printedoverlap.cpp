@@ -1,0 +1,160 @@
+// The printed invoice, sales order and point-of-sale receipt of the demo
+// database, on their default layouts and on the fixed arrangement, with five
+// bill-to and five ship-to lines and a long company name: no two texts of a
+// page overlap, measured on the page model's text boxes.
+#include "core/Module1.h"
+#include "database/schema/DatabaseFile.h"
+#include "platform/ProgramFolder.h"
+#include "rendering/FixedPreview.h"
+#include "rendering/TemplatePreview.h"
+#include "rendering/TextMeasure.h"
+#include "templates/store/TemplateStore.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QRectF>
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace Rendering;
+
+namespace {
+
+// Where a text's ink stands on its page, in twips: as wide as the text
+// measures in its font, one em high. A template text aligns within its box
+// (Left .. Left + Width); a fixed text aligned right ends at its Left.
+QRectF inkOf(const PageText &t, bool fixed, TextMeasure &m)
+{
+    m.setFont(t.FontName, t.FontSize, t.Bold, t.Italic);
+    const QString text = t.Text.trimmed();
+    const double w = m.width(text);
+    double x = t.Left;
+    if (fixed) {
+        if (t.Alignment == 1)
+            x = t.Left - w;
+    } else if (t.Alignment == 1) {
+        x = t.Left + t.Width - w;
+    } else if (t.Alignment == 2) {
+        x = t.Left + t.Width / 2 - w / 2;
+    }
+    return QRectF(x, t.Top, w, double(t.FontSize) * 20);
+}
+
+// The pairs of texts of a page whose ink overlaps (by more than a hair).
+QStringList overlaps(const QList<PageText> &texts, qint32 page, bool fixed)
+{
+    TextMeasure m;
+    QList<QPair<QRectF, QString>> ink;
+    for (const PageText &t : texts)
+        if (t.Page == page && !t.Text.trimmed().isEmpty())
+            ink.append({inkOf(t, fixed, m), t.Text.trimmed()});
+    QStringList found;
+    for (int i = 0; i < ink.size(); ++i)
+        for (int j = i + 1; j < ink.size(); ++j) {
+            const QRectF both = ink[i].first.intersected(ink[j].first);
+            if (both.width() > 15 && both.height() > 15)
+                found << QStringLiteral("\"%1\" overlaps \"%2\"").arg(ink[i].second, ink[j].second);
+        }
+    return found;
+}
+
+}
+
+class tst_PrintedOverlap : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void noTextsOverlap_data();
+    void noTextsOverlap();
+
+private:
+    std::unique_ptr<TestSupport::ProgramDir> m_dir;
+};
+
+void tst_PrintedOverlap::initTestCase()
+{
+    m_dir = std::make_unique<TestSupport::ProgramDir>();
+    const QString demo = ProgramFolder::shippedFile(QStringLiteral("Dinvent.ddb"));
+    QVERIFY2(!demo.isEmpty(), "Dinvent.ddb is not shipped");
+    const QString path = m_dir->file(QStringLiteral("Demo.idb"));
+    QVERIFY(DatabaseFile::copyFile(demo, path));
+    Module1::ConnString = Module1::BuildConnectionString(QStringLiteral("1"), path, {}, {}, {});
+    QVERIFY(Module1::OpenConnection());
+    // Five address lines on both blocks of every sales document, and a
+    // company name as long as a real one gets.
+    for (const char *table : {"Invoice", "SOrder"})
+        Module1::mConn->Execute(QStringLiteral(
+            "update %1 set BillAddress1='Baker Joinery and Cabinet Makers Ltd', BillAddress2='Unit 7, Mill Lane Industrial Estate',"
+            " BillAddress3='Fareham', BillAddress4='Hampshire PO16 7QT', BillAddress5='United Kingdom',"
+            " ShipTo1='Baker Joinery Warehouse', ShipTo2='Gate 3, Quay Street', ShipTo3='Portsmouth',"
+            " ShipTo4='Hampshire PO1 3AB', ShipTo5='United Kingdom'").arg(QLatin1String(table)));
+    Module1::mConn->Execute(QStringLiteral("update Company set CompanyName='Tarvik Hardware and Building Supplies Limited'"));
+}
+
+void tst_PrintedOverlap::cleanupTestCase()
+{
+    if (Module1::mConn)
+        Module1::mConn->Close();
+    Module1::mConn.reset();
+    Module1::ConfigConnString.clear();
+    m_dir.reset();
+}
+
+void tst_PrintedOverlap::noTextsOverlap_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << false;
+    QTest::newRow("sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << false;
+    QTest::newRow("point-of-sale receipt") << QStringLiteral("SaleReceipt") << QStringLiteral("Invoice") << QStringLiteral("000001sr") << false;
+    QTest::newRow("fixed invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << true;
+    QTest::newRow("fixed sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << true;
+}
+
+void tst_PrintedOverlap::noTextsOverlap()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, number);
+    QFETCH(bool, fixed);
+    const qint32 key = Module1::mConn->scalar(QStringLiteral("select InvKey from %1 where InvNomer=?").arg(table), {number}).toInt();
+    QVERIFY(key > 0);
+    QList<PageText> texts;
+    qint32 pages = 0;
+    if (fixed) {
+        FixedPreview p;
+        p.pbRegim = kind;
+        p.printerPaper = [] { return QSizeF(11906, 16838); };
+        p.PrintKeys = {key};
+        p.Form_Load();
+        texts = p.PageTexts;
+        pages = p.PageCount;
+    } else {
+        Templates::ensureComboDefault(kind);
+        TemplatePreview p;
+        p.pbRegim = kind;
+        p.PrintKeys = {key};
+        p.PrintNumbers = {number};
+        p.Form_Load();
+        texts = p.PageTexts;
+        pages = p.PageCount;
+    }
+    QVERIFY(pages >= 1);
+    bool addressShown = false;
+    for (const PageText &t : texts)
+        addressShown |= t.Text.contains(QLatin1String("United Kingdom"));
+    // The receipt's layout prints no address blocks.
+    if (kind != QLatin1String("SaleReceipt"))
+        QVERIFY2(addressShown, "the fifth address line is not printed");
+    QStringList found;
+    for (qint32 page = 1; page <= pages; ++page)
+        found << overlaps(texts, page, fixed);
+    QVERIFY2(found.isEmpty(), qPrintable(QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
+}
+
+TRO_TEST_MAIN(tst_PrintedOverlap)
+#include "tst_printedoverlap.moc"
