@@ -615,7 +615,7 @@ void ProduDet::showRow()
         QPixmap pix;
         if (pix.loadFromData(editor.pictureBytes)) {
             m_picture = pix;
-            picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            picImage->setPixmap(pix.scaled(picImage->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
     cmdIncrease->setEnabled(!m_picture.isNull());
@@ -933,7 +933,7 @@ void ProduDet::cmdImage_Click()
     }
     editor.pictureFile = file;
     m_picture = pix;
-    picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picImage->setPixmap(pix.scaled(picImage->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     cmdIncrease->setEnabled(true);
     MarkChanged();
 }

@@ -309,7 +309,7 @@ void TestReceiverWindow::calcTaxEnablesTaxRate()
     w.resize(1000, 640);
     w.show();
     QCheckBox *calcTax = w.chkFields[0];
-    QCOMPARE(calcTax->text(), QStringLiteral("Calc Tax"));
+    QCOMPARE(calcTax->text(), QStringLiteral("Calculate Tax"));
     QVERIFY(calcTax->isChecked());
     QVERIFY(w.txtFields[15]->isEnabled());
     QTest::mouseClick(calcTax, Qt::LeftButton, {}, QPoint(8, calcTax->height() / 2));

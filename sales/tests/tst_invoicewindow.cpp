@@ -643,6 +643,9 @@ void TestInvoiceWindow::newItemsFromTypedAndLoadedLines()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, windowViews);
     fx.script(QString::fromLatin1(windowRows));
+    // The rows above set their keys: the server's key sequence starts past them.
+    if (fx.isServer())
+        fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), 100)"));
     QStringList asked;
     Module1::setYesNoQuestion([&asked](const QString &msg) {
         asked << msg;
