@@ -431,6 +431,10 @@ add_test(NAME layering_include_check
 # catch blocks in program code (tools/check-seams).
 add_test(NAME tools_check_seams COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-seams ${CMAKE_SOURCE_DIR})
 
+# The declarations check: every member function a header declares is defined
+# (tools/check-declarations).
+add_test(NAME tools_check_declarations COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-declarations ${CMAKE_SOURCE_DIR})
+
 # The window check: files under ui/ folders include nothing of a higher layer
 # beyond the listed exceptions (a scan beside the compiler, which refuses them too).
 set(TRO_LAYER_RANKS platform:0 core:1 database:2 encoders:2)

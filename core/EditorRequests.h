@@ -57,6 +57,9 @@ struct DocumentRequest : EditorRequestBase
     // View of a document list: the stored document is loaded into an editor
     // that is never shown, whose Preview command then runs.
     bool previewOnly = false;
+    // Print of a document picker: as previewOnly, but the editor's Print
+    // command runs.
+    bool printOnly = false;
 };
 
 // The sales editor: invoices, sales receipts, sales orders, estimates.

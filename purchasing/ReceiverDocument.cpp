@@ -200,6 +200,8 @@ void ReceiverDocument::refreshPaid()
 {
     paidAmount = recvNumber(Module1::RequireConnection()->scalar(
         QStringLiteral("select Paid from ReceivPay Where InvKey = ?"), {pbReceiverKey}));
+    vendorLocked = paidAmount != 0;
+    statusLine = vendorLocked ? QStringLiteral("This Receiving List was already paid") : QString();
 }
 
 // ---- header -----------------------------------------------------------------

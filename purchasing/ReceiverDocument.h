@@ -98,6 +98,8 @@ public:
     bool saveAllowed = true;     // the user's rights allow the save
     bool adjustment() const { return documentKindFromName(pbRegim) == DocumentKind::Adjustment; }
     double paidAmount = 0;       // ReceivPay.Paid of the stored receipt
+    bool vendorLocked = false;   // paid: the vendor stays
+    QString statusLine;          // what the status line says about the receipt
     QString vendorNumber;        // what the vendor boxes show
     QString vendorName;
     // The line the item search and scan windows add to (-1: none).
@@ -120,6 +122,8 @@ public:
     // A currency chosen in the currency combo, a rate typed into its box.
     void currencyChosen(int currencyKey);
     void exchangeRateChanged(double oldRate);
+    // Reads again what live payments applied to the stored receipt
+    // (paidAmount) and locks the vendor of a paid one.
     void refreshPaid();
 
     // ---- lines ------------------------------------------------------------------

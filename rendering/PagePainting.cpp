@@ -424,8 +424,10 @@ void PagePainter::PaintBarcodeElement(const PageBarcode &b)
     }
 }
 
-QImage RenderPageImage(const PageLists &lists, const PageState &state, qint32 page, double zoom,
-                       double twipsPerPixel)
+namespace {
+
+// A white image of the page's size at a zoom and resolution.
+QImage blankPageImage(const PageState &state, double zoom, double twipsPerPixel)
 {
     const int w = std::max(1, int(std::lround(state.PageWidth * zoom / twipsPerPixel)));
     const int h = std::max(1, int(std::lround(state.PageHeight * zoom / twipsPerPixel)));
@@ -434,8 +436,28 @@ QImage RenderPageImage(const PageLists &lists, const PageState &state, qint32 pa
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
+    return image;
+}
+
+}
+
+QImage RenderFixedPageImage(PageLists &lists, const PageState &state, qint32 page, double zoom, qint32 userCharset,
+                            double twipsPerPixel)
+{
+    QImage image = blankPageImage(state, zoom, twipsPerPixel);
+    QPainter painter(&image);
+    PagePainter(painter, zoom).PaintFixedPage(lists, page, userCharset);
+    painter.end();
+    return image;
+}
+
+QImage RenderPageImage(const PageLists &lists, const PageState &state, qint32 page, double zoom,
+                       double twipsPerPixel)
+{
+    QImage image = blankPageImage(state, zoom, twipsPerPixel);
     QPainter painter(&image);
     PagePainter(painter, zoom).PaintPage(lists, page);
+    painter.end();
     return image;
 }
 

@@ -106,5 +106,9 @@ bool SaveImageAsJpeg(const QImage &image, const QString &path, QString *error);
 
 QImage RenderPageImage(const PageLists &lists, const PageState &state, qint32 page, double zoom,
                        double twipsPerPixel = 15);
+// The same for a page of the fixed layout, painted by its own rules
+// (PaintFixedPage): a text's FontSize below 3 becomes 8 in the record.
+QImage RenderFixedPageImage(PageLists &lists, const PageState &state, qint32 page, double zoom, qint32 userCharset,
+                            double twipsPerPixel = 15);
 
 }

@@ -162,7 +162,6 @@ private:
     void placeShape(const ElementLine &e, const Placement &at);
     void placePicture(const ElementLine &e, const Placement &at);
     void placeBarcode(const ElementLine &e, const Placement &at);
-    qint32 moveDown(qint32 y, qint32 page, qint32 *movedPage, bool addMargin) const;
     void appendLabelIfOpened(bool opened, qint32 page);
     const DataSource *sourceOf(QChar prefix) const;
     QVariant sourceValue(const QString &dataSource, bool *found) const;

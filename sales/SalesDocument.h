@@ -230,7 +230,6 @@ private:
     double lineNumber(int row, const QString &column) const;
     void runRecalculate();
     void afterCustomer(int key, const Customer &record);
-    QString loadNumber() const;
 };
 
 }

@@ -17,6 +17,7 @@ OpenedEditor fromDocument(const Request &r)
     o.pbRMA = r.pbRMA;
     o.saved = r.saved;
     o.previewOnly = r.previewOnly;
+    o.printOnly = r.printOnly;
     o.owner = r.owner;
     o.reference = r.reference;
     return o;

@@ -23,6 +23,7 @@ struct OpenedEditor
     // Where a stand-in writes what the editor would report (may be null).
     DocumentRequest::Saved *saved = nullptr;
     bool previewOnly = false; // View: loaded unseen, its preview run
+    bool printOnly = false;   // Print: loaded unseen, its print command run
     bool pbManufacture = false;
     bool pbAutoRs1 = false;
     bool pbSelectedItems = false;

@@ -369,6 +369,8 @@ void WorkOrderDocument::refreshPaid()
                                                    "InvKey = ? and (Status = 0 or Status is null)"),
                                     {pbInvKey}))
                               : 0.0;
+    customerLocked = paidAmount != 0;
+    statusLine = customerLocked ? QStringLiteral("This Invoice was already paid") : QString();
 }
 
 void WorkOrderDocument::SetChanged(bool value)

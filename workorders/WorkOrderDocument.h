@@ -149,6 +149,8 @@ public:
     bool saveAllowed = true;
     bool PriceFromAmount = false; // "Calculate Price from Ext."
     double paidAmount = 0;
+    bool customerLocked = false; // paid: the customer stays
+    QString statusLine;          // what the status line says about the document
     int currentRow = -1;
     QString customerName;
 
@@ -159,6 +161,8 @@ public:
     // connection is lost (nothing loaded); a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
+    // Reads again what live payments applied to the stored document
+    // (paidAmount) and locks the customer of a paid one.
     void refreshPaid();
     void LoadTaxDefaults();
     void SaveFormSettings() const;

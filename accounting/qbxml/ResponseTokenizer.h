@@ -77,7 +77,6 @@ private:
     int charLength(const char16_t *p) const;
     // Appends the reference at p (just after '&') to out; p moves past ';'.
     bool readReference(const char16_t *&p, QString &out);
-    bool finishRoot();
 
     const char16_t *m_begin;
     const char16_t *m_end;

@@ -11,11 +11,14 @@
 #include "items/tests/WindowChecks.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
+#include "items/ui/frmProductImage.h"
 #include "core/CommandRegistry.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QToolButton>
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -47,6 +50,7 @@ private slots:
     void registeredEditor();
     void priceEntry();
     void saveAndCloseStopsAtTheRefusal();
+    void pictureViewer();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -296,6 +300,65 @@ void tst_ProduDet::saveAndCloseStopsAtTheRefusal()
     QVERIFY(boxes.requests().isEmpty());
     QVERIFY(!w.isVisible());
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from Product")).toInt(), before + 1);
+}
+
+// The stored picture opens enlarged, at its own size, in the picture viewer
+// from the magnifier button and by a double click on the picture box; an
+// item without a picture offers no viewer.
+void tst_ProduDet::pictureViewer()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ItemEditorTestDb::Fixture db(engine);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    const int key = db.item(QStringLiteral("Pictured"));
+    const int plain = db.item(QStringLiteral("Plain"));
+    db.exec(QStringLiteral("INSERT INTO ImageP (ProductKey, ImageI) VALUES (?,?)"), {key, png});
+
+    QList<QSize> shown;
+    const auto closeViewerWhenOpen = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto *viewer = qobject_cast<frmProductImage *>(QApplication::activeModalWidget());
+            if (!viewer)
+                return;
+            shown << viewer->Image1->pixmap().size();
+            QTest::keyClick(viewer, Qt::Key_Escape);
+        });
+    };
+    ProduDet w;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.cmdIncrease->isVisible() && w.cmdIncrease->isEnabled());
+    closeViewerWhenOpen();
+    QTest::mouseClick(w.cmdIncrease, Qt::LeftButton);
+    closeViewerWhenOpen();
+    QTest::mouseDClick(w.picImage, Qt::LeftButton);
+    QCOMPARE(shown, (QList<QSize>{QSize(300, 200), QSize(300, 200)}));
+    QVERIFY(!w.cmdOK->isEnabled()); // looking changes nothing
+    const QStringList faults = WindowChecks::layoutFaults(&w);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    w.hide();
+
+    ProduDet none;
+    none.pbInvKey = plain;
+    none.pbNew = false;
+    QVERIFY(none.Form_Load());
+    none.show();
+    QVERIFY(!none.cmdIncrease->isEnabled());
+    closeViewerWhenOpen();
+    QTest::mouseDClick(none.picImage, Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(shown.size(), 2);
+    none.hide();
 }
 
 TRO_TEST_MAIN(tst_ProduDet)

@@ -24,6 +24,7 @@
 #include "items/ui/ItemWindowText.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
+#include "items/ui/frmProductImage.h"
 #include "core/AppContext.h"
 #include "core/EditorRequests.h"
 #include "core/CommandRegistry.h"
@@ -212,7 +213,12 @@ void ProduDet::buildWindow()
     picImage->setFixedSize(96, 96);
     picImage->setAlignment(Qt::AlignCenter);
     picImage->setScaledContents(false);
+    picImage->installEventFilter(this);
     cmdImage = named(new QPushButton(QStringLiteral("&Image"), fraOther), QStringLiteral("cmdImage"));
+    cmdIncrease = named(new QToolButton(fraOther), QStringLiteral("cmdIncrease"));
+    cmdIncrease->setText(QStringLiteral("+"));
+    cmdIncrease->setToolTip(QStringLiteral("Show the picture enlarged"));
+    cmdIncrease->setEnabled(false);
     auto *accounts = new QGridLayout;
     accounts->addWidget(label(QStringLiteral("Accounts"), fraOther), 0, 0, 1, 2);
     accounts->addWidget(label(QStringLiteral("Income"), fraOther), 1, 0);
@@ -224,7 +230,10 @@ void ProduDet::buildWindow()
     accounts->setColumnStretch(1, 1);
     auto *picture = new QVBoxLayout;
     picture->addWidget(picImage);
-    picture->addWidget(cmdImage);
+    auto *pictureButtons = new QHBoxLayout;
+    pictureButtons->addWidget(cmdImage);
+    pictureButtons->addWidget(cmdIncrease);
+    picture->addLayout(pictureButtons);
     picture->addStretch();
     o->addLayout(accounts, 0, 0, 1, 3);
     o->addLayout(picture, 0, 3);
@@ -362,6 +371,7 @@ void ProduDet::buildWindow()
     connect(cmdLabel, &QPushButton::clicked, this, [this] { cmdLabel_Click(); });
     connect(cmdLabelTemplate, &QPushButton::clicked, this, [this] { cmdLabelTemplate_Click(); });
     connect(cmdImage, &QPushButton::clicked, this, [this] { cmdImage_Click(); });
+    connect(cmdIncrease, &QToolButton::clicked, this, [this] { showPicture(); });
     connect(cmdHierarch, &QToolButton::clicked, this, [this] { cmdHierarch_Click(); });
     connect(cmdParent, &QToolButton::clicked, this, [this] { cmdParent_Click(); });
     connect(cmdTaxAgency, &QToolButton::clicked, this, [this] { cmdTaxAgency_Click(); });
@@ -458,6 +468,10 @@ void ProduDet::bindList(QComboBox *box, const QString &column)
 
 bool ProduDet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == picImage && event->type() == QEvent::MouseButtonDblClick) {
+        showPicture();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         // Boxes take a light yellow back colour while they have the focus.
         if (auto *w = qobject_cast<QWidget *>(watched)) {
@@ -611,11 +625,15 @@ void ProduDet::showRow()
     cmbType->setCurrentIndex(ki);
 
     picImage->clear();
+    m_picture = QPixmap();
     if (!editor.pictureBytes.isEmpty()) {
         QPixmap pix;
-        if (pix.loadFromData(editor.pictureBytes))
-            picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (pix.loadFromData(editor.pictureBytes)) {
+            m_picture = pix;
+            picImage->setPixmap(pix.scaled(picImage->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
     }
+    cmdIncrease->setEnabled(!m_picture.isNull());
     showStock();
     refreshComponents();
     m_showing = false;
@@ -930,8 +948,19 @@ void ProduDet::cmdImage_Click()
         return;
     }
     editor.pictureFile = file;
-    picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_picture = pix;
+    picImage->setPixmap(pix.scaled(picImage->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cmdIncrease->setEnabled(true);
     MarkChanged();
+}
+
+void ProduDet::showPicture()
+{
+    if (m_picture.isNull())
+        return;
+    frmProductImage window(this);
+    window.setPicture(m_picture);
+    window.exec();
 }
 
 void ProduDet::cmdHierarch_Click()

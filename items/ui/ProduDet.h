@@ -4,6 +4,7 @@
 #include "items/ui/ItemFrames.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QHash>
 #include <QList>
 
@@ -68,6 +69,9 @@ public:
     void cmdLabel_Click();
     void cmdLabelTemplate_Click();
     void cmdImage_Click();
+    // The item's picture enlarged in the picture viewer (the magnifier button
+    // and a double click on the picture box).
+    void showPicture();
     void cmdHierarch_Click();
     void cmdParent_Click();
     void cmdTaxAgency_Click();
@@ -98,6 +102,7 @@ public:
     QGroupBox *fraDepartment, *fraComponents, *fraStock, *fraOther;
     QTableView *DataGrid1;
     QLabel *picImage;
+    QToolButton *cmdIncrease;
     QPushButton *cmdImage, *cmdPrint, *cmdLabelTemplate, *cmdCalculate, *cmdLabel;
     QPushButton *cmdOK, *cmdSaveNew, *cmdCancel, *cmdReplicate, *cmdHelp;
     StatusLine *StatusLine1;
@@ -134,4 +139,5 @@ private:
     bool m_showing = false;        // while values are put into the controls
     bool m_closing = false;
     bool m_focusTourDone = false;
+    QPixmap m_picture;             // the picture box's picture at its own size
 };

@@ -10,6 +10,9 @@
 #include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmPreviewNew.h"
+#include "testsupport/EditorRecorder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -50,6 +53,10 @@ private slots:
     void cancelledFilterChangesNothing();
     void longNamesShown();
     void fittedWidthsAsEveryCellMeasured();
+    void viewAndPrintThroughTheEditor_data();
+    void viewAndPrintThroughTheEditor();
+    void listReportOfTheRows_data();
+    void listReportOfTheRows();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -579,6 +586,122 @@ void tst_DocumentPicker::fittedWidthsAsEveryCellMeasured()
         ++checked;
     }
     QCOMPARE(checked, 3);
+}
+
+void tst_DocumentPicker::viewAndPrintThroughTheEditor_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("viewEntry");
+    QTest::newRow("invoice") << "Invoice" << "Invoice" << "&View Invoice";
+    QTest::newRow("order") << "Order" << "Invoice" << "View Order";
+    QTest::newRow("receipt") << "Receiver" << "Receiver" << "View Receiving";
+    QTest::newRow("estimate") << "Estimate" << "" << "View Estimate";
+}
+
+// View (button and menu) and Print (menu) load the current document into its
+// editor, unseen, and run its Preview or Print; estimates have no editor here,
+// so both are shown disabled.
+void tst_DocumentPicker::viewAndPrintThroughTheEditor()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, editor);
+    QFETCH(QString, viewEntry);
+    SharedConnectionFixture fx(engine, documentPickerViews);
+    fx.script(QString::fromLatin1(documentPickerRows));
+    QList<TestSupport::OpenedEditor> opened;
+    TestSupport::recordEditors(CommandRegistry::instance(), [&](const TestSupport::OpenedEditor &e) {
+        opened << e;
+        return false;
+    }, {QStringLiteral("Invoice"), QStringLiteral("Receiver")});
+    InvoiceList w;
+    w.regim = regim;
+    w.pbSelect = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QPushButton *view = w.button(QStringLiteral("cmdViewInv"));
+    QAction *viewEntryAction = w.action(QStringLiteral("mnuViewInv"));
+    QAction *printEntry = w.action(QStringLiteral("mnuPrintInv"));
+    QCOMPARE(viewEntryAction->text(), viewEntry);
+    QVERIFY(w.model()->rowCount() >= 2);
+    w.DataGrid1->setCurrentIndex(w.model()->index(1, 1));
+    const int key = w.model()->value(1, w.model()->fieldName(0)).toInt();
+    QTest::mouseClick(view, Qt::LeftButton);
+    viewEntryAction->trigger();
+    printEntry->trigger();
+    if (editor.isEmpty()) {
+        QVERIFY(!view->isEnabled() && !viewEntryAction->isEnabled() && !printEntry->isEnabled());
+        QVERIFY(opened.isEmpty());
+    } else {
+        QVERIFY(view->isEnabled() && viewEntryAction->isEnabled() && printEntry->isEnabled());
+        QCOMPARE(opened.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(opened[i].editor, editor);
+            QCOMPARE(opened[i].pbRegim, regim);
+            QCOMPARE(opened[i].key, key);
+            QVERIFY(!opened[i].pbNew);
+            QCOMPARE(opened[i].previewOnly, i < 2);
+            QCOMPARE(opened[i].printOnly, i == 2);
+        }
+    }
+    // The picker stays open on its row.
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.currentRow(), 1);
+    CommandRegistry::instance().registerEditor<InvoiceRequest>({});
+    CommandRegistry::instance().registerEditor<ReceiverRequest>({});
+}
+
+void tst_DocumentPicker::listReportOfTheRows_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("party");     // the party column's caption
+    QTest::addColumn<QStringList>("texts"); // shown on the page
+    QTest::newRow("invoice") << "Invoice" << "Customer" << QStringList{"Invoices", "I-1", "I-4", "Grey", "100.00", "147.00", "Total:"};
+    QTest::newRow("receipt") << "Receiver" << "Vendor" << QStringList{"Receivers List", "RC-1", "RC-3", "300.00", "600.00"};
+    QTest::newRow("estimate") << "Estimate" << "Customer" << QStringList{"Estimates", "E-1", "E-2", "10.00", "30.00"};
+}
+
+// Print List lays the picker's rows out as the list report, titled with the
+// window's caption; a receipt's party column is the vendor.
+void tst_DocumentPicker::listReportOfTheRows()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, party);
+    QFETCH(QStringList, texts);
+    SharedConnectionFixture fx(engine, documentPickerViews);
+    fx.script(QString::fromLatin1(documentPickerRows));
+    Rendering::PageLists shown;
+    int pages = 0;
+    Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &p) {
+        QTimer::singleShot(0, &p, [&p, &shown, &pages] {
+            shown = static_cast<const Rendering::PageLists &>(p);
+            pages = p.PageCount;
+            p.reject();
+        });
+    };
+    TestSupport::DialogRecorder boxes;
+    InvoiceList w;
+    w.regim = regim;
+    w.pbSelect = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QPushButton *print = w.button(QStringLiteral("cmdPrint"));
+    QVERIFY(print->isVisible() && print->isEnabled());
+    w.DataGrid1->setCurrentIndex(w.model()->index(1, 1));
+    QTest::mouseClick(print, Qt::LeftButton);
+    Rendering::templatePreviewPrepared() = {};
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(pages, 1);
+    QStringList onPage;
+    for (qsizetype i : Rendering::PageLists::OnPage(shown.PageTexts, 1))
+        onPage << shown.PageTexts[i].Text;
+    QVERIFY2(onPage.contains(party), qPrintable(onPage.join(u'|')));
+    for (const QString &t : std::as_const(texts))
+        QVERIFY2(onPage.contains(t), qPrintable(t + QStringLiteral(" in ") + onPage.join(u'|')));
+    // The picker stays on the row it was on.
+    QCOMPARE(w.currentRow(), 1);
 }
 
 TRO_TEST_MAIN(tst_DocumentPicker)

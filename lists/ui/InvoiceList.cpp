@@ -13,12 +13,14 @@
 #include "core/ui/HelpFile.h"
 #include "core/ui/MouseWheel.h"
 #include "lists/DocumentSearch.h"
+#include "lists/ListReport.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Filter.h"
 #include "core/CommandRegistry.h"
 #include "masterdata/ui/CustomData.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
+#include "rendering/ui/PreviewCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,9 +126,8 @@ InvoiceList::InvoiceList(QWidget *owner)
     addAction(mnuInvoice, "mnuEdit", QStringLiteral("&Edit"), &InvoiceList::cmdEdit_Click);
     addAction(mnuInvoice, "mnuDelete", QStringLiteral("&Delete"), &InvoiceList::cmdDelete_Click);
     mnuInvoice->addSeparator();
-    // Output through an editor and the list report are not offered here yet.
-    addAction(mnuInvoice, "mnuViewInv", QStringLiteral("&View Invoice"), [] {})->setEnabled(false);
-    addAction(mnuInvoice, "mnuPrintInv", QStringLiteral("&Print Invoice"), [] {})->setEnabled(false);
+    addAction(mnuInvoice, "mnuViewInv", QStringLiteral("&View Invoice"), &InvoiceList::cmdViewInv_Click);
+    addAction(mnuInvoice, "mnuPrintInv", QStringLiteral("&Print Invoice"), &InvoiceList::mnuPrintInv_Click);
     addAction(mnuInvoice, "mnuCustList", QStringLiteral("C&ustomer Data"), &InvoiceList::cmdCustomerData_Click);
     mnuInvoice->addSeparator();
     addAction(mnuInvoice, "mnuFind", QStringLiteral("&Find"), &InvoiceList::cmdFind_Click);
@@ -188,8 +189,8 @@ InvoiceList::InvoiceList(QWidget *owner)
             bar->addStretch(1);
         bar->addWidget(button);
     }
-    button(QStringLiteral("cmdPrint"))->setEnabled(false);
-    button(QStringLiteral("cmdViewInv"))->setEnabled(false);
+    connect(button(QStringLiteral("cmdPrint")), &QPushButton::clicked, this, &InvoiceList::cmdPrint_Click);
+    connect(button(QStringLiteral("cmdViewInv")), &QPushButton::clicked, this, &InvoiceList::cmdViewInv_Click);
     connect(button(QStringLiteral("cmdSelect")), &QPushButton::clicked, this, &InvoiceList::cmdSelect_Click);
     connect(button(QStringLiteral("cmdNew")), &QPushButton::clicked, this, &InvoiceList::cmdNew_Click);
     connect(button(QStringLiteral("cmdEdit")), &QPushButton::clicked, this, &InvoiceList::cmdEdit_Click);
@@ -264,12 +265,12 @@ bool InvoiceList::Form_Load()
     m_actions.value(QStringLiteral("mnuCustList"))->setEnabled(!k.balanceTable.isEmpty());
     for (int i = 0; i < k.sortEntries.size(); ++i)
         m_actions.value(QString::fromLatin1(DocumentPicker::sortMenu().at(i).name))->setEnabled(k.sortEntries.at(i) >= 0);
-    // New and Edit open the kind's editor; estimates have none here.
+    // New, Edit, View and Print open the kind's editor; estimates have none here.
     const bool hasEditor = !k.editor.isEmpty();
-    for (const char *name : {"cmdNew", "cmdEdit"})
+    for (const char *name : {"cmdNew", "cmdEdit", "cmdViewInv"})
         button(QString::fromLatin1(name))->setEnabled(hasEditor);
-    m_actions.value(QStringLiteral("mnuNew"))->setEnabled(hasEditor);
-    m_actions.value(QStringLiteral("mnuEdit"))->setEnabled(hasEditor);
+    for (const char *name : {"mnuNew", "mnuEdit", "mnuViewInv", "mnuPrintInv"})
+        m_actions.value(QString::fromLatin1(name))->setEnabled(hasEditor);
 
     // The window's size of its last use.
     const int w = UserStore::GetSetting(UserStore::SettingsSection, k.listName + QStringLiteral("nWidth"),
@@ -648,6 +649,75 @@ void InvoiceList::cmdCustomerData_Click()
         popup.Form_Load();
         popup.exec();
     } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void InvoiceList::cmdPrint_Click()
+{
+    if (!m_list)
+        return;
+    const int row = currentRow();
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    // The report shows the rows as a reload leaves them.
+    if (!load())
+        return;
+    const QString caption = windowTitle();
+    const ListReport::Design design = ListReport::designFor(regim, caption);
+    const ado::RecordsetPtr rows = m_list->recordset();
+    QString why;
+    bool shown = false;
+    try {
+        shown = Rendering::openPagePreview(
+            this, caption,
+            [&](Rendering::PageLists &lists, Rendering::PageState &state, QString *reason) {
+                return ListReport::layOut(design, rows, lists, state, reason);
+            },
+            &why);
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (!shown)
+        Dialogs::MsgBox(why.isEmpty() ? QStringLiteral("The list report could not be shown.") : why,
+                        int(Dialogs::OkOnly) | Dialogs::Critical, caption);
+    if (row >= 0 && row < m_model->rowCount())
+        DataGrid1->setCurrentIndex(m_model->index(row, column));
+}
+
+void InvoiceList::cmdViewInv_Click()
+{
+    OutputThroughEditor(false);
+}
+
+void InvoiceList::mnuPrintInv_Click()
+{
+    OutputThroughEditor(true);
+}
+
+void InvoiceList::OutputThroughEditor(bool print)
+{
+    if (!m_list || m_list->kind().editor.isEmpty())
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    try {
+        const DocumentPicker::Kind &k = m_list->kind();
+        const auto open = CommandRegistry::instance().documentEditor(k.editor);
+        if (!open)
+            return;
+        DocumentRequest r;
+        r.pbRegim = k.regim;
+        r.pbNew = false;
+        r.key = int(Module1::NzNumber(m_model->value(row, m_model->fieldName(0))).toDouble());
+        r.keyText = QString::number(r.key);
+        r.party = -1;
+        r.owner = this;
+        r.previewOnly = !print;
+        r.printOnly = print;
+        open(r);
+    } catch (const std::exception &e) {
+        QGuiApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }

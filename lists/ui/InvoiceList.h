@@ -63,6 +63,13 @@ public:
     void cmdFilter_Click();
     void cmdRefresh_Click();
     void cmdCustomerData_Click();
+    // The list report of the rows shown.
+    void cmdPrint_Click();
+    // View and Print of the current document through its own editor, loaded
+    // and never shown.
+    void cmdViewInv_Click();
+    void mnuPrintInv_Click();
+    void OutputThroughEditor(bool print);
     void cmdHelp_Click();
     void mnuPrintSetup_Click();
     void mnuSorting_Click();

@@ -211,7 +211,6 @@ private:
     QString addressValue(const QStringList &addresses, const QStringList &names) const;
     QString senderText() const;
     bool SendFileData(const QString &path, int mode);
-    bool sendMessageText(bool anyEmbedded);
     void sendOneMessage();
 
     // Properties.

@@ -143,7 +143,6 @@ private:
     void refreshPanel(int kind);
     void showHome();
     void homeArea(const QString &menuItem);
-    void fontsAndHelp(const QString &name);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
 

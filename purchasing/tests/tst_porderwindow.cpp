@@ -11,6 +11,8 @@
 #include "core/AppContext.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "items/MissingItems.h"
 #include "platform/ado/AdoTypes.h"
 #include "purchasing/tests/POrderFixture.h"
 #include "purchasing/ui/POrder.h"
@@ -81,6 +83,8 @@ private slots:
     void openedThroughTheRegistry_data();
     void openedThroughTheRegistry();
     void savedThroughTheWindow();
+    void helpMenu();
+    void newItemsFromTypedAndLoadedLines();
 };
 
 void TestPOrderWindow::newOrderWindow()
@@ -344,6 +348,122 @@ void TestPOrderWindow::savedThroughTheWindow()
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(fx.scalar(QStringLiteral("select Total from POrder where POrdNomer='PO-32'")).toDouble(), 12.0);
     QCOMPARE(w.txtFields[17]->text(), QStringLiteral("12.00"));
+}
+
+// Help: "&Ovreview" (and F1) opens the program's help; "Notepad" and
+// "Calculator" start the programs the settings name and are offered only
+// where one is named.
+void TestPOrderWindow::helpMenu()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    QList<QUrl> opened;
+    const auto savedOpen = AppContext::current().shell.openUrl;
+    AppContext::current().shell.openUrl = [&opened](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    TestSupport::DialogRecorder boxes;
+    {
+        POrder w;
+        QVERIFY(w.Form_Load());
+        w.show();
+        QCOMPARE(w.mnuOverview->text(), QStringLiteral("&Ovreview"));
+        QVERIFY(w.mnuOverview->isEnabled() && w.mnuOverview->isVisible());
+        QVERIFY(!w.mnuNotepad->isVisible() && !w.mnuCalculator->isVisible());
+        w.mnuOverview->trigger();
+        QCOMPARE(boxes.texts(), QStringList{"Unable to display Help Contents. There is no Help associated with this project."});
+        QFile help(dir.file("pelura.chm"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        boxes.clear();
+        w.mnuOverview->trigger();
+        QTest::keyClick(w.txtFields[1], Qt::Key_F1);
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(dir.file("pelura.chm")), QUrl::fromLocalFile(dir.file("pelura.chm"))}));
+        QVERIFY(boxes.texts().isEmpty());
+        QVERIFY(w.isVisible());
+    }
+    // Named programs are offered and started; one that cannot start says so.
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Calculator", "true");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Notepad", dir.file("no-such-editor"));
+    POrder w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(w.mnuNotepad->isVisible() && w.mnuCalculator->isVisible());
+    w.mnuCalculator->trigger();
+    QVERIFY(boxes.texts().isEmpty());
+    w.mnuNotepad->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"The program " + dir.file("no-such-editor") + " could not be started."});
+    AppContext::current().shell.openUrl = savedOpen;
+}
+
+// Saving an order with lines that name no item creates the items, with
+// consent: a typed line gives its text and price, a line loaded from a
+// document file ("nbr" and the sender's code) also gives its code, unless
+// another item already has that code.
+void TestPOrderWindow::newItemsFromTypedAndLoadedLines()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    const QString takenCode = fx.scalar(QStringLiteral("select ProductCode from Product where ProductKey=1")).toString();
+    QVERIFY(!takenCode.isEmpty());
+    QStringList asked;
+    Module1::setYesNoQuestion([&asked](const QString &msg) {
+        asked << msg;
+        return Module1::YesNoAnswer{true, 0};
+    });
+    POrder w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.txtVendorNomer->setText(QStringLiteral("V-7"));
+    emit w.txtVendorNomer->editingFinished();
+    struct Line
+    {
+        const char *name, *description, *txnLineId;
+        double price;
+    };
+    const Line lines[] = {{"Washer kit", "Washers, assorted", "", 1.5},
+                          {"Gasket", "Gasket 9 mm", "nbrGASKET-9", 3.25},
+                          {"Spacer", "Spacer 4 mm", "nbr", 0.4}};
+    for (int i = 0; i < 3; ++i) {
+        const int row = i == 0 ? 0 : w.doc.addLine();
+        w.doc.setLineValue(row, QStringLiteral("ProductKey"), 0);
+        w.doc.setLineValue(row, QStringLiteral("ProductCode"), QString::fromLatin1(lines[i].name));
+        w.doc.setLineValue(row, QStringLiteral("Description"), QString::fromLatin1(lines[i].description));
+        w.doc.setLineValue(row, QStringLiteral("Quantity"), 2);
+        w.doc.setLineValue(row, QStringLiteral("UnitPrice"), lines[i].price);
+        w.doc.setLineValue(row, QStringLiteral("Taxable"), QStringLiteral("Y"));
+        w.doc.setLineValue(row, QStringLiteral("ItemType"), 2);
+        w.doc.setLineValue(row, QStringLiteral("TxnLineID"), QString::fromLatin1(lines[i].txnLineId));
+    }
+    // A fourth line from a file whose code another item already has.
+    const int taken = w.doc.addLine();
+    w.doc.setLineValue(taken, QStringLiteral("ProductKey"), 0);
+    w.doc.setLineValue(taken, QStringLiteral("ProductCode"), QStringLiteral("Clip"));
+    w.doc.setLineValue(taken, QStringLiteral("Description"), QStringLiteral("Clip"));
+    w.doc.setLineValue(taken, QStringLiteral("Quantity"), 1);
+    w.doc.setLineValue(taken, QStringLiteral("UnitPrice"), 2);
+    w.doc.setLineValue(taken, QStringLiteral("ItemType"), 2);
+    w.doc.setLineValue(taken, QStringLiteral("TxnLineID"), QStringLiteral("nbr") + takenCode);
+    w.doc.CalculateTotals();
+    w.SetChanged(true);
+    TestSupport::DialogRecorder boxes;
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    Module1::setYesNoQuestion({});
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(asked.size(), 4);
+    QVERIFY(asked[1].startsWith(QStringLiteral("The Item:   Gasket\rDescription - Gasket 9 mm;")));
+    QCOMPARE(fx.rows(QStringLiteral("select FullName, ProductName, coalesce(ProductCode,''), PODescription, YourCost, ProdType from Product "
+                                    "where FullName in ('Washer kit','Gasket','Spacer','Clip') order by ProductKey")),
+             (QStringList{"Washer kit|Washer kit||Washers, assorted|1.5|2", "Gasket|Gasket|GASKET-9|Gasket 9 mm|3.25|2",
+                          "Spacer|Spacer||Spacer 4 mm|0.4|2", "Clip|Clip||Clip|2|2"}));
+    // Every saved line points to its new item.
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from POrderDetail d join Product p on p.ProductKey=d.ProductKey "
+                                      "where d.POrdNomer='PO-32'")).toInt(), 4);
 }
 
 TRO_TEST_MAIN(TestPOrderWindow)

@@ -61,6 +61,9 @@ private slots:
     void longReceipt();
     void closeAsksWhenChanged();
     void registeredEditor();
+    void paidReceiptLocksVendor_data();
+    void paidReceiptLocksVendor();
+    void calcTaxEnablesTaxRate();
 
 private:
     QStringList m_asked;
@@ -244,6 +247,89 @@ void TestReceiverWindow::registeredEditor()
     QVERIFY(CommandRegistry::instance().hasEditor("Receiver"));
 }
 
+
+void TestReceiverWindow::paidReceiptLocksVendor_data()
+{
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("unpaid") << 0.0 << false;
+    QTest::newRow("paid in part") << 30.0 << true;
+    QTest::newRow("refund") << -5.0 << true;
+}
+
+// A receipt that a live vendor payment was applied to keeps its vendor: the
+// vendor button, the Vendor List entry and the number box are disabled, F5
+// opens nothing, and the status line says why.
+void TestReceiverWindow::paidReceiptLocksVendor()
+{
+    QFETCH(double, paid);
+    QFETCH(bool, locked);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    if (paid != 0)
+        fx.script(QStringLiteral("INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, "
+                                 "ExchangeRate) VALUES (70,'P-1',7,%1,0,1,1);"
+                                 "INSERT INTO PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer, Status) "
+                                 "VALUES ('P-1',10,'Receive',%1,'R-1',0)")
+                      .arg(paid));
+    Receiver w;
+    w.pbReceiverKey = 10;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QCOMPARE(w.txtPaid->text(), QLocale::c().toString(paid, 'f', 2));
+    QCOMPARE(w.cmdVendor->isEnabled(), !locked);
+    QCOMPARE(w.txtVendorNomer->isEnabled(), !locked);
+    QCOMPARE(w.mnuVendorList->isEnabled(), !locked);
+    QCOMPARE(w.StatusBar1->currentMessage(), locked ? QStringLiteral("This Receiving List was already paid") : QString());
+    QCOMPARE(w.txtVendorNomer->text(), QStringLiteral("V-7"));
+    if (locked) {
+        // The locked vendor box neither takes typing nor opens the picker on F5.
+        QTest::keyClick(&w, Qt::Key_F5);
+        QVERIFY(QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == &w);
+        QCOMPARE(w.doc.headerNumber("Vendor"), 7.0);
+        saveWindowShot(&w, "receiver-paid");
+    }
+}
+
+// "Calc Tax" decides whether the tax rate is typed: the rate box follows the
+// check box at opening and on every click.
+void TestReceiverWindow::calcTaxEnablesTaxRate()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    fx.exec("UPDATE Receiver SET CalcTax = 1, TaxRate = 8");
+    Receiver w;
+    w.pbReceiverKey = 10;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.resize(1000, 640);
+    w.show();
+    QCheckBox *calcTax = w.chkFields[0];
+    QCOMPARE(calcTax->text(), QStringLiteral("Calculate Tax"));
+    QVERIFY(calcTax->isChecked());
+    QVERIFY(w.txtFields[15]->isEnabled());
+    QTest::mouseClick(calcTax, Qt::LeftButton, {}, QPoint(8, calcTax->height() / 2));
+    QVERIFY(!calcTax->isChecked());
+    QVERIFY(!w.txtFields[15]->isEnabled());
+    QVERIFY(w.cmdUpdate->isEnabled());
+    calcTax->setFocus();
+    QTest::keyClick(calcTax, Qt::Key_Space);
+    QVERIFY(calcTax->isChecked());
+    QVERIFY(w.txtFields[15]->isEnabled());
+
+    fx.exec("UPDATE Receiver SET CalcTax = 0");
+    Receiver off;
+    off.pbReceiverKey = 10;
+    off.pbNew = false;
+    QVERIFY(off.Form_Load());
+    QVERIFY(!off.txtFields[15]->isEnabled());
+}
+
 TRO_TEST_MAIN(TestReceiverWindow)
 
 #include "tst_receiverwindow.moc"
+

@@ -10,6 +10,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/HelpFile.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "items/ui/frmScanBarCode.h"
@@ -18,6 +19,7 @@
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
+#include "platform/HelperPrograms.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -600,7 +602,23 @@ void POrder::buildMenus()
         mnuSeparate->setEnabled(counts.received > 0 && counts.outstanding > 0);
     });
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&Ovreview"))->setEnabled(false);
+    mnuOverview = help->addAction(QStringLiteral("&Ovreview"), this, [this] { Module1::ShowHelpFile(windowTitle()); });
+    mnuOverview->setObjectName(QStringLiteral("mnuOverview"));
+    mnuNotepad = help->addAction(QStringLiteral("Notepad"));
+    mnuNotepad->setObjectName(QStringLiteral("mnuNotepad"));
+    mnuCalculator = help->addAction(QStringLiteral("Calculator"));
+    mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
+    // The Help programs are the ones the settings name; none, no entry.
+    for (QAction *a : {mnuNotepad, mnuCalculator}) {
+        const QString helper = a->text();
+        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
+        connect(a, &QAction::triggered, this, [helper] {
+            if (!HelperPrograms::start(helper))
+                Dialogs::MsgBox(QStringLiteral("The program ") + HelperPrograms::configured(helper)
+                                    + QStringLiteral(" could not be started."),
+                                Dialogs::OkOnly, helper);
+        });
+    }
 }
 
 // ---- splitting --------------------------------------------------------------------
@@ -1485,7 +1503,7 @@ bool POrder::saveOrder()
     POrderSave save(doc);
     save.storeSettings = [this] { storeSettings(); };
     save.addMissingProducts = [this] {
-        Module1::AddMissingProducts(doc.rsD, QStringLiteral("YourCost"), QStringLiteral("UnitPrice"), false);
+        Module1::AddMissingProducts(doc.rsD, QStringLiteral("YourCost"), QStringLiteral("UnitPrice"), true);
     };
     save.templateChosen = optTemplate->isChecked();
     save.reload = [this] { Form_Load(); };
@@ -1542,6 +1560,9 @@ void POrder::keyPressEvent(QKeyEvent *event)
         switch (event->key()) {
         case Qt::Key_Escape:
             close();
+            return;
+        case Qt::Key_F1:
+            mnuOverview->trigger();
             return;
         case Qt::Key_F2:
             addRowF2();

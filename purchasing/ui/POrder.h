@@ -72,6 +72,8 @@ public:
     QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuProductList, *mnuFindItem, *mnuDeleteItem,
         *mnuPayment, *mnuSeparate, *mnuPageOptions = nullptr, *mnuPreview = nullptr, *mnuPrint = nullptr,
         *mnuEmail = nullptr, *mnuSaveAsHtml = nullptr;
+    // Help: the program's help (also F1) and the desktop helper programs.
+    QAction *mnuOverview = nullptr, *mnuNotepad = nullptr, *mnuCalculator = nullptr;
     // Row 46 of the screen template: after an item is entered the F2 action runs.
     bool AddRowAfterScan = false;
 

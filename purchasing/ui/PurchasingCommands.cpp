@@ -38,6 +38,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
                 window.cmdPreview_Click();
                 return false;
             }
+            if (r.printOnly) {
+                window.cmdPrint_Click();
+                return false;
+            }
             if (r.reference)
                 *r.reference = &window;
             window.show();
@@ -79,6 +83,10 @@ void registerPurchasingCommands(CommandRegistry &registry, AppContext &)
                 return false;
             if (r.previewOnly) {
                 window.cmdPreview_Click();
+                return false;
+            }
+            if (r.printOnly) {
+                window.cmdPrint_Click();
                 return false;
             }
             if (r.reference)

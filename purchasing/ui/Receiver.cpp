@@ -131,6 +131,26 @@ Receiver::Receiver(QWidget *parent) : QDialog(parent)
         mnuPreview->setEnabled(previewable);
     };
     connect(cmdPaid, &QPushButton::clicked, this, &Receiver::cmdPaid_Click);
+    connect(txtPaid, &QLineEdit::textChanged, this, &Receiver::applyPaidLock);
+    // A passing message ("Saved") gives the line back to the paid note.
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (message.isEmpty() && doc.vendorLocked)
+            StatusBar1->showMessage(doc.statusLine);
+    });
+}
+
+// A paid receipt keeps its vendor: the vendor button, list entry and number
+// box are disabled and the status line says why.
+void Receiver::applyPaidLock()
+{
+    const bool locked = doc.vendorLocked;
+    txtVendorNomer->setEnabled(!locked);
+    cmdVendor->setEnabled(!locked);
+    mnuVendorList->setEnabled(!locked);
+    if (locked)
+        StatusBar1->showMessage(doc.statusLine);
+    else if (StatusBar1->currentMessage() == QLatin1String("This Receiving List was already paid"))
+        StatusBar1->clearMessage();
 }
 
 // The payments of the receipt; when they changed, the paid amount is read
@@ -649,6 +669,8 @@ void Receiver::build()
             if (!doc.EditsTracked)
                 return;
             doc.setHeader(column, on ? 1 : 0);
+            if (i == 0)
+                txtFields[15]->setEnabled(on);
             if (i == 2)
                 grdDataGrid->setColumnHidden(RecvCol::Serial, !on);
             if (i == 3)
@@ -743,6 +765,8 @@ bool Receiver::Form_Load()
         static const char *const columns[] = {"CalcTax", "TaxShipping", "Serialized", "ItemLocation"};
         for (int i : {0, 1, 2, 3})
             chkFields[i]->setChecked(Module1::NzBool(doc.header(QLatin1String(columns[i]))));
+        // The tax rate is typed only where "Calc Tax" computes the tax from it.
+        txtFields[15]->setEnabled(chkFields[0]->isChecked());
         grdDataGrid->setColumnHidden(RecvCol::Serial, !chkFields[2]->isChecked());
         grdDataGrid->setColumnHidden(RecvCol::WarehouseName, !chkFields[3]->isChecked());
         grdDataGrid->setColumnHidden(RecvCol::Received, !adjustment);
@@ -815,6 +839,7 @@ void Receiver::showHeader()
         txtFields[b.index]->setText(text);
     }
     txtPaid->setText(moneyText(doc.paidAmount));
+    applyPaidLock();
 }
 
 void Receiver::showTotals()

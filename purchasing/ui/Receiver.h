@@ -127,6 +127,7 @@ private:
     void build();
     void showHeader();
     void colourStatus();
+    void applyPaidLock();
     void showTotals();
     void headerBoxLeft(int index);
     void vendorNumberLeft();

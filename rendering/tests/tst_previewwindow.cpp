@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -506,6 +507,53 @@ private slots:
     // Copies: the template layout sends one job with the printer's copy count
     // (0 asked gives 1); a fixed layout sends one job of one copy per copy,
     // and 0 copies print nothing.
+    // The fixed-layout preview paints by the fixed layout's rules, on the
+    // screen and on paper: a font size the settings leave below 3 (here 0)
+    // is drawn at 8 points and stays 8 in the page model; a right-aligned
+    // text ends at its Left.
+    void fixedLayoutPaintedByItsOwnRules()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        if (engine != QLatin1String("sqlite"))
+            QSKIP("painting does not depend on the engine");
+        SharedConnectionFixture fx(engine, invoiceWindowViews());
+        addInvoice(fx, 2);
+        TestSupport::ProgramDir dir;
+        for (int k = 1; k <= 6; ++k)
+            modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("Invoice"),
+                                  QStringLiteral("Font%1Size").arg(k), QStringLiteral("0"));
+        const QString pdf = dir.file(QStringLiteral("fixed.pdf"));
+        QList<float> shownSizes;
+        bool fixed = false;
+        int printedPages = 0;
+        templatePreviewPrepared() = [&](frmPreviewNew &w) {
+            fixed = w.fixedLayout;
+            w.printer().setOutputFormat(QPrinter::PdfFormat);
+            w.printer().setOutputFileName(pdf);
+            QTimer::singleShot(0, &w, [&w, &shownSizes, &printedPages] {
+                for (const PageText &t : std::as_const(w.PageTexts))
+                    if (t.Page == 1)
+                        shownSizes << t.FontSize;
+                w.PrintPages(1, 1);
+                printedPages = 1;
+                w.reject();
+            });
+        };
+        PreviewRequest request;
+        request.pbRegim = QStringLiteral("Invoice");
+        request.PrintKeys = {20};
+        openFixedPreview(request);
+        templatePreviewPrepared() = nullptr;
+        QVERIFY(fixed);
+        QVERIFY(!shownSizes.isEmpty());
+        for (float size : std::as_const(shownSizes))
+            QVERIFY2(size >= 3, qPrintable(QString::number(size)));
+        QVERIFY(shownSizes.contains(8.0f));
+        QCOMPARE(printedPages, 1);
+        const QString text = QString::fromUtf8(PdfTest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out);
+        QVERIFY2(text.contains(QStringLiteral("1045")), qPrintable(text));
+    }
+
     void copies_data()
     {
         QTest::addColumn<bool>("fixed");

@@ -66,6 +66,7 @@ bool openFixedPreview(const PreviewRequest &request)
     window.pbDateFrom = request.pbDateFrom;
     window.pbDateTo = request.pbDateTo;
     window.htmlExport = true;
+    window.fixedLayout = true;
     window.layoutOverride = [](frmPreviewNew &w) {
         FixedPreview fixed;
         fixed.pbRegim = w.pbRegim;
@@ -80,6 +81,8 @@ bool openFixedPreview(const PreviewRequest &request)
         w.EmailVisible = fixed.EmailVisible;
         w.HtmlExportVisible = fixed.HtmlExportVisible;
     };
+    if (const auto &prepared = templatePreviewPrepared())
+        prepared(window);
     window.StartUp();
     window.exec();
     return window.pbPrinted;

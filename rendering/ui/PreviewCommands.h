@@ -26,9 +26,9 @@ using ::PreviewRequest;
 // window is shown.
 bool openTemplatePreview(const PreviewRequest &request);
 
-// Called with every template preview that openTemplatePreview makes, once its
-// members are set and before it lays out: lets a test send the print run to a
-// PDF file and answer the print dialog. Empty in the program.
+// Called with every preview that openTemplatePreview and openFixedPreview
+// make, once its members are set and before it lays out: lets a test send the
+// print run to a PDF file and answer the print dialog. Empty in the program.
 std::function<void(frmPreviewNew &)> &templatePreviewPrepared();
 
 // The template preview as a window of its own that the caller does not wait

@@ -1,5 +1,6 @@
 #include "rendering/ui/frmPreviewNew.h"
 
+#include "core/AppState.h"
 #include "core/FileRoutines.h"
 #include "core/TextRoutines.h"
 #include "core/Twips.h"
@@ -579,6 +580,13 @@ void frmPreviewNew::RefreshPage()
     picDoc->show();
 }
 
+QImage frmPreviewNew::renderPage(qint32 page)
+{
+    if (fixedLayout)
+        return RenderFixedPageImage(*this, *this, page, ZoomFactor, Module1::FontCharset, Twips::perPixel);
+    return RenderPageImage(*this, *this, page, ZoomFactor, Twips::perPixel);
+}
+
 void frmPreviewNew::PaintPage(qint32 page)
 {
     if (labelSheetSource) {
@@ -596,7 +604,7 @@ void frmPreviewNew::PaintPage(qint32 page)
         ShowPageCounter();
         return;
     }
-    picDoc->setImage(RenderPageImage(*this, *this, page, ZoomFactor, Twips::perPixel));
+    picDoc->setImage(renderPage(page));
     ShowPageCounter();
 }
 
@@ -721,7 +729,10 @@ void frmPreviewNew::PrintPages(qint32 first, qint32 last)
     for (qint32 page = first; page <= last; ++page) {
         if (page > first)
             m_printer->newPage();
-        PagePainter(painter, 1.0).PaintPage(*this, index, page);
+        if (fixedLayout)
+            PagePainter(painter, 1.0).PaintFixedPage(*this, page, Module1::FontCharset);
+        else
+            PagePainter(painter, 1.0).PaintPage(*this, index, page);
     }
     painter.end();
 }
@@ -947,7 +958,7 @@ void frmPreviewNew::cmdExport_Click()
     {
         BusyCursor busy;
         QApplication::processEvents();
-        const QImage page = RenderPageImage(*this, *this, CurrentPage, ZoomFactor, Twips::perPixel);
+        const QImage page = renderPage(CurrentPage);
         SaveImageAsJpeg(page, name, &error);
     }
     if (!error.isEmpty())

@@ -89,6 +89,9 @@ public:
     // The fixed-layout preview: the export button saves the documents as an
     // HTML page instead of the shown page as a JPEG picture.
     bool htmlExport = false;
+    // The pages are the fixed layout's: the screen, the printer and the JPEG
+    // export paint them by the fixed layout's own rules (PaintFixedPage).
+    bool fixedLayout = false;
     // Label sheets of the fixed layout hide the e-mail and HTML export buttons.
     bool EmailVisible = true;
     bool HtmlExportVisible = true;
@@ -101,6 +104,9 @@ public:
     // Window routines.
     void RefreshPage();
     void PaintPage(qint32 page);
+    // The page at the window's zoom on a white picture, by the painter of
+    // its kind of page.
+    QImage renderPage(qint32 page);
     void PrintPages(qint32 first, qint32 last);
     void ArrangeScrollBars();
     void ShowPageCounter();

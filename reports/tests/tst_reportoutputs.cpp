@@ -202,6 +202,7 @@ private slots:
     void workbookManyGroups();
     void pdfOfFlatAndGroupedReports();
     void landscapePdf();
+    void orientationSwitchedBeforeShowing();
     void pdfKeepsThePrintedMargins_data();
     void pdfKeepsThePrintedMargins();
     void tooManyColumns();
@@ -756,6 +757,49 @@ void TestReportOutputs::pdfOfFlatAndGroupedReports()
     text = pdfText(pdf);
     QVERIFY(!text.contains(QStringLiteral("Total")));
     QVERIFY(boxes.requests().isEmpty());
+}
+
+// The report's orientation goes through the printer orientation switch
+// before the preview opens: landscape for a wide report, portrait for a
+// narrow one, one-sided always; when showing fails the switch turns back.
+void TestReportOutputs::orientationSwitchedBeforeShowing()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputSales));
+    QList<QPair<int, int>> switched; // duplex, orientation
+    const auto saved = Rendering::PrinterControl::SetPrinterOrientation();
+    Rendering::PrinterControl::SetPrinterOrientation() = [&](int duplex, int orientation) {
+        switched << qMakePair(duplex, orientation);
+        if (saved)
+            saved(duplex, orientation);
+    };
+    ReportListDin w;
+    w.printerPage = letter;
+    QList<int> pages; // orientation of each shown preview's pages
+    w.showPreview = [&](Rendering::frmPreviewNew &preview) {
+        pages << (preview.PageWidth > preview.PageHeight ? 2 : 1);
+    };
+    TestSupport::DialogRecorder boxes;
+    showOnly(w, {3, 4, 5, 6, 7, 8, 9, 10});
+    w.cmdOK_Click();
+    QCOMPARE(w.printerControl.orientation(), qint16(2));
+    showOnly(w, {3, 5});
+    w.cmdOK_Click();
+    QCOMPARE(w.printerControl.orientation(), qint16(1));
+    QCOMPARE(switched, (QList<QPair<int, int>>{{1, 2}, {1, 1}}));
+    QCOMPARE(pages, (QList<int>{2, 1}));
+    QVERIFY(boxes.texts().isEmpty());
+
+    // A preview that cannot be shown: said so, and the orientation turns back.
+    w.showPreview = [](Rendering::frmPreviewNew &) { throw std::runtime_error("The printer is not ready."); };
+    showOnly(w, {3, 4, 5, 6, 7, 8, 9, 10});
+    w.cmdOK_Click();
+    QCOMPARE(switched.mid(2), (QList<QPair<int, int>>{{1, 2}, {1, 1}}));
+    QCOMPARE(w.printerControl.orientation(), qint16(1));
+    QCOMPARE(boxes.texts(), QStringList{"The printer is not ready."});
+    Rendering::PrinterControl::SetPrinterOrientation() = saved;
 }
 
 void TestReportOutputs::landscapePdf()

@@ -801,6 +801,25 @@ void ReportListDin::cmdOK_Click()
         return;
     }
 
+    // The preview starts from the printer's default orientation, which the
+    // switch sets to the one the report needs.
+    if (orientation == 2)
+        printerControl.ChngOrientationLandscape();
+    else
+        printerControl.ChngOrientationPortrait();
+    orientation = printerControl.orientation();
+    try {
+        showReport(std::move(placed), std::move(data), orientation);
+    } catch (const std::exception &e) {
+        printerControl.ReSetOrientation();
+        QApplication::restoreOverrideCursor();
+        Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void ReportListDin::showReport(PlacedReport placed, ReportData data, int orientation)
+{
     Rendering::frmPreviewNew preview(window());
     preview.pbRegim = QStringLiteral("Report");
     preview.templateFile = ReportHeader;

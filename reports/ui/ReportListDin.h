@@ -1,7 +1,9 @@
 #pragma once
 
 #include "reports/ReportFonts.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportQuery.h"
+#include "rendering/PrintOptions.h"
 
 #include <QDate>
 #include <QSizeF>
@@ -73,6 +75,9 @@ public:
     std::function<void(Rendering::frmPreviewNew &)> preparePreview;
     // Shows the report's preview (modal); tests read the window instead.
     std::function<void(Rendering::frmPreviewNew &)> showPreview;
+    // Switches the printer's default orientation to the one the report needs
+    // before its preview opens, and back when showing it fails.
+    Rendering::PrinterControl printerControl;
     // Opens a written workbook with the desktop's program for it; false
     // when none could be started. Tests replace it.
     std::function<bool(const QString &path)> openWorkbook;
@@ -136,6 +141,8 @@ protected:
 
 private:
     void buildWindow();
+    // Lays the report out in its preview, of that orientation, and shows it.
+    void showReport(Reports::PlacedReport placed, Reports::ReportData data, int orientation);
     void ListReports_Click();
     void Combo1_Click(int slot);
     void Combo2_Click(int slot);

@@ -6,6 +6,7 @@
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
+#include "items/MissingItems.h"
 #include "sales/SalesKinds.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
@@ -107,6 +108,7 @@ private slots:
     void addNewLocationFromList();
     void locationTypedNotInList_data();
     void locationTypedNotInList();
+    void newItemsFromTypedAndLoadedLines();
 };
 
 void TestInvoiceWindow::kinds_data()
@@ -630,6 +632,59 @@ void TestInvoiceWindow::quickAddDialog()
     d.Form_Load();
     d.cmdCancel->click();
     QVERIFY(!d.pbOK);
+}
+
+// Saving an invoice with lines that name no item creates the items, with
+// consent, at the line's sales price: a typed line gives its text, a line
+// loaded from a document file ("nbr" and the sender's code) also its code.
+void TestInvoiceWindow::newItemsFromTypedAndLoadedLines()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    // The rows above set their keys: the server's key sequence starts past them.
+    if (fx.isServer())
+        fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('product', 'productkey'), 100)"));
+    QStringList asked;
+    Module1::setYesNoQuestion([&asked](const QString &msg) {
+        asked << msg;
+        return Module1::YesNoAnswer{true, 0};
+    });
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.doc.setHeader(QStringLiteral("Customer"), 12);
+    w.txtCustomNomer->setText(QStringLiteral("Bob"));
+    struct Line
+    {
+        const char *name, *description, *txnLineId;
+        double price;
+    };
+    const Line lines[] = {{"Hinge set", "Hinges, brass", "", 7.25}, {"Gasket", "Gasket 9 mm", "nbrGASKET-9", 3.5}};
+    for (int i = 0; i < 2; ++i) {
+        const int row = i == 0 ? 0 : w.doc.addLine();
+        w.doc.setLineValue(row, QStringLiteral("ProductKey"), 0);
+        w.doc.setLineValue(row, QStringLiteral("ProductCode"), QString::fromLatin1(lines[i].name));
+        w.doc.setLineValue(row, QStringLiteral("Description"), QString::fromLatin1(lines[i].description));
+        w.doc.setLineValue(row, QStringLiteral("Quantity"), 1);
+        w.doc.setLineValue(row, QStringLiteral("UnitPrice"), lines[i].price);
+        w.doc.setLineValue(row, QStringLiteral("Taxable"), QStringLiteral("N"));
+        w.doc.setLineValue(row, QStringLiteral("ItemType"), 2);
+        w.doc.setLineValue(row, QStringLiteral("TxnLineID"), QString::fromLatin1(lines[i].txnLineId));
+    }
+    w.SetChanged(true);
+    TestSupport::DialogRecorder boxes;
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    Module1::setYesNoQuestion({});
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(fx.rows(QStringLiteral("select FullName, coalesce(ProductCode,''), InvDescription, SalesPrice, TaxInv from Product "
+                                    "where ProductKey > 1 order by ProductKey")),
+             (QStringList{"Hinge set||Hinges, brass|7.25|0", "Gasket|GASKET-9|Gasket 9 mm|3.5|0"}));
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail d join Product p on p.ProductKey=d.ProductKey "
+                                      "where p.ProductKey > 1")).toInt(), 2);
 }
 
 TRO_TEST_MAIN(TestInvoiceWindow)

@@ -217,16 +217,16 @@ void TestSalesXml::olderFileLoadsAndSavesOnce()
     Module1::setYesNoQuestion([](const QString &) { return Module1::YesNoAnswer{true, 0}; });
     SalesSave save(l.d);
     save.addMissingProducts = [&] {
-        Module1::AddMissingProducts(l.d.rsD, QStringLiteral("SalesPrice"), QStringLiteral("UnitPrice"), false);
+        Module1::AddMissingProducts(l.d.rsD, QStringLiteral("SalesPrice"), QStringLiteral("UnitPrice"), true);
     };
     SaveRequest request;
     request.numberText = l.d.headerText(QStringLiteral("InvNomer"));
     request.customerText = l.d.customerNumber;
     QCOMPARE(save.run(request), SalesSave::Outcome::Saved);
     const QString number = fx.scalar(QStringLiteral("select InvNomer from Invoice")).toString();
-    QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, p.FullName from InvoiceDetail d join Product p on "
+    QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, p.FullName, p.ProductCode from InvoiceDetail d join Product p on "
                                     "p.ProductKey=d.ProductKey order by d.InvDetKey")),
-             (QStringList{QStringLiteral("BOLT|BOLT"), QStringLiteral("Gadget \"Pro\"|Gadget \"Pro\"")}));
+             (QStringList{QStringLiteral("BOLT|BOLT|B-8"), QStringLiteral("Gadget \"Pro\"|Gadget \"Pro\"|G-PRO")}));
 
     // A second load of the same document asks first; No changes nothing.
     const QStringList before = listRows(fx);

@@ -481,7 +481,7 @@ bool Invoice::saveDocument()
         storeGeometry();
     };
     s.addMissingProducts = [this] {
-        Module1::AddMissingProducts(doc.rsD, QStringLiteral("SalesPrice"), QStringLiteral("UnitPrice"), false);
+        Module1::AddMissingProducts(doc.rsD, QStringLiteral("SalesPrice"), QStringLiteral("UnitPrice"), true);
     };
     s.reload = [this] { Form_Load(); };
     s.relatedWorkOrders = [this](const QList<QPair<QString, int>> &list) {

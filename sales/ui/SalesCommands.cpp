@@ -49,7 +49,7 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
     registry.registerEditor<InvoiceRequest>([](const InvoiceRequest &r) {
             // A stored document already open in an editor is brought forward
             // instead of being opened twice.
-            if (!r.pbNew && !r.previewOnly) {
+            if (!r.pbNew && !r.previewOnly && !r.printOnly) {
                 if (Invoice *open = openSalesEditor(r.pbRegim, r.key)) {
                     open->raise();
                     open->activateWindow();
@@ -73,6 +73,10 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
                 return false;
             if (r.previewOnly) {
                 window.cmdPreview_Click();
+                return false;
+            }
+            if (r.printOnly) {
+                window.cmdPrint_Click();
                 return false;
             }
             if (r.reference)

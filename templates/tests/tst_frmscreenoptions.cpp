@@ -1,6 +1,7 @@
 #include "templates/ui/TemplateCombo.h"
 #include "templates/ui/frmScreenOptions.h"
 
+#include "core/AppContext.h"
 #include "core/Module1.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
@@ -10,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +53,7 @@ private slots:
     void addNewSaved();
     void choosingAnEntry();
     void editorWindow();
+    void menus();
 };
 
 void tst_frmScreenOptions::fillCombo()
@@ -168,6 +172,58 @@ void tst_frmScreenOptions::editorWindow()
             w.grab().save(shots + QStringLiteral("/frmScreenOptions-%1.png").arg(QLatin1String(kind)));
         w.close();
     }
+}
+
+// Help › Context (and F1) opens the program's help; the File entries that
+// carry no command are shown disabled, the others work.
+void tst_frmScreenOptions::menus()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    QList<QUrl> opened;
+    const auto savedOpen = AppContext::current().shell.openUrl;
+    AppContext::current().shell.openUrl = [&opened](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    TestSupport::DialogRecorder boxes;
+    frmScreenOptions w;
+    w.pbRegim = QStringLiteral("Invoice");
+    w.pbKey = -1;
+    w.pbNew = true;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *menuBar = w.findChild<QMenuBar *>();
+    QVERIFY(menuBar);
+    QMap<QString, QAction *> entries;
+    for (QAction *top : menuBar->actions())
+        for (QAction *a : top->menu()->actions())
+            if (!a->isSeparator())
+                entries.insert(top->text() + QLatin1Char('>') + a->text(), a);
+    QCOMPARE(entries.keys(), (QStringList{"&File>&Exit", "&File>&Import ", "&File>&New", "&File>&Save", "&File>Save&As",
+                                          "&Help>Context"}));
+    QVERIFY(!entries.value("&File>&New")->isEnabled());
+    QVERIFY(!entries.value("&File>&Exit")->isEnabled());
+    for (const char *on : {"&File>&Save", "&File>Save&As", "&File>&Import ", "&Help>Context"})
+        QVERIFY2(entries.value(QString::fromLatin1(on))->isEnabled(), on);
+
+    // Without a help file the user is told so, under the window's title.
+    entries.value("&Help>Context")->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Unable to display Help Contents. There is no Help associated with this project."});
+    QVERIFY(opened.isEmpty());
+    // With one it is opened, from the menu and by F1.
+    QFile help(dir.file("pelura.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    entries.value("&Help>Context")->trigger();
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened[0], QUrl::fromLocalFile(dir.file("pelura.chm")));
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(w.isVisible());
+    AppContext::current().shell.openUrl = savedOpen;
+    w.close();
 }
 
 TRO_TEST_MAIN(tst_frmScreenOptions)

@@ -2,6 +2,7 @@
 
 #include "core/Twips.h"
 #include "core/ui/FontSettings.h"
+#include "core/ui/HelpFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,16 +58,23 @@ frmScreenOptions::frmScreenOptions(QWidget *parent)
 
     auto *menuBar = new QMenuBar(this);
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New")); // carries no command
+    // "New" and "Exit" carry no command: shown, but disabled.
+    QAction *mnuNew = file->addAction(QStringLiteral("&New"));
+    mnuNew->setObjectName(QStringLiteral("mnuNew"));
+    mnuNew->setEnabled(false);
     connect(file->addAction(QStringLiteral("&Save")), &QAction::triggered, this, &frmScreenOptions::cmdOK_Click);
     connect(file->addAction(QStringLiteral("Save&As")), &QAction::triggered, this,
             &frmScreenOptions::mnuSaveAs_Click);
     connect(file->addAction(QStringLiteral("&Import ")), &QAction::triggered, this,
             &frmScreenOptions::mnuImport_Click);
     file->addSeparator();
-    file->addAction(QStringLiteral("&Exit")); // carries no command
+    QAction *mnuExit = file->addAction(QStringLiteral("&Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuExit->setEnabled(false);
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("Context"));
+    QAction *mnuContext = help->addAction(QStringLiteral("Context"));
+    mnuContext->setObjectName(QStringLiteral("mnuContext"));
+    connect(mnuContext, &QAction::triggered, this, &frmScreenOptions::mnuContext_Click);
 
     lblName = named(new QLabel(QStringLiteral("Template Name"), this), QStringLiteral("lblName"));
     txtName = named(new QLineEdit(this), QStringLiteral("txtName"));
@@ -183,6 +192,20 @@ void frmScreenOptions::Form_Activate()
     lblFormName->setText(m_options.kindCaption);
     showRows();
     applyVisibility();
+}
+
+void frmScreenOptions::mnuContext_Click()
+{
+    Module1::ShowHelpFile(windowTitle());
+}
+
+void frmScreenOptions::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        mnuContext_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmScreenOptions::showEvent(QShowEvent *event)

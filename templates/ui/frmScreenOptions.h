@@ -48,9 +48,12 @@ public slots:
     void cmdCancel_Click();
     void mnuSaveAs_Click();
     void mnuImport_Click();
+    // Help: the program's help (also F1).
+    void mnuContext_Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:

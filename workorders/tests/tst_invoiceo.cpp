@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -95,6 +96,8 @@ private slots:
     void captionsFromSettings();
     void newAssemblyThroughTheItemEditor();
     void screenshots();
+    void paidWorkOrderLocksCustomer_data();
+    void paidWorkOrderLocksCustomer();
 };
 
 void TestInvoiceO::openedFromTheRegistry_data()
@@ -353,6 +356,58 @@ void TestInvoiceO::screenshots()
         shoot(&w, regim + QStringLiteral("_small"));
         w.doc.SetChanged(false);
         w.close();
+    }
+}
+
+void TestInvoiceO::paidWorkOrderLocksCustomer_data()
+{
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<int>("status"); // of the payment line: 2 is cancelled
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("unpaid") << 0.0 << 0 << false;
+    QTest::newRow("paid") << 40.0 << 0 << true;
+    QTest::newRow("cancelled payment") << 40.0 << 2 << false;
+}
+
+// A work order that a live customer payment was applied to keeps its
+// customer: the button, the name box and the list entry are disabled, F5
+// opens no picker, and the status line says why.
+void TestInvoiceO::paidWorkOrderLocksCustomer()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(double, paid);
+    QFETCH(int, status);
+    QFETCH(bool, locked);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.script("INSERT INTO Customer (CustomerKey, CustomNomer, CompanyName, FullName) VALUES (9,'C-9','Bolt Ltd','Bolt Ltd');"
+              "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Warehouse, Status, CurrKey, ExchangeRate, Total) "
+              "VALUES (31,'W-1',2,9,1,0,1,1,120)");
+    if (paid != 0)
+        fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer, Status) "
+                               "VALUES ('P-1',31,'Invoice',%1,'W-1',%2)")
+                    .arg(paid)
+                    .arg(status));
+    TestSupport::DialogRecorder boxes;
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbInvKey = 31;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QCOMPARE(w.txtPaid->text(), QLocale::c().toString(locked ? paid : 0.0, 'f', 2));
+    QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("Bolt Ltd"));
+    QCOMPARE(w.cmdCustomer->isEnabled(), !locked);
+    QCOMPARE(w.txtCustomNomer->isEnabled(), !locked);
+    QCOMPARE(w.mnuCustomerList->isEnabled(), !locked);
+    QCOMPARE(w.StatusBar1->currentMessage(), locked ? QStringLiteral("This Invoice was already paid") : QString());
+    if (locked) {
+        // F5 would open the customer picker modally; on a paid order it opens nothing.
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 9.0);
+        QVERIFY(boxes.texts().isEmpty());
+        shoot(&w, QStringLiteral("paid"));
     }
 }
 

@@ -508,6 +508,12 @@ void InvoiceO::build()
     connect(mnuProductList, &QAction::triggered, this, &InvoiceO::cmdProduct_Click);
     connect(cmdScanbarcode, &QPushButton::clicked, this, &InvoiceO::cmdScanbarcode_Click);
     connect(cmdCustomer, &QPushButton::clicked, this, &InvoiceO::cmdCustomer_Click);
+    connect(txtPaid, &QLineEdit::textChanged, this, &InvoiceO::applyPaidLock);
+    // A passing message ("Saved") gives the line back to the paid note.
+    connect(StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (message.isEmpty() && doc.customerLocked)
+            StatusBar1->showMessage(doc.statusLine);
+    });
     connect(mnuCustomerList, &QAction::triggered, this, &InvoiceO::cmdCustomer_Click);
     connect(cmdProductM, &QPushButton::clicked, this, &InvoiceO::cmdProductM_Click);
     connect(cmdPaid, &QPushButton::clicked, this, &InvoiceO::cmdPaid_Click);
@@ -814,6 +820,21 @@ void InvoiceO::showHeader()
         txtFields[b.index]->setText(text);
     }
     txtPaid->setText(Money::amountText(doc.paidAmount));
+    applyPaidLock();
+}
+
+// A paid document keeps its customer: the customer button, list entry and
+// name box are disabled and the status line says why.
+void InvoiceO::applyPaidLock()
+{
+    const bool locked = doc.customerLocked;
+    txtCustomNomer->setEnabled(!locked);
+    cmdCustomer->setEnabled(!locked);
+    mnuCustomerList->setEnabled(!locked);
+    if (locked)
+        StatusBar1->showMessage(doc.statusLine);
+    else if (StatusBar1->currentMessage() == QLatin1String("This Invoice was already paid"))
+        StatusBar1->clearMessage();
 }
 
 void InvoiceO::showAssembly()
@@ -1289,7 +1310,7 @@ bool InvoiceO::AddItem(const AddItemRequest &request)
 
 void InvoiceO::cmdCustomer_Click()
 {
-    if (doc.transfer())
+    if (doc.transfer() || doc.customerLocked)
         return;
     try {
         CustomerListN picker(this);

@@ -142,6 +142,7 @@ private:
     void loadCaptions();
     void saveCaptions() const;
     void showHeader();
+    void applyPaidLock();
     void showAssembly();
     void showTotals();
     void colourStatus();
