@@ -938,6 +938,10 @@ const QList<Table> &tables()
             for (const Column &c : table.columns)
                 if (c.type == Type::Text && c.size > 0)
                     ado::TextChecks::registerTextSize(table.name, c.name, c.size);
+                else if (c.type == Type::Memo)
+                    ado::TextChecks::registerLongText(table.name, c.name);
+                else if (c.type == Type::Date)
+                    ado::TextChecks::registerDateName(c.name);
         return t;
     }();
     return all;

@@ -40,6 +40,24 @@ void registerTextSize(const QString &table, const QString &column, int size);
 void setSizeSource(void (*registerAll)());
 // The registered size; 0 when none is known.
 int textSize(const QString &table, const QString &column);
+// Registers a text column without a size limit (a memo), so that a result
+// column read from it is reported as long text on every engine.
+void registerLongText(const QString &table, const QString &column);
+bool isLongText(const QString &table, const QString &column);
+
+// The names of the schema's date columns: a database file returns a date
+// computed by an expression (a Max of dates in a view) as text, where the
+// server returns a timestamp; a result column of such a name is read as a
+// date on both.
+void registerDateName(const QString &column);
+bool isDateName(const QString &column);
+
+// The result columns of a saved view as the view spells them: the server
+// folds them to lower case, and the dictionary of spellings holds one
+// spelling for each name (a table's "Salesperson", a view's "SalesPerson").
+void registerViewColumns(const QString &view, const QStringList &columns);
+// The view's spelling of its column; "" when none is registered.
+QString viewColumnSpelling(const QString &view, const QString &column);
 
 // Throws Error when a value breaks a rule above; `source` is the engine's
 // error source. Cheap when no text value is longer than every registered size.
