@@ -59,7 +59,7 @@ QStringList catalogueViewNames()
     QStringList names;
     for (const ModuleSQL::ViewInfo &v : ModuleSQL::views()) {
         names << v.name << v.columns;
-        ado::TextChecks::registerViewColumns(v.name, v.columns);
+        ado::TextChecks::registerColumnSpellings(v.name, v.columns);
     }
     return names;
 }
@@ -75,7 +75,7 @@ void registerViewNames()
         QStringList names;
         for (const ModuleSQL::ViewInfo &v : ModuleSQL::views()) {
             names << v.name << v.columns;
-            ado::TextChecks::registerViewColumns(v.name, v.columns);
+            ado::TextChecks::registerColumnSpellings(v.name, v.columns);
         }
         ado::Connection::registerCanonicalNames(names);
         return true;

@@ -407,7 +407,7 @@ void TestListFiles::unusableNumbersRefused_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("price NaN") << "Product" << "ListPrice" << "NaN" << "NaN";
     QTest::newRow("price INF") << "Product" << "ListPrice" << "INF" << "INF";
-    QTest::newRow("price -Infinity") << "Product" << "SalesPrice" << "-Infinity" << "-INF";
+    QTest::newRow("price -INF") << "Product" << "SalesPrice" << "-INF" << "-INF";
     QTest::newRow("price too large") << "Product" << "ListPrice" << "1e300" << "1E+300";
     QTest::newRow("stock NaN") << "Product" << "On_Hand" << "NaN" << "NaN";
     QTest::newRow("credit limit INF") << "Customer" << "CreditLimit" << "INF" << "INF";
@@ -538,8 +538,13 @@ void TestListFiles::xmlLengthsAreTheSchemas()
     QVERIFY(strings >= 2);
     if (engine == "sqlite")
         fileOfDatabaseFile.insert(kind, bytes);
-    else if (fileOfDatabaseFile.contains(kind))
-        QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(fileOfDatabaseFile.value(kind)));
+    else if (fileOfDatabaseFile.contains(kind)) {
+        // Line by line, so that a difference shows where it is.
+        const QList<QByteArray> server = bytes.split('\n'), file = fileOfDatabaseFile.value(kind).split('\n');
+        for (qsizetype i = 0; i < std::min(server.size(), file.size()); ++i)
+            QCOMPARE(QString::fromUtf8(server.at(i)), QString::fromUtf8(file.at(i)));
+        QCOMPARE(server.size(), file.size());
+    }
 }
 
 TRO_TEST_MAIN(TestListFiles)

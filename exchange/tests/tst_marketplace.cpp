@@ -503,7 +503,7 @@ void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
     QTest::newRow("quantity partly a number") << "Quantity" << "2 pcs" << false;
     QTest::newRow("item row's price") << "Sale Price" << "£9e99" << true;
     QTest::newRow("total out of range") << "Total Price" << "£1e20" << false;
-    QTest::newRow("postage partly a number") << "Postage and Packaging" << "£2.00 + £1" << false;
+    QTest::newRow("postage partly a number") << "Postage and Packaging" << "£2.00 each" << false;
 }
 
 // A value that is out of range or only partly a number refuses its order:

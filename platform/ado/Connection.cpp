@@ -1048,7 +1048,7 @@ static void matchServerColumns(Connection &c, std::vector<ColumnInfo> &columns, 
                 col.definedSize = 0;
             }
         }
-        const QString spelling = TextChecks::viewColumnSpelling(table, column);
+        const QString spelling = TextChecks::columnSpelling(table, column);
         if (!spelling.isEmpty() && spelling != col.name && col.name.compare(spelling, Qt::CaseInsensitive) == 0
             && !spelled.contains(col.name.toLower()))
             col.name = spelling;

@@ -291,7 +291,7 @@ bool isDateName(const QString &column)
     return r.dateNames.contains(column.toLower());
 }
 
-void registerViewColumns(const QString &view, const QStringList &columns)
+void registerColumnSpellings(const QString &view, const QStringList &columns)
 {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
@@ -299,8 +299,9 @@ void registerViewColumns(const QString &view, const QStringList &columns)
         r.viewColumns.insert((view + u'.' + c).toLower(), c);
 }
 
-QString viewColumnSpelling(const QString &view, const QString &column)
+QString columnSpelling(const QString &view, const QString &column)
 {
+    loadSizes();
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     return r.viewColumns.value((view + u'.' + column).toLower());

@@ -52,12 +52,12 @@ bool isLongText(const QString &table, const QString &column);
 void registerDateName(const QString &column);
 bool isDateName(const QString &column);
 
-// The result columns of a saved view as the view spells them: the server
+// The columns of a table or a saved view as it spells them: the server
 // folds them to lower case, and the dictionary of spellings holds one
 // spelling for each name (a table's "Salesperson", a view's "SalesPerson").
-void registerViewColumns(const QString &view, const QStringList &columns);
-// The view's spelling of its column; "" when none is registered.
-QString viewColumnSpelling(const QString &view, const QString &column);
+void registerColumnSpellings(const QString &relation, const QStringList &columns);
+// The table's or view's spelling of its column; "" when none is registered.
+QString columnSpelling(const QString &relation, const QString &column);
 
 // Throws Error when a value breaks a rule above; `source` is the engine's
 // error source. Cheap when no text value is longer than every registered size.
