@@ -47,12 +47,12 @@ struct PageState
     void First(qint64 count, int P) { total = count; first = 1; end = P + 1; }
     // On the page that holds the last row Next steps back one page and then
     // forward again: the last page stays, and the page that Last shows (P + 2
-    // rows) becomes the page from end − P.
+    // rows) becomes the page from end − P; never a page before row 1.
     void Next(qint64 count, int P)
     {
         total = count;
         if (total < end)
-            end -= P;
+            end = std::max<qint64>(end - P, 1);
         first = end;
         end += P;
     }

@@ -1019,7 +1019,7 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
 
 // Server result columns read from a table or a saved view, made to match a
 // database file's: a text column gets the size the schema declares (the
-// server's case-insensitive text has none), or long text for a memo, so that
+// server's case-insensitive text has none), or none for a memo, so that
 // code that cuts or writes by a field's size does the same on both engines;
 // a view's column gets the view's own spelling, unless the statement spells
 // the name itself.
@@ -1044,7 +1044,7 @@ static void matchServerColumns(Connection &c, std::vector<ColumnInfo> &columns, 
             if (const int size = TextChecks::textSize(table, column); size > 0) {
                 col.definedSize = size;
             } else if (TextChecks::isLongText(table, column)) {
-                col.type = adLongVarWChar;
+                // A memo: no size limit, as on a database file.
                 col.definedSize = 0;
             }
         }

@@ -41,7 +41,7 @@ void setSizeSource(void (*registerAll)());
 // The registered size; 0 when none is known.
 int textSize(const QString &table, const QString &column);
 // Registers a text column without a size limit (a memo), so that a result
-// column read from it is reported as long text on every engine.
+// column read from it is reported without a size limit on every engine.
 void registerLongText(const QString &table, const QString &column);
 bool isLongText(const QString &table, const QString &column);
 
