@@ -620,7 +620,7 @@ bool AddItem(int productKey, QString &incomeAccount, QString &cogsAccount, QStri
     } else if (word == QLatin1String("ItemDiscount")) {
         w.text(QStringLiteral("ItemDesc"), cleanDescription);
         writeTaxCode(w, taxCode);
-        w.text(QStringLiteral("DiscountRatePercent"), RequestWriter::numberText(price));
+        w.text(QStringLiteral("DiscountRatePercent"), amount(price));
         writeRef(w, QStringLiteral("AccountRef"), incomeAccount);
     } else if (word == QLatin1String("ItemPayment")) {
         if (!description.isEmpty())

@@ -10,7 +10,9 @@
 
 namespace Module1 {
 
-void Writelog(const QString &kind, const QString &number, const QString &action)
+namespace {
+
+void insertLogRow(ado::Connection &c, const QString &kind, const QString &number, const QString &action)
 {
     if (CurrentUserName.isEmpty())
         CurrentUserName = QStringLiteral("admin");
@@ -19,17 +21,25 @@ void Writelog(const QString &kind, const QString &number, const QString &action)
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
 
-    const QVariantList params{kind, number.left(250), action, CurrentUserName, CurrentUserKey, now};
+    c.Execute(QStringLiteral("Insert Into LogEvent (DocType,DocNumber,UserAction,UserName,UserKey,DateEdit) "
+                             "Values(?,?,?,?,?,?)"),
+              {kind, number.left(250), action, CurrentUserName, CurrentUserKey, now});
+}
+
+}
+
+void Writelog(const QString &kind, const QString &number, const QString &action)
+{
+    if (CurrentUserName.isEmpty())
+        CurrentUserName = QStringLiteral("admin");
     try {
         ado::Connection &c = *RequireConnection();
-        // Inside a document's save a failed row must not spoil the save's
-        // transaction (the server aborts a transaction at its first error).
+        // Inside a transaction a failed row must not spoil it (the server
+        // aborts a transaction at its first error).
         std::optional<ado::Transaction> savepoint;
         if (c.transactionDepth() > 0)
             savepoint.emplace(c);
-        c.Execute(QStringLiteral("Insert Into LogEvent (DocType,DocNumber,UserAction,UserName,UserKey,DateEdit) "
-                                 "Values(?,?,?,?,?,?)"),
-                  params);
+        insertLogRow(c, kind, number, action);
         if (savepoint)
             savepoint->commit();
     } catch (const std::exception &e) {
@@ -37,6 +47,11 @@ void Writelog(const QString &kind, const QString &number, const QString &action)
         Dialogs::MsgBox(adoError ? adoError->description() : QString::fromUtf8(e.what()), Dialogs::Information,
                         QStringLiteral("Writelog"));
     }
+}
+
+void writeLogRow(const QString &kind, const QString &number, const QString &action)
+{
+    insertLogRow(*RequireConnection(), kind, number, action);
 }
 
 }

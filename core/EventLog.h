@@ -14,4 +14,11 @@ namespace Module1 {
 // caller goes on; inside a save's transaction only the log row is undone.
 void Writelog(const QString &kind, const QString &number, const QString &action);
 
+// Adds the same row as part of the caller's work and throws what failed
+// (ado::Error, or std::exception without a connection). A save or a delete
+// writes its log row with this, inside its own transaction: the document and
+// its row are stored together or not at all, and a row that cannot be
+// written fails the save.
+void writeLogRow(const QString &kind, const QString &number, const QString &action);
+
 }

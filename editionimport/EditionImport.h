@@ -61,7 +61,9 @@ void runMorlen(ado::Connection &destination, const SourceDatabase &source, const
 // Merges a database file of this program into a server database in one
 // transaction; throws RunError whose step is the marker reached. A document
 // whose number another kind of document holds in the destination (numbers are
-// unique there) is left out and named in the list returned ("transfer 1001").
+// unique there) is brought over under the next free number and named in the
+// list returned ("transfer 1001 as 1002"); a later run finds it again by its
+// kind, source key and date and updates it under that number.
 QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
 
 // The Morlen rule for numeric vendor and customer numbers: the trimmed number,

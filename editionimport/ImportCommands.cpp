@@ -354,8 +354,8 @@ bool importTarvikToServer(const CommandHost &host)
     if (skipped.isEmpty())
         Dialogs::MsgBox(QStringLiteral("Import finished"));
     else
-        Dialogs::MsgBox(QStringLiteral("Import finished") + QStringLiteral("\n\nNot imported, because documents of "
-                                                                          "another kind here have their numbers: ")
+        Dialogs::MsgBox(QStringLiteral("Import finished") + QStringLiteral("\n\nBrought over under new numbers, because "
+                                                                          "documents of another kind here have their numbers: ")
                         + skipped.join(QStringLiteral(", ")));
     return true;
 }

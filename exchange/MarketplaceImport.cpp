@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -50,21 +51,33 @@ QVariant orNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// The largest price, quantity or amount an order takes: its totals stay
+// exact to the cent.
+constexpr double kLargestNumber = 99999999999.0;
+
+enum class NumberText { None, Number, OutOfRange };
+
 // A whole text that reads as a number: digits with an optional decimal point
-// and comma groups of three, an optional sign.
-bool readNumber(const QString &text, double &out)
+// and comma groups of three, an optional sign and exponent. A number beyond
+// the largest one an order takes is out of range.
+NumberText readNumberText(const QString &text, double &out)
 {
     static const QRegularExpression number(
-        QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)$"));
+        QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     if (!number.match(t).hasMatch())
-        return false;
+        return NumberText::None;
     bool ok = false;
     const double d = QLocale::c().toDouble(QString(t).remove(u','), &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
+    if (!ok || !std::isfinite(d) || std::fabs(d) > kLargestNumber)
+        return NumberText::OutOfRange;
     out = d;
-    return true;
+    return NumberText::Number;
+}
+
+bool readNumber(const QString &text, double &out)
+{
+    return readNumberText(text, out) == NumberText::Number;
 }
 
 // The row of the file by column name; a column the file lacks reads as "".
@@ -72,6 +85,7 @@ struct Row
 {
     const QVariantList *values = nullptr;
     const QHash<QString, int> *columns = nullptr;
+    int number = 0; // the sale row's place in the file, from 1
 
     QString at(int i) const { return Module1::NzText(values->value(i)).toString(); }
     QString operator[](const QString &name) const
@@ -362,8 +376,10 @@ QString DoubleInnerQuotes(const QString &text)
 
 namespace Module {
 
-double MoneyTextToNumber(const QString &text, QString *symbol)
+double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
 {
+    if (ok)
+        *ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A number (after blanks) begins with a digit, a sign or a point:
         // other places cannot begin one, so they are not tried.
@@ -371,14 +387,25 @@ double MoneyTextToNumber(const QString &text, QString *symbol)
         if (!(c.isDigit() || c.isSpace() || c == u'+' || c == u'-' || c == u'.'))
             continue;
         double d = 0;
-        if (readNumber(text.mid(i), d)) {
-            if (symbol)
-                *symbol = text.left(i);
-            return d;
+        const NumberText read = readNumberText(text.mid(i), d);
+        if (read == NumberText::None)
+            continue;
+        if (symbol)
+            *symbol = text.left(i);
+        if (read == NumberText::OutOfRange) {
+            // A number too large is refused, not read again from a later
+            // place as a smaller one.
+            if (ok)
+                *ok = false;
+            return 0;
         }
+        return d;
     }
     if (symbol)
         *symbol = text;
+    // Digits that no place reads as a number: only partly a number.
+    if (ok && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        *ok = false;
     return 0;
 }
 
@@ -627,6 +654,37 @@ private:
     }
 };
 
+// A value that is out of range or only partly a number refuses its order,
+// naming the row and the column in the report at the end.
+[[noreturn]] void refuseValue(const Row &row, const QString &column)
+{
+    throw ado::Error(QStringLiteral("row %1, %2: \"%3\" is not a number up to 99,999,999,999")
+                         .arg(row.number)
+                         .arg(column, row[column]));
+}
+
+double moneyOf(const Row &row, const QString &column, QString *symbol = nullptr)
+{
+    bool ok = true;
+    const double v = Module::MoneyTextToNumber(row[column], symbol, &ok);
+    if (!ok)
+        refuseValue(row, column);
+    return v;
+}
+
+// A blank quantity reads as 0.
+double quantityOf(const Row &row)
+{
+    const QString column = QStringLiteral("Quantity");
+    const QString text = row[column];
+    double q = 0;
+    if (text.trimmed().isEmpty())
+        return 0;
+    if (!readNumber(text, q))
+        refuseValue(row, column);
+    return q;
+}
+
 void Run::vat(const Row &row)
 {
     if (!row.has(QStringLiteral("Included VAT Rate")))
@@ -641,11 +699,10 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
 {
     item.serial = Module1::DecodeXmlEntities(row[QStringLiteral("Item Number")].left(50));
     item.title = Module1::DecodeXmlEntities(row[QStringLiteral("Item Title")]);
-    double q = 0;
-    item.quantity = readNumber(row[QStringLiteral("Quantity")], q) ? q : 0;
+    item.quantity = quantityOf(row);
     item.txn = row[QStringLiteral("Transaction ID")];
     if (!orderRow)
-        item.price = Module::MoneyTextToNumber(row[QStringLiteral("Sale Price")]);
+        item.price = moneyOf(row, QStringLiteral("Sale Price"));
     vat(row);
     if (r != 0)
         item.price = Money::roundHalfEven(item.price / ((100 + r) / 100), priceDecimals());
@@ -765,12 +822,12 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
     undo.clear();
     QString orderEntry;              // the number this order entered in `orders`
     std::optional<int> orderBefore;  // and what that entry held before
-    const Row first{&table.rows.at(rowsOfOrder.first()), &columns};
+    const Row first{&table.rows.at(rowsOfOrder.first()), &columns, rowsOfOrder.first() + 1};
     try {
         // The currency first: an order whose rate cannot be found is not asked about.
         QString symbol;
         const QString salePrice = first[QStringLiteral("Sale Price")];
-        double price = salePrice.isEmpty() ? 0 : Module::MoneyTextToNumber(salePrice, &symbol);
+        double price = salePrice.isEmpty() ? 0 : moneyOf(first, QStringLiteral("Sale Price"), &symbol);
         symbol = symbol.trimmed();
         QString code;
         if (symbol == QLatin1String("AU $") || symbol == QLatin1String("AU"))
@@ -810,7 +867,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         QList<ItemRow> items;
         double orderRate = r; // the header's rate: the one of the order's first row
         for (int i = 0; i < rowsOfOrder.size(); ++i) {
-            const Row row{&table.rows.at(rowsOfOrder.at(i)), &columns};
+            const Row row{&table.rows.at(rowsOfOrder.at(i)), &columns, rowsOfOrder.at(i) + 1};
             ItemRow item;
             item.price = price;
             const ItemOutcome o = resolveItem(row, item, i == 0);
@@ -867,10 +924,10 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         h.dispatched = first[QStringLiteral("Dispatch Date ")];
         h.customer = customer;
         h.vatRate = orderRate;
-        h.shipping = Module::MoneyTextToNumber(first[QStringLiteral("Postage and Packaging")]);
+        h.shipping = moneyOf(first, QStringLiteral("Postage and Packaging"));
         if (im.taxShipping && orderRate != 0)
             h.shipping = Money::roundHalfEven(h.shipping / ((100 + orderRate) / 100), priceDecimals());
-        h.total = Module::MoneyTextToNumber(first[QStringLiteral("Total Price")]);
+        h.total = moneyOf(first, QStringLiteral("Total Price"));
         h.group = im.group;
         h.transactionId = transaction;
         h.notes = Module1::DecodeXmlEntities(first[QStringLiteral("Notes to yourself")]);
@@ -940,7 +997,7 @@ Result Run::go()
     for (int i = 0; i < count && !stop; ++i) {
         if (im.env.progress)
             im.env.progress(i + 1, count);
-        const Row row{&table.rows.at(i), &columns};
+        const Row row{&table.rows.at(i), &columns, i + 1};
         const QString number = im.prefix + row.at(0).trimmed();
         if (ReadDate(row[QStringLiteral("Dispatch Date ")]).isValid() || number.isEmpty() || number == im.prefix
             || row.at(1).trimmed() == QLatin1String("record(s) downloaded") || number.contains(QStringLiteral("Seller ID:")))

@@ -90,8 +90,11 @@ QString DoubleInnerQuotes(const QString &text);
 namespace Module {
 // The number that the text holds from the first position at which the rest
 // reads as a number ("US $12.50" → 12.5); 0 when there is none. symbol (when
-// given) gets the characters before that position.
-double MoneyTextToNumber(const QString &text, QString *symbol = nullptr);
+// given) gets the characters before that position. ok (when given) turns
+// false for a text that is no number the program takes: the first number
+// it holds is beyond 99,999,999,999 ("£1e308"), or it has digits but no
+// position reads as a number ("12.50 approx."); the result is then 0.
+double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
 }
 
 namespace Marketplace {

@@ -422,8 +422,8 @@ QString tooManyQuestion(qint64 count)
 
 QString recordLabel(qsizetype rows, qint64 elapsedMs)
 {
-    return QString::number(rows) + QStringLiteral(" records - ") + QString::number(std::round(elapsedMs / 100.0) / 10.0)
-        + QStringLiteral("sec.");
+    return QString::number(rows) + QStringLiteral(" records - ")
+        + QString::number(std::round(elapsedMs / 100.0) / 10.0, 'f', 1) + QStringLiteral("sec.");
 }
 
 QString enterCaption(int ticked)

@@ -187,7 +187,7 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
     }
     c.Execute(QStringLiteral("delete from ") + L(facts.table) + QStringLiteral(" where ") + L(facts.keyColumn) + QStringLiteral("=?"),
               {row.key});
-    Module1::Writelog(row.regim, number, QStringLiteral("Deleted"));
+    Module1::writeLogRow(row.regim, number, QStringLiteral("Deleted"));
     if (*k->linesTable)
         c.Execute(QStringLiteral("delete from ") + L(k->linesTable) + QStringLiteral(" where ") + L(k->linesNumber) + QStringLiteral("=?"),
                   {number});

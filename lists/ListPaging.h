@@ -45,13 +45,14 @@ struct PageState
 {
     qint64 first = 0, end = 50, total = 0;
     void First(qint64 count, int P) { total = count; first = 1; end = P + 1; }
-    // On the page that holds the last row Next stays where it is (also after
-    // Last, whose page need not start at a multiple of P).
+    // On the page that holds the last row Next steps back one page and then
+    // forward again: the last page stays, and the page that Last shows (P + 2
+    // rows) becomes the page from end − P; never a page before row 1.
     void Next(qint64 count, int P)
     {
         total = count;
         if (total < end)
-            return;
+            end = std::max<qint64>(end - P, 1);
         first = end;
         end += P;
     }

@@ -1,6 +1,7 @@
 #include "masterdata/ListFiles.h"
 
 #include "core/Module1.h"
+#include "core/NumberRange.h"
 #include "items/InitialReceiving.h"
 #include "platform/TableFiles.h"
 #include "platform/ado/AdoTypes.h"
@@ -56,6 +57,21 @@ bool blank(const QVariant &v)
 QString textOf(const QVariant &v)
 {
     return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+// A number of a file row that no shop holds (NaN, an infinity, beyond the
+// amounts documents keep) is refused with its field and row named: each
+// engine would store it differently, and the program would read it back as
+// another number.
+void refuseUnusable(ado::Recordset &rows, qsizetype row, int column)
+{
+    const QVariant v = rows.valueAt(row, column);
+    if (NumberRange::refused(v))
+        throw ado::Error(QStringLiteral("The field %1 of row %2 holds %3, which is not a usable amount or quantity. "
+                                        "Nothing was imported.")
+                             .arg(rows.fieldName(column))
+                             .arg(row + 1)
+                             .arg(NumberRange::shown(v)));
 }
 
 }
@@ -448,6 +464,7 @@ ImportResult importTable(const QString &kind, ado::Recordset &rows, const std::f
         QStringList names;
         QVariantList values;
         for (const auto &[c, column] : std::as_const(copied)) {
+            refuseUnusable(rows, p, c);
             const QVariant v = rows.valueAt(p, c);
             if (v.isNull() || !v.isValid())
                 continue;
@@ -455,6 +472,7 @@ ImportResult importTable(const QString &kind, ado::Recordset &rows, const std::f
             values << v;
         }
         if (onHand >= 0) {
+            refuseUnusable(rows, p, onHand);
             const QVariant q = rows.valueAt(p, onHand);
             const double stock = blank(q) ? 0 : Module1::NzDouble(q);
             names << QStringLiteral("Stock") << QStringLiteral("Batch");
@@ -507,6 +525,8 @@ AssemblyResult importAssemblies(ado::Recordset &rows, const std::function<void(i
         const auto component = keys.constFind(textOf(b).toCaseFolded());
         if (component == keys.constEnd())
             continue;
+        if (quantity >= 0)
+            refuseUnusable(rows, p, quantity);
         const QVariant q = quantity >= 0 ? rows.valueAt(p, quantity) : QVariant();
         conn->Execute(QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (?,?,?)"),
                       {*group, *component, blank(q) ? QVariant(0.0) : QVariant(Module1::NzDouble(q))});

@@ -309,7 +309,7 @@ void POrderSave::writeOrder(const QString &oldNumber, const QList<int> &rows)
             conn->Execute(QStringLiteral("INSERT INTO LastNum (POrdNomer) VALUES (NULL)"));
         conn->Execute(QStringLiteral("UPDATE LastNum SET POrdNomer = ?"), {d.headerText(QStringLiteral("POrdNomer"))});
     }
-    Module1::Writelog(QStringLiteral("POrder"), d.headerText(QStringLiteral("POrdNomer")), logText);
+    Module1::writeLogRow(QStringLiteral("POrder"), d.headerText(QStringLiteral("POrdNomer")), logText);
 }
 
 }

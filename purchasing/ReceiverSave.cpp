@@ -325,7 +325,7 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
         else
             conn->Execute(QStringLiteral("UPDATE LastNum SET ReceiverNomer = ?"), {nomer});
     }
-    Module1::Writelog(QStringLiteral("Receiving"), nomer, logText);
+    Module1::writeLogRow(QStringLiteral("Receiving"), nomer, logText);
 
     if (movePayments) {
         const ado::QueryResult pay = conn->query(

@@ -63,6 +63,34 @@ QString caseBlind(const QString &column, const QString &type, ado::Engine engine
     return column;
 }
 
+// An ORDER BY term with an empty value first on both engines, as a
+// database file sorts it (the server would put it last).
+QString orderTerm(const QString &term, ado::Engine engine)
+{
+    return engine == ado::Engine::PostgreSQL ? term + QStringLiteral(" NULLS FIRST") : term;
+}
+
+// The order of a report's rows: the chosen sort column, then the report's
+// columns as its field list gives them, so that rows tied on the sort (every
+// row, when none is chosen) come in one defined order on every engine and in
+// every output.
+QStringList rowOrder(const ReportSetup &setup, const QueryPlan &plan, ado::Engine engine)
+{
+    QStringList terms;
+    QStringList seen;
+    auto add = [&](const QString &column, const QString &term) {
+        if (column.isEmpty() || seen.contains(column, Qt::CaseInsensitive))
+            return;
+        seen << column;
+        terms << orderTerm(term, engine);
+    };
+    add(plan.sortColumn, plan.sortTerm);
+    for (const ReportField &f : setup.fields)
+        if (f.type != TypeNull)
+            add(f.column, caseBlind(f.column, f.type, engine));
+    return terms;
+}
+
 }
 
 const ReportField &ReportSetup::fieldOf(int slot) const
@@ -295,8 +323,9 @@ ReportData runReport(const ReportSetup &setup, const ado::ConnectionPtr &connect
     const QString source = reportSource(setup, &params);
     QString sql = QStringLiteral("select * from ") + source + plan.whereText();
     params << plan.params;
-    if (!plan.sortColumn.isEmpty())
-        sql += QStringLiteral(" Order by ") + plan.sortTerm;
+    const QStringList order = rowOrder(setup, plan, connection->engine());
+    if (!order.isEmpty())
+        sql += QStringLiteral(" Order by ") + order.join(QLatin1Char(','));
 
     if (!plan.grouped) {
         data.rows = connection->query(sql, params);
@@ -304,7 +333,8 @@ ReportData runReport(const ReportSetup &setup, const ado::ConnectionPtr &connect
         QString parentSql = QStringLiteral("select ") + plan.groupColumn + QStringLiteral(" from ") + source;
         if (!plan.groupCondition.isEmpty())
             parentSql += QStringLiteral(" Where ") + plan.groupCondition;
-        parentSql += QStringLiteral(" Group by ") + plan.groupTerm + QStringLiteral(" Order by ") + plan.groupTerm;
+        parentSql += QStringLiteral(" Group by ") + plan.groupTerm + QStringLiteral(" Order by ")
+            + orderTerm(plan.groupTerm, connection->engine());
         const ado::QueryResult parents = connection->query(parentSql, plan.groupParams);
         data.rows = connection->query(sql, params);
 
@@ -464,12 +494,21 @@ ExportQuery buildExportQuery(const ReportSetup &setup, ado::Engine engine)
         q.sql += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" AND "));
     if (plan.grouped)
         q.sql += QStringLiteral(" Group by ") + terms.join(QLatin1Char(','));
-    // A grouped export can only sort by one of its columns.
-    QString sort = plan.sortTerm;
-    if (plan.grouped && !sort.isEmpty() && !columns.contains(plan.sortColumn, Qt::CaseInsensitive))
-        sort = terms.first();
-    if (!sort.isEmpty())
-        q.sql += QStringLiteral(" Order by ") + sort;
+    // A grouped export can only sort by its own columns: the chosen sort
+    // when it is one of them, then each of them in turn. A flat one ends with
+    // the report's columns, as the run does.
+    QStringList order;
+    if (plan.grouped) {
+        if (!plan.sortTerm.isEmpty() && columns.contains(plan.sortColumn, Qt::CaseInsensitive))
+            order << orderTerm(plan.sortTerm, engine);
+        for (const QString &term : std::as_const(terms))
+            if (!order.contains(orderTerm(term, engine)))
+                order << orderTerm(term, engine);
+    } else {
+        order = rowOrder(setup, plan, engine);
+    }
+    if (!order.isEmpty())
+        q.sql += QStringLiteral(" Order by ") + order.join(QLatin1Char(','));
     q.params = params;
     q.columns = columns;
     q.captions = captions;

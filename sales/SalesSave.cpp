@@ -440,7 +440,7 @@ void SalesSave::writeDocument(const QString &oldNumber)
             conn->Execute(QStringLiteral("UPDATE LastNum SET %1 = ?").arg(column), {d.headerText(QStringLiteral("InvNomer"))});
     }
     // 21. The log row.
-    Module1::Writelog(d.pbRegim, d.headerText(QStringLiteral("InvNomer")), logText);
+    Module1::writeLogRow(d.pbRegim, d.headerText(QStringLiteral("InvNomer")), logText);
 }
 
 // Invoice lines name the order line they came from by its key. The positional

@@ -38,11 +38,11 @@ QString woPlain(double v)
     return QString::number(v, 'g', 15);
 }
 
-// A number typed into a box; 0 when it is none.
+// A number typed into a box or shown there (with group separators); 0 when
+// it is none.
 double boxNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    return modFunctions::IsNumeric(t) ? QLocale::c().toDouble(t) : 0.0;
+    return modFunctions::ToDoubleOrZero(text.trimmed());
 }
 
 WorkOrderItem itemFrom(const ado::Recordset &r)
@@ -247,7 +247,7 @@ bool WorkOrderDocument::Form_Load()
     txtProductNomer.clear();
     txtProductName.clear();
     txtQuantity = QStringLiteral("1");
-    txtPrice = QLocale::c().toString(0.0, 'f', Module1::PriceDecimals);
+    txtPrice = Money::text(0.0, Module1::PriceDecimals);
     txtSerial.clear();
     txtExpiration.clear();
     if (pbManufacture && !pbNew) {
@@ -260,7 +260,7 @@ bool WorkOrderDocument::Form_Load()
             txtProductNomer = woText(m.value(0, 1));
             txtProductName = woText(m.value(0, 2));
             txtQuantity = woPlain(woNumber(m.value(0, 3)));
-            txtPrice = QLocale::c().toString(woNumber(m.value(0, 4)), 'f', Module1::PriceDecimals);
+            txtPrice = Money::text(woNumber(m.value(0, 4)), Module1::PriceDecimals);
             txtSerial = woText(m.value(0, 5));
             const QVariant w = m.value(0, 6);
             if (!w.isNull() && w.isValid())
@@ -300,7 +300,7 @@ bool WorkOrderDocument::Form_Load()
             txtProductName = pbAssDescription;
             const double q = pbAssQuantity == 0 ? 1 : pbAssQuantity;
             txtQuantity = woPlain(q);
-            txtPrice = QLocale::c().toString(pbAssPrice, 'f', Module1::PriceDecimals);
+            txtPrice = Money::text(pbAssPrice, Module1::PriceDecimals);
         }
     } else {
         saveAllowed = rights.allowed(transfer() ? R::TransferEdit : R::WorkOrderEdit)
@@ -1158,7 +1158,7 @@ bool WorkOrderDocument::takeAssembly(int productKey)
     txtProductNomer = woText(r.value(0, 1));
     txtProductName = woText(r.value(0, 2));
     txtQuantity = QStringLiteral("1");
-    txtPrice = QLocale::c().toString(woNumber(r.value(0, 3)), 'f', Module1::PriceDecimals);
+    txtPrice = Money::text(woNumber(r.value(0, 3)), Module1::PriceDecimals);
     priceShown = txtPrice;
     SetChanged(true);
     return true;

@@ -32,10 +32,11 @@ QString savePlain(double v)
     return QString::number(v, 'g', 15);
 }
 
+// A number typed into a box or shown there (with group separators); 0 when
+// it is none.
 double boxValue(const QString &text)
 {
-    const QString t = text.trimmed();
-    return modFunctions::IsNumeric(t) ? QLocale::c().toDouble(t) : 0.0;
+    return modFunctions::ToDoubleOrZero(text.trimmed());
 }
 
 // Inserts a row and returns the key the engine gave it.
@@ -404,7 +405,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
     for (qsizetype i = writtenRows.size(); i < stored.size(); ++i)
         conn->Execute(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey=?"), {stored[i].key});
 
-    Module1::Writelog(d.pbRegim, nomer, logText);
+    Module1::writeLogRow(d.pbRegim, nomer, logText);
 
     if (workOrder) {
         // The assembly costs what its components cost, per unit built. Its

@@ -1,8 +1,11 @@
 #include "accounting/qbxml/ResponseReader.h"
 
 #include "accounting/qbxml/ResponseTokenizer.h"
+#include "core/NumberRange.h"
 
 #include <QHash>
+#include <QLocale>
+#include <QSet>
 #include <QStringView>
 #include <array>
 #include <atomic>
@@ -165,12 +168,13 @@ public:
             next();
     }
 
-private:
     void fail(const QString &reason)
     {
         m_failed = true;
         m_reason = reason;
     }
+
+private:
 
     ResponseTokenizer m_in;
     ReadLimits m_limits;
@@ -182,6 +186,38 @@ private:
 ResponseStatus readStatus(const GuardedXml &xml)
 {
     return {xml.attribute(u"statusCode"), xml.attribute(u"statusSeverity"), xml.attribute(u"statusMessage")};
+}
+
+// The fields of the answers that hold amounts, quantities, rates and
+// percentages.
+bool isNumberField(QStringView name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("AmountDue"), QStringLiteral("AppliedAmount"), QStringLiteral("AverageCost"),
+        QStringLiteral("Balance"), QStringLiteral("BalanceRemaining"), QStringLiteral("Cost"),
+        QStringLiteral("CreditLimit"), QStringLiteral("DiscountPct"), QStringLiteral("DiscountRate"),
+        QStringLiteral("DiscountRatePercent"), QStringLiteral("Price"), QStringLiteral("PricePercent"),
+        QStringLiteral("PurchaseCost"), QStringLiteral("Quantity"), QStringLiteral("QuantityDifference"),
+        QStringLiteral("Rate"), QStringLiteral("RatePercent"), QStringLiteral("SalesPrice"),
+        QStringLiteral("SalesTaxPercentage"), QStringLiteral("SalesTaxTotal"), QStringLiteral("Subtotal"),
+        QStringLiteral("TaxRate"), QStringLiteral("TotalAmount"), QStringLiteral("TotalBalance"),
+        QStringLiteral("Amount")};
+    return names.contains(name.toString());
+}
+
+// A number field that holds a number no shop has (NaN, an infinity, beyond
+// the amounts documents keep) stops the reading with the field named: each
+// engine would store it differently, and nothing of the answer is taken.
+void checkNumberField(GuardedXml &xml, QStringView name, const QString &value)
+{
+    if (!isNumberField(name))
+        return;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(value.trimmed(), &ok);
+    if (ok && !NumberRange::usable(v))
+        xml.fail(QStringLiteral("The field %1 of the answer holds %2, which is not a usable amount or quantity, "
+                                "so the answer was not read.")
+                     .arg(name.toString(), NumberRange::shown(v)));
 }
 
 double numberOrZero(const QString &text)
@@ -858,6 +894,7 @@ private:
             switch (f.kind) {
             case Field<T>::Text:
                 record.*(f.first) = m_xml.elementText(last(f.slot));
+                checkNumberField(m_xml, child, record.*(f.first));
                 break;
             case Field<T>::Ref:
                 readRef(record, f.first, f.second, f.slot);
@@ -946,12 +983,18 @@ private:
     bool lineRule(int code, L &line)
     {
         switch (code) {
-        case AmountRule:
-            amountRule(line, m_xml.elementText(last(m_specialSlot)));
+        case AmountRule: {
+            const QString amount = m_xml.elementText(last(m_specialSlot));
+            checkNumberField(m_xml, u"Amount", amount);
+            amountRule(line, amount);
             return true;
-        case RatePercentRule:
-            ratePercentRule(line, m_xml.elementText());
+        }
+        case RatePercentRule: {
+            const QString rate = m_xml.elementText();
+            checkNumberField(m_xml, u"RatePercent", rate);
+            ratePercentRule(line, rate);
             return true;
+        }
         case ItemRefRule:
             itemRefRule(line);
             return true;
@@ -1023,6 +1066,7 @@ private:
             switch (f.kind) {
             case Field<L>::Text:
                 (*group).*(f.first) = m_xml.elementText(last(f.slot));
+                checkNumberField(m_xml, child, (*group).*(f.first));
                 break;
             case Field<L>::Ref:
                 readRef(*group, f.first, f.second, f.slot);

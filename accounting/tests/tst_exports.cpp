@@ -257,6 +257,8 @@ private slots:
                                                << "7.00";
         QTest::newRow("non-inventory, simple start") << 3 << 0.5 << 3 << "ItemOtherChargeAdd"
                                                      << "SalesOrPurchase/Price" << "0.50";
+        // A discount's rate is sent as the other amounts: two decimals.
+        QTest::newRow("discount") << 8 << 10.0 << 1 << "ItemDiscountAdd" << "DiscountRatePercent" << "10.00";
         QTest::newRow("fixed asset") << 4 << 1.0 << 1 << "" << "" << "";
     }
     void addByKindAndEdition()

@@ -363,6 +363,26 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("undeclared entity")
             << listRs(QStringLiteral("CustomerQueryRs"), QStringLiteral("<CustomerRet><FullName>&x;</FullName></CustomerRet>"));
+        // A number no shop holds: the answer is not taken.
+        QTest::newRow("balance NaN")
+            << listRs(QStringLiteral("CustomerQueryRs"),
+                      QStringLiteral("<CustomerRet><FullName>X</FullName><Balance>NaN</Balance></CustomerRet>"));
+        QTest::newRow("credit limit INF")
+            << listRs(QStringLiteral("CustomerQueryRs"),
+                      QStringLiteral("<CustomerRet><FullName>X</FullName><CreditLimit>INF</CreditLimit></CustomerRet>"));
+    }
+    // The refusal names the field.
+    void unusableNumberNamesTheField()
+    {
+        TestSupport::DialogRecorder boxes;
+        QVERIFY(!ParseQueryResponse(listRs(QStringLiteral("CustomerQueryRs"),
+                                           QStringLiteral("<CustomerRet><FullName>X</FullName><Balance>NaN</Balance>"
+                                                          "</CustomerRet>")),
+                                    0));
+        QCOMPARE(boxes.requests().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(QStringLiteral("The field Balance of the answer holds NaN")),
+                 qPrintable(boxes.texts().first()));
+        QCOMPARE(colCustomers.count(), 0);
     }
     void malformedKeepsCollections()
     {

@@ -934,10 +934,19 @@ const QList<Table> &tables()
     // The sizes reach the data layer as soon as the schema is known.
     static const QList<Table> all = [] {
         const QList<Table> t = build();
-        for (const Table &table : t)
+        for (const Table &table : t) {
+            QStringList names;
+            for (const Column &c : table.columns)
+                names << c.name;
+            ado::TextChecks::registerColumnSpellings(table.name, names);
             for (const Column &c : table.columns)
                 if (c.type == Type::Text && c.size > 0)
                     ado::TextChecks::registerTextSize(table.name, c.name, c.size);
+                else if (c.type == Type::Memo)
+                    ado::TextChecks::registerLongText(table.name, c.name);
+                else if (c.type == Type::Date)
+                    ado::TextChecks::registerDateName(c.name);
+        }
         return t;
     }();
     return all;

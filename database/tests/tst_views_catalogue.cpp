@@ -149,7 +149,7 @@ void tst_ViewsCatalogue::columnSpellings()
     QCOMPARE(s.value(QStringLiteral("onorde")), QStringLiteral("OnOrde"));
     QCOMPARE(s.value(QStringLiteral("salesallocated")), QString());
     QCOMPARE(s.value(QStringLiteral("invpay2")), QStringLiteral("InvPay2"));
-    QCOMPARE(view(QStringLiteral("Expiration"))->columns.at(10), QStringLiteral("onHand"));
+    QCOMPARE(view(QStringLiteral("Expiration"))->columns.at(10), QStringLiteral("OnHand"));
 }
 
 void tst_ViewsCatalogue::shippedFilesHoldEveryView_data()

@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void sameRowsOnBothEngines_data();
     void sameRowsOnBothEngines();
+    void columnsSpelledAndTypedAlike_data();
+    void columnsSpelledAndTypedAlike();
     void workedFigures_data();
     void workedFigures();
     void wholeStockAsView_data();
@@ -89,6 +91,55 @@ void tst_ViewsEngines::sameRowsOnBothEngines()
     QCOMPARE(liteColumns, view(name)->columns);
     QCOMPARE(pgColumns.join(u',').toLower(), view(name)->columns.join(u',').toLower());
     QCOMPARE(lite, pg);
+}
+
+void tst_ViewsEngines::columnsSpelledAndTypedAlike_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("date");
+    for (const char *e : {"sqlite", "postgres"}) {
+        const QString engine = QString::fromLatin1(e);
+        QTest::newRow(qPrintable(engine + " InvPay2 SalesPerson")) << engine << "InvPay2" << "SalesPerson" << false;
+        QTest::newRow(qPrintable(engine + " InvPay2 DatePaid")) << engine << "InvPay2" << "DatePaid" << true;
+        QTest::newRow(qPrintable(engine + " OrderSale0 Salesperson")) << engine << "OrderSale0" << "Salesperson" << false;
+        QTest::newRow(qPrintable(engine + " Expiration OnHand")) << engine << "Expiration" << "OnHand" << false;
+        QTest::newRow(qPrintable(engine + " SerialReport OnHand")) << engine << "SerialReport" << "OnHand" << false;
+    }
+}
+
+// A view's column comes back spelled as the view's column list gives it, and
+// a computed date as a date, on both engines: lists built on them carry the
+// same heads and values.
+void tst_ViewsEngines::columnsSpelledAndTypedAlike()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, view);
+    QFETCH(QString, column);
+    QFETCH(bool, date);
+    Db *db = this->engine(engine);
+    if (!db)
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const ado::QueryResult r = db->connection().query(QStringLiteral("select * from ") + view);
+    int at = -1;
+    for (int i = 0; i < int(r.columns.size()); ++i)
+        if (r.columns[size_t(i)].name.compare(column, Qt::CaseInsensitive) == 0)
+            at = i;
+    QVERIFY(at >= 0);
+    QCOMPARE(r.columns[size_t(at)].name, column);
+    if (!date)
+        return;
+    QCOMPARE(r.columns[size_t(at)].type, int(ado::adDate));
+    int dates = 0;
+    for (qsizetype row = 0; row < r.rows; ++row) {
+        const QVariant v = r.value(row, at);
+        if (v.isNull() || !v.isValid())
+            continue;
+        QCOMPARE(v.typeId(), int(QMetaType::QDateTime));
+        ++dates;
+    }
+    QVERIFY(dates > 0);
 }
 
 void tst_ViewsEngines::workedFigures_data()

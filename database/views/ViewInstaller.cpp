@@ -1,4 +1,5 @@
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/TextChecks.h"
 #include "platform/ado/Transaction.h"
 
 #include "database/views/ViewCatalogue.h"
@@ -56,8 +57,10 @@ namespace {
 QStringList catalogueViewNames()
 {
     QStringList names;
-    for (const ModuleSQL::ViewInfo &v : ModuleSQL::views())
+    for (const ModuleSQL::ViewInfo &v : ModuleSQL::views()) {
         names << v.name << v.columns;
+        ado::TextChecks::registerColumnSpellings(v.name, v.columns);
+    }
     return names;
 }
 
@@ -70,8 +73,10 @@ void registerViewNames()
 {
     static const bool done = [] {
         QStringList names;
-        for (const ModuleSQL::ViewInfo &v : ModuleSQL::views())
+        for (const ModuleSQL::ViewInfo &v : ModuleSQL::views()) {
             names << v.name << v.columns;
+            ado::TextChecks::registerColumnSpellings(v.name, v.columns);
+        }
         ado::Connection::registerCanonicalNames(names);
         return true;
     }();

@@ -12,7 +12,7 @@ namespace EditionImport {
 class RunState
 {
 public:
-    RunState(ado::Connection &dest, const RunOptions &options) : dest(dest), options(options) {}
+    RunState(ado::Connection &dest, const RunOptions &options) : dest(dest), options(options) { keys.destination = &dest; }
 
     bool server() const { return options.target == Target::ServerDatabase; }
     void beginStep(int number, const QString &text = {});

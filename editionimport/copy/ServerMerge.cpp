@@ -1,6 +1,7 @@
 #include "editionimport/EditionImport.h"
 #include "editionimport/copy/RunSupport.h"
 
+#include "core/Numbering.h"
 #include "core/modFunctions.h"
 
 #include <QSet>
@@ -298,16 +299,45 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
                     continue;
                 const QVariant number = invoices.value(row, QStringLiteral("InvNomer"));
                 const qint64 old = keyOf(invoices.value(row, QStringLiteral("InvKey")));
-                const QString k = lower(number) + u'\n' + QString::number(type);
+                QString k = lower(number) + u'\n' + QString::number(type);
                 auto found = index.value(k, {0, 0});
+                QVariant used = number; // the number the document has here
                 if (!found.first && !lower(number).isEmpty() && taken.contains(lower(number))) {
-                    static const char *const kinds[] = {"invoice", "sales receipt", "work order", "transfer"};
-                    skipped << QString::fromLatin1(kinds[std::clamp<qint64>(type, 0, 3)]) + u' ' + number.toString();
-                    continue;
+                    // Another kind holds the number. A document of this kind
+                    // brought over earlier under a new number is found by its
+                    // source key and date; otherwise it takes the next free
+                    // number, and the run names it at the end.
+                    const QVariant date = invoices.value(row, QStringLiteral("Date"));
+                    const bool noDate = date.isNull() || !date.isValid();
+                    QVariantList params{type, old};
+                    if (!noDate)
+                        params << date;
+                    const ado::QueryResult earlier = destination.query(
+                        QStringLiteral("select InvKey, InvNomer, OrdKey from Invoice where TxnType=? and UserKey=? and %1 "
+                                       "order by InvKey")
+                            .arg(noDate ? QStringLiteral("Date is null") : QStringLiteral("Date=?")),
+                        params);
+                    if (earlier.rows > 0) {
+                        used = earlier.value(0, 1);
+                        found = {earlier.value(0, 0).toInt(), modFunctions::ToLongOrZero(earlier.value(0, 2))};
+                    } else {
+                        QString next = nzText(number).toString();
+                        do
+                            next = Module1::IncrementNumber(next);
+                        while (taken.contains(lower(next)));
+                        used = next;
+                        static const char *const kinds[] = {"invoice", "sales receipt", "work order", "transfer"};
+                        skipped << QString::fromLatin1(kinds[std::clamp<qint64>(type, 0, 3)]) + u' ' + number.toString()
+                                       + QStringLiteral(" as ") + next;
+                    }
+                    k = lower(used) + u'\n' + QString::number(type);
                 }
-                taken.insert(lower(number));
+                taken.insert(lower(used));
                 header.clear();
                 invoiceWriter.copyColumns(invoices, row, header, true);
+                const bool renumbered = used != number;
+                if (renumbered)
+                    header.set(QStringLiteral("InvNomer"), used);
                 if (transfers) {
                     header.set(QStringLiteral("Warehouse"), location(invoices.value(row, QStringLiteral("Warehouse"))));
                     header.set(QStringLiteral("TermPkey"), location(invoices.value(row, QStringLiteral("TermPkey"))));
@@ -355,8 +385,12 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
 
                 s.step = transfers ? 9 : 8;
                 pairLines(QStringLiteral("InvoiceDetail"), invoiceLines, linesOf(number, old),
-                          QStringLiteral("InvNomer=? and InvKey=?"), {nzText(number), key},
-                          [&](const QVariantList &, DestRow &r) { r.set(QStringLiteral("InvKey"), key); });
+                          QStringLiteral("InvNomer=? and InvKey=?"), {nzText(used), key},
+                          [&](const QVariantList &, DestRow &r) {
+                              r.set(QStringLiteral("InvKey"), key);
+                              if (renumbered)
+                                  r.set(QStringLiteral("InvNomer"), nzText(used));
+                          });
 
                 if (transfers) {
                     s.step = 10;

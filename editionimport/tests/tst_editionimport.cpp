@@ -169,6 +169,7 @@ private slots:
     void jetPasswordsAreSettings();
     void pagedRecordset();
     void finders();
+    void findersLookUpTheDestination();
 
     void pelkinCopy_data();
     void pelkinCopy();
@@ -276,6 +277,31 @@ void TestEditionImport::finders()
     QCOMPARE(FindNewKey(std::vector<int>{4, 5, 5}, std::vector<int>{40, 50, 51}, 5), 50);
     QCOMPARE(FindNewKey(std::vector<int>{0}, std::vector<int>{40}, 0), 0);
     QCOMPARE(FindNewKey(std::vector<int>{}, std::vector<int>{}, 3), 0);
+}
+
+// A key no row of this run carries is looked up in the destination by the
+// column that keeps the source key, as an earlier run left it.
+void TestEditionImport::findersLookUpTheDestination()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into PaymentTerms (PaymentTerm, ListID) values ('Net 7', '7')");
+    fx.exec("insert into Warehouse (WarehouseName, FullName, ListID) values ('Main', 'Main', '1'), ('Back', 'Back', '9')");
+    fx.exec("insert into Customer (CustomNomer, FullName, UserKey) values ('C1', 'C1', 21)");
+    fx.exec("insert into Product (ProductName, FullName, UserKey) values ('P1', 'P1', 33)");
+    KeyFinders k;
+    k.destination = fx.connection().get();
+    QCOMPARE(k.FindTermsKey(7), one(fx, "select PKey from PaymentTerms where ListID='7'").toInt());
+    QVERIFY(k.FindTermsKey(7) > 0);
+    QCOMPARE(k.FindWarehouseKey(9), one(fx, "select PKey from Warehouse where ListID='9'").toInt());
+    QCOMPARE(k.FindWarehouseKey(8), 1);
+    QCOMPARE(k.FindCustomerKey(21), one(fx, "select CustomerKey from Customer where UserKey=21").toInt());
+    QCOMPARE(k.FindProductKey(33), one(fx, "select ProductKey from Product where UserKey=33").toInt());
+    QCOMPARE(k.FindVendorKey(21), 0);
+    QCOMPARE(k.FindCustomerKey(0), 0);
+    // A row copied in this run wins over the destination's.
+    k.products.add(34, 77);
+    QCOMPARE(k.FindProductKey(34), 77);
 }
 
 void TestEditionImport::pelkinCopy_data()
@@ -482,14 +508,16 @@ void TestEditionImport::mergeIntoServer()
     const QString file = dir.file("Own.idb");
     QCOMPARE(makeOwnFile(file), QString());
 
-    const QString skippedText = QStringLiteral("Import finished\n\nNot imported, because documents of another kind here "
-                                               "have their numbers: transfer 1001");
+    // The transfer numbered like an invoice here comes under the next free
+    // number, named at the end; a second run finds it under that number.
+    const QString renumberedText = QStringLiteral("Import finished\n\nBrought over under new numbers, because documents "
+                                                  "of another kind here have their numbers: transfer 1001 as 1002");
     for (int run = 1; run <= 2; ++run) {
         const QString before = psqlCounts(fx.db.databaseName());
         dialogs.answer(Dialogs::Ok, file);
         CommandHost host;
         QVERIFY2(importTarvikToServer(host), qPrintable(dialogs.texts().join(" / ")));
-        QCOMPARE(dialogs.texts().last(), skippedText);
+        QCOMPARE(dialogs.texts().last(), run == 1 ? renumberedText : QStringLiteral("Import finished"));
         const QString after = psqlCounts(fx.db.databaseName());
         if (run == 2)
             QCOMPARE(after, before); // a second run doubles nothing
@@ -515,6 +543,12 @@ void TestEditionImport::mergeIntoServer()
     const int transfer = one(fx, "select InvKey from Invoice where InvNomer='3001' and TxnType=3").toInt();
     QCOMPARE(fx.rows("select Quantity from InvoiceDetail where InvKey=" + QString::number(transfer)), QStringList({"8"}));
     QCOMPARE(one(fx, "select count(*) from ReceiverDetail where Transfer=?", {transfer}).toInt(), 1);
+    // So does the renumbered one, its lines under its new number.
+    const int moved = one(fx, "select InvKey from Invoice where InvNomer='1002' and TxnType=3").toInt();
+    QVERIFY(moved > 0);
+    QCOMPARE(fx.rows("select InvNomer, Quantity from InvoiceDetail where InvKey=" + QString::number(moved)),
+             QStringList({"1002|4"}));
+    QCOMPARE(one(fx, "select count(*) from ReceiverDetail where Transfer=?", {moved}).toInt(), 1);
     // Once the number is free, the transfer comes too, and the run says only that it finished.
     fx.exec("delete from InvoiceDetail where InvNomer='1001'");
     fx.exec("delete from Invoice where InvNomer='1001'");

@@ -3,6 +3,7 @@
 // renaming of items from such a file, and the XML rowset files of tables and
 // assemblies with the initial receiving of the imported stock.
 #include "core/Module1.h"
+#include "database/schema/Schema.h"
 #include "masterdata/ListFiles.h"
 #include "exchange/TableImport.h"
 #include "items/InitialReceiving.h"
@@ -109,6 +110,10 @@ private slots:
     void tableXml();
     void itemXmlWithStock();
     void assemblyXml();
+    void unusableNumbersRefused_data();
+    void unusableNumbersRefused();
+    void xmlLengthsAreTheSchemas_data();
+    void xmlLengthsAreTheSchemas();
 };
 
 void TestListFiles::csvExport()
@@ -392,6 +397,160 @@ void TestListFiles::assemblyXml()
     const ListFiles::AssemblyResult r = ListFiles::importAssemblies(*c);
     QCOMPARE(r.found, 1);
     QCOMPARE(r.added, 0);
+}
+
+void TestListFiles::unusableNumbersRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("price NaN") << "Product" << "ListPrice" << "NaN" << "NaN";
+    QTest::newRow("price INF") << "Product" << "ListPrice" << "INF" << "INF";
+    QTest::newRow("price -INF") << "Product" << "SalesPrice" << "-INF" << "-INF";
+    QTest::newRow("price too large") << "Product" << "ListPrice" << "1e300" << "1E+300";
+    QTest::newRow("stock NaN") << "Product" << "On_Hand" << "NaN" << "NaN";
+    QTest::newRow("credit limit INF") << "Customer" << "CreditLimit" << "INF" << "INF";
+    QTest::newRow("component quantity NaN") << "Assembly" << "Quantity" << "NaN" << "NaN";
+}
+
+// A number no shop holds is refused with its field and row named, and
+// nothing of the file is imported, on both engines alike.
+void TestListFiles::unusableNumbersRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    SharedConnectionFixture fx(engine);
+    fx.script("INSERT INTO Product (ProductName, FullName, ProdType) VALUES ('Kit','Kit',12),('Nut','Nut',2);");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("file.xml");
+    QStringList names;
+    QList<int> types;
+    QList<QVariantList> rows;
+    if (kind == "Assembly") {
+        names = {"PKey", "AssemblyName", "PartName", "Quantity"};
+        types = {ado::adInteger, ado::adVarWChar, ado::adVarWChar, ado::adDouble};
+        rows = {{1, "Kit", "Nut", 2.0}, {2, "Kit", "Nut", 4321.5}};
+    } else if (kind == "Product") {
+        names = {"ProductKey", "ProductName", "FullName", "ListPrice", "SalesPrice", "On_Hand"};
+        types = {ado::adInteger, ado::adVarWChar, ado::adVarWChar, ado::adDouble, ado::adDouble, ado::adDouble};
+        rows = {{7, "Lamp", "Lamp", 2.5, 4.0, 1.0}, {8, "Desk", "Desk", 1.0, 1.0, 1.0}};
+        rows[1][names.indexOf(field)] = 4321.5;
+    } else {
+        names = {"CustomerKey", "CustomNomer", "FullName", "CreditLimit"};
+        types = {ado::adInteger, ado::adVarWChar, ado::adVarWChar, ado::adDouble};
+        rows = {{1, "C1", "One", 10.0}, {2, "C2", "Two", 4321.5}};
+    }
+    writeRowset(path, names, types, rows);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const QByteArray placed = field.toLatin1() + "=\"4321.5\"";
+    QVERIFY2(bytes.contains(placed), bytes.constData());
+    bytes.replace(placed, field.toLatin1() + "=\"" + text.toLatin1() + "\"");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ado::RecordsetPtr file = readRowset(path);
+    QVERIFY(file);
+    const QStringList before = fx.rows("select ProductName, ListPrice, SalesPrice, Stock from Product order by ProductKey")
+        + fx.rows("select CustomNomer, CreditLimit from Customer") + fx.rows("select ProductGroup, Quantity from ProductSet");
+    QString error;
+    try {
+        if (kind == "Assembly")
+            ListFiles::importAssemblies(*file);
+        else
+            ListFiles::importTable(kind, *file);
+    } catch (const ado::Error &e) {
+        error = e.description();
+    }
+    QCOMPARE(error, QStringLiteral("The field %1 of row 2 holds %2, which is not a usable amount or quantity. "
+                                   "Nothing was imported.")
+                        .arg(field, shown));
+    QCOMPARE(fx.rows("select ProductName, ListPrice, SalesPrice, Stock from Product order by ProductKey")
+                 + fx.rows("select CustomNomer, CreditLimit from Customer") + fx.rows("select ProductGroup, Quantity from ProductSet"),
+             before);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+void TestListFiles::xmlLengthsAreTheSchemas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("customers") << "Customer";
+    QTest::newRow("vendors") << "Vendor";
+    QTest::newRow("items") << "Product";
+    QTest::newRow("assemblies") << "Assembly";
+}
+
+// Every text field of a list's XML file declares the length its column has
+// in the schema (a memo: unlimited), and the file is the same byte for byte
+// from either engine for the same rows.
+void TestListFiles::xmlLengthsAreTheSchemas()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    static QHash<QString, QByteArray> fileOfDatabaseFile;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({"Stock"}));
+    fx.script("INSERT INTO Product (ProductName, FullName, ProdType, InvDescription) VALUES ('Kit','Kit',12,'A kit'),"
+              "('Nut','Nut',2,'M6 nut');"
+              "INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (1,2,4);"
+              "INSERT INTO Customer (CustomNomer, CompanyName, FullName, Comments) VALUES ('C1','Acme','Acme','Note');"
+              "INSERT INTO Vendor (VendorNomer, CompanyName, FullName, Comments) VALUES ('V1','Parts Co','Parts Co','Note');");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xml");
+    const QString query = kind == "Assembly" ? ListFiles::assemblyExportQuery() : ListFiles::tableExportQuery(kind);
+    QVERIFY(ListFiles::writeRowsetFile(query, path));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+
+    // The length each text field should declare, from the schema.
+    const Schema::Table *table = Schema::table(kind == "Assembly" ? "Product" : kind);
+    QVERIFY(table);
+    auto declared = [&](QString name) {
+        if (kind == "Assembly" && name != "PKey" && name != "Quantity")
+            name = "ProductName";
+        for (const Schema::Column &c : table->columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return c.type == Schema::Type::Text ? c.size : c.type == Schema::Type::Memo ? 2147483647 : -1;
+        return -1;
+    };
+    QXmlStreamReader xml(bytes);
+    QString field;
+    int strings = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"AttributeType")
+            field = xml.attributes().value("name").toString();
+        if (xml.name() == u"datatype" && xml.attributes().value("dt:type") == u"string" && declared(field) > 0) {
+            ++strings;
+            QCOMPARE(QStringLiteral("%1 %2").arg(field, xml.attributes().value("dt:maxLength")),
+                     QStringLiteral("%1 %2").arg(field).arg(declared(field)));
+        }
+        if (xml.name() == u"data")
+            break;
+    }
+    QVERIFY(strings >= 2);
+    if (engine == "sqlite")
+        fileOfDatabaseFile.insert(kind, bytes);
+    else if (fileOfDatabaseFile.contains(kind)) {
+        // Line by line, so that a difference shows where it is.
+        const QList<QByteArray> server = bytes.split('\n'), file = fileOfDatabaseFile.value(kind).split('\n');
+        if (kind == "Product") {
+            QEXPECT_FAIL("items", "On_Hand, a sum in the Stock view, has no declared type on a database file: its "
+                                  "type is taken from its first value (int for 0), the server's is float",
+                         Abort);
+            QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(fileOfDatabaseFile.value(kind)));
+        }
+        for (qsizetype i = 0; i < std::min(server.size(), file.size()); ++i)
+            QCOMPARE(QString::fromUtf8(server.at(i)), QString::fromUtf8(file.at(i)));
+        QCOMPARE(server.size(), file.size());
+    }
 }
 
 TRO_TEST_MAIN(TestListFiles)

@@ -145,6 +145,8 @@ private slots:
     void vatAndShipping();
     void newItemQuestion();
     void orderThatCannotBeSaved();
+    void numbersOutOfRangeRefuseTheirOrder_data();
+    void numbersOutOfRangeRefuseTheirOrder();
 
 private:
     SalesImport importer(RateServer &rates, QStringList *questions = nullptr, bool renumber = true)
@@ -184,6 +186,12 @@ void TestMarketplace::routines_data()
     QTest::newRow("blank before the number") << "money" << "AU $ 7.25" << "7.25|AU $";
     QTest::newRow("negative amount") << "money" << "EUR-3.5" << "-3.5|EUR";
     QTest::newRow("point first") << "money" << "PLN.75" << "0.75|PLN";
+    QTest::newRow("exponent") << "money" << "£1.25e2" << "125|£";
+    // Out of range, or digits no place reads: 0 and refused, not read again
+    // from a later place ("308").
+    QTest::newRow("out of range") << "money" << "£1e308" << "0|£|refused";
+    QTest::newRow("beyond the largest amount") << "money" << "£100,000,000,000" << "0|£|refused";
+    QTest::newRow("only partly a number") << "money" << "£12.50 approx." << "0|£12.50 approx.|refused";
     QTest::newRow("letters and digits") << "money" << "X9Y 4" << "4|X9Y";
     QTest::newRow("working copy name") << "copy" << "SalesHistory (2).csv" << "_SalesHistory 2.csv";
     QTest::newRow("date with month name") << "date" << "14-Mar-26" << "2026-03-14";
@@ -206,8 +214,9 @@ void TestMarketplace::routines()
         got = Marketplace::ReadDate(input).toString(Qt::ISODate);
     else {
         QString symbol;
-        const double v = Module::MoneyTextToNumber(input, &symbol);
-        got = QString::number(v) + u'|' + symbol;
+        bool ok = true;
+        const double v = Module::MoneyTextToNumber(input, &symbol, &ok);
+        got = QString::number(v) + u'|' + symbol + (ok ? QString() : QStringLiteral("|refused"));
     }
     QTEST(got, "expected");
 }
@@ -481,6 +490,54 @@ void TestMarketplace::orderThatCannotBeSaved()
     QCOMPARE(fx.rows("select c.FullName from SOrder o join Customer c on c.CustomerKey = o.Customer "
                      "where o.InvNomer='EB4'"),
              QStringList{"Bob New"});
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("itemRow"); // the value is on the order's second row
+    QTest::newRow("price out of range") << "Sale Price" << "£1e308" << false;
+    QTest::newRow("quantity out of range") << "Quantity" << "1e308" << false;
+    QTest::newRow("quantity partly a number") << "Quantity" << "2 pcs" << false;
+    QTest::newRow("item row's price") << "Sale Price" << "£9e99" << true;
+    QTest::newRow("total out of range") << "Total Price" << "£1e20" << false;
+    QTest::newRow("postage partly a number") << "Postage and Packaging" << "£2.00 each" << false;
+}
+
+// A value that is out of range or only partly a number refuses its order:
+// nothing of it is written, the orders around it are, and the report names
+// the row and the column.
+void TestMarketplace::numbersOutOfRangeRefuseTheirOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, itemRow);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    QStringList lines{line(header)};
+    lines << row(sale("2001", "Ann First", "Widget", "1", "£1.00"));
+    QHash<QString, QString> bad = sale("2002", "Bob Bad", "Widget", "1", "£2.00");
+    QHash<QString, QString> second = sale("2002", "", "Gadget", "1", "£3.00");
+    (itemRow ? second : bad).insert(column, value);
+    lines << row(bad) << row(second);
+    lines << row(sale("2003", "Cy Last", "Gadget", "1", "£4.00"));
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.rejected.size(), 1);
+    QCOMPARE(r.rejected.first().number, QString("EB2002"));
+    QCOMPARE(r.rejected.first().reason, QStringLiteral("row %1, %2: \"%3\" is not a number up to 99,999,999,999")
+                                            .arg(itemRow ? 3 : 2)
+                                            .arg(column, value));
+    QVERIFY(SalesImport::reportText(r).contains("#EB2002: row "));
+    QCOMPARE(fx.rows("select InvNomer from SOrder order by InvNomer"), (QStringList{"EB2001", "EB2003"}));
+    QCOMPARE(fx.scalar("select count(*) from OrderDetail where InvNomer='EB2002'").toInt(), 0);
+    QCOMPARE(fx.scalar("select count(*) from Customer where FullName='Bob Bad'").toInt(), 0);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 

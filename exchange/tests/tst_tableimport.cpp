@@ -88,6 +88,7 @@ private slots:
     void conversions_data();
     void conversions();
     void csvImport();
+    void overlongTextCutToDeclaredWidth();
     void updateRun();
     void addProductsAndInitialReceiving();
     void failureHalfwayLeavesTable();
@@ -270,6 +271,32 @@ void TestTableImport::csvImport()
     QCOMPARE(fx.rows(QStringLiteral("select CustomNomer, FullName, Phone1, BillingAddress1, CreditLimit from Customer "
                                     "order by CustomNomer")),
              (QStringList{"C-1|First|222|1 High St, Flat 2\nRear|1500", "C-2|C-2|333||12.5"}));
+}
+
+// A text longer than its column is cut to the width the table declares, the
+// same on both engines; a long text (memo) is kept whole.
+void TestTableImport::overlongTextCutToDeclaredWidth()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir program;
+    SharedConnectionFixture fx(engine);
+    QTemporaryDir dir;
+    TableImport t;
+    t.pbSQLstring = QStringLiteral("select * from Customer");
+    t.pbKeyField = QStringLiteral("CustomNomer");
+    t.pbRegim = QStringLiteral("Customer");
+    const QByteArray name = QByteArray(240, 'n') + QByteArray(60, 'x');
+    const QByteArray comment(3000, 'c');
+    t.pbFileName = writeFile(dir, QStringLiteral("c.csv"),
+                             "CustomNomer,CompanyName,Comments\nC-1," + name + "," + comment + "\n");
+    t.openDestination();
+    QVERIFY(t.loadCsv(QStringLiteral("2"), nullptr));
+    const TableImport::Result r = t.runImport(t.initialPairs());
+    QVERIFY(r.ran);
+    QCOMPARE(r.added, 1);
+    QCOMPARE(r.rejected.size(), 0);
+    QCOMPARE(fx.rows(QStringLiteral("select CustomNomer, CompanyName, Comments from Customer")),
+             QStringList{"C-1|" + QString::fromLatin1(name.left(250)) + "|" + QString::fromLatin1(comment)});
 }
 
 void TestTableImport::updateRun()

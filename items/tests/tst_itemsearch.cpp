@@ -311,7 +311,8 @@ void TestItemSearch::likeLiteral()
 void TestItemSearch::labels()
 {
     QCOMPARE(ItemSearch::recordLabel(125, 320), QString("125 records - 0.3sec."));
-    QCOMPARE(ItemSearch::recordLabel(0, 0), QString("0 records - 0sec."));
+    QCOMPARE(ItemSearch::recordLabel(0, 0), QString("0 records - 0.0sec."));
+    QCOMPARE(ItemSearch::recordLabel(3, 1960), QString("3 records - 2.0sec."));
     QCOMPARE(ItemSearch::tooManyQuestion(2500),
              QString("Do you really want to see 2500 items in this list? Try to use another filter."));
     QCOMPARE(ItemSearch::enterCaption(0), QString("&Enter "));

@@ -20,6 +20,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
 
     void invoiceWithPaymentsAndWorkOrder();
+    void failureLeavesEverything_data();
     void failureLeavesEverything();
     void refusals_data();
     void refusals();
@@ -160,33 +161,43 @@ void tst_DocumentDelete::invoiceWithPaymentsAndWorkOrder()
     QCOMPARE(storedRows(fx3), before);
 }
 
+void tst_DocumentDelete::failureLeavesEverything_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("table");
+    // The last statement (the invoice's lines) fails.
+    QTest::newRow("lines refused") << "BEFORE DELETE ON InvoiceDetail FOR EACH ROW WHEN (OLD.InvNomer = 'INV1')" << "InvoiceDetail";
+    // The log row of the deletion cannot be written.
+    QTest::newRow("log row refused") << "BEFORE INSERT ON LogEvent FOR EACH ROW" << "LogEvent";
+}
+
 void tst_DocumentDelete::failureLeavesEverything()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, trigger);
+    QFETCH(QString, table);
     SharedConnectionFixture fx(engine, kDeleteViews);
     fx.script(QString::fromLatin1(kInvoice));
     struct DropTrigger
     {
         SharedConnectionFixture &fx;
+        QString table;
         ~DropTrigger()
         {
             try {
-                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON InvoiceDetail")
+                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table)
                                         : QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
             } catch (const std::exception &e) {
                 qWarning("%s", e.what());
             }
         }
-    } dropTrigger{fx};
-    // The last statement (the invoice's lines) fails.
+    } dropTrigger{fx, table};
     if (fx.isServer())
         fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
                                  "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
-                                 "CREATE TRIGGER refuse BEFORE DELETE ON InvoiceDetail FOR EACH ROW WHEN (OLD.InvNomer = 'INV1') "
-                                 "EXECUTE FUNCTION refuse_row();"));
+                                 "CREATE TRIGGER refuse %1 EXECUTE FUNCTION refuse_row();").arg(trigger));
     else
-        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON InvoiceDetail WHEN OLD.InvNomer = 'INV1' BEGIN "
-                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+        fx.script(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;").arg(trigger));
     const QStringList before = storedRows(fx);
     DeleteScript s;
     s.answers = {true, true};

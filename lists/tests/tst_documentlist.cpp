@@ -178,6 +178,9 @@ void tst_DocumentList::navigator_data()
     QTest::newRow("100 by 50") << 100 << 50 << "FNNPL"
                                << QStringList{"1 to 50 /100", "51 to 100 /100", "51 to 100 /100", "1 to 50 /100", "49 to 100 /100"}
                                << QList<int>{50, 50, 50, 50, 52};
+    // Next after Last: the page from end − P to the last row.
+    QTest::newRow("100 by 50, last then next") << 100 << 50 << "LN" << QStringList{"49 to 100 /100", "51 to 100 /100"}
+                                               << QList<int>{52, 50};
     QTest::newRow("empty") << 0 << 50 << "F" << QStringList{"1 to 0 /0"} << QList<int>{0};
     QTest::newRow("20 by 200") << 20 << 200 << "L" << QStringList{"1 to 20 /20"} << QList<int>{20};
     // The first page is read before the count: a page one row short holds

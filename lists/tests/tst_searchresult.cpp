@@ -97,8 +97,8 @@ void tst_SearchResult::pages_data()
     QTest::newRow("75 matches")
         << 75 << QStringList{"Load", "Next", "Next", "Next", "Previous", "Previous", "Previous", "Last", "Next"}
         << QStringList{"1 to 30 /75", "31 to 60 /75", "61 to 75 /75", "61 to 75 /75", "31 to 60 /75",
-                       "1 to 30 /75", "1 to 30 /75", "44 to 75 /75", "44 to 75 /75"}
-        << QList<int>{1, 31, 61, 61, 31, 1, 1, 44, 44};
+                       "1 to 30 /75", "1 to 30 /75", "44 to 75 /75", "46 to 75 /75"}
+        << QList<int>{1, 31, 61, 61, 31, 1, 1, 44, 46};
     QTest::newRow("10 matches") << 10 << QStringList{"Load", "Last", "Next"}
                                 << QStringList{"1 to 10 /10", "1 to 10 /10", "1 to 10 /10"} << QList<int>{1, 1, 1};
     QTest::newRow("none") << 0 << QStringList{"Load", "Last"} << QStringList{"1 to 0 /0", "1 to 0 /0"}

@@ -378,9 +378,12 @@ void tst_MasterDataWindows::templateListsOfferTheKindsTemplates()
         w.pbInvKey = smith;
         w.pbNew = false;
         QVERIFY(w.Form_Load());
-        // Two templates and "<Add new>": the third entry is no template.
+        // Two templates and "<Add new>": the third entry, "<Add new>", is
+        // selected and the record keeps key 0; nothing opens.
         QCOMPARE(w.cmbTemplate->count(), 3);
-        QCOMPARE(w.cmbTemplate->currentIndex(), -1);
+        QCOMPARE(w.cmbTemplate->currentIndex(), 2);
+        QCOMPARE(w.cmbTemplate->currentText(), Module1::AddNewEntry);
+        QCOMPARE(int(Module1::NzDouble(w.editor.value(QStringLiteral("TemplateKey")))), 0);
     }
     fx.exec(QStringLiteral("insert into Template (FormName, TemplateName, Inactive) values ('Customer', 'Zebra', 0)"));
     {

@@ -469,10 +469,11 @@ void CustDet::showRow()
     const int ti = cmbTemplate->findData(templateKey);
     if (templateKey > 0 && ti >= 0) {
         cmbTemplate->setCurrentIndex(ti);
-    } else if (cmbTemplate->count() > 2 && !isAddNew(cmbTemplate, 2)) {
-        // The third entry, never the closing "<Add new>".
+    } else if (cmbTemplate->count() > 2) {
+        // The third entry; when that is the closing "<Add new>" the record
+        // keeps no template (key 0) and nothing opens until the user chooses it.
         cmbTemplate->setCurrentIndex(2);
-        editor.setValue(QStringLiteral("TemplateKey"), cmbTemplate->currentData());
+        editor.setValue(QStringLiteral("TemplateKey"), isAddNew(cmbTemplate, 2) ? QVariant(0) : cmbTemplate->currentData());
     } else {
         cmbTemplate->setCurrentIndex(-1);
     }

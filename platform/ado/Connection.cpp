@@ -1017,6 +1017,77 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
     return n;
 }
 
+// Server result columns read from a table or a saved view, made to match a
+// database file's: a text column gets the size the schema declares (the
+// server's case-insensitive text has none), or none for a memo, so that
+// code that cuts or writes by a field's size does the same on both engines;
+// a view's column gets the view's own spelling, unless the statement spells
+// the name itself.
+static void matchServerColumns(Connection &c, std::vector<ColumnInfo> &columns, const QHash<QString, QString> &spelled)
+{
+    // Objects below this number are the server's own catalogs: their columns
+    // are not the schema's (and reading them here would read them again).
+    constexpr unsigned int firstUserObject = 16384;
+    for (ColumnInfo &col : columns) {
+        if (col.pgTable < firstUserObject)
+            continue;
+        // The table and column names are read once per connection.
+        std::vector<ColumnInfo> base(1);
+        base[0].pgTable = col.pgTable;
+        base[0].pgColumn = col.pgColumn;
+        c.resolveBaseColumns(base);
+        const QString &table = base[0].baseTable;
+        const QString &column = base[0].baseColumn;
+        if (table.isEmpty())
+            continue;
+        if (col.type == adVarWChar) {
+            if (const int size = TextChecks::textSize(table, column); size > 0) {
+                col.definedSize = size;
+            } else if (TextChecks::isLongText(table, column)) {
+                // A memo: no size limit, as on a database file.
+                col.definedSize = 0;
+            }
+        }
+        const QString spelling = TextChecks::columnSpelling(table, column);
+        if (!spelling.isEmpty() && spelling != col.name && col.name.compare(spelling, Qt::CaseInsensitive) == 0
+            && !spelled.contains(col.name.toLower()))
+            col.name = spelling;
+    }
+}
+
+// A database file gives no type to a column computed by an expression, and
+// a date so computed (the last payment date of a view) comes back as text,
+// where the server returns a timestamp: a computed column named as one of
+// the schema's date columns is read as a date.
+static void readComputedDates(QueryResult &out)
+{
+    for (int c = 0; c < int(out.columns.size()); ++c) {
+        ColumnInfo &col = out.columns[size_t(c)];
+        if (!col.baseColumn.isEmpty() || col.type == adDate || !TextChecks::isDateName(col.name))
+            continue;
+        bool allDates = true;
+        for (qsizetype r = 0; r < out.rows && allDates; ++r) {
+            const CellStore::Kind k = out.cells.kind(r, c);
+            if (k == CellStore::Null)
+                continue;
+            const QVariant v = out.cells.get(r, c);
+            allDates = v.typeId() == QMetaType::QString && v.toString().size() >= 10
+                && ValueCodec::parseIsoDateTime(v.toString().toLatin1().constData(), int(v.toString().size())).isValid();
+        }
+        if (!allDates)
+            continue;
+        for (qsizetype r = 0; r < out.rows; ++r) {
+            if (out.cells.kind(r, c) == CellStore::Null)
+                continue;
+            const QString t = out.cells.get(r, c).toString();
+            const QDateTime dt = ValueCodec::parseIsoDateTime(t.toLatin1().constData(), int(t.size()));
+            out.cells.setDate(r, c, dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
+        }
+        col.type = adDate;
+        col.definedSize = 0;
+    }
+}
+
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
@@ -1030,6 +1101,7 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         const int rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK)
             raiseSqlite(sql);
+        readComputedDates(out);
     } else {
         const PgResult res = execPg(sql, params);
         QHash<QString, QString> spelled;
@@ -1041,6 +1113,7 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
                 return *it;
             return canonicalName(lower);
         });
+        matchServerColumns(*this, out.columns, spelled);
     }
     m_errors.clear();
     return out;

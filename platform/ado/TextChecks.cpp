@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <atomic>
 #include <mutex>
@@ -109,6 +110,9 @@ struct Registry
 {
     QMutex mutex;
     QHash<QString, std::pair<QString, int>> sizes;
+    QSet<QString> longTexts;
+    QSet<QString> dateNames;
+    QHash<QString, QString> viewColumns; // "view.column" in lower case → spelling
     int smallest = INT_MAX;
     // Statement text → its placeholders' targets, with the declared size of
     // each written column (spelled as registered; 0 when none), resolved once
@@ -238,16 +242,69 @@ void registerTextSize(const QString &table, const QString &column, int size)
     r.parsed.clear();
 }
 
+namespace {
+std::atomic<void (*)()> s_sizeSource{nullptr};
+std::once_flag s_sizesLoaded;
+
+void loadSizes()
+{
+    if (void (*load)() = s_sizeSource.load())
+        std::call_once(s_sizesLoaded, load);
+}
+}
+
 int textSize(const QString &table, const QString &column)
 {
+    loadSizes();
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     return r.sizes.value((table + u'.' + column).toLower()).second;
 }
 
-namespace {
-std::atomic<void (*)()> s_sizeSource{nullptr};
-std::once_flag s_sizesLoaded;
+void registerLongText(const QString &table, const QString &column)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.longTexts.insert((table + u'.' + column).toLower());
+}
+
+bool isLongText(const QString &table, const QString &column)
+{
+    loadSizes();
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.longTexts.contains((table + u'.' + column).toLower());
+}
+
+void registerDateName(const QString &column)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.dateNames.insert(column.toLower());
+}
+
+bool isDateName(const QString &column)
+{
+    loadSizes();
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.dateNames.contains(column.toLower());
+}
+
+void registerColumnSpellings(const QString &view, const QStringList &columns)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    for (const QString &c : columns)
+        r.viewColumns.insert((view + u'.' + c).toLower(), c);
+}
+
+QString columnSpelling(const QString &view, const QString &column)
+{
+    loadSizes();
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.viewColumns.value((view + u'.' + column).toLower());
 }
 
 void setSizeSource(void (*registerAll)())
@@ -257,8 +314,7 @@ void setSizeSource(void (*registerAll)())
 
 void check(const QString &sql, const QVariantList &params, const QString &source)
 {
-    if (void (*load)() = s_sizeSource.load())
-        std::call_once(s_sizesLoaded, load);
+    loadSizes();
     Registry &r = registry();
     int smallest;
     {

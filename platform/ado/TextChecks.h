@@ -40,6 +40,24 @@ void registerTextSize(const QString &table, const QString &column, int size);
 void setSizeSource(void (*registerAll)());
 // The registered size; 0 when none is known.
 int textSize(const QString &table, const QString &column);
+// Registers a text column without a size limit (a memo), so that a result
+// column read from it is reported without a size limit on every engine.
+void registerLongText(const QString &table, const QString &column);
+bool isLongText(const QString &table, const QString &column);
+
+// The names of the schema's date columns: a database file returns a date
+// computed by an expression (a Max of dates in a view) as text, where the
+// server returns a timestamp; a result column of such a name is read as a
+// date on both.
+void registerDateName(const QString &column);
+bool isDateName(const QString &column);
+
+// The columns of a table or a saved view as it spells them: the server
+// folds them to lower case, and the dictionary of spellings holds one
+// spelling for each name (a table's "Salesperson", a view's "SalesPerson").
+void registerColumnSpellings(const QString &relation, const QStringList &columns);
+// The table's or view's spelling of its column; "" when none is registered.
+QString columnSpelling(const QString &relation, const QString &column);
 
 // Throws Error when a value breaks a rule above; `source` is the engine's
 // error source. Cheap when no text value is longer than every registered size.

@@ -78,6 +78,7 @@ private slots:
     void receiptLinksFollowTheirLine();
     void rightsAtTheCommand_data();
     void rightsAtTheCommand();
+    void failedSaveLeavesDatabaseAsItWas_data();
     void failedSaveLeavesDatabaseAsItWas();
 };
 
@@ -351,25 +352,40 @@ void TestPOrderSave::rightsAtTheCommand()
     }
 }
 
+void TestPOrderSave::failedSaveLeavesDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("when");
+    // A NUT line cannot be inserted: the save fails after the header and
+    // the lines before it were written.
+    QTest::newRow("a line refused") << "POrderDetail" << "NEW.ProductCode = 'NUT'";
+    // The log row, written last, cannot be inserted: the order and its
+    // number go with it.
+    QTest::newRow("the log row refused") << "LogEvent" << "NEW.DocType = 'POrder'";
+}
+
 void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, table);
+    QFETCH(QString, when);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
-    // A NUT line cannot be inserted: the save fails after the header and
-    // the lines before it were written.
     if (fx.isServer()) {
-        fx.script(QStringLiteral("CREATE FUNCTION no_nut() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$BEGIN IF NEW.productcode = 'NUT' THEN RAISE EXCEPTION 'line refused'; END IF; "
-                                 "RETURN NEW; END$$;"
-                                 "CREATE TRIGGER no_nut BEFORE INSERT ON POrderDetail FOR EACH ROW EXECUTE FUNCTION no_nut();"));
+        fx.script(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN RAISE EXCEPTION 'row refused'; END$$;"
+                                 "CREATE TRIGGER refuse_row BEFORE INSERT ON %1 FOR EACH ROW WHEN (%2) "
+                                 "EXECUTE FUNCTION refuse_row();")
+                      .arg(table, when));
     } else {
-        fx.script(QStringLiteral("CREATE TRIGGER no_nut BEFORE INSERT ON POrderDetail WHEN NEW.ProductCode='NUT' "
-                                 "BEGIN SELECT RAISE(ABORT,'line refused'); END;"));
+        fx.script(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1 WHEN %2 "
+                                 "BEGIN SELECT RAISE(ABORT,'row refused'); END;")
+                      .arg(table, when));
     }
     const QStringList before = everyRow(fx);
     for (int key : {-1, 30}) {
+        TestSupport::DialogRecorder boxes;
         POrderFixture::Doc doc(key);
         QVERIFY(doc.d.Form_Load());
         doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
@@ -377,8 +393,10 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
         doc.d.AddItem(1, true, 1, QString(), current);
         doc.d.AddItem(2, true, 4, QString(), current);
         QCOMPARE(doc.save(), POrderSave::Outcome::Failed);
-        QVERIFY2(doc.messages.value(0).contains(QStringLiteral("line refused")), qPrintable(doc.messages.value(0)));
+        QVERIFY2(doc.messages.value(0).contains(QStringLiteral("row refused")), qPrintable(doc.messages.value(0)));
         QCOMPARE(doc.titles.value(0), QStringLiteral("POrder Update"));
+        QCOMPARE(doc.messages.size(), 1);
+        QCOMPARE(boxes.requests().size(), 0);
         QCOMPARE(everyRow(fx), before);
         // The open order is still there to be saved again.
         QCOMPARE(doc.d.pbNew, key < 0);
@@ -386,9 +404,9 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
         QVERIFY(doc.d.changed);
     }
     if (fx.isServer())
-        fx.script(QStringLiteral("DROP TRIGGER no_nut ON POrderDetail; DROP FUNCTION no_nut();"));
+        fx.script(QStringLiteral("DROP TRIGGER refuse_row ON %1; DROP FUNCTION refuse_row();").arg(table));
     else
-        fx.script(QStringLiteral("DROP TRIGGER no_nut;"));
+        fx.script(QStringLiteral("DROP TRIGGER refuse_row;"));
 }
 
 TRO_TEST_MAIN(TestPOrderSave)

@@ -105,6 +105,7 @@ private slots:
     void refusals_data();
     void refusals();
     void newReceiptRows();
+    void refusedLogRowFailsTheSave();
     void existingReceiptRows();
     void orderPaymentsMove();
     void costs_data();
@@ -146,6 +147,39 @@ void TestReceiverSave::refusals()
     QCOMPARE(receiptSnapshot(fx), before);
     QVERIFY(doc.d.pbNew);
     QCOMPARE(doc.d.lineCount(), 1);
+}
+
+// The log row is written in the receipt's transaction: when it cannot be
+// written the save fails and nothing of the receipt stands.
+void TestReceiverSave::refusedLogRowFailsTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    const QStringList before = receiptSnapshot(fx);
+    TestSupport::DialogRecorder boxes;
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader("Warehouse", 2);
+    doc.d.setHeader("Vendor", 7);
+    doc.setLine(0, "B", 4, 20, 2);
+    const ReceiverSave::Outcome outcome = doc.save("N-6");
+    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, ReceiverSave::Outcome::Failed);
+    QCOMPARE(doc.messages.size(), 1);
+    QVERIFY2(doc.messages.value(0).contains(QLatin1String("refused by the test")), qPrintable(doc.messages.value(0)));
+    QCOMPARE(boxes.requests().size(), 0);
+    QCOMPARE(receiptSnapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 void TestReceiverSave::newReceiptRows()

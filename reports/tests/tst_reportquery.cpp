@@ -79,6 +79,11 @@ private slots:
     void exportQuery_data();
     void exportQuery();
     void exportNothing();
+    void rowOrder_data();
+    void rowOrder();
+    void exportOrder_data();
+    void exportOrder();
+    void everyReportInOneOrder();
 };
 
 void TestReportQuery::conditions_data()
@@ -412,6 +417,144 @@ void TestReportQuery::exportNothing()
     for (ReportSlot &slot : s.columnSlots)
         slot.field = 0;
     QCOMPARE(buildExportQuery(s, ado::Engine::SQLite).status, ExportQuery::NoFields);
+}
+
+namespace {
+
+// The rows of a run as "InvNomer|ProductCode|Quantity", in the run's order.
+QStringList orderedSalesRows(const ReportData &d)
+{
+    QStringList out;
+    auto flat = [&](qsizetype r) {
+        const QVariant q = d.value(r, QStringLiteral("Quantity"));
+        out << d.value(r, QStringLiteral("InvNomer")).toString() + QLatin1Char('|')
+                   + d.value(r, QStringLiteral("ProductCode")).toString() + QLatin1Char('|')
+                   + (q.isNull() ? QString() : QString::number(q.toDouble()));
+    };
+    for (qsizetype r = 0; r < d.rowCount(); ++r)
+        flat(r);
+    return out;
+}
+
+// Every value of every row, in order, for comparing engines.
+QStringList everyValue(const ado::QueryResult &r)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < r.rows; ++i) {
+        QStringList v;
+        for (std::size_t c = 0; c < r.columns.size(); ++c) {
+            const QVariant x = r.value(i, int(c));
+            if (x.isNull() || !x.isValid())
+                v << QStringLiteral("NULL");
+            else if (x.typeId() == QMetaType::Double)
+                v << QString::number(x.toDouble(), 'g', 12);
+            else if (x.typeId() == QMetaType::QDateTime)
+                v << x.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else
+                v << x.toString();
+        }
+        out << v.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+}
+
+void TestReportQuery::rowOrder_data()
+{
+    QTest::addColumn<int>("sortEntry"); // 0: no sort chosen
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QStringList>("rows");
+    // The report's columns in field-list order: location, item type, item,
+    // description, quantity …
+    QTest::newRow("no sort") << 0 << ""
+                             << QStringList{"I-3|C|1", "I-3|C|7", "I-2|A|2", "I-1|A|5", "I-1|B|1", "I-3|B|3"};
+    QTest::newRow("ties on the sort") << 9 << ""
+                                      << QStringList{"I-1|A|5", "I-1|B|1", "I-2|A|2", "I-3|C|1", "I-3|C|7", "I-3|B|3"};
+    QTest::newRow("empty value first")
+        << 5
+        << "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, InvKey, ProductKey, ProductCode, Quantity, UnitPrice, Extention, "
+           "Warehouse, Status, ItemType) VALUES (7,'I-2',2,4,'D',NULL,1,0,1,0,2);"
+        << QStringList{"I-2|D|", "I-3|C|1", "I-1|B|1", "I-2|A|2", "I-3|B|3", "I-1|A|5", "I-3|C|7"};
+}
+
+// The rows come in one defined order on every engine: the chosen sort, then
+// the report's columns; an empty value sorts first.
+void TestReportQuery::rowOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, sortEntry);
+    QFETCH(QString, extra);
+    QFETCH(QStringList, rows);
+    SharedConnectionFixture fx(engine, reportViews());
+    fx.script(QString::fromLatin1(sales) + extra);
+    ReportSetup s = setupFor(QStringLiteral("Sales Report"));
+    s.sortSlot = sortEntry ? sortEntry : -1;
+    QCOMPARE(orderedSalesRows(runReport(s, fx.connection())), rows);
+}
+
+void TestReportQuery::exportOrder_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<int>("sortSlot");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("flat, no sort") << false << -1
+                                   << QStringList{"1|I-3|apple", "7|I-3|apple", "2|I-2|Zobrien", "5|I-1|O'Brien",
+                                                  "1|I-1|O'Brien", "3|I-3|apple"};
+    // Grouped by customer and sorted by quantity: the ties on the quantity
+    // follow the exported columns.
+    QTest::newRow("grouped, sorted") << true << 5
+                                     << QStringList{"apple|1|I-3", "O'Brien|1|I-1", "Zobrien|2|I-2", "apple|3|I-3",
+                                                    "O'Brien|5|I-1", "apple|7|I-3"};
+}
+
+// The CSV save's rows come in one defined order on every engine.
+void TestReportQuery::exportOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, grouped);
+    QFETCH(int, sortSlot);
+    QFETCH(QStringList, rows);
+    SharedConnectionFixture fx(engine, reportViews());
+    fx.script(QString::fromLatin1(sales));
+    ReportSetup s = setupFor(QStringLiteral("Sales Report"));
+    s.columnSlots[5].show = true;
+    s.columnSlots[9].show = true;
+    s.columnSlots[11].show = true;
+    if (grouped)
+        s.groupSlot = 11;
+    s.sortSlot = sortSlot;
+    const ExportQuery q = buildExportQuery(s, fx.connection()->engine());
+    QCOMPARE(q.status, ExportQuery::Ok);
+    QCOMPARE(everyValue(fx.connection()->query(q.sql, q.params)), rows);
+}
+
+// Every report of the list, run and exported with its fields as first
+// chosen and no sort, lists the same rows in the same order on both engines.
+void TestReportQuery::everyReportInOneOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    static QHash<QString, QStringList> onDatabaseFile;
+    QStringList sources;
+    for (const ReportInfo &r : reportList())
+        if (!r.source.isEmpty() && !sources.contains(r.source))
+            sources << r.source;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources(sources));
+    fx.script(QString::fromLatin1(sales));
+    for (const ReportInfo &r : reportList()) {
+        ReportSetup s = ReportSetup::forReport(r);
+        for (ReportSlot &slot : s.columnSlots)
+            slot.show = true;
+        const ReportData d = runReport(s, fx.connection());
+        const ExportQuery q = buildExportQuery(s, fx.connection()->engine());
+        QStringList got = everyValue(d.rows);
+        if (q.status == ExportQuery::Ok)
+            got << QStringLiteral("export:") << everyValue(fx.connection()->query(q.sql, q.params));
+        if (engine == QLatin1String("sqlite"))
+            onDatabaseFile.insert(r.name, got);
+        else if (onDatabaseFile.contains(r.name))
+            QCOMPARE(got.join(QLatin1Char('\n')), onDatabaseFile.value(r.name).join(QLatin1Char('\n')));
+    }
 }
 
 TRO_TEST_MAIN(TestReportQuery)

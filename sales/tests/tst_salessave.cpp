@@ -244,6 +244,7 @@ private slots:
     void ownNumberPasses();
     void storedRows();
     void changeLog();
+    void refusedLogRowFailsTheSave();
     void lastNumber_data();
     void lastNumber();
     void linksMoveWithTheirLine();
@@ -549,6 +550,41 @@ void TestSalesSave::changeLog()
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0], QStringLiteral("Invoice|1005|updated  item:BOLT qty:2 price:1.5 changed on BOLT qty:3 price:1.5;"));
     QCOMPARE(log[1], QStringLiteral("Invoice|%1|created ").arg(fresh.d.pbInvNomer));
+}
+
+// The log row is written in the document's transaction: when it cannot be
+// written the save fails, and neither the invoice, its lines nor its number
+// stand.
+void TestSalesSave::refusedLogRowFailsTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    const QStringList before = snapshot(fx);
+    TestSupport::DialogRecorder boxes;
+    SaveDoc fresh;
+    QVERIFY(fresh.d.Form_Load());
+    fresh.d.setHeader("Customer", 13);
+    fresh.d.customerNumber = "C-13";
+    fresh.setLine(0, "BOLT", 1, 1.5);
+    const SalesSave::Outcome outcome = fresh.save();
+    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, SalesSave::Outcome::Failed);
+    QCOMPARE(fresh.messages.size(), 1);
+    QVERIFY2(fresh.messages.value(0).contains(QLatin1String("refused by the test")), qPrintable(fresh.messages.value(0)));
+    QCOMPARE(fresh.titles.value(0), QStringLiteral("Invoice Update"));
+    QCOMPARE(boxes.requests().size(), 0);
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(fresh.d.pbNew);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 void TestSalesSave::lastNumber_data()

@@ -111,6 +111,8 @@ private slots:
     void compositionOnRequest();
     void ordKeyNamesOnlyItsMRow();
     void rightsCheckedBySave();
+    void priceBoxInPriceFormat();
+    void failedSaveLeavesDatabaseAsItWas_data();
     void failedSaveLeavesDatabaseAsItWas();
     void killedSaveLeavesWholeWorkOrder();
 };
@@ -373,35 +375,68 @@ void TestWorkOrderSave::rightsCheckedBySave()
     QVERIFY(!work.d.saveAllowed);
 }
 
-void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas()
+// The assembly's price box shows the price format with its group
+// separators, and the save reads such a text as the price it shows.
+void TestWorkOrderSave::priceBoxInPriceFormat()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
+    fx.exec("UPDATE Product SET YourCost = 1234.5 WHERE ProductKey = 6");
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    QVERIFY(doc.d.assemblyLookup(QStringLiteral("ASM")));
+    QCOMPARE(doc.d.txtPrice, QStringLiteral("1,234.50"));
+    doc.d.txtQuantity = QStringLiteral("2");
+    doc.setLine(0, QStringLiteral("A"), 2, 9, 1);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QCOMPARE(cli(fx, "select cast(round(UnitPrice*100) as integer) from ReceiverDetail where ReceiverNomer = 'm'"),
+             QStringList{"123450"});
+    // The reloaded document shows it the same way.
+    QCOMPARE(doc.d.txtPrice, QStringLiteral("1,234.50"));
+}
+
+void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas_data()
+{
+    QTest::addColumn<QString>("table");
     // The last writes of a work order are the assembly's prices and its
-    // composition: refusing them must undo the lines, 'm' row, header and log.
+    // composition, then its log row: refusing either must undo the lines,
+    // 'm' row, header and log.
+    QTest::newRow("composition refused") << "ProductSet";
+    QTest::newRow("log row refused") << "LogEvent";
+}
+
+void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, table);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
     struct DropTrigger
     {
         const SharedConnectionFixture &fx;
+        QString table;
         ~DropTrigger()
         {
             try {
-                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON ProductSet")
+                fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table)
                                         : QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
             } catch (const std::exception &e) {
                 qWarning("%s", e.what());
             }
         }
-    } dropTrigger{fx};
+    } dropTrigger{fx, table};
     if (fx.isServer())
         fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
                                  "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
-                                 "CREATE TRIGGER refuse BEFORE INSERT ON ProductSet FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row();").arg(table));
     else
-        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ProductSet BEGIN "
-                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;").arg(table));
     const QStringList before = snapshot(fx);
+    TestSupport::DialogRecorder boxes;
     Doc doc;
     QVERIFY(doc.d.Form_Load());
     doc.assembly(1, 10);
@@ -413,13 +448,15 @@ void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas()
     QCOMPARE(doc.save(), WorkOrderSave::Outcome::Failed);
     QVERIFY(doc.messages.value(0).contains(QLatin1String("refused by the test")));
     QCOMPARE(doc.titles.value(0), QStringLiteral("WorkOrder Update"));
+    QCOMPARE(doc.messages.size(), 1);
+    QCOMPARE(boxes.requests().size(), 0);
     QCOMPARE(snapshot(fx), before);
     QVERIFY(doc.d.pbNew);
     QCOMPARE(doc.d.pbInvKey, -1);
     QCOMPARE(doc.d.headerNumber(QStringLiteral("OrdKey")), 0.0);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
     // The same document saves once the refusal is gone.
-    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON ProductSet") : QStringLiteral("DROP TRIGGER refuse"));
+    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(table) : QStringLiteral("DROP TRIGGER refuse"));
     doc.answers << true;
     doc.messages.clear();
     QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);

@@ -100,13 +100,13 @@ const BoxInfo *woBox(int index)
 
 QString priceText(double v)
 {
-    return QLocale::c().toString(v, 'f', Module1::PriceDecimals);
+    return Money::text(v, Module1::PriceDecimals);
 }
 
+// A number typed into a box or shown there (with group separators).
 double boxNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    return modFunctions::IsNumeric(t) ? QLocale::c().toDouble(t) : 0.0;
+    return modFunctions::ToDoubleOrZero(text.trimmed());
 }
 
 template<typename W>
