@@ -110,10 +110,13 @@ bool PaymentDocument::Form_Load()
     partyText = vendor() ? Module1::GetVendorName(party) : Module1::GetCustomerName(party);
     companyName.clear();
 
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
-        if (Module1::NzDouble(conn->scalar(QStringLiteral("select count(*) from LastNum"))) > 0)
-            setHeader(QStringLiteral("PaymentNomer"),
-                      vendor() ? Module1::NextPaymentVenNumber() : Module1::NextPaymentNumber());
+        if (Module1::NzDouble(conn->scalar(QStringLiteral("select count(*) from LastNum"))) > 0) {
+            proposedNumber = vendor() ? Module1::NextPaymentVenNumber() : Module1::NextPaymentNumber();
+            setHeader(QStringLiteral("PaymentNomer"), proposedNumber);
+        }
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
         setHeader(QStringLiteral("DatePaid"), today);
         setHeader(QStringLiteral("Date"), today);

@@ -74,6 +74,11 @@ public:
     bool GridReady = false;
     bool changed = false;
     bool numberLocked = false; // LockNumber of the settings
+    // The number the program proposed to a new document, and whether the
+    // user typed into the number box since: an untouched proposal that
+    // another workstation takes meanwhile is replaced by the next free one.
+    QString proposedNumber;
+    bool numberTyped = false;
     bool saveAllowed = true;   // the user's rights allow the save
     bool partyLocked = false;  // the party button and box are disabled
     bool headerNew = true;     // the header row is not stored yet
