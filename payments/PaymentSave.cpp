@@ -179,17 +179,15 @@ QString PaymentSave::overtakenBalance()
     const bool server = conn->engine() == ado::Engine::PostgreSQL;
     struct Source
     {
-        const char *kind, *table, *key, *word;
+        const char *kind, *table, *key, *view, *word;
         bool convert;
     };
     static const Source sources[] = {
-        {"Invoice", "Invoice", "InvKey", "Invoice", true},
-        {"Order", "SOrder", "InvKey", "Sales order", false},
-        {"Receive", "Receiver", "ReceiverKey", "Item receipt", true},
-        {"POrder", "POrder", "POrdKey", "Purchase order", true},
+        {"Invoice", "Invoice", "InvKey", "InvPay", "Invoice", true},
+        {"Order", "SOrder", "InvKey", "OrderSale", "Sales order", false},
+        {"Receive", "Receiver", "ReceiverKey", "ReceivPay", "Item receipt", true},
+        {"POrder", "POrder", "POrdKey", "POrderPay", "Purchase order", true},
     };
-    const QString lines = lineTableOf(d.pbRegim);
-    const QString header = headerTableOf(d.pbRegim);
     const QSet<qint64> stored(d.storedKeys().begin(), d.storedKeys().end());
     // Amounts agree to half the smallest unit shown.
     const double cent = 0.5 / std::pow(10.0, std::max(0, Module1::AmountDecimals));
@@ -203,33 +201,29 @@ QString PaymentSave::overtakenBalance()
         for (const Source &c : sources)
             if (kind.compare(QLatin1String(c.kind), Qt::CaseInsensitive) == 0)
                 s = &c;
-        if (!s)
-            continue;
-        const double seen = d.lineNumber(row, PayCol::BalanceDue);
-        const double paid = d.lineNumber(row, PayCol::PaidAmount);
-        // Only an amount that fitted the balance the window showed can be
-        // overtaken; more than that was typed so, and is kept as typed.
-        if (paid <= 0 || paid > seen + cent)
+        // Only a document applied since the payment was loaded has a balance
+        // the window showed.
+        const QString applied = QLatin1String(s ? s->kind : "") + u':' + QString::number(documentKey);
+        if (!s || !d.appliedBalances.contains(applied))
             continue;
         const QString table = QLatin1String(s->table), key = QLatin1String(s->key);
         // The document's row is locked until the commit: a payment saved on
         // another workstation waits here and then reads this one's lines.
         if (server)
             conn->query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(key, table), {documentKey});
-        const QString rate = s->convert ? QStringLiteral("*h.ExchangeRate") : QString();
-        const QString divisor = s->convert ? QStringLiteral("/(CASE WHEN t.ExchangeRate IS NULL OR t.ExchangeRate=0 THEN 1 "
-                                                            "ELSE t.ExchangeRate END)")
-                                           : QString();
+        const QString rate = s->convert ? QStringLiteral("ExchangeRate") : QStringLiteral("1 AS ExchangeRate");
         const ado::QueryResult r = conn->query(
-            QStringLiteral("SELECT coalesce(t.Total,0)-coalesce((SELECT Sum(d.PaidAmount%1) FROM %2 d LEFT JOIN %3 h ON "
-                           "d.PaymentNomer=h.PaymentNomer WHERE d.InvKey=t.%4 AND d.Payment=? AND (d.Status=0 OR "
-                           "d.Status IS NULL) AND (h.Status=0 OR h.Status IS NULL)),0)%5, t.ExchangeRate FROM %6 t "
-                           "WHERE t.%4 = ?")
-                .arg(rate, lines, header, key, divisor, table),
-            {QLatin1String(s->kind), documentKey});
+            QStringLiteral("select BalanceDue, %1 from %2 where InvKey = ?").arg(rate, QLatin1String(s->view)), {documentKey});
         if (r.rows == 0)
             continue;
-        const double now = d.settlingAmount(Module1::NzDouble(r.value(0, 0)), Module1::NzDouble(r.value(0, 1)), s->convert);
+        const double documentRate = Module1::NzDouble(r.value(0, 1));
+        const double seen = d.settlingAmount(d.appliedBalances.value(applied), documentRate, s->convert);
+        const double now = d.settlingAmount(Module1::NzDouble(r.value(0, 0)), documentRate, s->convert);
+        const double paid = d.lineNumber(row, PayCol::PaidAmount);
+        // Only an amount that fitted the balance the window showed can be
+        // overtaken; more than that was typed so, and is kept as typed.
+        if (paid <= 0 || paid > seen + cent)
+            continue;
         if (now < seen - cent && paid > now + cent) {
             const QString number = Module1::NzText(d.lineValue(row, PayCol::InvNomer)).toString().trimmed();
             return QStringLiteral("%1 %2 was paid on another workstation while this payment was open: its balance due "
