@@ -266,7 +266,9 @@ void TestListFiles::formulaTextImportsBack()
     imp.pbRegim = "Product";
     imp.pbKeyField = "ProductName";
     imp.pbFileName = path;
-    imp.pbSQLstring = "Select ProductKey,ProductName,InvDescription,ProdType,FullName from Product";
+    imp.pbSQLstring = "Select ProductKey,ProductName,InvDescription,PODescription,ProductCode,ListPrice,YourCost,"
+                      "SalesPrice,SalesPrice2,SalesPrice3,SalesPrice4,Weight,KeyCode,TaxInv,TaxPo,MaxQuantity,MinQuantity,"
+                      "TargetQuantity,Serial ,Adjust ,BarCode , StorageLoc ,ProdType,FullName,TemplateKey from Product";
     imp.openDestination();
     QString error;
     QVERIFY2(imp.loadCsv("2", &error), qPrintable(error));
