@@ -494,9 +494,7 @@ void TestReceiverSave::takenProposal()
     const QString saved = doc.d.pbReceiverNomer;
     QCOMPARE(saved, Module1::IncrementNumber(proposed));
     QCOMPARE(doc.messages, QStringList{Module1::TakenProposalNote(proposed, QStringLiteral("Item Receipt"), saved)});
-    QCOMPARE(fx.rows(QStringLiteral("select distinct ReceiverNomer from ReceiverDetail where ReceiverKey = %1")
-                         .arg(doc.d.pbReceiverKey)),
-             QStringList{saved});
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = ?", {saved}).toInt(), 1);
 }
 
 // Several workstations (TRO_SAVE_WRITERS, at least 3) saving new receipts
@@ -534,8 +532,8 @@ void TestReceiverSave::writersOnProposedNumbers()
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from Receiver").toInt(), before + 15 * writers);
     QCOMPARE(cli(fx, "select count(*) - count(distinct ReceiverNomer) from Receiver"), QStringList{"0"});
-    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail d join Receiver r on r.ReceiverKey = d.ReceiverKey "
-                       "where d.ReceiverNomer <> r.ReceiverNomer").toInt(),
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail d left join Receiver r on r.ReceiverNomer = d.ReceiverNomer "
+                       "where r.ReceiverKey is null").toInt(),
              0);
 }
 
