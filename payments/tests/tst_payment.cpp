@@ -120,6 +120,7 @@ int runPaymentWorker(const QString &kind, const QString &connString, const QStri
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setLineValue(0, PayCol::PaidAmount, 1);
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         const PaymentSave::Outcome o = doc.save(QStringLiteral("RACE-%1").arg(n));
         if (o == PaymentSave::Outcome::Saved)
             ++saved;

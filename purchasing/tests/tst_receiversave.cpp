@@ -121,6 +121,7 @@ int runReceiverWorker(const QString &kind, const QString &connString, const QStr
         if (!doc.d.Form_Load())
             return 2;
         doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         const ReceiverSave::Outcome o = doc.save(QStringLiteral("RACE-%1").arg(n));
         if (o == ReceiverSave::Outcome::Saved)
             ++saved;
