@@ -60,6 +60,20 @@ void upgradeSchema()
         upgrade();
 }
 
+// A database file is checked in the background once it is open, so that the
+// first window does not wait for a read through the whole file; a damaged
+// file is not written to (the first write waits for the answer), and the
+// user is told at once what to do.
+void checkFileInBackground(const ado::ConnectionPtr &conn)
+{
+    QObject::connect(conn.get(), &ado::Connection::damageFound, conn.get(), [](const QString &message) {
+        Dialogs::MsgBox(message + QStringLiteral("\n\nLists and documents can still be read, but nothing can be "
+                                                 "saved into this file."),
+                        Dialogs::Critical, QStringLiteral("Database"));
+    });
+    conn->startBackgroundCheck();
+}
+
 // The hourglass while the routine works; restored once whatever way it ends.
 class WaitCursor
 {
@@ -334,6 +348,7 @@ bool OpenConnection()
             ConfigConnString = ConnString;
             ConnString = conn->ConnectionString();
             upgradeSchema();
+            checkFileInBackground(conn);
             cursor.restore();
             readCompany(true);
         } else if (mConn->ConnectionString() != ConnString) {
@@ -344,6 +359,7 @@ bool OpenConnection()
             ConfigConnString = ConnString;
             ConnString = mConn->ConnectionString();
             upgradeSchema();
+            checkFileInBackground(mConn);
             readCompany(false);
         } else if (mConn->State() != ado::adStateOpen) {
             // Another command's open is still under way (window events run

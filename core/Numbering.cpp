@@ -116,6 +116,12 @@ int TrailingDigitsStart(const QString &text)
     return int(start) + 1;
 }
 
+QString TakenProposalNote(const QString &proposed, const QString &word, const QString &saved)
+{
+    return QStringLiteral("The number %1 was taken by another document meanwhile. This %2 was saved as number %3.")
+        .arg(proposed, word, saved);
+}
+
 QString IncrementNumber(const QVariant &value)
 {
     const QString text = textOf(value);

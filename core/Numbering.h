@@ -56,6 +56,11 @@ QString ReserveWorkOrderNumber();
 // The prefix of this month's reserved work-order numbers ("wo26/03").
 QString WorkOrderMonthPrefix(const QDate &date);
 
+// What the save tells the user when the number the program proposed was
+// stored by another document meanwhile and the document took the next free
+// number instead ("Invoice", "POrder" … as the word).
+QString TakenProposalNote(const QString &proposed, const QString &word, const QString &saved);
+
 // The code that follows an item code: "ITEM-007" → "ITEM-008",
 // "BOLT" → "BOLT 0001", "A9" → "A0010".
 QString IncrementItemCode(const QString &code);

@@ -85,6 +85,16 @@ std::unique_ptr<SourceDatabase> openChecked(const QString &path, const QString &
         source = openSourceFile(path, password);
         if (!source->hasTable(QStringLiteral("Company")))
             throw ado::Error(QStringLiteral("The file has no Company table."));
+        // The whole source is checked before the run: a damaged page outside
+        // the tables read would otherwise go unnoticed.
+        const QString damage = source->damage();
+        if (!damage.isEmpty()) {
+            Dialogs::MsgBox(QStringLiteral("The source database %1 is damaged (%2). Nothing was imported: restore it "
+                                           "from a backup copy, then import again.")
+                                .arg(path, damage),
+                            Dialogs::Critical, QStringLiteral("Import"));
+            return nullptr;
+        }
         const SourceAdmin admin = sourceAdmin(*source);
         if (admin.required()) {
             QString name = admin.name, typed;

@@ -127,8 +127,12 @@ QString csvText(const QVariant &value, const QString &nullText)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
         return value.toString();
+    default:
+        // Text that a spreadsheet would run as a formula is marked as text.
+        return TableFiles::csvCellText(value.toString());
     }
 }
 
@@ -182,7 +186,8 @@ void appendCsvValue(QByteArray &out, const QVariant &v)
         out += QByteArray::number(v.toLongLong());
         break;
     case QMetaType::QString: {
-        const QString text = v.toString();
+        // Text that a spreadsheet would run as a formula is marked as text.
+        const QString text = TableFiles::csvCellText(v.toString());
         if (text.contains(u'"'))
             out += QString(text).replace(u'"', QStringLiteral("\"\"")).toUtf8();
         else

@@ -29,7 +29,9 @@ QString RecordsetToCsv(ado::Recordset &rs, bool header, const QString &nullText)
 
 namespace ListFiles {
 
-// One value as the CSV export writes it inside its quotes (quotes not yet doubled).
+// One value as the CSV export writes it inside its quotes (quotes not yet
+// doubled); text that a spreadsheet would run as a formula is marked with a
+// leading apostrophe (TableFiles::csvCellText), which the import takes off.
 QString csvText(const QVariant &value, const QString &nullText);
 
 // ---- CSV export -------------------------------------------------------------

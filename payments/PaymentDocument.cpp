@@ -110,10 +110,13 @@ bool PaymentDocument::Form_Load()
     partyText = vendor() ? Module1::GetVendorName(party) : Module1::GetCustomerName(party);
     companyName.clear();
 
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
-        if (Module1::NzDouble(conn->scalar(QStringLiteral("select count(*) from LastNum"))) > 0)
-            setHeader(QStringLiteral("PaymentNomer"),
-                      vendor() ? Module1::NextPaymentVenNumber() : Module1::NextPaymentNumber());
+        if (Module1::NzDouble(conn->scalar(QStringLiteral("select count(*) from LastNum"))) > 0) {
+            proposedNumber = vendor() ? Module1::NextPaymentVenNumber() : Module1::NextPaymentNumber();
+            setHeader(QStringLiteral("PaymentNomer"), proposedNumber);
+        }
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
         setHeader(QStringLiteral("DatePaid"), today);
         setHeader(QStringLiteral("Date"), today);
@@ -122,6 +125,7 @@ bool PaymentDocument::Form_Load()
     // The lines join their payment by number.
     m_lines.clear();
     m_storedKeys.clear();
+    appliedBalances.clear();
     const QString number = pbNew ? PaymentPlaceholder : headerText(QStringLiteral("PaymentNomer")).trimmed();
     if (!blank) {
         const ado::QueryResult r = conn->query(paymentLineQuery(pbRegim), {number});
@@ -338,6 +342,7 @@ int PaymentDocument::applyDocument(int row, int key, Source source, bool takePar
     }
     if (headerNumber(QStringLiteral("ExchangeRate")) == 0)
         setHeader(QStringLiteral("ExchangeRate"), 1);
+    appliedBalances.insert(kind + u':' + QString::number(key), Module1::NzDouble(r.value(0, 3)));
     const double amount = settlingAmount(Module1::NzDouble(r.value(0, 3)), Module1::NzDouble(r.value(0, 4)), convert);
     setLineValue(row, PayCol::PaymentNomer, header(QStringLiteral("PaymentNomer")));
     setLineValue(row, PayCol::Payment, kind);

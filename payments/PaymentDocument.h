@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -74,6 +75,15 @@ public:
     bool GridReady = false;
     bool changed = false;
     bool numberLocked = false; // LockNumber of the settings
+    // The number the program proposed to a new document, and whether the
+    // user typed into the number box since: an untouched proposal that
+    // another workstation takes meanwhile is replaced by the next free one.
+    QString proposedNumber;
+    bool numberTyped = false;
+    // The open balance (in the document's currency, as its balance view
+    // counts it) of each document applied since the payment was loaded, by
+    // "kind:key": the save checks it again.
+    QHash<QString, double> appliedBalances;
     bool saveAllowed = true;   // the user's rights allow the save
     bool partyLocked = false;  // the party button and box are disabled
     bool headerNew = true;     // the header row is not stored yet

@@ -2,12 +2,18 @@
 
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
+#include "core/Money.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "payments/PaymentDocument.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
 
 #include <QDateTime>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Payments {
 
@@ -59,7 +65,7 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
         refuse(QStringLiteral("You do not have the right to save this payment."), QString(), -1);
         return Outcome::Refused;
     }
-    const QString number = numberText.trimmed();
+    QString number = numberText.trimmed();
     if (number.isEmpty()) {
         refuse(QStringLiteral("You must enter a Payment Nomer"), QString(), 1);
         return Outcome::Refused;
@@ -76,12 +82,22 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     }
     const ado::ConnectionPtr conn = Module1::mConn;
     const qint64 ownKey = d.paymentKey();
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the payment takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && number == d.proposedNumber.trimmed();
+    const QString proposed = number;
+    auto nextNumber = [&] {
+        return (d.vendor() ? Module1::NextPaymentVenNumber() : Module1::NextPaymentNumber()).trimmed();
+    };
     {
         const ado::QueryResult r = conn->query(
             QStringLiteral("select PaymentKey, PaymentNomer from %1 where PaymentNomer = ? order by PaymentKey")
                 .arg(headerTableOf(d.pbRegim)),
             {number});
-        if (r.rows > 0 && (d.pbNew || qint64(Module1::NzDouble(r.value(r.rows - 1, 0))) != ownKey)) {
+        if (r.rows > 0 && ownProposal) {
+            number = nextNumber();
+        } else if (r.rows > 0 && (d.pbNew || qint64(Module1::NzDouble(r.value(r.rows - 1, 0))) != ownKey)) {
             refuse(numberInUse(), numberTitle, 1);
             return Outcome::Refused;
         }
@@ -103,25 +119,45 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     d.CalculateTotals();
-    try {
-        ado::Transaction transaction(*conn);
-        write(number);
-        transaction.commit();
-    } catch (const ado::Error &e) {
-        giveBack();
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored this number first.
-            conn->clearErrors();
-            refuse(numberInUse(), numberTitle, 1);
-            return Outcome::Refused;
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds).
+    for (int attempt = 1;; ++attempt) {
+        try {
+            ado::Transaction transaction(*conn);
+            const QString overtaken = overtakenBalance();
+            if (!overtaken.isEmpty()) {
+                transaction.rollback();
+                giveBack();
+                refuse(overtaken, QStringLiteral("Payment Update"), -1);
+                return Outcome::Refused;
+            }
+            write(number);
+            transaction.commit();
+            break;
+        } catch (const ado::Error &e) {
+            giveBack();
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored this number first.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    number = nextNumber();
+                    d.setHeader(QStringLiteral("PaymentNomer"), number);
+                    continue;
+                }
+                refuse(numberInUse(), numberTitle, 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description(), QString(), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            giveBack();
+            refuse(QString::fromUtf8(e.what()), QString(), -1);
+            return Outcome::Failed;
         }
-        refuse(e.description(), QString(), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        giveBack();
-        refuse(QString::fromUtf8(e.what()), QString(), -1);
-        return Outcome::Failed;
     }
+    if (number != proposed && d.message)
+        d.message(Module1::TakenProposalNote(proposed, QStringLiteral("Payment"), number), numberTitle);
     d.pbPaymentNomer = number;
     d.pbNew = false;
     d.pbNeedSave = true;
@@ -134,6 +170,69 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
                                        : QStringList{QStringLiteral("Payment"), QStringLiteral("Invoice"),
                                                      QStringLiteral("Order")});
     return Outcome::Saved;
+}
+
+QString PaymentSave::overtakenBalance()
+{
+    PaymentDocument &d = m_doc;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const bool server = conn->engine() == ado::Engine::PostgreSQL;
+    struct Source
+    {
+        const char *kind, *table, *key, *view, *word;
+        bool convert;
+    };
+    static const Source sources[] = {
+        {"Invoice", "Invoice", "InvKey", "InvPay", "Invoice", true},
+        {"Order", "SOrder", "InvKey", "OrderSale", "Sales order", false},
+        {"Receive", "Receiver", "ReceiverKey", "ReceivPay", "Item receipt", true},
+        {"POrder", "POrder", "POrdKey", "POrderPay", "Purchase order", true},
+    };
+    const QSet<qint64> stored(d.storedKeys().begin(), d.storedKeys().end());
+    // Amounts agree to half the smallest unit shown.
+    const double cent = 0.5 / std::pow(10.0, std::max(0, Module1::AmountDecimals));
+    for (int row = 0; row < d.lineCount(); ++row) {
+        const qint64 lineKey = qint64(d.lineNumber(row, PayCol::PayDetKey));
+        const qint64 documentKey = qint64(d.lineNumber(row, PayCol::InvKey));
+        if (documentKey <= 0 || (lineKey > 0 && stored.contains(lineKey)))
+            continue;
+        const QString kind = Module1::NzText(d.lineValue(row, PayCol::Payment)).toString().trimmed();
+        const Source *s = nullptr;
+        for (const Source &c : sources)
+            if (kind.compare(QLatin1String(c.kind), Qt::CaseInsensitive) == 0)
+                s = &c;
+        // Only a document applied since the payment was loaded has a balance
+        // the window showed.
+        const QString applied = QLatin1String(s ? s->kind : "") + u':' + QString::number(documentKey);
+        if (!s || !d.appliedBalances.contains(applied))
+            continue;
+        const QString table = QLatin1String(s->table), key = QLatin1String(s->key);
+        // The document's row is locked until the commit: a payment saved on
+        // another workstation waits here and then reads this one's lines.
+        if (server)
+            conn->query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(key, table), {documentKey});
+        const QString rate = s->convert ? QStringLiteral("ExchangeRate") : QStringLiteral("1 AS ExchangeRate");
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("select BalanceDue, %1 from %2 where InvKey = ?").arg(rate, QLatin1String(s->view)), {documentKey});
+        if (r.rows == 0)
+            continue;
+        const double documentRate = Module1::NzDouble(r.value(0, 1));
+        const double seen = d.settlingAmount(d.appliedBalances.value(applied), documentRate, s->convert);
+        const double now = d.settlingAmount(Module1::NzDouble(r.value(0, 0)), documentRate, s->convert);
+        const double paid = d.lineNumber(row, PayCol::PaidAmount);
+        // Only an amount that fitted the balance the window showed can be
+        // overtaken; more than that was typed so, and is kept as typed.
+        if (paid <= 0 || paid > seen + cent)
+            continue;
+        if (now < seen - cent && paid > now + cent) {
+            const QString number = Module1::NzText(d.lineValue(row, PayCol::InvNomer)).toString().trimmed();
+            return QStringLiteral("%1 %2 was paid on another workstation while this payment was open: its balance due "
+                                  "is now %3, not %4. The payment was not saved; apply the document again to see what "
+                                  "is still due.")
+                .arg(QLatin1String(s->word), number, Money::amountText(now), Money::amountText(seen));
+        }
+    }
+    return {};
 }
 
 void PaymentSave::write(const QString &number)

@@ -13,7 +13,13 @@
 //   3. the reload of the stored payment and the lists of the kind told.
 //
 // A refusal or a failure in 2 leaves the database as it was and the open
-// payment as the user left it. The unique index on PaymentNomer stops two
+// payment as the user left it. Inside the transaction, with the documents'
+// rows locked on a server (a database file is under its write lock), each
+// document newly applied is read again: when another workstation's payment
+// has lowered its open balance since the line was filled, so that an amount
+// that fitted the balance the window showed no longer fits, the save is
+// refused. An amount typed above the balance the window showed is stored as
+// typed, as before. The unique index on PaymentNomer stops two
 // workstations from storing one number twice: the later save is refused
 // with the same message as a number found in use.
 namespace Payments {
@@ -39,6 +45,9 @@ public:
 private:
     bool refuse(const QString &text, const QString &title, int focus);
     void write(const QString &number);
+    // The refusal for a newly applied document whose open balance another
+    // payment has lowered meanwhile; empty when there is none.
+    QString overtakenBalance();
 
     PaymentDocument &m_doc;
 };

@@ -57,6 +57,74 @@ void finish(Table &out, QList<QVariantList> &&rows, bool header)
 
 }
 
+namespace {
+
+bool formulaStart(QChar c)
+{
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// True for a number written plainly: an optional sign, digits with at most
+// one decimal point, an optional exponent.
+bool plainNumber(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            ++digits;
+        else if (t[i] == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
+// True when the text, after any leading apostrophes, begins with a
+// character that starts a formula and is no plain number.
+bool formulaLike(QStringView t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u'\'')
+        ++i;
+    if (i >= t.size() || !formulaStart(t[i]))
+        return false;
+    return i > 0 || !plainNumber(t);
+}
+
+}
+
+QString csvCellText(const QString &text)
+{
+    if (text.isEmpty() || !formulaLike(text))
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
+QString csvCellValue(const QString &field)
+{
+    if (field.size() > 1 && field[0] == u'\'' && formulaLike(QStringView(field).sliced(1)))
+        return field.mid(1);
+    return field;
+}
+
 bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *error)
 {
     if (bytes.size() > MaxFileBytes)
@@ -84,6 +152,8 @@ bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *erro
         runStart = -1;
     };
     auto endField = [&] {
+        if (!field.isEmpty() && field[0] == u'\'')
+            field = csvCellValue(field);
         row << (field.isEmpty() && !wasQuoted ? QVariant() : QVariant(std::move(field)));
         field = QString();
         wasQuoted = false;

@@ -28,6 +28,17 @@ constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 bool readCsv(const QString &path, bool header, Table &out, QString *error = nullptr);
 bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *error = nullptr);
 
+// A text cell as every comma-separated file of the program writes it. Text
+// that a spreadsheet would take for a formula (it begins with =, +, -, @, a
+// tab or a carriage return) gets a leading apostrophe, the usual mark of
+// "text, not a formula"; so does text that already begins with apostrophes
+// before such a character, so that reading gives back exactly what was
+// written. A plain number ("-5", "+1.25", "-2e3") is left as it is.
+QString csvCellText(const QString &text);
+// The reverse, applied by readCsv and readCsvText to every field: one
+// leading apostrophe is taken from a field that csvCellText marked.
+QString csvCellValue(const QString &field);
+
 // The sheet names of a workbook, in workbook order (empty on failure).
 QStringList sheetNames(const QString &path, QString *error = nullptr);
 // A sheet: its first row names the columns, the rest are the rows.

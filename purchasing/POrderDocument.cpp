@@ -176,10 +176,13 @@ bool POrderDocument::Form_Load()
                 setHeader(QStringLiteral("ShipTo%1").arg(i), poText(company.value(QStringLiteral("ShippAddress%1").arg(i))));
     }
 
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
         if (pbPOrdNomer.isEmpty()) {
             pbPOrdNomer = poKPlaceholder;
-            setHeader(QStringLiteral("POrdNomer"), Module1::NextPOrderNumber());
+            proposedNumber = Module1::NextPOrderNumber();
+            setHeader(QStringLiteral("POrdNomer"), proposedNumber);
         } else {
             setHeader(QStringLiteral("POrdNomer"), pbPOrdNomer);
         }

@@ -102,6 +102,11 @@ public:
     bool changed = false;
     bool saveAllowed = true;   // the user's rights allow saving this order
     bool numberLocked = false; // LockNumber of the settings
+    // The number the program proposed to a new document, and whether the
+    // user typed into the number box since: an untouched proposal that
+    // another workstation takes meanwhile is replaced by the next free one.
+    QString proposedNumber;
+    bool numberTyped = false;
     bool vendorLocked = false; // paid or received: the vendor stays
     QString statusLine;
     QString vendorNumber; // the vendor number box

@@ -3,6 +3,7 @@
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
@@ -74,7 +75,7 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     }
     if (storeSettings)
         storeSettings();
-    const QString nomer = req.numberText.trimmed();
+    QString nomer = req.numberText.trimmed();
     if (nomer.isEmpty()) {
         refuse(QStringLiteral("You must enter a POrder Nomer"), QString(), 1);
         return Outcome::Refused;
@@ -86,13 +87,20 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     const ado::ConnectionPtr conn = Module1::mConn;
     const QString exists = QStringLiteral("Sorry, but this POrder  Number already exists.") + QLatin1Char('\r')
         + QStringLiteral(" Try to use a different Number.");
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the order takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const QString proposed = nomer;
     {
         ado::Recordset r;
         r.Open(QStringLiteral("select POrdKey, POrdNomer from POrder where POrdNomer = ? order by POrdKey"), conn,
                ado::adOpenStatic, ado::adLockReadOnly, {nomer});
         if (r.RecordCount() > 0) {
             r.MoveLast();
-            if (d.pbNew || int(poNumber(r.value(u"POrdKey"))) != d.pbPOrdKey) {
+            if (ownProposal) {
+                nomer = Module1::NextPOrderNumber().trimmed();
+            } else if (d.pbNew || int(poNumber(r.value(u"POrdKey"))) != d.pbPOrdKey) {
                 refuse(exists, QStringLiteral("POrder Number"), 1);
                 return Outcome::Refused;
             }
@@ -114,7 +122,12 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     }
 
     // Values the save itself sets.
-    d.setHeader(QStringLiteral("POrdNomer"), nomer);
+    auto numberAll = [&] {
+        d.setHeader(QStringLiteral("POrdNomer"), nomer);
+        for (int row = 0; row < d.lineCount(); ++row)
+            d.setLineValue(row, QStringLiteral("POrdNomer"), nomer);
+    };
+    numberAll();
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
@@ -123,7 +136,6 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
         const int type = int(d.lineNumber(row, QStringLiteral("ItemType")));
         if (!itemLocation && (type == 2 || type == 4 || type == 12))
             d.setLineValue(row, QStringLiteral("Warehouse"), headerWarehouse);
-        d.setLineValue(row, QStringLiteral("POrdNomer"), nomer);
     }
     const bool gridReady = d.GridReady;
     d.GridReady = true;
@@ -140,27 +152,41 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
         if (!emptyLine(d, row))
             rows << row;
 
-    const QString oldNumber = d.pbNew ? nomer : d.pbPOrdNomer;
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds:
+    // each round sees the numbers the others have stored).
     const int keyBefore = d.pbPOrdKey;
-    try {
-        ado::Transaction transaction(*conn);
-        writeOrder(oldNumber, rows);
-        transaction.commit();
-    } catch (const ado::Error &e) {
-        d.pbPOrdKey = keyBefore;
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored the poNumber first; the connection is sound.
-            conn->clearErrors();
-            refuse(exists, QStringLiteral("POrder Number"), 1);
-            return Outcome::Refused;
+    for (int attempt = 1;; ++attempt) {
+        const QString oldNumber = d.pbNew ? nomer : d.pbPOrdNomer;
+        try {
+            ado::Transaction transaction(*conn);
+            writeOrder(oldNumber, rows);
+            transaction.commit();
+            break;
+        } catch (const ado::Error &e) {
+            d.pbPOrdKey = keyBefore;
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored the number first; the connection is sound.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    nomer = Module1::NextPOrderNumber().trimmed();
+                    numberAll();
+                    continue;
+                }
+                refuse(exists, QStringLiteral("POrder Number"), 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description(), QStringLiteral("POrder Update"), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            d.pbPOrdKey = keyBefore;
+            refuse(QString::fromUtf8(e.what()), QStringLiteral("POrder Update"), -1);
+            return Outcome::Failed;
         }
-        refuse(e.description(), QStringLiteral("POrder Update"), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        d.pbPOrdKey = keyBefore;
-        refuse(QString::fromUtf8(e.what()), QStringLiteral("POrder Update"), -1);
-        return Outcome::Failed;
     }
+    if (nomer != proposed && m_doc.message)
+        m_doc.message(Module1::TakenProposalNote(proposed, QStringLiteral("POrder"), nomer), QStringLiteral("POrder Number"));
 
     d.pbNew = false;
     d.pbPOrdNomer = nomer;

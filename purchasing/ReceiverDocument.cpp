@@ -139,9 +139,12 @@ bool ReceiverDocument::Form_Load()
     }
     IncludeTaxInCost = Module1::NzBool(conn->scalar(QStringLiteral("select PrintNotesSt from Company ")));
 
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
         pbReceiverNomer = ReceiverPlaceholderNew;
-        rs->setValue(u"ReceiverNomer", Module1::NextReceiverNumber());
+        proposedNumber = Module1::NextReceiverNumber();
+        rs->setValue(u"ReceiverNomer", proposedNumber);
     } else {
         const QString stored = headerText(QStringLiteral("ReceiverNomer"));
         pbReceiverNomer = stored.trimmed().isEmpty() || isReservedReceiverNumber(stored) ? ReceiverPlaceholderStored

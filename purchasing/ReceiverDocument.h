@@ -95,6 +95,11 @@ public:
     bool changed = false;
     bool IncludeTaxInCost = false;
     bool numberLocked = false;   // LockNumber of the settings
+    // The number the program proposed to a new document, and whether the
+    // user typed into the number box since: an untouched proposal that
+    // another workstation takes meanwhile is replaced by the next free one.
+    QString proposedNumber;
+    bool numberTyped = false;
     bool saveAllowed = true;     // the user's rights allow the save
     bool adjustment() const { return documentKindFromName(pbRegim) == DocumentKind::Adjustment; }
     double paidAmount = 0;       // ReceivPay.Paid of the stored receipt

@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "platform/ado/Transaction.h"
+#include "core/Numbering.h"
 
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
@@ -12,10 +13,14 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/Connection.h"
 #include "purchasing/ReceiverDocument.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QSet>
+
+#include <algorithm>
 
 namespace Purchasing {
 
@@ -95,7 +100,7 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     }
     if (storeSettings)
         storeSettings();
-    const QString nomer = req.numberText.trimmed();
+    QString nomer = req.numberText.trimmed();
     if (nomer.isEmpty()) {
         refuse(QStringLiteral("You must enter a Item Receipt Number"), QString(), 1);
         return Outcome::Refused;
@@ -109,11 +114,18 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     }
     const QString exists = QStringLiteral("Sorry, but this Item Receipt Number already exists.") + tryAnother;
     const ado::ConnectionPtr conn = Module1::mConn;
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the receipt takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const QString proposed = nomer;
     {
         const ado::QueryResult r = conn->query(
             QStringLiteral("select ReceiverKey, ReceiverNomer from Receiver where ReceiverNomer = ? order by ReceiverKey"),
             {nomer});
-        if (r.rows > 0 && (d.pbNew || int(saveNumber(r.value(r.rows - 1, 0))) != d.pbReceiverKey)) {
+        if (r.rows > 0 && ownProposal) {
+            nomer = Module1::NextReceiverNumber().trimmed();
+        } else if (r.rows > 0 && (d.pbNew || int(saveNumber(r.value(r.rows - 1, 0))) != d.pbReceiverKey)) {
             refuse(exists, numberTitle, 1);
             return Outcome::Refused;
         }
@@ -155,33 +167,53 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         }
     }
 
-    const QString oldNumber = d.pbNew ? nomer : d.pbReceiverNomer;
     const int keyBefore = d.pbReceiverKey;
     auto giveBack = [&] {
         d.pbReceiverKey = keyBefore;
         d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
     };
-    try {
-        {
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds).
+    for (int attempt = 1;; ++attempt) {
+        const QString oldNumber = d.pbNew ? nomer : d.pbReceiverNomer;
+        try {
             ado::Transaction transaction(*conn);
+            const QString overtaken = overtakenOrderLines();
+            if (!overtaken.isEmpty()) {
+                transaction.rollback();
+                giveBack();
+                refuse(overtaken, QStringLiteral("Receiver"), -1);
+                return Outcome::Refused;
+            }
             writeReceipt(oldNumber, movePayments);
             transaction.commit();
+            break;
+        } catch (const ado::Error &e) {
+            giveBack();
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored this number first.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    nomer = Module1::NextReceiverNumber().trimmed();
+                    d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
+                    continue;
+                }
+                refuse(exists, numberTitle, 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description(), QString(), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            giveBack();
+            refuse(QString::fromUtf8(e.what()), QString(), -1);
+            return Outcome::Failed;
         }
-    } catch (const ado::Error &e) {
-        giveBack();
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored this number first.
-            conn->clearErrors();
-            refuse(exists, numberTitle, 1);
-            return Outcome::Refused;
-        }
-        refuse(e.description(), QString(), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        giveBack();
-        refuse(QString::fromUtf8(e.what()), QString(), -1);
-        return Outcome::Failed;
     }
+    if (nomer != proposed && d.message)
+        d.message(Module1::TakenProposalNote(proposed, d.adjustment() ? QStringLiteral("Adjustment")
+                                                                     : QStringLiteral("Item Receipt"), nomer),
+                  numberTitle);
 
     d.pbNew = false;
     d.pbNeedSave = true;
@@ -196,6 +228,65 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     // orders it received against).
     DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});
     return Outcome::Saved;
+}
+
+QString ReceiverSave::overtakenOrderLines()
+{
+    ReceiverDocument &d = m_doc;
+    if (d.adjustment() || d.headerNumber(QStringLiteral("POrdKey")) <= 0)
+        return {};
+    // A receipt that is not live receives nothing.
+    if (int(d.headerNumber(QStringLiteral("Status"))) != 0)
+        return {};
+    struct OrderLine
+    {
+        double ordered = 0, before = 0, quantity = 0;
+        QString code;
+    };
+    QMap<int, OrderLine> lines;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        const int key = int(d.lineNumber(row, QStringLiteral("POrdDetKey")));
+        if (key <= 0)
+            continue;
+        OrderLine &l = lines[key];
+        l.ordered = d.lineNumber(row, QStringLiteral("Quantity"));
+        l.before = std::max(l.before, d.lineNumber(row, QStringLiteral("Received")));
+        l.quantity += d.lineNumber(row, QStringLiteral("ToDayReceiv"));
+        if (l.code.isEmpty())
+            l.code = saveText(d.lineValue(row, QStringLiteral("ProductCode")));
+    }
+    const ado::ConnectionPtr conn = Module1::mConn;
+    const bool server = conn->engine() == ado::Engine::PostgreSQL;
+    constexpr double tiny = 1e-9;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        const OrderLine &l = it.value();
+        // Only a quantity that fitted what the window showed as still to
+        // receive can be overtaken; more than that was typed so.
+        if (l.quantity <= 0 || l.before + l.quantity > l.ordered + tiny)
+            continue;
+        // The order line is locked until the commit (keys in ascending
+        // order): a receipt saved on another workstation waits here and
+        // then reads this one's lines.
+        if (server)
+            conn->query(QStringLiteral("SELECT POrdDetKey FROM POrderDetail WHERE POrdDetKey = ? FOR UPDATE"), {it.key()});
+        const ado::QueryResult r = conn->query(
+            QStringLiteral("SELECT Sum(CASE WHEN ReceiverNomer = ? THEN ToDayReceiv ELSE 0 END), "
+                           "Sum(CASE WHEN ReceiverNomer = ? THEN 0 ELSE ToDayReceiv END) FROM ReceiverDetail "
+                           "WHERE POrdDetKey = ? AND (Status = 0 OR Status IS NULL)"),
+            {d.pbReceiverNomer, d.pbReceiverNomer, it.key()});
+        const double own = saveNumber(r.value(0, 0));
+        const double others = saveNumber(r.value(0, 1));
+        // This save receives no more of the line than is stored already.
+        if (!d.pbNew && l.quantity <= own + tiny)
+            continue;
+        if (others > l.before + tiny && others + l.quantity > l.ordered + tiny)
+            return QStringLiteral("Purchase order %1 was received on another workstation while this receipt was open: "
+                                  "of item %2, %3 of the %4 ordered are received now. The receipt was not saved; "
+                                  "receive the purchase order again to see what is still to receive.")
+                .arg(d.headerText(QStringLiteral("POrdNomer")), l.code, QString::number(others, 'g', 15),
+                     QString::number(l.ordered, 'g', 15));
+    }
+    return {};
 }
 
 void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)

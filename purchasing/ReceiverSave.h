@@ -20,6 +20,12 @@
 // A refusal or a failure in 3 leaves the database as it was and the open
 // receipt as the user left it. The unique index on ReceiverNomer stops two
 // workstations from storing one number twice: the later save is refused.
+// Inside the transaction, with the purchase order's lines locked on a server
+// (a database file is under its write lock), what other receipts received
+// of each order line is read again: when another workstation received more
+// of a line since this receipt was filled, so that a quantity that fitted
+// what was still to receive no longer fits, the save is refused. A quantity
+// typed above what the window showed as still to receive is stored as typed.
 namespace Purchasing {
 
 class ReceiverDocument;
@@ -68,6 +74,9 @@ public:
 private:
     bool refuse(const QString &text, const QString &title, int focus);
     void writeReceipt(const QString &oldNumber, bool movePayments);
+    // The refusal for an order line that another receipt has received
+    // meanwhile beyond what this one can still take; empty when none.
+    QString overtakenOrderLines();
 
     ReceiverDocument &m_doc;
 };

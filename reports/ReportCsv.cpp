@@ -1,6 +1,7 @@
 #include "reports/ReportCsv.h"
 
 #include "core/TextRoutines.h"
+#include "platform/TableFiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,8 +35,10 @@ QString cellText(const QVariant &value)
     }
 }
 
-QString csvField(const QString &text)
+QString csvField(const QString &value)
 {
+    // Text that a spreadsheet would run as a formula is marked as text.
+    const QString text = TableFiles::csvCellText(value);
     for (const QChar c : text) {
         if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
             QString quoted = text;
@@ -88,7 +91,8 @@ void appendCell(QByteArray &out, const QVariant &value)
         out += QByteArray::number(value.toLongLong());
         return;
     default:
-        appendField(out, cellText(value).toUtf8());
+        // Text that a spreadsheet would run as a formula is marked as text.
+        appendField(out, TableFiles::csvCellText(cellText(value)).toUtf8());
     }
 }
 

@@ -17,7 +17,9 @@ namespace Reports {
 // A cell's text: Null as nothing, numbers with a point and no grouping,
 // dates in the windows' date form (with the time when it is not midnight).
 QString cellText(const QVariant &value);
-// A field as the file holds it (quoted only when it must be).
+// A field as the file holds it (quoted only when it must be); text that a
+// spreadsheet would run as a formula is marked with a leading apostrophe
+// (TableFiles::csvCellText).
 QString csvField(const QString &text);
 // The whole text of the file.
 QByteArray csvText(const QStringList &captions, const ado::QueryResult &rows);

@@ -281,9 +281,12 @@ bool WorkOrderDocument::Form_Load()
     if (pbWarehouseD <= 0 && !pbNew)
         pbWarehouseD = int(headerNumber(QStringLiteral("TermPkey")));
 
+    proposedNumber.clear();
+    numberTyped = false;
     if (pbNew) {
         pbInvNomer = WoPlaceholderNew;
-        rs->setValue(u"InvNomer", transfer() ? Module1::NextTransferNumber() : Module1::NextWorkOrderNumber());
+        proposedNumber = transfer() ? Module1::NextTransferNumber() : Module1::NextWorkOrderNumber();
+        rs->setValue(u"InvNomer", proposedNumber);
     } else {
         const QString stored = headerText(QStringLiteral("InvNomer"));
         pbInvNomer = stored.trimmed().isEmpty() ? WoPlaceholderStored : stored;

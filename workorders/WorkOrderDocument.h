@@ -146,6 +146,11 @@ public:
     bool GridReady = false;
     bool changed = false;
     bool numberLocked = false;
+    // The number the program proposed to a new document, and whether the
+    // user typed into the number box since: an untouched proposal that
+    // another workstation takes meanwhile is replaced by the next free one.
+    QString proposedNumber;
+    bool numberTyped = false;
     bool saveAllowed = true;
     bool PriceFromAmount = false; // "Calculate Price from Ext."
     double paidAmount = 0;

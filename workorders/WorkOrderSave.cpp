@@ -8,6 +8,7 @@
 #include "core/modFunctions.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Transaction.h"
+#include "core/Numbering.h"
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDateTime>
@@ -144,7 +145,7 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     }
     if (storeSettings)
         storeSettings();
-    const QString nomer = req.numberText.trimmed();
+    QString nomer = req.numberText.trimmed();
     if (nomer.isEmpty()) {
         refuse(QStringLiteral("You must enter a ") + d.caption() + QStringLiteral(" Number"), QString(), 1);
         return Outcome::Refused;
@@ -173,15 +174,24 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
         }
     }
     const ado::ConnectionPtr conn = Module1::mConn;
+    // The program's own proposal, untouched: when another workstation has
+    // taken it meanwhile, the document takes the next free number.
+    const bool ownProposal =
+        d.pbNew && !d.numberTyped && !d.proposedNumber.isEmpty() && nomer == d.proposedNumber.trimmed();
+    const QString proposed = nomer;
+    auto nextNumber = [&] {
+        return (d.transfer() ? Module1::NextTransferNumber() : Module1::NextWorkOrderNumber()).trimmed();
+    };
     {
         const ado::QueryResult r = conn->query(
             QStringLiteral("select InvKey, InvNomer from Invoice where InvNomer = ? order by InvKey"), {nomer});
         const QString tryAnother = QString(QLatin1Char('\r')) + QStringLiteral(" Try to use a different Number.");
-        if (r.rows > 0 && d.pbNew) {
+        if (r.rows > 0 && ownProposal) {
+            nomer = nextNumber();
+        } else if (r.rows > 0 && d.pbNew) {
             refuse(QStringLiteral("Sorry, but this Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
             return Outcome::Refused;
-        }
-        if (r.rows > 0 && int(saveNumber(r.value(r.rows - 1, 0))) != d.pbInvKey) {
+        } else if (r.rows > 0 && int(saveNumber(r.value(r.rows - 1, 0))) != d.pbInvKey) {
             refuse(QStringLiteral("Sorry, but this  Number in use.") + tryAnother, QStringLiteral("Invoice Number"), 1);
             return Outcome::Refused;
         }
@@ -210,7 +220,6 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     if (workOrder && d.compositionDiffers(d.pbProductKey, d.buildQuantity()))
         writeComposition = d.ask && d.ask(compositionQuestion, QStringLiteral("Composition of the product"));
 
-    const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
     const int keyBefore = d.pbInvKey;
     auto giveBack = [&] {
         d.pbInvKey = keyBefore;
@@ -219,25 +228,41 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     };
     const QString used = QStringLiteral("Sorry, but this Number in use.") + QLatin1Char('\r')
         + QStringLiteral(" Try to use a different Number.");
-    try {
-        ado::Transaction transaction(*conn);
-        write(oldNumber, writeComposition);
-        transaction.commit();
-    } catch (const ado::Error &e) {
-        giveBack();
-        if (ado::Connection::isUniqueViolation(e.item())) {
-            // Another workstation stored this number first.
-            conn->clearErrors();
-            refuse(used, QStringLiteral("Invoice Number"), 1);
-            return Outcome::Refused;
+    // The writes, in one transaction. A proposed number that another
+    // workstation stores between the check above and this commit is replaced
+    // by the next free one, and the writes run again (at most 100 rounds).
+    for (int attempt = 1;; ++attempt) {
+        const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
+        try {
+            ado::Transaction transaction(*conn);
+            write(oldNumber, writeComposition);
+            transaction.commit();
+            break;
+        } catch (const ado::Error &e) {
+            giveBack();
+            if (ado::Connection::isUniqueViolation(e.item())) {
+                // Another workstation stored this number first.
+                conn->clearErrors();
+                if (ownProposal && attempt < 100) {
+                    nomer = nextNumber();
+                    d.setHeader(QStringLiteral("InvNomer"), nomer);
+                    d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
+                    d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
+                    continue;
+                }
+                refuse(used, QStringLiteral("Invoice Number"), 1);
+                return Outcome::Refused;
+            }
+            refuse(e.description(), QStringLiteral("WorkOrder Update"), -1);
+            return Outcome::Failed;
+        } catch (const std::exception &e) {
+            giveBack();
+            refuse(QString::fromUtf8(e.what()), QStringLiteral("WorkOrder Update"), -1);
+            return Outcome::Failed;
         }
-        refuse(e.description(), QStringLiteral("WorkOrder Update"), -1);
-        return Outcome::Failed;
-    } catch (const std::exception &e) {
-        giveBack();
-        refuse(QString::fromUtf8(e.what()), QStringLiteral("WorkOrder Update"), -1);
-        return Outcome::Failed;
     }
+    if (nomer != proposed && d.message)
+        d.message(Module1::TakenProposalNote(proposed, d.caption(), nomer), QStringLiteral("Invoice Number"));
     compositionSaved = writeComposition;
     d.pbNew = false;
     d.pbNeedSave = true;

@@ -249,6 +249,26 @@ bool backupDatabaseFile(const QString &database, const QString &archive, const Q
     const QString copy = dir->filePath(QFileInfo(database).fileName());
     if (!onlineCopy(database, copy, part(0, 100, QStringLiteral("Create Backup file.Please wait!")), error))
         return false;
+    // A damaged file is not archived: a backup of it would later restore the
+    // damage over a sound file.
+    {
+        int rc = SQLITE_OK;
+        const SqliteDatabase handle = openSqlite(copy, SQLITE_OPEN_READONLY, &rc);
+        QStringList problems;
+        QString why;
+        if (rc == SQLITE_OK)
+            ado::SqliteFunctions::install(handle.get());
+        if (rc != SQLITE_OK || !firstColumn(handle.get(), "PRAGMA quick_check(5)", &problems, &why)
+            || problems != QStringList{QStringLiteral("ok")}) {
+            const QString detail = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errstr(rc))
+                                 : why.isEmpty()   ? problems.join(u'\n')
+                                                   : why;
+            return fail(error, QStringLiteral("The database file %1 is damaged (%2), so no backup was made of it: a "
+                                              "backup must restore a sound database. Restore the database from an "
+                                              "earlier backup copy.")
+                                   .arg(database, detail));
+        }
+    }
     return Zip::zipFile(archive, copy, error, part(100, 900, QStringLiteral("Compress Backup file.Please wait!")));
 }
 

@@ -108,6 +108,28 @@ void tst_FileAdmin::backupOfOpenDatabase()
     QVERIFY(!FileAdmin::backupDatabaseFile(junk.fileName(), failed, dir.filePath(QStringLiteral("TMP")), {}, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(failed));
+
+    // A damaged database file (noise over a page of its table) is not
+    // archived: the backup says why, and no archive is made.
+    writer->Close();
+    const int pageSize = TestSupport::sqlite3(db, QStringLiteral("PRAGMA page_size")).toInt();
+    const int pages = TestSupport::sqlite3(db, QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(pages > 20);
+    {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(pages / 2) * pageSize));
+        QByteArray noise(pageSize, '\0');
+        for (int i = 0; i < pageSize; ++i)
+            noise[i] = char((i * 131 + 7) ^ 0x5a);
+        f.write(noise);
+    }
+    error.clear();
+    QVERIFY(!FileAdmin::backupDatabaseFile(db, failed, dir.filePath(QStringLiteral("TMP")), {}, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("The database file %1 is damaged (").arg(db)), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("Restore the database from an earlier backup copy.")), qPrintable(error));
+    QVERIFY(!QFile::exists(failed));
+    QCOMPARE(TestSupport::filesUnder(dir.filePath(QStringLiteral("TMP"))), QStringList());
 }
 
 void tst_FileAdmin::restore_data()

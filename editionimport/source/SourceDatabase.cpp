@@ -132,6 +132,24 @@ SqliteSource::SqliteSource(const QString &path, const QString &password)
 
 SqliteSource::~SqliteSource() = default;
 
+QString SqliteSource::damage() const
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_handle->db, "PRAGMA quick_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(m_handle->db));
+    QStringList problems;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (rc != SQLITE_DONE && problems.isEmpty())
+        problems << QString::fromUtf8(sqlite3_errmsg(m_handle->db));
+    sqlite3_finalize(st);
+    return problems.value(0);
+}
+
 bool SqliteSource::hasTable(const QString &table) const
 {
     return m_tables.contains(table, Qt::CaseInsensitive);

@@ -36,6 +36,9 @@ public:
     virtual SourceTable read(const QString &table) const = 0;
     // What the source is, for messages ("the file …").
     virtual QString describe() const = 0;
+    // The first problem of a check of the whole source's structure, "" when
+    // it is sound (or the kind of source cannot be checked).
+    virtual QString damage() const { return {}; }
 };
 
 // Rows held in memory: the source of the tests and benchmarks.
@@ -65,6 +68,8 @@ public:
     bool hasTable(const QString &table) const override;
     SourceTable read(const QString &table) const override;
     QString describe() const override { return m_path; }
+    // Reads the whole file and checks the structure of every table and index.
+    QString damage() const override;
 
 private:
     struct Handle;

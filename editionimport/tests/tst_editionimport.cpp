@@ -182,6 +182,7 @@ private slots:
     void mergeErrorLeavesServerAsItWas();
 
     void failedFileImportReopensPreviousDatabase();
+    void damagedSourceRefused();
     void sourceAdministrator_data();
     void sourceAdministrator();
     void templateRequiredAndOwnPathRefused();
@@ -650,6 +651,60 @@ void TestEditionImport::failedFileImportReopensPreviousDatabase()
     QVERIFY(QFileInfo::exists(target));
     QCOMPARE(iniValue("Database"), target);
     QCOMPARE(Module1::mConn->scalar("select UserKey from Customer where CustomNomer='C1'").toInt(), 21);
+    AppContext::current().database.closeConnection();
+}
+
+// A source whose only damage is a page of a table no import reads: the
+// whole file is checked before the run, the import is refused with a
+// message, and no new database is made.
+void TestEditionImport::damagedSourceRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the command makes a database file");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    wireDatabase();
+    const QString previous = dir.file("Previous.idb");
+    QString error;
+    QVERIFY2(DatabaseFile::createFromTemplate(previous, Module1::DatabasePassword(), &error), qPrintable(error));
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Database", "'" + previous + "'");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "InventoryMain", "Type", "1");
+    AppContext::current().database.ConfigureConnection("1");
+    QVERIFY(AppContext::current().database.OpenConnection());
+    const QString source = dir.file("Pelkin.idb");
+    writeSqlite(pelkinSource(), kPelkinTables, source);
+    int pageSize = 0, pages = 0;
+    {
+        ado::Connection c;
+        c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ado::Connection::quoteValue(source));
+        c.Execute(QStringLiteral("create table Attachments (Body text)"));
+        for (int i = 0; i < 40; ++i)
+            c.Execute(QStringLiteral("insert into Attachments values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+        pageSize = c.scalar(QStringLiteral("pragma page_size")).toInt();
+        pages = c.scalar(QStringLiteral("pragma page_count")).toInt();
+        c.Close();
+    }
+    {
+        // Noise over the last page, one of the table's.
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(pages - 1) * pageSize));
+        QByteArray noise(pageSize, '\0');
+        for (int i = 0; i < pageSize; ++i)
+            noise[i] = char((i * 131 + 7) ^ 0x5a);
+        f.write(noise);
+    }
+    const QString target = dir.file("New.idb");
+    dialogs.answer(Dialogs::Ok, source);
+    dialogs.answer(Dialogs::Ok, target);
+    QVERIFY(!importToDatabaseFile(Edition::Pelkin, CommandHost{}));
+    QVERIFY2(dialogs.texts().last().startsWith(QStringLiteral("The source database %1 is damaged (").arg(source)),
+             qPrintable(dialogs.texts().last()));
+    QVERIFY(dialogs.texts().last().endsWith(QStringLiteral("Nothing was imported: restore it from a backup copy, then "
+                                                           "import again.")));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(iniValue("Database"), previous);
     AppContext::current().database.closeConnection();
 }
 

@@ -106,6 +106,7 @@ private slots:
     void csvExport();
     void recordsetToCsv();
     void exportedItemsImportBack();
+    void formulaTextImportsBack();
     void renaming();
     void tableXml();
     void itemXmlWithStock();
@@ -231,6 +232,58 @@ void TestListFiles::exportedItemsImportBack()
             r = cells.join(u'|');
         }
     QCOMPARE(after, before);
+}
+
+// Names a spreadsheet would run as formulas: no cell of the export begins
+// with a formula character (read by Python's csv module) unless it is a
+// plain number, and the program's own import gives back each name exactly.
+void TestListFiles::formulaTextImportsBack()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ListProduct.csv");
+    const QStringList names = {"=cmd|' /C calc'!A0", "+1+2",  "-2+3",      "@SUM(A1:A2)", "\tTab",
+                               "\rReturn",          "'=x",   "''+y",      "-5",          "O'Brien",
+                               "'plain"};
+    {
+        SharedConnectionFixture fx(engine);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            fx.exec("INSERT INTO Product (ProductName, FullName, InvDescription, ProdType) VALUES (?,?,?,2)",
+                    {names[i], QStringLiteral("F%1").arg(i), names[i]});
+        QString error;
+        QVERIFY2(ListFiles::writeExportCsv("Product", path, &error), qPrintable(error));
+    }
+    const QList<QStringList> rows = pythonRows(path);
+    QCOMPARE(rows.size(), names.size() + 1);
+    const QRegularExpression number("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$");
+    for (const QStringList &row : rows)
+        for (const QString &cell : row)
+            QVERIFY2(cell.isEmpty() || !QString("=+-@\t\r").contains(cell[0]) || number.match(cell).hasMatch(),
+                     qPrintable(cell));
+    const int nameAt = int(rows.first().indexOf("ProductName"));
+    QCOMPARE(rows.at(1).at(nameAt), QString("'=cmd|' /C calc'!A0"));
+    QCOMPARE(rows.at(9).at(nameAt), QString("-5"));
+    QCOMPARE(rows.at(10).at(nameAt), QString("O'Brien"));
+
+    SharedConnectionFixture empty(engine);
+    TestSupport::ProgramDir program;
+    Exchange::TableImport imp;
+    imp.pbRegim = "Product";
+    imp.pbKeyField = "ProductName";
+    imp.pbFileName = path;
+    imp.pbSQLstring = "Select ProductKey,ProductName,InvDescription,PODescription,ProductCode,ListPrice,YourCost,"
+                      "SalesPrice,SalesPrice2,SalesPrice3,SalesPrice4,Weight,KeyCode,TaxInv,TaxPo,MaxQuantity,MinQuantity,"
+                      "TargetQuantity,Serial ,Adjust ,BarCode , StorageLoc ,ProdType,FullName,TemplateKey from Product";
+    imp.openDestination();
+    QString error;
+    QVERIFY2(imp.loadCsv("2", &error), qPrintable(error));
+    const Exchange::TableImport::Result r = imp.runImport(imp.initialPairs());
+    QCOMPARE(r.added, int(names.size()));
+    QVERIFY(r.rejected.isEmpty());
+    QStringList expected;
+    for (const QString &n : names)
+        expected << n + u'|' + n;
+    QCOMPARE(empty.rows("select ProductName, InvDescription from Product order by ProductKey"), expected);
 }
 
 void TestListFiles::renaming()

@@ -6,6 +6,7 @@
 // worker for the process tests: started with TRO_PAY_WORKER set it saves in
 // a loop.
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "payments/PaymentDocument.h"
@@ -67,6 +68,51 @@ int runPaymentWorker(const QString &kind, const QString &connString, const QStri
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("pay")) {
+        // A payment of invoice 7's whole open balance under a typed number,
+        // saved when the test says "go" (every workstation has its window
+        // filled by then).
+        Doc doc;
+        doc.d.pbInvKey = 7;
+        doc.d.pbCustomer = 12;
+        if (!doc.d.Form_Load())
+            return 2;
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        const PaymentSave::Outcome o = doc.save(QStringLiteral("W-%1").arg(QCoreApplication::applicationPid()));
+        if (o == PaymentSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == PaymentSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Payment Update"))
+            out << "refused" << Qt::endl;
+        else {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+        return 0;
+    }
+    if (kind == QLatin1String("proposed")) {
+        // New payments under the numbers the program proposes, untouched.
+        int saved = 0, renumbered = 0;
+        for (int n = 0; n < 15; ++n) {
+            Doc doc;
+            doc.d.pbCustomer = 12;
+            if (!doc.d.Form_Load())
+                return 2;
+            doc.d.setLineValue(0, PayCol::PaidAmount, 1);
+            const QString proposed = doc.d.proposedNumber;
+            if (doc.save() != PaymentSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            ++saved;
+            if (doc.d.pbPaymentNomer != proposed)
+                ++renumbered;
+        }
+        out << saved << ' ' << renumbered << Qt::endl;
+        return 0;
+    }
     int saved = 0, refused = 0;
     for (int n = 1; n <= 30; ++n) {
         Doc doc;
@@ -74,6 +120,7 @@ int runPaymentWorker(const QString &kind, const QString &connString, const QStri
         if (!doc.d.Form_Load())
             return 2;
         doc.d.setLineValue(0, PayCol::PaidAmount, 1);
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         const PaymentSave::Outcome o = doc.save(QStringLiteral("RACE-%1").arg(n));
         if (o == PaymentSave::Outcome::Saved)
             ++saved;
@@ -124,6 +171,12 @@ private slots:
     void failedWriteLeavesNothing();
     void killedSaveLeavesOnePayment();
     void twoProcessesNeverShareANumber();
+    void takenProposal_data();
+    void takenProposal();
+    void writersOnProposedNumbers();
+    void overtakenBalance_data();
+    void overtakenBalance();
+    void twoWorkstationsPayOneInvoice();
 };
 
 void TestPayment::newPayment_data()
@@ -666,6 +719,184 @@ void TestPayment::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct PaymentNomer) from Payment where PaymentNomer like 'RACE-%'"),
              QStringList{"30|30"});
     QCOMPARE(fx.scalar("select count(*) from PaymentDetail where PaymentNomer like 'RACE-%'").toInt(), 30);
+}
+
+// Another workstation stores the number the program proposed while the
+// payment is open: the untouched proposal gives way to the next free number
+// (and the user is told); a number the user typed is refused.
+void TestPayment::takenProposal_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("proposal") << false;
+    QTest::newRow("typed") << true;
+}
+
+void TestPayment::takenProposal()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, typed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    Doc doc;
+    doc.d.pbCustomer = 12;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    doc.d.setLineValue(0, PayCol::PaidAmount, 1);
+    doc.d.numberTyped = typed;
+    fx.exec("INSERT INTO Payment (PaymentNomer, Customer) VALUES (?,12)", {proposed});
+    const int before = fx.scalar("select count(*) from Payment").toInt();
+    const PaymentSave::Outcome o = doc.save();
+    QCOMPARE(fx.scalar("select count(*) from Payment where PaymentNomer = ?", {proposed}).toInt(), 1);
+    if (typed) {
+        QCOMPARE(o, PaymentSave::Outcome::Refused);
+        QCOMPARE(doc.titles, QStringList{"Payment Number"});
+        QCOMPARE(fx.scalar("select count(*) from Payment").toInt(), before);
+        return;
+    }
+    QCOMPARE(o, PaymentSave::Outcome::Saved);
+    const QString saved = doc.d.pbPaymentNomer;
+    QVERIFY(saved != proposed);
+    QCOMPARE(doc.messages, QStringList{Module1::TakenProposalNote(proposed, QStringLiteral("Payment"), saved)});
+    QCOMPARE(fx.scalar("select count(*) from Payment where PaymentNomer = ?", {saved}).toInt(), 1);
+}
+
+// Several workstations (TRO_SAVE_WRITERS, at least 3) saving new payments
+// under the proposed numbers at once: none is refused, no number is used twice.
+void TestPayment::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    const int before = fx.scalar("select count(*) from Payment").toInt();
+    const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_PAY_WORKER", "proposed");
+        env.insert("TRO_PAY_CONN", fx.db.connectionString());
+        env.insert("TRO_PAY_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 15 * writers);
+    QCOMPARE(fx.scalar("select count(*) from Payment").toInt(), before + 15 * writers);
+    QCOMPARE(cli(fx, "select count(*) - count(distinct PaymentNomer) from Payment"), QStringList{"0"});
+}
+
+// Invoice 7 (100, 20 paid: 80 due) is open in a new payment while another
+// payment of it is saved: an amount that fitted the balance the window
+// showed but no longer fits is refused and nothing is written; an amount
+// that still fits, or one typed above the balance shown, is saved.
+void TestPayment::overtakenBalance_data()
+{
+    QTest::addColumn<double>("applied");
+    QTest::addColumn<double>("other");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nobody else") << 80.0 << 0.0 << true;
+    QTest::newRow("whole balance, other paid") << 80.0 << 30.0 << false;
+    QTest::newRow("part still fits") << 40.0 << 30.0 << true;
+    QTest::newRow("part no longer fits") << 60.0 << 30.0 << false;
+    QTest::newRow("typed above the balance") << 120.0 << 30.0 << true;
+}
+
+void TestPayment::overtakenBalance()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(double, applied);
+    QFETCH(double, other);
+    QFETCH(bool, saved);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    Doc doc;
+    doc.d.pbInvKey = 7;
+    doc.d.pbCustomer = 12;
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.d.lineNumber(0, PayCol::BalanceDue), 80.0);
+    doc.d.setLineValue(0, PayCol::PaidAmount, applied);
+    doc.d.afterEdit(0);
+    if (other > 0) {
+        // The other workstation's payment.
+        Doc second;
+        second.d.pbInvKey = 7;
+        second.d.pbCustomer = 12;
+        QVERIFY(second.d.Form_Load());
+        second.d.setLineValue(0, PayCol::PaidAmount, other);
+        second.d.afterEdit(0);
+        QCOMPARE(second.save("B-1"), PaymentSave::Outcome::Saved);
+    }
+    const QStringList before = snapshot(fx);
+    const PaymentSave::Outcome o = doc.save("A-1");
+    if (saved) {
+        QCOMPARE(o, PaymentSave::Outcome::Saved);
+        QCOMPARE(fx.scalar("select sum(PaidAmount) from PaymentDetail where InvKey = 7").toDouble(), 20 + other + applied);
+        return;
+    }
+    QCOMPARE(o, PaymentSave::Outcome::Refused);
+    QCOMPARE(doc.titles, QStringList{"Payment Update"});
+    QCOMPARE(doc.messages,
+             QStringList{QStringLiteral("Invoice INV-7 was paid on another workstation while this payment was open: its "
+                                        "balance due is now %1, not %2. The payment was not saved; apply the document "
+                                        "again to see what is still due.")
+                             .arg(Money::amountText(80 - other), Money::amountText(80.0))});
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(doc.d.lineNumber(0, PayCol::PaidAmount), applied);
+}
+
+// Two workstations pay invoice 7's open balance (80) at the same moment
+// under numbers the users typed: one payment is saved, the other refused,
+// and the invoice is paid once.
+void TestPayment::twoWorkstationsPayOneInvoice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_PAY_WORKER", "pay");
+        env.insert("TRO_PAY_CONN", fx.db.connectionString());
+        env.insert("TRO_PAY_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        while (!p->canReadLine())
+            QVERIFY2(p->waitForReadyRead(60000), p->readAllStandardError().constData());
+        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess *p : workers)
+        p->write("go\n");
+    QStringList outcomes;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        outcomes << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+    }
+    qDeleteAll(workers);
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
+    QCOMPARE(fx.scalar("select sum(PaidAmount) from PaymentDetail where InvKey = 7").toDouble(), 100.0);
 }
 
 namespace {

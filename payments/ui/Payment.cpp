@@ -188,6 +188,10 @@ void Payment::build()
     auto box = [this](int index, QWidget *parent) {
         QLineEdit *e = named(new QLineEdit(parent), QStringLiteral("txtFields_%1").arg(index));
         txtFields[index] = e;
+        // A number the user typed is refused when taken; the program's own
+        // proposal, untouched, takes the next free number instead.
+        if (index == 1)
+            connect(e, &QLineEdit::textEdited, this, [this] { doc.numberTyped = true; });
         return e;
     };
     lblCaption = named(new QLabel(QStringLiteral("Payment"), Frame1), QStringLiteral("lblCaption"));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <libpq-fe.h>
@@ -431,6 +432,12 @@ void Connection::Close()
         // The reader keeps what it has; the file closes all the same.
         qWarning("Closing the connection: the rows still being read were dropped: %s", e.what());
     }
+    // The background check reads the file on its own connection: it ends
+    // before the file is let go.
+    if (m_backgroundCheck.valid())
+        m_backgroundCheck.wait();
+    m_backgroundCheck = {};
+    m_checkedSinceOpen = false;
     clearStatements();
     forgetPgStatements(true);
     m_pendingSent = false;
@@ -503,6 +510,9 @@ void Connection::raiseSqlite(const QString &context)
 
 void Connection::refuseWhenDamaged()
 {
+    // A write waits for the background check's answer: a damaged file is
+    // never written to.
+    takeBackgroundCheck(true);
     if (m_damaged)
         raise(sqliteError(QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT));
 }
@@ -536,6 +546,82 @@ void Connection::checkIntegrity()
     }
     if (!problems.isEmpty())
         raise(sqliteError(QStringLiteral("database disk image is malformed: ") + problems.first(), SQLITE_CORRUPT));
+    m_checkedSinceOpen = true;
+}
+
+namespace {
+
+// The structure check of a database file on a read-only connection of its
+// own: the first problem found, "" when the file is sound (or cannot be read
+// for another reason than damage, which the program's own connection reports).
+QString checkFileStructure(const QString &path)
+{
+    const auto isDamage = [](int code) {
+        const int primary = code & 0xff;
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    };
+    sqlite3 *raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        return isDamage(rc) ? QString::fromUtf8(sqlite3_errstr(rc)) : QString();
+    sqlite3_busy_timeout(db.get(), 30000);
+    sqlite3_extended_result_codes(db.get(), 1);
+    SqliteFunctions::install(db.get());
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+    QString problem;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1String("ok") && problem.isEmpty())
+                problem = QStringLiteral("database disk image is malformed: ") + line;
+        }
+    }
+    if (rc != SQLITE_DONE && problem.isEmpty() && isDamage(sqlite3_extended_errcode(db.get())))
+        problem = QString::fromUtf8(sqlite3_errmsg(db.get()));
+    sqlite3_finalize(stmt);
+    return problem;
+}
+
+}
+
+void Connection::startBackgroundCheck()
+{
+    if (m_engine != Engine::SQLite || m_checkedSinceOpen || m_damaged || m_backgroundCheck.valid())
+        return;
+    QPointer<Connection> self(this);
+    const QString path = m_path;
+    m_backgroundCheck = std::async(std::launch::async, [self, path] {
+        const QString problem = checkFileStructure(path);
+        // The answer reaches the connection's own thread without a write
+        // asking for it.
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->takeBackgroundCheck(false);
+                },
+                Qt::QueuedConnection);
+        return problem;
+    }).share();
+}
+
+void Connection::takeBackgroundCheck(bool wait)
+{
+    if (!m_backgroundCheck.valid())
+        return;
+    if (!wait && m_backgroundCheck.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const QString problem = m_backgroundCheck.get();
+    m_backgroundCheck = {};
+    m_checkedSinceOpen = true;
+    if (problem.isEmpty() || m_damaged)
+        return;
+    m_damaged = true;
+    emit damageFound(damagedMessage(m_path, problem));
 }
 
 void Connection::beforeWrite()
@@ -580,6 +666,10 @@ void Connection::raisePg(PgResult res)
             e.Description = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
         res.reset();
     }
+    // The server ended the statement because the user cancelled it.
+    if (m_cancelledByUser && e.SQLState == QLatin1String("57014"))
+        e.Description = cancelledText();
+    m_cancelledByUser = false;
     if (e.Description.isEmpty())
         e.Description = pgMessage(m_pg.get());
     raise(e);
@@ -751,6 +841,9 @@ namespace {
 // this long for the answer to the cancel before it gives the connection up.
 constexpr qint64 kClientGraceMs = 1000;
 constexpr qint64 kCancelGraceMs = 2000;
+// After the user's cancel, the time the server has to take it before the
+// connection is closed: the window answers again well within 5 s.
+constexpr qint64 kUserCancelGraceMs = 3000;
 
 }
 
@@ -826,7 +919,12 @@ public:
     // Shows or pumps the box; true once the user has asked to cancel.
     bool cancelAsked()
     {
-        if (!m_wait || m_cancelAsked || m_started.elapsed() < kSlowCommandMs)
+        if (m_cancelAsked) {
+            // The windows stay painted while the server takes the cancel.
+            m_wait->pump();
+            return true;
+        }
+        if (!m_wait || m_started.elapsed() < kSlowCommandMs)
             return m_cancelAsked;
         if (!m_shown) {
             m_shown = true;
@@ -849,8 +947,18 @@ void setSlowCommandWait(SlowCommandWait *wait)
     s_slowWait.store(wait);
 }
 
+QString Connection::cancelledText() const
+{
+    if (m_committing)
+        return QStringLiteral("The command was cancelled while the server was storing it, and the connection to the "
+                              "server was closed: it is not known whether it was stored. Open the document again to "
+                              "see what was stored.");
+    return QStringLiteral("The command was cancelled. What it was saving was not saved.");
+}
+
 PgResult Connection::waitPg()
 {
+    m_cancelledByUser = false;
     const int fd = PQsocket(m_pg.get());
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
     if (m_commandTimeout > 0)
@@ -886,9 +994,18 @@ PgResult Connection::waitPg()
                 // command with an error, which is reported as usual).
                 if (slow.cancelAsked() && !userCancelled && !cancelled) {
                     userCancelled = true;
+                    m_cancelledByUser = true;
                     cancelTaken = cancelPg();
+                    // A server that does not take the cancel soon is given up.
+                    if (left < 0 || left > kUserCancelGraceMs)
+                        deadline.setRemainingTime(kUserCancelGraceMs);
                 }
                 continue;
+            }
+            if (rc == 0 && userCancelled) {
+                // The statement is abandoned: closing the connection ends it
+                // on the server, and the next command connects anew.
+                dropServer({-2147217871, cancelledText(), QStringLiteral("Server database"), QStringLiteral("57014")});
             }
             if (rc == 0) {
                 if (!cancelled) {
@@ -1583,7 +1700,15 @@ void Connection::CommitTrans()
         sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
         m_pgPendingRelease.clear();
     }
-    control(sql);
+    // A commit cancelled on its way may or may not have reached the server.
+    m_committing = m_transDepth == 1;
+    try {
+        control(sql);
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
     --m_transDepth;
 }
 

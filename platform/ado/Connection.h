@@ -249,6 +249,16 @@ public:
     // damaged file is never written to, while an up-to-date file that needs no
     // change is not read through at every start.
     void setVerifyBeforeWrite(bool on);
+    // Checks the structure of a database file in the background (the same
+    // check, on a read-only connection of its own), so that opening and the
+    // first lists do not wait for a read through the whole file. Until it
+    // has answered, the first write waits for it; when it finds damage the
+    // connection is marked damaged (every write refused, as above) and
+    // damageFound is emitted with the message. Does nothing on a server
+    // database, or when the file has been checked since it was opened.
+    void startBackgroundCheck();
+    // True while that check has not answered yet.
+    bool backgroundCheckPending() const { return m_backgroundCheck.valid(); }
     // The message shown for a damaged database file.
     static QString damagedMessage(const QString &path, const QString &engineMessage);
 
@@ -303,6 +313,9 @@ public:
 
 signals:
     void stateChanged(int state);
+    // The background check found the database file damaged (the message
+    // names the file and asks for a backup to be restored).
+    void damageFound(const QString &message);
 
 private:
     struct Target;
@@ -317,6 +330,10 @@ private:
     [[noreturn]] void raiseSqlite(const QString &context);
     [[noreturn]] void raisePg(PgResult res);
     static bool isDamageCode(int code);
+    // The message of a command the user cancelled in the wait box.
+    QString cancelledText() const;
+    bool m_cancelledByUser = false;
+    bool m_committing = false;
     ErrorItem sqliteError(const QString &message, int code);
     void refuseWhenDamaged();
     void beforeWrite();
@@ -342,6 +359,10 @@ private:
     bool m_damaged = false;
     bool m_verifyBeforeWrite = false;
     bool m_verified = false;
+    bool m_checkedSinceOpen = false;
+    // The background check's answer: the first problem found, "" when sound.
+    std::shared_future<QString> m_backgroundCheck;
+    void takeBackgroundCheck(bool wait);
     Engine m_engine = Engine::None;
     int m_state = adStateClosed;
     int m_commandTimeout = 30;

@@ -4,7 +4,9 @@
 // it runs transactions and exits.
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/SlowCommandWait.h"
 #include "platform/ado/TextChecks.h"
+#include "platform/ado/Transaction.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
 
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -188,6 +191,25 @@ private:
     std::thread m_thread;
 };
 
+// A wait box whose user presses Cancel as soon as it shows: it counts the
+// times the windows are painted after that.
+class CancellingWait : public SlowCommandWait
+{
+public:
+    QElapsedTimer sinceCancel;
+    int pumpsAfterCancel = 0;
+    void begin() override {}
+    bool pump() override
+    {
+        if (sinceCancel.isValid())
+            ++pumpsAfterCancel;
+        else
+            sinceCancel.start();
+        return false;
+    }
+    void end() override {}
+};
+
 QString serverUser()
 {
     char *err = nullptr;
@@ -209,8 +231,11 @@ private slots:
     void initTestCase_data();
     void concurrentSavesWait();
     void frozenServer();
+    void cancelDuringFrozenServer();
     void damagedFile_data();
     void damagedFile();
+    void backgroundCheck_data();
+    void backgroundCheck();
     void texts_data();
     void texts();
     void parameterTargets_data();
@@ -312,6 +337,47 @@ void tst_ConnectionFaults::frozenServer()
     QVERIFY(!c->Errors().isEmpty());
 }
 
+// The user cancels in the wait box while the server does not answer at all
+// (nor takes the cancel): the window keeps being painted, control returns
+// within 5 s of the cancel with a message that the command was cancelled and
+// nothing saved, and the connection is closed so that the next command
+// connects anew.
+void tst_ConnectionFaults::cancelDuringFrozenServer()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    FreezingRelay relay;
+    auto c = Connection::create();
+    c->setCommandTimeout(600);
+    c->Open(QStringLiteral("Provider=sqloledb.1;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3")
+                .arg(relay.port())
+                .arg(db.databaseName(), Connection::quoteValue(serverUser())));
+    QCOMPARE(c->scalar(QStringLiteral("select 1")).toInt(), 1);
+    CancellingWait wait;
+    setSlowCommandWait(&wait);
+    relay.freezeFor(15000);
+    QString message;
+    try {
+        Transaction t(*c);
+        c->Execute(QStringLiteral("select 3"));
+        t.commit();
+    } catch (const Error &e) {
+        message = e.description();
+    }
+    setSlowCommandWait(nullptr);
+    QVERIFY(wait.sinceCancel.isValid());
+    const qint64 afterCancel = wait.sinceCancel.elapsed();
+    QVERIFY2(afterCancel < 5000, qPrintable(QStringLiteral("returned %1 ms after the cancel").arg(afterCancel)));
+    QVERIFY2(wait.pumpsAfterCancel > 10, qPrintable(QString::number(wait.pumpsAfterCancel)));
+    QCOMPARE(message, QStringLiteral("The command was cancelled. What it was saving was not saved."));
+    QCOMPARE(c->State(), int(adStateClosed));
+    QVERIFY(!c->Errors().isEmpty());
+}
+
 void tst_ConnectionFaults::damagedFile_data()
 {
     QTest::addColumn<int>("page");
@@ -394,6 +460,74 @@ void tst_ConnectionFaults::damagedFile()
         e->Close();
         QCOMPARE(fileHash(db.filePath()), before);
     }
+}
+
+void tst_ConnectionFaults::backgroundCheck_data()
+{
+    QTest::addColumn<int>("page"); // 0: no damage
+    QTest::newRow("sound file") << 0;
+    for (int page : {10, 30, 50, 70, 90, 110, 130})
+        QTest::newRow(qPrintable(QStringLiteral("page %1").arg(page))) << page;
+}
+
+// The check that runs in the background after a database file opens: reads
+// go on at once (nothing waits for the check), the first write waits for its
+// answer, and a damaged file is never written to: the write is refused with
+// the message that names the file and asks for a backup, once the damage is
+// reported (damageFound). A sound file is written as usual.
+void tst_ConnectionFaults::backgroundCheck()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(int, page);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
+                                  "CREATE TABLE Notes (K {key}, Body {text})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
+    c->BeginTrans();
+    for (int i = 0; i < 150; ++i)
+        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
+    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > page);
+    c->Close();
+    if (page > 0)
+        damagePage(db.filePath(), page, pageSize);
+    const QByteArray before = fileHash(db.filePath());
+
+    auto d = Connection::create();
+    d->Open(db.connectionString());
+    QSignalSpy found(d.get(), &Connection::damageFound);
+    d->startBackgroundCheck();
+    // The first list does not wait for the check.
+    QCOMPARE(d->scalar(QStringLiteral("select Name from Small")).toString(), QStringLiteral("a"));
+    bool thrown = false;
+    try {
+        Transaction t(*d);
+        d->Execute(QStringLiteral("insert into Small (Name) values ('b')"));
+        t.commit();
+    } catch (const Error &e) {
+        thrown = true;
+        QVERIFY2(e.description().contains(QLatin1String("\"") + db.filePath() + QLatin1String("\" is damaged")),
+                 qPrintable(e.description()));
+        QVERIFY(e.description().contains(QLatin1String("Restore the database from a backup copy")));
+    }
+    QVERIFY(!d->backgroundCheckPending());
+    if (page == 0) {
+        QVERIFY(!thrown);
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(d->scalar(QStringLiteral("select count(*) from Small")).toInt(), 2);
+        return;
+    }
+    QVERIFY(thrown);
+    QVERIFY(d->isDamaged());
+    QCOMPARE(found.count(), 1);
+    QVERIFY(found.first().first().toString().contains(QLatin1String("Restore the database from a backup copy")));
+    QVERIFY_THROWS_EXCEPTION(Error, d->Execute(QStringLiteral("insert into Small (Name) values ('c')")));
+    d->Close();
+    QCOMPARE(fileHash(db.filePath()), before);
 }
 
 void tst_ConnectionFaults::texts_data()

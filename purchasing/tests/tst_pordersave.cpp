@@ -6,6 +6,7 @@
 // leaving the database as it was. Stored rows are read back with the
 // engines' own command-line clients.
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "purchasing/POrderDocument.h"
 #include "purchasing/POrderSave.h"
@@ -15,7 +16,10 @@
 #include "testsupport/TestSupport.h"
 
 #include <QProcess>
+#include <QTextStream>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Purchasing;
 
@@ -35,6 +39,39 @@ QStringList clientRows(const SharedConnectionFixture &fx, const QString &sql)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {QStringLiteral("error: ") + QString::fromUtf8(p.readAllStandardError())};
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The worker of the writers test: 15 new orders under the numbers the
+// program proposes, untouched; prints how many were saved and how many took
+// another number than their proposal.
+int runProposedWorker(const QString &connString, const QString &dir)
+{
+    qputenv("TRO_PROGRAM_DIR", dir.toLocal8Bit());
+    QTextStream out(stdout);
+    Module1::PriceDecimals = 2;
+    Module1::AmountDecimals = 2;
+    Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+    Module1::mConn = ado::Connection::create();
+    Module1::mConn->Open(connString);
+    int saved = 0, renumbered = 0;
+    for (int n = 0; n < 15; ++n) {
+        POrderFixture::Doc doc;
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
+        int current = 0;
+        doc.d.AddItem(1, false, 3, QString(), current);
+        const QString proposed = doc.d.proposedNumber;
+        if (doc.save() != POrderSave::Outcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+        ++saved;
+        if (doc.d.pbPOrdNomer != proposed)
+            ++renumbered;
+    }
+    out << saved << ' ' << renumbered << Qt::endl;
+    return 0;
 }
 
 QStringList everyRow(const SharedConnectionFixture &fx)
@@ -67,6 +104,9 @@ private slots:
     void refusals_data();
     void refusals();
     void newOrderStored();
+    void takenProposal_data();
+    void takenProposal();
+    void writersOnProposedNumbers();
     void ownNumberPasses();
     void fewerLinesLeaveExactlyThoseRows();
     void renumberedOrderKeepsItsLines();
@@ -409,5 +449,110 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
         fx.script(QStringLiteral("DROP TRIGGER refuse_row;"));
 }
 
-TRO_TEST_MAIN(TestPOrderSave)
+// Another workstation stores the number the program proposed while the
+// order is open: the untouched proposal gives way to the next free number
+// (and the user is told); a number the user typed is refused.
+void TestPOrderSave::takenProposal_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("proposal") << false;
+    QTest::newRow("typed") << true;
+}
+
+void TestPOrderSave::takenProposal()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, typed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    POrderFixture::Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
+    int current = 0;
+    doc.d.AddItem(1, false, 3, QString(), current);
+    doc.d.numberTyped = typed;
+    fx.exec("INSERT INTO POrder (POrdNomer, Vendor, Status) VALUES (?,7,0)", {proposed});
+    const int before = fx.scalar("select count(*) from POrder").toInt();
+    const POrderSave::Outcome o = doc.save();
+    QCOMPARE(fx.scalar("select count(*) from POrder where POrdNomer = ?", {proposed}).toInt(), 1);
+    if (typed) {
+        QCOMPARE(o, POrderSave::Outcome::Refused);
+        QCOMPARE(doc.titles, QStringList{"POrder Number"});
+        QCOMPARE(fx.scalar("select count(*) from POrder").toInt(), before);
+        return;
+    }
+    QCOMPARE(o, POrderSave::Outcome::Saved);
+    const QString saved = doc.d.pbPOrdNomer;
+    QCOMPARE(saved, Module1::IncrementNumber(proposed));
+    QCOMPARE(doc.messages, QStringList{Module1::TakenProposalNote(proposed, QStringLiteral("POrder"), saved)});
+    QCOMPARE(fx.rows(QStringLiteral("select distinct POrdNomer from POrderDetail where POrdKey = %1").arg(doc.d.pbPOrdKey)),
+             QStringList{saved});
+}
+
+// Several workstations (TRO_SAVE_WRITERS, at least 3) saving new orders
+// under the proposed numbers at once: none is refused, no number is used twice.
+void TestPOrderSave::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    const int before = fx.scalar("select count(*) from POrder").toInt();
+    const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_PO_WORKER", "proposed");
+        env.insert("TRO_PO_CONN", fx.db.connectionString());
+        env.insert("TRO_PO_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 15 * writers);
+    QCOMPARE(fx.scalar("select count(*) from POrder").toInt(), before + 15 * writers);
+    QCOMPARE(clientRows(fx, "select count(*) - count(distinct POrdNomer) from POrder"), QStringList{"0"});
+    QCOMPARE(fx.scalar("select count(*) from POrderDetail d join POrder o on o.POrdKey = d.POrdKey "
+                       "where d.POrdNomer <> o.POrdNomer").toInt(),
+             0);
+}
+
+namespace {
+
+int porderSaveMain(int argc, char **argv)
+{
+    const QString worker = qEnvironmentVariable("TRO_PO_WORKER");
+    if (!worker.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        try {
+            return runProposedWorker(qEnvironmentVariable("TRO_PO_CONN"), qEnvironmentVariable("TRO_PO_DIR"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 4;
+        }
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPOrderSave t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+}
+
+TRO_TEST_CUSTOM_MAIN(porderSaveMain)
 #include "tst_pordersave.moc"

@@ -5,10 +5,12 @@
 // worker for the process tests: started with TRO_RECV_WORKER set it saves in
 // a loop.
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "platform/Ini.h"
 #include "purchasing/ReceiverDocument.h"
 #include "purchasing/ReceiverSave.h"
+#include "purchasing/ReceivePOrder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -27,6 +29,15 @@ using namespace Purchasing;
 using namespace ReceiverTests;
 
 namespace {
+
+// Purchase order PO-50 of vendor 7: one line of 17 A at 10.
+void addOrder(const SharedConnectionFixture &fx)
+{
+    fx.script(QStringLiteral(
+        "INSERT INTO POrder (POrdKey, POrdNomer, Vendor, Status, Total, Date) VALUES (50,'PO-50',7,0,170,'2024-03-02 00:00:00');\n"
+        "INSERT INTO POrderDetail (POrdDetKey, POrdNomer, POrdKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, "
+        "ItemType, Warehouse, Status) VALUES (60,'PO-50',50,1,'A','Part A',17,10,2,1,0);\n"));
+}
 
 QStringList receiptSnapshot(const SharedConnectionFixture &fx)
 {
@@ -63,12 +74,54 @@ int runReceiverWorker(const QString &kind, const QString &connString, const QStr
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("receive")) {
+        // A receipt of purchase order PO-50 with what is still to receive,
+        // under a typed number, saved when the test says "go".
+        Doc doc;
+        if (!doc.d.Form_Load() || !receivePurchaseOrder(doc.d, 50))
+            return 2;
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        const ReceiverSave::Outcome o = doc.save(QStringLiteral("W-%1").arg(QCoreApplication::applicationPid()));
+        if (o == ReceiverSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == ReceiverSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Receiver"))
+            out << "refused" << Qt::endl;
+        else {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+        return 0;
+    }
+    if (kind == QLatin1String("proposed")) {
+        // New receipts under the numbers the program proposes, untouched.
+        int saved = 0, renumbered = 0;
+        for (int n = 0; n < 15; ++n) {
+            Doc doc;
+            if (!doc.d.Form_Load())
+                return 2;
+            doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+            const QString proposed = doc.d.proposedNumber;
+            if (doc.save() != ReceiverSave::Outcome::Saved) {
+                std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+                return 3;
+            }
+            ++saved;
+            if (doc.d.pbReceiverNomer != proposed)
+                ++renumbered;
+        }
+        out << saved << ' ' << renumbered << Qt::endl;
+        return 0;
+    }
     int saved = 0, refused = 0;
     for (int n = 1; n <= 30; ++n) {
         Doc doc;
         if (!doc.d.Form_Load())
             return 2;
         doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+        doc.d.numberTyped = true; // as the window marks a number the user typed
         const ReceiverSave::Outcome o = doc.save(QStringLiteral("RACE-%1").arg(n));
         if (o == ReceiverSave::Outcome::Saved)
             ++saved;
@@ -113,6 +166,12 @@ private slots:
     void marginOfHundredKeepsPrice();
     void killedSaveLeavesOneReceipt();
     void twoProcessesNeverShareANumber();
+    void takenProposal_data();
+    void takenProposal();
+    void writersOnProposedNumbers();
+    void overtakenOrderLine_data();
+    void overtakenOrderLine();
+    void twoWorkstationsReceiveOneOrder();
 };
 
 void TestReceiverSave::refusals_data()
@@ -431,6 +490,183 @@ void TestReceiverSave::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct ReceiverNomer) from Receiver where ReceiverNomer like 'RACE-%'"),
              QStringList{"30|30"});
     QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer like 'RACE-%'").toInt(), 30);
+}
+
+// Another workstation stores the number the program proposed while the
+// receipt is open: the untouched proposal gives way to the next free number
+// (and the user is told); a number the user typed is refused.
+void TestReceiverSave::takenProposal_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("proposal") << false;
+    QTest::newRow("typed") << true;
+}
+
+void TestReceiverSave::takenProposal()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, typed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+    doc.d.numberTyped = typed;
+    fx.exec("INSERT INTO Receiver (ReceiverNomer, Vendor, Status) VALUES (?,7,0)", {proposed});
+    const int before = fx.scalar("select count(*) from Receiver").toInt();
+    const ReceiverSave::Outcome o = doc.save();
+    QCOMPARE(fx.scalar("select count(*) from Receiver where ReceiverNomer = ?", {proposed}).toInt(), 1);
+    if (typed) {
+        QCOMPARE(o, ReceiverSave::Outcome::Refused);
+        QCOMPARE(doc.titles, QStringList{"Item Receipt Number"});
+        QCOMPARE(fx.scalar("select count(*) from Receiver").toInt(), before);
+        return;
+    }
+    QCOMPARE(o, ReceiverSave::Outcome::Saved);
+    const QString saved = doc.d.pbReceiverNomer;
+    QCOMPARE(saved, Module1::IncrementNumber(proposed));
+    QCOMPARE(doc.messages, QStringList{Module1::TakenProposalNote(proposed, QStringLiteral("Item Receipt"), saved)});
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer = ?", {saved}).toInt(), 1);
+}
+
+// Several workstations (TRO_SAVE_WRITERS, at least 3) saving new receipts
+// under the proposed numbers at once: none is refused, no number is used twice.
+void TestReceiverSave::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    const int before = fx.scalar("select count(*) from Receiver").toInt();
+    const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_RECV_WORKER", "proposed");
+        env.insert("TRO_RECV_CONN", fx.db.connectionString());
+        env.insert("TRO_RECV_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 15 * writers);
+    QCOMPARE(fx.scalar("select count(*) from Receiver").toInt(), before + 15 * writers);
+    QCOMPARE(cli(fx, "select count(*) - count(distinct ReceiverNomer) from Receiver"), QStringList{"0"});
+    QCOMPARE(fx.scalar("select count(*) from ReceiverDetail d left join Receiver r on r.ReceiverNomer = d.ReceiverNomer "
+                       "where r.ReceiverKey is null").toInt(),
+             0);
+}
+
+// Purchase order PO-50 (17 A) is received into a new receipt while another
+// receipt of it is saved: a quantity that fitted what was still to receive
+// but no longer fits is refused and nothing is written; a quantity that
+// still fits, or one typed above the order, is saved.
+void TestReceiverSave::overtakenOrderLine_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("other");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nobody else") << 17.0 << 0.0 << true;
+    QTest::newRow("whole rest, other received") << 17.0 << 17.0 << false;
+    QTest::newRow("part still fits") << 5.0 << 10.0 << true;
+    QTest::newRow("part no longer fits") << 10.0 << 10.0 << false;
+    QTest::newRow("typed above the order") << 20.0 << 5.0 << true;
+}
+
+void TestReceiverSave::overtakenOrderLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(double, quantity);
+    QFETCH(double, other);
+    QFETCH(bool, saved);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    addOrder(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    QVERIFY(receivePurchaseOrder(doc.d, 50));
+    QCOMPARE(doc.d.lineNumber(0, "ToDayReceiv"), 17.0);
+    doc.d.setLineValue(0, "ToDayReceiv", quantity);
+    if (other > 0) {
+        // The other workstation's receipt.
+        Doc second;
+        QVERIFY(second.d.Form_Load());
+        QVERIFY(receivePurchaseOrder(second.d, 50));
+        second.d.setLineValue(0, "ToDayReceiv", other);
+        QCOMPARE(second.save("B-1"), ReceiverSave::Outcome::Saved);
+    }
+    const QStringList before = receiptSnapshot(fx);
+    const ReceiverSave::Outcome o = doc.save("A-1");
+    if (saved) {
+        QCOMPARE(o, ReceiverSave::Outcome::Saved);
+        QCOMPARE(fx.scalar("select sum(ToDayReceiv) from ReceiverDetail where POrdDetKey = 60").toDouble(), other + quantity);
+        return;
+    }
+    QCOMPARE(o, ReceiverSave::Outcome::Refused);
+    QCOMPARE(doc.titles, QStringList{"Receiver"});
+    QCOMPARE(doc.messages,
+             QStringList{QStringLiteral("Purchase order PO-50 was received on another workstation while this receipt was "
+                                        "open: of item A, %1 of the 17 ordered are received now. The receipt was not saved; "
+                                        "receive the purchase order again to see what is still to receive.")
+                             .arg(other)});
+    QCOMPARE(receiptSnapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+}
+
+// Two workstations receive purchase order PO-50 (17 A) at the same moment
+// under numbers the users typed: one receipt is saved, the other refused,
+// and 17 are received, not 34.
+void TestReceiverSave::twoWorkstationsReceiveOneOrder()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    loadReceiverRows(fx);
+    addOrder(fx);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_RECV_WORKER", "receive");
+        env.insert("TRO_RECV_CONN", fx.db.connectionString());
+        env.insert("TRO_RECV_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        while (!p->canReadLine())
+            QVERIFY2(p->waitForReadyRead(60000), p->readAllStandardError().constData());
+        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess *p : workers)
+        p->write("go\n");
+    QStringList outcomes;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        outcomes << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+    }
+    qDeleteAll(workers);
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
+    QCOMPARE(fx.scalar("select sum(ToDayReceiv) from ReceiverDetail where POrdDetKey = 60").toDouble(), 17.0);
 }
 
 namespace {

@@ -959,6 +959,10 @@ void POrder::showError(const QString &text, const QString &title)
 
 void POrder::headerBoxEdited(int index)
 {
+    // A number the user typed is refused when taken; the program's own
+    // proposal, untouched, takes the next free number instead.
+    if (index == 1)
+        doc.numberTyped = true;
     if (!doc.EditsTracked || poIsTotalsBox(index))
         return;
     if (index < 11 || index > 19)

@@ -303,6 +303,10 @@ void Receiver::build()
         txtFields.insert(b.index, box);
         const int index = b.index;
         connect(box, &QLineEdit::editingFinished, this, [this, index] { headerBoxLeft(index); });
+        // A number the user typed is refused when taken; the program's own
+        // proposal, untouched, takes the next free number instead.
+        if (index == 1)
+            connect(box, &QLineEdit::textEdited, this, [this] { doc.numberTyped = true; });
     }
     txtVendorNomer = named(new QLineEdit(Frame1), QStringLiteral("txtVendorNomer"));
     txtCompanyName = named(new QLineEdit(Frame1), QStringLiteral("txtCompanyName"));

@@ -189,6 +189,7 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void csvFile();
+    void csvFormulaCells();
     void csvNoRowsAndNothingShown();
     void csvReplaceAnsweredNo();
     void headerAndComments();
@@ -220,6 +221,17 @@ void TestReportOutputs::csvFields_data()
     QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("apostrophe stays") << "O'Brien" << "O'Brien";
+    // Text a spreadsheet would run as a formula is marked as text.
+    QTest::newRow("equals") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
+    QTest::newRow("plus") << "+1+2" << "'+1+2";
+    QTest::newRow("minus") << "-2+3" << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1:A2)" << "'@SUM(A1:A2)";
+    QTest::newRow("tab") << "\tx" << "'\tx";
+    QTest::newRow("carriage return first") << "\r=1" << "\"'\r=1\"";
+    QTest::newRow("formula with comma") << "=SUM(A1,A2)" << "\"'=SUM(A1,A2)\"";
+    QTest::newRow("marked already") << "'=x" << "''=x";
+    QTest::newRow("negative number") << "-5" << "-5";
+    QTest::newRow("signed decimal") << "+1.25" << "+1.25";
 }
 
 void TestReportOutputs::csvFields()
@@ -251,6 +263,19 @@ void TestReportOutputs::cellTexts()
     QString expected = text;
     expected.replace(QLatin1Char('/'), Module1::DateSeparator());
     QCOMPARE(cellText(value), expected);
+}
+
+// Text cells a spreadsheet would run as formulas are marked as text;
+// number cells, negative ones too, stay numbers.
+void TestReportOutputs::csvFormulaCells()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    const ado::QueryResult rows = literalRows(
+        fx, QStringLiteral("select '=cmd|'' /C calc''!A0' as a, -5 as b, '-2+3' as c, -2.5 as d, '@SUM(A1)' as e, "
+                           "'+1' as f"));
+    QCOMPARE(csvText({"A", "B", "C", "D", "E", "F"}, rows),
+             QByteArray("A,B,C,D,E,F\r\n'=cmd|' /C calc'!A0,-5,'-2+3,-2.5,'@SUM(A1),+1\r\n\r\n"));
 }
 
 void TestReportOutputs::csvFile()

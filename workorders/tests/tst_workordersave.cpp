@@ -4,6 +4,7 @@
 // saves killed in the middle. This executable is also its own worker for the
 // kill test: started with TRO_WO_WORKER set it saves in a loop.
 #include "core/Module1.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -54,9 +55,38 @@ double atLocation(const SharedConnectionFixture &fx, int product, int location)
               .toDouble();
 }
 
+// New documents of a kind (TRO_WO_KIND) under the numbers the program
+// proposes, untouched: prints how many were saved and how many took another
+// number than their proposal.
+int runProposedWorker(const QString &regim)
+{
+    QTextStream out(stdout);
+    int saved = 0, renumbered = 0;
+    for (int n = 0; n < 15; ++n) {
+        Doc doc(regim);
+        if (!doc.d.Form_Load())
+            return 2;
+        if (regim == QLatin1String("Transfer"))
+            doc.d.destinationChosen(2);
+        else
+            doc.assembly(1, 10);
+        doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+        const QString proposed = doc.d.proposedNumber;
+        if (doc.save() != WorkOrderSave::Outcome::Saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
+        ++saved;
+        if (doc.d.pbInvNomer != proposed)
+            ++renumbered;
+    }
+    out << saved << ' ' << renumbered << Qt::endl;
+    return 0;
+}
+
 // The saved work order W-K alternates between two lines of 1 A (build 1 at
 // price 10) and three lines of 1 B (build 3 at price 30).
-int runWorkOrderWorker(const QString &connString, const QString &dir)
+int runWorkOrderWorker(const QString &kind, const QString &connString, const QString &dir)
 {
     qputenv("TRO_PROGRAM_DIR", dir.toLocal8Bit());
     QTextStream out(stdout);
@@ -65,6 +95,8 @@ int runWorkOrderWorker(const QString &connString, const QString &dir)
     Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
     Module1::mConn = ado::Connection::create();
     Module1::mConn->Open(connString);
+    if (kind == QLatin1String("proposed"))
+        return runProposedWorker(qEnvironmentVariable("TRO_WO_KIND"));
     for (int i = 0;; ++i) {
         const int key = Module1::mConn->scalar(QStringLiteral("select InvKey from Invoice where InvNomer = 'W-K'")).toInt();
         Doc doc(QStringLiteral("WorkOrder"), key > 0 ? key : -1);
@@ -115,6 +147,10 @@ private slots:
     void failedSaveLeavesDatabaseAsItWas_data();
     void failedSaveLeavesDatabaseAsItWas();
     void killedSaveLeavesWholeWorkOrder();
+    void takenProposal_data();
+    void takenProposal();
+    void writersOnProposedNumbers_data();
+    void writersOnProposedNumbers();
 };
 
 void TestWorkOrderSave::workOrderRows()
@@ -507,6 +543,104 @@ void TestWorkOrderSave::killedSaveLeavesWholeWorkOrder()
     }
 }
 
+// Another workstation stores the number the program proposed while the
+// document is open: the untouched proposal gives way to the next free
+// number (and the user is told); a number the user typed is refused.
+void TestWorkOrderSave::takenProposal_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("work order, proposal") << QStringLiteral("WorkOrder") << false;
+    QTest::newRow("transfer, proposal") << QStringLiteral("Transfer") << false;
+    QTest::newRow("work order, typed") << QStringLiteral("WorkOrder") << true;
+}
+
+void TestWorkOrderSave::takenProposal()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(bool, typed);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    QVERIFY(!proposed.isEmpty());
+    if (regim == QLatin1String("Transfer"))
+        doc.d.destinationChosen(2);
+    else
+        doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    doc.d.numberTyped = typed;
+    const int before = fx.scalar("select count(*) from Invoice").toInt() + 1;
+    fx.exec("INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status) VALUES (?,2,'2024-03-01 00:00:00',0,0)",
+            {proposed});
+    const WorkOrderSave::Outcome o = doc.save();
+    QCOMPARE(fx.scalar("select count(*) from Invoice where InvNomer = ?", {proposed}).toInt(), 1);
+    if (typed) {
+        QCOMPARE(o, WorkOrderSave::Outcome::Refused);
+        QCOMPARE(doc.titles, QStringList{"Invoice Number"});
+        QCOMPARE(fx.scalar("select count(*) from Invoice").toInt(), before);
+        return;
+    }
+    QCOMPARE(o, WorkOrderSave::Outcome::Saved);
+    const QString saved = doc.d.pbInvNomer;
+    QVERIFY(saved != proposed);
+    QCOMPARE(doc.messages, QStringList{Module1::TakenProposalNote(proposed, doc.d.caption(), saved)});
+    QCOMPARE(fx.rows(QStringLiteral("select distinct InvNomer from InvoiceDetail where InvKey = %1").arg(doc.d.pbInvKey)),
+             QStringList{saved});
+}
+
+// Several workstations (TRO_SAVE_WRITERS, at least 3) saving new documents
+// under the proposed numbers at once: none is refused, no number is used twice.
+void TestWorkOrderSave::writersOnProposedNumbers_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::newRow("work orders") << QStringLiteral("WorkOrder");
+    QTest::newRow("transfers") << QStringLiteral("Transfer");
+}
+
+void TestWorkOrderSave::writersOnProposedNumbers()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const int before = fx.scalar("select count(*) from Invoice").toInt();
+    const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    QList<QProcess *> workers;
+    for (int i = 0; i < writers; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TRO_WO_WORKER", "proposed");
+        env.insert("TRO_WO_KIND", regim);
+        env.insert("TRO_WO_CONN", fx.db.connectionString());
+        env.insert("TRO_WO_DIR", dir.path());
+        p->setProcessEnvironment(env);
+        workers << p;
+    }
+    for (QProcess *p : workers)
+        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    int saved = 0, renumbered = 0;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(240000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
+        saved += counts.value(0).toInt();
+        renumbered += counts.value(1).toInt();
+    }
+    qDeleteAll(workers);
+    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    QCOMPARE(saved, 15 * writers);
+    QCOMPARE(fx.scalar("select count(*) from Invoice").toInt(), before + 15 * writers);
+    QCOMPARE(cli(fx, "select count(*) - count(distinct InvNomer) from Invoice"), QStringList{"0"});
+    QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
+                       "where d.InvNomer <> i.InvNomer").toInt(),
+             0);
+}
+
 namespace {
 
 int workOrderSaveMain(int argc, char **argv)
@@ -515,7 +649,7 @@ int workOrderSaveMain(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (!worker.isEmpty()) {
         try {
-            return runWorkOrderWorker(qEnvironmentVariable("TRO_WO_CONN"), qEnvironmentVariable("TRO_WO_DIR"));
+            return runWorkOrderWorker(worker, qEnvironmentVariable("TRO_WO_CONN"), qEnvironmentVariable("TRO_WO_DIR"));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "error: %s\n", e.what());
             return 4;

@@ -268,6 +268,10 @@ void InvoiceO::build()
         txtFields.insert(b.index, box);
         const int index = b.index;
         connect(box, &QLineEdit::editingFinished, this, [this, index] { headerBoxLeft(index); });
+        // A number the user typed is refused when taken; the program's own
+        // proposal, untouched, takes the next free number instead.
+        if (index == 1)
+            connect(box, &QLineEdit::textEdited, this, [this] { doc.numberTyped = true; });
     }
     cmbWarehouse = named(new QComboBox(Frame1), QStringLiteral("cmbWarehouse"));
     cmbWarehouseD = named(new QComboBox(Frame1), QStringLiteral("cmbWarehouseD"));
