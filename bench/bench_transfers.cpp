@@ -5,7 +5,7 @@
 //    nothing uses (absolute: it must stay within a few milliseconds);
 //  - one item's open sales-order lines, against the bare indexed read of that
 //    item's order lines with their order dates;
-//  - loading a transfer file of 2,000 lines into a new transfer, against
+//  - loading a transfer file of 10,000 lines into a new transfer, against
 //    reading the same file with the XML stream reader alone;
 //  - saving that stored transfer with its quantities changed, against the
 //    bound statements in one transaction that write the same rows.
@@ -35,7 +35,7 @@ const int kInvoices = BenchSize::pick(100000, 1000);
 const int kInvoiceLines = BenchSize::pick(1000000, 10000);
 const int kOrders = BenchSize::pick(50000, 500);
 const int kOrderLines = BenchSize::pick(500000, 5000);
-const int kTransferLines = BenchSize::pick(2000, 20);
+const int kTransferLines = BenchSize::pick(10000, 20);
 const int kTransferKey = kInvoices + 1;
 const int kProbeItem = BenchSize::pick(4242, 42);
 
@@ -79,16 +79,17 @@ void fill(const ado::ConnectionPtr &c)
                        .arg(first)
                        .arg(kItems)
                    + series(piece));
-    // The transfer the file is written from: 2,000 lines, Shop to Back.
+    // The transfer the file is written from: 10,000 lines, Shop to Back.
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse, TermPkey, CurrKey, "
                               "ExchangeRate) VALUES (%1, '000001tr', 3, %2, 0, 1, 2, 1, 1)")
                    .arg(kTransferKey)
                    .arg(date));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvKey, InvNomer, ProductKey, ProductCode, Description, "
                               "Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) SELECT %1 + i, %2, "
-                              "'000001tr', i * 13 + 1, 'Item ' || (i * 13 + 1), 'Part', 1, 4, 4, 'N', 2, 1, 0 FROM ")
+                              "'000001tr', (i * 13) % %3 + 1, 'Item ' || ((i * 13) % %3 + 1), 'Part', 1, 4, 4, 'N', 2, 1, 0 FROM ")
                    .arg(kInvoiceLines)
                    .arg(kTransferKey)
+                   .arg(kItems)
                + series(kTransferLines));
     c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
