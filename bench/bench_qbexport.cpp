@@ -119,7 +119,7 @@ void BM_ExportItems(benchmark::State &state)
         Module1::mConn->Execute(QStringLiteral("UPDATE Product SET ListID='I' || ProductKey"));
         state.ResumeTiming();
         const QString text = modQuickBooks::ExportItems({}, true, income, cogs, asset, 1, false);
-        if (text != QLatin1String("Added new 0 items and updated 2000 items.")) {
+        if (text != QStringLiteral("Added new 0 items and updated %1 items.").arg(kItems / 10)) {
             state.SkipWithError(text.left(200).toUtf8().constData());
             return;
         }

@@ -78,7 +78,8 @@ void BM_OpenStoredInvoice(benchmark::State &state, const char *engine)
     if (!use(state, QString::fromLatin1(engine)))
         return;
     int lines = 0;
-    bool rewritten = false;
+    bool linesRewritten = false;
+    bool headerRewritten = false;
     for (auto _ : state) {
         Sales::SalesDocument d;
         d.pbInvKey = kStoredKey;
@@ -88,12 +89,13 @@ void BM_OpenStoredInvoice(benchmark::State &state, const char *engine)
             break;
         }
         lines = d.lineCount();
-        rewritten = d.rsD->hasPendingChanges() || d.rs->hasPendingChanges();
+        linesRewritten = d.rsD->hasPendingChanges();
+        headerRewritten = d.rs->hasPendingChanges();
     }
     state.counters["lines"] = lines;
-    // 1 when the open changed a stored value (the document is then not as
-    // the program saves it, and the open does more than it would).
-    state.counters["rewritten"] = rewritten ? 1 : 0;
+    // 1 when the open changed a stored value of the lines or of the header.
+    state.counters["lines_rewritten"] = linesRewritten ? 1 : 0;
+    state.counters["header_rewritten"] = headerRewritten ? 1 : 0;
 }
 
 // Yardstick: the bare queries that read the header and line rows.
