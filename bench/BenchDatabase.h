@@ -3,6 +3,7 @@
 // every view, filled once by the benchmark's own rows; use() makes it the
 // program's connection with two price and amount decimals.
 
+#include "BenchSize.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -52,6 +53,16 @@ inline void release()
     made().clear();
 }
 
+// Runs a fill without the connection's statement time limit: a fill of a
+// million rows can take the server longer than a user's statement may.
+inline void fillWithoutLimit(const ado::ConnectionPtr &c, const Fill &fill)
+{
+    const int limit = c->CommandTimeout();
+    c->setCommandTimeout(0);
+    fill(c);
+    c->setCommandTimeout(limit);
+}
+
 inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fill)
 {
     auto &slot = made()[engine];
@@ -64,7 +75,7 @@ inline TestSupport::TestDatabase *database(const QString &engine, const Fill &fi
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    fillWithoutLimit(c, fill);
     return slot.get();
 }
 

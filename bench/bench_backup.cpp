@@ -8,6 +8,10 @@
 
 #include "database/admin/FileAdmin.h"
 #include "database/admin/ServerAdmin.h"
+#include "database/schema/Schema.h"
+#include "platform/ado/Connection.h"
+
+#include "BenchSize.h"
 
 #include "testsupport/TestDatabase.cpp"
 
@@ -41,8 +45,9 @@ bool run(const QString &program, const QStringList &args, const QProcessEnvironm
     return true;
 }
 
-// A database file of about the given size: rows of item-like text and
-// numbers, compressible about as a shop's database is.
+// A database file of this program (its whole schema, which the restore
+// checks) of about the given size: rows of item-like text and numbers,
+// compressible about as a shop's database is.
 QString databaseFile()
 {
     static QString path;
@@ -50,8 +55,19 @@ QString databaseFile()
         return path;
     const qint64 mb = qEnvironmentVariableIntValue("TRO_BENCH_BACKUP_MB") > 0
                           ? qEnvironmentVariableIntValue("TRO_BENCH_BACKUP_MB")
-                          : 1024;
+                          : BenchSize::pick(1024, 2);
     path = work().filePath(QStringLiteral("Shop.idb"));
+    {
+        QFile empty(path);
+        if (!empty.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(path));
+    }
+    {
+        ado::ConnectionPtr c = ado::Connection::create();
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(ado::Connection::quoteValue(path)));
+        c->executeScript(Schema::ddlScript(ado::Engine::SQLite));
+        c->Close();
+    }
     const qint64 rows = mb * 1024 * 1024 / 160;
     run(QStringLiteral("sqlite3"),
         {path, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
@@ -131,7 +147,7 @@ TestSupport::TestDatabase *serverDatabase()
     db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("postgres"));
     const int rows = qEnvironmentVariableIntValue("TRO_BENCH_SERVER_ROWS") > 0
                          ? qEnvironmentVariableIntValue("TRO_BENCH_SERVER_ROWS")
-                         : 2000000;
+                         : BenchSize::pick(2000000, 5000);
     db->exec(QStringLiteral(
                  "CREATE TABLE Line (K integer PRIMARY KEY, Nomer citext, Name citext, Qty double precision, "
                  "Price double precision, Memo citext);"
@@ -234,14 +250,14 @@ void BM_PgRestore(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_ZipProgram)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FileBackup)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_UnzipProgram)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FileRestore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_PgDump)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_ServerBackup)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_PgRestore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_ServerRestore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ZipProgram)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_FileBackup)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_UnzipProgram)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_FileRestore)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_PgDump)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_ServerBackup)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_PgRestore)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
+BENCHMARK(BM_ServerRestore)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2))->UseRealTime();
 
 int main(int argc, char **argv)
 {

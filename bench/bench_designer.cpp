@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 

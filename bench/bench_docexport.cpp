@@ -17,12 +17,13 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include "BenchSize.h"
 
 using namespace QbDocumentExport;
 
 namespace {
 
-constexpr int kDocs = 5000;
+const int kDocs = BenchSize::pick(5000, 50);
 constexpr int kLines = 10;
 
 struct Data
@@ -206,8 +207,8 @@ void BM_SqliteJoin(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_MatchAndBuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MatchAndBuild)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
 
 int main(int argc, char **argv)
 {

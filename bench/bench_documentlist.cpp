@@ -40,12 +40,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kInvoices = 100000;
-constexpr int kCustomers = 2000;
-constexpr int kPayments = 20000;
+const int kInvoices = BenchSize::pick(100000, 1000);
+const int kCustomers = BenchSize::pick(2000, 20);
+const int kPayments = BenchSize::pick(20000, 200);
 
 QString series(bool server, int count)
 {
@@ -101,7 +103,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 

@@ -32,12 +32,13 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
 using BenchDatabase::series;
 
-constexpr int kInvoices = 100000;
+const int kInvoices = BenchSize::pick(100000, 1000);
 
 void fillInvoices(const ado::ConnectionPtr &c)
 {
@@ -45,7 +46,7 @@ void fillInvoices(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1, 'Tarvik Shop')"));
     c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1, 'USD', '$', 0, 1)"));
     c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
-                              "SELECT i, 'C' || i, 'Customer Name ' || i, 'Company ' || i FROM ") + series(1000));
+                              "SELECT i, 'C' || i, 'Customer Name ' || i, 'Company ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     // Invoices 1 to 2,000 are customer 1's; a tenth of the rest are sales receipts.
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
                               "ExchangeRate, Total, ShipTo4) SELECT i, 'I' || i, CASE WHEN i % 10 = 0 AND i > 2000 THEN 1 ELSE 0 END, "

@@ -16,12 +16,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kHeaders = 10000;
+const int kHeaders = BenchSize::pick(10000, 100);
 constexpr int kLinesPerHeader = 10;
-constexpr int kRows = kHeaders * (kLinesPerHeader + 1);
+const int kRows = kHeaders * (kLinesPerHeader + 1);
 
 const QStringList kHeaderColumns = {"InvKey", "InvNomer", "Customer", "TxnType", "Warehouse", "TermPkey", "Date",
                                     "Total", "Subtotal", "Comments"};
@@ -120,10 +121,10 @@ void BM_BareInsertLoop(benchmark::State &state, const char *engine)
 
 }
 
-BENCHMARK_CAPTURE(BM_PelkinImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_PelkinImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PelkinImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_PelkinImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 int main(int argc, char **argv)
 {

@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 

@@ -23,10 +23,11 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kCustomers = 1000;
+const int kCustomers = BenchSize::pick(1000, 10);
 
 QString series(int count)
 {
@@ -54,7 +55,7 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1) "
                               "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i, i || ' Elm St' FROM ") + series(kCustomers));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, BarCode) "
-                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'M' || i FROM ") + series(5000));
+                              "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'M' || i FROM ") + series(BenchSize::pick(5000, 50)));
     for (int year : {2023, 2024})
         c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, Notes, "
                                   "TemplateKey, Warehouse) SELECT i, 'I' || i, 0, '%2-03-01 00:00:00', i %% %1 + 1, 0, 100, 60, "

@@ -19,15 +19,16 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 20000;
-constexpr int kSales = 600000;
-constexpr int kWorkOrders = 5000;
-constexpr int kUsed = 100000;
-constexpr int kReceipts = 295000;
-constexpr int kReceivers = 5000;
+const int kItems = BenchSize::pick(20000, 200);
+const int kSales = BenchSize::pick(600000, 6000);
+const int kWorkOrders = BenchSize::pick(5000, 50);
+const int kUsed = BenchSize::pick(100000, 1000);
+const int kReceipts = BenchSize::pick(295000, 2950);
+const int kReceivers = BenchSize::pick(5000, 50);
 
 using BenchDatabase::series;
 

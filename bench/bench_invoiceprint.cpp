@@ -35,6 +35,7 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 

@@ -32,13 +32,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLocations = 20;
-constexpr int kLinesEach = 250000;   // four line tables: 1,000,000 rows
-constexpr int kAssembly = kItems;    // the last item: an assembly of 50 components
+const int kLinesEach = BenchSize::pick(250000, 2500);   // four line tables: 1,000,000 rows
+const int kAssembly = kItems;    // the last item: an assembly of 50 components
 constexpr int kComponents = 50;
 
 QTemporaryDir &folder()
@@ -338,8 +339,8 @@ BENCHMARK(Open_Editor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open_BareSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save_Editor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save_BareSql)->Unit(benchmark::kMillisecond);
-BENCHMARK(Recalc_Company)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Recalc_PreparedLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Recalc_Company)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
+BENCHMARK(Recalc_PreparedLoop)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
 
 int main(int argc, char **argv)
 {

@@ -30,10 +30,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 
 QString series(int count)
 {
@@ -50,30 +52,30 @@ void fill(const ado::ConnectionPtr &c)
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Vendor (VendorKey, VendorNomer, FullName) SELECT i, 'V' || i, 'Vendor ' || i FROM ") + series(50));
-    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, FullName) SELECT i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, FullName) SELECT i, 'Customer ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductName, FullName, InvDescription, KeyCode, ProdType, SalesPrice, "
                               "SalesPrice2, SalesPrice3, SalesPrice4, ListPrice, YourCost, MinQuantity, TargetQuantity, PrefVendorKey) "
                               "SELECT i, 'P' || i, 'Item ' || i || (CASE WHEN i % 25 = 0 THEN ' QX' ELSE '' END), 'Description ' || i, "
                               "'Dept ' || (i % 40), 2, i % 100 + 0.99, 1, 1, 1, 1, 0.5, (CASE WHEN i % 50 = 0 THEN 100000 ELSE 0 END), 0, "
                               "i % 50 + 1 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, ExchangeRate) "
-                              "SELECT i, 'R' || i, 0, %1, i % 50 + 1, 0, (CASE WHEN i % 20 = 0 THEN 40 ELSE 0 END), 1 FROM ").arg(date) + series(30000));
+                              "SELECT i, 'R' || i, 0, %1, i % 50 + 1, 0, (CASE WHEN i % 20 = 0 THEN 40 ELSE 0 END), 1 FROM ").arg(date) + series(BenchSize::pick(30000, 300)));
     // Every sixth receipt line receives half of a purchase-order line (of
     // the same item): 50,000 order lines partly received.
     c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ToDayReceiv, Quantity, Costs, Warehouse, Status, Transfer, POrdDetKey) "
                               "SELECT 'R' || (i / 10 + 1), (CASE WHEN i % 6 = 0 THEN (((i / 6) % %1) * 3571) % %1 + 1 "
                               "ELSE ((i % %1) * 7919) % %1 + 1 END), 10, 10, 1, i % 5 + 1, 0, 0, "
-                              "(CASE WHEN i % 6 = 0 THEN i / 6 ELSE 0 END) FROM ").arg(kItems) + series(300000));
+                              "(CASE WHEN i % 6 = 0 THEN i / 6 ELSE 0 END) FROM ").arg(kItems) + series(BenchSize::pick(300000, 3000)));
     c->Execute(QStringLiteral("INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) "
-                              "SELECT i, 'SO' || i, 0, %1, i % 1000 + 1, 0, 100, 1 FROM ").arg(date) + series(5000));
+                              "SELECT i, 'SO' || i, 0, %1, i % 1000 + 1, 0, 100, 1 FROM ").arg(date) + series(BenchSize::pick(5000, 50)));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate, OrdKey, OrdNomer) "
                               "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, (CASE WHEN i % 20 = 0 THEN 50 ELSE 0 END), 1, 0, "
-                              "(CASE WHEN i % 20 = 0 THEN 'Q,SO' || (i / 20) ELSE '' END) FROM ").arg(date) + series(60000));
+                              "(CASE WHEN i % 20 = 0 THEN 'Q,SO' || (i / 20) ELSE '' END) FROM ").arg(date) + series(BenchSize::pick(60000, 600)));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Warehouse, Status, OrdDetKey) "
-                              "SELECT 'I' || (i / 10 + 1), i / 10 + 1, ((i % %1) * 6007) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(600000));
-    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) SELECT i, 'PO' || i, %1, i % 50 + 1, 0 FROM ").arg(date) + series(10000));
+                              "SELECT 'I' || (i / 10 + 1), i / 10 + 1, ((i % %1) * 6007) % %1 + 1, 1, 5, i % 5 + 1, 0, 0 FROM ").arg(kItems) + series(BenchSize::pick(600000, 6000)));
+    c->Execute(QStringLiteral("INSERT INTO POrder (POrdKey, POrdNomer, Date, Vendor, Status) SELECT i, 'PO' || i, %1, i % 50 + 1, 0 FROM ").arg(date) + series(BenchSize::pick(10000, 100)));
     c->Execute(QStringLiteral("INSERT INTO POrderDetail (POrdNomer, ProductKey, Quantity, UnitPrice, Status) "
-                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 20, 1, 0 FROM ").arg(kItems) + series(100000));
+                              "SELECT 'PO' || (i / 10 + 1), ((i % %1) * 3571) % %1 + 1, 20, 1, 0 FROM ").arg(kItems) + series(BenchSize::pick(100000, 1000)));
     c->CommitTrans();
     if (c->engine() == ado::Engine::SQLite)
         c->executeScript(QStringLiteral("ANALYZE"));
@@ -97,7 +99,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 
@@ -415,7 +417,7 @@ void BM_ReorderPerItemOnServer(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-BENCHMARK(BM_ReorderFromReport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReorderFromReport)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(1));
 BENCHMARK(BM_ReorderPerItemOnServer)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, sqlite, "sqlite")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GridQuery, postgres, "postgres")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

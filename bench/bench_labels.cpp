@@ -28,10 +28,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 
 Rendering::LabelSheetSource sheet()
 {

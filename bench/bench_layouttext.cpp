@@ -11,6 +11,7 @@
 #include "templates/layout/LayoutText.h"
 
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ QTemporaryDir &outFolder()
 
 // ---- the list report ------------------------------------------------------------
 
-constexpr int kReportRows = 100000;
+const int kReportRows = BenchSize::pick(100000, 1000);
 
 // The invoice list's rows as its recordset holds them after a load.
 const ado::RecordsetPtr &invoiceRows()
@@ -154,7 +155,7 @@ void BM_QPdfWriterYardstick(benchmark::State &state)
 // ---- deleting an invoice ----------------------------------------------------------
 
 constexpr int kPayments = 20;
-constexpr int kBackground = 20000;
+const int kBackground = BenchSize::pick(20000, 200);
 
 // A shop's history: invoices with lines, each paid once.
 void fillHistory(const ado::ConnectionPtr &c)
@@ -348,16 +349,16 @@ void BM_ConversionYardstick(benchmark::State &state, const QString &engine)
     }
 }
 
-BENCHMARK(BM_QPdfWriterYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ListReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_DeleteYardstick, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(BM_DeleteInvoice, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(BM_DeleteYardstick, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(BM_DeleteInvoice, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK_CAPTURE(BM_ConversionYardstick, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_InvoicesFromPickedOrders, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_ConversionYardstick, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_InvoicesFromPickedOrders, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QPdfWriterYardstick)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK(BM_ListReportPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_DeleteYardstick, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(40));
+BENCHMARK_CAPTURE(BM_DeleteInvoice, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(40));
+BENCHMARK_CAPTURE(BM_DeleteYardstick, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(40));
+BENCHMARK_CAPTURE(BM_DeleteInvoice, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(40));
+BENCHMARK_CAPTURE(BM_ConversionYardstick, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
+BENCHMARK_CAPTURE(BM_InvoicesFromPickedOrders, sqlite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
+BENCHMARK_CAPTURE(BM_ConversionYardstick, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
+BENCHMARK_CAPTURE(BM_InvoicesFromPickedOrders, postgres, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5));
 
 }
 

@@ -5,11 +5,13 @@
 //    (window built, rows loaded, columns set, shown and painted once);
 //  - the item list from the click to its first rows painted, before the
 //    event loop turns (so without the background batch it reads then);
-//  - yardstick: the same list's bare query read into a plain item model;
+//  - floor of the whole list: its whole select in key order, read and held;
 //  - floor of the first screenful: the bare engine reading the first 40 rows
 //    of the select the item list reads its first rows through;
 //  - the item list to its last row in the model, and the grouped whole-list
-//    select it used to read whole before its first row.
+//    select it used to read whole before its first row;
+//  - the memory the open item and customer lists hold per row, beside the
+//    same rows read bare.
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -24,21 +26,22 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QPixmap>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kCustomers = 32000;
-constexpr int kItems = 50000;
-constexpr int kInvoices = 64000;
-constexpr int kLines = 200000;
+const int kCustomers = BenchSize::pick(32000, 320);
+const int kItems = BenchSize::pick(50000, 500);
+const int kInvoices = BenchSize::pick(64000, 640);
+const int kLines = BenchSize::pick(200000, 2000);
 
 QString numbers(int count)
 {
@@ -250,24 +253,76 @@ void BM_GroupedWholeSelect(benchmark::State &state, const char *engine, const ch
     state.counters["rows"] = double(rows);
 }
 
-// Yardstick: the list's bare query read into a plain item model.
+// The resident memory of the process in bytes (Linux: /proc/self/statm).
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 : 0;
+}
+
+// The memory an open list holds: the growth of the resident memory from
+// before the window is made to when every row is in its model, with the
+// window open, per row; beside it the growth for the same rows held by a
+// bare read of the whole select (the floor of what the rows take).
+void BM_ListMemory(benchmark::State &state, const char *engine, const char *regim)
+{
+    if (!useEngine(state, QString::fromLatin1(engine)))
+        return;
+    double listBytes = 0;
+    double bareBytes = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        {
+            const double before = residentBytes();
+            CustomerList1 w;
+            w.regim = QString::fromLatin1(regim);
+            w.resize(1000, 600);
+            if (!w.Form_Load()) {
+                state.SkipWithError("load failed");
+                break;
+            }
+            w.show();
+            while (w.model()->canFetchMore({}))
+                QApplication::processEvents();
+            rows = w.model()->rowCount();
+            listBytes = residentBytes() - before;
+        }
+        QApplication::processEvents();
+        MasterData::MasterList l;
+        l.regim = QString::fromLatin1(regim);
+        const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+        const double before = residentBytes();
+        const ado::QueryResult r = Module1::mConn->query(l.queryText(server, true) + QStringLiteral(" Order by CustomerKey"));
+        bareBytes = residentBytes() - before;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = rows;
+    state.counters["list_bytes_per_row"] = rows > 0 ? listBytes / rows : 0;
+    state.counters["bare_bytes_per_row"] = rows > 0 ? bareBytes / rows : 0;
+}
+
+// Floor of the whole list: the rows the list ends with (its whole select in
+// its key order), read by the engine and held as they come, with no model
+// item made per cell. The list's window to its last row (BM_ListPanelAll)
+// does this and builds its model; it cannot take less.
 void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *regim)
 {
     if (!useEngine(state, QString::fromLatin1(engine)))
         return;
     MasterData::MasterList l;
     l.regim = QString::fromLatin1(regim);
-    const QString sql = l.queryText(QString::fromLatin1(engine) == QLatin1String("postgres"));
-    int rows = 0;
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+    const QString sql = l.queryText(server, true) + QStringLiteral(" Order by CustomerKey");
+    qsizetype rows = 0;
     for (auto _ : state) {
         const ado::QueryResult r = Module1::mConn->query(sql);
-        QStandardItemModel model(int(r.rows), int(r.columns.size()));
-        for (qsizetype row = 0; row < r.rows; ++row)
-            for (int c = 0; c < int(r.columns.size()); ++c)
-                model.setItem(int(row), c, new QStandardItem(r.value(row, c).toString()));
-        rows = model.rowCount();
+        rows = r.rows;
+        benchmark::DoNotOptimize(r);
     }
-    state.counters["rows"] = rows;
+    state.counters["rows"] = double(rows);
 }
 
 BENCHMARK_CAPTURE(BM_BareFirstRows, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
@@ -278,11 +333,17 @@ BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_sqlite, "sqlite", "Product")->Uni
 BENCHMARK_CAPTURE(BM_GroupedWholeSelect, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanelAll, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMemory, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ListMemory, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ListMemory, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ListMemory, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_BareQueryModel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanelAll, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, customers_sqlite, "sqlite", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, items_sqlite, "sqlite", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListPanelAll, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, customers_postgres, "postgres", "Customer")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareQueryModel, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListPanel, items_postgres, "postgres", "Product")->Unit(benchmark::kMillisecond);

@@ -31,11 +31,12 @@
 
 #include <cstdio>
 #include <vector>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kBatch = 1000;
+const int kItems = BenchSize::pick(50000, 500);
+const int kBatch = BenchSize::pick(1000, 10);
 
 QTemporaryDir &folder()
 {
@@ -258,10 +259,10 @@ void Reprice_SetUpdate(benchmark::State &state)
 
 }
 
-BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
 
 int main(int argc, char **argv)
 {

@@ -27,11 +27,12 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kBatch = 1000;
+const int kItems = BenchSize::pick(50000, 500);
+const int kBatch = BenchSize::pick(1000, 10);
 
 // The database; main() drops it before the application object goes (dropped
 // at exit, it would outlive the data layer's statics).
@@ -168,10 +169,10 @@ void Reprice_SetUpdate(benchmark::State &state)
     }
 }
 
-BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Save_MultiEntry)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Save_PreparedLoop)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Reprice_Tool)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Reprice_SetUpdate)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
 
 }
 

@@ -42,13 +42,14 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include "BenchSize.h"
 
 namespace {
 
 using BenchDatabase::series;
 
-constexpr int kInvoices = 100000;
-constexpr int kPayments = 100000;
+const int kInvoices = BenchSize::pick(100000, 1000);
+const int kPayments = BenchSize::pick(100000, 1000);
 constexpr int kLines = 500;
 
 void fillPaymentRows(const ado::ConnectionPtr &c)
@@ -59,7 +60,7 @@ void fillPaymentRows(const ado::ConnectionPtr &c)
     // The document statuses every database holds (the lists join them by code).
     Seeds::SeedStatuses(*c);
     c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) "
-                              "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i FROM ") + series(1000));
+                              "SELECT i, 'C' || i, 'Customer ' || i, 'Company ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     // Invoices 1 to 5,000 are customer 1's; the rest spread over the others.
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, "
                               "ExchangeRate, Total) SELECT i, 'I' || i, 0, '2024-01-01 00:00:00', "

@@ -2,6 +2,7 @@
 // (a title, 40 rows of 5 columns with right-aligned amounts, ruled lines),
 // written uncompressed to memory. The yardstick is libharu writing the same
 // content in the same run; compare the pages/s counters.
+#include "BenchSize.h"
 #include "encoders/pdf/PDFPrinter.h"
 #include "encoders/pdf/PdfFormat.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kPages = 1000;
+const int kPages = BenchSize::pick(1000, 10);
 constexpr int kRows = 40;
 constexpr double kTop = 80;
 constexpr double kRowHeight = 16;
@@ -72,7 +73,7 @@ void BM_PDFPrinter(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_PDFPrinter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PDFPrinter)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
 
 #ifdef HAVE_HPDF
 void errorHandler(HPDF_STATUS error, HPDF_STATUS detail, void *)
@@ -134,7 +135,7 @@ void BM_libharu(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_libharu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_libharu)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
 #endif
 
 }  // namespace

@@ -27,13 +27,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kInvoices = 10000;
+const int kItems = BenchSize::pick(50000, 500);
+const int kInvoices = BenchSize::pick(10000, 100);
 constexpr int kLinesPerInvoice = 100;
-constexpr int kReceiptLines = 100000;
+const int kReceiptLines = BenchSize::pick(100000, 1000);
 
 QString series(int count)
 {
@@ -45,7 +47,7 @@ void fill(const ado::ConnectionPtr &c)
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company'), (2, 'Van', 'Van')"));
-    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, "
                               "SalesPrice2, SalesPrice3, SalesPrice4, KeyCode, ListPrice, YourCost, NonStock, NonDepleting) "
                               "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, i % 2, i % 100 + 0.99, "
@@ -85,7 +87,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 

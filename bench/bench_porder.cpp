@@ -30,11 +30,13 @@
 
 #include <map>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kOrders = 4000;     // of 250 lines: 1,000,000 lines
+const int kItems = BenchSize::pick(50000, 500);
+const int kOrders = BenchSize::pick(4000, 40);     // of 250 lines: 1,000,000 lines
 constexpr int kLinesPerOrder = 250;
 constexpr int kLines = 500;
 constexpr int kStoredKey = 90001;
@@ -94,7 +96,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 
@@ -311,12 +313,12 @@ BENCHMARK_CAPTURE(BM_BareQueries, sqlite, "sqlite")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_OpenOrder, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveOrder, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReorderFill, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReorderFill, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareQueries, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenOrder, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PreparedLoop, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveOrder, postgres, "postgres")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReorderFill, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReorderFill, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 }
 

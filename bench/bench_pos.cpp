@@ -30,12 +30,13 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include "BenchSize.h"
 
 namespace {
 
 using BenchDatabase::series;
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLines = 200;
 
 void fillPosRows(const ado::ConnectionPtr &c)
@@ -54,11 +55,11 @@ void fillPosRows(const ado::ConnectionPtr &c)
                + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse) "
                               "SELECT i, i || 'sr', 1, '2024-02-01 00:00:00', 0, 1 FROM ")
-               + series(20000));
+               + series(BenchSize::pick(20000, 200)));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Quantity, UnitPrice, "
                               "Extention, Warehouse) SELECT (i % 20000 + 1) || 'sr', i % 20000 + 1, i % 50000 + 1, "
                               "'Item', 1, 5, 5, 1 FROM ")
-               + series(200000));
+               + series(BenchSize::pick(200000, 2000)));
     c->CommitTrans();
     if (c->engine() == ado::Engine::PostgreSQL)
         for (const char *t : {"invoice|invkey", "product|productkey", "receiver|receiverkey"}) {
@@ -244,5 +245,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Before the application object goes (see BenchDatabase::release).
+    BenchDatabase::release();
     return 0;
 }

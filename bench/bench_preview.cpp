@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 

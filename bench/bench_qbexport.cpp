@@ -20,10 +20,11 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 20000;
+const int kItems = BenchSize::pick(20000, 200);
 
 QString wrap(const QString &name, const QString &body)
 {
@@ -118,7 +119,7 @@ void BM_ExportItems(benchmark::State &state)
         Module1::mConn->Execute(QStringLiteral("UPDATE Product SET ListID='I' || ProductKey"));
         state.ResumeTiming();
         const QString text = modQuickBooks::ExportItems({}, true, income, cogs, asset, 1, false);
-        if (text != QLatin1String("Added new 0 items and updated 2000 items.")) {
+        if (text != QStringLiteral("Added new 0 items and updated %1 items.").arg(kItems / 10)) {
             state.SkipWithError(text.left(200).toUtf8().constData());
             return;
         }
@@ -161,8 +162,8 @@ void BM_JoinYardstick(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_JoinYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JoinYardstick)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK(BM_ExportItems)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 int main(int argc, char **argv)
 {
@@ -195,4 +196,4 @@ void BM_ParseItemsAnswer(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_ParseItemsAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseItemsAnswer)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));

@@ -21,13 +21,14 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kCustomers = 20000;
-constexpr int kInvoices = 5000;
+const int kCustomers = BenchSize::pick(20000, 200);
+const int kInvoices = BenchSize::pick(5000, 50);
 constexpr int kLines = 10;
-constexpr int kKnownCustomers = 1000;
+const int kKnownCustomers = BenchSize::pick(1000, 10);
 constexpr int kItems = 500;
 
 QString wrap(const QString &name, const QString &body)
@@ -326,18 +327,18 @@ void BM_CustomerRun(benchmark::State &state, const char *engine)
 
 }
 
-BENCHMARK_CAPTURE(BM_ImportCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareCustomersNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ImportInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CustomerRun, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_ImportCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareCustomersNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ImportInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_BareInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CustomerRun, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareCustomers, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareCustomersNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ImportInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareInvoices, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_CustomerRun, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2));
+BENCHMARK_CAPTURE(BM_ImportCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareCustomers, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareCustomersNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ImportInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareInvoices, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_CustomerRun, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(2));
 
 int main(int argc, char **argv)
 {

@@ -20,13 +20,14 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kReceipts = 2000;
+const int kItems = BenchSize::pick(50000, 500);
+const int kReceipts = BenchSize::pick(2000, 20);
 constexpr int kLines = 500;
-constexpr int kStoredKey = 1000;
+const int kStoredKey = BenchSize::pick(1000, 10);
 
 using BenchDatabase::series;
 
@@ -43,7 +44,7 @@ void fill(const ado::ConnectionPtr &c)
     c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Warehouse, "
                               "CurrKey, ExchangeRate) SELECT i, 'R' || i, 0, %1, 1, 0, 1, 1, 1 FROM ").arg(date) + series(kReceipts));
     // In pieces of 100,000 rows, each well inside a server's statement time limit.
-    constexpr int piece = 100000;
+    const int piece = BenchSize::pick(100000, 1000);
     for (int first = 0; first < kReceipts * kLines; first += piece)
         c->Execute(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, "
                                   "ReceivPrice, Costs, Extention, Taxable, ItemType, Warehouse, Status) SELECT "

@@ -10,7 +10,7 @@
 //    by order line), read into a result as every list reads and, beside it,
 //    read forward into plain values as the editor reads its lines; and the
 //    cheaper read of the same receipt lines by their key range, the
-//    yardstick of earlier runs;
+//    yardstick of earlier runs; and the order received into a new receipt;
 //  - the adjustment window's on-hand list of every item at one location
 //    against one grouped pass over each line table at that location.
 // Run with --plans to print the engines' plans of the measured queries (a
@@ -36,13 +36,15 @@
 #include <utility>
 #include <vector>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kOrders = 5000; // of 200 lines: 1,000,000 lines
+const int kItems = BenchSize::pick(50000, 500);
+const int kOrders = BenchSize::pick(5000, 50); // of 200 lines: 1,000,000 lines
 constexpr int kLinesPerOrder = 200;
-constexpr int kStoredOrder = 777;
+const int kStoredOrder = BenchSize::pick(777, 7);
 
 QString series(int count)
 {
@@ -85,7 +87,7 @@ void fill(const ado::ConnectionPtr &c)
     for (int part = 0; part < 2; ++part)
         c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warehouse, Status) "
                                   "SELECT i + %1, 'I' || ((i + %1) / 50), ((i + %1) * 7 % %2) + 1, 1, i % 2 + 1, 0 FROM ")
-                       .arg(part * 250000).arg(kItems) + series(250000));
+                       .arg(part * 250000).arg(kItems) + series(BenchSize::pick(250000, 2500)));
     if (server)
         c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
@@ -105,7 +107,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 
@@ -167,6 +169,36 @@ void BM_OrderLinesToReceive(benchmark::State &state, const char *engine)
     qsizetype lines = 0;
     for (auto _ : state)
         lines = Purchasing::readOrderLinesToReceive(storedOrder, QStringLiteral("R-none")).size();
+    state.counters["lines"] = double(lines);
+}
+
+// Receiving the stored order into a new receipt, as the user waits for it:
+// the new receipt made, the order's lines read with their received sums and
+// put on the receipt, its totals worked out. Its floor is the bare grouped
+// read of the same sums (BM_BareGroupedRead).
+void BM_ReceiveIntoNewReceipt(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    QString failure;
+    int lines = 0;
+    for (auto _ : state) {
+        Purchasing::ReceiverDocument d;
+        d.pbNew = true;
+        if (!d.Form_Load()) {
+            failure = QStringLiteral("a new receipt could not be made");
+            break;
+        }
+        if (!Purchasing::receivePurchaseOrder(d, kStoredOrder)) {
+            failure = QStringLiteral("the order was not received");
+            break;
+        }
+        lines = d.lineCount();
+    }
+    if (failure.isEmpty() && lines < kLinesPerOrder)
+        failure = QStringLiteral("%1 lines received of %2").arg(lines).arg(kLinesPerOrder);
+    if (!failure.isEmpty())
+        state.SkipWithError(qPrintable(failure));
     state.counters["lines"] = double(lines);
 }
 
@@ -298,6 +330,7 @@ BENCHMARK_CAPTURE(BM_BareGroupedReceived, sqlite, "sqlite")->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_BareGroupedRead, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReceiveIntoNewReceipt, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesQuery, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
@@ -308,6 +341,7 @@ BENCHMARK_CAPTURE(BM_BareGroupedReceived, postgres, "postgres")->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_BareGroupedRead, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareKeyRange, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesToReceive, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReceiveIntoNewReceipt, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesQuery, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OrderLinesBare, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GroupedPassAtLocation, postgres, "postgres")->Unit(benchmark::kMillisecond);

@@ -22,10 +22,11 @@
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = BenchSize::pick(1000000, 10000);
 
 struct Fixture
 {
@@ -259,11 +260,11 @@ void BM_UpdateBatch(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(1);
-BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(4)->Arg(1);
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2)->Arg(0)->UseManualTime();
-BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(4)->Arg(0)->UseManualTime();
-BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(1);
-BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->Arg(1);
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(4))->Arg(1);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->Arg(0)->UseManualTime();
+BENCHMARK(BM_RecordsetOpenWalk)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(4))->Arg(0)->UseManualTime();
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(BenchSize::minTime(1));
+BENCHMARK(BM_UpdateBatch)->Unit(benchmark::kMicrosecond)->MinTime(BenchSize::minTime(1));
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The report outputs on 100,000 rows of 12 columns (six texts, six numbers)
-// on a database file:
-//  - the CSV file against `sqlite3 -csv` writing the same query to a file;
+// on a database file and (with TRO_PG_CONNINFO) a server database:
+//  - the CSV file against `sqlite3 -csv` (on the server `psql --csv`) writing
+//    the same query to a file;
 //  - the workbook against a bare libxlsxwriter loop (constant memory) writing
 //    the same cells from the same rows;
 //  - the banded report paged for 10,000 and 100,000 rows (paging must stay
@@ -26,10 +27,11 @@
 #include <benchmark/benchmark.h>
 
 #include <xlsxwriter.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize::pick(100000, 1000);
 constexpr int kColumns = 12;
 
 QTemporaryDir &outFolder()
@@ -75,9 +77,31 @@ void BM_CsvYardstickSqlite3(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(out).size());
 }
 
-void BM_Csv(benchmark::State &state)
+// Yardstick on the server: psql writing the same query as CSV to a file.
+void BM_CsvYardstickPsql(benchmark::State &state)
 {
-    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+    if (!BenchDatabase::use(state, QStringLiteral("postgres"), fillRows))
+        return;
+    const QString out = outFolder().filePath(QStringLiteral("yard-server.csv"));
+    const QString conninfo = QStringLiteral("%1 dbname=%2").arg(qEnvironmentVariable("TRO_PG_CONNINFO"),
+                                                                BenchDatabase::made()[QStringLiteral("postgres")]->databaseName());
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(out);
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("--csv"),
+                                         QStringLiteral("-d"), conninfo, QStringLiteral("-c"), kSelect});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0) {
+            state.SkipWithError("psql failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(QFileInfo(out).size());
+}
+
+void BM_Csv(benchmark::State &state, const char *engine)
+{
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillRows))
         return;
     const QString out = outFolder().filePath(QStringLiteral("report.csv"));
     const QStringList captions = {"Item", "Description", "Department", "Customer", "Model", "Serial",
@@ -92,9 +116,9 @@ void BM_Csv(benchmark::State &state)
 }
 
 // Reading the rows alone (what the CSV benchmark spends before writing).
-void BM_CsvQueryOnly(benchmark::State &state)
+void BM_CsvQueryOnly(benchmark::State &state, const char *engine)
 {
-    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillRows))
         return;
     for (auto _ : state) {
         const ado::QueryResult rows = Module1::mConn->query(kSelect);
@@ -155,9 +179,9 @@ Reports::PlacedReport placed(bool sums)
     return p;
 }
 
-void BM_Workbook(benchmark::State &state)
+void BM_Workbook(benchmark::State &state, const char *engine)
 {
-    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillRows))
         return;
     Reports::ReportData data;
     data.rows = Module1::mConn->query(kSelect);
@@ -174,9 +198,9 @@ void BM_Workbook(benchmark::State &state)
     }
 }
 
-void BM_Paging(benchmark::State &state)
+void BM_Paging(benchmark::State &state, const char *engine)
 {
-    if (!BenchDatabase::use(state, QStringLiteral("sqlite"), fillRows))
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), fillRows))
         return;
     auto data = std::make_shared<Reports::ReportData>();
     data->rows = Module1::mConn->query(kSelect + QStringLiteral(" limit %1").arg(state.range(0)));
@@ -264,13 +288,18 @@ void BM_PdfAndPrint(benchmark::State &state)
 }
 
 BENCHMARK(BM_CsvYardstickSqlite3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvQueryOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Csv, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CsvQueryOnly, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxYardstick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Workbook)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paging)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PagingAndEveryPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfAndPrint)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Workbook, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paging, sqlite, "sqlite")->Arg(BenchSize::pick(10000, 100))->Arg(BenchSize::pick(100000, 1000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvYardstickPsql)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Csv, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CsvQueryOnly, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Workbook, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paging, postgres, "postgres")->Arg(BenchSize::pick(100000, 1000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagingAndEveryPage)->Arg(BenchSize::pick(10000, 100))->Arg(BenchSize::pick(100000, 1000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfAndPrint)->Arg(BenchSize::pick(100000, 1000))->Iterations(BenchSize::iterations(1))->Unit(benchmark::kMillisecond);
 
 }
 

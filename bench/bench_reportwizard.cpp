@@ -17,15 +17,16 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 20000;
+const int kItems = BenchSize::pick(20000, 200);
 constexpr int kLocations = 30;
-constexpr int kIssued = 60000;
-constexpr int kCustomers = 1000;
-constexpr int kInvoices = 20000;
-constexpr int kSalesLines = 200000;
+const int kIssued = BenchSize::pick(60000, 600);
+const int kCustomers = BenchSize::pick(1000, 10);
+const int kInvoices = BenchSize::pick(20000, 200);
+const int kSalesLines = BenchSize::pick(200000, 2000);
 
 using BenchDatabase::series;
 
@@ -182,6 +183,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Module1::mConn.reset();
+    // Before the application object goes (see BenchDatabase::release).
+    BenchDatabase::release();
     return 0;
 }

@@ -19,10 +19,11 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLines = 500;
 constexpr int kStoredKey = 9001;
 
@@ -38,19 +39,29 @@ void fill(const ado::ConnectionPtr &c)
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
-    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice) "
                               "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, i % 2, i % 100 + 0.99 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
-                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(2000));
+                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(BenchSize::pick(2000, 20)));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
                               "Taxable, ItemType, Warehouse) SELECT 'I' || (i / 100 + 1), i / 100 + 1, ((i * 7919) % %1) + 1, 'Item', 'Line', 1, 5, 5, "
-                              "'Y', 2, 1 FROM ").arg(kItems) + series(199999));
-    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
-                              "VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1)").arg(kStoredKey).arg(date));
+                              "'Y', 2, 1 FROM ").arg(kItems) + series(BenchSize::pick(199999, 1999)));
+    // The stored invoice as the program saves it: 8 % tax, every line's tax
+    // columns and the header's totals as its recalculation gives them (2 at
+    // 3.50: tax 0.56, 3.78 and 7.56 with tax), so that opening it changes
+    // nothing.
+    c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, "
+                              "TaxRate, CalcTax, SubTotal, Tax, Total, BalanceDue) "
+                              "VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1, 8, 1, %3, %4, %5, %5)")
+                   .arg(kStoredKey)
+                   .arg(date)
+                   .arg(kLines * 7)
+                   .arg(kLines * 0.56)
+                   .arg(kLines * 7.56));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
-                              "Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 37 + 1, 'Item ' || (i * 37 + 1), 'Line ' || i, 2, 3.5, 7, "
-                              "'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
+                              "Tax, PriceWithTax, AmountWithTax, Taxable, ItemType, Warehouse) SELECT 'BIG-777', %1, i * 37 + 1, "
+                              "'Item ' || (i * 37 + 1), 'Line ' || i, 2, 3.5, 7, 0.56, 3.78, 7.56, 'Y', 2, 1 FROM ").arg(kStoredKey) + series(kLines));
     c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
 }
@@ -67,15 +78,24 @@ void BM_OpenStoredInvoice(benchmark::State &state, const char *engine)
     if (!use(state, QString::fromLatin1(engine)))
         return;
     int lines = 0;
+    bool linesRewritten = false;
+    bool headerRewritten = false;
     for (auto _ : state) {
         Sales::SalesDocument d;
         d.pbInvKey = kStoredKey;
         d.pbNew = false;
-        if (!d.Form_Load())
+        if (!d.Form_Load()) {
             state.SkipWithError("load failed");
+            break;
+        }
         lines = d.lineCount();
+        linesRewritten = d.rsD->hasPendingChanges();
+        headerRewritten = d.rs->hasPendingChanges();
     }
     state.counters["lines"] = lines;
+    // 1 when the open changed a stored value of the lines or of the header.
+    state.counters["lines_rewritten"] = linesRewritten ? 1 : 0;
+    state.counters["header_rewritten"] = headerRewritten ? 1 : 0;
 }
 
 // Yardstick: the bare queries that read the header and line rows.

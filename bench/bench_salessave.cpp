@@ -28,10 +28,12 @@
 
 #include <map>
 #include <memory>
+#include "BenchDatabase.h"
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 5000;
+const int kItems = BenchSize::pick(5000, 50);
 constexpr int kLines = 500;
 constexpr int kStoredKey = 9001;
 
@@ -59,14 +61,14 @@ void fill(const ado::ConnectionPtr &c)
     const QString date = QStringLiteral("'2024-01-01 00:00:00'");
     c->BeginTrans();
     c->Execute(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1, 'Shop', '_Company')"));
-    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(1000));
+    c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) SELECT i, 'C' || i, 'Customer ' || i FROM ") + series(BenchSize::pick(1000, 10)));
     c->Execute(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice) "
                               "SELECT i, 'P' || i, 'N' || i, 'Item ' || i, 'Description ' || i, 2, i % 2, i % 100 + 0.99 FROM ") + series(kItems));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
-                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(2000));
+                              "SELECT i, 'I' || i, 0, %1, i % 1000 + 1, 0, 1, 1, 1 FROM ").arg(date) + series(BenchSize::pick(2000, 20)));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
                               "Taxable, ItemType, Warehouse) SELECT 'I' || (i / 100 + 1), i / 100 + 1, ((i * 7919) % %1) + 1, 'Item', 'Line', 1, 5, 5, "
-                              "'Y', 2, 1 FROM ").arg(kItems) + series(199999));
+                              "'Y', 2, 1 FROM ").arg(kItems) + series(BenchSize::pick(199999, 1999)));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, "
                               "TaxRate, CalcTax, DiscountProc) VALUES (%1, 'BIG-777', 0, %2, 5, 0, 1, 1, 1, 8.25, 1, 5)")
                    .arg(kStoredKey).arg(date));
@@ -103,7 +105,7 @@ TestSupport::TestDatabase *database(const QString &engine)
     c->executeScript(Schema::ddlScript(slot->isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
                          .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
     ViewInstaller::installAllViews(*c);
-    fill(c);
+    BenchDatabase::fillWithoutLimit(c, fill);
     return slot.get();
 }
 

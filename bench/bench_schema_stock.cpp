@@ -9,13 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 5000;
+const int kItems = BenchSize::pick(5000, 50);
 constexpr int kLocations = 3;
-constexpr int kIssueLines = 500000;
-constexpr int kReceiptLines = 100000;
+const int kIssueLines = BenchSize::pick(500000, 5000);
+const int kReceiptLines = BenchSize::pick(100000, 1000);
 
 ado::Connection &database()
 {

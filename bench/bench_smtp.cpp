@@ -22,10 +22,11 @@
 #include <QThread>
 
 #include <unistd.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kAttachmentBytes = 20 * 1024 * 1024;
+const int kAttachmentBytes = BenchSize::pick(20 * 1024 * 1024, 200 * 1024);
 
 struct SinkFixture
 {
@@ -171,8 +172,8 @@ void BM_PythonSmtplib20MB(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_SendMail20MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PythonSmtplib20MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_SendMail20MB)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5))->UseRealTime();
+BENCHMARK(BM_PythonSmtplib20MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(5))->UseManualTime();
 
 int main(int argc, char **argv)
 {

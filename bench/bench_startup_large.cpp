@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "BenchSize.h"
 
 namespace {
 
@@ -80,7 +81,14 @@ void start(const QString &path);
 
 const QString &largeDatabase()
 {
+    static QTemporaryDir dir;
     static const QString path = [] {
+        // The smoke run makes a small one of its own.
+        if (BenchSize::smoke()) {
+            const QString p = dir.filePath(QStringLiteral("large.idb"));
+            makeDatabase(p, 20000);
+            return p;
+        }
         const QString p = largePath();
         if (QFileInfo(p).size() < 900LL * 1024 * 1024)
             makeDatabase(p, 3600000);
@@ -138,9 +146,9 @@ void BM_FullCheckLarge(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_StartSmall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_StartLarge)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FullCheckLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartSmall)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_StartLarge)->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2.0));
+BENCHMARK(BM_FullCheckLarge)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 }
 

@@ -24,15 +24,16 @@
 #include <map>
 #include <memory>
 #include <random>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLocations = 5;
 constexpr int kVendors = 50;
 constexpr int kFifoItem = 1;
-constexpr int kFifoReceiptLines = 5000;
-constexpr int kFifoIssueLines = 3000;
+const int kFifoReceiptLines = BenchSize::pick(5000, 50);
+const int kFifoIssueLines = BenchSize::pick(3000, 30);
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -268,9 +269,9 @@ void BM_Yardstick_ScanLineTables(benchmark::State &state)
 
 }
 
-BENCHMARK(BM_LocationQuantities)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LocationQuantities_FixedItem)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FifoCostOfQuantity)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FifoCostOnHand)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Yardstick_ScanLineTables)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocationQuantities)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocationQuantities_FixedItem)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FifoCostOfQuantity)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FifoCostOnHand)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yardstick_ScanLineTables)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

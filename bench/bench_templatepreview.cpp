@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 //    nothing uses (absolute: it must stay within a few milliseconds);
 //  - one item's open sales-order lines, against the bare indexed read of that
 //    item's order lines with their order dates;
-//  - loading a transfer file of 2,000 lines into a new transfer, against
-//    reading the same file with the XML stream reader alone.
+//  - loading a transfer file of 10,000 lines into a new transfer, against
+//    reading the same file with the XML stream reader alone;
+//  - saving that stored transfer with its quantities changed, against the
+//    bound statements in one transaction that write the same rows.
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -14,6 +16,7 @@
 #include "workorders/OrderLines.h"
 #include "workorders/TransferXmlLoad.h"
 #include "workorders/WorkOrderDocument.h"
+#include "workorders/WorkOrderSave.h"
 
 #include "testsupport/TestDatabase.cpp"
 #include "bench/BenchDatabase.h"
@@ -23,17 +26,18 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kInvoices = 100000;
-constexpr int kInvoiceLines = 1000000;
-constexpr int kOrders = 50000;
-constexpr int kOrderLines = 500000;
-constexpr int kTransferLines = 2000;
-constexpr int kTransferKey = kInvoices + 1;
-constexpr int kProbeItem = 4242;
+const int kItems = BenchSize::pick(50000, 500);
+const int kInvoices = BenchSize::pick(100000, 1000);
+const int kInvoiceLines = BenchSize::pick(1000000, 10000);
+const int kOrders = BenchSize::pick(50000, 500);
+const int kOrderLines = BenchSize::pick(500000, 5000);
+const int kTransferLines = BenchSize::pick(10000, 20);
+const int kTransferKey = kInvoices + 1;
+const int kProbeItem = BenchSize::pick(4242, 42);
 
 using BenchDatabase::series;
 
@@ -56,7 +60,7 @@ void fill(const ado::ConnectionPtr &c)
                               "SELECT i, 'S' || i, %1, i % 3, 1, 1, 1 FROM ")
                    .arg(date)
                + series(kOrders));
-    constexpr int piece = 100000;
+    const int piece = BenchSize::pick(100000, 1000);
     // Order lines: 10 per order, items spread over the catalogue.
     for (int first = 0; first < kOrderLines; first += piece)
         c->Execute(QStringLiteral("INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, "
@@ -75,16 +79,17 @@ void fill(const ado::ConnectionPtr &c)
                        .arg(first)
                        .arg(kItems)
                    + series(piece));
-    // The transfer the file is written from: 2,000 lines, Shop to Back.
+    // The transfer the file is written from: 10,000 lines, Shop to Back.
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse, TermPkey, CurrKey, "
                               "ExchangeRate) VALUES (%1, '000001tr', 3, %2, 0, 1, 2, 1, 1)")
                    .arg(kTransferKey)
                    .arg(date));
     c->Execute(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvKey, InvNomer, ProductKey, ProductCode, Description, "
                               "Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse, Status) SELECT %1 + i, %2, "
-                              "'000001tr', i * 13 + 1, 'Item ' || (i * 13 + 1), 'Part', 1, 4, 4, 'N', 2, 1, 0 FROM ")
+                              "'000001tr', (i * 13) % %3 + 1, 'Item ' || ((i * 13) % %3 + 1), 'Part', 1, 4, 4, 'N', 2, 1, 0 FROM ")
                    .arg(kInvoiceLines)
                    .arg(kTransferKey)
+                   .arg(kItems)
                + series(kTransferLines));
     c->CommitTrans();
     c->executeScript(c->engine() == ado::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE"));
@@ -106,8 +111,10 @@ void BM_TemplateInUse(benchmark::State &state, const char *engine)
         return;
     for (auto _ : state) {
         const QString used = WorkOrders::templateDeleteRefusal(*Module1::mConn, 1, QStringLiteral("Invoice"));
-        if (!used.endsWith(QLatin1String("in 100000 invoices")))
+        if (!used.endsWith(QStringLiteral("in %1 invoices").arg(kInvoices))) {
             state.SkipWithError(qPrintable(used));
+            break;
+        }
     }
 }
 
@@ -149,6 +156,81 @@ void BM_BareOrderLines(benchmark::State &state, const char *engine)
     }
 }
 
+// Saving the stored transfer with every line's quantity changed (its lines,
+// its arrival rows at the destination, its header and the log row).
+void BM_SaveTransfer(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    WorkOrders::WorkOrderDocument d;
+    d.pbRegim = QStringLiteral("Transfer");
+    d.pbInvKey = kTransferKey;
+    d.pbNew = false;
+    QString failure;
+    d.message = [&failure](const QString &t, const QString &) { failure = t; };
+    if (!d.Form_Load() || d.lineCount() < kTransferLines) {
+        state.SkipWithError(qPrintable(QStringLiteral("load failed: ") + failure));
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int r = 0; r < kTransferLines; ++r)
+            d.setLineValue(r, QStringLiteral("Quantity"), 1 + round % 2);
+        WorkOrders::WorkOrderSave save(d);
+        save.reload = [] {}; // the reopen is the open's to measure
+        WorkOrders::WorkOrderSaveRequest req;
+        req.numberText = d.headerText(QStringLiteral("InvNomer"));
+        state.ResumeTiming();
+        if (save.run(req) != WorkOrders::WorkOrderSave::Outcome::Saved) {
+            state.SkipWithError(qPrintable(QStringLiteral("save failed: ") + failure));
+            break;
+        }
+    }
+}
+
+// Floor of the transfer's save: one transaction of bound statements writing
+// the same rows (the header, each line, each arrival row and the log row).
+void BM_BareTransferSave(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const ado::QueryResult lines = c.query(
+        QStringLiteral("select InvDetKey, ProductKey from InvoiceDetail where InvKey = ? order by InvDetKey"), {kTransferKey});
+    const ado::QueryResult arrivals =
+        c.query(QStringLiteral("select RecDetKey from ReceiverDetail where Transfer = ? order by RecDetKey"), {kTransferKey});
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const double q = 1 + round % 2;
+        c.BeginTrans();
+        c.Execute(QStringLiteral("UPDATE Invoice SET SubTotal=?, Total=?, DateEdit=?, UserKey=? WHERE InvKey=?"),
+                  {4.0 * q * kTransferLines, 4.0 * q * kTransferLines, QStringLiteral("2024-01-02 00:00:00"), 0, kTransferKey});
+        for (qsizetype i = 0; i < lines.rows; ++i) {
+            c.Execute(QStringLiteral("UPDATE InvoiceDetail SET InvKey=?, ProductCode=?, Description=?, Taxable=?, Quantity=?, "
+                                     "UnitPrice=?, Extention=?, ProductKey=?, InvNomer=?, ItemType=?, Warehouse=?, Status=? "
+                                     "WHERE InvDetKey=?"),
+                      {kTransferKey, QStringLiteral("Item"), QStringLiteral("Part"), QStringLiteral("N"), q, 4, 4 * q,
+                       lines.value(i, 1), QStringLiteral("000001tr"), 2, 1, 0, lines.value(i, 0)});
+            const QVariantList arrival = {kTransferKey, lines.value(i, 1), QStringLiteral("Item"), QStringLiteral("Part"), 4, q, 2,
+                                          QStringLiteral("t"), 0};
+            if (i < arrivals.rows)
+                c.Execute(QStringLiteral("UPDATE ReceiverDetail SET Transfer=?, ProductKey=?, ProductCode=?, Description=?, "
+                                         "UnitPrice=?, ToDayReceiv=?, Warehouse=?, ReceiverNomer=?, Status=? WHERE RecDetKey=?"),
+                          arrival + QVariantList{arrivals.value(i, 0)});
+            else
+                c.Execute(QStringLiteral("INSERT INTO ReceiverDetail (Transfer, ProductKey, ProductCode, Description, UnitPrice, "
+                                         "ToDayReceiv, Warehouse, ReceiverNomer, Status) VALUES (?,?,?,?,?,?,?,?,?)"),
+                          arrival);
+        }
+        c.Execute(QStringLiteral("INSERT INTO LogEvent (DocType, DocNumber, UserAction, UserName, UserKey) VALUES (?,?,?,?,?)"),
+                  {QStringLiteral("Transfer"), QStringLiteral("000001tr"), QStringLiteral("updated "), QStringLiteral("Admin"), 0});
+        c.CommitTrans();
+    }
+}
+
 QString transferFile()
 {
     static QTemporaryDir dir;
@@ -163,22 +245,33 @@ void BM_LoadTransferFile(benchmark::State &state, const char *engine)
     if (!use(state, engine))
         return;
     const QString path = transferFile();
+    // A load that fails is reported once, after the timed loop has stopped:
+    // the timer may not be paused once a run has reported an error.
+    QString failure;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<WorkOrders::WorkOrderDocument>();
         doc->pbRegim = QStringLiteral("Transfer");
-        if (!doc->Form_Load())
-            state.SkipWithError("new transfer failed");
+        if (!doc->Form_Load()) {
+            failure = QStringLiteral("a new transfer could not be made");
+            break;
+        }
         WorkOrders::TransferXmlLoader loader(*doc);
         loader.ask = [](const QString &) { return true; };
-        loader.message = [&state](const QString &t) { state.SkipWithError(qPrintable(t)); };
+        QString said;
+        loader.message = [&said](const QString &t) { said = t; };
         state.ResumeTiming();
-        if (loader.loadFile(path) != WorkOrders::TransferXmlLoader::Outcome::Loaded || doc->lineCount() != kTransferLines)
-            state.SkipWithError("load failed");
+        const WorkOrders::TransferXmlLoader::Outcome outcome = loader.loadFile(path);
         state.PauseTiming();
+        if (outcome != WorkOrders::TransferXmlLoader::Outcome::Loaded || doc->lineCount() != kTransferLines) {
+            failure = QStringLiteral("load failed (%1 of %2 lines): %3").arg(doc->lineCount()).arg(kTransferLines).arg(said);
+            break;
+        }
         doc.reset();
         state.ResumeTiming();
     }
+    if (!failure.isEmpty())
+        state.SkipWithError(qPrintable(failure));
 }
 
 // Part of the load: the file read into its rowsets.
@@ -235,7 +328,9 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     BENCHMARK_CAPTURE(BM_BareOrderLines, engine, #engine)->Unit(benchmark::kMillisecond);                               \
     BENCHMARK_CAPTURE(BM_LoadTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                             \
     BENCHMARK_CAPTURE(BM_ReadTransferRowsets, engine, #engine)->Unit(benchmark::kMillisecond);                          \
-    BENCHMARK_CAPTURE(BM_ParseTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);
+    BENCHMARK_CAPTURE(BM_ParseTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                            \
+    BENCHMARK_CAPTURE(BM_SaveTransfer, engine, #engine)->Unit(benchmark::kMillisecond);                                 \
+    BENCHMARK_CAPTURE(BM_BareTransferSave, engine, #engine)->Unit(benchmark::kMillisecond);
 
 TRO_TRANSFER_BENCHES(sqlite)
 TRO_TRANSFER_BENCHES(postgres)

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <map>
 #include <memory>
+#include "BenchSize.h"
 
 namespace {
 

@@ -52,10 +52,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLocations = 20;
 // Line rows in all: 45% invoice lines, 45% receipt lines, 5% order lines,
 // 5% purchase order lines.
@@ -540,26 +541,26 @@ void WholeStock_Sqlite3Tool(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Yardstick_ItemRow)->Arg(100000)->Arg(1000000);
-BENCHMARK(OnHand_OneItem)->Arg(100000)->Arg(1000000);
-BENCHMARK(OnHand_ItemAtLocation_Expiration)->Arg(100000)->Arg(1000000);
-BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(100000)->Arg(1000000);
-BENCHMARK(WholeStock_Floor)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_BareFloor)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_Stock)->Args({1000000, 0})->Args({1000000, 1})->Args({1000000, 2})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_List)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_Stock2)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_Recordset)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(WholeStock_Sqlite3Tool)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Server_Floor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Server_BareFloor)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Server_Stock)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(Yardstick_ItemRow)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
+BENCHMARK(OnHand_OneItem)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
+BENCHMARK(OnHand_ItemAtLocation_Expiration)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
+BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
+BENCHMARK(WholeStock_Floor)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_BareFloor)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_Stock)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_List)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_Stock2)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_Recordset)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(WholeStock_Sqlite3Tool)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Server_Floor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Server_BareFloor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Server_Stock)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // TRO_BENCH_REUSE=1 with TRO_BENCH_DB reuses files made by an earlier run.
-    for (int lines : {100000, 1000000}) {
+    for (int lines : {BenchSize::pick(100000, 1000), BenchSize::pick(1000000, 10000)}) {
         g_lines = lines;
         if (qEnvironmentVariable("TRO_BENCH_REUSE") != QLatin1String("1") || !QFile::exists(databasePath()))
             buildDatabase();

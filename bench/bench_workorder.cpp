@@ -19,12 +19,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "BenchSize.h"
 
 namespace {
 
-constexpr int kItems = 50000;
+const int kItems = BenchSize::pick(50000, 500);
 constexpr int kLines = 300;
-constexpr int kStoredKey = 1000;
+const int kStoredKey = BenchSize::pick(1000, 10);
 
 using BenchDatabase::series;
 
@@ -69,17 +70,20 @@ bool use(benchmark::State &state, const char *engine)
 {
     static QTemporaryDir programDir;
     qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
-    if (!BenchDatabase::use(state, QString::fromLatin1(engine), [](const ado::ConnectionPtr &c) { fillLines(c, 1000000); }))
+    if (!BenchDatabase::use(state, QString::fromLatin1(engine), [](const ado::ConnectionPtr &c) { fillLines(c, BenchSize::pick(1000000, 10000)); }))
         return false;
     Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
     return true;
 }
 
-// A second, smaller database of the same shape (100,000 lines) on the file engine.
+// A second, smaller database of the same shape (100,000 lines) on the file
+// engine; main() drops it with the others, before the application goes.
+std::unique_ptr<TestSupport::TestDatabase> smallDb;
+
 bool useSmall(benchmark::State &)
 {
     static QTemporaryDir programDir;
-    static std::unique_ptr<TestSupport::TestDatabase> db;
+    std::unique_ptr<TestSupport::TestDatabase> &db = smallDb;
     qputenv("TRO_PROGRAM_DIR", programDir.path().toLocal8Bit());
     if (!db) {
         db = std::make_unique<TestSupport::TestDatabase>(QStringLiteral("sqlite"));
@@ -87,7 +91,7 @@ bool useSmall(benchmark::State &)
         c->executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
         c->executeScript(Schema::ddlScript(ado::Engine::SQLite));
         ViewInstaller::installAllViews(*c);
-        fillLines(c, 100000);
+        fillLines(c, BenchSize::pick(100000, 3000));
     }
     Module1::mConn = db->connection();
     Module1::PriceDecimals = 2;
@@ -233,5 +237,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Before the application object goes (see BenchDatabase::release).
+    BenchDatabase::release();
+    smallDb.reset();
     return 0;
 }

@@ -282,11 +282,21 @@ Query buildQuery(const Filters &f, int location, int invoiceCustomer, ado::Engin
     // A server gives a statement's whole result at once: the rows at a
     // location, each item's worked out on its own, are read a page at a time
     // instead, each page after the name and key of the last row read.
-    if (server && everyItem) {
-        q.firstPage = byItem + QStringLiteral(" Order by Product.FullName, Product.ProductKey Limit ?");
-        q.nextPage = byItem
-            + QStringLiteral(" Where (Product.FullName > ? Or (Product.FullName = ? And Product.ProductKey > ?)) "
-                             "Order by Product.FullName, Product.ProductKey Limit ?");
+    // Each page of every item is first taken from the items alone, in the
+    // order of the name index, and only its items are then summed: the
+    // server need not work out every item's sums to order them.
+    const ModuleSQL::StockByItem stock = ModuleSQL::stockByItem(server);
+    const qsizetype items = stock.from.indexOf(QLatin1String("Product "));
+    if (server && everyItem && items >= 0) {
+        const auto page = [&](const QString &after) {
+            QString from = stock.from;
+            from.replace(items, 7, QStringLiteral("(SELECT * FROM Product") + after
+                                       + QStringLiteral(" Order by FullName, ProductKey Limit ?) AS Product"));
+            return QStringLiteral("select ") + stock.columns + QStringLiteral(" from ") + from
+                + QStringLiteral(" Order by Product.FullName, Product.ProductKey");
+        };
+        q.firstPage = page(QString());
+        q.nextPage = page(QStringLiteral(" Where (FullName > ? Or (FullName = ? And ProductKey > ?))"));
     }
     if (server && location != 0) {
         q.firstPage = head + where + QStringLiteral(" Order by FullName, CustomerKey Limit ?");

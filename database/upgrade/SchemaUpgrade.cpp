@@ -94,6 +94,7 @@ private:
         return false;
     }
     void forget(const QString &name) { m_columns.remove(name.toLower()); }
+    void readCatalog();
 
     // ---- changes -----------------------------------------------------
     // Runs the body in a transaction: all of it or nothing.
@@ -899,6 +900,34 @@ void Upgrader::closingSteps()
     m_company->Close();
 }
 
+// The columns of every table and view of the database in one read of the
+// engine's catalog, so that an up-to-date database answers the probes without
+// one statement per table or view. Names the catalog does not give (another
+// schema on the server's search path) are still probed one by one; a catalog
+// that cannot be read as a whole (a view naming what is gone) leaves every
+// probe to be made one by one.
+void Upgrader::readCatalog()
+{
+    const QString sql = m_server
+        ? QStringLiteral("SELECT c.relname, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                         "JOIN pg_attribute a ON a.attrelid = c.oid WHERE n.nspname = current_schema() "
+                         "AND c.relkind IN ('r', 'v', 'm', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+                         "ORDER BY c.relname, a.attnum")
+        : QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                         "WHERE m.type IN ('table', 'view') ORDER BY m.name, p.cid");
+    ado::QueryResult r;
+    try {
+        r = m_conn->query(sql);
+    } catch (const ado::Error &e) {
+        qWarning("Database upgrade: the tables are probed one by one: %s", e.what());
+        return;
+    }
+    QHash<QString, QStringList> columns;
+    for (qsizetype i = 0; i < r.rows; ++i)
+        columns[r.value(i, 0).toString().toLower()] << r.value(i, 1).toString();
+    m_columns = std::move(columns);
+}
+
 void Upgrader::run()
 {
     m_programCode = ModuleSQL::ParseVersion(ModuleSQL::ProgramVersion()).code();
@@ -911,6 +940,7 @@ void Upgrader::run()
     // change is not checked, so an ordinary start stays as fast.
     m_conn->setVerifyBeforeWrite(true);
     const QVariant schemaBefore = m_server ? QVariant() : m_conn->scalar(QStringLiteral("PRAGMA schema_version"));
+    readCatalog();
     try {
         openingSteps();
         middleSteps();
