@@ -550,7 +550,7 @@ void TestMasterOutputs::buttonsKeysAndPlace()
         QMetaObject::invokeMethod(&l.w, "mnuCopyCustomersEmail");
         QCOMPARE(QGuiApplication::clipboard()->text(), l.w.model()->value(0, QStringLiteral("FullName")).toString());
         // A right click without a main window shows nothing and keeps the row.
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), l.w.DataGrid1->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(l.w.DataGrid1, &menu);
         QCOMPARE(l.w.currentRow(), 0);
         if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
