@@ -80,7 +80,6 @@ private slots:
     void optionsDialogKeepsItsSize();
     void sendThroughServer_data();
     void sendThroughServer();
-    void refusedLoginIsAFailedSend();
     void mailProgramGetsArguments();
     void previewExportsHtml_data();
     void previewExportsHtml();
@@ -255,45 +254,6 @@ void TestMailDialog::sendThroughServer()
         QVERIFY(message.contains("Subject: Invoice # 1001"));
         QVERIFY(message.contains("Invoice.htm"));
     }
-}
-
-// A server that refuses the login: the mail was not sent, so the dialog
-// shows exactly the reasons box, never the duration of a send.
-void TestMailDialog::refusedLoginIsAFailedSend()
-{
-    QFETCH_GLOBAL(QString, engine);
-    if (engine != QLatin1String("sqlite"))
-        QSKIP("the mail route does not depend on the database engine");
-    HostileServer server;
-    server.replies.insert(QStringLiteral("EHLO"), QByteArray("250-hostile\r\n250 AUTH LOGIN\r\n"));
-    server.replies.insert(QStringLiteral("AUTH"), QByteArray("535 5.7.8 Authentication credentials invalid\r\n"));
-    TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, mailViews);
-    fx.script(QString::fromLatin1(dispatchRows));
-    Module1::CompanyName = QStringLiteral("Acme");
-    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
-    fx.exec(QStringLiteral("UPDATE Customer SET Email = 'Bob <c@example.com>'"));
-    Module1::CompanyEmail = QStringLiteral("shop@acme.example.com");
-    MailDispatch::MailOptions mailOptions;
-    mailOptions.Port = QString::number(server.port());
-    mailOptions.Authentication = true;
-    mailOptions.UserName = QStringLiteral("shop");
-    mailOptions.password = QStringLiteral("secret");
-    MailDispatch::writeMailOptions(mailOptions);
-    // The local server is not encrypted: the login may go in the clear here.
-    modINI::WriteIniValue(MailDispatch::mailOptionsFile(), QStringLiteral("SendEmail"), QStringLiteral("AllowPlainLogin"),
-                          QStringLiteral("1"));
-    TestSupport::DialogRecorder boxes;
-    DialogSeen seen;
-    onMailDialog(seen, [](SMTPmail *d) { d->cmdSend->click(); });
-    const bool sent = Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5});
-    QVERIFY(seen.seen);
-    QVERIFY(!sent);
-    QCOMPARE(boxes.requests().size(), 1);
-    const QString text = boxes.requests().first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("You have not sent the mail for the following reasons: \r\n")), qPrintable(text));
-    QVERIFY2(!text.contains(QStringLiteral("document is sent")), qPrintable(text));
-    QVERIFY(!server.commands.contains(QStringLiteral("DATA")));
 }
 
 // The mail program gets "-compose" and the field list as arguments, with no

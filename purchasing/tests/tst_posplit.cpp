@@ -242,7 +242,11 @@ void TestPOSplit::secondOrderSavedOrDropped()
     });
     w.mnuSeparatePO_Click();
     QCOMPARE(secondLines, (QStringList{"BOLT 3 30", "NUT 10 5", "WASHER 20 4", "LABOR 0.2 6"}));
-    QVERIFY(offset.x() > 0 && offset.y() > 0);
+    // The second order opens offset from the first, unless the screen has no
+    // room for an editor beside the first (then it is fitted onto the screen).
+    const QRect screen = w.screen()->availableGeometry();
+    if (w.frameGeometry().width() + 100 < screen.width() && w.frameGeometry().height() + 100 < screen.height())
+        QVERIFY(offset.x() > 0 && offset.y() > 0);
     const QStringList stored = ReceiverTests::cli(f.fx, QStringLiteral("select count(*) from POrder where POrdNomer = 'PO-30-2'"));
     if (saveSecond) {
         QVERIFY(secondSaved);

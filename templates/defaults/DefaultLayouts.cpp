@@ -5,11 +5,9 @@
 #include "platform/ProgramFolder.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 
 namespace {
@@ -76,80 +74,22 @@ constexpr int kRuleStep = 60; // between the rules that a band's lines draw unde
 
 int textHeight(int fontSize) { return fontSize <= 8 ? 288 : fontSize * 36; }
 
-// The letters of a caption, lower case: "Sub Total" and "SubTotal" match.
-QString captionKey(const QString &caption)
-{
-    QString key;
-    for (const QChar c : caption)
-        if (c.isLetter())
-            key += c.toLower();
-    return key;
-}
-
-// A label and the field that shows its value ("Sub Total" and "SubTotal",
-// "Ship" and "Shipping"), which stand side by side on one row.
-bool valueOf(const Layout::LayoutLabel *label, const Layout::LayoutLabel *field)
-{
-    const QString l = captionKey(label->text);
-    const QString f = captionKey(field->text);
-    return l.size() >= 3 && (f == l || f.startsWith(l));
-}
-
-// How many lines a text takes in a box of the width: an estimate from its
-// length, as the layout's own wrapping breaks it (about half an em a character).
-int linesIn(const Layout::LayoutLabel *e, int width)
-{
-    const double perChar = double(e->fontSize) * 20 * 0.55;
-    const double textWidth = perChar * double(e->text.size());
-    return std::max(1, int(std::ceil(textWidth / std::max(width, 1))));
-}
-
 // Places the elements of one band that have no position of their own: in
 // columns filled from the top, as few columns as the band's height allows,
-// right of the band's picture when it has one. A label and the field of its
-// value share a row, the label on the left; a text longer than its column
-// gets the lines it needs, so that nothing stands over the next element.
+// right of the band's picture when it has one.
 void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, int left, int bottomStrip)
 {
     if (items.isEmpty())
         return;
-    struct Row
-    {
-        Layout::LayoutLabel *first = nullptr;
-        Layout::LayoutLabel *value = nullptr;
-    };
-    QList<Row> rows;
-    QSet<const Layout::LayoutLabel *> used;
-    for (Layout::LayoutLabel *e : items) {
-        if (used.contains(e))
-            continue;
-        Row row{e, nullptr};
-        used.insert(e);
-        if (e->tag.isEmpty())
-            for (Layout::LayoutLabel *f : items)
-                if (!f->tag.isEmpty() && !used.contains(f) && valueOf(e, f)) {
-                    row.value = f;
-                    used.insert(f);
-                    break;
-                }
-        rows.append(row);
-    }
     const int usable = std::max(bandHeight - 2 * kMargin - bottomStrip, 0);
     const int area = bandWidth - left - kMargin;
-    for (int columns = 1; columns <= rows.size(); ++columns) {
+    for (int columns = 1; columns <= items.size(); ++columns) {
         const int colWidth = (area - (columns - 1) * kGap) / columns;
-        const int labelWidth = (colWidth - kGap) / 2;
         int column = 0;
         int y = 0;
         bool fits = true;
-        for (const Row &row : rows) {
-            const int firstWidth = row.value ? labelWidth : colWidth;
-            // More lines than the band holds are not given: the text is
-            // then cut inside its box on paper.
-            const int oneLine = textHeight(int(row.first->fontSize));
-            int h = std::max(oneLine, std::min(oneLine * linesIn(row.first, firstWidth), usable));
-            if (row.value)
-                h = std::max(h, textHeight(int(row.value->fontSize)));
+        for (Layout::LayoutLabel *e : items) {
+            const int h = textHeight(int(e->fontSize));
             if (y > 0 && y + h > usable) {
                 ++column;
                 y = 0;
@@ -158,17 +98,10 @@ void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, in
                 fits = false;
                 break;
             }
-            const int x = left + column * (colWidth + kGap);
-            row.first->top = kMargin + y;
-            row.first->left = x;
-            row.first->height = h;
-            row.first->width = firstWidth;
-            if (row.value) {
-                row.value->top = kMargin + y;
-                row.value->left = x + labelWidth + kGap;
-                row.value->height = h;
-                row.value->width = colWidth - labelWidth - kGap;
-            }
+            e->top = kMargin + y;
+            e->left = left + column * (colWidth + kGap);
+            e->height = h;
+            e->width = colWidth;
             y += h + 24;
         }
         if (fits)
