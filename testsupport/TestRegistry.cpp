@@ -3,6 +3,8 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestRegistry.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -59,8 +61,28 @@ int runRegisteredTest(int argc, char **argv)
     Argon2::setLimits(Argon2::cheapestLimits());
     // Qt Test sees the program name and the options, not the test's name.
     std::vector<char *> args{argv[0]};
-    for (int i = 2; i < argc; ++i)
+    bool outputChosen = false;
+    for (int i = 2; i < argc; ++i) {
         args.push_back(argv[i]);
+        outputChosen = outputChosen || std::string(argv[i]) == "-o";
+    }
+    // With TRO_TEST_TIMES_DIR set, each run also writes a JUnit file that
+    // carries every test function's time (tools/test-times reads them); the
+    // process id keeps a worker process from overwriting its parent's file.
+    std::string junit;
+    std::vector<std::string> extra;
+    const QString timesDir = qEnvironmentVariable("TRO_TEST_TIMES_DIR");
+    if (!timesDir.isEmpty() && !outputChosen) {
+        QDir().mkpath(timesDir);
+        junit = QDir(timesDir)
+                    .filePath(QStringLiteral("%1.%2.xml")
+                                  .arg(QString::fromStdString(found->first))
+                                  .arg(QCoreApplication::applicationPid()))
+                    .toStdString();
+        extra = {"-o", junit + ",junitxml", "-o", "-,txt"};
+        for (auto &e : extra)
+            args.push_back(e.data());
+    }
     args.push_back(nullptr);
     return found->second(int(args.size()) - 1, args.data());
 }
