@@ -18,7 +18,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
@@ -51,33 +50,10 @@ QVariant orNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// The largest price, quantity or amount an order takes: its totals stay
-// exact to the cent.
-constexpr double kLargestNumber = 99999999999.0;
-
-enum class NumberText { None, Number, OutOfRange };
-
-// A whole text that reads as a number: digits with an optional decimal point
-// and comma groups of three, an optional sign and exponent. A number beyond
-// the largest one an order takes is out of range.
-NumberText readNumberText(const QString &text, double &out)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
-        return NumberText::None;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(QString(t).remove(u','), &ok);
-    if (!ok || !std::isfinite(d) || std::fabs(d) > kLargestNumber)
-        return NumberText::OutOfRange;
-    out = d;
-    return NumberText::Number;
-}
 
 bool readNumber(const QString &text, double &out)
 {
-    return readNumberText(text, out) == NumberText::Number;
+    return Marketplace::ReadNumberText(text, out) == Marketplace::NumberText::Number;
 }
 
 // The row of the file by column name; a column the file lacks reads as "".
@@ -95,17 +71,6 @@ struct Row
     }
     bool has(const QString &name) const { return columns->contains(name); }
 };
-
-const QStringList requiredColumns = {
-    QStringLiteral("Dispatch Date "), QStringLiteral("User ID"), QStringLiteral("Buyer Full name"),
-    QStringLiteral("Buyer Email"), QStringLiteral("Buyer Phone Number"), QStringLiteral("Buyer Address 1"),
-    QStringLiteral("Buyer Address 2"), QStringLiteral("Buyer Town/City"), QStringLiteral("Buyer Country"),
-    QStringLiteral("Item Number"), QStringLiteral("Item Title"), QStringLiteral("Quantity"),
-    QStringLiteral("Sale Price"), QStringLiteral("Postage and Packaging"), QStringLiteral("Total Price"),
-    QStringLiteral("Payment Method"), QStringLiteral("Sale Date"), QStringLiteral("Paid on Date"),
-    QStringLiteral("PayPal Transaction ID"), QStringLiteral("Transaction ID"), QStringLiteral("Order ID"),
-    QStringLiteral("Notes to yourself"), QStringLiteral("Insurance"), QStringLiteral("Cash on delivery fee"),
-    QStringLiteral("Checkout Date"), QStringLiteral("Invoice Date"), QStringLiteral("Invoice number")};
 
 QString joinAddress3(const QString &line3, const QString &line4, const QString &city, const QString &state)
 {
@@ -345,71 +310,9 @@ int FindOrAddShipMethod(QString &method)
         .toInt();
 }
 
-QString DecodeXmlEntities(const QString &text)
-{
-    QString s = text;
-    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    return s;
-}
-
-QString DoubleInnerQuotes(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        out += c;
-        if (c != u'"' || i == 0 || i == n - 1)
-            continue;
-        const QChar before = text.at(i - 1), after = text.at(i + 1);
-        if (before != u',' && after != u',' && before != u'\n' && after != u'\r')
-            out += c;
-    }
-    return out;
-}
 
 }
 
-namespace Module {
-
-double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
-{
-    if (ok)
-        *ok = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A number (after blanks) begins with a digit, a sign or a point:
-        // other places cannot begin one, so they are not tried.
-        const QChar c = text.at(i);
-        if (!(c.isDigit() || c.isSpace() || c == u'+' || c == u'-' || c == u'.'))
-            continue;
-        double d = 0;
-        const NumberText read = readNumberText(text.mid(i), d);
-        if (read == NumberText::None)
-            continue;
-        if (symbol)
-            *symbol = text.left(i);
-        if (read == NumberText::OutOfRange) {
-            // A number too large is refused, not read again from a later
-            // place as a smaller one.
-            if (ok)
-                *ok = false;
-            return 0;
-        }
-        return d;
-    }
-    if (symbol)
-        *symbol = text;
-    // Digits that no place reads as a number: only partly a number.
-    if (ok && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
-        *ok = false;
-    return 0;
-}
-
-}
 
 // ---- the import ------------------------------------------------------------------------
 
@@ -422,52 +325,6 @@ QString WorkingCopyName(const QString &fileName)
     return u'_' + name;
 }
 
-QString UsefulPart(const QString &text)
-{
-    qsizetype at = text.indexOf(HeaderText);
-    if (at < 0)
-        return {};
-    // A quoted header keeps its opening quotation mark.
-    if (at > 0 && text.at(at - 1) == u'"')
-        --at;
-    return Module1::DoubleInnerQuotes(text.mid(at));
-}
-
-static QDate readDateText(const QString &t);
-
-QDate ReadDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    // A file repeats its few dates on every row: each text is parsed once.
-    thread_local QHash<QString, QDate> seen;
-    if (const auto it = seen.constFind(t); it != seen.constEnd())
-        return *it;
-    if (seen.size() > 4096)
-        seen.clear();
-    const QDate d = readDateText(t);
-    seen.insert(t, d);
-    return d;
-}
-
-static QDate readDateText(const QString &t)
-{
-    static const char *const formats[] = {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy",
-                                          "d-MMM-yy", "dd-MMM-yy", "d-MMM-yyyy", "dd-MMM-yyyy", "MMM-dd-yy",
-                                          "MMM-d-yy", "MMM-dd-yyyy", "d MMM yyyy", "dd MMM yyyy", "dd.MM.yyyy"};
-    const QLocale c = QLocale::c();
-    for (const char *f : formats) {
-        QDate d = c.toDate(t, QString::fromLatin1(f));
-        if (d.isValid()) {
-            // Two-digit years are of this century.
-            if (QString::fromLatin1(f).count(u'y') == 2 && d.year() < 2000)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return {};
-}
 
 std::optional<double> DownloadRate(const QString &code, const QDate &date, const QString &service)
 {
@@ -533,11 +390,9 @@ struct ItemRow
 class Run
 {
 public:
-    Run(SalesImport &import, const TableFiles::Table &file) : im(import), table(file)
+    Run(SalesImport &import, const SalesHistory &file)
+        : im(import), history(file), table(file.table), columns(file.columns)
     {
-        for (int i = 0; i < table.columns.size(); ++i)
-            if (!columns.contains(table.columns.at(i)))
-                columns.insert(table.columns.at(i), i);
     }
 
     Result go();
@@ -550,8 +405,9 @@ private:
     void importOrder(const QList<int> &rows, const QString &number);
 
     SalesImport &im;
+    const SalesHistory &history;
     const TableFiles::Table &table;
-    QHash<QString, int> columns;
+    const QHash<QString, int> &columns;
     Result result;
     double r = 0;                     // the VAT rate in percent
     enum class Decision { None, Replace, Renumber } decision = Decision::None;
@@ -972,44 +828,27 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
 
 Result Run::go()
 {
-    if (table.columns.size() < 2 || table.columns.first() != HeaderText)
-        throw std::runtime_error("It's not a sales history file");
-    for (const QString &c : requiredColumns)
-        if (!columns.contains(c))
-            throw std::runtime_error(
-                QStringLiteral("The file has no column \"%1\".").arg(c).toStdString());
-
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     ado::Transaction transaction(*conn);
     templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
     // Read before the first order, so that no order's rollback takes them out.
     loadItems();
     orderKey(QString());
-    QString previous;
-    QList<int> current;
-    QString currentNumber;
     const int count = int(table.rows.size());
-    auto flush = [&] {
-        if (!current.isEmpty() && !stop)
-            importOrder(current, currentNumber);
-        current.clear();
+    int seen = 0;
+    auto progressTo = [&](int rows) {
+        for (; seen < rows; ++seen)
+            if (im.env.progress)
+                im.env.progress(seen + 1, count);
     };
-    for (int i = 0; i < count && !stop; ++i) {
-        if (im.env.progress)
-            im.env.progress(i + 1, count);
-        const Row row{&table.rows.at(i), &columns, i + 1};
-        const QString number = im.prefix + row.at(0).trimmed();
-        if (ReadDate(row[QStringLiteral("Dispatch Date ")]).isValid() || number.isEmpty() || number == im.prefix
-            || row.at(1).trimmed() == QLatin1String("record(s) downloaded") || number.contains(QStringLiteral("Seller ID:")))
-            continue;
-        if (number != previous) {
-            flush();
-            currentNumber = number;
-        }
-        current << i;
-        previous = number;
+    for (const OrderRows &order : history.orders) {
+        progressTo(order.rowsSeen);
+        importOrder(order.rows, order.number);
+        if (stop)
+            break;
     }
-    flush();
+    if (!stop)
+        progressTo(count);
     transaction.commit();
     return result;
 }
@@ -1018,10 +857,7 @@ Result Run::go()
 
 Result SalesImport::run(const QString &csvText)
 {
-    TableFiles::Table file;
-    QString why;
-    if (!TableFiles::readCsvText(csvText.toUtf8(), true, file, &why))
-        throw std::runtime_error(why.toStdString());
+    const SalesHistory file = ReadSalesHistory(csvText, prefix);
     Run run(*this, file);
     return run.go();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordClasses.h"
+#include "exchange/MarketplaceFile.h"
 
 #include <QDate>
 #include <QList>
@@ -78,38 +79,12 @@ int FindOrAddCurrency(const QString &code, const QString &symbol, double rate);
 // cut too), added when missing; 0 for a blank text.
 int FindOrAddShipMethod(QString &method);
 
-// "&amp;" → "&", "&quot;" → '"', "&lt;" → "<", "&gt;" → ">", in that order.
-QString DecodeXmlEntities(const QString &text);
-// Doubles a quotation mark written inside a field (not first or last of the
-// text, no comma on either side, not after a line feed or before a carriage
-// return); the marks that open and close fields stay single.
-QString DoubleInnerQuotes(const QString &text);
-
-}
-
-namespace Module {
-// The number that the text holds from the first position at which the rest
-// reads as a number ("US $12.50" → 12.5); 0 when there is none. symbol (when
-// given) gets the characters before that position. ok (when given) turns
-// false for a text that is no number the program takes: the first number
-// it holds is beyond 99,999,999,999 ("£1e308"), or it has digits but no
-// position reads as a number ("12.50 approx."); the result is then 0.
-double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
 }
 
 namespace Marketplace {
 
-inline const QString NotSalesHistory = QStringLiteral("It's not a sales history file");
-inline const QString HeaderText = QStringLiteral("Sales Record Number");
-
 // The working copy's name: "_" and the file's name without "(" and ")".
 QString WorkingCopyName(const QString &fileName);
-// The file's text from its first "Sales Record Number" on, with the inner
-// quotation marks doubled; empty when the text has no such header.
-QString UsefulPart(const QString &text);
-// A sale-date text as a date (ISO, day/month/year, "15-Mar-26", "Mar-15-26" …);
-// invalid when it is none.
-QDate ReadDate(const QString &text);
 
 // The exchange rate of a currency on a date from the central bank's service
 // at that address: the downloaded rate, none when nothing usable came back.

@@ -7,6 +7,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Recordset.h"
 #include "purchasing/POrderDocument.h"
+#include "purchasing/PurchaseXmlParts.h"
 #include "purchasing/ReceiverDocument.h"
 
 #include <QStringList>
@@ -49,7 +50,6 @@ QString colText(const ado::RecordsetPtr &rs, const QString &name)
 struct Editor
 {
     bool receipt = false;
-    QStringList accepted, headers, lines;
     QString ownDocument, numberColumn, table, keyColumn, termColumn, secondDate;
 };
 
@@ -58,9 +58,6 @@ Editor editorOf(bool receipt)
     Editor e;
     e.receipt = receipt;
     if (receipt) {
-        e.accepted = {QStringLiteral("Invoice"), QStringLiteral("Receipt")};
-        e.headers = {QStringLiteral("Invoice"), QStringLiteral("Receiver")};
-        e.lines = {QStringLiteral("InvoiceDetail"), QStringLiteral("ReceiverDetail")};
         e.ownDocument = QStringLiteral("Receipt");
         e.numberColumn = QStringLiteral("ReceiverNomer");
         e.table = QStringLiteral("Receiver");
@@ -68,12 +65,6 @@ Editor editorOf(bool receipt)
         e.termColumn = QStringLiteral("TermsKey");
         e.secondDate = QStringLiteral("DateReceived");
     } else {
-        e.accepted = {QStringLiteral("Invoice"), QStringLiteral("SalesOrder"), QStringLiteral("Estimate"),
-                      QStringLiteral("PurchaseOrder")};
-        e.headers = {QStringLiteral("Invoice"), QStringLiteral("SalesOrder"), QStringLiteral("Estimate"),
-                     QStringLiteral("POrder")};
-        e.lines = {QStringLiteral("InvoiceDetail"), QStringLiteral("SOrderDetail"), QStringLiteral("EstimateDetail"),
-                   QStringLiteral("POrderDetail")};
         e.ownDocument = QStringLiteral("PurchaseOrder");
         e.numberColumn = QStringLiteral("POrdNomer");
         e.table = QStringLiteral("POrder");
@@ -192,27 +183,19 @@ PurchaseXmlLoader::Outcome PurchaseXmlLoader::run(const Exchange::DocumentFile &
     if (!file.hasTime)
         throw ado::Error(QStringLiteral("The file has no Time element."));
     const QString kind = file.document;
-    if (!ed.accepted.contains(kind)) {
+    const PurchaseFileParts parts = purchaseFileParts(file, m_recv != nullptr);
+    if (!parts.accepted) {
         show(m_recv ? QStringLiteral("It is not Invoice or Item Receipt file") : QStringLiteral("It is not appropriate file"));
         return Outcome::Refused;
     }
-    ado::RecordsetPtr header, lines, vendorData;
-    for (const auto &[element, rs] : file.rowsets) {
-        if (!header && ed.headers.contains(element))
-            header = rs;
-        else if (!lines && ed.lines.contains(element))
-            lines = rs;
-        else if (!vendorData && element == QLatin1String("Vendor"))
-            vendorData = rs;
-    }
+    const ado::RecordsetPtr &header = parts.header, &lines = parts.lines, &vendorData = parts.vendorData;
     if (!header || header->RecordCount() <= 0)
         return Outcome::Cancelled;
-    header->MoveFirst();
 
-    const bool ownKind = header->fieldIndex(ed.numberColumn) >= 0;
-    const QString fileNumber = colText(header, ownKind ? ed.numberColumn : QStringLiteral("InvNomer"));
-    const QString vendorSide = ownKind ? file.toCompany : file.fromCompany;
-    const QString buyerSide = ownKind ? file.fromCompany : file.toCompany;
+    const bool ownKind = parts.ownKind;
+    const QString &fileNumber = parts.fileNumber;
+    const QString &vendorSide = parts.vendorSide;
+    const QString &buyerSide = parts.buyerSide;
     const QString asked = m_recv
         ? QStringLiteral("You have ") + (ownKind ? QStringLiteral("receiver #") : QStringLiteral("invoice #")) + fileNumber
             + QStringLiteral(" from ") + vendorSide + QStringLiteral(" to ") + buyerSide
@@ -224,7 +207,7 @@ PurchaseXmlLoader::Outcome PurchaseXmlLoader::run(const Exchange::DocumentFile &
         return Outcome::Cancelled;
 
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
-    const QString memo = QStringLiteral("Created from ") + kind + QStringLiteral(" #") + fileNumber;
+    const QString &memo = parts.memo;
 
     // ---- the vendor -------------------------------------------------------------
     vendorBoxText = vendorSide;

@@ -8,6 +8,7 @@
 #include "platform/ado/Recordset.h"
 #include "sales/SalesDocument.h"
 #include "sales/SalesTotals.h"
+#include "sales/SalesXmlParts.h"
 #include "sales/SalesValues.h"
 
 #include <QDateTime>
@@ -15,14 +16,6 @@
 namespace Sales {
 
 namespace {
-
-const QStringList headerElements{QStringLiteral("Invoice"), QStringLiteral("SalesOrder"), QStringLiteral("Estimate"),
-                                 QStringLiteral("POrder"), QStringLiteral("Receiver")};
-const QStringList lineElements{QStringLiteral("InvoiceDetail"), QStringLiteral("SOrderDetail"),
-                               QStringLiteral("EstimateDetail"), QStringLiteral("POrderDetail"),
-                               QStringLiteral("ReceiverDetail")};
-const QStringList salesSources{QStringLiteral("Invoice"), QStringLiteral("SalesOrder"), QStringLiteral("Estimate")};
-const QStringList purchaseSources{QStringLiteral("PurchaseOrder"), QStringLiteral("Receipt")};
 
 // A column of a file rowset; Null (invalid) when the column is missing.
 QVariant col(const ado::RecordsetPtr &rs, const QString &name)
@@ -126,34 +119,22 @@ SalesXmlLoader::Outcome SalesXmlLoader::run(const Exchange::DocumentFile &file)
     if (!file.hasTime)
         throw ado::Error(QStringLiteral("The file has no Time element."));
     const QString kind = file.document;
-    const bool salesSource = salesSources.contains(kind);
-    if (!salesSource && !purchaseSources.contains(kind)) {
+    const SalesFileParts parts = salesFileParts(file);
+    const bool salesSource = parts.salesSource;
+    if (!parts.accepted) {
         show(QStringLiteral("It is not appropriate file"));
         return Outcome::Refused;
     }
-    ado::RecordsetPtr header, lines, vendor, customerData;
-    for (const auto &[element, rs] : file.rowsets) {
-        if (!header && headerElements.contains(element))
-            header = rs;
-        else if (!lines && lineElements.contains(element))
-            lines = rs;
-        else if (!vendor && element == QLatin1String("Vendor"))
-            vendor = rs;
-        else if (!customerData && element == QLatin1String("Customer"))
-            customerData = rs;
-    }
+    const ado::RecordsetPtr &header = parts.header, &lines = parts.lines, &vendor = parts.vendor,
+                            &customerData = parts.customerData;
     if (!header || header->RecordCount() == 0)
         return Outcome::Cancelled;
-    header->MoveFirst();
 
-    const QString numberColumn = kind == QLatin1String("PurchaseOrder") ? QStringLiteral("POrdNomer")
-        : kind == QLatin1String("Receipt")                               ? QStringLiteral("ReceiverNomer")
-                                                                         : QStringLiteral("InvNomer");
-    if (header->fieldIndex(numberColumn) < 0)
+    if (!parts.hasNumber)
         throw ado::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
                                         "or ordinal: ")
-                         + numberColumn);
-    const QString sourceNumber = colText(header, numberColumn);
+                         + parts.numberColumn);
+    const QString &sourceNumber = parts.sourceNumber;
     if (!question(QStringLiteral("You have ") + kind + QStringLiteral(" #") + sourceNumber + QStringLiteral(" from ")
                   + file.fromCompany + QStringLiteral(" to ") + colText(header, QStringLiteral("CustomerName"))
                   + QStringLiteral(". Do you want to create a ") + m_doc.pbRegim

@@ -4,6 +4,7 @@
 #include "core/Module1.h"
 #include "rendering/DocumentXml.h"
 #include "platform/ado/Recordset.h"
+#include "workorders/TransferXmlParts.h"
 #include "workorders/WorkOrderDocument.h"
 
 #include <QHash>
@@ -56,55 +57,17 @@ class LineProductKeys
 public:
     explicit LineProductKeys(const ado::RecordsetPtr &lines)
     {
-        const int code = lines->fieldIndex(u"ProductCode");
-        m_nameOfLine.reserve(size_t(qMax<qsizetype>(lines->RecordCount(), 0)));
-        QString names = QStringLiteral("[");
-        QHash<QString, int> position; // a name's position in the array, plus one
-        position.reserve(lines->RecordCount());
-        int count = 0;
-        for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext()) {
-            const QString name = code < 0 ? QString() : trxText(lines->value(code));
-            if (name.trimmed().isEmpty()) {
-                m_nameOfLine.push_back(-1);
-                continue;
-            }
-            int &slot = position[name];
-            if (slot > 0) {
-                m_nameOfLine.push_back(slot - 1);
-                continue;
-            }
-            slot = ++count;
-            m_nameOfLine.push_back(count - 1);
-            // The JSON text of the name: quotes, backslashes and control
-            // characters escaped, the runs between them copied whole.
-            if (count > 1)
-                names += QLatin1Char(',');
-            names += QLatin1Char('"');
-            qsizetype from = 0;
-            for (qsizetype i = 0; i < name.size(); ++i) {
-                const QChar ch = name.at(i);
-                if (ch != u'"' && ch != u'\\' && ch.unicode() >= 0x20)
-                    continue;
-                names += QStringView(name).sliced(from, i - from);
-                if (ch == u'"' || ch == u'\\')
-                    names += QLatin1Char('\\') + ch;
-                else
-                    names += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-                from = i + 1;
-            }
-            names += QStringView(name).sliced(from);
-            names += QLatin1Char('"');
-        }
-        names += QLatin1Char(']');
-        m_keyOfName.assign(size_t(count), 0);
-        if (count == 0)
+        LineItemNames names = lineItemNames(lines);
+        m_nameOfLine = std::move(names.nameOfLine);
+        m_keyOfName.assign(size_t(names.count), 0);
+        if (names.count == 0)
             return;
         ado::Connection &c = *Module1::RequireConnection();
         const QString sql = c.engine() == ado::Engine::SQLite
             ? QStringLiteral("select n.key, p.ProductKey from json_each(?) n join Product p on p.FullName = n.value")
             : QStringLiteral("select n.i - 1, p.ProductKey from json_array_elements_text(cast(? as json)) "
                              "with ordinality as n(value, i) join Product p on p.FullName = cast(n.value as citext)");
-        m_pending = c.sendRows(sql, {names});
+        m_pending = c.sendRows(sql, {names.json});
     }
 
     // The key of each line (0 for none), once the engine has answered.
@@ -189,16 +152,15 @@ TransferXmlLoader::Outcome TransferXmlLoader::load(const Exchange::DocumentFile 
 TransferXmlLoader::Outcome TransferXmlLoader::run(const Exchange::DocumentFile &file)
 {
     WorkOrderDocument &doc = *m_doc;
-    if (!file.hasTime || file.document != QLatin1String("Transfer")) {
+    const TransferFileParts parts = transferFileParts(file);
+    if (!parts.accepted) {
         show(QStringLiteral("It is not appropriate file"));
         return Outcome::Refused;
     }
-    const ado::RecordsetPtr header = file.rowset(QStringLiteral("Transfer"));
-    const ado::RecordsetPtr lines = file.rowset(QStringLiteral("InvoiceDetail"));
+    const ado::RecordsetPtr &header = parts.header, &lines = parts.lines;
     if (!header || header->RecordCount() <= 0)
         return Outcome::Cancelled;
-    header->MoveFirst();
-    const QString fileNumber = trxText(trxCol(header, QStringLiteral("InvNomer")));
+    const QString &fileNumber = parts.fileNumber;
     if (!question(QStringLiteral("You have ") + file.document + QStringLiteral(" #") + fileNumber + QStringLiteral(" from ")
                   + file.fromCompany + QStringLiteral(" to ") + file.toCompany + QStringLiteral(". Do you want to create a ")
                   + doc.pbRegim + QStringLiteral(" using this XML document?")))

@@ -13,6 +13,8 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <stdexcept>
 #include <QtTest>
 
 using Marketplace::SalesImport;
@@ -137,6 +139,9 @@ private slots:
     void routines_data();
     void routines();
     void usefulPart();
+    void salesHistoryOrders();
+    void notASalesHistory_data();
+    void notASalesHistory();
     void writers();
     void buyers();
     void wholeFile();
@@ -226,6 +231,51 @@ void TestMarketplace::usefulPart()
     QVERIFY(Marketplace::UsefulPart("Report\r\nSeller,Record\r\n1,2\r\n").isEmpty());
     QCOMPARE(Marketplace::UsefulPart("junk\r\nSales Record Number,X\r\n\"1\",\"5\" tv\"\r\n"),
              QString("Sales Record Number,X\r\n\"1\",\"5\"\" tv\"\r\n"));
+}
+
+// The file's sales grouped into orders before anything is written: the
+// seller row, the dispatched sale and the summary row are left out, the
+// three rows of sale 1001 make one order, and each order is imported once
+// the row that begins the next one has been gone through.
+void TestMarketplace::salesHistoryOrders()
+{
+    const Marketplace::SalesHistory h = Marketplace::ReadSalesHistory(Marketplace::UsefulPart(historyFile()), "EB");
+    QCOMPARE(h.table.rows.size(), 7);
+    QCOMPARE(h.orders.size(), 2);
+    QCOMPARE(h.orders[0].number, QString("EB1001"));
+    QCOMPARE(h.orders[0].rows, (QList<int>{2, 3, 4}));
+    QCOMPARE(h.orders[0].rowsSeen, 6);
+    QCOMPARE(h.orders[1].number, QString("EB1002"));
+    QCOMPARE(h.orders[1].rows, QList<int>{5});
+    QCOMPARE(h.orders[1].rowsSeen, 7);
+    QCOMPARE(h.columns.value("Item Title"), int(header.indexOf("Item Title")));
+}
+
+void TestMarketplace::notASalesHistory_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QStringList noQuantity = header;
+    noQuantity.removeAll("Quantity");
+    QTest::newRow("a required column missing")
+        << line(noQuantity) + "\r\n" + row(sale("1", "Al", "Cog", "1", "1"), noQuantity) + "\r\n"
+        << "The file has no column \"Quantity\".";
+    QStringList moved = header;
+    moved.move(0, 1);
+    QTest::newRow("record number not first") << line(moved) + "\r\n" << "It's not a sales history file";
+    QTest::newRow("one column") << "Sales Record Number\r\n1\r\n" << "It's not a sales history file";
+}
+
+void TestMarketplace::notASalesHistory()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    try {
+        Marketplace::ReadSalesHistory(text, "EB");
+        QFAIL("read as a sales history");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
 }
 
 void TestMarketplace::writers()

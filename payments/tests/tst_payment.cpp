@@ -15,6 +15,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Workers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -693,27 +694,14 @@ void TestPayment::twoProcessesNeverShareANumber()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, paymentViews());
     loadPaymentRows(fx);
-    QList<QProcess *> workers;
-    for (int i = 0; i < 2; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_PAY_WORKER", "race");
-        env.insert("TRO_PAY_CONN", fx.db.connectionString());
-        env.insert("TRO_PAY_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, refused = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        refused += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        2,
+        {{"TRO_PAY_WORKER", "race"},
+         {"TRO_PAY_CONN", fx.db.connectionString()},
+         {"TRO_PAY_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), refused = counts.value(1);
     QCOMPARE(saved, 30);
     QCOMPARE(refused, 30);
     QCOMPARE(cli(fx, "select count(*), count(distinct PaymentNomer) from Payment where PaymentNomer like 'RACE-%'"),
@@ -772,27 +760,14 @@ void TestPayment::writersOnProposedNumbers()
     loadPaymentRows(fx);
     const int before = fx.scalar("select count(*) from Payment").toInt();
     const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    QList<QProcess *> workers;
-    for (int i = 0; i < writers; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_PAY_WORKER", "proposed");
-        env.insert("TRO_PAY_CONN", fx.db.connectionString());
-        env.insert("TRO_PAY_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, renumbered = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        renumbered += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        writers,
+        {{"TRO_PAY_WORKER", "proposed"},
+         {"TRO_PAY_CONN", fx.db.connectionString()},
+         {"TRO_PAY_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), renumbered = counts.value(1);
     qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from Payment").toInt(), before + 15 * writers);
@@ -869,31 +844,15 @@ void TestPayment::twoWorkstationsPayOneInvoice()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, paymentViews());
     loadPaymentRows(fx);
-    QList<QProcess *> workers;
-    for (int i = 0; i < 2; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_PAY_WORKER", "pay");
-        env.insert("TRO_PAY_CONN", fx.db.connectionString());
-        env.insert("TRO_PAY_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-        workers << p;
-    }
-    for (QProcess *p : workers) {
-        while (!p->canReadLine())
-            QVERIFY2(p->waitForReadyRead(60000), p->readAllStandardError().constData());
-        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-    }
-    for (QProcess *p : workers)
-        p->write("go\n");
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2,
+        {{"TRO_PAY_WORKER", "pay"},
+         {"TRO_PAY_CONN", fx.db.connectionString()},
+         {"TRO_PAY_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QStringList outcomes;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(60000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        outcomes << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
-    }
-    qDeleteAll(workers);
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
     outcomes.sort();
     QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
     QCOMPARE(fx.scalar("select sum(PaidAmount) from PaymentDetail where InvKey = 7").toDouble(), 100.0);

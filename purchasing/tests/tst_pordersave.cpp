@@ -14,6 +14,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Workers.h"
 
 #include <QProcess>
 #include <QTextStream>
@@ -502,27 +503,14 @@ void TestPOrderSave::writersOnProposedNumbers()
     POrderFixture::load(fx);
     const int before = fx.scalar("select count(*) from POrder").toInt();
     const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    QList<QProcess *> workers;
-    for (int i = 0; i < writers; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_PO_WORKER", "proposed");
-        env.insert("TRO_PO_CONN", fx.db.connectionString());
-        env.insert("TRO_PO_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, renumbered = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        renumbered += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        writers,
+        {{"TRO_PO_WORKER", "proposed"},
+         {"TRO_PO_CONN", fx.db.connectionString()},
+         {"TRO_PO_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), renumbered = counts.value(1);
     qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from POrder").toInt(), before + 15 * writers);

@@ -14,6 +14,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Workers.h"
 #include "purchasing/tests/ReceiverFixture.h"
 
 #include <QCoreApplication>
@@ -464,27 +465,14 @@ void TestReceiverSave::twoProcessesNeverShareANumber()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, receiverViews());
     loadReceiverRows(fx);
-    QList<QProcess *> workers;
-    for (int i = 0; i < 2; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_RECV_WORKER", "race");
-        env.insert("TRO_RECV_CONN", fx.db.connectionString());
-        env.insert("TRO_RECV_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, refused = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        refused += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        2,
+        {{"TRO_RECV_WORKER", "race"},
+         {"TRO_RECV_CONN", fx.db.connectionString()},
+         {"TRO_RECV_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), refused = counts.value(1);
     QCOMPARE(saved, 30);
     QCOMPARE(refused, 30);
     QCOMPARE(cli(fx, "select count(*), count(distinct ReceiverNomer) from Receiver where ReceiverNomer like 'RACE-%'"),
@@ -542,27 +530,14 @@ void TestReceiverSave::writersOnProposedNumbers()
     loadReceiverRows(fx);
     const int before = fx.scalar("select count(*) from Receiver").toInt();
     const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    QList<QProcess *> workers;
-    for (int i = 0; i < writers; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_RECV_WORKER", "proposed");
-        env.insert("TRO_RECV_CONN", fx.db.connectionString());
-        env.insert("TRO_RECV_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, renumbered = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        renumbered += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        writers,
+        {{"TRO_RECV_WORKER", "proposed"},
+         {"TRO_RECV_CONN", fx.db.connectionString()},
+         {"TRO_RECV_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), renumbered = counts.value(1);
     qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from Receiver").toInt(), before + 15 * writers);
@@ -639,31 +614,15 @@ void TestReceiverSave::twoWorkstationsReceiveOneOrder()
     SharedConnectionFixture fx(engine, receiverViews());
     loadReceiverRows(fx);
     addOrder(fx);
-    QList<QProcess *> workers;
-    for (int i = 0; i < 2; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_RECV_WORKER", "receive");
-        env.insert("TRO_RECV_CONN", fx.db.connectionString());
-        env.insert("TRO_RECV_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-        workers << p;
-    }
-    for (QProcess *p : workers) {
-        while (!p->canReadLine())
-            QVERIFY2(p->waitForReadyRead(60000), p->readAllStandardError().constData());
-        QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-    }
-    for (QProcess *p : workers)
-        p->write("go\n");
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2,
+        {{"TRO_RECV_WORKER", "receive"},
+         {"TRO_RECV_CONN", fx.db.connectionString()},
+         {"TRO_RECV_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QStringList outcomes;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(60000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        outcomes << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
-    }
-    qDeleteAll(workers);
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
     outcomes.sort();
     QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
     QCOMPARE(fx.scalar("select sum(ToDayReceiv) from ReceiverDetail where POrdDetKey = 60").toDouble(), 17.0);

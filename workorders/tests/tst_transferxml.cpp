@@ -4,15 +4,19 @@
 // recognised when it was loaded before; on both engines.
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "platform/ado/AdoTypes.h"
 #include "rendering/DocumentXml.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "workorders/TransferXmlLoad.h"
+#include "workorders/TransferXmlParts.h"
 #include "workorders/tests/WorkOrderFixture.h"
 #include "workorders/ui/InvoiceO.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QTableView>
 
@@ -96,6 +100,7 @@ private slots:
     void missingLocations();
     void itemsByFullName_data();
     void itemsByFullName();
+    void itemNamesAsJson();
     void refusedFiles_data();
     void refusedFiles();
     void proposedFileName();
@@ -239,6 +244,31 @@ void TestTransferXml::itemsByFullName_data()
         << QStringList{"A|0|1|9|nbrO'A", "B|1|4|18|nbrB"};
     QTest::newRow("blank name") << " " << "UPDATE Product SET FullName = ' ' WHERE ProductKey = 3"
                                 << QStringList{"|0|1|9|nbrO'A", "B|2|4|18|nbrB"};
+}
+
+// The file lines' item names travel to the engine as one JSON array: every
+// distinct name once, in the order of its first line, escaped so that a
+// JSON reader gives it back exactly; blank and Null names are not sent.
+void TestTransferXml::itemNamesAsJson()
+{
+    const QStringList names{"A", "Pipe 1/2\" \\ \"S\"", QString(), "  ", "A", QStringLiteral("Tab\there\x01\nnext"),
+                            "Ünïcödé €", "Pipe 1/2\" \\ \"S\""};
+    ado::RecordsetPtr lines = ado::Recordset::create();
+    lines->appendField(QStringLiteral("ProductCode"), ado::adBSTR);
+    lines->Open();
+    for (const QString &n : names) {
+        lines->AddNew();
+        lines->setValue(u"ProductCode", n.isNull() ? QVariant() : QVariant(n));
+        lines->Update();
+    }
+    const WorkOrders::LineItemNames got = WorkOrders::lineItemNames(lines);
+    QCOMPARE(QList<int>(got.nameOfLine.begin(), got.nameOfLine.end()), (QList<int>{0, 1, -1, -1, 0, 2, 3, 1}));
+    QCOMPARE(got.count, 4);
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(got.json.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.array().toVariantList(),
+             (QVariantList{"A", "Pipe 1/2\" \\ \"S\"", QStringLiteral("Tab\there\x01\nnext"), "Ünïcödé €"}));
 }
 
 void TestTransferXml::itemsByFullName()

@@ -10,6 +10,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Workers.h"
 #include "workorders/tests/WorkOrderFixture.h"
 
 #include <QCoreApplication>
@@ -610,28 +611,15 @@ void TestWorkOrderSave::writersOnProposedNumbers()
     loadWorkOrderRows(fx);
     const int before = fx.scalar("select count(*) from Invoice").toInt();
     const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    QList<QProcess *> workers;
-    for (int i = 0; i < writers; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_WO_WORKER", "proposed");
-        env.insert("TRO_WO_KIND", regim);
-        env.insert("TRO_WO_CONN", fx.db.connectionString());
-        env.insert("TRO_WO_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, renumbered = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        renumbered += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
+    const TestSupport::WorkerRun run = TestSupport::runWorkers(
+        writers,
+        {{"TRO_WO_WORKER", "proposed"},
+         {"TRO_WO_KIND", regim},
+         {"TRO_WO_CONN", fx.db.connectionString()},
+         {"TRO_WO_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QList<int> counts = TestSupport::addCounts(run.outputs);
+    const int saved = counts.value(0), renumbered = counts.value(1);
     qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from Invoice").toInt(), before + 15 * writers);

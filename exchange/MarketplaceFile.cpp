@@ -1,0 +1,199 @@
+#include "exchange/MarketplaceFile.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+QString cellText(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+const QStringList requiredColumns = {
+    QStringLiteral("Dispatch Date "), QStringLiteral("User ID"), QStringLiteral("Buyer Full name"),
+    QStringLiteral("Buyer Email"), QStringLiteral("Buyer Phone Number"), QStringLiteral("Buyer Address 1"),
+    QStringLiteral("Buyer Address 2"), QStringLiteral("Buyer Town/City"), QStringLiteral("Buyer Country"),
+    QStringLiteral("Item Number"), QStringLiteral("Item Title"), QStringLiteral("Quantity"),
+    QStringLiteral("Sale Price"), QStringLiteral("Postage and Packaging"), QStringLiteral("Total Price"),
+    QStringLiteral("Payment Method"), QStringLiteral("Sale Date"), QStringLiteral("Paid on Date"),
+    QStringLiteral("PayPal Transaction ID"), QStringLiteral("Transaction ID"), QStringLiteral("Order ID"),
+    QStringLiteral("Notes to yourself"), QStringLiteral("Insurance"), QStringLiteral("Cash on delivery fee"),
+    QStringLiteral("Checkout Date"), QStringLiteral("Invoice Date"), QStringLiteral("Invoice number")};
+
+}
+
+namespace Module1 {
+
+QString DecodeXmlEntities(const QString &text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return s;
+}
+
+QString DoubleInnerQuotes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        out += c;
+        if (c != u'"' || i == 0 || i == n - 1)
+            continue;
+        const QChar before = text.at(i - 1), after = text.at(i + 1);
+        if (before != u',' && after != u',' && before != u'\n' && after != u'\r')
+            out += c;
+    }
+    return out;
+}
+
+}
+
+namespace Module {
+
+double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A number (after blanks) begins with a digit, a sign or a point:
+        // other places cannot begin one, so they are not tried.
+        const QChar c = text.at(i);
+        if (!(c.isDigit() || c.isSpace() || c == u'+' || c == u'-' || c == u'.'))
+            continue;
+        double d = 0;
+        const Marketplace::NumberText read = Marketplace::ReadNumberText(text.mid(i), d);
+        if (read == Marketplace::NumberText::None)
+            continue;
+        if (symbol)
+            *symbol = text.left(i);
+        if (read == Marketplace::NumberText::OutOfRange) {
+            // A number too large is refused, not read again from a later
+            // place as a smaller one.
+            if (ok)
+                *ok = false;
+            return 0;
+        }
+        return d;
+    }
+    if (symbol)
+        *symbol = text;
+    // Digits that no place reads as a number: only partly a number.
+    if (ok && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        *ok = false;
+    return 0;
+}
+
+}
+
+namespace Marketplace {
+
+NumberText ReadNumberText(const QString &text, double &out)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return NumberText::None;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(QString(t).remove(u','), &ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > LargestNumber)
+        return NumberText::OutOfRange;
+    out = d;
+    return NumberText::Number;
+}
+
+QString UsefulPart(const QString &text)
+{
+    qsizetype at = text.indexOf(HeaderText);
+    if (at < 0)
+        return {};
+    // A quoted header keeps its opening quotation mark.
+    if (at > 0 && text.at(at - 1) == u'"')
+        --at;
+    return Module1::DoubleInnerQuotes(text.mid(at));
+}
+
+static QDate readDateText(const QString &t);
+
+QDate ReadDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    // A file repeats its few dates on every row: each text is parsed once.
+    thread_local QHash<QString, QDate> seen;
+    if (const auto it = seen.constFind(t); it != seen.constEnd())
+        return *it;
+    if (seen.size() > 4096)
+        seen.clear();
+    const QDate d = readDateText(t);
+    seen.insert(t, d);
+    return d;
+}
+
+static QDate readDateText(const QString &t)
+{
+    static const char *const formats[] = {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy",
+                                          "d-MMM-yy", "dd-MMM-yy", "d-MMM-yyyy", "dd-MMM-yyyy", "MMM-dd-yy",
+                                          "MMM-d-yy", "MMM-dd-yyyy", "d MMM yyyy", "dd MMM yyyy", "dd.MM.yyyy"};
+    const QLocale c = QLocale::c();
+    for (const char *f : formats) {
+        QDate d = c.toDate(t, QString::fromLatin1(f));
+        if (d.isValid()) {
+            // Two-digit years are of this century.
+            if (QString::fromLatin1(f).count(u'y') == 2 && d.year() < 2000)
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+SalesHistory ReadSalesHistory(const QString &csvText, const QString &prefix)
+{
+    SalesHistory h;
+    QString why;
+    if (!TableFiles::readCsvText(csvText.toUtf8(), true, h.table, &why))
+        throw std::runtime_error(why.toStdString());
+    const TableFiles::Table &table = h.table;
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (!h.columns.contains(table.columns.at(i)))
+            h.columns.insert(table.columns.at(i), i);
+    if (table.columns.size() < 2 || table.columns.first() != HeaderText)
+        throw std::runtime_error("It's not a sales history file");
+    for (const QString &c : requiredColumns)
+        if (!h.columns.contains(c))
+            throw std::runtime_error(QStringLiteral("The file has no column \"%1\".").arg(c).toStdString());
+
+    const int dispatched = h.columns.value(QStringLiteral("Dispatch Date "));
+    const int count = int(table.rows.size());
+    QString previous;
+    for (int i = 0; i < count; ++i) {
+        const QVariantList &row = table.rows.at(i);
+        const QString number = prefix + cellText(row.value(0)).trimmed();
+        if (ReadDate(cellText(row.value(dispatched))).isValid() || number.isEmpty() || number == prefix
+            || cellText(row.value(1)).trimmed() == QLatin1String("record(s) downloaded")
+            || number.contains(QStringLiteral("Seller ID:")))
+            continue;
+        if (number != previous || h.orders.isEmpty()) {
+            if (!h.orders.isEmpty())
+                h.orders.last().rowsSeen = i + 1;
+            h.orders.append(OrderRows{number, {}, count});
+        }
+        h.orders.last().rows << i;
+        previous = number;
+    }
+    return h;
+}
+
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/TableFiles.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// Reading the marketplace's sales-history file, with no database: the text
+// from its header on, the table, the sales to import grouped by order, and
+// the readers of its numbers and dates. MarketplaceImport.h writes them.
+namespace Module1 {
+
+// "&amp;" → "&", "&quot;" → '"', "&lt;" → "<", "&gt;" → ">", in that order.
+QString DecodeXmlEntities(const QString &text);
+// Doubles a quotation mark written inside a field (not first or last of the
+// text, no comma on either side, not after a line feed or before a carriage
+// return); the marks that open and close fields stay single.
+QString DoubleInnerQuotes(const QString &text);
+
+}
+
+namespace Module {
+// The number that the text holds from the first position at which the rest
+// reads as a number ("US $12.50" → 12.5); 0 when there is none. symbol (when
+// given) gets the characters before that position. ok (when given) turns
+// false for a text that is no number the program takes: the first number
+// it holds is beyond 99,999,999,999 ("£1e308"), or it has digits but no
+// position reads as a number ("12.50 approx."); the result is then 0.
+double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
+}
+
+namespace Marketplace {
+
+inline const QString NotSalesHistory = QStringLiteral("It's not a sales history file");
+inline const QString HeaderText = QStringLiteral("Sales Record Number");
+
+// The largest price, quantity or amount an order takes: its totals stay
+// exact to the cent.
+constexpr double LargestNumber = 99999999999.0;
+
+enum class NumberText { None, Number, OutOfRange };
+
+// A whole text that reads as a number: digits with an optional decimal point
+// and comma groups of three, an optional sign and exponent. A number beyond
+// the largest one an order takes is out of range.
+NumberText ReadNumberText(const QString &text, double &out);
+
+// The file's text from its first "Sales Record Number" on, with the inner
+// quotation marks doubled; empty when the text has no such header.
+QString UsefulPart(const QString &text);
+// A sale-date text as a date (ISO, day/month/year, "15-Mar-26", "Mar-15-26" …);
+// invalid when it is none.
+QDate ReadDate(const QString &text);
+
+// The rows of one order, in file order (positions in the table's rows).
+struct OrderRows
+{
+    QString number;  // the prefix and the file's sales record number
+    QList<int> rows;
+    // How many rows of the file have been gone through when the order is
+    // imported: the row that begins the next order is seen first.
+    int rowsSeen = 0;
+};
+
+struct SalesHistory
+{
+    TableFiles::Table table;
+    QHash<QString, int> columns; // the first position of each column name
+    QList<OrderRows> orders;
+};
+
+// Reads a working copy's text (its first line the headers) and groups the
+// sales that are not dispatched yet into orders by record number, the
+// prefix before each. Throws std::runtime_error for a text that is not a
+// sales history (no "Sales Record Number" first, a required column missing).
+SalesHistory ReadSalesHistory(const QString &csvText, const QString &prefix);
+
+}

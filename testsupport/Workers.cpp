@@ -1,0 +1,127 @@
+#include "testsupport/Workers.h"
+
+#include "testsupport/TestMain.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <memory>
+#include <vector>
+
+namespace TestSupport {
+
+namespace {
+
+class WorkerSet
+{
+public:
+    WorkerSet(int count, const WorkerEnvironment &environment)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : environment)
+            env.insert(name, value);
+        for (int i = 0; i < count; ++i) {
+            m_workers.push_back(std::make_unique<QProcess>());
+            m_workers.back()->setProcessEnvironment(env);
+        }
+    }
+    // A worker still running when the test gives up is stopped.
+    ~WorkerSet()
+    {
+        for (const auto &p : m_workers)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+    WorkerSet(const WorkerSet &) = delete;
+    WorkerSet &operator=(const WorkerSet &) = delete;
+
+    void startAll()
+    {
+        for (const auto &p : m_workers)
+            p->start(QCoreApplication::applicationFilePath(), testSelector());
+    }
+
+    // Waits for every worker to end well, collecting the outputs.
+    WorkerRun finish(int timeoutMs)
+    {
+        WorkerRun run;
+        for (const auto &p : m_workers) {
+            if (!p->waitForFinished(timeoutMs)) {
+                run.failure = QStringLiteral("a worker did not end within %1 ms").arg(timeoutMs);
+                return run;
+            }
+            if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+                run.failure = QStringLiteral("a worker ended with code %1: %2")
+                                  .arg(p->exitCode())
+                                  .arg(QString::fromUtf8(p->readAllStandardError()));
+                return run;
+            }
+            run.outputs << QString::fromUtf8(p->readAllStandardOutput());
+        }
+        return run;
+    }
+
+    // Waits for each worker's "ready" line; the failure text, empty when all are.
+    QString awaitReady(int timeoutMs)
+    {
+        for (const auto &p : m_workers) {
+            while (!p->canReadLine())
+                if (!p->waitForReadyRead(timeoutMs))
+                    return QStringLiteral("a worker did not get ready: ") + QString::fromUtf8(p->readAllStandardError());
+            const QByteArray line = p->readLine().trimmed();
+            if (line != "ready")
+                return QStringLiteral("a worker wrote \"%1\" instead of \"ready\"").arg(QString::fromUtf8(line));
+        }
+        return {};
+    }
+
+    void sendAll(const QByteArray &line)
+    {
+        for (const auto &p : m_workers)
+            p->write(line);
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_workers;
+};
+
+}
+
+WorkerRun runWorkers(int count, const WorkerEnvironment &environment, int timeoutMs)
+{
+    WorkerSet workers(count, environment);
+    workers.startAll();
+    return workers.finish(timeoutMs);
+}
+
+WorkerRun runWorkersTogether(int count, const WorkerEnvironment &environment, int timeoutMs)
+{
+    WorkerSet workers(count, environment);
+    workers.startAll();
+    if (const QString notReady = workers.awaitReady(timeoutMs); !notReady.isEmpty()) {
+        WorkerRun run;
+        run.failure = notReady;
+        return run;
+    }
+    workers.sendAll("go\n");
+    return workers.finish(timeoutMs);
+}
+
+QList<int> addCounts(const QStringList &outputs)
+{
+    QList<int> sums;
+    for (const QString &out : outputs) {
+        const QStringList counts = out.simplified().split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < counts.size(); ++i) {
+            if (sums.size() <= i)
+                sums << 0;
+            sums[i] += counts.at(i).toInt();
+        }
+    }
+    return sums;
+}
+
+}
