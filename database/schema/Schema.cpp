@@ -1,5 +1,6 @@
 #include "database/schema/Schema.h"
 
+#include "database/views/ViewCatalogue.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/TextChecks.h"
 
@@ -1035,6 +1036,7 @@ const QList<NumberIndex> &numberIndexes()
 void registerTextSizes()
 {
     tables();
+    ModuleSQL::registerComputedTypes();
 }
 
 namespace {

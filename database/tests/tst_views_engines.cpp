@@ -7,6 +7,7 @@
 #include "database/tests/ViewTestDb.h"
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
+#include "platform/ado/TextChecks.h"
 #include "testsupport/TestMain.h"
 
 #include <QtTest>
@@ -26,6 +27,9 @@ private slots:
     void sameRowsOnBothEngines();
     void columnsSpelledAndTypedAlike_data();
     void columnsSpelledAndTypedAlike();
+    void fieldSizesAlike_data();
+    void fieldSizesAlike();
+    void viewSizesInsideTransaction();
     void workedFigures_data();
     void workedFigures();
     void wholeStockAsView_data();
@@ -140,6 +144,76 @@ void tst_ViewsEngines::columnsSpelledAndTypedAlike()
         ++dates;
     }
     QVERIFY(dates > 0);
+}
+
+void tst_ViewsEngines::fieldSizesAlike_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("order");
+    for (const ViewInfo &v : views())
+        for (const char *order : {"ASC", "DESC"})
+            QTest::newRow(qPrintable(v.name + u' ' + QLatin1String(order))) << v.name << QString::fromLatin1(order);
+}
+
+// Every column of every view reports the same name, type and size on both
+// engines: a text column read from a table has the size the schema declares
+// for it (code that cuts or writes by a field's size does the same whatever
+// the engine), a memo has none, a computed text has 255.
+void tst_ViewsEngines::fieldSizesAlike()
+{
+    if (!m_pg)
+        QSKIP("TRO_PG_CONNINFO is not set");
+    QFETCH(QString, name);
+    QFETCH(QString, order);
+    // In both orders of the first column, so that a computed column's first
+    // value is once that of another row.
+    const QString sql = QStringLiteral("select * from ") + name + QStringLiteral(" order by 1 ") + order;
+    const ado::QueryResult file = m_sqlite->connection().query(sql);
+    const ado::QueryResult server = m_pg->connection().query(sql);
+    auto described = [](const ado::ColumnInfo &c) {
+        return QStringLiteral("%1 %2 %3").arg(c.name).arg(c.type).arg(c.definedSize);
+    };
+    QStringList differ;
+    int declared = 0;
+    for (size_t i = 0; i < std::min(file.columns.size(), server.columns.size()); ++i) {
+        const ado::ColumnInfo &f = file.columns[i], &p = server.columns[i];
+        if (described(f) != described(p))
+            differ << described(f) + QStringLiteral(" / ") + described(p);
+        const int size = ado::TextChecks::textSize(f.baseTable, f.baseColumn);
+        if (size > 0) {
+            ++declared;
+            if (p.definedSize != size)
+                differ << QStringLiteral("%1: %2 where %3.%4 holds %5")
+                              .arg(p.name).arg(p.definedSize).arg(f.baseTable, f.baseColumn).arg(size);
+        }
+    }
+    QCOMPARE(differ.join(QStringLiteral("; ")), QString());
+    QCOMPARE(server.columns.size(), file.columns.size());
+    if (name == QLatin1String("Stock") || name == QLatin1String("SerialAll") || name == QLatin1String("InvPay2"))
+        QVERIFY(declared > 0);
+}
+
+// A view's columns first read inside a transaction on the server: the sizes
+// are found without disturbing the transaction, which still commits.
+void tst_ViewsEngines::viewSizesInsideTransaction()
+{
+    if (!m_pg)
+        QSKIP("TRO_PG_CONNINFO is not set");
+    ado::Connection &c = m_pg->connection();
+    c.BeginTrans();
+    c.Execute(QStringLiteral("CREATE VIEW SizeProbe AS SELECT Customer.FullName, Customer.Comments, "
+                             "Customer.FullName || 'x' AS Joined FROM Customer UNION ALL "
+                             "SELECT Vendor.CompanyName, Vendor.Comments, 'y' FROM Vendor"));
+    const ado::QueryResult r = c.query(QStringLiteral("select * from SizeProbe"));
+    c.Execute(QStringLiteral("INSERT INTO ItemType (PKey, iType) VALUES (?, ?)"), {987, QStringLiteral("Probe")});
+    c.CommitTrans();
+    QCOMPARE(r.columns.size(), size_t(3));
+    QCOMPARE(r.columns[0].definedSize, ado::TextChecks::textSize(QStringLiteral("Vendor"), QStringLiteral("CompanyName")));
+    QCOMPARE(r.columns[1].type, int(ado::adLongVarWChar));
+    QCOMPARE(r.columns[2].definedSize, 255);
+    QCOMPARE(c.query(QStringLiteral("select iType from ItemType where PKey = 987")).rows, qsizetype(1));
+    c.Execute(QStringLiteral("DROP VIEW SizeProbe"));
+    c.Execute(QStringLiteral("DELETE FROM ItemType WHERE PKey = 987"));
 }
 
 void tst_ViewsEngines::workedFigures_data()

@@ -1,6 +1,7 @@
 #include "database/views/ViewCatalogue.h"
 
 #include "database/schema/Schema.h"
+#include "platform/ado/TextChecks.h"
 
 #include <QHash>
 
@@ -127,6 +128,23 @@ const QList<ViewInfo> &views()
 {
     static const QList<ViewInfo> list = buildCatalogue();
     return list;
+}
+
+void registerComputedTypes()
+{
+    // Quantities, amounts and balances the views compute from the line and
+    // payment sums: numbers with a fraction on the server, and on a database
+    // file whatever the first row gives (a whole 0 where an item or a
+    // document has no lines yet).
+    static const QStringList numbers = {
+        QStringLiteral("On_Hand"),    QStringLiteral("OnHand"),          QStringLiteral("OnOrdered"),
+        QStringLiteral("BalanceDue"), QStringLiteral("Sold"),            QStringLiteral("Overstock"),
+        QStringLiteral("Reorder"),    QStringLiteral("OverstockAmount"), QStringLiteral("ReorderAmount"),
+        QStringLiteral("CostValue"),  QStringLiteral("SalesValue"),      QStringLiteral("ReceivValue")};
+    for (const ViewInfo &v : views())
+        for (const QString &column : v.columns)
+            if (numbers.contains(column, Qt::CaseInsensitive))
+                ado::TextChecks::registerComputedType(v.name, column, ado::adDouble);
 }
 
 const ViewInfo *view(const QString &name)

@@ -32,6 +32,9 @@ struct ViewInfo
 
 // Every view in creation order: no view stands before a view it reads.
 const QList<ViewInfo> &views();
+// Tells the data layer the type of the views' computed quantities and
+// amounts (a database file gives them none).
+void registerComputedTypes();
 // Case-insensitive lookup; nullptr when the name is not a view.
 const ViewInfo *view(const QString &name);
 // Catalogue names in creation order.

@@ -594,12 +594,6 @@ void TestListFiles::xmlLengthsAreTheSchemas()
     else if (fileOfDatabaseFile.contains(kind)) {
         // Line by line, so that a difference shows where it is.
         const QList<QByteArray> server = bytes.split('\n'), file = fileOfDatabaseFile.value(kind).split('\n');
-        if (kind == "Product") {
-            QEXPECT_FAIL("items", "On_Hand, a sum in the Stock view, has no declared type on a database file: its "
-                                  "type is taken from its first value (int for 0), the server's is float",
-                         Abort);
-            QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(fileOfDatabaseFile.value(kind)));
-        }
         for (qsizetype i = 0; i < std::min(server.size(), file.size()); ++i)
             QCOMPARE(QString::fromUtf8(server.at(i)), QString::fromUtf8(file.at(i)));
         QCOMPARE(server.size(), file.size());

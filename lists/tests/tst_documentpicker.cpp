@@ -135,25 +135,33 @@ void tst_DocumentPicker::statements_data()
     QTest::addColumn<QString>("regim");
     QTest::addColumn<int>("party");
     QTest::addColumn<QString>("filter");  // program text of a filter condition
+    QTest::addColumn<QString>("sort");    // sort text
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("keys");
 
     QTest::newRow("orders of a customer, filtered")
-        << "Order" << 12 << "Total>10" << "select * from OrderSale Where Status=0 And  Customer=12 And Total>10"
+        << "Order" << 12 << "Total>10" << "" << "select * from OrderSale Where Status=0 And  Customer=12 And Total>10"
         << QList<int>{21};
     QTest::newRow("invoices of everybody")
-        << "Invoice" << -1 << "" << "select * from InvPay2 Where  TxnType=0 " << QList<int>{1, 2, 4};
+        << "Invoice" << -1 << "" << "" << "select * from InvPay2 Where  TxnType=0 " << QList<int>{1, 2, 4};
     QTest::newRow("invoices of a customer")
-        << "Invoice" << 12 << "" << "select * from InvPay2 Where TxnType=0 And Status=0 And Customer=12 And TxnType=0 "
+        << "Invoice" << 12 << "" << "" << "select * from InvPay2 Where TxnType=0 And Status=0 And Customer=12 And TxnType=0 "
         << QList<int>{1, 4};
     QTest::newRow("estimates of a customer")
-        << "Estimate" << 13 << ""
+        << "Estimate" << 13 << "" << ""
         << "SELECT Estimate.InvKey, Estimate.InvNomer, Estimate.Date, Estimate.Customer, Customer.FullName, "
            "Estimate.Total,Estimate.KeyCode,Estimate.Status FROM Estimate LEFT JOIN Customer ON Estimate.Customer = "
            "Customer.CustomerKey Where Status=0 And  Customer=13"
         << QList<int>{32};
     QTest::newRow("item receipts of everybody")
-        << "Receiver" << 0 << "" << "select * from ReceivPay" << QList<int>{41, 42, 43};
+        << "Receiver" << 0 << "" << "" << "select * from ReceivPay" << QList<int>{41, 42, 43};
+    // The sort text follows the condition.
+    QTest::newRow("orders of a customer, filtered and sorted")
+        << "Order" << 12 << "Total>0" << "Total DESC"
+        << "select * from OrderSale Where Status=0 And  Customer=12 And Total>0 Order by Total DESC"
+        << QList<int>{21, 22};
+    QTest::newRow("item receipts of everybody, sorted")
+        << "Receiver" << 0 << "" << "Total" << "select * from ReceivPay Order by Total" << QList<int>{42, 43, 41};
 }
 
 void tst_DocumentPicker::statements()
@@ -162,6 +170,7 @@ void tst_DocumentPicker::statements()
     QFETCH(QString, regim);
     QFETCH(int, party);
     QFETCH(QString, filter);
+    QFETCH(QString, sort);
     QFETCH(QString, text);
     QFETCH(QList<int>, keys);
     SharedConnectionFixture fx(engine, documentPickerViews);
@@ -169,12 +178,15 @@ void tst_DocumentPicker::statements()
     SqlCondition condition;
     if (!filter.isEmpty())
         condition.addSql(filter);
-    const DocumentPicker::Statement s = DocumentPicker::statement(regim, party, condition, QString());
+    const DocumentPicker::Statement s = DocumentPicker::statement(regim, party, condition, sort);
     QCOMPARE(s.text, text);
     QVERIFY(!s.sql.contains(QString::number(12)) || party != 12);
     QList<int> found = pickerKeys(fx.connection()->query(s.sql, s.params));
-    std::sort(found.begin(), found.end());
+    if (sort.isEmpty())
+        std::sort(found.begin(), found.end());
     QCOMPARE(found, keys);
+    if (!sort.isEmpty())
+        return;
 
     // The window shows the same rows.
     InvoiceList w;

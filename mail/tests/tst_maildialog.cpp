@@ -4,6 +4,7 @@
 #include "mail/MailDispatch.h"
 #include "mail/html/HtmlFile.h"
 #include "mail/html/HtmlPages.h"
+#include "mail/smtp/clsSendMail.h"
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/MailCommands.h"
 #include "mail/ui/SMTPmail.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,6 +83,8 @@ private slots:
     void optionsDialogKeepsItsSize();
     void sendThroughServer_data();
     void sendThroughServer();
+    void serverLogin_data();
+    void serverLogin();
     void mailProgramGetsArguments();
     void previewExportsHtml_data();
     void previewExportsHtml();
@@ -253,6 +258,94 @@ void TestMailDialog::sendThroughServer()
         const QByteArray message = server.message(1);
         QVERIFY(message.contains("Subject: Invoice # 1001"));
         QVERIFY(message.contains("Invoice.htm"));
+    }
+}
+
+void TestMailDialog::serverLogin_data()
+{
+    QTest::addColumn<QByteArray>("authReply");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("reason"); // the reasons box's text after its first line
+    // The login dialogue: "shop" and "secret" answer the two challenges
+    // (the server answers a line by its first word, in upper case). A
+    // refusal is the server's reply line as it came, then the closing CR LF;
+    // a login left unanswered ends with the status line alone.
+    QTest::newRow("accepted") << QByteArray("334 VXNlcm5hbWU6\r\n") << true << QString();
+    QTest::newRow("refused") << QByteArray("535 5.7.8 Authentication credentials invalid\r\n") << false
+                             << QStringLiteral("535 5.7.8 Authentication credentials invalid\r\n\r\n");
+    QTest::newRow("no answer") << QByteArray() << false << QStringLiteral("Host Login Failed!\r\n");
+}
+
+// A server that asks for the login, on a scripted peer: an accepted login
+// sends the mail with one duration box. A login the server refuses or leaves
+// unanswered sends nothing: the status list shows "Host Login Failed!",
+// exactly one box gives the reasons, no duration is shown, the dialog closes,
+// and the send is reported as not done.
+void TestMailDialog::serverLogin()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the mail route does not depend on the database engine");
+    QFETCH(QByteArray, authReply);
+    QFETCH(bool, sent);
+    QFETCH(QString, reason);
+    HostileServer server;
+    server.replies.insert(QStringLiteral("EHLO"), QByteArray("250-scripted\r\n250 AUTH LOGIN\r\n"));
+    server.replies.insert(QStringLiteral("AUTH"), authReply);
+    server.replies.insert(QStringLiteral("C2HVCA=="), QByteArray("334 UGFzc3dvcmQ6\r\n"));
+    server.replies.insert(QStringLiteral("C2VJCMV0"), QByteArray("235 2.7.0 Authentication successful\r\n"));
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    // The company's mail login (user and password as typed).
+    fx.exec(QStringLiteral("UPDATE Company SET DefaultEmail = 1, PaymentTerm = 'shop', Type = 'secret'"));
+    fx.exec(QStringLiteral("UPDATE Customer SET Email = 'Bob <c@example.com>'"));
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    Module1::CompanyEmail = QStringLiteral("shop@acme.example.com");
+    MailDispatch::MailOptions mailOptions;
+    mailOptions.Port = QString::number(server.port());
+    MailDispatch::writeMailOptions(mailOptions);
+    // The scripted server is not encrypted: the login may go in the clear here.
+    modINI::WriteIniValue(MailDispatch::mailOptionsFile(), QStringLiteral("SendEmail"), QStringLiteral("AllowPlainLogin"),
+                          QStringLiteral("1"));
+    // The client's waits run on a clock that steps 100 ms a reading: the
+    // 5-second wait for an unanswered login passes at once.
+    MailTest::SteppingClock clock(100);
+    TestSupport::DialogRecorder boxes;
+    DialogSeen seen;
+    bool closed = false;
+    QStringList statuses;
+    QString timeShown;
+    onMailDialog(seen, [&](SMTPmail *d) {
+        d->client()->setClock(&clock);
+        QObject::connect(d, &QDialog::finished, [&, d] {
+            closed = true;
+            for (int i = 0; i < d->lstStatus->count(); ++i)
+                statuses << d->lstStatus->item(i)->text();
+            timeShown = d->lblTime->text();
+        });
+        d->cmdSend->click();
+    });
+    QCOMPARE(Module1::EmailDocument(QStringLiteral("Invoice"), 5, {}, {}, {5}), sent);
+    QVERIFY(seen.seen);
+    QVERIFY(closed);
+    QVERIFY2(!statuses.isEmpty(), "no status shown");
+    QVERIFY2(statuses.contains(sent ? QStringLiteral("Host Login OK!") : QStringLiteral("Host Login Failed!")),
+             qPrintable(statuses.join(u'|')));
+    QStringList texts;
+    for (const auto &request : boxes.requests())
+        texts << request.text;
+    if (sent) {
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^1 document is sent in \\d+\\.\\d seconds\\.$")).match(texts.first()).hasMatch(),
+                 qPrintable(texts.first()));
+        QVERIFY(server.commands.contains(QStringLiteral("DATA")));
+    } else {
+        QCOMPARE(texts, QStringList{QStringLiteral("You have not sent the mail for the following reasons: \r\n") + reason});
+        QCOMPARE(timeShown, QString());
+        for (const QString &command : std::as_const(server.commands))
+            QVERIFY2(!command.startsWith(QStringLiteral("MAIL")) && command != QStringLiteral("DATA"), qPrintable(command));
     }
 }
 

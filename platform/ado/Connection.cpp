@@ -28,6 +28,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -453,6 +454,7 @@ void Connection::Close()
     m_damaged = false;
     m_keyCache.clear();
     m_pgColumnCache.clear();
+    m_pgOriginCache.clear();
     setState(adStateClosed);
 }
 
@@ -881,6 +883,7 @@ void Connection::dropServer(const ErrorItem &e)
     m_pgPendingRelease.clear();
     m_keyCache.clear();
     m_pgColumnCache.clear();
+    m_pgOriginCache.clear();
     setState(adStateClosed);
     raise(e);
 }
@@ -1134,18 +1137,31 @@ qint64 Connection::Execute(const QString &sql, const QVariantList &params)
     return n;
 }
 
-// Server result columns read from a table or a saved view, made to match a
-// database file's: a text column gets the size the schema declares (the
-// server's case-insensitive text has none), or none for a memo, so that
-// code that cuts or writes by a field's size does the same on both engines;
-// a view's column gets the view's own spelling, unless the statement spells
-// the name itself.
+// Server result columns made to match a database file's:
+//   - a text column read from a table, or from a view that reads it there,
+//     gets the size the schema declares (the server's case-insensitive text
+//     has none), and a memo is a long text without a size limit, so that code
+//     that cuts or writes by a field's size does the same on both engines;
+//   - a text computed by an expression is a text of 255 characters, as a
+//     database file gives a column without a declared type;
+//   - a view's column gets the view's own spelling, unless the statement
+//     spells the name itself.
 static void matchServerColumns(Connection &c, std::vector<ColumnInfo> &columns, const QHash<QString, QString> &spelled)
 {
     // Objects below this number are the server's own catalogs: their columns
     // are not the schema's (and reading them here would read them again).
     constexpr unsigned int firstUserObject = 16384;
+    const auto computedText = [](ColumnInfo &col) {
+        if (col.type == adLongVarWChar || col.type == adVarWChar) {
+            col.type = adVarWChar;
+            col.definedSize = 255;
+        }
+    };
     for (ColumnInfo &col : columns) {
+        if (col.pgTable == 0) {
+            computedText(col);
+            continue;
+        }
         if (col.pgTable < firstUserObject)
             continue;
         // The table and column names are read once per connection.
@@ -1157,11 +1173,18 @@ static void matchServerColumns(Connection &c, std::vector<ColumnInfo> &columns, 
         const QString &column = base[0].baseColumn;
         if (table.isEmpty())
             continue;
-        if (col.type == adVarWChar) {
-            if (const int size = TextChecks::textSize(table, column); size > 0) {
+        if (col.type == adVarWChar || col.type == adLongVarWChar) {
+            // A view's column is the table column it reads, as a database
+            // file reports a view's plain column with its table column's
+            // declared type.
+            const std::pair<QString, QString> origin = c.pgColumnOrigin(col.pgTable, col.pgColumn);
+            if (origin.first.isEmpty()) {
+                computedText(col);
+            } else if (const int size = TextChecks::textSize(origin.first, origin.second); size > 0) {
+                col.type = adVarWChar;
                 col.definedSize = size;
-            } else if (TextChecks::isLongText(table, column)) {
-                // A memo: no size limit, as on a database file.
+            } else if (TextChecks::isLongText(origin.first, origin.second)) {
+                col.type = adLongVarWChar;
                 col.definedSize = 0;
             }
         }
@@ -1205,6 +1228,40 @@ static void readComputedDates(QueryResult &out)
     }
 }
 
+// A database file gives a view's computed column no type, and the type of
+// the first value stands for the whole column (a whole 0 makes a quantity
+// column whole where the server's is a double): a computed column of a view
+// the statement names takes the type registered for it.
+static void readComputedTypes(QueryResult &out, const QString &sql)
+{
+    std::optional<QStringList> named;
+    for (int c = 0; c < int(out.columns.size()); ++c) {
+        ColumnInfo &col = out.columns[size_t(c)];
+        if (!col.baseColumn.isEmpty())
+            continue;
+        const QStringList views = TextChecks::viewsWithComputedType(col.name);
+        if (views.isEmpty())
+            continue;
+        if (!named) {
+            // Qualified names count by each of their parts.
+            named.emplace();
+            for (const QString &name : SqlDialect::identifiers(sql))
+                *named << name.split(u'.');
+        }
+        int type = 0;
+        for (const QString &view : views)
+            if (named->contains(view, Qt::CaseInsensitive))
+                type = TextChecks::computedType(view, col.name);
+        if (type != adDouble)
+            continue;
+        for (qsizetype r = 0; r < out.rows; ++r)
+            if (out.cells.kind(r, c) == CellStore::Int)
+                out.cells.setDouble(r, c, double(out.cells.get(r, c).toLongLong()));
+        col.type = adDouble;
+        col.definedSize = 0;
+    }
+}
+
 QueryResult Connection::query(const QString &sql, const QVariantList &params)
 {
     ensureOpen();
@@ -1219,6 +1276,7 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
         if (rc != SQLITE_OK)
             raiseSqlite(sql);
         readComputedDates(out);
+        readComputedTypes(out, sql);
     } else {
         const PgResult res = execPg(sql, params);
         QHash<QString, QString> spelled;
@@ -1794,6 +1852,93 @@ void Connection::resolveBaseColumns(std::vector<ColumnInfo> &columns)
         c.baseTable = it->first;
         c.baseColumn = it->second;
     }
+}
+
+std::pair<QString, QString> Connection::pgColumnOrigin(unsigned int relation, int column)
+{
+    if (m_engine != Engine::PostgreSQL || relation == 0 || column <= 0)
+        return {};
+    const auto key = [](unsigned int r, int c) { return (quint64(r) << 32) | quint32(c); };
+    if (auto it = m_pgOriginCache.constFind(key(relation, column)); it != m_pgOriginCache.constEnd())
+        return *it;
+    // A relation's kind is read once (kept under column number 0). A
+    // table's columns are their own origin; a view's are found by
+    // describing its defining statement, whose plain columns the server
+    // reports with the table (or view) and column they come from, without
+    // running it. All columns of a view are settled at once.
+    const quint64 kindKey = key(relation, 0);
+    auto known = m_pgOriginCache.constFind(kindKey);
+    if (known == m_pgOriginCache.constEnd()) {
+        const QueryResult rel = query(QStringLiteral("SELECT c.relkind, CASE WHEN c.relkind = 'v' THEN pg_get_viewdef(c.oid) END "
+                                                     "FROM pg_class c "
+                                                     "WHERE c.oid = CAST(? AS oid)"),
+                                      {QString::number(relation)});
+        known = m_pgOriginCache.insert(kindKey, {rel.rows == 0 ? QString() : rel.value(0, 0).toString(),
+                                                 rel.rows == 0 ? QString() : rel.value(0, 1).toString()});
+    }
+    const QString kind = known->first;
+    if (kind.isEmpty())
+        return {};
+    if (kind != QLatin1String("v")) {
+        std::vector<ColumnInfo> own(1);
+        own[0].pgTable = relation;
+        own[0].pgColumn = column;
+        resolveBaseColumns(own);
+        const std::pair<QString, QString> self{own[0].baseTable, own[0].baseColumn};
+        m_pgOriginCache.insert(key(relation, column), self);
+        return self;
+    }
+    QString text = known->second.trimmed();
+    while (text.endsWith(u';'))
+        text.chop(1);
+    // The plain columns of one statement, described without running it.
+    const auto describe = [this](const QString &statement) {
+        std::vector<std::pair<unsigned int, int>> out;
+        // Inside a transaction a statement the server refuses would end it:
+        // the description runs in a savepoint of its own there.
+        const bool guarded = m_transDepth > 0;
+        if (guarded)
+            runPgScript(QStringLiteral("SAVEPOINT tro_column_origin"));
+        settlePending();
+        const QByteArray utf8 = statement.toUtf8();
+        PgResult described;
+        if (PQsendPrepare(m_pg.get(), "", utf8.constData(), 0, nullptr)) {
+            PgResult prepared = waitPg();
+            if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK && PQsendDescribePrepared(m_pg.get(), ""))
+                described = waitPg();
+        }
+        if (described && PQresultStatus(described.get()) == PGRES_COMMAND_OK) {
+            for (int i = 0; i < PQnfields(described.get()); ++i)
+                out.emplace_back(unsigned(PQftable(described.get(), i)), PQftablecol(described.get(), i));
+        }
+        if (guarded)
+            runPgScript(QStringLiteral("ROLLBACK TO SAVEPOINT tro_column_origin; RELEASE SAVEPOINT tro_column_origin"));
+        return out;
+    };
+    std::vector<std::pair<unsigned int, int>> sources = describe(text);
+    // A union's column comes from no one table: it takes the table column
+    // that the last of its selects reading one reads there, as a database
+    // file reports it. The server writes each UNION of a view's text on a
+    // line of its own.
+    static const QRegularExpression unionLine(QStringLiteral("\\n\\s*UNION(\\s+ALL)?\\s*\\n"));
+    const QStringList arms = text.split(unionLine);
+    for (qsizetype a = arms.size() - 1; a >= 0 && arms.size() > 1; --a) {
+        if (std::none_of(sources.begin(), sources.end(), [](const auto &s) { return s.first == 0; }))
+            break;
+        const std::vector<std::pair<unsigned int, int>> arm = describe(arms.at(a).trimmed());
+        for (size_t i = 0; i < sources.size() && i < arm.size(); ++i)
+            if (sources[i].first == 0)
+                sources[i] = arm[i];
+    }
+    // Each column read from another relation takes that relation's origin
+    // (a view's view columns lead to their tables in turn).
+    m_pgOriginCache.insert(key(relation, column), {}); // no loop through a view that reads itself
+    for (int i = 0; i < int(sources.size()); ++i) {
+        const auto [from, fromColumn] = sources[size_t(i)];
+        m_pgOriginCache.insert(key(relation, i + 1),
+                               from == relation ? std::pair<QString, QString>() : pgColumnOrigin(from, fromColumn));
+    }
+    return m_pgOriginCache.value(key(relation, column));
 }
 
 bool Connection::addCanonicalNameSource(NameSource source)

@@ -299,6 +299,11 @@ public:
     QString primaryKey(const QString &table);
     // Fills in base table and column of server result columns.
     void resolveBaseColumns(std::vector<ColumnInfo> &columns);
+    // The table and column that column `column` (its number, from 1) of the
+    // server relation `relation` reads, followed through views that read
+    // views; the relation's own names when it is a table; empty names for a
+    // computed column or an unknown relation.
+    std::pair<QString, QString> pgColumnOrigin(unsigned int relation, int column);
     // The text of a name as the engine needs it in SQL.
     QString quoteName(const QString &name) const;
 
@@ -406,6 +411,8 @@ private:
     PgResult sendPg(const QByteArray &text, const QByteArray &name, const std::vector<const char *> &values,
                     const std::vector<int> &lengths, const std::vector<int> &formats);
     QHash<quint64, std::pair<QString, QString>> m_pgColumnCache;
+    // Relation and column number → the table column it reads (pgColumnOrigin).
+    QHash<quint64, std::pair<QString, QString>> m_pgOriginCache;
     // The read sent ahead whose result the server has not been waited for.
     std::weak_ptr<PendingRows> m_pendingRows;
     bool m_pendingSent = false;

@@ -113,6 +113,8 @@ struct Registry
     QSet<QString> longTexts;
     QSet<QString> dateNames;
     QHash<QString, QString> viewColumns; // "view.column" in lower case → spelling
+    QHash<QString, int> computedTypes;    // "view.column" in lower case → type
+    QHash<QString, QStringList> computedViews; // column in lower case → views
     int smallest = INT_MAX;
     // Statement text → its placeholders' targets, with the declared size of
     // each written column (spelled as registered; 0 when none), resolved once
@@ -289,6 +291,32 @@ bool isDateName(const QString &column)
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     return r.dateNames.contains(column.toLower());
+}
+
+void registerComputedType(const QString &view, const QString &column, int type)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    const QString key = (view + u'.' + column).toLower();
+    if (!r.computedTypes.contains(key))
+        r.computedViews[column.toLower()].append(view);
+    r.computedTypes.insert(key, type);
+}
+
+int computedType(const QString &view, const QString &column)
+{
+    loadSizes();
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.computedTypes.value((view + u'.' + column).toLower());
+}
+
+QStringList viewsWithComputedType(const QString &column)
+{
+    loadSizes();
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.computedViews.value(column.toLower());
 }
 
 void registerColumnSpellings(const QString &view, const QStringList &columns)

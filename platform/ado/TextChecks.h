@@ -52,6 +52,18 @@ bool isLongText(const QString &table, const QString &column);
 void registerDateName(const QString &column);
 bool isDateName(const QString &column);
 
+// The type of a saved view's computed column (a sum, a difference of sums),
+// as the server reports it from the view's expression: a database file
+// declares no type for it, and the type would otherwise follow the first
+// value read (a whole 0 for an item without movements). A result column of
+// that name, computed by an expression and read from a statement that names
+// the view, is read with this type on a database file.
+void registerComputedType(const QString &view, const QString &column, int type);
+// The registered type; 0 when none is. viewsOf: the views with a computed
+// type registered for the column name.
+int computedType(const QString &view, const QString &column);
+QStringList viewsWithComputedType(const QString &column);
+
 // The columns of a table or a saved view as it spells them: the server
 // folds them to lower case, and the dictionary of spellings holds one
 // spelling for each name (a table's "Salesperson", a view's "SalesPerson").

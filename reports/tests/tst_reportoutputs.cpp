@@ -189,6 +189,8 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void csvFile();
+    void csvFileGrouped_data();
+    void csvFileGrouped();
     void csvFormulaCells();
     void csvNoRowsAndNothingShown();
     void csvReplaceAnsweredNo();
@@ -267,6 +269,59 @@ void TestReportOutputs::cellTexts()
 
 // Text cells a spreadsheet would run as formulas are marked as text;
 // number cells, negative ones too, stay numbers.
+void TestReportOutputs::csvFileGrouped_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("sort"); // -1: none chosen
+    QTest::addColumn<QByteArray>("text");
+    // The grouping column comes first; the rows follow the chosen sort, then
+    // each exported column in turn, the same on every engine.
+    QTest::newRow("by customer") << EntryCustomer << -1
+                                 << QByteArray("Customer,Item,Quantity\r\n"
+                                               "Acme,A,2\r\n"
+                                               "Acme,B,3\r\n"
+                                               "\"Smith, John\",A,5\r\n"
+                                               "\"Smith, John\",B,1\r\n"
+                                               "\r\n");
+    QTest::newRow("by customer, sorted by quantity") << EntryCustomer << EntryQuantity
+                                                     << QByteArray("Customer,Item,Quantity\r\n"
+                                                                   "\"Smith, John\",B,1\r\n"
+                                                                   "Acme,A,2\r\n"
+                                                                   "Acme,B,3\r\n"
+                                                                   "\"Smith, John\",A,5\r\n"
+                                                                   "\r\n");
+    QTest::newRow("by item") << EntryItem << -1
+                             << QByteArray("Item,Quantity,Customer\r\n"
+                                           "A,2,Acme\r\n"
+                                           "A,5,\"Smith, John\"\r\n"
+                                           "B,1,\"Smith, John\"\r\n"
+                                           "B,3,Acme\r\n"
+                                           "\r\n");
+}
+
+// A grouped report saved as CSV through the window's Save As.
+void TestReportOutputs::csvFileGrouped()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, group);
+    QFETCH(int, sort);
+    QFETCH(QByteArray, text);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputSales));
+    ReportListDin w;
+    showOnly(w, {EntryItem, EntryQuantity, EntryCustomer});
+    w.grpReport[group]->click();
+    if (sort >= 0)
+        w.srtReport[sort]->setChecked(true);
+    TestSupport::DialogRecorder boxes;
+    const QString path = dir.file(QStringLiteral("grouped.csv"));
+    boxes.answer(Dialogs::Ok, path);
+    w.mnuSaveAs_Click();
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(readFile(path), text);
+}
+
 void TestReportOutputs::csvFormulaCells()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
