@@ -207,13 +207,19 @@ void BM_ItemCsvExport(benchmark::State &state, const char *engine)
         benchmark::Counter(double(kExportItems) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Yardstick: sqlite3 -csv writing the same columns of the same file to a file.
+// Yardstick: sqlite3 -csv writing the same columns of the same file to a
+// file, through a select written here (the export's columns in the export's
+// order, under the export's header names).
 void BM_Sqlite3CliCsv(benchmark::State &state)
 {
     if (!use(state, "sqlite"))
         return;
     TestSupport::TestDatabase *db = BenchDatabase::made()[QStringLiteral("sqlite")].get();
-    const QString query = ListFiles::exportQuery(QStringLiteral("Product")) + u';';
+    const QString query = QStringLiteral(
+        "SELECT ProductName, InvDescription, PODescription, ProductCode AS BarCode, ListPrice AS VendorPrice, YourCost, "
+        "SalesPrice, SalesPrice2, SalesPrice3, SalesPrice4, Weight, KeyCode AS Department, TaxInv, TaxPo, MaxQuantity, "
+        "MinQuantity, TargetQuantity, Serial AS Model, Adjust AS Size, BarCode AS Manufacturer, StorageLoc AS Color, "
+        "ProdType, FullName, TemplateKey, ListID, ProductKey FROM Product ORDER BY ProductKey;");
     const QString out = folder().filePath(QStringLiteral("cli.csv"));
     for (auto _ : state) {
         QProcess p;

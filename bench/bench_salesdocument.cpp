@@ -1,7 +1,12 @@
 // The sales document on a database of 50,000 items and 200,000 invoice lines,
 // on a database file and (with TRO_PG_CONNINFO) on a server database:
 //  - opening a stored invoice of 500 lines (header, customer, line set, paid
-//    figure), against the bare queries that read its header and line rows;
+//    figure), against the bare queries that read its header and line rows
+//    through the program's connection, and against an independent floor: a
+//    hand-written select of the header and of the lines' columns the editor
+//    shows (with their location and vendor names), walked with bare
+//    sqlite3_step (each cell read in its stored type) or read with one
+//    PQexecParams each (each cell's text);
 //  - typing an item code into a line and leaving the cell, per line, against
 //    the bare item query.
 
@@ -16,6 +21,11 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
 
 #include <map>
 #include <memory>
@@ -113,6 +123,90 @@ void BM_BareInvoiceQueries(benchmark::State &state, const char *engine)
     state.counters["lines"] = double(lines);
 }
 
+// Independent floor: the header row and the line columns the editor shows
+// (with the location and vendor names), written by hand and read with the
+// engine's own calls: each cell in its stored type on a file, its text on a
+// server.
+const char *const kBareHeader = "SELECT * FROM Invoice WHERE InvKey = $1";
+const char *const kBareLines =
+    "SELECT d.InvKey, d.InvDetKey, d.ProductCode, d.Description, d.Taxable, d.Quantity, d.UnitPrice, d.Extention, "
+    "d.ProductKey, d.InvNomer, d.Serial, w.FullName, v.FullName, d.OrdDetKey, d.Warehouse, d.VendorK, d.ItemType, "
+    "d.PrintItemsGroup, d.Warranty, d.TxnLineID, d.PriceWithTax, d.Tax, d.AmountWithTax "
+    "FROM InvoiceDetail d LEFT JOIN Warehouse w ON w.PKey = d.Warehouse "
+    "LEFT JOIN Vendor v ON v.VendorKey = d.VendorK WHERE d.InvNomer = $1 ORDER BY d.InvDetKey";
+
+qsizetype sqliteWalk(sqlite3 *db, sqlite3_stmt *st)
+{
+    qsizetype rows = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            }
+        }
+        ++rows;
+    }
+    if (sqlite3_reset(st) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return rows;
+}
+
+qsizetype pgRead(PGconn *pg, const char *sql, const char *value)
+{
+    PGresult *r = PQexecParams(pg, sql, 1, nullptr, &value, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(message);
+    }
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    PQclear(r);
+    return rows;
+}
+
+void BM_BareInvoiceWalk(benchmark::State &state, const char *engine)
+{
+    if (!use(state, QString::fromLatin1(engine)))
+        return;
+    qsizetype lines = 0;
+    const QByteArray key = QByteArray::number(kStoredKey);
+    try {
+        if (sqlite3 *db = Module1::mConn->sqliteHandle()) {
+            sqlite3_stmt *header = nullptr, *detail = nullptr;
+            if (sqlite3_prepare_v2(db, kBareHeader, -1, &header, nullptr) != SQLITE_OK
+                || sqlite3_prepare_v2(db, kBareLines, -1, &detail, nullptr) != SQLITE_OK) {
+                state.SkipWithError(sqlite3_errmsg(db));
+                sqlite3_finalize(header);
+                return;
+            }
+            sqlite3_bind_int(header, 1, kStoredKey);
+            sqlite3_bind_text(detail, 1, "BIG-777", -1, SQLITE_STATIC);
+            for (auto _ : state) {
+                sqliteWalk(db, header);
+                lines = sqliteWalk(db, detail);
+            }
+            sqlite3_finalize(header);
+            sqlite3_finalize(detail);
+        } else {
+            PGconn *pg = Module1::mConn->pgHandle();
+            for (auto _ : state) {
+                pgRead(pg, kBareHeader, key.constData());
+                lines = pgRead(pg, kBareLines, "BIG-777");
+            }
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+    state.counters["lines"] = double(lines);
+}
+
 // Typing an item code into the current line and leaving the cell.
 void BM_TypeItemCode(benchmark::State &state, const char *engine)
 {
@@ -147,10 +241,12 @@ void BM_BareItemQuery(benchmark::State &state, const char *engine)
 }
 
 BENCHMARK_CAPTURE(BM_BareInvoiceQueries, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareInvoiceWalk, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenStoredInvoice, sqlite, "sqlite")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareItemQuery, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TypeItemCode, sqlite, "sqlite")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareInvoiceQueries, postgres, "postgres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareInvoiceWalk, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenStoredInvoice, postgres, "postgres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareItemQuery, postgres, "postgres")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TypeItemCode, postgres, "postgres")->Unit(benchmark::kMicrosecond);

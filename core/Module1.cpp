@@ -611,6 +611,18 @@ bool NzBool(const QVariant &value)
 
 double NzDouble(const QVariant &value)
 {
+    // A number read from the database is taken as it is; only a text is
+    // checked and read as a number.
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double *>(value.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Int:
+        return double(*static_cast<const int *>(value.constData()));
+    default:
+        break;
+    }
     if (!value.isValid() || isBlankText(value) || !modFunctions::IsNumeric(value))
         return 0;
     return modFunctions::NumericValue(value);

@@ -2,7 +2,7 @@
 
 #include "core/Module1.h"
 
-#include <cfenv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -22,27 +22,39 @@ double scaledToHalf(double value, double scale)
     return scaled;
 }
 
+// 10^decimals: the powers a document uses come from a table (the same exact
+// values), since totals round every line several times.
+double powerOfTen(int decimals)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals >= 0 && decimals < int(std::size(powers)))
+        return powers[decimals];
+    return std::pow(10.0, decimals);
+}
+
 }
 
 double roundHalfEven(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     const double scaled = scaledToHalf(value, scale);
-    // nearbyint rounds halves to even in the default rounding mode.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(scaled) / scale;
-    std::fesetround(saved);
-    return r;
+    // Nearest, and a half to the even neighbour: std::round takes a half
+    // away from zero whatever the rounding mode, so an exact half is taken
+    // as twice the nearest of its half (both steps exact in binary).
+    double r = std::round(scaled);
+    if (std::fabs(scaled - std::trunc(scaled)) == 0.5)
+        r = 2 * std::round(scaled / 2);
+    return r / scale;
 }
 
 double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
+    const double scale = powerOfTen(decimals);
     return std::round(scaledToHalf(value, scale)) / scale;
 }
 

@@ -302,7 +302,7 @@ QString wholeStockSource(bool server)
     if (server)
         return QStringLiteral("Stock");
     static const QString source =
-        QStringLiteral("(" STOCK_SQLITE_WHOLE(STOCK_EXTRA, STOCK_EXTRA_INNER, STOCK_TAIL) ") AS Stock");
+        QStringLiteral("(" STOCK_SQLITE_WHOLE(STOCK_EXTRA, STOCK_TAIL) ") AS Stock");
     return source;
 }
 

@@ -48,9 +48,9 @@ QString viewText(const QString &name, ado::Engine engine);
 
 // The Stock view as a source to read every item at once, named Stock in the
 // select that reads it ("select Stock.* from " + wholeStockSource(server)):
-// on a database file a grouped select of the view's rows and columns that
-// reads each item's issued lines and their documents once; the view itself
-// on a server. A read narrowed by a condition reads the view instead, which
+// on a database file a select of the view's rows and columns that totals
+// each line table once, grouped by item, and joins the totals to the items;
+// the view itself on a server. A read narrowed by a condition reads the view instead, which
 // sums the lines of the items asked for only.
 QString wholeStockSource(bool server);
 

@@ -61,6 +61,26 @@ private slots:
         QTest::newRow("3.5 whole") << 3.5 << 0 << 4.0;
         QTest::newRow("-2.675") << -2.675 << 2 << -2.68;
         QTest::newRow("near a half but not one") << 0.12500001 << 2 << 0.13;
+        QTest::newRow("-2.5 whole") << -2.5 << 0 << -2.0;
+        QTest::newRow("-3.5 whole") << -3.5 << 0 << -4.0;
+        QTest::newRow("-0.5 whole") << -0.5 << 0 << 0.0;
+        QTest::newRow("half of a large whole") << 4503599627370494.5 << 0 << 4503599627370494.0;
+        QTest::newRow("large whole") << 9007199254740993.0 << 0 << 9007199254740993.0;
+        QTest::newRow("4 decimals") << 1.00005 << 4 << 1.0;
+        QTest::newRow("below 0.5") << 0.49999999999999994 << 0 << 0.0;
+    }
+
+    // Every half cent from -20.005 to 20.005 goes to its even neighbour, and
+    // every value a hair off a half to its nearest cent.
+    void roundHalfEvenCents()
+    {
+        for (int n = -2001; n <= 2000; ++n) {
+            const double half = (2.0 * n + 1) / 200.0;
+            const int even = n % 2 == 0 ? n : n + 1;
+            QCOMPARE(Money::roundHalfEven(half, 2), even / 100.0);
+            QCOMPARE(Money::roundHalfEven(half + 0.0004, 2), (n + 1) / 100.0);
+            QCOMPARE(Money::roundHalfEven(half - 0.0004, 2), n / 100.0);
+        }
     }
 
     void roundHalfEven()
