@@ -1,4 +1,5 @@
 #include "purchasing/ui/POrder.h"
+#include "core/ui/CellEditing.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/Lookups.h"
@@ -238,6 +239,7 @@ void POrder::build()
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->horizontalHeader()->setHighlightSections(false);
     grdDataGrid->installEventFilter(this);
+    grdDataGrid->viewport()->installEventFilter(this);
     // Room for the head and six lines whatever the window's size.
     grdDataGrid->setMinimumHeight(grdDataGrid->horizontalHeader()->sizeHint().height()
                                   + 6 * grdDataGrid->verticalHeader()->defaultSectionSize() + 4);
@@ -1370,6 +1372,7 @@ void POrder::ShowProductList()
 
 void POrder::cmdAdd_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         const int row = doc.addRow();
         m_model->reload();
@@ -1383,6 +1386,7 @@ void POrder::cmdAdd_Click()
 
 void POrder::addRowF2()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdAdd->isVisible() || !grdDataGrid->isVisible())
         return;
     try {
@@ -1402,6 +1406,7 @@ void POrder::addRowF2()
 
 void POrder::cmdInsert_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const int row = currentLine();
     if (row >= doc.lineCount())
         return;
@@ -1416,6 +1421,7 @@ void POrder::cmdInsert_Click()
 
 void POrder::cmdDelete_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!Module1::AskYesNo(QStringLiteral("Are you sure you want to delete this row?"), QStringLiteral("Delete row")))
         return;
     try {
@@ -1527,6 +1533,8 @@ bool POrder::saveOrder()
 
 void POrder::cmdUpdate_Click()
 {
+    // What is typed into an open cell is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdUpdate->isEnabled())
         return;
     saveOrder();
@@ -1534,6 +1542,7 @@ void POrder::cmdUpdate_Click()
 
 void POrder::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const bool ready = doc.FormReady, grid = doc.GridReady, tracked = doc.EditsTracked;
     doc.FormReady = false;
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
@@ -1625,6 +1634,13 @@ bool POrder::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_closing)
         return false;
+    if (grdDataGrid && watched == grdDataGrid->viewport()) {
+        // A cell editor opening (by typing or a double click) hides the
+        // digit button, which would otherwise cover what is typed.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            pickLists->cmdDigits->hide();
+        return false;
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::FocusIn && w) {
         if (w == txtVendorNomer)
@@ -1657,7 +1673,10 @@ bool POrder::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress && w) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (w == grdDataGrid) {
+            // A key in the grid closes the digit pad and hides its button.
             pickLists->frmDigit->hide();
+            pickLists->cmdDigits->hide();
+            pickLists->setPadOpenColour(false);
             if (k->key() == Qt::Key_Delete)
                 return false;
         }
