@@ -50,6 +50,9 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
   SELECT 'R-1', ProductKey, 'LEG', 10, 10, 10, 2, 1, 0 FROM Product WHERE FullName='LEG';
 )SQL";
 
+// The editor whose grid is typed into.
+enum class Editor { PurchaseOrder, WorkOrder };
+
 // How the user leaves the quantity cell.
 enum class Leave { Enter, Tab, OtherCell, SaveButton, AddRowButton, F9, F2, MenuSave };
 
@@ -194,11 +197,12 @@ private slots:
 
 private:
     void ways();
-    void typedQuantityIsKept(bool workOrder);
+    void typedQuantityIsKept(Editor editor);
 };
 
 void TestRoadGridTyping::ways()
 {
+    QTest::addColumn<bool>("savedFirst");
     QTest::addColumn<QString>("click");
     QTest::addColumn<Leave>("leave");
     const QList<QPair<const char *, Leave>> leaves = {
@@ -212,11 +216,14 @@ void TestRoadGridTyping::ways()
         {"the File menu's Save", Leave::MenuSave},
     };
     for (const auto &[name, leave] : leaves)
-        QTest::addRow("click, %s", name) << "middle" << leave;
+        QTest::addRow("click, %s", name) << false << "middle" << leave;
     for (const auto &[name, leave] : leaves.mid(0, 2)) {
-        QTest::addRow("double click, %s", name) << "double" << leave;
-        QTest::addRow("click at the left edge, %s", name) << "left" << leave;
+        QTest::addRow("double click, %s", name) << false << "double" << leave;
+        QTest::addRow("click at the left edge, %s", name) << false << "left" << leave;
     }
+    // Typed over on a stored document, whose Save is disabled until then.
+    QTest::addRow("saved first, click, F9") << true << "middle" << Leave::F9;
+    QTest::addRow("saved first, click, the File menu's Save") << true << "middle" << Leave::MenuSave;
 }
 
 void TestRoadGridTyping::purchaseOrderQuantity_data()
@@ -226,7 +233,7 @@ void TestRoadGridTyping::purchaseOrderQuantity_data()
 
 void TestRoadGridTyping::purchaseOrderQuantity()
 {
-    typedQuantityIsKept(false);
+    typedQuantityIsKept(Editor::PurchaseOrder);
 }
 
 void TestRoadGridTyping::workOrderQuantity_data()
@@ -236,19 +243,20 @@ void TestRoadGridTyping::workOrderQuantity_data()
 
 void TestRoadGridTyping::workOrderQuantity()
 {
-    typedQuantityIsKept(true);
+    typedQuantityIsKept(Editor::WorkOrder);
 }
 
 // Purchase order: 30 planks typed, then 15 typed over them. Work order: the
 // legs come at 1, and 4 is typed over it.
-void TestRoadGridTyping::typedQuantityIsKept(bool workOrder)
+void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, savedFirst);
     QFETCH(QString, click);
     QFETCH(Leave, leave);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
-                                                              QStringLiteral("pAllocated")}));
+                                                              QStringLiteral("pAllocated"), QStringLiteral("InvPay")}));
     fx.script(QString::fromLatin1(shopRows));
     Answers boxes;
     boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
@@ -265,7 +273,7 @@ void TestRoadGridTyping::typedQuantityIsKept(bool workOrder)
     QPushButton *save = nullptr, *addRow = nullptr;
     int codeColumn = 0, quantityColumn = 0;
     QString typed, stored;
-    if (!workOrder) {
+    if (editor == Editor::PurchaseOrder) {
         auto *w = new POrder;
         window.reset(w);
         w->pbRegim = QStringLiteral("POrder");
@@ -312,16 +320,21 @@ void TestRoadGridTyping::typedQuantityIsKept(bool workOrder)
     if (QTest::currentTestFailed())
         return;
 
+    if (savedFirst) {
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(!save->isEnabled(), qPrintable(boxes.asked.join(u'|')));
+    }
+
     // The quantity typed over: a click (or a double click) on the cell and
     // the digits straight away.
     clickCell(grid, 0, quantityColumn, click);
     for (const QChar c : typed)
         QTest::keyClicks(focused(grid), QString(c));
     // What is typed shows: no digit button sits over the open cell.
-    if (QWidget *editor = QApplication::focusWidget(); editor && grid->viewport()->isAncestorOf(editor))
+    if (QWidget *cellEditor = QApplication::focusWidget(); cellEditor && grid->viewport()->isAncestorOf(cellEditor))
         if (auto *digits = window->findChild<QPushButton *>(QStringLiteral("cmdDigits")))
             QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
-    saveWindowShot(window.get(), QString::fromLatin1(workOrder ? "wo-" : "po-")
+    saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : "wo-")
                                      + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     switch (leave) {
     case Leave::Enter: QTest::keyClick(focused(grid), Qt::Key_Return); break;

@@ -161,6 +161,11 @@ void POrder::build()
     outer->setSpacing(3);
     buildMenus();
     outer->setMenuBar(menuBar);
+    // Opening a menu leaves the cell being typed into: what was typed is
+    // stored first, so that Save and the other commands see it.
+    for (QAction *a : menuBar->actions())
+        if (QMenu *m = a->menu())
+            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     // Command bar (Picture3).
     auto *bar = new QHBoxLayout;
@@ -1609,6 +1614,8 @@ void POrder::keyPressEvent(QKeyEvent *event)
             cmdDelete_Click();
             return;
         case Qt::Key_F9:
+            // What is typed into an open cell may be the change to save.
+            CellEditing::commitOpenEditor(grdDataGrid);
             if (cmdUpdate->isEnabled() && cmdUpdate->isVisible())
                 cmdUpdate_Click();
             return;

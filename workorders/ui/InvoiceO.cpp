@@ -212,6 +212,11 @@ void InvoiceO::build()
     }
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
+    // Opening a menu leaves the cell being typed into: what was typed is
+    // stored first, so that Save and the other commands see it.
+    for (QAction *a : menuBar->actions())
+        if (QMenu *m = a->menu())
+            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
