@@ -36,7 +36,7 @@ namespace roadmasters {
 // The views the lists of customers, vendors and items read.
 QStringList listViews()
 {
-    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("pAllocated"),
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("pAllocated"), QStringLiteral("OnOrder"),
                                   QStringLiteral("CustomerBalance0"), QStringLiteral("VendorBalance0"),
                                   QStringLiteral("CustomerBalance1"), QStringLiteral("VendorBalance1"),
                                   QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance"),
@@ -199,6 +199,11 @@ void TestRoadMasters::newAndEditedThroughTheList()
     SharedConnectionFixture fx(engine, listViews());
     fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Our Shop', '_Company')"));
     fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD', 1)"));
+    // A record of the kind is there before, so that the new one is not the
+    // list's only row.
+    if (regim != QLatin1String("Warehouse") && regim != QLatin1String("Currencies"))
+        fx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')")
+                    .arg(table, column, regim == QLatin1String("CustomerTax") ? QStringLiteral("ABC") : QStringLiteral("Abbey Supply")));
     TestSupport::DialogRecorder boxes;
     // Codes as short as their columns hold.
     const bool code = regim == QLatin1String("Currencies") || regim == QLatin1String("CustomerTax");
@@ -225,22 +230,18 @@ void TestRoadMasters::newAndEditedThroughTheList()
     QVERIFY2(!user.stillOpen, qPrintable(QStringLiteral("the new record was not saved: ") + boxes.texts().join(u'|')));
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(stored(first), 1);
-    // The list shows it at once; a customer, vendor or item list stands on it.
+    // The list shows it at once and stands on it.
     const int row = rowShowing(list.DataGrid1->model(), first);
     QVERIFY2(row >= 0, qPrintable(QStringLiteral("the new record is not in the list")));
-    if (!list.list.isReference())
-        QCOMPARE(list.currentRow(), row);
-    else
-        list.setCurrentRow(row);
+    QCOMPARE(list.currentRow(), row);
     QCOMPARE(shownColumns(list.DataGrid1), columnsBefore);
 
     // Edit: the same editor on that row, a new name typed, OK.
     EditorUser changer{second};
     changer.arm();
     QTest::mouseClick(list.cmdEdit, Qt::LeftButton);
-    if (changer.seen.isEmpty() && regim == QLatin1String("Product") && fx.isServer())
-        QSKIP("Known open fault: on a server database the item list's Edit opens no item editor for the new item");
-    QCOMPARE(changer.seen, editor);
+    QVERIFY2(changer.seen == editor, qPrintable(QStringLiteral("the editor that opened: \"%1\"; messages: %2")
+                                                    .arg(changer.seen, boxes.texts().join(u'|'))));
     QVERIFY2(!changer.stillOpen, qPrintable(QStringLiteral("the change was not saved: ") + boxes.texts().join(u'|')));
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(stored(first), 0);

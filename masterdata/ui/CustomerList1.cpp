@@ -21,6 +21,7 @@
 #include "core/AppContext.h"
 #include "core/AppState.h"
 #include "core/DocumentChanges.h"
+#include "core/DocumentKind.h"
 #include "masterdata/ui/Company.h"
 #include "masterdata/ui/CustomData.h"
 #include "masterdata/ui/CustomerListN.h"
@@ -704,12 +705,24 @@ bool CustomerList1::connectionUsable(const QString &title)
     return Module1::ConnectionAlive(title);
 }
 
+namespace {
+
+// Documents of these kinds move stock or what is ordered and allocated, the
+// figures an item list shows beside each item.
+bool changesItemFigures(const QString &kind)
+{
+    const std::optional<DocumentKind> k = documentKindFromName(kind);
+    return k && *k != DocumentKind::Estimate && *k != DocumentKind::Payment && *k != DocumentKind::PaymentVen;
+}
+
+}
+
 void CustomerList1::recordsChanged(const QString &kind)
 {
     if (!m_everLoaded || m_ownEditor > 0 || m_reloadPending)
         return;
     const MasterData::MasterKind *k = MasterData::masterKind(regim);
-    const bool mine = kind == regim || (list.isItem() && kind == QLatin1String("Product"))
+    const bool mine = kind == regim || (list.isItem() && (kind == QLatin1String("Product") || changesItemFigures(kind)))
         || (list.isReference() && k && !k->table.isEmpty() && kind.compare(k->table, Qt::CaseInsensitive) == 0);
     if (!mine)
         return;
@@ -745,6 +758,8 @@ bool CustomerList1::openEditor(int key, bool isNew, int replicate)
         if (!dialog.Form_Load())
             return false;
         dialog.exec();
+        if (dialog.pbOK)
+            m_savedKey = dialog.pbKey;
         return bool(dialog.pbOK);
     };
     if (list.isParty()) {
@@ -807,6 +822,7 @@ void CustomerList1::cmdNew_Click()
         return;
     try {
         mbNeedSave = false;
+        m_savedKey = 0;
         saveWidths();
         mbNeedSave = openEditor(-1, true);
         cmdRefresh_Click();
@@ -814,6 +830,12 @@ void CustomerList1::cmdNew_Click()
             if (!list.isReference()) {
                 setCurrentRow(0);
                 selectByFullName(pbInvNomer);
+            } else if (m_savedKey > 0) {
+                // The new reference record is the row the user goes on with.
+                m_model->fetchAll();
+                const int at = list.rowOfKey(m_savedKey);
+                if (at >= 0)
+                    setCurrentRow(at);
             }
         }
         DataGrid1->setFocus();

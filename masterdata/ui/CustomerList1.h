@@ -185,6 +185,8 @@ private:
     // burst of saves); while the list's own editor is open its own reload
     // after the editor does that.
     int m_ownEditor = 0;
+    // The key a reference record's editor saved its row under (0 when none).
+    int m_savedKey = 0;
     bool m_reloadPending = false;
     void recordsChanged(const QString &kind);
     void reloadKeepingRow();

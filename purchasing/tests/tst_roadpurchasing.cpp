@@ -10,12 +10,15 @@
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
+#include "core/DocumentOutputs.h"
 #include "core/Session.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
 #include "lists/ui/InvoiceList.h"
 #include "lists/ui/InvoiceList1.h"
+#include "mail/ui/MailCommands.h"
 #include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
 #include "purchasing/POrderDocument.h"
@@ -23,12 +26,16 @@
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "purchasing/ui/Receiver.h"
+#include "rendering/tests/PreviewPages.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -155,6 +162,40 @@ struct OrderPick
     }
 };
 
+// The row of an open list whose cells show `text`; -1 when none does.
+int rowShowing(QAbstractItemModel *m, const QString &text)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->data(m->index(r, c)).toString() == text)
+                return r;
+    return -1;
+}
+
+QStringList shownColumns(const QTableView *v)
+{
+    QStringList out;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (!v->isColumnHidden(c))
+            out << v->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+// What the open item list shows for an item: its On Hand cell, and whether
+// its row is the current one.
+QString listedOnHand(CustomerList1 &list, const QString &code)
+{
+    QAbstractItemModel *m = list.DataGrid1->model();
+    const int row = rowShowing(m, code);
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("On Hand"))
+            column = c;
+    if (row < 0 || column < 0)
+        return QStringLiteral("not listed");
+    return m->data(m->index(row, column)).toString() + (list.currentRow() == row ? QString() : QStringLiteral(" (not current)"));
+}
+
 int itemKey(const SharedConnectionFixture &fx, const QString &code)
 {
     return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
@@ -176,6 +217,8 @@ private slots:
         registerItemsCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerPurchasingCommands(CommandRegistry::instance(), AppContext::current());
+        Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -183,6 +226,7 @@ private slots:
         Module1::CurrentSession.reset();
         Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
         Module1::IsAdmin = true;
+        Module1::CompanySMTP.clear();
     }
 
     void vendorItemsOrderAndReceipts();
@@ -199,6 +243,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Harbour Tools')"));
     Answers answers;
     answers.byText.insert(QStringLiteral("Are you sure you want to replace records of this Receiving List?"), Dialogs::Yes);
+    answers.byText.insert(QStringLiteral("Note the SMTP in settings of the  your Company"), Dialogs::Ok);
 
     // The vendor, typed into the vendor editor.
     {
@@ -232,6 +277,17 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     const int plank = itemKey(fx, QStringLiteral("PLANK")), beam = itemKey(fx, QStringLiteral("BEAM"));
     QVERIFY(plank > 0 && beam > 0);
 
+    // The item list stays open beside the documents, standing on the planks.
+    CustomerList1 items;
+    items.regim = QStringLiteral("Product");
+    QVERIFY(items.Form_Load());
+    items.resize(900, 400);
+    items.show();
+    const QStringList itemColumns = shownColumns(items.DataGrid1);
+    QVERIFY(itemColumns.contains(QStringLiteral("On Hand")));
+    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("PLANK")));
+    QCOMPARE(listedOnHand(items, QStringLiteral("PLANK")), QStringLiteral("0"));
+
     // The purchase order: 30 planks typed, then 15 typed over them; 4 beams.
     QString orderNumber;
     {
@@ -261,12 +317,36 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
         QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
         QVERIFY(!w.cmdUpdate->isEnabled());
+
+        // The printed page: the vendor, both lines and the total.
+        bool opened = false;
+        const QStringList page = PreviewPages::shownBy([&] { QTest::mouseClick(w.cmdPreview, Qt::LeftButton); }, &opened);
+        QVERIFY(opened);
+        const QString printed = page.join(u'|');
+        QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("Timber Co"), QStringLiteral("Timber Company Ltd")}), qPrintable(printed));
+        QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("PLANK"), QStringLiteral("15"), QStringLiteral("4.50"), QStringLiteral("67.50"),
+                                             QStringLiteral("BEAM"), QStringLiteral("4"), QStringLiteral("12.00"), QStringLiteral("48.00"),
+                                             QStringLiteral("Total:"), QStringLiteral("115.50")}),
+                 qPrintable(printed));
+        QVERIFY2(!page.contains(QStringLiteral("30")), qPrintable(printed));
+
+        // E-mail with no mail server set: that one message, and no page
+        // written for the mail.
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        answers.asked.clear();
+        QTest::mouseClick(w.cmdEmail, Qt::LeftButton);
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), before);
+        const QString pageFile = DocumentOutput::mailPageFile(QStringLiteral("POrder"));
+        QVERIFY2(!QFileInfo::exists(pageFile), qPrintable(pageFile + QStringLiteral(" was written")));
+        answers.asked.clear();
     }
     QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice from POrderDetail order by POrdDetKey")),
              (QStringList{QStringLiteral("PLANK|15|4.5"), QStringLiteral("BEAM|4|12")}));
 
     // The first receipt at Main: 10 planks and every beam.
-    auto receive = [&](const QString &location, const QStringList &proposed, const QList<QPair<int, QString>> &typed) {
+    auto receive = [&](const QString &location, const QStringList &proposed, const QList<QPair<int, QString>> &typed,
+                       const QStringList &printed) {
         Receiver r;
         r.pbRegim = QStringLiteral("Receiver");
         r.pbNew = true;
@@ -296,18 +376,33 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QTest::mouseClick(r.cmdUpdate, Qt::LeftButton);
         QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
         QVERIFY(!r.cmdUpdate->isEnabled());
+        bool opened = false;
+        const QStringList page = PreviewPages::shownBy([&] { QTest::mouseClick(r.cmdPreview, Qt::LeftButton); }, &opened);
+        QVERIFY(opened);
+        QVERIFY2(PreviewPages::inOrder(page, printed), qPrintable(page.join(u'|')));
     };
-    receive(QStringLiteral("Main"), {QStringLiteral("PLANK|15.00"), QStringLiteral("BEAM|4.00")}, {{0, QStringLiteral("10")}});
+    // The printed receipt: quantity, cost and amount of each line, then the total.
+    receive(QStringLiteral("Main"), {QStringLiteral("PLANK|15.00"), QStringLiteral("BEAM|4.00")}, {{0, QStringLiteral("10")}},
+            {QStringLiteral("Timber Company Ltd"), QStringLiteral("10"), QStringLiteral("4.50"), QStringLiteral("45.00"),
+             QStringLiteral("PLANK"), QStringLiteral("4"), QStringLiteral("12.00"), QStringLiteral("48.00"), QStringLiteral("BEAM"),
+             QStringLiteral("Total"), QStringLiteral("93.00")});
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(onHandPerLocation(plank), QStringList{QStringLiteral("Main|10")});
     QCOMPARE(onHandPerLocation(beam), QStringList{QStringLiteral("Main|4")});
+    // The open item list shows the new stock, with its columns and its row.
+    QTRY_COMPARE(listedOnHand(items, QStringLiteral("PLANK")), QStringLiteral("10"));
+    QCOMPARE(shownColumns(items.DataGrid1), itemColumns);
 
     // The rest, received at the van.
-    receive(QStringLiteral("Van"), {QStringLiteral("PLANK|5.00"), QStringLiteral("BEAM|0.00")}, {});
+    receive(QStringLiteral("Van"), {QStringLiteral("PLANK|5.00"), QStringLiteral("BEAM|0.00")}, {},
+            {QStringLiteral("Timber Company Ltd"), QStringLiteral("5"), QStringLiteral("4.50"), QStringLiteral("22.50"),
+             QStringLiteral("PLANK"), QStringLiteral("Total"), QStringLiteral("22.50")});
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(onHandPerLocation(plank), (QStringList{QStringLiteral("Main|10"), QStringLiteral("Van|5")}));
+    QTRY_COMPARE(listedOnHand(items, QStringLiteral("PLANK")), QStringLiteral("15"));
+    QCOMPARE(shownColumns(items.DataGrid1), itemColumns);
     QCOMPARE(onHandPerLocation(beam), QStringList{QStringLiteral("Main|4")});
 
     // The order is received in full: a new receipt does not offer it.

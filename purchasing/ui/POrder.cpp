@@ -1,4 +1,5 @@
 #include "purchasing/ui/POrder.h"
+#include "core/ui/CellEditing.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/Lookups.h"
@@ -160,6 +161,11 @@ void POrder::build()
     outer->setSpacing(3);
     buildMenus();
     outer->setMenuBar(menuBar);
+    // Opening a menu leaves the cell being typed into: what was typed is
+    // stored first, so that Save and the other commands see it.
+    for (QAction *a : menuBar->actions())
+        if (QMenu *m = a->menu())
+            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     // Command bar (Picture3).
     auto *bar = new QHBoxLayout;
@@ -238,6 +244,7 @@ void POrder::build()
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->horizontalHeader()->setHighlightSections(false);
     grdDataGrid->installEventFilter(this);
+    grdDataGrid->viewport()->installEventFilter(this);
     // Room for the head and six lines whatever the window's size.
     grdDataGrid->setMinimumHeight(grdDataGrid->horizontalHeader()->sizeHint().height()
                                   + 6 * grdDataGrid->verticalHeader()->defaultSectionSize() + 4);
@@ -1370,6 +1377,7 @@ void POrder::ShowProductList()
 
 void POrder::cmdAdd_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         const int row = doc.addRow();
         m_model->reload();
@@ -1383,6 +1391,7 @@ void POrder::cmdAdd_Click()
 
 void POrder::addRowF2()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdAdd->isVisible() || !grdDataGrid->isVisible())
         return;
     try {
@@ -1402,6 +1411,7 @@ void POrder::addRowF2()
 
 void POrder::cmdInsert_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const int row = currentLine();
     if (row >= doc.lineCount())
         return;
@@ -1416,6 +1426,7 @@ void POrder::cmdInsert_Click()
 
 void POrder::cmdDelete_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!Module1::AskYesNo(QStringLiteral("Are you sure you want to delete this row?"), QStringLiteral("Delete row")))
         return;
     try {
@@ -1527,6 +1538,8 @@ bool POrder::saveOrder()
 
 void POrder::cmdUpdate_Click()
 {
+    // What is typed into an open cell is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdUpdate->isEnabled())
         return;
     saveOrder();
@@ -1534,6 +1547,7 @@ void POrder::cmdUpdate_Click()
 
 void POrder::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const bool ready = doc.FormReady, grid = doc.GridReady, tracked = doc.EditsTracked;
     doc.FormReady = false;
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
@@ -1600,6 +1614,8 @@ void POrder::keyPressEvent(QKeyEvent *event)
             cmdDelete_Click();
             return;
         case Qt::Key_F9:
+            // What is typed into an open cell may be the change to save.
+            CellEditing::commitOpenEditor(grdDataGrid);
             if (cmdUpdate->isEnabled() && cmdUpdate->isVisible())
                 cmdUpdate_Click();
             return;
@@ -1625,6 +1641,13 @@ bool POrder::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_closing)
         return false;
+    if (grdDataGrid && watched == grdDataGrid->viewport()) {
+        // A cell editor opening (by typing or a double click) hides the
+        // digit button, which would otherwise cover what is typed.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            pickLists->cmdDigits->hide();
+        return false;
+    }
     auto *w = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::FocusIn && w) {
         if (w == txtVendorNomer)
@@ -1657,7 +1680,10 @@ bool POrder::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress && w) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (w == grdDataGrid) {
+            // A key in the grid closes the digit pad and hides its button.
             pickLists->frmDigit->hide();
+            pickLists->cmdDigits->hide();
+            pickLists->setPadOpenColour(false);
             if (k->key() == Qt::Key_Delete)
                 return false;
         }

@@ -65,7 +65,7 @@ public:
     QMap<int, QLabel *> lblLabels;
     QMap<int, QCheckBox *> chkFields;
     QPushButton *cmdAdd, *cmdProduct, *cmdInsert, *cmdFind, *cmdDelete, *cmdScanbarcode;
-    QTableView *grdDataGrid;
+    QTableView *grdDataGrid = nullptr;
     LinePickLists *pickLists;
     QLabel *StatusBar1;
     QMenuBar *menuBar;

@@ -352,6 +352,17 @@ void POrder::cmdEmail_Click()
 {
     if (!doc.rs || doc.pbPOrdKey <= 0)
         return;
+    try {
+        // With no mail server set nothing can go out: say so and write nothing.
+        const QString refusal = DocumentOutput::mailRefusal();
+        if (!refusal.isEmpty()) {
+            Dialogs::MsgBox(refusal);
+            return;
+        }
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(poErrorText(e));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QString page = DocumentOutput::purchasePage(qint64(doc.headerNumber(QStringLiteral("TemplateKey"))), doc.CurrentForm,

@@ -1,4 +1,5 @@
 #include "purchasing/ui/Receiver.h"
+#include "core/ui/CellEditing.h"
 #include "payments/ui/PaymentInv.h"
 
 #include "core/Lookups.h"
@@ -540,6 +541,7 @@ void Receiver::build()
         pad->setPadOpenColour(false);
     });
     grdDataGrid->installEventFilter(this);
+    grdDataGrid->viewport()->installEventFilter(this);
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (m_digitsChanged) {
             m_digitsChanged = false;
@@ -1000,6 +1002,7 @@ void Receiver::refreshGrid()
 
 void Receiver::cmdAdd_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         // An empty last line is taken before a new one is added.
         int row = doc.lineCount() - 1;
@@ -1016,6 +1019,7 @@ void Receiver::cmdAdd_Click()
 
 void Receiver::cmdInsert_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         const int row = std::max(currentLine(), 0);
         doc.insertLineBefore(row);
@@ -1029,6 +1033,7 @@ void Receiver::cmdInsert_Click()
 
 void Receiver::cmdDelete_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const int row = currentLine();
     if (row < 0 || row >= doc.lineCount())
         return;
@@ -1229,6 +1234,8 @@ void Receiver::cmdPOrder_Click()
 
 void Receiver::cmdUpdate_Click()
 {
+    // What is typed into an open cell is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     // The command checks for itself whether it may run (F9 too).
     if (!cmdUpdate->isVisible() || !cmdUpdate->isEnabled())
         return;
@@ -1320,6 +1327,7 @@ void Receiver::reject()
 
 void Receiver::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
         event->ignore();
         return;
@@ -1359,6 +1367,13 @@ bool receiverDateColumn(const ado::RecordsetPtr &rs, const QString &column)
 
 bool Receiver::eventFilter(QObject *watched, QEvent *event)
 {
+    if (grdDataGrid && watched == grdDataGrid->viewport()) {
+        // A cell editor opening (by typing or a double click) hides the
+        // digit button, which would otherwise cover what is typed.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType() && pad)
+            pad->cmdDigits->hide();
+        return false;
+    }
     if (watched == grdDataGrid) {
         // A key in the grid or the grid taking the focus closes the pad.
         if (event->type() == QEvent::KeyPress)

@@ -65,7 +65,7 @@ public:
     QMap<int, QCheckBox *> chkFields;
     QComboBox *cmbPaymentTerms, *cmbCurrency, *cmbWarehouse, *cmbGroup;
     QPushButton *cmdAdd, *cmdInsert, *cmdDelete, *cmdFind, *cmdProduct, *cmdScanbarcode;
-    QTableView *grdDataGrid;
+    QTableView *grdDataGrid = nullptr;
     QLineEdit *txtUnitPrice, *txtOrdered, *txtReceived, *txtPaid;
     QStatusBar *StatusBar1;
     // The number pad of the Quantity and Price cells (";;;", frmDigit, cmdDig, cmdDigOK).

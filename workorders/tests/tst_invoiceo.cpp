@@ -240,6 +240,9 @@ void TestInvoiceO::captionsFromSettings()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
+    // The kind's layout template carries no screen template, so no caption
+    // of it stands over the settings' captions.
+    fx.exec(QStringLiteral("INSERT INTO Template (FormName, TemplateName, Inactive) VALUES ('WorkOrder', 'Plain', 0)"));
     const QString ini = dir.file(QStringLiteral("Kestrova.ini"));
     modINI::WriteIniValue(ini, QStringLiteral("WorkOrder"), QStringLiteral("Label51"), QStringLiteral("Job Ticket"));
     {

@@ -14,8 +14,11 @@
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
 #include "core/ui/DropDownFrame.h"
+#include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "rendering/tests/PreviewPages.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -38,7 +41,7 @@ namespace roadwork {
 
 QStringList roadViews()
 {
-    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated")});
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"), QStringLiteral("InvPay")});
 }
 
 // Locations Main (1) and Back (2); the components received at Main.
@@ -176,6 +179,40 @@ struct Answers
     ~Answers() { Dialogs::setResponder({}); }
 };
 
+// The row of an open list whose cells show `text`; -1 when none does.
+int rowShowing(QAbstractItemModel *m, const QString &text)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->data(m->index(r, c)).toString() == text)
+                return r;
+    return -1;
+}
+
+QStringList shownColumns(const QTableView *v)
+{
+    QStringList out;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (!v->isColumnHidden(c))
+            out << v->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+// The open item list's On Hand cell of an item, marked when its row is not
+// the current one.
+QString listedOnHand(CustomerList1 &list, const QString &code)
+{
+    QAbstractItemModel *m = list.DataGrid1->model();
+    const int row = rowShowing(m, code);
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("On Hand"))
+            column = c;
+    if (row < 0 || column < 0)
+        return QStringLiteral("not listed");
+    return m->data(m->index(row, column)).toString() + (list.currentRow() == row ? QString() : QStringLiteral(" (not current)"));
+}
+
 const QString kComposition = QStringLiteral("Do you want to use composition of the inventory assembly");
 const QString kSaveComposition = QStringLiteral("Do you want to save composition of the inventory assembly?");
 
@@ -195,6 +232,7 @@ private slots:
         registerItemsCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerWorkOrdersCommands(CommandRegistry::instance(), AppContext::current());
+        Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -225,12 +263,23 @@ void TestRoadWorkOrders::benchBuiltFromItsComposition()
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
 
+    // The item list stays open, standing on the bench, none in stock.
+    CustomerList1 items;
+    items.regim = QStringLiteral("Product");
+    QVERIFY(items.Form_Load());
+    items.resize(900, 400);
+    items.show();
+    const QStringList itemColumns = shownColumns(items.DataGrid1);
+    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("WB-60")));
+    QCOMPARE(listedOnHand(items, QStringLiteral("WB-60")), QStringLiteral("0"));
+
     InvoiceO w;
     w.pbRegim = QStringLiteral("WorkOrder");
     w.pbNew = true;
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
     typeBox(w.txtProductNomer, QStringLiteral("WB-60"));
     QCOMPARE(w.txtProductName->text(), QStringLiteral("Work bench"));
     QCOMPARE(w.txtPrice->text(), QStringLiteral("116.20"));
@@ -243,6 +292,26 @@ void TestRoadWorkOrders::benchBuiltFromItsComposition()
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(shop.prices(QStringLiteral("WB-60")), QStringLiteral("113.00|113.00|249.00"));
+    // The open item list shows the bench built and the legs taken, with its
+    // columns, still standing on the bench.
+    QTRY_COMPARE(listedOnHand(items, QStringLiteral("WB-60")), QStringLiteral("1"));
+    QCOMPARE(listedOnHand(items, QStringLiteral("LEG")).section(QLatin1Char(' '), 0, 0), QStringLiteral("4"));
+    QCOMPARE(shownColumns(items.DataGrid1), itemColumns);
+
+    // The printed page, through "Print, F3" and its preview: a new work
+    // order has its kind's first layout template chosen.
+    bool opened = false;
+    const QStringList page = PreviewPages::shownBy([&] { QTest::mouseClick(w.cmdPrint, Qt::LeftButton); }, &opened);
+    QVERIFY2(opened, qPrintable(answers.asked.join(u'|')));
+    // The assembly as the boxes show it, each component line, the total.
+    QVERIFY2(PreviewPages::inOrder(page, {w.txtFields[1]->text(), QStringLiteral("WB-60"), QStringLiteral("Work bench"), QStringLiteral("1"),
+                                          w.txtPrice->text(), QStringLiteral("Main"), QStringLiteral("TOP"), QStringLiteral("Bench top"),
+                                          QStringLiteral("1"), QStringLiteral("40.00"), QStringLiteral("40.00"), QStringLiteral("LEG"),
+                                          QStringLiteral("Bench leg"), QStringLiteral("4"), QStringLiteral("10.00"), QStringLiteral("40.00"),
+                                          QStringLiteral("VISE"), QStringLiteral("Bench vise"), QStringLiteral("1"), QStringLiteral("33.00"),
+                                          QStringLiteral("33.00"), QStringLiteral("Total"), w.txtFields[13]->text()}),
+             qPrintable(page.join(u'|')));
+    QCOMPARE(w.txtFields[13]->text(), QStringLiteral("113.00"));
     QCOMPARE(fx.rows(QStringLiteral("select ToDayReceiv, Costs, Warehouse from ReceiverDetail where ReceiverNomer='m'")),
              QStringList{QStringLiteral("1|113|1")});
     QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{QStringLiteral("Main|1")});

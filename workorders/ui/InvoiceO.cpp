@@ -1,4 +1,5 @@
 #include "workorders/ui/InvoiceO.h"
+#include "core/ui/CellEditing.h"
 #include "workorders/ui/WorkOrdersListKinds.h"
 
 #include "core/AppContext.h"
@@ -211,6 +212,11 @@ void InvoiceO::build()
     }
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
+    // Opening a menu leaves the cell being typed into: what was typed is
+    // stored first, so that Save and the other commands see it.
+    for (QAction *a : menuBar->actions())
+        if (QMenu *m = a->menu())
+            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
@@ -731,6 +737,12 @@ bool InvoiceO::Form_Load()
             Module1::SelectComboByKey(cmbTemplate, key);
         else
             cmbTemplate->setCurrentIndex(-1);
+        // A document without a template of its own takes the first one, so
+        // that Print has a layout to use ("<Add new>" stays last).
+        if (cmbTemplate->currentIndex() < 0 && cmbTemplate->count() > 1) {
+            cmbTemplate->setCurrentIndex(0);
+            doc.setHeader(QStringLiteral("TemplateKey"), cmbTemplate->itemData(0));
+        }
         (modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), pbRegim, QStringLiteral("optTemplate"),
                               QStringLiteral("False"))
                  .trimmed()
@@ -1087,6 +1099,7 @@ void InvoiceO::refreshGrid()
 
 void InvoiceO::nextEmptyLine()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     // F2 goes to the first empty line from the current one before adding another.
     const int from = currentLine();
     if (from >= 0) {
@@ -1104,6 +1117,7 @@ void InvoiceO::nextEmptyLine()
 
 void InvoiceO::cmdAdd_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         const int row = doc.addLine();
         refreshGrid();
@@ -1117,6 +1131,7 @@ void InvoiceO::cmdAdd_Click()
 
 void InvoiceO::cmdInsert_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     try {
         const int row = std::max(currentLine(), 0);
         doc.insertLineBefore(row);
@@ -1130,6 +1145,7 @@ void InvoiceO::cmdInsert_Click()
 
 void InvoiceO::cmdDelete_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     const int row = currentLine();
     if (row < 0 || row >= doc.lineCount())
         return;
@@ -1475,6 +1491,8 @@ void InvoiceO::cmdPaid_Click()
 void InvoiceO::cmdUpdate_Click()
 {
     // F9 and the menu run whatever the button shows; the save checks the rights itself.
+    // What is typed into an open cell or box is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (QLineEdit *box = qobject_cast<QLineEdit *>(focusWidget())) {
         for (auto it = txtFields.begin(); it != txtFields.end(); ++it)
             if (it.value() == box)
@@ -1620,6 +1638,7 @@ void InvoiceO::reject()
 
 void InvoiceO::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
         event->ignore();
         return;
