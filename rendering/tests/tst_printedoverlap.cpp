@@ -207,7 +207,8 @@ void tst_PrintedOverlap::noTextsOverlap()
         expected << QStringLiteral("Baker Joinery Warehouse") << QStringLiteral("Gate 3, Quay Street") << QStringLiteral("Portsmouth")
                  << QStringLiteral("Hampshire PO1 3AB") << QStringLiteral("United Kingdom");
     if (kind == QLatin1String("Invoice"))
-        expected << QStringLiteral("Unit 7, Mill Lane Industrial Estate") << QStringLiteral("Hampshire PO16 7QT");
+        expected << QStringLiteral("Baker Joinery and Cabinet Makers Ltd") << QStringLiteral("Unit 7, Mill Lane Industrial Estate")
+                 << QStringLiteral("Fareham") << QStringLiteral("Hampshire PO16 7QT");
     for (const QString &line : expected)
         QVERIFY2(text.contains(line), qPrintable(QStringLiteral("\"%1\" is not whole on the page: %2").arg(line, text)));
 }
