@@ -90,7 +90,7 @@ void tst_PrintedOverlap::initTestCase()
     QVERIFY(Module1::OpenConnection());
     // Five address lines on both blocks of every sales document, and a
     // company name as long as a real one gets.
-    for (const char *table : {"Invoice", "SOrder"})
+    for (const char *table : {"Invoice", "SOrder", "Estimate"})
         Module1::mConn->Execute(QStringLiteral(
             "update %1 set BillAddress1='Baker Joinery and Cabinet Makers Ltd', BillAddress2='Unit 7, Mill Lane Industrial Estate',"
             " BillAddress3='Fareham', BillAddress4='Hampshire PO16 7QT', BillAddress5='United Kingdom',"
@@ -116,6 +116,7 @@ void tst_PrintedOverlap::noTextsOverlap_data()
     QTest::addColumn<bool>("fixed");
     QTest::newRow("invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << false;
     QTest::newRow("sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << false;
+    QTest::newRow("estimate") << QStringLiteral("Estimate") << QStringLiteral("Estimate") << QStringLiteral("000001") << false;
     QTest::newRow("point-of-sale receipt") << QStringLiteral("SaleReceipt") << QStringLiteral("Invoice") << QStringLiteral("000001sr") << false;
     QTest::newRow("fixed invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << true;
     QTest::newRow("fixed sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << true;
