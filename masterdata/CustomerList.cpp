@@ -476,6 +476,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
     }
     if (has("On_Location")) { // 29
         c.hidden = false;
+        c.caption = QStringLiteral("On Location");
         c.widthTwips = 1000;
         c.right = true;
         c.format = ColumnRule::Quantity;
@@ -484,6 +485,7 @@ ColumnRule CustomerList::columnRule(const QString &f) const
         c.hidden = true;
     if (is("On_Hand")) { // 31
         c.hidden = false;
+        c.caption = QStringLiteral("On Hand");
         if (!admin && !allowed(Right::OnHand))
             c.hidden = true;
     }

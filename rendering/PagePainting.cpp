@@ -155,9 +155,10 @@ void PagePainter::PaintTextElement(const PageText &t)
 
     double x = t.Left * z;
     if (t.Alignment == 1 || t.Alignment == 2) {
-        // The width in this font: measured at 1440 dots per inch at 100 % and
-        // zoomed, so that a right edge stays where the layout put it.
-        const double w = twipWidth(sharedMeasure(), FontOf(t), t.FontSize, text) * z;
+        // The width the text takes as drawn on this device (hinted glyphs can
+        // be wider than their outlines at a small size), so that a right edge
+        // stays where the layout put it and no letter falls off the box.
+        const double w = QFontMetricsF(f, m_p.device()).horizontalAdvance(text) * m_twipsPerPixelX;
         x = t.Alignment == 1 ? (t.Left + t.Width) * z - w : (t.Left + t.Width / 2) * z - w / 2;
     }
     if (t.Width <= 0) {
@@ -165,10 +166,13 @@ void PagePainter::PaintTextElement(const PageText &t)
         return;
     }
     // A text stays inside its element's box: what does not fit is cut at the
-    // box's edges rather than printed over its neighbours.
+    // box's edges rather than printed over its neighbours. A slanted face
+    // leans past its advance, so its box keeps a quarter of an em more on the
+    // right, or a text aligned to the right edge would lose half a letter.
     const double bottom = t.Top + std::max<double>(t.Height, double(t.FontSize) * 30);
+    const double lean = t.Italic ? double(t.FontSize) * 20 / 4 : 0;
     m_p.save();
-    m_p.setClipRect(QRectF(QPointF(px(t.Left * z), py(t.Top * z)), QPointF(px((t.Left + t.Width) * z), py(bottom * z))),
+    m_p.setClipRect(QRectF(QPointF(px(t.Left * z), py(t.Top * z)), QPointF(px((t.Left + t.Width + lean) * z), py(bottom * z))),
                     Qt::IntersectClip);
     textAt(text, x, t.Top * z);
     m_p.restore();

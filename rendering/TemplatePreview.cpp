@@ -519,16 +519,32 @@ void TemplatePreview::placeText(const ElementLine &e, const Placement &at)
 
     const bool flows = at.mode == BandMode::Head || at.mode == BandMode::Footer || at.mode == BandMode::Label;
     const QString format = e.text(16);
+    // A text of the head, the footer or a label stays inside its element's
+    // box on paper: it wraps onto as many lines as the box is high, and the
+    // lines the flow would put below the box are left out (the first line
+    // always prints), so that a long text never covers the element under it.
+    const auto wrapInBox = [this, index](const QString &text) {
+        const qsizetype first = PageTexts.size();
+        WrapText(index, text, false);
+        const PageText box = PageTexts[index];
+        if (box.Height <= 0)
+            return;
+        const double bottom = double(box.Top) + double(box.Height);
+        const double lineHeight = 30.0 * double(box.FontSize);
+        for (qsizetype i = PageTexts.size() - 1; i > first; --i)
+            if (PageTexts[i].Page != box.Page || double(PageTexts[i].Top) + lineHeight > bottom + 1)
+                PageTexts.removeAt(i);
+    };
     const auto place = [&](const QString &text) {
         if (flows)
-            WrapText(index, text, false);
+            wrapInBox(text);
         else
             PageTexts[index].Text = text;
     };
 
     if (e.kind == QLatin1String("label")) {
         if (flows)
-            WrapText(index, e.text(13), false);
+            wrapInBox(e.text(13));
         else
             PageTexts[index].Text = modFunctions::UnescapeLayoutText(e.text(13));
     } else {

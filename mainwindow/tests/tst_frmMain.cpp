@@ -614,6 +614,8 @@ void tst_frmMain::logoBox()
         QVERIFY(!w.imgLogo->isVisible());
         QVERIFY(w.imgLogo->size().isEmpty());
         QVERIFY(w.imgLogo->grab().isNull());
+        if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
+            w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/frmMain-Home-no-logo.png"));
     }
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(QColor(200, 10, 10));
@@ -632,6 +634,18 @@ void tst_frmMain::logoBox()
     const QPoint at = w.imgLogo->mapTo(&w, QPoint(20, 10));
     QCOMPARE(QColor(shown.pixel(at)), QColor(200, 10, 10));
     QVERIFY(w.imgLogo->x() >= w.Picture1->width());
+    // Home's tiles lie below the logo: it covers none of them.
+    const QRect logoBox(w.imgLogo->mapTo(&w, QPoint(0, 0)), w.imgLogo->size());
+    int tiles = 0;
+    for (QLabel *tile : w.Picture5->findChildren<QLabel *>())
+        if (tile->property("homeCommand").isValid() && tile->isVisible()) {
+            ++tiles;
+            const QRect box(tile->mapTo(&w, QPoint(0, 0)), tile->size());
+            QVERIFY2(!box.intersects(logoBox), qPrintable(tile->text()));
+        }
+    QVERIFY(tiles > 0);
+    if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
+        w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/frmMain-Home-logo.png"));
 }
 
 void tst_frmMain::statusLineFits_data()

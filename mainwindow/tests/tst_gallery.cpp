@@ -555,6 +555,14 @@ void TestGallery::shots()
                 button->click();
                 QTest::qWait(10);
                 g.catchNew();
+                // A location's item list, with its quantities at the location.
+                auto *items = panel->findChild<QPushButton *>(QStringLiteral("cmdProduct"));
+                if (stored && items && items->isVisibleTo(panel) && items->isEnabled()) {
+                    g.remember();
+                    items->click();
+                    QTest::qWait(10);
+                    g.catchNew();
+                }
             }
         } else if (group == QLatin1String("commands")) {
             // Every enabled menu item but those that end the run or change

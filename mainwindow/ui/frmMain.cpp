@@ -744,6 +744,7 @@ void frmMain::placeOverlays()
                           client.height() - px(100));
     // The logo of a branded program, at its own size, over the client area's corner.
     const QPixmap logo = imgLogo->pixmap();
+    int homeTop = 20;
     if (logo.isNull()) {
         imgLogo->setGeometry(0, 0, 0, 0);
         imgLogo->hide();
@@ -751,6 +752,13 @@ void frmMain::placeOverlays()
         imgLogo->setGeometry(Picture1->width() + px(200), Picture3->geometry().bottom() + 1 + px(200),
                              logo.width(), logo.height());
         imgLogo->raise();
+        // Home's tiles start below the logo, so that it covers none of them.
+        homeTop = std::max(homeTop, imgLogo->geometry().bottom() + 1 - Picture5->y() + 12);
+    }
+    if (QLayout *home = Picture5->layout()) {
+        const QMargins m = home->contentsMargins();
+        if (m.top() != homeTop)
+            home->setContentsMargins(m.left(), homeTop, m.right(), m.bottom());
     }
 }
 

@@ -449,8 +449,8 @@ void TestCustomerList::columnRules_data()
     QTest::newRow("item name") << "Invoice" << "FullName" << false << "Item";
     QTest::newRow("description") << "Invoice" << "CompanyName" << false << "Description";
     QTest::newRow("department") << "Invoice" << "KeyCode" << false << "Department";
-    QTest::newRow("on hand") << "Invoice" << "On_Hand" << false << "";
-    QTest::newRow("at the location") << "Invoice" << "On_Location" << false << "";
+    QTest::newRow("on hand") << "Invoice" << "On_Hand" << false << "On Hand";
+    QTest::newRow("at the location") << "Invoice" << "On_Location" << false << "On Location";
     QTest::newRow("other columns hidden") << "Invoice" << "Anything" << true << "";
 }
 

@@ -146,6 +146,56 @@ private slots:
         QCOMPARE(capture.calls, 2);
     }
 
+    // Items chosen with the mouse, as a user picks them in the window: a
+    // Ctrl+click chooses one row (a second lets it go), a Shift+click every
+    // row from the current one; Label prints for every chosen item.
+    void labelsForItemsChosenByMouse()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        TestSupport::ProgramDir dir;
+        TestSupport::DialogRecorder dialogs;
+        SharedConnectionFixture fx(engine, labelListViews());
+        fx.script(QString::fromLatin1(labelListRows));
+        CustomerList1 w;
+        w.regim = QStringLiteral("Product");
+        w.resize(1000, 420);
+        QVERIFY(w.Form_Load());
+        w.Form_Activate();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView *grid = w.DataGrid1;
+        const auto centre = [grid](int row) { return grid->visualRect(grid->model()->index(row, 1)).center(); };
+        const int bolt = w.list.rowOfKey(1), nut = w.list.rowOfKey(2), washer = w.list.rowOfKey(3);
+        QVERIFY(bolt >= 0 && nut >= 0 && washer >= 0);
+
+        LabelCapture capture;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(washer));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(bolt));
+        QCOMPARE(w.selectedRows(), (QList<int>{washer, bolt}));
+        QCOMPARE(w.currentRow(), bolt);
+        QTest::mouseClick(w.cmdPrintLabel, Qt::LeftButton);
+        QCOMPARE(capture.calls, 1);
+        QCOMPARE(capture.request.PrintKeys, (QList<qint32>{3, 1}));
+        QCOMPARE(capture.request.PrintNumbers, (QStringList{"WASHER", "BOLT"}));
+
+        // A second Ctrl+click lets a row go; a plain click chooses nothing.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(washer));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(nut));
+        QCOMPARE(w.selectedRows(), QList<int>{bolt});
+        QTest::mouseClick(w.cmdPrintLabel, Qt::LeftButton);
+        QCOMPARE(capture.request.PrintKeys, QList<qint32>{1});
+
+        // Shift+click: every row from the current one to the clicked one.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(2));
+        QCOMPARE(w.selectedRows().size(), 3);
+        QTest::mouseClick(w.cmdPrintLabel, Qt::LeftButton);
+        QCOMPARE(capture.calls, 3);
+        QCOMPARE(capture.request.PrintKeys.size(), 3);
+        QVERIFY(capture.request.PrintKeys.contains(2) && capture.request.PrintKeys.contains(3));
+        QVERIFY(dialogs.requests().isEmpty());
+    }
+
     // An empty list, a list without labels and a lost connection hand nothing.
     void nothingToLabel()
     {

@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "lists/ui/InvoiceList1.h"
+#include "lists/ui/frmListOptions.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "database/RecordsetModel.h"
 #include "masterdata/MasterReports.h"
@@ -33,6 +34,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
@@ -183,6 +185,8 @@ private slots:
     void inventoryReportPdf();
     void inventoryFromTheList();
     void viewOptions();
+    void itemViewOptions_data();
+    void itemViewOptions();
     void buttonsKeysAndPlace();
 };
 
@@ -519,6 +523,94 @@ void TestMasterOutputs::viewOptions()
     QCOMPARE(l.w.model()->headerData(phone, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tel"));
     QCOMPARE(l.w.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Name"));
     QVERIFY(l.w.DataGrid1->isColumnHidden(columnOf(l.w, QStringLiteral("BalanceDue"))));
+}
+
+void TestMasterOutputs::itemViewOptions_data()
+{
+    QTest::addColumn<int>("row");       // the option row ticked
+    QTest::addColumn<QString>("field"); // the column it shows
+    QTest::addColumn<QString>("head");  // typed into its head box ("": the offered head)
+    QTest::addColumn<bool>("offered");  // ticked already when the dialog opens
+    QTest::newRow("department, ticked at first") << 7 << QStringLiteral("KeyCode") << QString() << true;
+    QTest::newRow("taxable") << 12 << QStringLiteral("Taxable") << QString() << false;
+    QTest::newRow("sum sale, own head") << 11 << QStringLiteral("Sum_Sale") << QStringLiteral("Sold at") << false;
+}
+
+// The item list's View: ticked in the real options dialog and confirmed with
+// OK, a column shows at a readable width, under its head, and stays shown
+// after Refresh and in a list opened anew.
+void TestMasterOutputs::itemViewOptions()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, head);
+    QFETCH(bool, offered);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputRows));
+    registerListOptions();
+    QString shownHead;
+    const auto shown = [&](CustomerList1 &w) {
+        const int c = columnOf(w, field);
+        QVERIFY(c > 0);
+        QVERIFY2(!w.DataGrid1->isColumnHidden(c), qPrintable(field + QStringLiteral(" is hidden")));
+        QVERIFY2(w.DataGrid1->columnWidth(c) >= 30, qPrintable(QString::number(w.DataGrid1->columnWidth(c))));
+        QCOMPARE(w.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), shownHead);
+        QCOMPARE(w.model()->rowCount(), 3);
+    };
+    {
+        ListWindow l(QStringLiteral("Product"));
+        l.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.w));
+        QVERIFY(l.w.cmdTemplate->isEnabled());
+        QVERIFY(l.w.DataGrid1->isColumnHidden(columnOf(l.w, field)));
+        QString problem = QStringLiteral("the dialog did not open");
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<frmListOptions *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            const auto done = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QCheckBox *check = d->Check1.value(row);
+            if (!check || !check->isVisible() || check->isChecked() != offered) {
+                problem = QStringLiteral("row %1 is not offered as expected").arg(row);
+                return;
+            }
+            if (!offered)
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+            QLineEdit *text = d->Text1.value(row);
+            if (!check->isChecked() || !text->isEnabled()) {
+                problem = QStringLiteral("row %1 does not tick").arg(row);
+                return;
+            }
+            if (!head.isEmpty()) {
+                text->setFocus();
+                text->selectAll();
+                QTest::keyClicks(text, head);
+            }
+            shownHead = text->text();
+            if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
+                d->grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/frmListOptions-ProductList.png"));
+            QTest::mouseClick(d->OKButton, Qt::LeftButton);
+            problem.clear();
+        });
+        QTest::mouseClick(l.w.cmdTemplate, Qt::LeftButton);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(!shownHead.isEmpty());
+        shown(l.w);
+        // In sight, not beyond the grid's right edge.
+        const int x = l.w.DataGrid1->columnViewportPosition(columnOf(l.w, field));
+        QVERIFY2(x >= 0 && x < l.w.DataGrid1->viewport()->width(), qPrintable(QString::number(x)));
+        QTest::mouseClick(l.w.cmdRefresh, Qt::LeftButton);
+        shown(l.w);
+        if (qEnvironmentVariableIsSet("TRO_WINDOW_PICTURES"))
+            l.w.grab().save(qEnvironmentVariable("TRO_WINDOW_PICTURES") + QStringLiteral("/CustomerList1-view-%1.png").arg(field));
+    }
+    ListWindow again(QStringLiteral("Product"));
+    shown(again.w);
 }
 
 // F5 on a print button selects as in the grid; the new-document buttons

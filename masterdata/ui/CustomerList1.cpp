@@ -51,6 +51,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,7 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     DataGrid1->horizontalHeader()->setFont(bold);
     DataGrid1->horizontalHeader()->setSectionsClickable(true);
     DataGrid1->installEventFilter(this);
+    DataGrid1->viewport()->installEventFilter(this);
     m_model = new RecordsetModel(this);
     DataGrid1->setModel(m_model);
     DataGrid1->setItemDelegate(new CurrentRowDelegate(DataGrid1));
@@ -603,6 +605,37 @@ void CustomerList1::cmdSelect_Click()
         setCurrentRow(row + 1);
 }
 
+void CustomerList1::chooseByMouse(int row, bool range)
+{
+    const auto mark = [this](int r, QItemSelectionModel::SelectionFlags how) {
+        DataGrid1->selectionModel()->select(m_model->index(r, 0), how | QItemSelectionModel::Rows);
+    };
+    if (!range) {
+        if (m_selected.contains(row)) {
+            m_selected.removeAll(row);
+            mark(row, QItemSelectionModel::Deselect);
+        } else {
+            m_selected << row;
+            mark(row, QItemSelectionModel::Select);
+        }
+    } else {
+        const int from = std::clamp(currentRow(), 0, m_model->rowCount() - 1);
+        const int step = row >= from ? 1 : -1;
+        for (int r = from;; r += step) {
+            if (!m_selected.contains(r)) {
+                m_selected << r;
+                mark(r, QItemSelectionModel::Select);
+            }
+            if (r == row)
+                break;
+        }
+    }
+    // The current row moves without touching the choice.
+    DataGrid1->selectionModel()->setCurrentIndex(m_model->index(row, std::max(0, DataGrid1->currentIndex().column())),
+                                                 QItemSelectionModel::NoUpdate);
+    updateCounter();
+}
+
 void CustomerList1::cmdFirst_Click()
 {
     if (m_model->rowCount() > 0)
@@ -655,6 +688,17 @@ void CustomerList1::cmdRefresh_Click()
 
 bool CustomerList1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DataGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // Rows are chosen for labels, statements and purchase orders as the
+        // Select command chooses them, also by the mouse: Ctrl+click chooses
+        // or lets go one row, Shift+click every row from the current one.
+        auto *m = static_cast<QMouseEvent *>(event);
+        const int row = DataGrid1->indexAt(m->position().toPoint()).row();
+        if (m->button() == Qt::LeftButton && row >= 0 && (m->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            chooseByMouse(row, m->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+    }
     if (watched == DataGrid1 && event->type() == QEvent::ContextMenu) {
         // The main window's menu of the list.
         if (QAction *a = AppContext::current().shell.action(QStringLiteral("mnuListMenu")); a && a->menu())

@@ -91,6 +91,8 @@ public slots:
     void cmdOptions_Click();
     static QString statementOptionsCommand(const QString &kind);
     void cmdSelect_Click();
+    // Ctrl+click (one row) or Shift+click (from the current row) in the grid.
+    void chooseByMouse(int row, bool range);
     void cmdNew_Click();
     void cmdEdit_Click();
     void cmdDelete_Click();

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -157,6 +158,9 @@ void CustomerList1::cmdTemplate_Click()
         if (!options)
             return;
         saveWidths();
+        QList<bool> hiddenBefore;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            hiddenBefore << DataGrid1->isColumnHidden(c);
         options();
         // The screen template again, then the user's widths.
         list.rereadScreenTemplate();
@@ -164,6 +168,13 @@ void CustomerList1::cmdTemplate_Click()
         applyColumns(list.screenTemplate());
         Module1::LoadGridColumnWidths(DataGrid1, list.listName() + QStringLiteral("List"));
         DataGrid1->setUpdatesEnabled(true);
+        // A column just ticked is brought into view, rather than left beyond
+        // the right edge where it looks as if it were not shown.
+        for (int c = 0; c < hiddenBefore.size() && c < m_model->columnCount(); ++c)
+            if (hiddenBefore.at(c) && !DataGrid1->isColumnHidden(c)) {
+                DataGrid1->scrollTo(m_model->index(std::max(currentRow(), 0), c), QAbstractItemView::EnsureVisible);
+                break;
+            }
     } catch (const std::exception &e) {
         DataGrid1->setUpdatesEnabled(true);
         showError(QString::fromUtf8(e.what()));

@@ -177,6 +177,16 @@ void TestRoadPos::taxableSaleTenderAndChange()
         expect(w->lblTax->isVisible(), QStringLiteral("the tax is shown"));
         same(w->lblTax->text(), QStringLiteral("4.94"), QStringLiteral("tax on screen"));
         same(w->lblTotal->text(), QStringLiteral("73.19"), QStringLiteral("total on screen"));
+        // Pictures of the sale on a small screen, for a person to look at.
+        const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES");
+        if (!pictures.isEmpty()) {
+            const QSize before = w->size();
+            w->resize(1024, 768);
+            QCoreApplication::processEvents();
+            w->grab().save(pictures + QStringLiteral("/frmPOS-sale-1024x768-%1.png").arg(engine));
+            w->resize(before);
+            QCoreApplication::processEvents();
+        }
 
         roadpos::whenShown<frmTotalPOS>([&](frmTotalPOS *t) {
             tenderTotal = t->txtTotal->text();
@@ -184,10 +194,14 @@ void TestRoadPos::taxableSaleTenderAndChange()
             QTest::keyClicks(t->txtPayment, QStringLiteral("100"));
             tenderChange = t->txtChange->text();
             tenderSaveEnabled = t->cmdPrint->isEnabled();
+            if (!pictures.isEmpty())
+                t->grab().save(pictures + QStringLiteral("/frmTotalPOS-tender-%1.png").arg(engine));
             // The preview of the printed receipt comes next (Preview is on).
             roadpos::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
                 for (qsizetype i = 1; i < p->PageTexts.size(); ++i)
                     printed << p->PageTexts.at(i).Text.trimmed();
+                if (!pictures.isEmpty())
+                    p->grab().save(pictures + QStringLiteral("/frmPreviewNew-receipt-%1.png").arg(engine));
                 QTest::mouseClick(p->cmdClose, Qt::LeftButton);
             });
             QTest::keyClick(t->txtPayment, Qt::Key_Return);

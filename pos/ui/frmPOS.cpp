@@ -506,10 +506,16 @@ void frmPOS::applyLayout()
     picDivider2->setGeometry(rectOf(l.divider2));
     // The navigators, the totals, Range Entry and the customer frame stand in
     // the lower right of the two lists: each list ends above them, so that
-    // none of them covers a row.
+    // none of them covers a row. The item list may instead end left of its
+    // navigator, where that leaves it more room (a low list on a small
+    // screen keeps its rows).
     Pos::Box grid1 = l.grid1;
-    if (l.navigator2.top - 60 - grid1.top > 600)
-        grid1.height = std::min(grid1.height, l.navigator2.top - 60 - grid1.top);
+    const int above = std::min(grid1.height, l.navigator2.top - 60 - grid1.top);
+    const int beside = std::min(grid1.width, l.navigator2.left - 60 - grid1.left);
+    if (beside > 3000 && qint64(beside) * grid1.height > qint64(grid1.width) * std::max(above, 0))
+        grid1.width = beside;
+    else if (above > 600)
+        grid1.height = above;
     DataGrid1->setGeometry(rectOf(grid1));
     picDivider1->setGeometry(rectOf(l.divider1));
     Pos::Box grid2 = l.grid2;

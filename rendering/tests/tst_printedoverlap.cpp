@@ -1,19 +1,25 @@
 // The printed invoice, sales order and point-of-sale receipt of the demo
 // database, on their default layouts and on the fixed arrangement, with five
 // bill-to and five ship-to lines and a long company name: no two texts of a
-// page overlap, measured on the page model's text boxes.
+// page overlap, measured on the page model's text boxes, and the exported PDF
+// still reads every name and address line whole.
 #include "core/Module1.h"
 #include "database/schema/DatabaseFile.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "platform/ProgramFolder.h"
 #include "rendering/FixedPreview.h"
+#include "rendering/PagePainting.h"
+#include "rendering/PdfExport.h"
 #include "rendering/TemplatePreview.h"
 #include "rendering/TextMeasure.h"
 #include "templates/store/TemplateStore.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QFileInfo>
 #include <QRectF>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Rendering;
@@ -84,7 +90,7 @@ void tst_PrintedOverlap::initTestCase()
     QVERIFY(Module1::OpenConnection());
     // Five address lines on both blocks of every sales document, and a
     // company name as long as a real one gets.
-    for (const char *table : {"Invoice", "SOrder"})
+    for (const char *table : {"Invoice", "SOrder", "Estimate"})
         Module1::mConn->Execute(QStringLiteral(
             "update %1 set BillAddress1='Baker Joinery and Cabinet Makers Ltd', BillAddress2='Unit 7, Mill Lane Industrial Estate',"
             " BillAddress3='Fareham', BillAddress4='Hampshire PO16 7QT', BillAddress5='United Kingdom',"
@@ -110,6 +116,7 @@ void tst_PrintedOverlap::noTextsOverlap_data()
     QTest::addColumn<bool>("fixed");
     QTest::newRow("invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << false;
     QTest::newRow("sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << false;
+    QTest::newRow("estimate") << QStringLiteral("Estimate") << QStringLiteral("Estimate") << QStringLiteral("000001") << false;
     QTest::newRow("point-of-sale receipt") << QStringLiteral("SaleReceipt") << QStringLiteral("Invoice") << QStringLiteral("000001sr") << false;
     QTest::newRow("fixed invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << true;
     QTest::newRow("fixed sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << true;
@@ -153,13 +160,58 @@ void tst_PrintedOverlap::noTextsOverlap()
     QStringList found;
     for (qint32 page = 1; page <= pages; ++page)
         found << overlaps(texts, page, fixed);
-    // The generated default layouts still place some texts over others when
-    // five address lines are filled; cutting them to their boxes cut customer
-    // names short on paper, which is worse. Known, and checked here so that it
-    // shows.
-    if (!fixed)
-        QEXPECT_FAIL("", "default layouts still overlap with five address lines", Continue);
     QVERIFY2(found.isEmpty(), qPrintable(QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
+    if (fixed)
+        return;
+
+    // Pictures of the pages for a person to look at.
+    const QByteArray shots = qgetenv("TRO_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        TemplatePreview p;
+        p.pbRegim = kind;
+        p.PrintKeys = {key};
+        p.PrintNumbers = {number};
+        p.Form_Load();
+        for (qint32 page = 1; page <= p.PageCount; ++page)
+            RenderPageImage(p, p, page, 1.0)
+                .save(QString::fromLocal8Bit(shots) + QStringLiteral("/Printed_%1_%2.png").arg(kind).arg(page));
+    }
+
+    // The exported PDF reads every name and address line whole: nothing the
+    // layout has room for is cut.
+    TemplatePreview p;
+    p.pbRegim = kind;
+    p.PrintKeys = {key};
+    p.PrintNumbers = {number};
+    p.Form_Load();
+    PdfExport pdf;
+    QTemporaryDir dir;
+    pdf.workFolder = dir.path();
+    const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
+    pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
+    const QString target = dir.filePath(QStringLiteral("page.pdf"));
+    QString error;
+    bool written = false;
+    QVERIFY2(pdf.Export(p, p.PageCount, [&] { return target; }, &error, &written) && written, qPrintable(error));
+    bool tool = false;
+    const QString text = PdfTest::pdfToText(target, &tool).simplified();
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QStringList expected{QStringLiteral("Tarvik Hardware and Building Supplies Limited")};
+    expected << Module1::mConn
+                    ->scalar(QStringLiteral("select c.CompanyName from Customer c, %1 d where c.CustomerKey=d.Customer and d.InvKey=?")
+                                 .arg(table),
+                             {key})
+                    .toString();
+    QVERIFY(!expected.last().isEmpty());
+    if (kind != QLatin1String("SaleReceipt"))
+        expected << QStringLiteral("Baker Joinery Warehouse") << QStringLiteral("Gate 3, Quay Street") << QStringLiteral("Portsmouth")
+                 << QStringLiteral("Hampshire PO1 3AB") << QStringLiteral("United Kingdom");
+    if (kind == QLatin1String("Invoice"))
+        expected << QStringLiteral("Baker Joinery and Cabinet Makers Ltd") << QStringLiteral("Unit 7, Mill Lane Industrial Estate")
+                 << QStringLiteral("Fareham") << QStringLiteral("Hampshire PO16 7QT");
+    for (const QString &line : expected)
+        QVERIFY2(text.contains(line), qPrintable(QStringLiteral("\"%1\" is not whole on the page: %2").arg(line, text)));
 }
 
 TRO_TEST_MAIN(tst_PrintedOverlap)

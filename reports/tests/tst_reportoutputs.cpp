@@ -11,8 +11,10 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageLayout>
@@ -209,6 +211,7 @@ private slots:
     void pdfKeepsThePrintedMargins_data();
     void pdfKeepsThePrintedMargins();
     void tooManyColumns();
+    void workbookShowsBusySign();
     void fonts();
 };
 
@@ -1032,6 +1035,36 @@ void TestReportOutputs::tooManyColumns()
     QVERIFY(boxes.requests().isEmpty());
     QVERIFY(QFile::exists(w.lastWorkbook));
     QVERIFY(w.lastWorkbook.startsWith(w.workbookFolder));
+}
+
+// The spreadsheet output shows the wait pointer for as long as it works: the
+// workbook is written and handed to the spreadsheet program under it, and the
+// pointer is the user's own again afterwards.
+void TestReportOutputs::workbookShowsBusySign()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    ReportListDin w;
+    w.printerPage = letter;
+    w.showPreview = [](Rendering::frmPreviewNew &) {};
+    int pointer = -1;
+    bool written = false;
+    w.openWorkbook = [&](const QString &path) {
+        pointer = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+        written = QFileInfo(path).size() > 0;
+        return true;
+    };
+    showOnly(w, {1, 2, 3});
+    w.chkExcel->setChecked(true);
+    w.workbookFolder = dir.file(QStringLiteral("books"));
+    TestSupport::DialogRecorder boxes;
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(written);
+    QCOMPARE(pointer, int(Qt::WaitCursor));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestReportOutputs::fonts()

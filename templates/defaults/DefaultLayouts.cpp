@@ -74,6 +74,16 @@ constexpr int kRuleStep = 60; // between the rules that a band's lines draw unde
 
 int textHeight(int fontSize) { return fontSize <= 8 ? 288 : fontSize * 36; }
 
+// A name (a company's or a person's) may need a second line in a column;
+// its box has room for two, since a text keeps inside its box on paper.
+int heightOf(const Layout::LayoutLabel *e)
+{
+    const int size = int(e->fontSize);
+    if (e->tag.endsWith(QLatin1String("CompanyName")) || e->tag.endsWith(QLatin1String("FullName")))
+        return std::max(textHeight(size), 60 * size + 12);
+    return textHeight(size);
+}
+
 // Places the elements of one band that have no position of their own: in
 // columns filled from the top, as few columns as the band's height allows,
 // right of the band's picture when it has one.
@@ -89,7 +99,7 @@ void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, in
         int y = 0;
         bool fits = true;
         for (Layout::LayoutLabel *e : items) {
-            const int h = textHeight(int(e->fontSize));
+            const int h = heightOf(e);
             if (y > 0 && y + h > usable) {
                 ++column;
                 y = 0;
