@@ -75,7 +75,9 @@ Image photo(int w, int h, bool grain = true)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int n = grain ? int((seed >> 16) % 9) - 4 : 0;
-            const bool disc = (x - w / 2) * (x - w / 2) + (y - h / 3) * (y - h / 3) < (w * w) / 16;
+            // In 64 bits: the widest pictures square past an int.
+            const qint64 dx = x - w / 2, dy = y - h / 3;
+            const bool disc = dx * dx + dy * dy < qint64(w) * w / 16;
             int r = 40 + (180 * x) / std::max(1, w - 1);
             int g = 60 + int(60 * std::sin(y * 0.15)) + 60;
             int b = 200 - (150 * y) / std::max(1, h - 1);

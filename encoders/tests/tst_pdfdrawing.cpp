@@ -378,8 +378,9 @@ private slots:
         const qsizetype length = (uchar(bytes[sos + 2]) << 8) | uchar(bytes[sos + 3]);
         // Right after the scan header: an APP0 lookalike with a bad unit and a
         // frame lookalike of another size.
-        const QByteArray fake("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x07\x00\x01\x00\x01\x00\x00"
-                              "\xFF\xC0\x00\x11\x08\x09\x99\x09\x99\x01", 30);
+        static const char fakeBytes[] = "\xFF\xE0\x00\x10JFIF\x00\x01\x01\x07\x00\x01\x00\x01\x00\x00"
+                                        "\xFF\xC0\x00\x11\x08\x09\x99\x09\x99\x01";
+        const QByteArray fake(fakeBytes, sizeof fakeBytes - 1);
         bytes.insert(sos + 2 + length, fake);
         PdfJpegInfo info;
         QString reason;
