@@ -243,6 +243,8 @@ ado::RecordsetPtr TableImport::openRows(const QStringList &needed, bool columnsO
         }
         sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + m.captured(1)
             + (columnsOnly && m.captured(2).isEmpty() ? QStringLiteral(" WHERE 0 = 1") : m.captured(2));
+    } else if (m.hasMatch() && columnsOnly && m.captured(2).isEmpty()) {
+        sql = pbSQLstring.trimmed() + QStringLiteral(" WHERE 0 = 1");
     }
     ado::RecordsetPtr rs = ado::Recordset::create();
     rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic);
@@ -251,7 +253,7 @@ ado::RecordsetPtr TableImport::openRows(const QStringList &needed, bool columnsO
 
 void TableImport::openDestination()
 {
-    ado::RecordsetPtr rs = openRows();
+    ado::RecordsetPtr rs = openRows({}, true);
     destinationColumns.clear();
     m_types.clear();
     for (int i = 0; i < rs->fieldCount(); ++i) {
@@ -640,23 +642,25 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
 
     auto as = [&](int column, const QVariant &v) { return ado::Recordset::converted(v, m_types[column].type); };
 
-    // Key → row number, the first row of a key as the table is read. The
-    // run's columns are kept for the rows whose keys the file holds (the rows
-    // it may update) and for the rows it adds.
-    QSet<QString> fileKeys;
+    // Key → row number, the first row of a key as the table is read, for
+    // the keys the file holds. The run's columns are kept for those rows
+    // (the rows it may update) and for the rows it adds under a key that
+    // comes again in the file.
+    QHash<QString, int> fileKeys; // key → its rows in the file
+    fileKeys.reserve(source.rows.size());
     for (const QVariantList &row : std::as_const(source.rows))
-        fileKeys.insert(keyText(row.value(keySrc)));
+        ++fileKeys[keyText(row.value(keySrc))];
     QHash<QString, qint64> index;
+    index.reserve(fileKeys.size());
     QHash<qint64, std::vector<QVariant>> current;
     conn.readRows(QStringLiteral("SELECT rowid, ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + quotedTable,
                   {}, [&](const ado::RowReader &r) {
-                      const QString key = textOf(r.value(1 + keyColumn));
-                      if (index.contains(key))
+                      const int k = 1 + keyColumn;
+                      const QString key = r.kind(k) == ado::CellStore::Text ? r.text(k) : textOf(r.value(k));
+                      if (!fileKeys.contains(key) || index.contains(key))
                           return;
                       const qint64 rowid = r.intValue(0);
                       index.insert(key, rowid);
-                      if (!fileKeys.contains(key))
-                          return;
                       std::vector<QVariant> values(static_cast<size_t>(width));
                       for (int c = 0; c < width; ++c)
                           values[size_t(c)] = as(c, r.value(1 + c));
@@ -743,7 +747,8 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
             conn.Execute(sql, params);
             const qint64 rowid = conn.lastInsertRowId();
             index.insert(key, rowid);
-            current.insert(rowid, now);
+            if (fileKeys.value(key) > 1)
+                current.insert(rowid, now);
             ++result.added;
             continue;
         }
