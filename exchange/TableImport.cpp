@@ -208,17 +208,32 @@ bool TableImport::convert(const ColumnType &column, const QVariant &value, QVari
 
 // ---- loading ---------------------------------------------------------------------------
 
-ado::RecordsetPtr TableImport::openRows(const QStringList &needed) const
+namespace {
+
+const QRegularExpression &plainSelect()
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(where|order\\s+by)\\s.*)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return plain;
+}
+
+}
+
+QString TableImport::plainTable() const
+{
+    const QRegularExpressionMatch m = plainSelect().match(pbSQLstring);
+    return m.hasMatch() && m.captured(2).isEmpty() ? m.captured(1) : QString();
+}
+
+ado::RecordsetPtr TableImport::openRows(const QStringList &needed, bool columnsOnly) const
 {
     // A run reads only the columns it finds, writes or fills in (the table's
     // key and the second column first), so that a wide table is not read
     // whole; a query that is not a plain selection from one table is read
     // as it stands.
-    static const QRegularExpression plain(
-        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(where|order\\s+by)\\s.*)?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QString sql = pbSQLstring;
-    const QRegularExpressionMatch m = plain.match(pbSQLstring);
+    const QRegularExpressionMatch m = plainSelect().match(pbSQLstring);
     if (m.hasMatch() && !needed.isEmpty() && destinationColumns.size() >= 2) {
         QStringList columns{destinationColumns[0], destinationColumns[1]};
         for (const QString &n : needed) {
@@ -227,7 +242,9 @@ ado::RecordsetPtr TableImport::openRows(const QStringList &needed) const
                 columns << c;
         }
         sql = QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + m.captured(1)
-            + m.captured(2);
+            + (columnsOnly && m.captured(2).isEmpty() ? QStringLiteral(" WHERE 0 = 1") : m.captured(2));
+    } else if (m.hasMatch() && columnsOnly && m.captured(2).isEmpty()) {
+        sql = pbSQLstring.trimmed() + QStringLiteral(" WHERE 0 = 1");
     }
     ado::RecordsetPtr rs = ado::Recordset::create();
     rs->Open(sql, Module1::RequireConnection(), ado::adOpenStatic, ado::adLockBatchOptimistic);
@@ -236,7 +253,7 @@ ado::RecordsetPtr TableImport::openRows(const QStringList &needed) const
 
 void TableImport::openDestination()
 {
-    ado::RecordsetPtr rs = openRows();
+    ado::RecordsetPtr rs = openRows({}, true);
     destinationColumns.clear();
     m_types.clear();
     for (int i = 0; i < rs->fieldCount(); ++i) {
@@ -500,6 +517,11 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
         return result;
     result.ran = true;
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    if (conn->engine() == ado::Engine::SQLite) {
+        const QString table = plainTable();
+        if (!table.isEmpty())
+            return importRows(pairs, keySrc, table);
+    }
     ado::Transaction transaction(*conn);
     QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
     for (const Pair &p : pairs)
@@ -566,6 +588,195 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
     }
     if (result.added + result.updated > 0)
         rs->UpdateBatch();
+    transaction.commit();
+    return result;
+}
+
+TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc, const QString &table)
+{
+    // The same run as through a recordset, without building one over the
+    // table: one pass reads the keys with their row numbers (and the run's
+    // columns of the rows the file names), and each file row is written at
+    // once by a bound INSERT or an UPDATE by row number (the connection keeps
+    // them prepared) inside the run's transaction. Values go through the
+    // conversions a recordset applies; an update writes the columns it
+    // changes.
+    Result result;
+    result.ran = true;
+    ado::Connection &conn = *Module1::RequireConnection();
+    ado::Transaction transaction(conn);
+    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
+    for (const Pair &p : pairs)
+        if (!p.source.trimmed().isEmpty())
+            needed << p.destination;
+    const bool items = pbRegim == QLatin1String("Product");
+    if (items)
+        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
+    ado::RecordsetPtr rs = openRows(needed, true);
+    const int width = rs->fieldCount();
+    m_types.clear();
+    for (int i = 0; i < width; ++i)
+        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    const int keyColumn = requireColumn(*rs, pbKeyField);
+    const int fullName = requireColumn(*rs, QStringLiteral("FullName"));
+    const int templateKey = requireColumn(*rs, QStringLiteral("TemplateKey"));
+    int po = -1, inv = -1, prodType = -1;
+    if (items) {
+        po = requireColumn(*rs, QStringLiteral("PODescription"));
+        inv = requireColumn(*rs, QStringLiteral("InvDescription"));
+        prodType = requireColumn(*rs, QStringLiteral("ProdType"));
+    }
+    QList<QPair<int, int>> links;
+    for (const Pair &p : pairs) {
+        if (p.source.trimmed().isEmpty())
+            continue;
+        const int s = int(source.columns.indexOf(p.source.trimmed()));
+        const int d = requireColumn(*rs, p.destination);
+        if (s >= 0)
+            links << qMakePair(d, s);
+    }
+    QStringList names;
+    for (int c = 0; c < width; ++c)
+        names << conn.quoteName(rs->fieldName(c));
+    const QString quotedTable = conn.quoteName(table);
+
+    auto as = [&](int column, const QVariant &v) { return ado::Recordset::converted(v, m_types[column].type); };
+
+    // Key → row number, the first row of a key as the table is read, for
+    // the keys the file holds. The run's columns are kept for those rows
+    // (the rows it may update) and for the rows it adds under a key that
+    // comes again in the file.
+    QHash<QString, int> fileKeys; // key → its rows in the file
+    fileKeys.reserve(source.rows.size());
+    for (const QVariantList &row : std::as_const(source.rows))
+        ++fileKeys[keyText(row.value(keySrc))];
+    QHash<QString, qint64> index;
+    index.reserve(fileKeys.size());
+    QHash<qint64, std::vector<QVariant>> current;
+    conn.readRows(QStringLiteral("SELECT rowid, ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + quotedTable,
+                  {}, [&](const ado::RowReader &r) {
+                      const int k = 1 + keyColumn;
+                      const QString key = r.kind(k) == ado::CellStore::Text ? r.text(k) : textOf(r.value(k));
+                      if (!fileKeys.contains(key) || index.contains(key))
+                          return;
+                      const qint64 rowid = r.intValue(0);
+                      index.insert(key, rowid);
+                      std::vector<QVariant> values(static_cast<size_t>(width));
+                      for (int c = 0; c < width; ++c)
+                          values[size_t(c)] = as(c, r.value(1 + c));
+                      current.insert(rowid, std::move(values));
+                  });
+    const QVariant formTemplate = Module1::FindTemplateKeyByFormName(pbRegim);
+    auto same = [](const QVariant &a, const QVariant &b) {
+        if (a.isNull() || !a.isValid() || b.isNull() || !b.isValid())
+            return (a.isNull() || !a.isValid()) == (b.isNull() || !b.isValid());
+        return a.typeId() == b.typeId() ? a == b : a.toString() == b.toString();
+    };
+
+    Writer w{*rs, m_types};
+    QList<QPair<int, QVariant>> in, out;
+    std::vector<QVariant> stored(static_cast<size_t>(width)), now(static_cast<size_t>(width));
+    QByteArray shape;
+    QHash<QByteArray, QString> insertTexts, updateTexts;
+    QVariantList params;
+    const int count = int(source.rows.size());
+    for (int r = 0; r < count; ++r) {
+        if (progress)
+            progress(r + 1, count);
+        const QVariantList &row = source.rows[r];
+        const QString key = keyText(row.value(keySrc));
+        if (key.isEmpty())
+            continue;
+        in.clear();
+        for (const auto &[d, s] : std::as_const(links))
+            in << qMakePair(d, row.value(s));
+        if (!w.convertAll(in, out, r + 1, result.rejected))
+            continue;
+        const auto found = index.constFind(key);
+        const bool adding = found == index.constEnd();
+        std::fill(stored.begin(), stored.end(), QVariant());
+        if (!adding) {
+            const auto held = current.constFind(*found);
+            if (held == current.constEnd())
+                throw ado::Error(QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                                "since it was last read."),
+                                 QStringLiteral("ADODB.Recordset"), -2147217864);
+            stored = *held;
+        }
+        now = stored;
+        for (const auto &[d, v] : std::as_const(out))
+            now[size_t(d)] = as(d, v);
+        if (blank(now[size_t(fullName)]))
+            now[size_t(fullName)] = as(fullName, now[1]);
+        if (Module1::NzDouble(now[size_t(templateKey)]) == 0)
+            now[size_t(templateKey)] = as(templateKey, formTemplate);
+        if (items) {
+            const QVariant poText = now[size_t(po)], invText = now[size_t(inv)];
+            if (blank(poText))
+                now[size_t(po)] = as(po, invText);
+            if (blank(invText))
+                now[size_t(inv)] = as(inv, poText);
+            if (Module1::NzDouble(now[size_t(prodType)]) == 0)
+                now[size_t(prodType)] = as(prodType, 2);
+        }
+        // The columns written, as a mask: rows of the same shape share one
+        // statement text, built once.
+        shape.fill('0', width);
+        params.clear();
+        if (adding) {
+            for (int c = 0; c < width; ++c) {
+                const QVariant &v = now[size_t(c)];
+                if (v.isNull() || !v.isValid())
+                    continue;
+                shape[c] = '1';
+                params << v;
+            }
+            QString &sql = insertTexts[shape];
+            if (sql.isEmpty()) {
+                QStringList columns, marks;
+                for (int c = 0; c < width; ++c)
+                    if (shape.at(c) == '1') {
+                        columns << names[c];
+                        marks << QStringLiteral("?");
+                    }
+                sql = columns.isEmpty() ? QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES")
+                                        : QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (")
+                        + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                        + QLatin1Char(')');
+            }
+            conn.Execute(sql, params);
+            const qint64 rowid = conn.lastInsertRowId();
+            index.insert(key, rowid);
+            if (fileKeys.value(key) > 1)
+                current.insert(rowid, now);
+            ++result.added;
+            continue;
+        }
+        ++result.updated;
+        for (int c = 0; c < width; ++c) {
+            if (same(now[size_t(c)], stored[size_t(c)]))
+                continue;
+            shape[c] = '1';
+            params << now[size_t(c)];
+        }
+        if (params.isEmpty())
+            continue;
+        params << *found;
+        QString &sql = updateTexts[shape];
+        if (sql.isEmpty()) {
+            QStringList sets;
+            for (int c = 0; c < width; ++c)
+                if (shape.at(c) == '1')
+                    sets << names[c] + QStringLiteral(" = ?");
+            sql = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE rowid = ?");
+        }
+        if (conn.Execute(sql, params) == 0)
+            throw ado::Error(QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                            "since it was last read."),
+                             QStringLiteral("ADODB.Recordset"), -2147217864);
+        current[*found] = now;
+    }
     transaction.commit();
     return result;
 }

@@ -131,7 +131,15 @@ public:
 private:
     QList<ColumnType> m_types;
     int keySource(const QList<Pair> *pairs) const;
-    ado::RecordsetPtr openRows(const QStringList &needed = {}) const;
+    // The destination table when the destination query selects from one
+    // table alone, without a condition or an order ("" otherwise).
+    QString plainTable() const;
+    // columnsOnly: no row is read (when the query selects a whole table),
+    // only the columns and their types.
+    ado::RecordsetPtr openRows(const QStringList &needed = {}, bool columnsOnly = false) const;
+    // The import run on a database file: keys found by row number, rows
+    // written by bound statements.
+    Result importRows(const QList<Pair> &pairs, int keySrc, const QString &table);
 };
 
 }

@@ -89,6 +89,7 @@ private slots:
     void conversions();
     void csvImport();
     void overlongTextCutToDeclaredWidth();
+    void itemImportFillsInAndRepeatedKeys();
     void updateRun();
     void addProductsAndInitialReceiving();
     void failureHalfwayLeavesTable();
@@ -297,6 +298,45 @@ void TestTableImport::overlongTextCutToDeclaredWidth()
     QCOMPARE(r.rejected.size(), 0);
     QCOMPARE(fx.rows(QStringLiteral("select CustomNomer, CompanyName, Comments from Customer")),
              QStringList{"C-1|" + QString::fromLatin1(name.left(250)) + "|" + QString::fromLatin1(comment)});
+}
+
+// An item import fills in what an item needs (the other description, the
+// full name, the item type) on added and updated rows alike; a key that
+// comes again in the file updates the row its first appearance added; a
+// key matches by its exact text; columns the file does not name keep their
+// values.
+void TestTableImport::itemImportFillsInAndRepeatedKeys()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir program;
+    SharedConnectionFixture fx(engine);
+    fx.script(QStringLiteral("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, PODescription, "
+                             "InvDescription, ProdType, ListPrice, TemplateKey) "
+                             "VALUES (1,'111','Bolt','','Bolt PO','',0,7,5),(2,'112','Nut','Nut','Nut','Nut',2,3,5);"));
+    serverKeysPast(fx, "Product", "ProductKey");
+    QTemporaryDir dir;
+    TableImport t;
+    t.pbSQLstring = QStringLiteral("select * from Product");
+    t.pbKeyField = QStringLiteral("ProductName");
+    t.pbRegim = QStringLiteral("Product");
+    t.pbFileName = writeFile(dir, QStringLiteral("p.csv"),
+                             "ProductName,PODescription,InvDescription\n"
+                             "Bolt,,Bolt inv\n"
+                             "Washer,Washer po,\n"
+                             "Washer,,Washer inv\n"
+                             "Nut,Nut,Nut\n"
+                             "Bolt ,Spaced,Spaced\n");
+    t.openDestination();
+    QVERIFY(t.loadCsv(QStringLiteral("2"), nullptr));
+    const TableImport::Result r = t.runImport(t.initialPairs());
+    QVERIFY(r.ran);
+    QCOMPARE(r.added, 2);
+    QCOMPARE(r.updated, 3);
+    QCOMPARE(r.rejected.size(), 0);
+    QCOMPARE(fx.rows(QStringLiteral("select ProductName, FullName, PODescription, InvDescription, ProdType, ProductCode, "
+                                    "ListPrice, TemplateKey from Product order by ProductKey")),
+             (QStringList{"Bolt|111|Bolt inv|Bolt inv|2|111|7|5", "Nut|Nut|Nut|Nut|2|112|3|5",
+                          "Washer|NULL|Washer inv|Washer inv|2|NULL|0|0", "Bolt |NULL|Spaced|Spaced|2|NULL|0|0"}));
 }
 
 void TestTableImport::updateRun()
