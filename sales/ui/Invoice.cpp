@@ -1,4 +1,5 @@
 #include "sales/ui/Invoice.h"
+#include "core/ui/CellEditing.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/DocumentKind.h"
@@ -397,8 +398,10 @@ void Invoice::build()
     // Grid.
     grdDataGrid = new QTableView(this);
     named(grdDataGrid, QStringLiteral("grdDataGrid"));
-    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed
-                                 | QAbstractItemView::SelectedClicked);
+    // Typing on the current cell opens its editor at once. A click on the
+    // current cell opens none: it would wait for a possible double click,
+    // and digits typed straight after the click would be lost meanwhile.
+    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->installEventFilter(this);
     grdDataGrid->setMinimumHeight(Twips::toPixels(200));
@@ -1110,6 +1113,8 @@ void Invoice::customerTaxCodeTaken()
 
 void Invoice::cmdUpdate_Click()
 {
+    // What is typed into an open cell is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     // Rights are checked here, whatever reached the command.
     if (!doc.saveAllowed || !cmdUpdate->isVisible() || !cmdUpdate->isEnabled())
         return;
@@ -1119,6 +1124,7 @@ void Invoice::cmdUpdate_Click()
 
 void Invoice::addRow()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdAdd->isVisible() || !grdDataGrid->isVisible())
         return;
     const int current = std::max(0, grdDataGrid->currentIndex().row());
@@ -1404,6 +1410,7 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
 
 void Invoice::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
         event->ignore();
         return;
