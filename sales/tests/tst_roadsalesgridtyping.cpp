@@ -295,6 +295,9 @@ void TestRoadSalesGridTyping::typedQuantityIsKept(const QString &kind)
     typeKeys(grid, typed);
     QWidget *cellEditor = QApplication::focusWidget();
     QVERIFY2(cellEditor && grid->viewport()->isAncestorOf(cellEditor), "typing on the cell opened no editor");
+    // What is typed shows: no digit button sits over the open cell.
+    if (auto *digits = w->findChild<QPushButton *>(QStringLiteral("cmdDigits")))
+        QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
     saveWindowShot(w.get(), QStringLiteral("sales-") + kind + QLatin1Char('-')
                                 + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     switch (leave) {

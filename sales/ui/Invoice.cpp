@@ -1,5 +1,6 @@
 #include "sales/ui/Invoice.h"
 #include "core/ui/CellEditing.h"
+#include "sales/ui/LinePickLists.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/DocumentKind.h"
@@ -404,6 +405,7 @@ void Invoice::build()
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->installEventFilter(this);
+    grdDataGrid->viewport()->installEventFilter(this);
     grdDataGrid->setMinimumHeight(Twips::toPixels(200));
 
     // Lower left frame: notes, comments, tax code, currency.
@@ -1327,6 +1329,13 @@ void Invoice::locationLeftWithText()
 
 bool Invoice::eventFilter(QObject *watched, QEvent *event)
 {
+    if (grdDataGrid && watched == grdDataGrid->viewport()) {
+        // A cell editor opening (by typing or a double click) hides the
+        // digit button, which would otherwise cover what is typed.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType() && pickLists)
+            pickLists->cmdDigits->hide();
+        return false;
+    }
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
