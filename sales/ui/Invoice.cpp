@@ -1,4 +1,6 @@
 #include "sales/ui/Invoice.h"
+#include "core/ui/CellEditing.h"
+#include "sales/ui/LinePickLists.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/DocumentKind.h"
@@ -397,10 +399,13 @@ void Invoice::build()
     // Grid.
     grdDataGrid = new QTableView(this);
     named(grdDataGrid, QStringLiteral("grdDataGrid"));
-    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed
-                                 | QAbstractItemView::SelectedClicked);
+    // Typing on the current cell opens its editor at once. A click on the
+    // current cell opens none: it would wait for a possible double click,
+    // and digits typed straight after the click would be lost meanwhile.
+    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->installEventFilter(this);
+    grdDataGrid->viewport()->installEventFilter(this);
     grdDataGrid->setMinimumHeight(Twips::toPixels(200));
 
     // Lower left frame: notes, comments, tax code, currency.
@@ -1110,6 +1115,8 @@ void Invoice::customerTaxCodeTaken()
 
 void Invoice::cmdUpdate_Click()
 {
+    // What is typed into an open cell is part of what is saved.
+    CellEditing::commitOpenEditor(grdDataGrid);
     // Rights are checked here, whatever reached the command.
     if (!doc.saveAllowed || !cmdUpdate->isVisible() || !cmdUpdate->isEnabled())
         return;
@@ -1119,6 +1126,7 @@ void Invoice::cmdUpdate_Click()
 
 void Invoice::addRow()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdAdd->isVisible() || !grdDataGrid->isVisible())
         return;
     const int current = std::max(0, grdDataGrid->currentIndex().row());
@@ -1321,6 +1329,13 @@ void Invoice::locationLeftWithText()
 
 bool Invoice::eventFilter(QObject *watched, QEvent *event)
 {
+    if (grdDataGrid && watched == grdDataGrid->viewport()) {
+        // A cell editor opening (by typing or a double click) hides the
+        // digit button, which would otherwise cover what is typed.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType() && pickLists)
+            pickLists->cmdDigits->hide();
+        return false;
+    }
     auto *edit = qobject_cast<QLineEdit *>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -1404,6 +1419,7 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
 
 void Invoice::closeEvent(QCloseEvent *event)
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (doc.changed && cmdUpdate->isVisible() && !Module1::ConfirmCloseWithoutSave()) {
         event->ignore();
         return;

@@ -80,7 +80,7 @@ public:
     QPushButton *Command1, *Command2, *Command3, *cmdSOrder, *cmdPaid, *cmdSold;
     QLineEdit *txtPaid, *txtReceived;
     QPushButton *cmdAdd, *cmdUpdate, *cmdClose, *cmdXML, *cmdPrint, *cmdPreview, *cmdEmail;
-    QTableView *grdDataGrid;
+    QTableView *grdDataGrid = nullptr;
     QLabel *StatusBar1;
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuCustomerList, *mnuPaid, *mnuOverview;

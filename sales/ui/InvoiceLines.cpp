@@ -10,6 +10,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/Calendar.h"
+#include "core/ui/CellEditing.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/ListFillers.h"
 #include "items/ui/frmScanBarCode.h"
@@ -293,6 +294,7 @@ bool Invoice::lineCommandKey(int key)
 
 void Invoice::cmdAdd_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!cmdAdd->isVisible() || !grdDataGrid->isVisible())
         return;
     try {
@@ -307,6 +309,7 @@ void Invoice::cmdAdd_Click()
 
 void Invoice::cmdInsert_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (!grdDataGrid->isVisible())
         return;
     try {
@@ -323,6 +326,7 @@ void Invoice::cmdInsert_Click()
 
 void Invoice::cmdDelete_Click()
 {
+    CellEditing::commitOpenEditor(grdDataGrid);
     if (doc.lineCount() == 0 || !grdDataGrid->isVisible())
         return;
     try {
