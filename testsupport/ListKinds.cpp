@@ -1,5 +1,8 @@
 #include "testsupport/ListKinds.h"
 
+// A build of the lower layers only (TRO_TOP_LAYER, the sanitizer run) has
+// none of these windows; the tests it builds read no list kinds.
+#ifndef TRO_PARTIAL_TREE
 #include "accounting/ui/AccountingListKinds.h"
 #include "core/CommandRegistry.h"
 #include "items/ui/ItemsListKinds.h"
@@ -11,11 +14,13 @@
 #include "reports/ui/ReportsListKinds.h"
 #include "sales/ui/SalesListKinds.h"
 #include "workorders/ui/WorkOrdersListKinds.h"
+#endif
 
 namespace TestSupport {
 
 void registerListKinds()
 {
+#ifndef TRO_PARTIAL_TREE
     CommandRegistry &registry = CommandRegistry::instance();
     registerMainListKinds(registry);
     registerItemsListKinds(registry);
@@ -27,6 +32,7 @@ void registerListKinds()
     registerPosListKinds(registry);
     registerReportsListKinds(registry);
     registerAccountingListKinds(registry);
+#endif
 }
 
 }
