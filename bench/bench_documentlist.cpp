@@ -6,18 +6,23 @@
 //   ListFirstPage/postgres   the load of the paged list: the load's fetch, the
 //                            row count and the first page, into the grid's model
 //   ListLastPage/postgres    the Last command: count and the last page
-//   BarePage/postgres        yardstick: the bare count and page statements
+//   BarePage/postgres        yardstick: a count and the first 200 rows of the
+//                            list's view, written here, prepared once and
+//                            read with PQexecPrepared
 //   ListFirstScreen/sqlite   the load of the whole list until its first
 //                            screenful is in the grid's model (the rest is
 //                            read while the list is on screen)
-//   BareFirstScreen/sqlite   yardstick: the bare engine reading the first 40
-//                            rows of the same statement
+//   BareFirstScreen/sqlite   yardstick: the first 40 rows of the list's view in
+//                            key order, written here and stepped with
+//                            sqlite3_step (every cell read)
 //   ListWhole/sqlite         the load of the whole list with every row read
 //                            into the grid's model
 //   BareWhole/sqlite         yardstick: the bare query and a plain model over it
 //   ListFiltered/<engine>    a date range and a customer name through the
 //                            filter's bound condition (the plans are printed)
-//   BareFiltered/<engine>    yardstick: the same statement run bare
+//   BareFiltered/<engine>    yardstick: the same rows by a condition written
+//                            here, walked with sqlite3_step or read with
+//                            PQexecPrepared (every cell read)
 
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -36,10 +41,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include "BenchDatabase.h"
 #include "BenchSize.h"
 
@@ -245,17 +253,101 @@ void BM_ListLastPage(benchmark::State &state, const char *engine)
     state.SetLabel(label.toStdString());
 }
 
-// Yardstick: one count and one page, bare.
+// The floors' own statements, written here rather than taken from the list:
+// the invoices of the list's view, all of them, the first page in key order,
+// and one customer's invoices of one month.
+const char *const kBareCount = "SELECT count(*) FROM InvPay2 WHERE TxnType=0";
+const char *const kBarePage = "SELECT * FROM InvPay2 WHERE TxnType=0 ORDER BY InvKey LIMIT 200";
+const char *const kBareKeyOrder = "SELECT * FROM InvPay2 WHERE TxnType=0 ORDER BY InvKey";
+const char *const kBareFilteredFile = "SELECT * FROM InvPay2 WHERE Date>=?1 AND Date<=?2 AND FullName=?3 AND TxnType=0";
+const char *const kBareFilteredServer = "SELECT * FROM InvPay2 WHERE Date>=$1 AND Date<=$2 AND FullName=$3 AND TxnType=0";
+const char *const kMonthAndCustomer[] = {"2019-03-01 00:00:00", "2019-03-31 00:00:00", "Customer 42"};
+
+// Steps up to `limit` rows (all when negative) of a prepared statement,
+// reading every cell in its stored type; returns the rows stepped.
+qsizetype sqliteWalk(sqlite3_stmt *st, qsizetype limit = -1)
+{
+    const int columns = sqlite3_column_count(st);
+    qsizetype rows = 0;
+    while ((limit < 0 || rows < limit) && sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            default: break;
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// Prepares a statement on the server once (as the program's connection keeps
+// its statements prepared); returns its name, or an empty name with the
+// server's message.
+std::string pgPrepare(PGconn *pg, const char *sql, int count, std::string *error)
+{
+    static int made = 0;
+    const std::string name = "bare_" + std::to_string(++made);
+    PGresult *r = PQprepare(pg, name.c_str(), sql, count, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        *error = PQresultErrorMessage(r);
+    PQclear(r);
+    return ok ? name : std::string();
+}
+
+// Runs a prepared statement with text parameters and reads every cell's
+// text; returns the row count, or -1 with the server's message.
+qsizetype pgWalk(PGconn *pg, const std::string &name, int count, const char *const *values, std::string *error)
+{
+    PGresult *r = PQexecPrepared(pg, name.c_str(), count, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        *error = PQresultErrorMessage(r);
+        PQclear(r);
+        return -1;
+    }
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    PQclear(r);
+    return rows;
+}
+
+sqlite3_stmt *prepareBare(benchmark::State &state, const char *sql)
+{
+    sqlite3 *db = Module1::mConn->sqliteHandle();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        return nullptr;
+    }
+    return st;
+}
+
+// Yardstick: one count and one page of the list's view, read bare.
 void BM_BarePage(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    for (auto _ : state) {
-        const ado::QueryResult n = Module1::mConn->query(ListPaging::countStatement(QStringLiteral("InvPay2"), QStringLiteral(" TxnType=0 ")));
-        const ado::QueryResult r = Module1::mConn->query(
-            ListPaging::pageStatement(QStringLiteral("InvPay2"), {}, QStringLiteral("InvKey"), QStringLiteral(" TxnType=0 "), 1, 201));
-        benchmark::DoNotOptimize(n.rows + r.rows);
+    PGconn *pg = Module1::mConn->pgHandle();
+    std::string error;
+    const std::string count = pgPrepare(pg, kBareCount, 0, &error);
+    const std::string page = count.empty() ? std::string() : pgPrepare(pg, kBarePage, 0, &error);
+    if (page.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
     }
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        if (pgWalk(pg, count, 0, nullptr, &error) < 0 || (rows = pgWalk(pg, page, 0, nullptr, &error)) < 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    state.counters["rows"] = double(rows);
 }
 
 void BM_ListFirstScreen(benchmark::State &state, const char *engine)
@@ -283,21 +375,17 @@ void BM_BareFirstScreen(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    DocumentList list = invoiceList();
-    list.open();
-    const QString sql = list.sqlText();
-    const QVariantList params = list.params();
-    list = invoiceList();
+    sqlite3_stmt *st = prepareBare(state, kBareKeyOrder);
+    if (!st)
+        return;
     qsizetype rows = 0;
     for (auto _ : state) {
-        ado::QueryResult r;
-        std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(sql, params, 40, r);
-        rows = r.rows;
-        benchmark::DoNotOptimize(r.value(39, 1));
+        rows = sqliteWalk(st, 40);
         state.PauseTiming();
-        stream.reset();
+        sqlite3_reset(st);
         state.ResumeTiming();
     }
+    sqlite3_finalize(st);
     state.counters["rows"] = double(rows);
 }
 
@@ -364,13 +452,31 @@ void BM_BareFiltered(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    const SqlCondition f = DocumentListKinds::loadCondition(QStringLiteral("Invoice"), monthAndCustomer(), {});
-    QVariantList p;
-    const QString sql = QStringLiteral("select * from InvPay2 Where ") + f.sql(&p);
     qsizetype rows = 0;
-    for (auto _ : state) {
-        const ado::QueryResult r = Module1::mConn->query(sql, p);
-        rows = r.rows;
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        std::string error;
+        const std::string filtered = pgPrepare(pg, kBareFilteredServer, 3, &error);
+        if (filtered.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            if ((rows = pgWalk(pg, filtered, 3, kMonthAndCustomer, &error)) < 0) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        }
+    } else {
+        sqlite3_stmt *st = prepareBare(state, kBareFilteredFile);
+        if (!st)
+            return;
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_text(st, i + 1, kMonthAndCustomer[i], -1, SQLITE_STATIC);
+        for (auto _ : state) {
+            rows = sqliteWalk(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
     }
     state.counters["rows"] = double(rows);
 }

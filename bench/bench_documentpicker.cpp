@@ -4,8 +4,9 @@
 //
 //  - BM_Picker: the invoice picker of customer 1 (its statement, the grid's
 //    model, the columns, the first row current), against BM_BarePicker: the
-//    same statement into a plain item model, the first row sought by its
-//    index. Target: at most 2x.
+//    customer's open invoices selected by a statement written here, stepped
+//    with sqlite3_step (each cell in its stored type) or read with
+//    PQexecPrepared (each cell's text). Target: at most 2x.
 //  - BM_FindLoaded: the search of a list held in memory over 100,000 rows of
 //    8 columns for a text that no row holds (every cell read). Target: at
 //    most 300 ms.
@@ -19,7 +20,6 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "lists/DocumentListKinds.h"
-#include "lists/DocumentPicker.h"
 #include "lists/DocumentSearch.h"
 #include "lists/ListColumns.h"
 #include "lists/ListModel.h"
@@ -29,10 +29,13 @@
 #include "testsupport/TestDatabase.cpp"
 
 #include <QApplication>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include "BenchSize.h"
+
+#include <string>
 
 namespace {
 
@@ -66,22 +69,65 @@ bool use(benchmark::State &state, const char *engine)
     return true;
 }
 
-// Yardstick: the picker's statement into a plain model, the first row sought.
+// Yardstick: the open invoices of customer 1 by a statement of its own, every
+// cell read bare.
 void BM_BarePicker(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const DocumentPicker::Statement s = DocumentPicker::statement(QStringLiteral("Invoice"), 1, {}, QString());
     int rows = 0;
-    for (auto _ : state) {
-        const ado::QueryResult r = Module1::mConn->query(s.sql, s.params);
-        const int columns = int(r.columns.size());
-        QStandardItemModel model(int(r.rows), columns);
-        for (int row = 0; row < r.rows; ++row)
-            for (int col = 0; col < columns; ++col)
-                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
-        benchmark::DoNotOptimize(model.index(0, 0).data());
-        rows = model.rowCount();
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        const char *customer = "1";
+        // Prepared once, as the program's connection keeps its statements.
+        PGresult *prepared = PQprepare(pg, "bare_picker", "SELECT * FROM InvPay2 WHERE Customer=$1 AND TxnType=0 AND Status=0",
+                                       1, nullptr);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK
+            || std::string(PQresultErrorField(prepared, PG_DIAG_SQLSTATE) ? PQresultErrorField(prepared, PG_DIAG_SQLSTATE) : "") == "42P05";
+        if (!ok)
+            state.SkipWithError(PQresultErrorMessage(prepared));
+        PQclear(prepared);
+        if (!ok)
+            return;
+        for (auto _ : state) {
+            PGresult *r = PQexecPrepared(pg, "bare_picker", 1, &customer, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int count = PQntuples(r), columns = PQnfields(r);
+            for (int row = 0; row < count; ++row)
+                for (int col = 0; col < columns; ++col)
+                    benchmark::DoNotOptimize(PQgetvalue(r, row, col));
+            PQclear(r);
+            rows = count;
+        }
+    } else {
+        sqlite3 *db = Module1::mConn->sqliteHandle();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM InvPay2 WHERE Customer=?1 AND TxnType=0 AND Status=0", -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_int(st, 1, 1);
+        const int columns = sqlite3_column_count(st);
+        for (auto _ : state) {
+            int count = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int col = 0; col < columns; ++col) {
+                    switch (sqlite3_column_type(st, col)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, col)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, col)); break;
+                    case SQLITE_NULL: break;
+                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, col)); break;
+                    }
+                }
+                ++count;
+            }
+            sqlite3_reset(st);
+            rows = count;
+        }
+        sqlite3_finalize(st);
     }
     state.counters["rows"] = rows;
 }

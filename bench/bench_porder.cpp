@@ -3,7 +3,10 @@
 // purchase-order lines, a tenth of them received on two receipt lines each:
 //  - opening the stored 500-line order (header, lines with their received
 //    sums, vendor, paid and received amounts) against the bare queries that
-//    read the same header and line rows with the received sums;
+//    read the same header and line rows with the received sums: a header
+//    select and a line select with each line's received sum, written here,
+//    stepped with sqlite3_step (each cell in its stored type) or, prepared
+//    once, read with PQexecPrepared (each cell's text);
 //  - saving it with every line changed (checks, totals, header, 500 line
 //    rows, log row, one transaction) against a prepared-statement loop that
 //    writes the same rows in one transaction;
@@ -29,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <string>
 #include <memory>
 #include "BenchDatabase.h"
 #include "BenchSize.h"
@@ -135,21 +139,99 @@ void BM_OpenOrder(benchmark::State &state, const char *engine)
     state.counters["lines"] = lines;
 }
 
-// Yardstick: the bare queries reading the header row and the 500 line rows
-// with their received sums.
+// Yardstick: the header row and the 500 line rows with their received sums,
+// by selects written here and read with the engine's own calls.
+const char *const kBareHeader = "SELECT * FROM POrder WHERE POrdKey = $1";
+const char *const kBareLines =
+    "SELECT l.*, (SELECT Sum(r.ToDayReceiv) FROM ReceiverDetail r WHERE r.POrdDetKey = l.POrdDetKey "
+    "AND (r.Status = 0 OR r.Status IS NULL)) AS ToDayReceiv FROM POrderDetail l WHERE l.POrdNomer = $1 "
+    "ORDER BY l.POrdDetKey";
+
+qsizetype sqliteWalk(sqlite3_stmt *st)
+{
+    qsizetype rows = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+// Prepares a statement once (as the program's connection keeps its
+// statements prepared); false with the server's message.
+bool pgPrepare(PGconn *pg, const char *name, const char *sql, std::string *error)
+{
+    PGresult *r = PQprepare(pg, name, sql, 1, nullptr);
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || (state && std::string(state) == "42P05"); // made by an earlier run
+    if (!ok)
+        *error = PQresultErrorMessage(r);
+    PQclear(r);
+    return ok;
+}
+
+// Runs a prepared statement; returns the row count, or -1 with the server's
+// message.
+qsizetype pgRead(PGconn *pg, const char *name, const char *value, std::string *error)
+{
+    PGresult *r = PQexecPrepared(pg, name, 1, &value, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        *error = PQresultErrorMessage(r);
+        PQclear(r);
+        return -1;
+    }
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    PQclear(r);
+    return rows;
+}
+
 void BM_BareQueries(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    ado::Connection &c = *Module1::mConn;
-    const QString lines = QStringLiteral("SELECT POrderDetail.*, %1 AS ToDayReceiv FROM POrderDetail WHERE POrdNomer = ? "
-                                         "ORDER BY POrdDetKey")
-                              .arg(Purchasing::receivedSumSql());
     qsizetype rows = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(c.query(QStringLiteral("select * from POrder where POrdKey = ?"), {kStoredKey}));
-        const ado::QueryResult r = c.query(lines, {QStringLiteral("BIG-777")});
-        rows = r.rows;
+    const QByteArray key = QByteArray::number(kStoredKey);
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        std::string error;
+        if (!pgPrepare(pg, "bare_header", kBareHeader, &error) || !pgPrepare(pg, "bare_lines", kBareLines, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (auto _ : state) {
+            if (pgRead(pg, "bare_header", key.constData(), &error) < 0 || (rows = pgRead(pg, "bare_lines", "BIG-777", &error)) < 0) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        }
+    } else {
+        sqlite3 *db = Module1::mConn->sqliteHandle();
+        sqlite3_stmt *header = nullptr, *lines = nullptr;
+        if (sqlite3_prepare_v2(db, kBareHeader, -1, &header, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, kBareLines, -1, &lines, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_finalize(header);
+            return;
+        }
+        sqlite3_bind_int(header, 1, kStoredKey);
+        sqlite3_bind_text(lines, 1, "BIG-777", -1, SQLITE_STATIC);
+        for (auto _ : state) {
+            sqliteWalk(header);
+            rows = sqliteWalk(lines);
+        }
+        sqlite3_finalize(header);
+        sqlite3_finalize(lines);
     }
     state.counters["lines"] = double(rows);
 }

@@ -2,9 +2,12 @@
 // layout (the 5,000-line invoice takes about 150 pages), on a database file
 // and (with TRO_PG_CONNINFO) on a server database.
 //
-// Yardstick, measured in the same run: the bare query that reads the
-// invoice's line rows. Compare BM_Layout/5000 with BM_BareLineQuery/5000, and
-// BM_Layout/5000 with BM_Layout/500 for the growth with the lines.
+// Yardstick, measured in the same run: the invoice's line rows with the item,
+// location and vendor columns the layout prints, by a select written here,
+// stepped with sqlite3_step (each cell in its stored type) or, prepared once,
+// read with PQexecPrepared (each cell's text). Compare BM_Layout/5000 with
+// BM_BareLineQuery/5000, and BM_Layout/5000 with BM_Layout/500 for the growth
+// with the lines.
 
 #include "bench/BenchDatabase.h"
 #include "core/Module1.h"
@@ -12,7 +15,6 @@
 #include "database/views/ViewInstaller.h"
 #include "platform/Dialogs.h"
 #include "rendering/TemplatePreview.h"
-#include "rendering/TemplateQueries.h"
 #include "templates/defaults/DefaultLayouts.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
@@ -21,6 +23,10 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <string>
 
 #include <map>
 #include <memory>
@@ -76,15 +82,76 @@ void BM_Layout(benchmark::State &state, const char *engine)
     state.counters["texts"] = double(texts);
 }
 
+// The line select of the yardstick; the serial follows the description after
+// the separator each engine's layouts print.
+QByteArray bareLineSelect(bool server)
+{
+    return QByteArray("SELECT d.*, coalesce(d.Description,'') || CASE WHEN coalesce(d.Serial,'')<>'' THEN '")
+        + (server ? " Serial #" : "; Serial #")
+        + "' || d.Serial ELSE '' END AS DescriptionS, p.Comments, p.Weight, p.Weight*d.Quantity AS TotalWeight, "
+          "w.FullName AS StorageLoc, p.KeyCode, v.FullName AS VendorName, p.ProductCode AS BarCode, p.BarCode AS Model "
+          "FROM InvoiceDetail d LEFT JOIN Product p ON p.ProductKey=d.ProductKey LEFT JOIN Warehouse w ON w.PKey=d.Warehouse "
+          "LEFT JOIN Vendor v ON v.VendorKey=d.VendorK WHERE d.InvNomer=$1 ORDER BY d.InvDetKey";
+}
+
 void BM_BareLineQuery(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    const Rendering::TemplateQueries::Query q = Rendering::TemplateQueries::LineQuery(
-        QStringLiteral("Invoice"), QStringLiteral("I%1").arg(state.range(0)), Module1::DbKind == ado::Engine::PostgreSQL);
+    const QByteArray number = "I" + QByteArray::number(state.range(0));
     qsizetype rows = 0;
-    for (auto _ : state)
-        rows = Module1::mConn->query(q.sql, q.params).rows;
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        const std::string name = "bare_lines_" + std::to_string(state.range(0));
+        PGresult *prepared = PQprepare(pg, name.c_str(), bareLineSelect(true).constData(), 1, nullptr);
+        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05");
+        if (!ok)
+            state.SkipWithError(PQresultErrorMessage(prepared));
+        PQclear(prepared);
+        if (!ok)
+            return;
+        const char *value = number.constData();
+        for (auto _ : state) {
+            PGresult *r = PQexecPrepared(pg, name.c_str(), 1, &value, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int count = PQntuples(r), columns = PQnfields(r);
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+            PQclear(r);
+            rows = count;
+        }
+    } else {
+        sqlite3 *db = Module1::mConn->sqliteHandle();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, bareLineSelect(false).constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_text(st, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+        const int columns = sqlite3_column_count(st);
+        for (auto _ : state) {
+            qsizetype count = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                    case SQLITE_NULL: break;
+                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+                    }
+                }
+                ++count;
+            }
+            sqlite3_reset(st);
+            rows = count;
+        }
+        sqlite3_finalize(st);
+    }
     state.counters["rows"] = double(rows);
 }
 

@@ -17,10 +17,13 @@
 //   WholeStock/Recordset      every row of Stock into a client-side Recordset
 //   WholeStock/Sqlite3Tool    the sqlite3 command-line tool running the same
 //                              select on the same file
-//   Server/Floor, Server/BareFloor, Server/Stock
-//                              the two floors and every row of Stock on a server
-//                              database of the same size, read through the
-//                              program's connection (with TRO_PG_CONNINFO set)
+//   Server/Floor, Server/BareFloor, Server/Stock, Server/List
+//                              the two floors, every row of Stock and every row
+//                              of the list's whole-stock select on a server
+//                              database of the same size (with TRO_PG_CONNINFO
+//                              set); the bare floor walks its results with
+//                              libpq alone, the others read through the
+//                              program's connection
 // The whole-list benchmarks take a second argument: 0 runs them with the
 // engine's default page cache (2 MB, no memory map), 1 with the program's own
 // settings of a database file connection, 2 with the program's page cache
@@ -49,6 +52,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -499,14 +503,44 @@ void Server_Floor(benchmark::State &state)
                        QStringLiteral("SELECT * FROM pAllocated")});
 }
 
+// The bare floor on the server: the same grouped passes sent with PQexec and
+// every cell of their results read, without the program's connection.
 void Server_BareFloor(benchmark::State &state)
 {
-    serverRead(state, bareSums());
+    if (!TestSupport::TestDatabase::serverAvailable()) {
+        state.SkipWithError("TRO_PG_CONNINFO is not set");
+        return;
+    }
+    g_lines = int(state.range(0));
+    PGconn *pg = serverDatabase()->pgHandle();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (const QString &sql : bareSums()) {
+            PGresult *r = PQexec(pg, sql.toUtf8().constData());
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int n = PQntuples(r), columns = PQnfields(r);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+            rows += n;
+            PQclear(r);
+        }
+    }
+    state.counters["rows"] = double(rows) / double(state.iterations());
 }
 
 void Server_Stock(benchmark::State &state)
 {
     serverRead(state, {QStringLiteral("SELECT * FROM Stock")});
+}
+
+void Server_List(benchmark::State &state)
+{
+    serverRead(state, {QStringLiteral("SELECT Stock.* FROM ") + ModuleSQL::wholeStockSource(true)});
 }
 
 void WholeStock_Recordset(benchmark::State &state)
@@ -552,9 +586,10 @@ BENCHMARK(WholeStock_List)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(ben
 BENCHMARK(WholeStock_Stock2)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
 BENCHMARK(WholeStock_Recordset)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
 BENCHMARK(WholeStock_Sqlite3Tool)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Server_Floor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Server_BareFloor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Server_Stock)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
+BENCHMARK(Server_Floor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
+BENCHMARK(Server_BareFloor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
+BENCHMARK(Server_Stock)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
+BENCHMARK(Server_List)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
 
 int main(int argc, char **argv)
 {

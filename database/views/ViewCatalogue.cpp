@@ -299,8 +299,10 @@ StockByItem stockByItem(bool server)
 
 QString wholeStockSource(bool server)
 {
-    if (server)
-        return QStringLiteral("Stock");
+    if (server) {
+        static const QString serverSource = QStringLiteral("(" STOCK_POSTGRES_WHOLE ") AS Stock");
+        return serverSource;
+    }
     static const QString source =
         QStringLiteral("(" STOCK_SQLITE_WHOLE(STOCK_EXTRA, STOCK_TAIL) ") AS Stock");
     return source;

@@ -50,8 +50,10 @@ QString viewText(const QString &name, ado::Engine engine);
 // select that reads it ("select Stock.* from " + wholeStockSource(server)):
 // on a database file a select of the view's rows and columns that totals
 // each line table once, grouped by item, and joins the totals to the items;
-// the view itself on a server. A read narrowed by a condition reads the view instead, which
-// sums the lines of the items asked for only.
+// on a server the view's own joins, with the quantity invoiced of the order
+// lines read from the invoice lines made from orders only. A read narrowed by
+// a condition reads the view instead, which sums the lines of the items asked
+// for only.
 QString wholeStockSource(bool server);
 
 // The Stock view's rows and columns read item by item from Product:
