@@ -484,6 +484,17 @@ struct Writer
         }
         return ok;
     }
+    // The source row's values for their destination columns (`links` holds
+    // (destination, source) pairs), converted as convertAll does.
+    bool convertRow(const QVariantList &row, const QList<QPair<int, int>> &links, QList<QPair<int, QVariant>> &out,
+                    int line, QList<RejectedValue> &rejected)
+    {
+        in.clear();
+        for (const auto &[d, s] : links)
+            in << qMakePair(d, row.value(s));
+        return convertAll(in, out, line, rejected);
+    }
+    QList<QPair<int, QVariant>> in; // reused from row to row
 };
 
 int requireColumn(ado::Recordset &rs, const QString &name)
@@ -492,6 +503,22 @@ int requireColumn(ado::Recordset &rs, const QString &name)
     if (i < 0)
         throw missingColumn(name);
     return i;
+}
+
+// (destination column, source column) of the pairs with a source; a
+// destination the table lacks throws.
+QList<QPair<int, int>> pairLinks(ado::Recordset &rs, const QList<TableImport::Pair> &pairs, const QStringList &sourceColumns)
+{
+    QList<QPair<int, int>> links;
+    for (const TableImport::Pair &p : pairs) {
+        if (p.source.trimmed().isEmpty())
+            continue;
+        const int s = int(sourceColumns.indexOf(p.source.trimmed()));
+        const int d = requireColumn(rs, p.destination);
+        if (s >= 0)
+            links << qMakePair(d, s);
+    }
+    return links;
 }
 
 void itemFillIns(ado::Recordset &rs, bool fullNameFromName)
@@ -509,6 +536,33 @@ void itemFillIns(ado::Recordset &rs, bool fullNameFromName)
 
 }
 
+QStringList TableImport::importColumns(const QList<Pair> &pairs) const
+{
+    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
+    for (const Pair &p : pairs)
+        if (!p.source.trimmed().isEmpty())
+            needed << p.destination;
+    if (pbRegim == QLatin1String("Product"))
+        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
+    return needed;
+}
+
+void TableImport::takeTypes(const ado::Recordset &rs)
+{
+    m_types.clear();
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        m_types << ColumnType{rs.fieldType(i), rs.fieldSize(i)};
+}
+
+QList<QPair<int, int>> TableImport::mappedLinks(ado::Recordset &rs) const
+{
+    QList<QPair<int, int>> links;
+    for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
+        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
+            links << qMakePair(requireColumn(rs, columnMap[s]), s);
+    return links;
+}
+
 TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
 {
     Result result;
@@ -523,16 +577,8 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
             return importRows(pairs, keySrc, table);
     }
     ado::Transaction transaction(*conn);
-    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
-    for (const Pair &p : pairs)
-        if (!p.source.trimmed().isEmpty())
-            needed << p.destination;
-    if (pbRegim == QLatin1String("Product"))
-        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
-    ado::RecordsetPtr rs = openRows(needed);
-    m_types.clear();
-    for (int i = 0; i < rs->fieldCount(); ++i)
-        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    ado::RecordsetPtr rs = openRows(importColumns(pairs));
+    takeTypes(*rs);
     const int keyColumn = requireColumn(*rs, pbKeyField);
     const int fullName = requireColumn(*rs, QStringLiteral("FullName"));
     const int templateKey = requireColumn(*rs, QStringLiteral("TemplateKey"));
@@ -540,20 +586,11 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
     if (items)
         for (const char *c : {"PODescription", "InvDescription", "ProdType"})
             requireColumn(*rs, QString::fromLatin1(c));
-    // (destination column, source column) of the pairs with a source.
-    QList<QPair<int, int>> links;
-    for (const Pair &p : pairs) {
-        if (p.source.trimmed().isEmpty())
-            continue;
-        const int s = int(source.columns.indexOf(p.source.trimmed()));
-        const int d = requireColumn(*rs, p.destination);
-        if (s >= 0)
-            links << qMakePair(d, s);
-    }
+    const QList<QPair<int, int>> links = pairLinks(*rs, pairs, source.columns);
     QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
     const QVariant formTemplate = Module1::FindTemplateKeyByFormName(pbRegim);
     Writer w{*rs, m_types};
-    QList<QPair<int, QVariant>> in, out;
+    QList<QPair<int, QVariant>> out;
     const int count = int(source.rows.size());
     for (int r = 0; r < count; ++r) {
         if (progress)
@@ -562,10 +599,7 @@ TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
         const QString key = keyText(row.value(keySrc));
         if (key.isEmpty())
             continue;
-        in.clear();
-        for (const auto &[d, s] : std::as_const(links))
-            in << qMakePair(d, row.value(s));
-        if (!w.convertAll(in, out, r + 1, result.rejected))
+        if (!w.convertRow(row, links, out, r + 1, result.rejected))
             continue;
         const auto found = index.constFind(key);
         if (found == index.constEnd()) {
@@ -605,18 +639,10 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
     result.ran = true;
     ado::Connection &conn = *Module1::RequireConnection();
     ado::Transaction transaction(conn);
-    QStringList needed{pbKeyField, QStringLiteral("FullName"), QStringLiteral("TemplateKey")};
-    for (const Pair &p : pairs)
-        if (!p.source.trimmed().isEmpty())
-            needed << p.destination;
     const bool items = pbRegim == QLatin1String("Product");
-    if (items)
-        needed << QStringLiteral("PODescription") << QStringLiteral("InvDescription") << QStringLiteral("ProdType");
-    ado::RecordsetPtr rs = openRows(needed, true);
+    ado::RecordsetPtr rs = openRows(importColumns(pairs), true);
     const int width = rs->fieldCount();
-    m_types.clear();
-    for (int i = 0; i < width; ++i)
-        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    takeTypes(*rs);
     const int keyColumn = requireColumn(*rs, pbKeyField);
     const int fullName = requireColumn(*rs, QStringLiteral("FullName"));
     const int templateKey = requireColumn(*rs, QStringLiteral("TemplateKey"));
@@ -626,15 +652,7 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
         inv = requireColumn(*rs, QStringLiteral("InvDescription"));
         prodType = requireColumn(*rs, QStringLiteral("ProdType"));
     }
-    QList<QPair<int, int>> links;
-    for (const Pair &p : pairs) {
-        if (p.source.trimmed().isEmpty())
-            continue;
-        const int s = int(source.columns.indexOf(p.source.trimmed()));
-        const int d = requireColumn(*rs, p.destination);
-        if (s >= 0)
-            links << qMakePair(d, s);
-    }
+    const QList<QPair<int, int>> links = pairLinks(*rs, pairs, source.columns);
     QStringList names;
     for (int c = 0; c < width; ++c)
         names << conn.quoteName(rs->fieldName(c));
@@ -674,7 +692,7 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
     };
 
     Writer w{*rs, m_types};
-    QList<QPair<int, QVariant>> in, out;
+    QList<QPair<int, QVariant>> out;
     std::vector<QVariant> stored(static_cast<size_t>(width)), now(static_cast<size_t>(width));
     QByteArray shape;
     QHash<QByteArray, QString> insertTexts, updateTexts;
@@ -687,10 +705,7 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
         const QString key = keyText(row.value(keySrc));
         if (key.isEmpty())
             continue;
-        in.clear();
-        for (const auto &[d, s] : std::as_const(links))
-            in << qMakePair(d, row.value(s));
-        if (!w.convertAll(in, out, r + 1, result.rejected))
+        if (!w.convertRow(row, links, out, r + 1, result.rejected))
             continue;
         const auto found = index.constFind(key);
         const bool adding = found == index.constEnd();
@@ -795,21 +810,16 @@ TableImport::Result TableImport::runUpdate()
     if (pbRegim == QLatin1String("Product"))
         needed << QStringList{"ProductName", "FullName", "PODescription", "InvDescription", "ProdType"};
     ado::RecordsetPtr rs = openRows(needed);
-    m_types.clear();
-    for (int i = 0; i < rs->fieldCount(); ++i)
-        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    takeTypes(*rs);
     const int keyColumn = requireColumn(*rs, pbKeyField);
     const bool items = pbRegim == QLatin1String("Product");
     if (items)
         for (const char *c : {"ProductName", "FullName", "PODescription", "InvDescription", "ProdType"})
             requireColumn(*rs, QString::fromLatin1(c));
-    QList<QPair<int, int>> links;
-    for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
-        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
-            links << qMakePair(requireColumn(*rs, columnMap[s]), s);
+    const QList<QPair<int, int>> links = mappedLinks(*rs);
     const QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
     Writer w{*rs, m_types};
-    QList<QPair<int, QVariant>> in, out;
+    QList<QPair<int, QVariant>> out;
     const int count = int(source.rows.size());
     for (int r = 0; r < count; ++r) {
         if (progress)
@@ -821,10 +831,7 @@ TableImport::Result TableImport::runUpdate()
         const auto found = index.constFind(key);
         if (found == index.constEnd())
             continue;
-        in.clear();
-        for (const auto &[d, s] : std::as_const(links))
-            in << qMakePair(d, row.value(s));
-        if (!w.convertAll(in, out, r + 1, result.rejected))
+        if (!w.convertRow(row, links, out, r + 1, result.rejected))
             continue;
         rs->setAbsolutePosition(*found);
         for (const auto &[d, v] : std::as_const(out))
@@ -856,9 +863,7 @@ TableImport::Result TableImport::runAdd()
     else
         needed << QStringList{"FullName", "CustomNomer", "VendorNomer"};
     ado::RecordsetPtr rs = openRows(needed);
-    m_types.clear();
-    for (int i = 0; i < rs->fieldCount(); ++i)
-        m_types << ColumnType{rs->fieldType(i), rs->fieldSize(i)};
+    takeTypes(*rs);
     const int keyColumn = requireColumn(*rs, pbKeyField);
     const bool items = pbRegim == QLatin1String("Product");
     if (items)
@@ -869,13 +874,10 @@ TableImport::Result TableImport::runAdd()
                                                                      : QString();
     const int fullName = numberColumn.isEmpty() ? -1 : requireColumn(*rs, QStringLiteral("FullName"));
     const int number = numberColumn.isEmpty() ? -1 : requireColumn(*rs, numberColumn);
-    QList<QPair<int, int>> links;
-    for (int s = 0; s < columnMap.size() && s < source.columns.size(); ++s)
-        if (destinationColumns.contains(columnMap[s], Qt::CaseInsensitive))
-            links << qMakePair(requireColumn(*rs, columnMap[s]), s);
+    const QList<QPair<int, int>> links = mappedLinks(*rs);
     QHash<QString, qsizetype> index = keyIndex(*rs, keyColumn);
     Writer w{*rs, m_types};
-    QList<QPair<int, QVariant>> in, out;
+    QList<QPair<int, QVariant>> out;
     const int count = int(source.rows.size());
     for (int r = 0; r < count; ++r) {
         if (progress)
@@ -905,10 +907,7 @@ TableImport::Result TableImport::runAdd()
             }
             row[keySrc] = added;
         }
-        in.clear();
-        for (const auto &[d, s] : std::as_const(links))
-            in << qMakePair(d, row.value(s));
-        if (!w.convertAll(in, out, r + 1, result.rejected))
+        if (!w.convertRow(row, links, out, r + 1, result.rejected))
             continue;
         if (taken)
             result.repeated << key;

@@ -137,6 +137,14 @@ private:
     // columnsOnly: no row is read (when the query selects a whole table),
     // only the columns and their types.
     ado::RecordsetPtr openRows(const QStringList &needed = {}, bool columnsOnly = false) const;
+    // The columns an import run reads: the key, the name, the layout and the
+    // destinations the pairs fill (and the item descriptions and type).
+    QStringList importColumns(const QList<Pair> &pairs) const;
+    // Takes the types of the opened destination's columns for the values
+    // converted into them.
+    void takeTypes(const ado::Recordset &rs);
+    // (destination column, source column) of the update and add runs' map.
+    QList<QPair<int, int>> mappedLinks(ado::Recordset &rs) const;
     // The import run on a database file: keys found by row number, rows
     // written by bound statements.
     Result importRows(const QList<Pair> &pairs, int keySrc, const QString &table);

@@ -3,6 +3,7 @@
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "payments/PaymentDocument.h"
@@ -119,42 +120,27 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     d.CalculateTotals();
-    // The writes, in one transaction. A proposed number that another
-    // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (at most 100 rounds).
-    for (int attempt = 1;; ++attempt) {
-        try {
-            ado::Transaction transaction(*conn);
-            const QString overtaken = overtakenBalance();
-            if (!overtaken.isEmpty()) {
-                transaction.rollback();
-                giveBack();
-                refuse(overtaken, QStringLiteral("Payment Update"), -1);
-                return Outcome::Refused;
-            }
-            write(number);
-            transaction.commit();
-            break;
-        } catch (const ado::Error &e) {
-            giveBack();
-            if (ado::Connection::isUniqueViolation(e.item())) {
-                // Another workstation stored this number first.
-                conn->clearErrors();
-                if (ownProposal && attempt < 100) {
-                    number = nextNumber();
-                    d.setHeader(QStringLiteral("PaymentNomer"), number);
-                    continue;
-                }
-                refuse(numberInUse(), numberTitle, 1);
-                return Outcome::Refused;
-            }
-            refuse(e.description(), QString(), -1);
-            return Outcome::Failed;
-        } catch (const std::exception &e) {
-            giveBack();
-            refuse(QString::fromUtf8(e.what()), QString(), -1);
-            return Outcome::Failed;
-        }
+    // The writes, in one transaction, again under the next free number when
+    // another workstation stores the proposed one first.
+    NumberedWrite::Steps steps;
+    steps.recheck = [this] { return overtakenBalance(); };
+    steps.recheckTitle = QStringLiteral("Payment Update");
+    steps.write = [&] { write(number); };
+    steps.giveBack = giveBack;
+    steps.renumber = [&] {
+        if (!ownProposal)
+            return false;
+        number = nextNumber();
+        d.setHeader(QStringLiteral("PaymentNomer"), number);
+        return true;
+    };
+    steps.numberTaken = numberInUse();
+    steps.numberTitle = numberTitle;
+    steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
+    switch (NumberedWrite::run(*conn, steps)) {
+    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Refused: return Outcome::Refused;
+    case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
     if (number != proposed && d.message)
         d.message(Module1::TakenProposalNote(proposed, QStringLiteral("Payment"), number), numberTitle);

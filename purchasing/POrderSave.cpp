@@ -3,6 +3,7 @@
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
@@ -152,38 +153,27 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
         if (!emptyLine(d, row))
             rows << row;
 
-    // The writes, in one transaction. A proposed number that another
-    // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (at most 100 rounds:
-    // each round sees the numbers the others have stored).
+    // The writes, in one transaction, again under the next free number when
+    // another workstation stores the proposed one first.
     const int keyBefore = d.pbPOrdKey;
-    for (int attempt = 1;; ++attempt) {
-        const QString oldNumber = d.pbNew ? nomer : d.pbPOrdNomer;
-        try {
-            ado::Transaction transaction(*conn);
-            writeOrder(oldNumber, rows);
-            transaction.commit();
-            break;
-        } catch (const ado::Error &e) {
-            d.pbPOrdKey = keyBefore;
-            if (ado::Connection::isUniqueViolation(e.item())) {
-                // Another workstation stored the number first; the connection is sound.
-                conn->clearErrors();
-                if (ownProposal && attempt < 100) {
-                    nomer = Module1::NextPOrderNumber().trimmed();
-                    numberAll();
-                    continue;
-                }
-                refuse(exists, QStringLiteral("POrder Number"), 1);
-                return Outcome::Refused;
-            }
-            refuse(e.description(), QStringLiteral("POrder Update"), -1);
-            return Outcome::Failed;
-        } catch (const std::exception &e) {
-            d.pbPOrdKey = keyBefore;
-            refuse(QString::fromUtf8(e.what()), QStringLiteral("POrder Update"), -1);
-            return Outcome::Failed;
-        }
+    NumberedWrite::Steps steps;
+    steps.write = [&] { writeOrder(d.pbNew ? nomer : d.pbPOrdNomer, rows); };
+    steps.giveBack = [&] { d.pbPOrdKey = keyBefore; };
+    steps.renumber = [&] {
+        if (!ownProposal)
+            return false;
+        nomer = Module1::NextPOrderNumber().trimmed();
+        numberAll();
+        return true;
+    };
+    steps.numberTaken = exists;
+    steps.numberTitle = QStringLiteral("POrder Number");
+    steps.failTitle = QStringLiteral("POrder Update");
+    steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
+    switch (NumberedWrite::run(*conn, steps)) {
+    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Refused: return Outcome::Refused;
+    case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
     if (nomer != proposed && m_doc.message)
         m_doc.message(Module1::TakenProposalNote(proposed, QStringLiteral("POrder"), nomer), QStringLiteral("POrder Number"));

@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "platform/ado/Transaction.h"
+#include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 
 #include "core/DocumentChanges.h"
@@ -172,43 +173,27 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         d.pbReceiverKey = keyBefore;
         d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
     };
-    // The writes, in one transaction. A proposed number that another
-    // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (at most 100 rounds).
-    for (int attempt = 1;; ++attempt) {
-        const QString oldNumber = d.pbNew ? nomer : d.pbReceiverNomer;
-        try {
-            ado::Transaction transaction(*conn);
-            const QString overtaken = overtakenOrderLines();
-            if (!overtaken.isEmpty()) {
-                transaction.rollback();
-                giveBack();
-                refuse(overtaken, QStringLiteral("Receiver"), -1);
-                return Outcome::Refused;
-            }
-            writeReceipt(oldNumber, movePayments);
-            transaction.commit();
-            break;
-        } catch (const ado::Error &e) {
-            giveBack();
-            if (ado::Connection::isUniqueViolation(e.item())) {
-                // Another workstation stored this number first.
-                conn->clearErrors();
-                if (ownProposal && attempt < 100) {
-                    nomer = Module1::NextReceiverNumber().trimmed();
-                    d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
-                    continue;
-                }
-                refuse(exists, numberTitle, 1);
-                return Outcome::Refused;
-            }
-            refuse(e.description(), QString(), -1);
-            return Outcome::Failed;
-        } catch (const std::exception &e) {
-            giveBack();
-            refuse(QString::fromUtf8(e.what()), QString(), -1);
-            return Outcome::Failed;
-        }
+    // The writes, in one transaction, again under the next free number when
+    // another workstation stores the proposed one first.
+    NumberedWrite::Steps steps;
+    steps.recheck = [this] { return overtakenOrderLines(); };
+    steps.recheckTitle = QStringLiteral("Receiver");
+    steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
+    steps.giveBack = giveBack;
+    steps.renumber = [&] {
+        if (!ownProposal)
+            return false;
+        nomer = Module1::NextReceiverNumber().trimmed();
+        d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
+        return true;
+    };
+    steps.numberTaken = exists;
+    steps.numberTitle = numberTitle;
+    steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
+    switch (NumberedWrite::run(*conn, steps)) {
+    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Refused: return Outcome::Refused;
+    case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
     if (nomer != proposed && d.message)
         d.message(Module1::TakenProposalNote(proposed, d.adjustment() ? QStringLiteral("Adjustment")

@@ -7,6 +7,7 @@
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/NumberRange.h"
+#include "core/NumberedWrite.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
@@ -216,43 +217,30 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     d.setHeader(QStringLiteral("Payment"), priceFromAmount ? QStringLiteral("Y") : QStringLiteral(" "));
     if (d.header(QStringLiteral("TaxCodeCust")).isNull())
         d.setHeader(QStringLiteral("TaxCodeCust"), 0);
-    // The writes, in one transaction. A proposed number that another
-    // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (at most 100 rounds:
-    // each round sees the numbers the others have stored).
+    // The writes, in one transaction, again under the next free number when
+    // another workstation stores the proposed one first.
     const int keyBefore = d.pbInvKey;
-    for (int attempt = 1;; ++attempt) {
-        const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
-        try {
-            {
-                ado::Transaction transaction(*conn);
-                writeDocument(oldNumber);
-                transaction.commit();
-                d.allocationLinks.clear();
-            }
-            break;
-        } catch (const ado::Error &e) {
-            d.pbInvKey = keyBefore;
-            if (ado::Connection::isUniqueViolation(e.item())) {
-                // Another workstation stored the number first; the connection is sound.
-                conn->clearErrors();
-                if (ownProposal && attempt < 100) {
-                    nomer = k.nextNumber().trimmed();
-                    d.setHeader(QStringLiteral("InvNomer"), nomer);
-                    for (int row = 0; row < d.lineCount(); ++row)
-                        d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
-                    continue;
-                }
-                refuse(exists, QStringLiteral("Number"), 1);
-                return Outcome::Refused;
-            }
-            refuse(e.description() + QStringLiteral("\r\n") + e.item().Source, QStringLiteral("Invoice Update"), -1);
-            return Outcome::Failed;
-        } catch (const std::exception &e) {
-            d.pbInvKey = keyBefore;
-            refuse(QString::fromUtf8(e.what()), QStringLiteral("Invoice Update"), -1);
-            return Outcome::Failed;
-        }
+    NumberedWrite::Steps steps;
+    steps.write = [&] { writeDocument(d.pbNew ? nomer : d.pbInvNomer); };
+    steps.giveBack = [&] { d.pbInvKey = keyBefore; };
+    steps.renumber = [&] {
+        if (!ownProposal)
+            return false;
+        nomer = k.nextNumber().trimmed();
+        d.setHeader(QStringLiteral("InvNomer"), nomer);
+        for (int row = 0; row < d.lineCount(); ++row)
+            d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
+        return true;
+    };
+    steps.numberTaken = exists;
+    steps.numberTitle = QStringLiteral("Number");
+    steps.failTitle = QStringLiteral("Invoice Update");
+    steps.failText = [](const ado::Error &e) { return e.description() + QStringLiteral("\r\n") + e.item().Source; };
+    steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
+    switch (NumberedWrite::run(*conn, steps)) {
+    case NumberedWrite::Outcome::Written: d.allocationLinks.clear(); break;
+    case NumberedWrite::Outcome::Refused: return Outcome::Refused;
+    case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
     if (nomer != proposed) {
         renumbered = nomer;

@@ -124,4 +124,20 @@ QList<int> addCounts(const QStringList &outputs)
     return sums;
 }
 
+ProposedNumbersRun runProposedNumberWriters(int least, const WorkerEnvironment &environment)
+{
+    ProposedNumbersRun out;
+    // TRO_SAVE_WRITERS sets another number of workstations (for measuring).
+    out.writers = qMax(least, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
+    const WorkerRun run = runWorkers(out.writers, environment);
+    out.failure = run.failure;
+    if (!out.failure.isEmpty())
+        return out;
+    const QList<int> counts = addCounts(run.outputs);
+    out.saved = counts.value(0);
+    out.renumbered = counts.value(1);
+    qInfo("%d writers: %d saves, %d took the next free number", out.writers, out.saved, out.renumbered);
+    return out;
+}
+
 }

@@ -39,4 +39,17 @@ WorkerRun runWorkersTogether(int count, const WorkerEnvironment &environment, in
 // position by position.
 QList<int> addCounts(const QStringList &outputs);
 
+// Several workstations saving new documents under the numbers the program
+// proposes, all at once: TRO_SAVE_WRITERS workers (at least `least`) started
+// by runWorkers with `environment`, each writing "saved renumbered" (its
+// saves, and those that took the next free number).
+struct ProposedNumbersRun
+{
+    int writers = 0;
+    int saved = 0;      // added up over the workers
+    int renumbered = 0;
+    QString failure;    // as WorkerRun's
+};
+ProposedNumbersRun runProposedNumberWriters(int least, const WorkerEnvironment &environment);
+
 }

@@ -4,6 +4,7 @@
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/NumberedWrite.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "platform/ado/AdoTypes.h"
@@ -228,38 +229,28 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     };
     const QString used = QStringLiteral("Sorry, but this Number in use.") + QLatin1Char('\r')
         + QStringLiteral(" Try to use a different Number.");
-    // The writes, in one transaction. A proposed number that another
-    // workstation stores between the check above and this commit is replaced
-    // by the next free one, and the writes run again (at most 100 rounds).
-    for (int attempt = 1;; ++attempt) {
-        const QString oldNumber = d.pbNew ? nomer : d.pbInvNomer;
-        try {
-            ado::Transaction transaction(*conn);
-            write(oldNumber, writeComposition);
-            transaction.commit();
-            break;
-        } catch (const ado::Error &e) {
-            giveBack();
-            if (ado::Connection::isUniqueViolation(e.item())) {
-                // Another workstation stored this number first.
-                conn->clearErrors();
-                if (ownProposal && attempt < 100) {
-                    nomer = nextNumber();
-                    d.setHeader(QStringLiteral("InvNomer"), nomer);
-                    d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
-                    d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
-                    continue;
-                }
-                refuse(used, QStringLiteral("Invoice Number"), 1);
-                return Outcome::Refused;
-            }
-            refuse(e.description(), QStringLiteral("WorkOrder Update"), -1);
-            return Outcome::Failed;
-        } catch (const std::exception &e) {
-            giveBack();
-            refuse(QString::fromUtf8(e.what()), QStringLiteral("WorkOrder Update"), -1);
-            return Outcome::Failed;
-        }
+    // The writes, in one transaction, again under the next free number when
+    // another workstation stores the proposed one first.
+    NumberedWrite::Steps steps;
+    steps.write = [&] { write(d.pbNew ? nomer : d.pbInvNomer, writeComposition); };
+    steps.giveBack = giveBack;
+    steps.renumber = [&] {
+        if (!ownProposal)
+            return false;
+        nomer = nextNumber();
+        d.setHeader(QStringLiteral("InvNomer"), nomer);
+        d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
+        d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
+        return true;
+    };
+    steps.numberTaken = used;
+    steps.numberTitle = QStringLiteral("Invoice Number");
+    steps.failTitle = QStringLiteral("WorkOrder Update");
+    steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
+    switch (NumberedWrite::run(*conn, steps)) {
+    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Refused: return Outcome::Refused;
+    case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
     if (nomer != proposed && d.message)
         d.message(Module1::TakenProposalNote(proposed, d.caption(), nomer), QStringLiteral("Invoice Number"));

@@ -14,6 +14,7 @@
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -51,24 +52,6 @@ int loadBench(const SharedConnectionFixture &fx)
     return bench;
 }
 
-QStringList gridRows(QTableView *grid)
-{
-    QStringList out;
-    QAbstractItemModel *m = grid->model();
-    for (int r = 0; m && r < m->rowCount(); ++r)
-        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
-    return out;
-}
-
-int columnOf(QTableView *grid, const QString &caption)
-{
-    QAbstractItemModel *m = grid->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == caption)
-            return c;
-    return -1;
-}
-
 }
 
 using namespace roaditems;
@@ -86,9 +69,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
     }
 
     void onHandPerLocationIsLeft_data();
@@ -123,7 +104,7 @@ void TestRoadItems::onHandPerLocationIsLeft()
     QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
     QVERIFY(w.fraLocations->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w.fraLocations));
-    QCOMPARE(gridRows(w.grdLocations), (QStringList{QStringLiteral("_Company|4"), QStringLiteral("Van|3")}));
+    QCOMPARE(RoadSteps::twoColumnRows(w.grdLocations), (QStringList{QStringLiteral("_Company|4"), QStringLiteral("Van|3")}));
 
     if (how == QLatin1String("escape")) {
         QTest::keyClick(w.grdLocations, Qt::Key_Escape);
@@ -161,7 +142,7 @@ void TestRoadItems::newItemsShowInTheOpenList()
     list.resize(900, 500);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    const int onHand = columnOf(list.DataGrid1, QStringLiteral("On Hand"));
+    const int onHand = RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"));
     QVERIFY(onHand >= 0);
     QVERIFY(!list.DataGrid1->isColumnHidden(onHand));
     QCOMPARE(list.DataGrid1->model()->rowCount(), 1);
@@ -192,11 +173,11 @@ void TestRoadItems::newItemsShowInTheOpenList()
     }
     QApplication::processEvents();
     QTRY_COMPARE(list.DataGrid1->model()->rowCount(), 2);
-    QVERIFY(!list.DataGrid1->isColumnHidden(columnOf(list.DataGrid1, QStringLiteral("On Hand"))));
+    QVERIFY(!list.DataGrid1->isColumnHidden(RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"))));
 
     QTest::mouseClick(list.cmdRefresh, Qt::LeftButton);
     QCOMPARE(list.DataGrid1->model()->rowCount(), 2);
-    const int afterRefresh = columnOf(list.DataGrid1, QStringLiteral("On Hand"));
+    const int afterRefresh = RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"));
     QVERIFY(afterRefresh >= 0);
     QVERIFY2(!list.DataGrid1->isColumnHidden(afterRefresh), "Refresh hid the On Hand column");
 }

@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList.h"
+#include "lists/ui/ListReportPreview.h"
 
 #include "core/CommonDlgRules.h"
 #include "core/AppContext.h"
@@ -663,23 +664,7 @@ void InvoiceList::cmdPrint_Click()
     if (!load())
         return;
     const QString caption = windowTitle();
-    const ListReport::Design design = ListReport::designFor(regim, caption);
-    const ado::RecordsetPtr rows = m_list->recordset();
-    QString why;
-    bool shown = false;
-    try {
-        shown = Rendering::openPagePreview(
-            this, caption,
-            [&](Rendering::PageLists &lists, Rendering::PageState &state, QString *reason) {
-                return ListReport::layOut(design, rows, lists, state, reason);
-            },
-            &why);
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    }
-    if (!shown)
-        Dialogs::MsgBox(why.isEmpty() ? QStringLiteral("The list report could not be shown.") : why,
-                        int(Dialogs::OkOnly) | Dialogs::Critical, caption);
+    ListReport::showPreview(this, regim, caption, m_list->recordset(), caption);
     if (row >= 0 && row < m_model->rowCount())
         DataGrid1->setCurrentIndex(m_model->index(row, column));
 }

@@ -1,4 +1,5 @@
 #include "lists/ui/InvoiceList1.h"
+#include "lists/ui/ListReportPreview.h"
 
 #include "lists/ListReport.h"
 
@@ -980,23 +981,7 @@ void InvoiceList1::cmdPrint_Click()
     QString caption = m_list.kind().caption;
     if (caption.isEmpty())
         caption = m_list.listName();
-    const ListReport::Design design = ListReport::designFor(regim, caption);
-    const ado::RecordsetPtr rows = m_list.recordset();
-    QString why;
-    bool shown = false;
-    try {
-        shown = Rendering::openPagePreview(
-            window(), caption,
-            [&](Rendering::PageLists &lists, Rendering::PageState &state, QString *reason) {
-                return ListReport::layOut(design, rows, lists, state, reason);
-            },
-            &why);
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    }
-    if (!shown)
-        Dialogs::MsgBox(why.isEmpty() ? QStringLiteral("The list report could not be shown.") : why,
-                        int(Dialogs::OkOnly) | Dialogs::Critical, title);
+    ListReport::showPreview(window(), regim, caption, m_list.recordset(), title);
     if (row >= 0 && row < m_model->rowCount())
         DataGrid1->setCurrentIndex(m_model->index(row, column));
 }

@@ -16,6 +16,7 @@
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/ReferenceDialogs.h"
 #include "platform/Dialogs.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -43,13 +44,9 @@ QStringList listViews()
                                   QStringLiteral("LastSalePrice2")});
 }
 
-// Types into a box as a user does: click into it, select what it holds, type.
-void typeInto(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
+using RoadSteps::rowShowing;
+using RoadSteps::shownColumns;
+using RoadSteps::typeInto;
 
 // What the user does in the editor that opens, by its kind: the name box
 // takes the name (a customer also its e-mail address, which customers need).
@@ -116,32 +113,6 @@ struct EditorUser
     }
 };
 
-// The texts of every column of a list row.
-QStringList rowTexts(QAbstractItemModel *m, int row)
-{
-    QStringList out;
-    for (int c = 0; c < m->columnCount(); ++c)
-        out << m->data(m->index(row, c)).toString();
-    return out;
-}
-
-int rowShowing(QAbstractItemModel *m, const QString &text)
-{
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (rowTexts(m, r).contains(text))
-            return r;
-    return -1;
-}
-
-QStringList shownColumns(const QTableView *v)
-{
-    QStringList out;
-    for (int c = 0; c < v->model()->columnCount(); ++c)
-        if (!v->isColumnHidden(c))
-            out << v->model()->headerData(c, Qt::Horizontal).toString();
-    return out;
-}
-
 }
 
 using namespace roadmasters;
@@ -159,9 +130,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
     }
 
     void newAndEditedThroughTheList_data();

@@ -15,7 +15,7 @@
 #include "payments/PaymentSave.h"
 #include "payments/ui/PaymentLineModel.h"
 #include "platform/Dialogs.h"
-#include "platform/HelperPrograms.h"
+#include "platform/ui/HelperProgramEntries.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "rendering/ui/PreviewCommands.h"
@@ -134,16 +134,8 @@ void Payment::build()
     mnuCalculator = help->addAction(QStringLiteral("Calculator"));
     // The Help programs are the ones the settings name; none, no entry. A
     // program that does not start is reported.
-    for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString helper = a->text();
-        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
-        connect(a, &QAction::triggered, this, [helper] {
-            if (!HelperPrograms::start(helper))
-                Dialogs::MsgBox(QStringLiteral("The program ") + HelperPrograms::configured(helper)
-                                    + QStringLiteral(" could not be started."),
-                                Dialogs::OkOnly, helper);
-        });
-    }
+    for (QAction *a : {mnuNotepad, mnuCalculator})
+        HelperPrograms::offer(a);
     for (QAction *a : {mnuSave, mnuPageOptions, mnuPreview, mnuPrint, mnuEmail, mnuClose, mnuCustomerList, mnuNewItem,
                        mnuInvoiceList, mnuOrderList, mnuDelete, mnuOverview, mnuNotepad, mnuCalculator})
         a->setObjectName(QLatin1String("mnu") + a->text().remove(QLatin1Char('&')).remove(QLatin1Char(' ')));

@@ -15,8 +15,10 @@
 #include "pos/ui/PosDialogs.h"
 #include "pos/ui/frmPOS.h"
 #include "pos/ui/frmPOSOption.h"
+#include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -41,21 +43,7 @@ QStringList roadViews()
                                   "VendorBalance"});
 }
 
-// Runs f once a visible top-level window of type T is up (a modal dialog
-// runs its own loop, so this is how a road answers it).
-template <class T>
-void whenShown(std::function<void(T *)> f, int tries = 2000)
-{
-    QTimer::singleShot(0, [f, tries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
-                f(d);
-                return;
-            }
-        if (tries > 0)
-            whenShown<T>(f, tries - 1);
-    });
-}
+using RoadSteps::whenShown;
 
 // The row of the grid whose column shows text.
 int rowShowing(QTableView *grid, int column, const QString &text)
@@ -198,8 +186,7 @@ void TestRoadPos::taxableSaleTenderAndChange()
                 t->grab().save(pictures + QStringLiteral("/frmTotalPOS-tender-%1.png").arg(engine));
             // The preview of the printed receipt comes next (Preview is on).
             roadpos::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
-                for (qsizetype i = 1; i < p->PageTexts.size(); ++i)
-                    printed << p->PageTexts.at(i).Text.trimmed();
+                printed << PreviewPages::listed(*p);
                 if (!pictures.isEmpty())
                     p->grab().save(pictures + QStringLiteral("/frmPreviewNew-receipt-%1.png").arg(engine));
                 QTest::mouseClick(p->cmdClose, Qt::LeftButton);

@@ -529,16 +529,13 @@ void TestReceiverSave::writersOnProposedNumbers()
     SharedConnectionFixture fx(engine, receiverViews());
     loadReceiverRows(fx);
     const int before = fx.scalar("select count(*) from Receiver").toInt();
-    const int writers = qMax(3, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    const TestSupport::WorkerRun run = TestSupport::runWorkers(
-        writers,
+    const TestSupport::ProposedNumbersRun run = TestSupport::runProposedNumberWriters(
+        3,
         {{"TRO_RECV_WORKER", "proposed"},
          {"TRO_RECV_CONN", fx.db.connectionString()},
          {"TRO_RECV_DIR", dir.path()}});
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
-    const QList<int> counts = TestSupport::addCounts(run.outputs);
-    const int saved = counts.value(0), renumbered = counts.value(1);
-    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    const int writers = run.writers, saved = run.saved;
     QCOMPARE(saved, 15 * writers);
     QCOMPARE(fx.scalar("select count(*) from Receiver").toInt(), before + 15 * writers);
     QCOMPARE(cli(fx, "select count(*) - count(distinct ReceiverNomer) from Receiver"), QStringList{"0"});

@@ -16,6 +16,7 @@
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/PurchasingCommands.h"
 #include "sales/tests/WindowShot.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -24,9 +25,6 @@
 #include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -53,120 +51,16 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
 // The editor whose grid is typed into.
 enum class Editor { PurchaseOrder, WorkOrder };
 
-// How the user leaves the quantity cell.
-enum class Leave { Enter, Tab, OtherCell, SaveButton, AddRowButton, F9, F2, MenuSave };
-
-QString cell(QTableView *grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
-void typeBox(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
-// Lets the queued work of the last key or click run (the grid commits an
-// edit left by Enter from the event loop, and the window moves on after it).
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-QWidget *focused(QWidget *fallback)
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-}
-
-void activate(QWidget *w)
-{
-    if (QApplication::activeWindow() != w) {
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
-}
-
-// A click on a cell as the mouse sends it, to the widget under the mouse:
-// at its middle, at its left edge, or a double click at its middle.
-void clickCell(QTableView *grid, int row, int column, const QString &how = QStringLiteral("middle"))
-{
-    const QModelIndex at = grid->model()->index(row, column);
-    grid->scrollTo(at);
-    const QRect r = grid->visualRect(at);
-    const QPoint point = how == QLatin1String("left") ? QPoint(r.left() + 4, r.center().y()) : r.center();
-    const QPoint global = grid->viewport()->mapToGlobal(point);
-    QWidget *under = QApplication::widgetAt(global);
-    if (!under || under->window() != grid->window())
-        under = grid->viewport();
-    const QPoint local = under->mapFromGlobal(global);
-    if (how == QLatin1String("double"))
-        QTest::mouseDClick(under, Qt::LeftButton, {}, local);
-    else
-        QTest::mouseClick(under, Qt::LeftButton, {}, local);
-}
+using namespace RoadSteps;
 
 // Types a code into the item cell and leaves it by Enter.
 void typeItem(QTableView *grid, int row, int column, const QString &code)
 {
     clickCell(grid, row, column);
-    for (const QChar c : code)
-        QTest::keyClicks(focused(grid), QString(c));
+    typeKeys(grid, code);
     QTest::keyClick(focused(grid), Qt::Key_Return);
     settle();
 }
-
-// Answers the program's questions by their text; any other box is
-// answered with its default and recorded.
-struct Answers
-{
-    QHash<QString, int> byText;
-    QStringList asked, unexpected;
-    Answers()
-    {
-        Dialogs::setResponder([this](const Dialogs::Request &r) {
-            asked << r.text;
-            Dialogs::Answer a;
-            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-                if (r.text.contains(it.key())) {
-                    a.result = it.value();
-                    return a;
-                }
-            unexpected << r.text;
-            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
-                                                           : int(Dialogs::Cancel);
-            return a;
-        });
-    }
-    ~Answers() { Dialogs::setResponder({}); }
-};
-
-// Clicks the menu bar's File and then its Save, as the mouse does.
-void saveFromTheMenu(QWidget *window)
-{
-    auto *bar = window->findChild<QMenuBar *>();
-    QVERIFY(bar && !bar->actions().isEmpty());
-    QAction *file = bar->actions().first();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QAction *save = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Save"))
-            save = a;
-    QVERIFY(save);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
-    settle();
-}
-
-}
-
-Q_DECLARE_METATYPE(roadgrid::Leave)
-
-namespace roadgrid {
 
 class TestRoadGridTyping : public QObject
 {
@@ -185,9 +79,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
     }
 
     void purchaseOrderQuantity_data();
@@ -196,39 +88,12 @@ private slots:
     void workOrderQuantity();
 
 private:
-    void ways();
     void typedQuantityIsKept(Editor editor);
 };
 
-void TestRoadGridTyping::ways()
-{
-    QTest::addColumn<bool>("savedFirst");
-    QTest::addColumn<QString>("click");
-    QTest::addColumn<Leave>("leave");
-    const QList<QPair<const char *, Leave>> leaves = {
-        {"Enter", Leave::Enter},
-        {"Tab", Leave::Tab},
-        {"a click on another cell", Leave::OtherCell},
-        {"a click on Save", Leave::SaveButton},
-        {"a click on Add row", Leave::AddRowButton},
-        {"F9", Leave::F9},
-        {"F2", Leave::F2},
-        {"the File menu's Save", Leave::MenuSave},
-    };
-    for (const auto &[name, leave] : leaves)
-        QTest::addRow("click, %s", name) << false << "middle" << leave;
-    for (const auto &[name, leave] : leaves.mid(0, 2)) {
-        QTest::addRow("double click, %s", name) << false << "double" << leave;
-        QTest::addRow("click at the left edge, %s", name) << false << "left" << leave;
-    }
-    // Typed over on a stored document, whose Save is disabled until then.
-    QTest::addRow("saved first, click, F9") << true << "middle" << Leave::F9;
-    QTest::addRow("saved first, click, the File menu's Save") << true << "middle" << Leave::MenuSave;
-}
-
 void TestRoadGridTyping::purchaseOrderQuantity_data()
 {
-    ways();
+    addTypingWays();
 }
 
 void TestRoadGridTyping::purchaseOrderQuantity()
@@ -238,7 +103,7 @@ void TestRoadGridTyping::purchaseOrderQuantity()
 
 void TestRoadGridTyping::workOrderQuantity_data()
 {
-    ways();
+    addTypingWays();
 }
 
 void TestRoadGridTyping::workOrderQuantity()
@@ -282,7 +147,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"));
+        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
         grid = w->grdDataGrid;
         save = w->cmdUpdate;
         addRow = w->cmdAdd;
@@ -290,8 +155,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
         quantityColumn = POLineCol::Quantity;
         typeItem(grid, 0, codeColumn, QStringLiteral("PLANK"));
         clickCell(grid, 0, quantityColumn);
-        for (const QChar c : QStringLiteral("30"))
-            QTest::keyClicks(focused(grid), QString(c));
+        typeKeys(grid, QStringLiteral("30"));
         QTest::keyClick(focused(grid), Qt::Key_Return);
         settle();
         QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30"));
@@ -306,7 +170,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         activate(w);
-        typeBox(w->txtProductNomer, QStringLiteral("WB-60"));
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
         grid = w->grdDataGrid;
         save = w->cmdUpdate;
         addRow = w->cmdAdd;
@@ -328,24 +192,14 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     // The quantity typed over: a click (or a double click) on the cell and
     // the digits straight away.
     clickCell(grid, 0, quantityColumn, click);
-    for (const QChar c : typed)
-        QTest::keyClicks(focused(grid), QString(c));
+    typeKeys(grid, typed);
     // What is typed shows: no digit button sits over the open cell.
     if (QWidget *cellEditor = QApplication::focusWidget(); cellEditor && grid->viewport()->isAncestorOf(cellEditor))
         if (auto *digits = window->findChild<QPushButton *>(QStringLiteral("cmdDigits")))
             QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
     saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : "wo-")
                                      + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
-    switch (leave) {
-    case Leave::Enter: QTest::keyClick(focused(grid), Qt::Key_Return); break;
-    case Leave::Tab: QTest::keyClick(focused(grid), Qt::Key_Tab); break;
-    case Leave::OtherCell: clickCell(grid, 0, codeColumn); break;
-    case Leave::SaveButton: QTest::mouseClick(save, Qt::LeftButton); break;
-    case Leave::AddRowButton: QTest::mouseClick(addRow, Qt::LeftButton); break;
-    case Leave::F9: QTest::keyClick(focused(grid), Qt::Key_F9); break;
-    case Leave::F2: QTest::keyClick(focused(grid), Qt::Key_F2); break;
-    case Leave::MenuSave: saveFromTheMenu(window.get()); break;
-    }
+    leaveCell({window.get(), grid, codeColumn, save, addRow}, leave);
     settle();
     QCOMPARE(cell(grid, 0, quantityColumn), typed);
     if (save->isEnabled())

@@ -28,6 +28,8 @@
 #include "purchasing/ui/Receiver.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "testsupport/RoadItemSteps.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -50,81 +52,14 @@ QStringList roadViews()
                                   QStringLiteral("VendorBalance")});
 }
 
-void typeBox(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
-// Clicks a grid cell, types over it and leaves it by the key given.
-void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
-{
-    // The window the user types into is the active one.
-    if (QApplication::activeWindow() != grid->window()) {
-        grid->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
-    }
-    const QModelIndex at = grid->model()->index(row, column);
-    grid->scrollTo(at);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-    for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
-        QTest::keyClicks(target, QString(c));
-    }
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
-    QTest::keyClick(target, leave);
-    QApplication::processEvents();
-}
-
-QString cell(QTableView *grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
-// The item's quantity per location as the item editor's drop-down shows it.
-QStringList onHandPerLocation(int productKey)
-{
-    ProduDet w;
-    w.pbInvKey = productKey;
-    w.pbNew = false;
-    if (!w.Form_Load())
-        return {QStringLiteral("the item editor did not open")};
-    w.show();
-    QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
-    QStringList out;
-    QAbstractItemModel *m = w.grdLocations->model();
-    for (int r = 0; m && r < m->rowCount(); ++r)
-        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
-    QTest::keyClick(w.grdLocations, Qt::Key_Escape);
-    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
-    return out;
-}
-
-// Answers the program's questions by their text; others are recorded.
-struct Answers
-{
-    QHash<QString, int> byText;
-    QStringList asked, unexpected;
-    Answers()
-    {
-        Dialogs::setResponder([this](const Dialogs::Request &r) {
-            asked << r.text;
-            Dialogs::Answer a;
-            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-                if (r.text.contains(it.key())) {
-                    a.result = it.value();
-                    return a;
-                }
-            unexpected << r.text;
-            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
-                                                           : int(Dialogs::Cancel);
-            return a;
-        });
-    }
-    ~Answers() { Dialogs::setResponder({}); }
-};
+using RoadSteps::Answers;
+using RoadSteps::cell;
+using RoadSteps::listedOnHand;
+using RoadSteps::onHandPerLocation;
+using RoadSteps::rowShowing;
+using RoadSteps::shownColumns;
+using RoadSteps::typeBox;
+using RoadSteps::typeCell;
 
 // The order numbers the receipt's picker lists; picks `number` when given.
 struct OrderPick
@@ -162,40 +97,6 @@ struct OrderPick
     }
 };
 
-// The row of an open list whose cells show `text`; -1 when none does.
-int rowShowing(QAbstractItemModel *m, const QString &text)
-{
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->data(m->index(r, c)).toString() == text)
-                return r;
-    return -1;
-}
-
-QStringList shownColumns(const QTableView *v)
-{
-    QStringList out;
-    for (int c = 0; c < v->model()->columnCount(); ++c)
-        if (!v->isColumnHidden(c))
-            out << v->model()->headerData(c, Qt::Horizontal).toString();
-    return out;
-}
-
-// What the open item list shows for an item: its On Hand cell, and whether
-// its row is the current one.
-QString listedOnHand(CustomerList1 &list, const QString &code)
-{
-    QAbstractItemModel *m = list.DataGrid1->model();
-    const int row = rowShowing(m, code);
-    int column = -1;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("On Hand"))
-            column = c;
-    if (row < 0 || column < 0)
-        return QStringLiteral("not listed");
-    return m->data(m->index(row, column)).toString() + (list.currentRow() == row ? QString() : QStringLiteral(" (not current)"));
-}
-
 int itemKey(const SharedConnectionFixture &fx, const QString &code)
 {
     return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
@@ -223,9 +124,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
         Module1::CompanySMTP.clear();
     }
 
@@ -252,8 +151,8 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         v.pbNew = true;
         QVERIFY(v.Form_Load());
         v.show();
-        typeBox(v.txtFields1.value(1), QStringLiteral("Timber Co"));
-        typeBox(v.txtFields1.value(0), QStringLiteral("Timber Company Ltd"));
+        typeBox(v.txtFields1.value(1), QStringLiteral("Timber Co"), Qt::Key_Tab);
+        typeBox(v.txtFields1.value(0), QStringLiteral("Timber Company Ltd"), Qt::Key_Tab);
         QTest::mouseClick(v.cmdOK, Qt::LeftButton);
         QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
         QVERIFY(v.pbNeedSave);
@@ -269,8 +168,8 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         p.pbNew = true;
         QVERIFY(p.Form_Load());
         p.show();
-        typeBox(p.txtProductName, code);
-        typeBox(p.txtYourCost, cost);
+        typeBox(p.txtProductName, code, Qt::Key_Tab);
+        typeBox(p.txtYourCost, cost, Qt::Key_Tab);
         QTest::mouseClick(p.cmdOK, Qt::LeftButton);
         QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
     }
@@ -297,7 +196,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QVERIFY(w.Form_Load());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        typeBox(w.txtVendorNomer, QStringLiteral("Timber Co"));
+        typeBox(w.txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
         QCOMPARE(w.txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
         QTableView *g = w.grdDataGrid;
         typeCell(g, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
@@ -353,7 +252,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QVERIFY(r.Form_Load());
         r.show();
         QVERIFY(QTest::qWaitForWindowExposed(&r));
-        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"));
+        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
         const int at = r.cmbWarehouse->findText(location);
         QVERIFY(at >= 0);
         r.cmbWarehouse->setCurrentIndex(at);
@@ -412,7 +311,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         r.pbNew = true;
         QVERIFY(r.Form_Load());
         r.show();
-        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"));
+        typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
         OrderPick pick{orderNumber};
         pick.arm();
         QTest::mouseClick(r.cmdPOrder, Qt::LeftButton);

@@ -20,7 +20,7 @@
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
-#include "platform/HelperPrograms.h"
+#include "platform/ui/HelperProgramEntries.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -616,16 +616,8 @@ void POrder::buildMenus()
     mnuCalculator = help->addAction(QStringLiteral("Calculator"));
     mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
     // The Help programs are the ones the settings name; none, no entry.
-    for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString helper = a->text();
-        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
-        connect(a, &QAction::triggered, this, [helper] {
-            if (!HelperPrograms::start(helper))
-                Dialogs::MsgBox(QStringLiteral("The program ") + HelperPrograms::configured(helper)
-                                    + QStringLiteral(" could not be started."),
-                                Dialogs::OkOnly, helper);
-        });
-    }
+    for (QAction *a : {mnuNotepad, mnuCalculator})
+        HelperPrograms::offer(a);
 }
 
 // ---- splitting --------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/frmQuickAddCust.h"
 #include "platform/Dialogs.h"
-#include "platform/HelperPrograms.h"
+#include "platform/ui/HelperProgramEntries.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -235,16 +235,8 @@ void Receiver::build()
     mnuNotepad->setObjectName(QStringLiteral("mnuNotepad"));
     mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
     // The Help programs are the ones the settings name; none, no entry.
-    for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString helper = a->text();
-        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
-        connect(a, &QAction::triggered, this, [this, helper] {
-            if (!HelperPrograms::start(helper))
-                report(QStringLiteral("The program ") + HelperPrograms::configured(helper)
-                           + QStringLiteral(" could not be started."),
-                       helper);
-        });
-    }
+    for (QAction *a : {mnuNotepad, mnuCalculator})
+        HelperPrograms::offer(a);
     help->menuAction()->setVisible(mnuNotepad->isVisible() || mnuCalculator->isVisible());
     outer->setMenuBar(menuBar);
 

@@ -27,6 +27,16 @@ inline QStringList texts(const Rendering::frmPreviewNew &p)
     return out;
 }
 
+// The texts of an open preview window as it lists them, all its pages
+// together.
+inline QStringList listed(const Rendering::frmPreviewNew &p)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < p.PageTexts.size(); ++i)
+        out << p.PageTexts.at(i).Text.trimmed();
+    return out;
+}
+
 // Whether the texts hold every one of `wanted` in that order (other texts
 // may stand between them), as a printed line or block reads.
 inline bool inOrder(const QStringList &texts, const QStringList &wanted)

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/ui/Invoice.h"
@@ -19,6 +20,7 @@
 #include "templates/defaults/DefaultLayouts.h"
 #include "templates/ui/TemplatesCommands.h"
 #include "templates/ui/frmNewProperties.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -61,19 +63,7 @@ INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName) VALUES (1,'
                            "Extention, InvKey, Serial) VALUES ('1045', 1, 'BOLT-M8', 'Hexagon bolt M8 x 40', 4, 3.5, 14, 20, '')"));
 }
 
-template <class T>
-void whenShown(std::function<void(T *)> f, int tries = 2000)
-{
-    QTimer::singleShot(0, [f, tries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
-                f(d);
-                return;
-            }
-        if (tries > 0)
-            whenShown<T>(f, tries - 1);
-    });
-}
+using RoadSteps::whenShown;
 
 // A mouse event at a point in twips of a band, sent to receiver.
 void mouseAt(QWidget *receiver, QWidget *band, QPoint twips, QEvent::Type type, Qt::MouseButton button,
@@ -119,14 +109,6 @@ QString labelText(frmNewProperties &d, int index)
 {
     const Layout::LayoutLabel *l = d.model().label(index);
     return l ? l->text : QStringLiteral("<gone>");
-}
-
-QStringList pageTexts(const Rendering::frmPreviewNew &p)
-{
-    QStringList out;
-    for (qsizetype i = 1; i < p.PageTexts.size(); ++i)
-        out << p.PageTexts.at(i).Text.trimmed();
-    return out;
 }
 
 } // namespace roaddesigner
@@ -261,7 +243,7 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
     bool previewShown = false;
     roaddesigner::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
         previewShown = true;
-        shown = roaddesigner::pageTexts(*p);
+        shown = PreviewPages::listed(*p);
         boxes.answer(Dialogs::Ok, exportedPdf);
         QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
         QTest::mouseClick(p->cmdPrint, Qt::LeftButton);

@@ -22,6 +22,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/SalesKinds.h"
@@ -29,6 +30,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "sales/tests/WindowShot.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -180,14 +182,6 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
     QCoreApplication::processEvents();
 }
 
-void typeBox(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // A tax item chosen from the tax combo's list, as a click on its entry.
 void chooseTax(QComboBox *combo, int itemKey)
 {
@@ -200,19 +194,6 @@ void chooseTax(QComboBox *combo, int itemKey)
 QString text(const Invoice &w, int box)
 {
     return w.txtFields.value(box)->text();
-}
-
-// The texts of every page of a preview window.
-QStringList pageTexts(const Rendering::frmPreviewNew &p)
-{
-    QStringList out;
-    for (int page = 1; page <= p.PageCount; ++page) {
-        Rendering::PageLists scratch;
-        const Rendering::PageLists &lists = p.ElementsOf(page, scratch);
-        for (qsizetype i : Rendering::PageLists::OnPage(lists.PageTexts, page))
-            out << lists.PageTexts[i].Text.trimmed();
-    }
-    return out;
 }
 
 QStringList files(const QString &folder)
@@ -263,7 +244,7 @@ int TestRoadSales::typeDocument(const QString &kind, SharedConnectionFixture &fx
         return 0;
     w.show();
     w.activateWindow();
-    typeBox(w.txtCustomNomer, QStringLiteral("C0004"));
+    RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
     // The customer's tax code shows at once, not "<Add new>".
     [&] { QCOMPARE(w.cmbTaxCustomer->currentText(), QStringLiteral("Tax")); }();
     if (QTest::currentTestFailed())
@@ -398,7 +379,7 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
         QStringList printed;
         ModalSteps preview;
         preview.then<Rendering::frmPreviewNew>([&printed](Rendering::frmPreviewNew *p) {
-            printed = pageTexts(*p);
+            printed = PreviewPages::texts(*p);
             p->close();
         });
         QVERIFY(w.cmdPreview->isEnabled());

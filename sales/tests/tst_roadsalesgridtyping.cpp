@@ -9,20 +9,17 @@
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "platform/Dialogs.h"
 #include "sales/SalesKinds.h"
 #include "sales/tests/WindowShot.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -49,118 +46,7 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description,
   VALUES ('R-1',1,'WIDGET','Brass widget',10,40,40,40,1,0,2);
 )SQL";
 
-// How the user leaves the quantity cell.
-enum class Leave { Enter, Tab, OtherCell, SaveButton, AddRowButton, F9, F2, MenuSave };
-
-QString cell(QTableView *grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
-void typeBox(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-// Lets the queued work of the last key or click run (the grid commits an
-// edit left by Enter from the event loop, and the window moves on after it).
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-}
-
-QWidget *focused(QWidget *fallback)
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-}
-
-void activate(QWidget *w)
-{
-    if (QApplication::activeWindow() != w) {
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
-}
-
-// A click on a cell as the mouse sends it, to the widget under the mouse:
-// at its middle, at its left edge, or a double click at its middle.
-void clickCell(QTableView *grid, int row, int column, const QString &how = QStringLiteral("middle"))
-{
-    const QModelIndex at = grid->model()->index(row, column);
-    grid->scrollTo(at);
-    const QRect r = grid->visualRect(at);
-    const QPoint point = how == QLatin1String("left") ? QPoint(r.left() + 4, r.center().y()) : r.center();
-    const QPoint global = grid->viewport()->mapToGlobal(point);
-    QWidget *under = QApplication::widgetAt(global);
-    if (!under || under->window() != grid->window())
-        under = grid->viewport();
-    const QPoint local = under->mapFromGlobal(global);
-    if (how == QLatin1String("double"))
-        QTest::mouseDClick(under, Qt::LeftButton, {}, local);
-    else
-        QTest::mouseClick(under, Qt::LeftButton, {}, local);
-}
-
-// Types into a cell key by key, as the keyboard sends it to the widget
-// that has the focus.
-void typeKeys(QTableView *grid, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClicks(focused(grid), QString(c));
-}
-
-// Answers the program's questions by their text; any other box is
-// answered with its default and recorded.
-struct Answers
-{
-    QHash<QString, int> byText;
-    QStringList asked, unexpected;
-    Answers()
-    {
-        Dialogs::setResponder([this](const Dialogs::Request &r) {
-            asked << r.text;
-            Dialogs::Answer a;
-            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-                if (r.text.contains(it.key())) {
-                    a.result = it.value();
-                    return a;
-                }
-            unexpected << r.text;
-            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
-                                                           : int(Dialogs::Cancel);
-            return a;
-        });
-    }
-    ~Answers() { Dialogs::setResponder({}); }
-};
-
-// Clicks the menu bar's File and then its Save, as the mouse does.
-void saveFromTheMenu(QWidget *window)
-{
-    auto *bar = window->findChild<QMenuBar *>();
-    QVERIFY(bar && !bar->actions().isEmpty());
-    QAction *file = bar->actions().first();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QAction *save = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Save"))
-            save = a;
-    QVERIFY(save);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
-    settle();
-}
-
-}
-
-Q_DECLARE_METATYPE(roadsalesgrid::Leave)
-
-namespace roadsalesgrid {
+using namespace RoadSteps;
 
 class TestRoadSalesGridTyping : public QObject
 {
@@ -176,9 +62,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
         Module1::CompanySMTP.clear();
     }
 
@@ -188,39 +72,12 @@ private slots:
     void salesOrderQuantity();
 
 private:
-    void ways();
     void typedQuantityIsKept(const QString &kind);
 };
 
-void TestRoadSalesGridTyping::ways()
-{
-    QTest::addColumn<bool>("savedFirst");
-    QTest::addColumn<QString>("click");
-    QTest::addColumn<Leave>("leave");
-    const QList<QPair<const char *, Leave>> leaves = {
-        {"Enter", Leave::Enter},
-        {"Tab", Leave::Tab},
-        {"a click on another cell", Leave::OtherCell},
-        {"a click on Save", Leave::SaveButton},
-        {"a click on Add row", Leave::AddRowButton},
-        {"F9", Leave::F9},
-        {"F2", Leave::F2},
-        {"the File menu's Save", Leave::MenuSave},
-    };
-    for (const auto &[name, leave] : leaves)
-        QTest::addRow("click, %s", name) << false << "middle" << leave;
-    for (const auto &[name, leave] : leaves.mid(0, 2)) {
-        QTest::addRow("double click, %s", name) << false << "double" << leave;
-        QTest::addRow("click at the left edge, %s", name) << false << "left" << leave;
-    }
-    // Typed over on a stored document, whose Save is disabled until then.
-    QTest::addRow("saved first, click, F9") << true << "middle" << Leave::F9;
-    QTest::addRow("saved first, click, the File menu's Save") << true << "middle" << Leave::MenuSave;
-}
-
 void TestRoadSalesGridTyping::invoiceQuantity_data()
 {
-    ways();
+    addTypingWays();
 }
 
 void TestRoadSalesGridTyping::invoiceQuantity()
@@ -230,7 +87,7 @@ void TestRoadSalesGridTyping::invoiceQuantity()
 
 void TestRoadSalesGridTyping::salesOrderQuantity_data()
 {
-    ways();
+    addTypingWays();
 }
 
 void TestRoadSalesGridTyping::salesOrderQuantity()
@@ -264,7 +121,7 @@ void TestRoadSalesGridTyping::typedQuantityIsKept(const QString &kind)
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     activate(w.get());
-    typeBox(w->txtCustomNomer, QStringLiteral("C0004"));
+    typeBox(w->txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
     QTableView *grid = w->grdDataGrid;
     QPushButton *save = w->cmdUpdate;
     const int codeColumn = LineCol::ProductCode, quantityColumn = LineCol::Quantity;
@@ -300,16 +157,7 @@ void TestRoadSalesGridTyping::typedQuantityIsKept(const QString &kind)
         QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
     saveWindowShot(w.get(), QStringLiteral("sales-") + kind + QLatin1Char('-')
                                 + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
-    switch (leave) {
-    case Leave::Enter: QTest::keyClick(focused(grid), Qt::Key_Return); break;
-    case Leave::Tab: QTest::keyClick(focused(grid), Qt::Key_Tab); break;
-    case Leave::OtherCell: clickCell(grid, 0, codeColumn); break;
-    case Leave::SaveButton: QTest::mouseClick(save, Qt::LeftButton); break;
-    case Leave::AddRowButton: QTest::mouseClick(w->cmdAdd, Qt::LeftButton); break;
-    case Leave::F9: QTest::keyClick(focused(grid), Qt::Key_F9); break;
-    case Leave::F2: QTest::keyClick(focused(grid), Qt::Key_F2); break;
-    case Leave::MenuSave: saveFromTheMenu(w.get()); break;
-    }
+    leaveCell({w.get(), grid, codeColumn, save, w->cmdAdd}, leave);
     settle();
     QCOMPARE(cell(grid, 0, quantityColumn), typed);
     if (w->doc.changed)

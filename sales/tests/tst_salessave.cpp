@@ -15,6 +15,7 @@
 #include "sales/SalesTotals.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/Workers.h"
 #include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
@@ -965,30 +966,13 @@ void TestSalesSave::writersOnProposedNumbers()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    // TRO_SAVE_WRITERS sets another number of workstations (for measuring).
-    const int writers = qMax(4, qEnvironmentVariableIntValue("TRO_SAVE_WRITERS"));
-    QList<QProcess *> workers;
-    for (int i = 0; i < writers; ++i) {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TRO_SAVE_WORKER", "proposed");
-        env.insert("TRO_SAVE_CONN", fx.db.connectionString());
-        env.insert("TRO_SAVE_DIR", dir.path());
-        p->setProcessEnvironment(env);
-        workers << p;
-    }
-    for (QProcess *p : workers)
-        p->start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
-    int saved = 0, renumbered = 0;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(240000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList counts = QString::fromUtf8(p->readAllStandardOutput()).simplified().split(' ');
-        saved += counts.value(0).toInt();
-        renumbered += counts.value(1).toInt();
-    }
-    qDeleteAll(workers);
-    qInfo("%d writers: %d saves, %d took the next free number", writers, saved, renumbered);
+    const TestSupport::ProposedNumbersRun run = TestSupport::runProposedNumberWriters(
+        4,
+        {{"TRO_SAVE_WORKER", "proposed"},
+         {"TRO_SAVE_CONN", fx.db.connectionString()},
+         {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const int writers = run.writers, saved = run.saved;
     QCOMPARE(saved, 25 * writers);
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
              QStringList{QStringLiteral("%1|%1").arg(25 * writers)});

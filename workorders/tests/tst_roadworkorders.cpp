@@ -19,6 +19,8 @@
 #include "platform/Dialogs.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "testsupport/RoadItemSteps.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -43,6 +45,15 @@ QStringList roadViews()
 {
     return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"), QStringLiteral("InvPay")});
 }
+
+using RoadSteps::Answers;
+using RoadSteps::cell;
+using RoadSteps::listedOnHand;
+using RoadSteps::onHandPerLocation;
+using RoadSteps::rowShowing;
+using RoadSteps::shownColumns;
+using RoadSteps::typeBox;
+using RoadSteps::typeCell;
 
 // Locations Main (1) and Back (2); the components received at Main.
 const char *const benchRows = R"SQL(
@@ -89,60 +100,6 @@ struct Shop
     }
 };
 
-// The item's quantity per location as the item editor's On Hand drop-down
-// shows it: "location|quantity" rows.
-QStringList onHandPerLocation(int productKey)
-{
-    ProduDet w;
-    w.pbInvKey = productKey;
-    w.pbNew = false;
-    if (!w.Form_Load())
-        return {QStringLiteral("the item editor did not open")};
-    w.show();
-    QTest::mouseClick(w.cmdOnLocations, Qt::LeftButton);
-    QStringList out;
-    QAbstractItemModel *m = w.grdLocations->model();
-    for (int r = 0; m && r < m->rowCount(); ++r)
-        out << m->data(m->index(r, 0)).toString() + QLatin1Char('|') + m->data(m->index(r, 1)).toString();
-    QTest::keyClick(w.grdLocations, Qt::Key_Escape);
-    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
-    return out;
-}
-
-// Leaves the box the user typed into by Tab, as a user does.
-void typeBox(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
-// Clicks a grid cell, types over it and leaves it by the key given.
-void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
-{
-    // The window the user types into is the active one.
-    if (QApplication::activeWindow() != grid->window()) {
-        grid->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
-    }
-    const QModelIndex at = grid->model()->index(row, column);
-    grid->scrollTo(at);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-    for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
-        QTest::keyClicks(target, QString(c));
-    }
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
-    QTest::keyClick(target, leave);
-    QApplication::processEvents();
-}
-
-QString cell(QTableView *grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
 // "code|quantity|price" of every line with an item.
 QStringList gridLines(QTableView *grid)
 {
@@ -152,65 +109,6 @@ QStringList gridLines(QTableView *grid)
             out << cell(grid, r, WoCol::ProductCode) + QLatin1Char('|') + cell(grid, r, WoCol::Quantity) + QLatin1Char('|')
                     + cell(grid, r, WoCol::UnitPrice);
     return out;
-}
-
-// Answers the program's questions by their text; anything else is an
-// unexpected box, answered with its default and recorded.
-struct Answers
-{
-    QHash<QString, int> byText;
-    QStringList asked, unexpected;
-    Answers()
-    {
-        Dialogs::setResponder([this](const Dialogs::Request &r) {
-            asked << r.text;
-            Dialogs::Answer a;
-            for (auto it = byText.cbegin(); it != byText.cend(); ++it)
-                if (r.text.contains(it.key())) {
-                    a.result = it.value();
-                    return a;
-                }
-            unexpected << r.text;
-            a.result = r.kind == Dialogs::Request::Message ? Dialogs::defaultResult(r.buttons | r.defaultButton)
-                                                           : int(Dialogs::Cancel);
-            return a;
-        });
-    }
-    ~Answers() { Dialogs::setResponder({}); }
-};
-
-// The row of an open list whose cells show `text`; -1 when none does.
-int rowShowing(QAbstractItemModel *m, const QString &text)
-{
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->data(m->index(r, c)).toString() == text)
-                return r;
-    return -1;
-}
-
-QStringList shownColumns(const QTableView *v)
-{
-    QStringList out;
-    for (int c = 0; c < v->model()->columnCount(); ++c)
-        if (!v->isColumnHidden(c))
-            out << v->model()->headerData(c, Qt::Horizontal).toString();
-    return out;
-}
-
-// The open item list's On Hand cell of an item, marked when its row is not
-// the current one.
-QString listedOnHand(CustomerList1 &list, const QString &code)
-{
-    QAbstractItemModel *m = list.DataGrid1->model();
-    const int row = rowShowing(m, code);
-    int column = -1;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("On Hand"))
-            column = c;
-    if (row < 0 || column < 0)
-        return QStringLiteral("not listed");
-    return m->data(m->index(row, column)).toString() + (list.currentRow() == row ? QString() : QStringLiteral(" (not current)"));
 }
 
 const QString kComposition = QStringLiteral("Do you want to use composition of the inventory assembly");
@@ -237,9 +135,7 @@ private slots:
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
     {
-        Module1::CurrentSession.reset();
-        Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
-        Module1::IsAdmin = true;
+        RoadSteps::logInAsAdmin();
     }
 
     void benchBuiltFromItsComposition();
@@ -280,7 +176,7 @@ void TestRoadWorkOrders::benchBuiltFromItsComposition()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
-    typeBox(w.txtProductNomer, QStringLiteral("WB-60"));
+    typeBox(w.txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
     QCOMPARE(w.txtProductName->text(), QStringLiteral("Work bench"));
     QCOMPARE(w.txtPrice->text(), QStringLiteral("116.20"));
     QVERIFY2(answers.asked.join(u'|').contains(kComposition), qPrintable(answers.asked.join(u'|')));
@@ -350,9 +246,9 @@ void TestRoadWorkOrders::benchBuiltFromTypedComponents()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    typeBox(w.txtProductNomer, QStringLiteral("WB-60"));
+    typeBox(w.txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
     if (!price.isEmpty())
-        typeBox(w.txtPrice, price);
+        typeBox(w.txtPrice, price, Qt::Key_Tab);
 
     QTableView *g = w.grdDataGrid;
     typeCell(g, 0, WoCol::ProductCode, QStringLiteral("TOP"));
@@ -425,7 +321,7 @@ void TestRoadWorkOrders::itemThatIsNoAssemblyCanBeCancelled()
             QCoreApplication::processEvents();
         }
     });
-    typeBox(w.txtProductNomer, QStringLiteral("LEG"));
+    typeBox(w.txtProductNomer, QStringLiteral("LEG"), Qt::Key_Tab);
     QVERIFY(answered);
     QCOMPARE(shownButtons, QStringLiteral("New Item|Quick Add|&Cancel|"));
     QCOMPARE(w.txtProductNomer->text(), QString());

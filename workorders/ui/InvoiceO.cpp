@@ -26,7 +26,7 @@
 #include "masterdata/ui/CustomerListN.h"
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
-#include "platform/HelperPrograms.h"
+#include "platform/ui/HelperProgramEntries.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/UserStore.h"
@@ -200,16 +200,8 @@ void InvoiceO::build()
     for (QAction *a : {mnuSave, mnuClose, mnuNewRow, mnuProductList, mnuFindItem, mnuDeleteItem, mnuCustomerList,
                        mnuPayment, mnuSaleOrder, mnuNotepad, mnuCalculator, mnuOverview, mnuPrint})
         a->setObjectName(a->text().remove(QLatin1Char('&')).remove(QLatin1Char(' ')).prepend(QStringLiteral("mnu")));
-    for (QAction *a : {mnuNotepad, mnuCalculator}) {
-        const QString helper = a->text();
-        a->setVisible(!HelperPrograms::configured(helper).isEmpty());
-        connect(a, &QAction::triggered, this, [this, helper] {
-            if (!HelperPrograms::start(helper))
-                report(QStringLiteral("The program ") + HelperPrograms::configured(helper)
-                           + QStringLiteral(" could not be started."),
-                       helper);
-        });
-    }
+    for (QAction *a : {mnuNotepad, mnuCalculator})
+        HelperPrograms::offer(a);
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
     // Opening a menu leaves the cell being typed into: what was typed is

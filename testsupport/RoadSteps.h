@@ -1,0 +1,139 @@
+#pragma once
+// The steps a road test takes through the windows as a user does: typing
+// into boxes and grid cells key by key, clicking cells where the mouse
+// would, leaving a cell in each of the ways a user can, answering the
+// program's questions by their text, waiting for a window to open, and
+// reading back what a grid or list shows.
+//
+// Steps that fail record the failure with QVERIFY and return; the test
+// checks QTest::currentTestFailed() where it must stop.
+
+#include <QApplication>
+#include <QHash>
+#include <QMetaType>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace RoadSteps {
+
+// A fresh run logged in as the administrator, who holds every right.
+void logInAsAdmin();
+
+// ---- typing ----------------------------------------------------------------
+
+// Types into a box as a user does: the focus put there, what it holds
+// selected, the text typed over it.
+void typeInto(QLineEdit *box, const QString &text);
+
+// typeInto, then the box left by `leave` (Tab or Enter).
+void typeBox(QLineEdit *box, const QString &text, Qt::Key leave);
+
+// Lets the queued work of the last key or click run (the grid commits an
+// edit left by Enter from the event loop, and the window moves on after it).
+void settle();
+
+// The widget the keyboard sends to: the focus widget, else `fallback`.
+QWidget *focused(QWidget *fallback);
+
+// Makes `w` the active window, as the window the user types into is.
+void activate(QWidget *w);
+
+// A click on a cell as the mouse sends it, to the widget under the mouse:
+// at its middle ("middle"), at its left edge ("left"), or a double click at
+// its middle ("double").
+void clickCell(QTableView *grid, int row, int column, const QString &how = QStringLiteral("middle"));
+
+// Types key by key, each key to the widget that has the focus then.
+void typeKeys(QWidget *fallback, const QString &text);
+
+// Clicks a grid cell of the active window, types over it and leaves it by
+// the key given.
+void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return);
+
+// Clicks the menu bar's first menu (File) and then its Save, as the mouse does.
+void saveFromTheMenu(QWidget *window);
+
+// ---- leaving a cell while its editor is open ---------------------------------
+
+enum class Leave { Enter, Tab, OtherCell, SaveButton, AddRowButton, F9, F2, MenuSave };
+
+// The data rows of a grid-typing test: columns savedFirst (bool), click
+// (QString, a clickCell way) and leave (Leave). Every way of leaving after a
+// click; Enter and Tab also after a double click and a click at the left
+// edge; F9 and the menu's Save also on a stored document.
+void addTypingWays();
+
+// The editor a user leaves: its grid, the cell a click on another cell goes
+// to, its Save and "Add row" buttons.
+struct EditorParts
+{
+    QWidget *window = nullptr;
+    QTableView *grid = nullptr;
+    int otherColumn = 0;
+    QPushButton *save = nullptr;
+    QPushButton *addRow = nullptr;
+};
+
+// Leaves the open cell editor of `e.grid` in the way given.
+void leaveCell(const EditorParts &e, Leave how);
+
+// ---- answering the program's questions -----------------------------------------
+
+// Answers the program's questions by their text (the first entry of byText
+// whose key the question contains); any other box is answered with its
+// default (an input box is cancelled) and recorded in `unexpected`.
+struct Answers
+{
+    QHash<QString, int> byText;
+    QStringList asked, unexpected;
+    Answers();
+    ~Answers();
+    Answers(const Answers &) = delete;
+    Answers &operator=(const Answers &) = delete;
+};
+
+// Runs f once a visible top-level window of type T is up (a modal dialog
+// runs its own loop, so this is how a road acts in it).
+template <class T>
+void whenShown(std::function<void(T *)> f, int tries = 2000)
+{
+    QTimer::singleShot(0, [f, tries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                f(d);
+                return;
+            }
+        if (tries > 0)
+            whenShown<T>(f, tries - 1);
+    });
+}
+
+// ---- reading back --------------------------------------------------------------
+
+// The text of a grid cell.
+QString cell(QTableView *grid, int row, int column);
+
+// "first|second column" of every row of a grid (a drop-down's location and
+// quantity).
+QStringList twoColumnRows(QTableView *grid);
+
+// The first row of a list one of whose cells shows `text`; -1 when none does.
+int rowShowing(QAbstractItemModel *m, const QString &text);
+
+// The first column whose caption is `caption`; -1 when none is.
+int columnOf(const QAbstractItemModel *m, const QString &caption);
+
+// The captions of the columns a list shows.
+QStringList shownColumns(const QTableView *v);
+
+}
+
+Q_DECLARE_METATYPE(RoadSteps::Leave)
