@@ -5,9 +5,13 @@
 //    (window built, rows loaded, columns set, shown and painted once);
 //  - the item list from the click to its first rows painted, before the
 //    event loop turns (so without the background batch it reads then);
-//  - floor of the whole list: its whole select in key order, read and held;
-//  - floor of the first screenful: the bare engine reading the first 40 rows
-//    of the select the item list reads its first rows through;
+//  - floor of the whole list: a select written here (the customer balance
+//    view; the stock view joined to the on-order view) in key order, stepped
+//    with sqlite3_step (each cell in its stored type) or, prepared once, read
+//    with PQexecPrepared (each cell's text);
+//  - floor of the first screenful: the first 40 items with every column of
+//    the item list, each item's sums read through its own lines, by a select
+//    written here, read bare in the same way;
 //  - the item list to its last row in the model, and the grouped whole-list
 //    select it used to read whole before its first row;
 //  - the memory the open item and customer lists hold per row, beside the
@@ -32,8 +36,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <map>
 #include <memory>
+#include <string>
 #include "BenchSize.h"
 
 namespace {
@@ -212,29 +220,118 @@ void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *re
     state.counters["rows"] = rows;
 }
 
-// Floor of the first screenful: the bare engine reading the first 40 rows of
-// the select the list reads its first rows through (the item list item by
-// item in key order: on a server its first page, of 40).
+// Steps a statement to its end, each cell read in its stored type; the rows.
+qsizetype sqliteWalk(sqlite3_stmt *st)
+{
+    qsizetype rows = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+// Reads a select bare, every cell: prepared once and run with PQexecPrepared
+// on a server (as the program's connection keeps its statements prepared),
+// stepped with sqlite3_step on a file. Skips the benchmark on an error.
+void bareRead(benchmark::State &state, const char *name, const std::string &sql, qsizetype *rows)
+{
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        PGresult *prepared = PQprepare(pg, name, sql.c_str(), 0, nullptr);
+        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
+        if (!ok)
+            state.SkipWithError(PQresultErrorMessage(prepared));
+        PQclear(prepared);
+        if (!ok)
+            return;
+        for (auto _ : state) {
+            PGresult *r = PQexecPrepared(pg, name, 0, nullptr, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int count = PQntuples(r), columns = PQnfields(r);
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+            PQclear(r);
+            *rows = count;
+        }
+        return;
+    }
+    sqlite3 *db = Module1::mConn->sqliteHandle();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        return;
+    }
+    for (auto _ : state)
+        *rows = sqliteWalk(st);
+    sqlite3_finalize(st);
+}
+
+// The first items of the item list in key order, with every column the list
+// shows, each sum read through the item's own lines (the least a screenful of
+// items takes: no item beyond the first is summed).
+std::string firstItemsSql(bool server, int count)
+{
+    const std::string received = "FROM ReceiverDetail r WHERE r.ProductKey=p.ProductKey AND (r.Status=0 OR r.Status IS NULL) "
+                                 "AND (r.Transfer=0 OR r.Transfer IS NULL)";
+    const std::string issued = "FROM InvoiceDetail d JOIN Invoice i ON d.InvNomer=i.InvNomer WHERE d.ProductKey=p.ProductKey "
+                               "AND (d.Status=0 OR d.Status IS NULL) AND i.TxnType<3";
+    const std::string taken = "coalesce((SELECT Sum(t.Quantity) FROM InvoiceDetail t WHERE t.OrdDetKey=o.InvDetKey "
+                              "AND (t.Status=0 OR t.Status IS NULL)),0)";
+    const std::string ordered = "coalesce(o.Quantity,0)-" + taken;
+    const std::string received2 = "coalesce((SELECT Sum(rr.ToDayReceiv) FROM ReceiverDetail rr WHERE rr.POrdDetKey=po.POrdDetKey "
+                                  "AND (rr.Status=0 OR rr.Status IS NULL)),0)";
+    const std::string open = "coalesce(po.Quantity,0)-" + received2;
+    // An open quantity is never below 0 (its lines read once).
+    const auto atLeast0 = [server](const std::string &x) { return (server ? "GREATEST(" : "max(") + x + ",0)"; };
+    // The on-hand figure (a file's a number with a fraction in every row) and
+    // the taxable mark, from the item's flags as each engine keeps them.
+    const std::string onHand = server
+        ? "(CASE x.NonStock WHEN 0 THEN coalesce(x.rq,0) ELSE 0 END)-(CASE x.NonDepleting WHEN 0 THEN coalesce(x.sq,0) ELSE 0 END)"
+        : "CASE WHEN x.NonStock THEN 0.0 ELSE coalesce(x.rq,0.0)-(CASE WHEN x.NonDepleting THEN 0.0 ELSE coalesce(x.sq,0.0) END) END";
+    const std::string taxable = server ? "CASE x.TaxInv WHEN 0 THEN 'N' ELSE 'Y' END" : "CASE WHEN x.TaxInv THEN 'Y' ELSE 'N' END";
+    return "SELECT x.ProductKey AS CustomerKey, x.FullName, x.InvDescription AS CompanyName, x.SalesPrice, x.ListPrice, x.YourCost, "
+        + onHand + " AS On_Hand, x.iType AS IType, x.KeyCode, x.rq AS Sum_ToDayReceiv, x.sq AS Sum_Quantity, x.rp AS Sum_Paid, "
+        "x.ss AS Sum_Sale, " + taxable + " AS Taxable, x.ProductCode, x.PODescription, "
+        "x.StorageLoc, x.Adjust, x.BarCode, x.Serial, x.MinQuantity, x.MaxQuantity, x.TargetQuantity, x.Weight, "
+        "x.Vendor_Name, x.Allocated, x.ProdType, x.PrintItemsGroup, x.ListID, x.SalesPrice2, x.SalesPrice3, x.SalesPrice4, x.OnOrde "
+        "FROM (SELECT p.*, t.iType, v.FullName AS Vendor_Name, "
+        "(SELECT Sum(r.ToDayReceiv) " + received + ") AS rq, (SELECT Sum(r.ToDayReceiv*r.Costs) " + received + ") AS rp, "
+        "(SELECT Sum(d.Quantity) " + issued + ") AS sq, (SELECT Sum(d.Quantity*d.UnitPrice) " + issued + ") AS ss, "
+        "(SELECT Sum(" + atLeast0(ordered) + ") FROM OrderDetail o WHERE o.ProductKey=p.ProductKey "
+        "AND (o.Status=0 OR o.Status IS NULL) AND o.AllocStatus<>'Cancelled') AS Allocated, "
+        "(SELECT Sum(" + atLeast0(open) + ") FROM POrderDetail po WHERE po.ProductKey=p.ProductKey "
+        "AND (po.Status=0 OR po.Status IS NULL)) AS OnOrde "
+        "FROM (SELECT * FROM Product ORDER BY ProductKey LIMIT " + std::to_string(count) + ") p "
+        "LEFT JOIN ItemType t ON p.ProdType=t.PKey LEFT JOIN Vendor v ON p.PrefVendorKey=v.VendorKey) x "
+        "ORDER BY x.ProductKey";
+}
+
+// Floor of the first screenful: the first 40 items of the item list, every
+// column, by a select written here, read bare.
 void BM_BareFirstRows(benchmark::State &state, const char *engine, const char *regim)
 {
     if (!useEngine(state, QString::fromLatin1(engine)))
         return;
-    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
-    const QString sql = MasterData::MasterList::itemsByItemSelect(server)
-        + (server ? QStringLiteral(" Order by Product.ProductKey Limit 40") : QStringLiteral(" Order by 1"));
     Q_UNUSED(regim);
-    for (auto _ : state) {
-        if (!server) {
-            ado::QueryResult r;
-            std::shared_ptr<ado::RowStream> stream = Module1::mConn->queryStream(sql, {}, 40, r);
-            benchmark::DoNotOptimize(r.value(39, 1));
-            state.PauseTiming();
-            stream.reset();
-            state.ResumeTiming();
-        } else {
-            benchmark::DoNotOptimize(Module1::mConn->query(sql));
-        }
-    }
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+    qsizetype rows = 0;
+    bareRead(state, "bare_first_items", firstItemsSql(server, 40), &rows);
+    state.counters["rows"] = double(rows);
 }
 
 // What the item list read before its first row until now: the grouped
@@ -304,24 +401,20 @@ void BM_ListMemory(benchmark::State &state, const char *engine, const char *regi
     state.counters["bare_bytes_per_row"] = rows > 0 ? bareBytes / rows : 0;
 }
 
-// Floor of the whole list: the rows the list ends with (its whole select in
-// its key order), read by the engine and held as they come, with no model
-// item made per cell. The list's window to its last row (BM_ListPanelAll)
-// does this and builds its model; it cannot take less.
+// Floor of the whole list: the rows the list ends with in its key order, by a
+// select written here (the customers' balance view; the stock view joined to
+// the on-order view), read bare, each cell once. The list's window to its
+// last row (BM_ListPanelAll) reads the same rows and builds its model.
 void BM_BareQueryModel(benchmark::State &state, const char *engine, const char *regim)
 {
     if (!useEngine(state, QString::fromLatin1(engine)))
         return;
-    MasterData::MasterList l;
-    l.regim = QString::fromLatin1(regim);
-    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
-    const QString sql = l.queryText(server, true) + QStringLiteral(" Order by CustomerKey");
+    const bool items = QString::fromLatin1(regim) == QLatin1String("Product");
+    const std::string sql = items ? "SELECT Stock.*, OnOrder.OnOrde FROM Stock LEFT JOIN OnOrder ON Stock.CustomerKey=OnOrder.ProductKey "
+                                    "ORDER BY Stock.CustomerKey"
+                                  : "SELECT * FROM CustomerBalance1 ORDER BY CustomerKey";
     qsizetype rows = 0;
-    for (auto _ : state) {
-        const ado::QueryResult r = Module1::mConn->query(sql);
-        rows = r.rows;
-        benchmark::DoNotOptimize(r);
-    }
+    bareRead(state, items ? "bare_whole_items" : "bare_whole_customers", sql, &rows);
     state.counters["rows"] = double(rows);
 }
 
