@@ -7,8 +7,11 @@
 //    customer 1 (its query with the balances, and the chooser window filled),
 //    against BM_BareList: the customer's invoices by the plain query into a
 //    plain item model (four columns, no paid sums), and against
-//    BM_BareListSameColumns: the chooser's own statement (the same rows and
-//    columns) into the same plain model. Target: at most 2x.
+//    BM_BareListSameColumns: the customer's open invoices with every column
+//    of the chooser (the invoice list view), selected by a statement written
+//    here, stepped with sqlite3_step (each cell in its stored type) or,
+//    prepared once, read with PQexecPrepared (each cell's text). Target: at
+//    most 2x.
 //  - BM_SavePayment: the save of a new payment of 500 lines (checks, header,
 //    500 lines, LastNum, one transaction), against BM_PreparedLoop: the
 //    header and the 500 lines inserted by one prepared statement each in one
@@ -42,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <string>
 #include "BenchSize.h"
 
 namespace {
@@ -148,27 +152,73 @@ void BM_BareList(benchmark::State &state, const char *engine)
     }
 }
 
-// The chooser's own statement (same rows, same columns: the balances, the
-// paid sums and every field the window can show) into the same plain model:
-// the yardstick with the list's own query. The statement alone is timed too.
+// The chooser's own statement, timed alone below.
 DocumentPicker::Statement chooserStatement()
 {
     return DocumentPicker::statement(QStringLiteral("Invoice"), 1, {}, {});
 }
+
+// Yardstick: the rows and columns of the chooser (the customer's open
+// invoices in the invoice list view) by a statement of its own, every cell
+// read bare.
+const char *const kBareChooser = "SELECT * FROM InvPay2 WHERE Customer=$1 AND TxnType=0 AND Status=0";
+
 void BM_BareListSameColumns(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const DocumentPicker::Statement s = chooserStatement();
     int rows = 0;
-    for (auto _ : state) {
-        const ado::QueryResult r = Module1::mConn->query(s.sql, s.params);
-        const int columns = int(r.columns.size());
-        QStandardItemModel model(int(r.rows), columns);
-        for (int row = 0; row < r.rows; ++row)
-            for (int col = 0; col < columns; ++col)
-                model.setItem(row, col, new QStandardItem(r.value(row, col).toString()));
-        rows = model.rowCount();
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        const char *customer = "1";
+        // Prepared once, as the program's connection keeps its statements.
+        PGresult *prepared = PQprepare(pg, "bare_chooser", kBareChooser, 1, nullptr);
+        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
+        if (!ok)
+            state.SkipWithError(PQresultErrorMessage(prepared));
+        PQclear(prepared);
+        if (!ok)
+            return;
+        for (auto _ : state) {
+            PGresult *r = PQexecPrepared(pg, "bare_chooser", 1, &customer, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int count = PQntuples(r), columns = PQnfields(r);
+            for (int row = 0; row < count; ++row)
+                for (int col = 0; col < columns; ++col)
+                    benchmark::DoNotOptimize(PQgetvalue(r, row, col));
+            PQclear(r);
+            rows = count;
+        }
+    } else {
+        sqlite3 *db = Module1::mConn->sqliteHandle();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, kBareChooser, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_int(st, 1, 1);
+        const int columns = sqlite3_column_count(st);
+        for (auto _ : state) {
+            int count = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int col = 0; col < columns; ++col) {
+                    switch (sqlite3_column_type(st, col)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, col)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, col)); break;
+                    case SQLITE_NULL: break;
+                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, col)); break;
+                    }
+                }
+                ++count;
+            }
+            sqlite3_reset(st);
+            rows = count;
+        }
+        sqlite3_finalize(st);
     }
     state.counters["rows"] = rows;
 }
