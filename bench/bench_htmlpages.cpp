@@ -2,8 +2,13 @@
 // database:
 //  - the screen-template page of invoices of 1,000, 2,500 and 5,000 lines
 //    (the figure asked: 5,000 lines within 100 ms, growing linearly);
-//  - the statements of 1,000 customers in one page, against the bare queries
-//    that the statements run (the figure asked: at most twice as long).
+//  - the statements of 1,000 customers in one page, against the rows they
+//    show read bare (the figure asked: at most twice as long): the company
+//    once, then for each customer its opening and closing balances, its row,
+//    its invoices of the period with their paid sums and its payments of the
+//    period, by selects written here, stepped with sqlite3_step (each cell in
+//    its stored type) or, prepared once, read with PQexecPrepared (each
+//    cell's text).
 
 #include "bench/BenchDatabase.h"
 #include "core/AppState.h"
@@ -21,8 +26,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include "BenchSize.h"
 
 namespace {
@@ -143,26 +153,146 @@ void BM_Statements1000(benchmark::State &state, const char *engine)
     }
 }
 
-// Yardstick: the queries the statements run, and nothing else.
+// Yardstick: the rows a customer's statement shows, by selects written here.
+// The company's row is the same on every statement and is read once; each
+// balance comes from one sum per table (before the period and up to its end
+// in one pass over the customer's rows).
+struct BareStatementSql
+{
+    const char *name;
+    const char *sql;
+    int params; // $1 the customer; $2, $3 the period's first and last day
+};
+const BareStatementSql kBareStatement[] = {
+    {"bare_doc_balance",
+     "SELECT Sum(CASE WHEN Date < $2 THEN Total END), Sum(Total) FROM Invoice WHERE Customer = $1 AND Date <= $3", 3},
+    {"bare_pay_balance",
+     "SELECT Sum(CASE WHEN Date < $2 THEN Total END), Sum(Total) FROM Payment WHERE Customer = $1 AND Date <= $3", 3},
+    {"bare_partner",
+     "SELECT CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4, Phone1 FROM Customer "
+     "WHERE CustomerKey = $1",
+     1},
+    {"bare_documents",
+     "SELECT i.InvKey, i.Date, i.InvNomer, i.Total, i.Notes, (SELECT Sum(p.PaidAmount) FROM PaymentDetaili p WHERE p.InvKey = i.InvKey) "
+     "FROM Invoice i WHERE i.Customer = $1 AND i.Date >= $2 AND i.Date <= $3 ORDER BY i.Date, i.InvKey",
+     3},
+    {"bare_payments", "SELECT * FROM Payment WHERE Customer = $1 AND Date >= $2 AND Date <= $3 ORDER BY Date, PaymentKey", 3},
+};
+const char *const kBareCompany = "SELECT CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4, Phone1 FROM Company";
+
+void sqliteWalk(sqlite3_stmt *st)
+{
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: break;
+            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            }
+        }
+    }
+    sqlite3_reset(st);
+}
+
+// Runs a prepared statement and reads every cell; false with the server's
+// message.
+bool pgRead(PGconn *pg, const char *name, int count, const char *const *values, std::string *error)
+{
+    PGresult *r = PQexecPrepared(pg, name, count, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        *error = PQresultErrorMessage(r);
+        PQclear(r);
+        return false;
+    }
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    PQclear(r);
+    return true;
+}
+
 void BM_BareStatementQueries1000(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
     const QList<qint64> keys = customerKeys();
-    const HtmlPage::StatementQueries q = HtmlPage::statementQueries(false);
-    const QDate d1(2024, 1, 1), d2(2024, 12, 31);
-    for (auto _ : state) {
-        for (qint64 key : keys) {
-            benchmark::DoNotOptimize(Module1::mConn->query(q.docSumBefore, {d1, key}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.paySumBefore, {d1, key}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.docSumUpTo, {d2, key}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.paySumUpTo, {d2, key}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.company));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.partner, {key}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.documents, {key, d1, d2}));
-            benchmark::DoNotOptimize(Module1::mConn->query(q.payments, {key, d1, d2}));
+    // The period's days as the program's connection passes them.
+    const char *const first = "2024-01-01 00:00:00";
+    const char *const last = "2024-12-31 00:00:00";
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        std::string error;
+        const auto prepare = [&](const char *name, const char *sql, int count) {
+            PGresult *r = PQprepare(pg, name, sql, count, nullptr);
+            const char *code = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
+            if (!ok)
+                error = PQresultErrorMessage(r);
+            PQclear(r);
+            return ok;
+        };
+        bool ok = prepare("bare_company", kBareCompany, 0);
+        for (const BareStatementSql &q : kBareStatement)
+            ok = ok && prepare(q.name, q.sql, q.params);
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
         }
+        std::vector<std::string> keyTexts;
+        for (qint64 key : keys)
+            keyTexts.push_back(std::to_string(key));
+        for (auto _ : state) {
+            ok = pgRead(pg, "bare_company", 0, nullptr, &error);
+            for (const std::string &key : keyTexts) {
+                const char *values[] = {key.c_str(), first, last};
+                for (const BareStatementSql &q : kBareStatement)
+                    ok = ok && pgRead(pg, q.name, q.params, values, &error);
+            }
+            if (!ok) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        }
+        return;
     }
+    sqlite3 *db = Module1::mConn->sqliteHandle();
+    sqlite3_stmt *company = nullptr;
+    std::vector<sqlite3_stmt *> statements;
+    bool ok = sqlite3_prepare_v2(db, kBareCompany, -1, &company, nullptr) == SQLITE_OK;
+    for (const BareStatementSql &q : kBareStatement) {
+        sqlite3_stmt *st = nullptr;
+        // The parameters numbered as SQLite spells them (?1, not $1).
+        std::string sql = q.sql;
+        for (char &ch : sql)
+            if (ch == '$')
+                ch = '?';
+        ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+        statements.push_back(st);
+    }
+    if (ok) {
+        for (sqlite3_stmt *st : statements) {
+            if (sqlite3_bind_parameter_count(st) > 1) {
+                sqlite3_bind_text(st, 2, first, -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 3, last, -1, SQLITE_STATIC);
+            }
+        }
+        for (auto _ : state) {
+            sqliteWalk(company);
+            for (qint64 key : keys) {
+                for (sqlite3_stmt *st : statements) {
+                    sqlite3_bind_int64(st, 1, key);
+                    sqliteWalk(st);
+                }
+            }
+        }
+    } else {
+        state.SkipWithError(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(company);
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
 }
 
 BENCHMARK_CAPTURE(BM_BareInvoicePageQueries, sqlite, "sqlite")->Arg(5000)->Unit(benchmark::kMillisecond);
