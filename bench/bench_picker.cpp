@@ -3,9 +3,11 @@
 // customers, 100,000 receipt lines at two locations), on a database file and
 // (with TRO_PG_CONNINFO) on a server database:
 //  - the picker's load of the items at a location with the customer's and
-//    the overall last sale prices (query, recordset, rows), against the bare
-//    item query of the picker without a location loaded the same way, and
-//    against the same location query's text run bare;
+//    the overall last sale prices (query, recordset, rows), against its
+//    floor: the same rows and columns selected by a statement written here,
+//    stepped with sqlite3_step (each cell in its stored type) or, prepared
+//    once, read with PQexecPrepared (each cell's text); beside them, for
+//    comparison, the picker's load without a location;
 //  - 100 AddItem calls into an open invoice, against 100 bare item queries.
 // The plan of the location query is printed once per engine (it must seek
 // the line tables by their item index); with BENCH_ANALYZE set the server's
@@ -24,9 +26,13 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include "BenchDatabase.h"
 #include "BenchSize.h"
 
@@ -150,7 +156,8 @@ void BM_PickerAtLocation(benchmark::State &state, const char *engine)
     state.counters["rows"] = double(rows);
 }
 
-// Yardstick: the picker's bare item query (no location), loaded the same way.
+// For comparison (not a floor): the picker without a location, loaded the
+// same way (the items' plain columns, no quantity at a location, no prices).
 void BM_PickerBare(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
@@ -164,16 +171,100 @@ void BM_PickerBare(benchmark::State &state, const char *engine)
     state.counters["rows"] = double(rows);
 }
 
-// Yardstick: the location query's text run bare (no recordset).
+// The rows of the picker at location $1 for customer $2: each item's stock
+// columns, its quantity at the location, the customer's last price and the
+// last price of any sale. An item's last price is the price on its newest live
+// sale line (by line key); the customer's are read from the customer's own
+// lines once on a server, per item on a file.
+std::string locationFloorSql(bool server)
+{
+    const std::string columns =
+        "SELECT s.CustomerKey, s.FullName, s.CompanyName, "
+        "coalesce((SELECT Sum(r.ToDayReceiv) FROM ReceiverDetail r WHERE r.ProductKey=s.CustomerKey AND r.Warehouse=$1 "
+        "AND (r.Status=0 OR r.Status IS NULL)),0)-coalesce((SELECT Sum(d.Quantity) FROM InvoiceDetail d "
+        "WHERE d.ProductKey=s.CustomerKey AND d.Warehouse=$1 AND (d.Status=0 OR d.Status IS NULL)),0), "
+        "s.ListPrice, s.YourCost, s.SalesPrice, s.On_Hand, s.KeyCode, s.SalesPrice2, s.SalesPrice3, s.SalesPrice4, ";
+    const std::string last = "(SELECT d.UnitPrice FROM InvoiceDetail d JOIN Invoice i ON d.InvNomer=i.InvNomer "
+                             "WHERE d.ProductKey=s.CustomerKey AND i.TxnType<=1 AND d.Status=0 %1ORDER BY d.InvDetKey DESC LIMIT 1)";
+    const auto lastWith = [&last](const std::string &more) {
+        std::string t = last;
+        t.replace(t.find("%1"), 2, more);
+        return t;
+    };
+    if (server)
+        return columns + "c.UnitPrice, " + lastWith("") + " FROM Stock s LEFT JOIN (SELECT DISTINCT ON (d.ProductKey) d.ProductKey, "
+            "d.UnitPrice FROM InvoiceDetail d JOIN Invoice i ON d.InvNomer=i.InvNomer WHERE i.Customer=$2 AND i.TxnType<=1 "
+            "AND d.Status=0 ORDER BY d.ProductKey, d.InvDetKey DESC) c ON c.ProductKey=s.CustomerKey";
+    std::string sql = columns + lastWith("AND i.Customer=$2 ") + ", " + lastWith("") + " FROM Stock s";
+    // SQLite numbers its parameters ?1, ?2.
+    for (char &ch : sql)
+        if (ch == '$')
+            ch = '?';
+    return sql;
+}
+
+// Floor of the picker at location 1 for customer 17: its rows by a statement
+// of its own, every cell read bare.
 void BM_LocationQueryBare(benchmark::State &state, const char *engine)
 {
     if (!use(state, QString::fromLatin1(engine)))
         return;
-    const MasterData::CustomerList l = picker(1, 17);
-    const MasterData::CustomerList::Query q = l.buildQuery(QString::fromLatin1(engine) == QLatin1String("postgres"), {});
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
+    const std::string sql = locationFloorSql(server);
     qsizetype rows = 0;
-    for (auto _ : state)
-        rows = Module1::mConn->query(q.sql, q.params).rows;
+    if (PGconn *pg = Module1::mConn->pgHandle()) {
+        const char *values[] = {"1", "17"};
+        // Prepared once, as the program's connection keeps its statements.
+        PGresult *prepared = PQprepare(pg, "bare_location", sql.c_str(), 2, nullptr);
+        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
+        if (!ok)
+            state.SkipWithError(PQresultErrorMessage(prepared));
+        PQclear(prepared);
+        if (!ok)
+            return;
+        for (auto _ : state) {
+            PGresult *r = PQexecPrepared(pg, "bare_location", 2, values, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                return;
+            }
+            const int count = PQntuples(r), columns = PQnfields(r);
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+            PQclear(r);
+            rows = count;
+        }
+    } else {
+        sqlite3 *db = Module1::mConn->sqliteHandle();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        sqlite3_bind_int(st, 1, 1);
+        sqlite3_bind_int(st, 2, 17);
+        const int columns = sqlite3_column_count(st);
+        for (auto _ : state) {
+            qsizetype count = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                    case SQLITE_NULL: break;
+                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+                    }
+                }
+                ++count;
+            }
+            sqlite3_reset(st);
+            rows = count;
+        }
+        sqlite3_finalize(st);
+    }
     state.counters["rows"] = double(rows);
 }
 
