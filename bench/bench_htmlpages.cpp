@@ -185,11 +185,14 @@ void sqliteWalk(sqlite3_stmt *st)
     const int columns = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            // One call for the value, then its type and contents (the column
+            // calls check the statement and the column again on each).
+            sqlite3_value *value = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
             case SQLITE_NULL: break;
-            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
             }
         }
     }

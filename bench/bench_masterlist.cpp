@@ -7,7 +7,7 @@
 //    event loop turns (so without the background batch it reads then);
 //  - floor of the whole list: a select written here (the customer balance
 //    view; the stock view joined to the on-order view) in key order, stepped
-//    with sqlite3_step (each cell in its stored type) or, prepared once, read
+//    with sqlite3_step (each cell's value in its stored type) or, prepared once, read
 //    with PQexecPrepared (each cell's text);
 //  - floor of the first screenful: the first 40 items with every column of
 //    the item list, each item's sums read through its own lines, by a select
@@ -220,18 +220,22 @@ void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *re
     state.counters["rows"] = rows;
 }
 
-// Steps a statement to its end, each cell read in its stored type; the rows.
+// Steps a statement to its end, each cell's value read in its stored type;
+// the rows.
 qsizetype sqliteWalk(sqlite3_stmt *st)
 {
     qsizetype rows = 0;
     const int columns = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+            // One call for the value, then its type and contents (the column
+            // calls check the statement and the column again on each).
+            sqlite3_value *value = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
             case SQLITE_NULL: break;
-            default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+            default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
             }
         }
         ++rows;

@@ -9,7 +9,7 @@
 //    plain item model (four columns, no paid sums), and against
 //    BM_BareListSameColumns: the customer's open invoices with every column
 //    of the chooser (the invoice list view), selected by a statement written
-//    here, stepped with sqlite3_step (each cell in its stored type) or,
+//    here, stepped with sqlite3_step (each cell's value in its stored type) or,
 //    prepared once, read with PQexecPrepared (each cell's text). Target: at
 //    most 2x.
 //  - BM_SavePayment: the save of a new payment of 500 lines (checks, header,
@@ -206,11 +206,14 @@ void BM_BareListSameColumns(benchmark::State &state, const char *engine)
             int count = 0;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int col = 0; col < columns; ++col) {
-                    switch (sqlite3_column_type(st, col)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, col)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, col)); break;
+                    // One call for the value, then its type and contents (the column
+                    // calls check the statement and the column again on each).
+                    sqlite3_value *value = sqlite3_column_value(st, col);
+                    switch (sqlite3_value_type(value)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
                     case SQLITE_NULL: break;
-                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, col)); break;
+                    default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
                     }
                 }
                 ++count;

@@ -5,7 +5,7 @@
 //  - the picker's load of the items at a location with the customer's and
 //    the overall last sale prices (query, recordset, rows), against its
 //    floor: the same rows and columns selected by a statement written here,
-//    stepped with sqlite3_step (each cell in its stored type) or, prepared
+//    stepped with sqlite3_step (each cell's value in its stored type) or, prepared
 //    once, read with PQexecPrepared (each cell's text); beside them, for
 //    comparison, the picker's load without a location;
 //  - 100 AddItem calls into an open invoice, against 100 bare item queries.
@@ -251,11 +251,14 @@ void BM_LocationQueryBare(benchmark::State &state, const char *engine)
             qsizetype count = 0;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+                    // One call for the value, then its type and contents (the column
+                    // calls check the statement and the column again on each).
+                    sqlite3_value *value = sqlite3_column_value(st, c);
+                    switch (sqlite3_value_type(value)) {
+                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
+                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
                     case SQLITE_NULL: break;
-                    default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
+                    default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
                     }
                 }
                 ++count;
