@@ -10,6 +10,7 @@
 //    its stored type) or, prepared once, read with PQexecPrepared (each
 //    cell's text).
 
+#include "bench/SqliteWalk.h"
 #include "bench/BenchDatabase.h"
 #include "core/AppState.h"
 #include "core/Module1.h"
@@ -180,24 +181,7 @@ const BareStatementSql kBareStatement[] = {
 };
 const char *const kBareCompany = "SELECT CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4, Phone1 FROM Company";
 
-void sqliteWalk(sqlite3_stmt *st)
-{
-    const int columns = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            // One call for the value, then its type and contents (the column
-            // calls check the statement and the column again on each).
-            sqlite3_value *value = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(value)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
-            case SQLITE_NULL: break;
-            default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
-            }
-        }
-    }
-    sqlite3_reset(st);
-}
+using BenchWalk::sqliteWalk;
 
 // Runs a prepared statement and reads every cell; false with the server's
 // message.

@@ -17,6 +17,7 @@
 //  - the memory the open item and customer lists hold per row, beside the
 //    same rows read bare.
 
+#include "bench/SqliteWalk.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -220,29 +221,7 @@ void BM_ListPanelAll(benchmark::State &state, const char *engine, const char *re
     state.counters["rows"] = rows;
 }
 
-// Steps a statement to its end, each cell's value read in its stored type;
-// the rows.
-qsizetype sqliteWalk(sqlite3_stmt *st)
-{
-    qsizetype rows = 0;
-    const int columns = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            // One call for the value, then its type and contents (the column
-            // calls check the statement and the column again on each).
-            sqlite3_value *value = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(value)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
-            case SQLITE_NULL: break;
-            default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
-            }
-        }
-        ++rows;
-    }
-    sqlite3_reset(st);
-    return rows;
-}
+using BenchWalk::sqliteWalk;
 
 // Reads a select bare, every cell: prepared once and run with PQexecPrepared
 // on a server (as the program's connection keeps its statements prepared),

@@ -20,6 +20,7 @@
 //    one invoice; the query plans are printed once (the line table is sought
 //    by its InvKey index).
 
+#include "bench/SqliteWalk.h"
 #include "bench/BenchDatabase.h"
 #include "database/schema/Seeds.h"
 #include "database/views/ViewCatalogue.h"
@@ -201,26 +202,8 @@ void BM_BareListSameColumns(benchmark::State &state, const char *engine)
             return;
         }
         sqlite3_bind_int(st, 1, 1);
-        const int columns = sqlite3_column_count(st);
-        for (auto _ : state) {
-            int count = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int col = 0; col < columns; ++col) {
-                    // One call for the value, then its type and contents (the column
-                    // calls check the statement and the column again on each).
-                    sqlite3_value *value = sqlite3_column_value(st, col);
-                    switch (sqlite3_value_type(value)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
-                    case SQLITE_NULL: break;
-                    default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
-                    }
-                }
-                ++count;
-            }
-            sqlite3_reset(st);
-            rows = count;
-        }
+        for (auto _ : state)
+            rows = int(BenchWalk::sqliteWalk(st));
         sqlite3_finalize(st);
     }
     state.counters["rows"] = rows;

@@ -13,6 +13,7 @@
 // the line tables by their item index); with BENCH_ANALYZE set the server's
 // plan carries its actual times.
 
+#include "bench/SqliteWalk.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -246,26 +247,8 @@ void BM_LocationQueryBare(benchmark::State &state, const char *engine)
         }
         sqlite3_bind_int(st, 1, 1);
         sqlite3_bind_int(st, 2, 17);
-        const int columns = sqlite3_column_count(st);
-        for (auto _ : state) {
-            qsizetype count = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c) {
-                    // One call for the value, then its type and contents (the column
-                    // calls check the statement and the column again on each).
-                    sqlite3_value *value = sqlite3_column_value(st, c);
-                    switch (sqlite3_value_type(value)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_value_int64(value)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_value_double(value)); break;
-                    case SQLITE_NULL: break;
-                    default: benchmark::DoNotOptimize(sqlite3_value_text(value)); break;
-                    }
-                }
-                ++count;
-            }
-            sqlite3_reset(st);
-            rows = count;
-        }
+        for (auto _ : state)
+            rows = BenchWalk::sqliteWalk(st);
         sqlite3_finalize(st);
     }
     state.counters["rows"] = double(rows);
