@@ -7,6 +7,7 @@
 #include "core/Numbering.h"
 #include "core/modFunctions.h"
 #include "items/Departments.h"
+#include "items/EditorFieldChecks.h"
 #include "items/ItemKinds.h"
 #include "items/MissingItems.h"
 #include "platform/Ini.h"
@@ -19,16 +20,8 @@ namespace {
 
 const QString kKey = QStringLiteral("ProductKey");
 
-bool isNull(const QVariant &v)
-{
-    return v.isNull() || !v.isValid();
-}
-
-bool numericType(int type)
-{
-    return type == ado::adSmallInt || type == ado::adInteger || type == ado::adSingle || type == ado::adDouble
-        || type == ado::adCurrency;
-}
+using EditorFieldChecks::isNull;
+using EditorFieldChecks::numericType;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {

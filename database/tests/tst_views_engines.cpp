@@ -15,7 +15,6 @@
 #include <memory>
 
 using namespace ModuleSQL;
-using ViewTestDb::Db;
 
 class tst_ViewsEngines : public QObject
 {
@@ -43,7 +42,7 @@ private slots:
     void serverReplaceRecreatesReaders();
 
 private:
-    Db *engine(const QString &name);
+    ViewTestDb::Db *engine(const QString &name);
 
     std::unique_ptr<ViewTestDb::SqliteDb> m_sqlite;
     std::unique_ptr<ViewTestDb::PostgresDb> m_pg;
@@ -62,7 +61,7 @@ void tst_ViewsEngines::initTestCase()
     }
 }
 
-Db *tst_ViewsEngines::engine(const QString &name)
+ViewTestDb::Db *tst_ViewsEngines::engine(const QString &name)
 {
     if (name == QLatin1String("postgres")) {
         if (!m_pg)
@@ -122,7 +121,7 @@ void tst_ViewsEngines::columnsSpelledAndTypedAlike()
     QFETCH(QString, view);
     QFETCH(QString, column);
     QFETCH(bool, date);
-    Db *db = this->engine(engine);
+    ViewTestDb::Db *db = this->engine(engine);
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
     const ado::QueryResult r = db->connection().query(QStringLiteral("select * from ") + view);
@@ -307,7 +306,7 @@ void tst_ViewsEngines::workedFigures()
     QFETCH(QString, engine);
     QFETCH(QString, sql);
     QFETCH(QString, expected);
-    Db *db = this->engine(engine);
+    ViewTestDb::Db *db = this->engine(engine);
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
     QCOMPARE(db->value(sql), expected);
@@ -325,7 +324,7 @@ void tst_ViewsEngines::wholeStockAsView_data()
 void tst_ViewsEngines::wholeStockAsView()
 {
     QFETCH(QString, engine);
-    Db *db = this->engine(engine);
+    ViewTestDb::Db *db = this->engine(engine);
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
     const QString source = wholeStockSource(db->server());
@@ -353,7 +352,7 @@ void tst_ViewsEngines::transferLeavesStockUnchanged_data()
 void tst_ViewsEngines::transferLeavesStockUnchanged()
 {
     QFETCH(QString, engine);
-    std::unique_ptr<Db> db;
+    std::unique_ptr<ViewTestDb::Db> db;
     if (engine == QLatin1String("postgres")) {
         if (!ViewTestDb::PostgresDb::available())
             QSKIP("TRO_PG_CONNINFO is not set");

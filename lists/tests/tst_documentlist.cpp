@@ -18,6 +18,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,13 +98,6 @@ QStringList visibleCaptions(const QList<ListColumns::Column> &cols, int upTo)
     for (int i = 1; i <= upTo && i < cols.size(); ++i)
         out << (cols[i].hidden ? QStringLiteral("-") : cols[i].caption);
     return out;
-}
-
-void shot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }
@@ -407,7 +401,7 @@ void tst_DocumentList::deleteNeedsEditRight()
         QTest::keyClick(panel->DataGrid1, Qt::Key_F8);
         QMetaObject::invokeMethod(panel, "cmdDelete_Click");
         QCOMPARE(deletes, editRight ? 2 : 0);
-        shot(&w, QStringLiteral("mainwindow-invoices-") + engine);
+        saveWindowShot(&w, QStringLiteral("mainwindow-invoices-") + engine);
     }
     Module1::CurrentSession.reset();
     CommandRegistry::instance().clear();
@@ -447,7 +441,7 @@ void tst_DocumentList::everyKindLoads()
             QVERIFY(w.rect().contains(nav));
             QVERIFY(nav.top() > w.DataGrid1->geometry().bottom());
             QVERIFY(nav.right() > w.DataGrid1->geometry().center().x());
-            shot(&w, QStringLiteral("list-%1-%2-%3").arg(regim, full ? QStringLiteral("full") : QStringLiteral("empty"), engine));
+            saveWindowShot(&w, QStringLiteral("list-%1-%2-%3").arg(regim, full ? QStringLiteral("full") : QStringLiteral("empty"), engine));
         }
     }
 }
@@ -464,7 +458,7 @@ void tst_DocumentList::filterDialogPages()
         f.Form_Load();
         f.show();
         QCoreApplication::processEvents();
-        shot(&f, QStringLiteral("filter-") + QString::fromLatin1(page));
+        saveWindowShot(&f, QStringLiteral("filter-") + QString::fromLatin1(page));
     }
     // OK builds the invoice page's condition, saves it and hands it over.
     Filter f(QStringLiteral("InvoiceList"));
@@ -622,7 +616,7 @@ void tst_DocumentList::optionsPerKind()
         options->click();
         QCOMPARE(ran, registered ? QStringList{command} : QStringList{});
         if (regim == QLatin1String("Invoice"))
-            shot(&w, QStringLiteral("list-invoice-options"));
+            saveWindowShot(&w, QStringLiteral("list-invoice-options"));
     }
     registry.clear();
 }

@@ -13,6 +13,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,13 +104,6 @@ QList<int> keysOf(const QList<int> &rows)
     for (int r : rows)
         keys << r + 1;
     return keys;
-}
-
-void searchShot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }
@@ -422,7 +416,7 @@ void tst_DocumentSearch::listWindowSearch()
         QCOMPARE(w.model()->rowCount(), 1);
         QCOMPARE(boxes.texts(), QStringList{"No match found"});
     }
-    searchShot(&w, QStringLiteral("documentlist-find-") + engine);
+    saveWindowShot(&w, QStringLiteral("documentlist-find-") + engine);
     // A blank search shows the whole list again.
     typed = QStringLiteral("   ");
     w.cmdFind_Click();
@@ -504,7 +498,7 @@ void tst_DocumentSearch::findDialog()
         QTest::keyClicks(f.txtFind, QStringLiteral("Bob's"));
         f.chkExact->setChecked(true);
         f.chkShowSeparate->setChecked(false);
-        searchShot(&f, QStringLiteral("find-separate"));
+        saveWindowShot(&f, QStringLiteral("find-separate"));
         QTest::keyClick(f.txtFind, Qt::Key_Return);
         QVERIFY(f.mbFind);
         QCOMPARE(f.mbSearch, QStringLiteral("Bob's"));
@@ -518,7 +512,7 @@ void tst_DocumentSearch::findDialog()
         f.show();
         QVERIFY(!f.chkShowSeparate->isVisible());
         QTest::keyClicks(f.txtFind, QStringLiteral("   "));
-        searchShot(&f, QStringLiteral("find-plain"));
+        saveWindowShot(&f, QStringLiteral("find-plain"));
         f.cmdFind->click();
         QVERIFY(f.mbFind);
         QCOMPARE(f.mbSearch, QString()); // blank gives the empty text

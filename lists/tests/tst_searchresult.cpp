@@ -9,6 +9,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,13 +69,6 @@ QString invoices(int matches)
 SqlCondition numberSearch(const QString &text)
 {
     return DocumentSearch::serverCondition({{QStringLiteral("InvNomer"), ado::adVarWChar, true}}, text, false);
-}
-
-void shot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("TRO_SHOT_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }
@@ -141,7 +135,7 @@ void tst_SearchResult::pages()
         QCOMPARE(w.lblRecord->text(), QStringLiteral("1 to 30 /75"));
         QCOMPARE(w.model()->rowCount(), 30);
         QTest::qWait(0);
-        shot(&w, QStringLiteral("searchresult-") + engine);
+        saveWindowShot(&w, QStringLiteral("searchresult-") + engine);
         // The long name is not cut: its column is at least as wide as the text.
         int nameColumn = -1;
         for (int c = 0; c < w.model()->columnCount(); ++c)

@@ -10,7 +10,7 @@
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "purchasing/ui/frmAdjust.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

@@ -21,7 +21,7 @@
 #include "rendering/TemplatePreview.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "statements/ui/PrintSettingsWindows.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/SharedConnectionFixture.h"

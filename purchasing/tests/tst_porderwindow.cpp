@@ -18,7 +18,7 @@
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/POrderLineModel.h"
 #include "purchasing/ui/PurchasingCommands.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

@@ -110,7 +110,7 @@ QString writeTemp(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-struct Answers
+struct XmlAnswers
 {
     QStringList questions, messages;
     QList<bool> answers; // No when none is left
@@ -276,7 +276,7 @@ void TestPurchaseXml::invoiceIntoOrder()
     const QVariant locationBefore = doc.d.header(QStringLiteral("Warehouse"));
     const QVariant dateBefore = doc.d.header(QStringLiteral("Date"));
     PurchaseXmlLoader loader(doc.d);
-    Answers a;
+    XmlAnswers a;
     a.answers = {true, true};
     a.attach(loader);
     QCOMPARE(loader.loadFile(path), PurchaseXmlLoader::Outcome::Loaded);
@@ -327,7 +327,7 @@ void TestPurchaseXml::invoiceIntoOrder()
     POrderFixture::Doc second;
     QVERIFY(second.d.Form_Load());
     PurchaseXmlLoader again(second.d);
-    Answers b;
+    XmlAnswers b;
     b.answers = {true, false};
     b.attach(again);
     QCOMPARE(again.loadFile(path), PurchaseXmlLoader::Outcome::Cancelled);
@@ -349,7 +349,7 @@ void TestPurchaseXml::invoiceIntoReceipt()
     ReceiverTests::Doc doc;
     QVERIFY(doc.d.Form_Load());
     PurchaseXmlLoader loader(doc.d);
-    Answers a;
+    XmlAnswers a;
     a.answers = {true};
     a.attach(loader);
     QCOMPARE(loader.loadFile(path), PurchaseXmlLoader::Outcome::Loaded);
@@ -372,7 +372,7 @@ void TestPurchaseXml::invoiceIntoReceipt()
     ReceiverTests::Doc second;
     QVERIFY(second.d.Form_Load());
     PurchaseXmlLoader again(second.d);
-    Answers b;
+    XmlAnswers b;
     b.answers = {true, false};
     b.attach(again);
     QCOMPARE(again.loadFile(path), PurchaseXmlLoader::Outcome::Cancelled);
@@ -393,7 +393,7 @@ void TestPurchaseXml::orderFileIntoOrder()
     POrderFixture::Doc doc;
     QVERIFY(doc.d.Form_Load());
     PurchaseXmlLoader loader(doc.d);
-    Answers a;
+    XmlAnswers a;
     a.answers = {true, true};
     a.attach(loader);
     QCOMPARE(loader.loadFile(path), PurchaseXmlLoader::Outcome::Loaded);
@@ -441,7 +441,7 @@ void TestPurchaseXml::refusedFiles()
     const QString path = writeTemp(tmp, QStringLiteral("f.xml"), bytes);
     const QStringList before = fx.rows(QStringLiteral("select VendorKey, VendorNomer from Vendor order by VendorKey"))
         + fx.rows(QStringLiteral("select PKey, PaymentTerm from PaymentTerms"));
-    Answers a;
+    XmlAnswers a;
     a.answers = {true, true, true};
     PurchaseXmlLoader::Outcome outcome;
     int lines = 0;

@@ -11,7 +11,7 @@
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList.h"
 #include "purchasing/ui/Receiver.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

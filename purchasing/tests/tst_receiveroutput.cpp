@@ -28,7 +28,7 @@
 #include "rendering/ui/LabelCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "sales/ui/LinePickLists.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -56,7 +56,7 @@ using namespace ReceiverTests;
 
 namespace {
 
-QStringList outputViews()
+QStringList receiverOutputViews()
 {
     return viewsWithTheirSources({QStringLiteral("ReceivPay"), QStringLiteral("SalePr"), QStringLiteral("Stock"), QStringLiteral("ReceiverDetailq"),
                                   QStringLiteral("POrderPay"), QStringLiteral("PaymentDetaili"), QStringLiteral("InvPay"),
@@ -67,7 +67,7 @@ QStringList outputViews()
 // Receipt R-1 under template 80 (the default receipt layout; a screen of
 // item, description, quantity, price and amount plus the given rows), with
 // a second line of 3 B and a free-text line.
-void useTemplate(const SharedConnectionFixture &fx, const QString &extraRows)
+void useReceiverTemplate(const SharedConnectionFixture &fx, const QString &extraRows)
 {
     const QString screen = QStringLiteral("scrHead,check,0,1,Item Receipt\r\nscrHead,check,26,1,Item\r\n"
                                           "scrHead,check,27,1,Description\r\nscrHead,check,29,1,Qty\r\n"
@@ -180,9 +180,9 @@ void TestReceiverOutput::screenTemplateRows()
     QFETCH(bool, visible);
     QFETCH(QString, caption);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, rows);
+    useReceiverTemplate(fx, rows);
     Opened o;
     QVERIFY(o.w.Form_Load());
     o.w.show();
@@ -209,9 +209,9 @@ void TestReceiverOutput::returnToVendorSaysSo()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QStringLiteral("scrHead,check,32,1,Serial\r\nscrHead,check,33,1,Bin\r\n"));
+    useReceiverTemplate(fx, QStringLiteral("scrHead,check,32,1,Serial\r\nscrHead,check,33,1,Bin\r\n"));
     Opened o(true);
     QVERIFY(o.w.Form_Load());
     o.w.show();
@@ -232,9 +232,9 @@ void TestReceiverOutput::printToPdfWithoutPreview()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QString());
+    useReceiverTemplate(fx, QString());
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("PrintWithoutPreview"),
                           QStringLiteral("Receiver"), QStringLiteral("1"));
     const QString pdf = dir.file(QStringLiteral("receipt.pdf"));
@@ -267,9 +267,9 @@ void TestReceiverOutput::printNeedsTemplate()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QString());
+    useReceiverTemplate(fx, QString());
     int previews = 0;
     Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &) { ++previews; };
     Opened o;
@@ -327,9 +327,9 @@ void TestReceiverOutput::labels()
     QFETCH(QList<double>, quantities);
     QFETCH(bool, showQty);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QString());
+    useReceiverTemplate(fx, QString());
     Opened o;
     QVERIFY(o.w.Form_Load());
     o.w.show();
@@ -366,9 +366,9 @@ void TestReceiverOutput::emailThroughTheServer()
     MailTest::AioSmtpServer server;
     QVERIFY(server.start({}));
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QString());
+    useReceiverTemplate(fx, QString());
     fx.exec(QStringLiteral("UPDATE Vendor SET Email = 'sales@acme.example.com' WHERE VendorKey = 7"));
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyKey, CompanyName) VALUES (1,'Our Shop')"));
     Module1::CompanyName = QStringLiteral("Our Shop");
@@ -410,7 +410,7 @@ void TestReceiverOutput::locationTypedIntoTheCombo()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(int, answer);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
     if (fx.isServer())
         fx.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('warehouse', 'pkey'), 100)"));
@@ -457,7 +457,7 @@ void TestReceiverOutput::datePickerButtons()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
     Opened o;
     QVERIFY(o.w.Form_Load());
@@ -492,7 +492,7 @@ void TestReceiverOutput::typedPaymentTerms()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
     fx.exec(QStringLiteral("INSERT INTO PaymentTerms (PKey, PaymentTerm) VALUES (3,'Net 30'),(4,'Net 60')"));
     Opened o;
@@ -536,9 +536,9 @@ void TestReceiverOutput::findInLines()
     QFETCH(int, from);
     QFETCH(int, found);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, QString());
+    useReceiverTemplate(fx, QString());
     FindPrompt::setDialog([&](QWidget *, bool) {
         FindPrompt::Result r;
         r.mbFind = true;
@@ -561,7 +561,7 @@ void TestReceiverOutput::focusColoursAndSavedPlace()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
     int width = 0, height = 0;
     {
@@ -597,7 +597,7 @@ void TestReceiverOutput::numberPad()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
     Opened o;
     QVERIFY(o.w.Form_Load());
@@ -644,9 +644,9 @@ void TestReceiverOutput::addRowAfterScan()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(bool, on);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, outputViews());
+    SharedConnectionFixture fx(engine, receiverOutputViews());
     loadReceiverRows(fx);
-    useTemplate(fx, on ? QStringLiteral("scrHead,check,46,1,Add row\r\n") : QString());
+    useReceiverTemplate(fx, on ? QStringLiteral("scrHead,check,46,1,Add row\r\n") : QString());
     Opened o;
     QVERIFY(o.w.Form_Load());
     o.w.show();

@@ -11,7 +11,7 @@
 #include "purchasing/ui/PurchasingCommands.h"
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/ReceiverLineModel.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

@@ -15,7 +15,7 @@
 #include "purchasing/POrderDocument.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/PurchasingCommands.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"

@@ -9,7 +9,7 @@
 #include "sales/SalesLabels.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"

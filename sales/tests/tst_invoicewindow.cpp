@@ -11,7 +11,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"

@@ -29,7 +29,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"

@@ -10,7 +10,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "sales/SalesKinds.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"

@@ -29,7 +29,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
-#include "sales/tests/WindowShot.h"
+#include "testsupport/WindowShot.h"
 #include "templates/store/TemplateStore.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
