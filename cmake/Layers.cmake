@@ -105,6 +105,29 @@ if(TRO_TOP_LAYER)
   endforeach()
   set(TRO_FOLDERS ${TRO_LOWER_LAYERS} ${TRO_FEATURE_FOLDERS})
 endif()
+# A partial tree can be narrowed further: TRO_PARTIAL_FOLDERS names the
+# feature folders whose libraries it builds, TRO_PARTIAL_WINDOWS the folders
+# whose window libraries and tests it builds (a folder's tests drive its
+# windows). The sanitizer run names what its tests stand on, and leaves out
+# the rest of the layers' libraries, which those tests never call.
+set(TRO_PARTIAL_FOLDERS "" CACHE STRING "In a partial tree: the feature folders to build (empty: all up to TRO_TOP_LAYER)")
+set(TRO_PARTIAL_WINDOWS "" CACHE STRING "In a partial tree: the folders whose windows and tests to build (empty: all)")
+if(TRO_TOP_LAYER AND TRO_PARTIAL_FOLDERS)
+  foreach(folder ${TRO_FEATURE_FOLDERS})
+    if(NOT folder IN_LIST TRO_PARTIAL_FOLDERS)
+      list(REMOVE_ITEM TRO_FEATURE_FOLDERS ${folder})
+    endif()
+  endforeach()
+  set(TRO_FOLDERS ${TRO_LOWER_LAYERS} ${TRO_FEATURE_FOLDERS})
+endif()
+# Whether the folder's windows (and tests) are part of this build.
+function(tro_builds_windows folder out_var)
+  if(TRO_TOP_LAYER AND TRO_PARTIAL_WINDOWS AND NOT folder IN_LIST TRO_PARTIAL_WINDOWS)
+    set(${out_var} OFF PARENT_SCOPE)
+  else()
+    set(${out_var} ON PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(folder ${TRO_FEATURE_FOLDERS})
   file(GLOB_RECURSE folder_sources ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   if(folder_sources AND NOT DEFINED TRO_FEATURE_LAYER_OF_${folder})
@@ -159,6 +182,12 @@ function(tro_add_library target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${TRO_UNITY_BATCH_SIZE})
   endif()
+  # A file whose header declares Qt objects includes the header's moc output
+  # at its end (#include "moc_<name>.cpp"), so that it compiles with the file
+  # and its headers are read once. The moc collection file is then empty or
+  # nearly so, and compiles fastest without the precompiled header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # What makes a library a logic library: no widgets to include.
@@ -248,7 +277,8 @@ target_link_libraries(tro_features INTERFACE tro_layer_${below})
 set(TRO_WINDOW_PCH_HOLDER)
 foreach(folder ${TRO_FOLDERS})
   tro_folder_sources(${folder} logic ui)
-  if(NOT ui)
+  tro_builds_windows(${folder} windows)
+  if(NOT ui OR NOT windows)
     continue()
   endif()
   set(target tro_${folder}_ui)

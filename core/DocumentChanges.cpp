@@ -16,3 +16,5 @@ void DocumentChanges::notify(const QStringList &kinds)
         emit instance().changed(kind);
     }
 }
+
+#include "moc_DocumentChanges.cpp"

@@ -102,3 +102,5 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     const QString caption = m_columns.value(section).caption;
     return caption.isEmpty() ? m_fields.value(section) : caption;
 }
+
+#include "moc_RecordsetModel.cpp"

@@ -73,3 +73,5 @@ void StreamedRowsModel::fetchMore(const QModelIndex &parent)
     if (!parent.isValid())
         takeFetched(kFetchBatch);
 }
+
+#include "moc_StreamedRowsModel.cpp"

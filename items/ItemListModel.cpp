@@ -131,3 +131,5 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
     }
     return {};
 }
+
+#include "moc_ItemListModel.cpp"

@@ -83,3 +83,5 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     const QString caption = m_columns.value(section).caption;
     return caption.isEmpty() ? m_fields.value(section) : caption;
 }
+
+#include "moc_ListModel.cpp"

@@ -369,3 +369,5 @@ void frmExport::closeEvent(QCloseEvent *event)
     }
     QDialog::closeEvent(event);
 }
+
+#include "moc_frmExport.cpp"

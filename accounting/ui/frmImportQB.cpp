@@ -308,3 +308,5 @@ void frmImportQB::closeEvent(QCloseEvent *event)
     modQuickBooks::EndQuickBooksSession();
     QDialog::closeEvent(event);
 }
+
+#include "moc_frmImportQB.cpp"

@@ -116,3 +116,5 @@ void Calendar::Timer1_Timer()
         reject();
     }
 }
+
+#include "moc_Calendar.cpp"

@@ -253,3 +253,5 @@ void CommonDlg::ShowPageSetup()
     if (answer.result != Dialogs::Ok)
         cancelled();
 }
+
+#include "moc_CommonDlg.cpp"

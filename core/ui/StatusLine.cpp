@@ -119,3 +119,5 @@ void StatusLine::layoutParts()
     Label2->setGeometry(twipsRect(0, 20, p2Width, p1Height - 40));
     Label2->setText(QDate::currentDate().toString(Module1::DateFormat(false)));
 }
+
+#include "moc_StatusLine.cpp"

@@ -64,3 +64,5 @@ void frmWait::Timer1_Timer()
         close();
     }
 }
+
+#include "moc_frmWait.cpp"

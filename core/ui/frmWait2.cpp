@@ -46,3 +46,5 @@ void frmWait2::Timer1_Timer()
         setWindowTitle(windowTitle() + QLatin1Char('-'));
     }
 }
+
+#include "moc_frmWait2.cpp"

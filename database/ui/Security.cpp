@@ -329,3 +329,5 @@ void Security::done(int result)
     }
     QDialog::done(result);
 }
+
+#include "moc_Security.cpp"

@@ -165,3 +165,5 @@ void frmEventLog::showCurrentAction()
     QTableWidgetItem *item = column >= 0 && row >= 0 ? DataGrid1->item(row, column) : nullptr;
     txtUserAction->setPlainText(item ? item->text() : QString());
 }
+
+#include "moc_frmEventLog.cpp"

@@ -145,3 +145,5 @@ void showLoginAgain()
     frmLogin::instance().txtPassword->clear();
     showLogin();
 }
+
+#include "moc_frmLogin.cpp"

@@ -92,3 +92,5 @@ void frmLoginSQL::reject()
     LoginSucceeded = false;
     QDialog::reject();
 }
+
+#include "moc_frmLoginSQL.cpp"

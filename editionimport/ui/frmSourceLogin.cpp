@@ -58,3 +58,5 @@ QString frmSourceLogin::password() const
 {
     return txtPassword->text();
 }
+
+#include "moc_frmSourceLogin.cpp"

@@ -497,3 +497,5 @@ void LabelBC::cmdType_Click()
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }
+
+#include "moc_LabelBC.cpp"

@@ -376,3 +376,5 @@ void frmImport::done(int result)
         import.saveMap();
     QDialog::done(result);
 }
+
+#include "moc_frmImport.cpp"

@@ -104,3 +104,5 @@ QString frmImportOptions::DestName(const QString &pair)
     const qsizetype i = pair.indexOf(QStringLiteral("-->"));
     return i < 0 ? QString() : pair.mid(i + 3);
 }
+
+#include "moc_frmImportOptions.cpp"

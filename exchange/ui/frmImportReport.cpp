@@ -34,3 +34,5 @@ frmImportReport::frmImportReport(const QString &headline, const QStringList &lin
     resize(520, 360);
     cmdOK->setFocus();
 }
+
+#include "moc_frmImportReport.cpp"

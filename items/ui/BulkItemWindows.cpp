@@ -499,3 +499,5 @@ bool runBulkAssemblies(QWidget *owner)
 }
 
 }
+
+#include "moc_BulkItemWindows.cpp"

@@ -1116,3 +1116,5 @@ void ProduDet::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     done(pbNeedSave ? QDialog::Accepted : QDialog::Rejected);
 }
+
+#include "moc_ProduDet.cpp"

@@ -954,3 +954,5 @@ void ProduDetMulti::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     done(pbNeedSave ? QDialog::Accepted : QDialog::Rejected);
 }
+
+#include "moc_ProduDetMulti.cpp"

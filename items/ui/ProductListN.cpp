@@ -497,3 +497,5 @@ void ProductListN::done(int result)
     m_shownOnce = false;
     QDialog::done(result);
 }
+
+#include "moc_ProductListN.cpp"

@@ -43,3 +43,5 @@ frmAddItem::frmAddItem(QWidget *parent) : QDialog(parent)
     txtQty->selectAll();
     txtQty->setFocus();
 }
+
+#include "moc_frmAddItem.cpp"

@@ -164,3 +164,5 @@ void frmHierarchDepartment::storeGeometry() const
     UserStore::SaveSetting(s, QStringLiteral("TreeWidth"), QString::number(Twips::fromPixels(g.width())));
     UserStore::SaveSetting(s, QStringLiteral("TreeHeight"), QString::number(Twips::fromPixels(g.height())));
 }
+
+#include "moc_frmHierarchDepartment.cpp"

@@ -51,3 +51,5 @@ void frmNewProduct::showEvent(QShowEvent *event)
     lblText->setText(questionText(ItemName));
     QDialog::showEvent(event);
 }
+
+#include "moc_frmNewProduct.cpp"

@@ -106,3 +106,5 @@ void frmProductImage::done(int result)
     }
     QDialog::done(result);
 }
+
+#include "moc_frmProductImage.cpp"

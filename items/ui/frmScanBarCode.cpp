@@ -193,3 +193,5 @@ bool frmScanBarCode::eventFilter(QObject *watched, QEvent *event)
         Text2->setFocus();
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmScanBarCode.cpp"

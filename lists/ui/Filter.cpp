@@ -525,3 +525,5 @@ void Filter::pickDate(QLineEdit *box)
     picker.exec();
     box->setText(picker.TekDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
+
+#include "moc_Filter.cpp"

@@ -107,3 +107,5 @@ void Find::run()
     }
     exec();
 }
+
+#include "moc_Find.cpp"

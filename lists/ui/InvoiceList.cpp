@@ -828,3 +828,5 @@ bool InvoiceList::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_InvoiceList.cpp"

@@ -1647,3 +1647,5 @@ void InvoiceList1::mnuImport_Click()
     CommandRegistry::instance().openEditor(r);
     cmdRefresh_Click();
 }
+
+#include "moc_InvoiceList1.cpp"

@@ -178,3 +178,5 @@ void registerListOptions()
                                                     [form] { showListOptions(form, nullptr); });
     }
 }
+
+#include "moc_frmListOptions.cpp"

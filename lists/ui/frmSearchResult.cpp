@@ -268,3 +268,5 @@ void frmSearchResult::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     placeNavigator();
 }
+
+#include "moc_frmSearchResult.cpp"

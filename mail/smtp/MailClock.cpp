@@ -55,3 +55,5 @@ bool waitUntil(MailClock &clock, MailWaker *waker, qint64 ms, const std::functio
 }
 
 }
+
+#include "moc_MailClock.cpp"

@@ -991,3 +991,5 @@ void clsSendMail::CloseConnection()
     MailWait::letEventsRun();
     m_closing = false;
 }
+
+#include "moc_clsSendMail.cpp"

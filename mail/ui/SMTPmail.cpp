@@ -259,3 +259,5 @@ void SMTPmail::done(int result)
     modINI::WriteIniValue(kestrova(), sendEmailSection, QStringLiteral("FromName"), txtFromName->text());
     QDialog::done(result);
 }
+
+#include "moc_SMTPmail.cpp"

@@ -112,3 +112,5 @@ void SMTPoptions::OKButton_Click()
     MailDispatch::writeMailOptions(o);
     accept();
 }
+
+#include "moc_SMTPoptions.cpp"

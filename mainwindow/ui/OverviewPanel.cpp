@@ -365,3 +365,5 @@ void registerOverviewPanel(CommandRegistry &registry, AppContext &context)
         return panel;
     });
 }
+
+#include "moc_OverviewPanel.cpp"

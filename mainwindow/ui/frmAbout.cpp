@@ -91,3 +91,5 @@ void frmAbout::cmdSysInfo_Click()
     }
     Dialogs::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"));
 }
+
+#include "moc_frmAbout.cpp"

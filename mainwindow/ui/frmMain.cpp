@@ -1299,3 +1299,5 @@ frmMain *mainWindowOf(AppContext &context)
 {
     return qobject_cast<frmMain *>(context.shell.mainWindow.data());
 }
+
+#include "moc_frmMain.cpp"

@@ -129,3 +129,5 @@ void frmMainOptions::cmdOK_Click()
     CaptionFile::save(CaptionFile::path(), values);
     accept();
 }
+
+#include "moc_frmMainOptions.cpp"

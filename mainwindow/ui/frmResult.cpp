@@ -45,3 +45,5 @@ void frmResult::showEvent(QShowEvent *event)
     Text1->setPlainText(pbText);
     QDialog::showEvent(event);
 }
+
+#include "moc_frmResult.cpp"

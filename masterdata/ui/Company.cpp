@@ -643,3 +643,5 @@ void registerCompanyWindow()
         return window;
     });
 }
+
+#include "moc_Company.cpp"

@@ -694,3 +694,5 @@ void CustDet::cmdLabelTemplate_Click()
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
     }
 }
+
+#include "moc_CustDet.cpp"

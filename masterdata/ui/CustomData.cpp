@@ -195,3 +195,5 @@ void ReportView::printTo(QPrinter &printer) const
         painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter, QStringLiteral("Page %1").arg(p + 1));
     }
 }
+
+#include "moc_CustomData.cpp"

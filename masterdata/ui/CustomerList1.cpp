@@ -1336,3 +1336,5 @@ void registerMasterListPanel()
             return w;
         });
 }
+
+#include "moc_CustomerList1.cpp"

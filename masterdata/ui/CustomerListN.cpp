@@ -542,3 +542,5 @@ void CustomerListN::closeEvent(QCloseEvent *event)
     m_everLoaded = false;
     QDialog::closeEvent(event);
 }
+
+#include "moc_CustomerListN.cpp"

@@ -722,3 +722,5 @@ void frmAccount::showEvent(QShowEvent *event)
     ReferenceDialog::showEvent(event);
     Text1[1]->setFocus();
 }
+
+#include "moc_ReferenceDialogs.cpp"

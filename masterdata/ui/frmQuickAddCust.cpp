@@ -93,3 +93,5 @@ void frmQuickAddCust::cmdOK_Click()
     }
     accept();
 }
+
+#include "moc_frmQuickAddCust.cpp"

@@ -980,3 +980,5 @@ void CustomerRMA::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     done(QDialog::Rejected);
 }
+
+#include "moc_CustomerRMA.cpp"

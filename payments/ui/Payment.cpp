@@ -979,3 +979,5 @@ void Payment::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     done(QDialog::Rejected);
 }
+
+#include "moc_Payment.cpp"

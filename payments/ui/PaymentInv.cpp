@@ -242,3 +242,5 @@ void PaymentInv::done(int result)
     pbRegim = QStringLiteral(" ");
     QDialog::done(result);
 }
+
+#include "moc_PaymentInv.cpp"

@@ -115,3 +115,5 @@ void PaymentLineModel::reload()
     beginResetModel();
     endResetModel();
 }
+
+#include "moc_PaymentLineModel.cpp"

@@ -2085,3 +2085,5 @@ void Connection::registerSqliteFunctions()
 }
 
 }
+
+#include "moc_Connection.cpp"

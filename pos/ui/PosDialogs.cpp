@@ -524,3 +524,5 @@ void frmTotalPOS::done(int result)
         storePosition(QStringLiteral("TotalPOS"), this);
     QDialog::done(result);
 }
+
+#include "moc_PosDialogs.cpp"

@@ -128,3 +128,5 @@ void PosLineModel::reload()
     beginResetModel();
     endResetModel();
 }
+
+#include "moc_PosModels.cpp"

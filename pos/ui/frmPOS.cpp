@@ -1065,3 +1065,5 @@ void frmPOS::reject()
     saveWindowState();
     QDialog::reject();
 }
+
+#include "moc_frmPOS.cpp"

@@ -357,3 +357,5 @@ void frmPOSOption::cmdFont_Click()
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly, QStringLiteral("Error Message"));
     }
 }
+
+#include "moc_frmPOSOption.cpp"

@@ -1753,3 +1753,5 @@ void POrder::cmdLoadXML_Click()
     doc.EditsTracked = tracked;
     SetChanged(doc.changed);
 }
+
+#include "moc_POrder.cpp"

@@ -166,3 +166,5 @@ void POrderLineModel::reload()
     beginResetModel();
     endResetModel();
 }
+
+#include "moc_POrderLineModel.cpp"

@@ -1763,3 +1763,5 @@ void Receiver::cmdLoadXML_Click()
     doc.EditsTracked = tracked;
     SetChanged(doc.changed);
 }
+
+#include "moc_Receiver.cpp"

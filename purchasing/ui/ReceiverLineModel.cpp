@@ -259,3 +259,5 @@ bool ReceiverLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_ReceiverLineModel.cpp"

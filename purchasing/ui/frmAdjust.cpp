@@ -547,3 +547,5 @@ void frmAdjust::closeEvent(QCloseEvent *event)
     event->accept();
     QDialog::done(doc.pbNeedSave ? QDialog::Accepted : QDialog::Rejected);
 }
+
+#include "moc_frmAdjust.cpp"

@@ -132,3 +132,5 @@ bool frmLabelPrint::ask(QWidget *owner)
 }
 
 }
+
+#include "moc_frmLabelPrint.cpp"

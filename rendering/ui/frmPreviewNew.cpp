@@ -1014,3 +1014,5 @@ void frmPreviewNew::cmdEmail_Click()
 }
 
 }
+
+#include "moc_frmPreviewNew.cpp"

@@ -850,3 +850,5 @@ void ReportListDin::showReport(PlacedReport placed, ReportData data, int orienta
         preview.exec();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
+
+#include "moc_ReportListDin.cpp"

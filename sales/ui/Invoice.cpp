@@ -1436,3 +1436,5 @@ void Invoice::closeEvent(QCloseEvent *event)
     pbCustomer = -1;
     event->accept();
 }
+
+#include "moc_Invoice.cpp"

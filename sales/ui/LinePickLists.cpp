@@ -167,3 +167,5 @@ bool LinePickLists::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_LinePickLists.cpp"

@@ -259,3 +259,5 @@ bool SalesLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_SalesLineModel.cpp"

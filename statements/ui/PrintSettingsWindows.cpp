@@ -652,3 +652,5 @@ void registerStatementsCommands(CommandRegistry &registry, AppContext &context)
         r.registerCommand(QStringLiteral("frmPropStatement:") + kind,
                           [kind] { showPrintSettings(kind, QApplication::activeWindow(), true); });
 }
+
+#include "moc_PrintSettingsWindows.cpp"

@@ -116,3 +116,5 @@ void LayoutControl::applyDrawMode(QPainter &painter, int mode)
     default: painter.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
     }
 }
+
+#include "moc_LayoutControl.cpp"

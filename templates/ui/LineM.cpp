@@ -52,3 +52,5 @@ void LineM::paintEvent(QPaintEvent *)
     else
         p.drawLine(a, b);
 }
+
+#include "moc_LineM.cpp"

@@ -113,3 +113,5 @@ void ShapeM::paintEvent(QPaintEvent *)
                    QPointF(m_x2 / Twips::perPixel, m_y2 / Twips::perPixel));
     }
 }
+
+#include "moc_ShapeM.cpp"

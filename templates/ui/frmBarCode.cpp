@@ -196,3 +196,5 @@ void frmBarCode::apply(Layout::LayoutBarcode &barcode, const TemplateFieldList &
         *target = qint32(std::lround(*twips));
     }
 }
+
+#include "moc_frmBarCode.cpp"

@@ -51,3 +51,5 @@ void frmCoordinates::reject()
     pbOK = false;
     QDialog::reject();
 }
+
+#include "moc_frmCoordinates.cpp"

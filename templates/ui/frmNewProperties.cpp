@@ -1994,3 +1994,5 @@ void frmNewProperties::coordinatesCommand(bool line)
     }
 }
 
+
+#include "moc_frmNewProperties.cpp"

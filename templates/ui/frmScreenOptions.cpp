@@ -339,3 +339,5 @@ void frmScreenOptions::mnuImport_Click()
     lblName->setText(m_options.nameLabel);
     showRows();
 }
+
+#include "moc_frmScreenOptions.cpp"

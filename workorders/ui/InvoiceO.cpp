@@ -1687,3 +1687,5 @@ void registerWorkOrderEditor(CommandRegistry &registry, AppContext &context)
         return window.pbNeedSave;
     });
 }
+
+#include "moc_InvoiceO.cpp"

@@ -179,3 +179,5 @@ bool frmSalesOrders::Form_Load()
         return false;
     }
 }
+
+#include "moc_TemplateList.cpp"

@@ -197,3 +197,5 @@ void WorkOrderLineModel::clearCaptions()
     m_captions.clear();
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
+
+#include "moc_WorkOrderLineModel.cpp"

@@ -82,3 +82,5 @@ void frmWOlist::OKButton_Click()
         return;
     WorkOrders::openWorkOrder(item->data(Qt::UserRole).toInt(), this);
 }
+
+#include "moc_WorkOrderList.cpp"

@@ -63,3 +63,5 @@ void dlgAuttoNotes::Form_Load()
     if (cmbNote->count() > 0)
         cmbNote->setCurrentIndex(0);
 }
+
+#include "moc_dlgAuttoNotes.cpp"

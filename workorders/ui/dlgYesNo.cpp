@@ -111,3 +111,5 @@ void installYesNoQuestion()
         return answer;
     });
 }
+
+#include "moc_dlgYesNo.cpp"

@@ -66,3 +66,5 @@ void frmComments::cmdOK_Click()
     pbText = m_record.text();
     accept();
 }
+
+#include "moc_frmComments.cpp"

@@ -61,3 +61,5 @@ void frmOrderGroup::cmdOK_Click()
                               pbPrefix);
     accept();
 }
+
+#include "moc_frmOrderGroup.cpp"
