@@ -17,6 +17,7 @@
 //    column of the view, for comparison.
 
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "lists/DocumentListKinds.h"
@@ -79,27 +80,12 @@ void BM_BarePicker(benchmark::State &state, const char *engine)
     if (PGconn *pg = Module1::mConn->pgHandle()) {
         const char *customer = "1";
         // Prepared once, as the program's connection keeps its statements.
-        PGresult *prepared = PQprepare(pg, "bare_picker", "SELECT * FROM InvPay2 WHERE Customer=$1 AND TxnType=0 AND Status=0",
-                                       1, nullptr);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK
-            || std::string(PQresultErrorField(prepared, PG_DIAG_SQLSTATE) ? PQresultErrorField(prepared, PG_DIAG_SQLSTATE) : "") == "42P05";
-        if (!ok)
-            state.SkipWithError(PQresultErrorMessage(prepared));
-        PQclear(prepared);
-        if (!ok)
+        if (!BenchWalk::pgPrepare(state, pg, "bare_picker", "SELECT * FROM InvPay2 WHERE Customer=$1 AND TxnType=0 AND Status=0", 1))
             return;
         for (auto _ : state) {
-            PGresult *r = PQexecPrepared(pg, "bare_picker", 1, &customer, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
+            const long long count = BenchWalk::pgWalk(state, pg, "bare_picker", 1, &customer);
+            if (count < 0)
                 return;
-            }
-            const int count = PQntuples(r), columns = PQnfields(r);
-            for (int row = 0; row < count; ++row)
-                for (int col = 0; col < columns; ++col)
-                    benchmark::DoNotOptimize(PQgetvalue(r, row, col));
-            PQclear(r);
             rows = count;
         }
     } else {

@@ -17,6 +17,7 @@
 //  - the memory the open item and customer lists hold per row, beside the
 //    same rows read bare.
 
+#include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -229,26 +230,12 @@ using BenchWalk::sqliteWalk;
 void bareRead(benchmark::State &state, const char *name, const std::string &sql, qsizetype *rows)
 {
     if (PGconn *pg = Module1::mConn->pgHandle()) {
-        PGresult *prepared = PQprepare(pg, name, sql.c_str(), 0, nullptr);
-        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
-        if (!ok)
-            state.SkipWithError(PQresultErrorMessage(prepared));
-        PQclear(prepared);
-        if (!ok)
+        if (!BenchWalk::pgPrepare(state, pg, name, sql.c_str(), 0))
             return;
         for (auto _ : state) {
-            PGresult *r = PQexecPrepared(pg, name, 0, nullptr, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
+            const long long count = BenchWalk::pgWalk(state, pg, name, 0, nullptr);
+            if (count < 0)
                 return;
-            }
-            const int count = PQntuples(r), columns = PQnfields(r);
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-            PQclear(r);
             *rows = count;
         }
         return;

@@ -20,6 +20,7 @@
 //    one invoice; the query plans are printed once (the line table is sought
 //    by its InvKey index).
 
+#include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"
 #include "bench/BenchDatabase.h"
 #include "database/schema/Seeds.h"
@@ -172,26 +173,12 @@ void BM_BareListSameColumns(benchmark::State &state, const char *engine)
     if (PGconn *pg = Module1::mConn->pgHandle()) {
         const char *customer = "1";
         // Prepared once, as the program's connection keeps its statements.
-        PGresult *prepared = PQprepare(pg, "bare_chooser", kBareChooser, 1, nullptr);
-        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
-        if (!ok)
-            state.SkipWithError(PQresultErrorMessage(prepared));
-        PQclear(prepared);
-        if (!ok)
+        if (!BenchWalk::pgPrepare(state, pg, "bare_chooser", kBareChooser, 1))
             return;
         for (auto _ : state) {
-            PGresult *r = PQexecPrepared(pg, "bare_chooser", 1, &customer, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
+            const long long count = BenchWalk::pgWalk(state, pg, "bare_chooser", 1, &customer);
+            if (count < 0)
                 return;
-            }
-            const int count = PQntuples(r), columns = PQnfields(r);
-            for (int row = 0; row < count; ++row)
-                for (int col = 0; col < columns; ++col)
-                    benchmark::DoNotOptimize(PQgetvalue(r, row, col));
-            PQclear(r);
             rows = count;
         }
     } else {

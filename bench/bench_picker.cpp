@@ -13,6 +13,7 @@
 // the line tables by their item index); with BENCH_ANALYZE set the server's
 // plan carries its actual times.
 
+#include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
@@ -216,26 +217,12 @@ void BM_LocationQueryBare(benchmark::State &state, const char *engine)
     if (PGconn *pg = Module1::mConn->pgHandle()) {
         const char *values[] = {"1", "17"};
         // Prepared once, as the program's connection keeps its statements.
-        PGresult *prepared = PQprepare(pg, "bare_location", sql.c_str(), 2, nullptr);
-        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05"); // made by an earlier run
-        if (!ok)
-            state.SkipWithError(PQresultErrorMessage(prepared));
-        PQclear(prepared);
-        if (!ok)
+        if (!BenchWalk::pgPrepare(state, pg, "bare_location", sql.c_str(), 2))
             return;
         for (auto _ : state) {
-            PGresult *r = PQexecPrepared(pg, "bare_location", 2, values, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
+            const long long count = BenchWalk::pgWalk(state, pg, "bare_location", 2, values);
+            if (count < 0)
                 return;
-            }
-            const int count = PQntuples(r), columns = PQnfields(r);
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-            PQclear(r);
             rows = count;
         }
     } else {

@@ -10,6 +10,7 @@
 // with the lines.
 
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/views/ViewInstaller.h"
@@ -102,27 +103,13 @@ void BM_BareLineQuery(benchmark::State &state, const char *engine)
     qsizetype rows = 0;
     if (PGconn *pg = Module1::mConn->pgHandle()) {
         const std::string name = "bare_lines_" + std::to_string(state.range(0));
-        PGresult *prepared = PQprepare(pg, name.c_str(), bareLineSelect(true).constData(), 1, nullptr);
-        const char *code = PQresultErrorField(prepared, PG_DIAG_SQLSTATE);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK || (code && std::string(code) == "42P05");
-        if (!ok)
-            state.SkipWithError(PQresultErrorMessage(prepared));
-        PQclear(prepared);
-        if (!ok)
+        if (!BenchWalk::pgPrepare(state, pg, name.c_str(), bareLineSelect(true).constData(), 1))
             return;
         const char *value = number.constData();
         for (auto _ : state) {
-            PGresult *r = PQexecPrepared(pg, name.c_str(), 1, &value, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                state.SkipWithError(PQresultErrorMessage(r));
-                PQclear(r);
+            const long long count = BenchWalk::pgWalk(state, pg, name.c_str(), 1, &value);
+            if (count < 0)
                 return;
-            }
-            const int count = PQntuples(r), columns = PQnfields(r);
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-            PQclear(r);
             rows = count;
         }
     } else {
