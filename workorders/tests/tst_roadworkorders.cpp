@@ -17,6 +17,8 @@
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "testsupport/RoadItemSteps.h"
@@ -144,6 +146,8 @@ private slots:
     void itemThatIsNoAssemblyCanBeCancelled_data();
     void itemThatIsNoAssemblyCanBeCancelled();
     void transferMovesStock();
+    void itemCellLockedBySettings_data();
+    void itemCellLockedBySettings();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -360,6 +364,43 @@ void TestRoadWorkOrders::transferMovesStock()
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
              (QStringList{QStringLiteral("Back|2"), QStringLiteral("Main|6")}));
+}
+
+void TestRoadWorkOrders::itemCellLockedBySettings_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("LockItemCode=1") << "1" << QString();
+    QTest::newRow("LockItemCode=0") << "0" << "TOP";
+}
+
+// With LockItemCode of [CompanyForm] set, the work order's layout locks the
+// Item column: what the user types into its cell goes nowhere.
+void TestRoadWorkOrders::itemCellLockedBySettings()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, lock);
+    QFETCH(QString, shown);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("LockItemCode"), lock);
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.doc.headerNumber(QStringLiteral("TemplateKey")) > 0);
+    QTableView *g = w.grdDataGrid;
+    QVERIFY(!g->isColumnHidden(WoCol::ProductCode));
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("TOP"));
+    QCOMPARE(cell(g, 0, WoCol::ProductCode).trimmed(), shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)
