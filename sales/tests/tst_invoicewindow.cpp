@@ -684,7 +684,7 @@ void TestInvoiceWindow::newItemsFromTypedAndLoadedLines()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(fx.rows(QStringLiteral("select FullName, coalesce(ProductCode,''), InvDescription, SalesPrice, TaxInv from Product "
                                     "where ProductKey > 1 order by ProductKey")),
-             (QStringList{"Hinge set||Hinges, brass|7.25|0", "Gasket|GASKET-9|Gasket 9 mm|3.5|0"}));
+             (QStringList{"Hinge set|Hinge set|Hinges, brass|7.25|0", "Gasket|GASKET-9|Gasket 9 mm|3.5|0"}));
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail d join Product p on p.ProductKey=d.ProductKey "
                                       "where p.ProductKey > 1")).toInt(), 2);
 }
