@@ -97,6 +97,15 @@ struct OrderPick
     }
 };
 
+// The locations given as (name, full name) rows, one currency and the three
+// document states.
+void shopRows(const SharedConnectionFixture &fx, const QString &locations)
+{
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ") + locations);
+    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
+    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+}
+
 int itemKey(const SharedConnectionFixture &fx, const QString &code)
 {
     return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
@@ -137,9 +146,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, roadViews());
-    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main'),('Van','Van')"));
-    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
-    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+    shopRows(fx, QStringLiteral("('Main','Main'),('Van','Van')"));
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Harbour Tools')"));
     Answers answers;
     answers.byText.insert(QStringLiteral("Are you sure you want to replace records of this Receiving List?"), Dialogs::Yes);
@@ -343,9 +350,7 @@ void TestRoadPurchasing::itemAddedFromAnOrderLine()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, roadViews());
-    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main')"));
-    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
-    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+    shopRows(fx, QStringLiteral("('Main','Main')"));
     fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, CompanyName, FullName) VALUES ('Seal Co','Seal Company','Seal Co')"));
     Answers answers;
     answers.byText.insert(QStringLiteral("is absent in the Item list"), Dialogs::Yes);
