@@ -18,7 +18,9 @@ const QString kRangeFile = QStringLiteral("/proc/sys/net/ipv4/ping_group_range")
 PingGroupRange::PingGroupRange() : m_lock(QDir::temp().filePath(QStringLiteral("tro-ping-group-range.lock")))
 {
     m_lock.setStaleLockTime(0);
-    m_lock.lock();
+    m_locked = m_lock.lock();
+    if (!m_locked)
+        return;
     QFile f(kRangeFile);
     if (f.open(QIODevice::ReadOnly))
         m_original = QString::fromLatin1(f.readAll()).simplified();
@@ -36,6 +38,10 @@ bool PingGroupRange::make(bool allowed)
     QString refusal;
     if (IcmpEcho::allowed(&refusal) == allowed)
         return true;
+    if (!m_locked) {
+        m_why = QStringLiteral("the lock file ") + m_lock.fileName() + QStringLiteral(" cannot be taken");
+        return false;
+    }
     const QString group = QString::number(getegid());
     // A range of this group alone opens the sockets to it; "1 0", an empty
     // range, closes them to every group.

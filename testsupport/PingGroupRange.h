@@ -28,6 +28,7 @@ private:
     bool write(const QString &value);
 
     QLockFile m_lock;
+    bool m_locked = false;
     QString m_original; // the value found, put back at the end
     bool m_changed = false;
     QString m_why;

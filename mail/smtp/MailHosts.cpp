@@ -191,7 +191,6 @@ Echo EchoTest(const QString &host, quint16 fallbackPort, MailClock &clock)
     const IcmpEcho::Reply reply = IcmpEcho::send(QHostAddress(target).toIPv4Address(), sent, 255);
     if (reply.outcome == IcmpEcho::Outcome::NotAllowed) {
         qint64 ms = 0;
-        result.overTcp = true;
         result.ok = ConnectTest(target, fallbackPort, clock, 2000, result.address, ms);
         result.travelTime = QString::number(ms);
         result.dataSize = QStringLiteral("0 bytes (this system allows no ICMP echo: a TCP connection to port %1 "

@@ -54,7 +54,6 @@ struct Echo
     QString travelTime; // milliseconds, decimal
     QString dataSize;   // "32 bytes" of an echo
     bool dataMatch = false;
-    bool overTcp = false; // the TCP connection stood in for the echo
 };
 Echo EchoTest(const QString &host, quint16 fallbackPort, MailClock &clock);
 
