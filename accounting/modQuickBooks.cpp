@@ -98,13 +98,10 @@ void EndQuickBooksSession()
     try {
         QbRequestProcessor->endSession(QbTicket);
         QbRequestProcessor->closeConnection();
-    } catch (const AccountingProcessor::Error &) {
-        // Closing down reports nothing; the connection goes with the processor.
-        try {
-            QbRequestProcessor->closeConnection();
-        } catch (const AccountingProcessor::Error &e) {
-            qWarning("Accounting link: closing the connection failed: %s", e.what());
-        }
+    } catch (const AccountingProcessor::Error &e) {
+        // Closing down stops at the first failure and tells the user
+        // nothing; the connection goes with the processor.
+        qWarning("Accounting link: closing the session failed: %s", e.what());
     }
     QbRequestProcessor.reset();
 }

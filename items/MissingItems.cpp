@@ -150,12 +150,15 @@ void AddMissingProducts(const ado::RecordsetPtr &lines, const QString &priceColu
                 || NzDouble(lines->Fields(QStringLiteral("ProductKey"))) > 0)
                 continue;
 
-            QString code;
+            // The new item's code is the text typed on the line; a line of a
+            // document file ("nbr" and the sender's code) gives the sender's
+            // code instead, unless another item has it already.
+            QString code = itemText.toString();
             if (codeFlag) {
                 const QString id = fieldText(lines, QStringLiteral("TxnLineID"));
-                if (id.startsWith(QLatin1String("nbr"))) {
+                if (id.startsWith(QLatin1String("nbr")) && !id.mid(3).trimmed().isEmpty()) {
                     code = id.mid(3).trimmed();
-                    if (!code.isEmpty() && codeTaken(code))
+                    if (codeTaken(code))
                         code.clear(); // an existing code is never given twice
                 }
             }

@@ -32,9 +32,11 @@ QString MissingItemQuestion(const QString &itemText, const QString &description)
 // Resolves ProductKey of every line whose ProductCode (the typed item text)
 // is not blank and whose ProductKey is 0, Null or below: an item of that
 // FullName gives its key and InvDescription; otherwise the user is asked and
-// a Yes inserts the item (priceColumn of Product = the line's linePriceField;
-// with codeFlag, a TxnLineID "nbr<code>" gives the new item's ProductCode
-// unless another item has it). Errors are shown in a box without a title;
+// a Yes inserts the item (ProductCode, ProductName and FullName the line's
+// text; priceColumn of Product = the line's linePriceField; with codeFlag, a
+// TxnLineID "nbr<code>" gives the new item's ProductCode in place of the
+// text, or none when another item has that code). Errors are shown in a box
+// without a title;
 // the lines after the failing one stay unresolved.
 void AddMissingProducts(const ado::RecordsetPtr &lines, const QString &priceColumn,
                         const QString &linePriceField, bool codeFlag);

@@ -80,6 +80,24 @@ struct Query
     QVariantList params;
 };
 
+// Calls f(value, quantity) for every line of the open document's line set
+// that is of the item: its serial number or expiration date, and quantity.
+template <class F>
+void forOpenLines(Kind kind, const ado::RecordsetPtr &lines, int productKey, F f)
+{
+    if (!lines || lines->State() != ado::adStateOpen)
+        return;
+    ado::RecordsetPtr clone = lines->Clone();
+    const int fValue = clone->fieldIndex(kind == Kind::Serial ? QStringLiteral("Serial") : QStringLiteral("Warranty"));
+    const int fKey = clone->fieldIndex(u"ProductKey");
+    const int fQty = clone->fieldIndex(u"Quantity");
+    if (fKey < 0 || fQty < 0 || fValue < 0 || clone->RecordCount() == 0)
+        return;
+    for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext())
+        if (int(NzDouble(clone->value(fKey))) == productKey)
+            f(readValue(kind, clone->value(fValue)), NzDouble(clone->value(fQty)));
+}
+
 // Receipt groups become batches; saved issue lines lower them, returns first;
 // the open document's lines lower them last. `keepEmpty` goes on when no
 // receipt group exists (returned serial numbers still form batches). `step`
@@ -150,24 +168,12 @@ Batches computeBatches(Kind kind, int productKey, const Query &receipts, const Q
     // The open document's lines of the item. A line without a date counts
     // as the zero date: against a batch of that date, never the undated one.
     at(800);
-    if (lines && lines->State() == ado::adStateOpen) {
-        ado::RecordsetPtr clone = lines->Clone();
-        const QString field = kind == Kind::Serial ? QStringLiteral("Serial") : QStringLiteral("Warranty");
-        const int fValue = clone->fieldIndex(field);
-        const int fKey = clone->fieldIndex(u"ProductKey");
-        const int fQty = clone->fieldIndex(u"Quantity");
-        if (fKey >= 0 && fQty >= 0 && fValue >= 0 && clone->RecordCount() > 0) {
-            for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext()) {
-                if (int(NzDouble(clone->value(fKey))) != productKey)
-                    continue;
-                QVariant v = readValue(kind, clone->value(fValue));
-                if (kind == Kind::Date && !v.isValid())
-                    v = QDateTime(kZeroDate, QTime(0, 0));
-                if (Batch *b = find(v))
-                    b->quantity -= NzDouble(clone->value(fQty));
-            }
-        }
-    }
+    forOpenLines(kind, lines, productKey, [&](QVariant v, double quantity) {
+        if (kind == Kind::Date && !v.isValid())
+            v = QDateTime(kZeroDate, QTime(0, 0));
+        if (Batch *b = find(v))
+            b->quantity -= quantity;
+    });
     return out;
 }
 
@@ -257,6 +263,30 @@ QString warrantyOrder()
 QString dateText(const QDateTime &dt, const QString &format)
 {
     return dt.toString(format);
+}
+
+// What is left of the item's stock without an expiration date. That is the
+// lot kept under the zero date, which the open document's lines without a
+// date have lowered already; else the lot received without a date, or none
+// at all, less those lines. An item received only with dates so has nothing
+// left for a line without one.
+double undatedStock(const Batches &b, int productKey, const ado::RecordsetPtr &lines)
+{
+    const Batch *noDate = nullptr;
+    for (const Batch &batch : b.list) {
+        if (!batch.value.isValid()) {
+            if (!noDate)
+                noDate = &batch;
+        } else if (DayNumber(batch.value.toDateTime()) < 10) {
+            return batch.quantity;
+        }
+    }
+    double taken = 0;
+    forOpenLines(Kind::Date, lines, productKey, [&taken](const QVariant &v, double quantity) {
+        if (!v.isValid() || DayNumber(v.toDateTime()) < 10)
+            taken += quantity;
+    });
+    return (noDate ? noDate->quantity : 0) - taken;
 }
 
 }
@@ -393,14 +423,14 @@ double WarrantyLotQuantity(int productKey, int location, const ado::RecordsetPtr
         if (b.receiptGroups == 0 || (b.receiptGroups == 1 && !b.firstGroupDated))
             return 0;
         step = 900;
-        const bool undated = DayNumber(date) < 10;
-        for (const Batch &batch : b.list) {
-            if (!batch.value.isValid())
-                continue;
-            const QDateTime dt = batch.value.toDateTime();
-            if (undated ? DayNumber(dt) < 10 : sameValue(Kind::Date, dt, date)) {
-                found = batch.quantity;
-                break;
+        if (DayNumber(date) < 10) {
+            found = undatedStock(b, productKey, lines);
+        } else {
+            for (const Batch &batch : b.list) {
+                if (batch.value.isValid() && sameValue(Kind::Date, batch.value.toDateTime(), date)) {
+                    found = batch.quantity;
+                    break;
+                }
             }
         }
         step = 1000;

@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,21 +90,95 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
     QApplication::processEvents();
 }
 
-void saveFromTheMenu(QWidget *window)
+namespace {
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// Opens a menu of the menu bar by a click on it: the first one when `title`
+// is empty. The open menu, or null.
+QMenu *openMenu(QWidget *window, const QString &title)
 {
     auto *bar = window->findChild<QMenuBar *>();
-    QVERIFY(bar && !bar->actions().isEmpty());
-    QAction *file = bar->actions().first();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QAction *save = nullptr;
+    if (!bar)
+        return nullptr;
+    QAction *entry = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && (title.isEmpty() || withoutMnemonic(a->text()) == title)) {
+            entry = a;
+            break;
+        }
+    if (!entry)
+        return nullptr;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(entry).center());
+    for (int i = 0; i < 100 && !qobject_cast<QMenu *>(QApplication::activePopupWidget()); ++i)
+        QTest::qWait(1);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+bool chooseIn(QMenu *menu, const QString &item)
+{
     for (QAction *a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Save"))
-            save = a;
-    QVERIFY(save);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+        if (a->isVisible() && withoutMnemonic(a->text()) == item) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            settle();
+            return true;
+        }
+    return false;
+}
+
+}
+
+void saveFromTheMenu(QWidget *window)
+{
+    QMenu *menu = openMenu(window, QString());
+    QVERIFY(menu);
+    QVERIFY(chooseIn(menu, QStringLiteral("Save")));
+}
+
+QStringList shownMenuItems(QWidget *window, const QString &menu)
+{
+    QMenu *open = openMenu(window, menu);
+    if (!open)
+        return {};
+    QStringList items;
+    for (QAction *a : open->actions())
+        if (a->isVisible() && !a->isSeparator())
+            items << withoutMnemonic(a->text());
+    open->close();
     settle();
+    return items;
+}
+
+bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item)
+{
+    QMenu *open = openMenu(window, menu);
+    if (!open)
+        return false;
+    if (chooseIn(open, item))
+        return true;
+    open->close();
+    settle();
+    return false;
+}
+
+void chooseInCombo(QComboBox *combo, const QString &text)
+{
+    const int at = combo->findText(text);
+    QVERIFY2(at >= 0, qPrintable(combo->objectName() + QStringLiteral(" offers no ") + text));
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    // Down or up to the entry, then Enter, in the list that dropped down.
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : combo->currentIndex();
+    for (int r = from; r != at; r += at > r ? 1 : -1)
+        QTest::keyClick(list, at > r ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(combo->currentIndex(), at);
 }
 
 void addTypingWays()

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -60,6 +61,19 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
 
 // Clicks the menu bar's first menu (File) and then its Save, as the mouse does.
 void saveFromTheMenu(QWidget *window);
+
+// The items that a menu of the window's menu bar shows (texts without "&"),
+// the menu opened by a click and closed again; empty when the bar shows no
+// menu of that title.
+QStringList shownMenuItems(QWidget *window, const QString &menu);
+
+// Clicks a menu of the window's menu bar and then its item, as the mouse
+// does; false (the menu closed again) when the menu shows no such item.
+bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item);
+
+// Clicks a combo box, moves to its entry `text` in the list that drops down
+// with the arrow keys and takes it with Enter.
+void chooseInCombo(QComboBox *combo, const QString &text);
 
 // ---- leaving a cell while its editor is open ---------------------------------
 

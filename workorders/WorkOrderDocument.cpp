@@ -596,6 +596,8 @@ bool WorkOrderDocument::cellEditable(int row, int column) const
 {
     if (row < 0 || row >= lineCount())
         return false;
+    if (column == WoCol::ProductCode && itemCodeLocked)
+        return false;
     const int type = int(lineNumber(row, QStringLiteral("ItemType")));
     // A group's closing line is the group's sum: its code, quantity and price stay.
     if (type == WoKind::GroupClose

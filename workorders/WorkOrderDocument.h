@@ -146,6 +146,9 @@ public:
     bool GridReady = false;
     bool changed = false;
     bool numberLocked = false;
+    // The screen template locks the Item column (LockItemCode of [CompanyForm]):
+    // items come in through the cell button and the pickers only.
+    bool itemCodeLocked = false;
     // The number the program proposed to a new document, and whether the
     // user typed into the number box since: an untouched proposal that
     // another workstation takes meanwhile is replaced by the next free one.
@@ -205,7 +208,8 @@ public:
     QPair<int, int> groupBlock(int row) const;
     // Deletes the block or the line at row; the row to stand on after.
     int deleteLineOrGroup(int row);
-    // Tax, Quantity, Price and Amount may be edited only on a line with an item code.
+    // Tax, Quantity, Price and Amount may be edited only on a line with an
+    // item code; the item code not while itemCodeLocked.
     bool cellEditable(int row, int column) const;
     void taxEdited(int row, const QString &text);
     // The heading line's quantity changed from `before`: the members follow.

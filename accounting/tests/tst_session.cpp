@@ -165,16 +165,29 @@ private slots:
         QCOMPARE(package.liveProcessors(), 0);
     }
 
-    // A failing end says nothing, still closes the connection and releases the processor.
+    // A failing end says nothing, stops at the call that failed and releases
+    // the processor all the same.
+    void failingEndIsSilent_data()
+    {
+        QTest::addColumn<Call>("failing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("EndSession") << Call::EndSession << QStringList{QStringLiteral("endSession({ticket-1})")};
+        QTest::newRow("CloseConnection") << Call::CloseConnection
+                                         << QStringList{QStringLiteral("endSession({ticket-1})"),
+                                                        QStringLiteral("closeConnection()")};
+    }
     void failingEndIsSilent()
     {
+        QFETCH(Call, failing);
+        QFETCH(QStringList, calls);
         ScriptedPackage package;
         QVERIFY(modQuickBooks::StartQuickBooksSession());
-        package.fail(Call::EndSession, -2147220469, QStringLiteral("The ticket parameter is invalid."));
+        package.clearLog();
+        package.fail(failing, -2147220469, QStringLiteral("The ticket parameter is invalid."));
         TestSupport::DialogRecorder boxes;
         modQuickBooks::EndQuickBooksSession();
         QVERIFY(boxes.requests().isEmpty());
-        QVERIFY(!package.connectionOpen());
+        QCOMPARE(package.calls(), calls);
         QCOMPARE(package.liveProcessors(), 0);
         QVERIFY(!modQuickBooks::QbRequestProcessor);
     }

@@ -65,6 +65,8 @@ private slots:
     void checkSerial();
     void warrantyLots();
     void undatedReceipts();
+    void stockWithoutDate_data();
+    void stockWithoutDate();
 };
 
 void tst_SerialStock::serials()
@@ -215,6 +217,54 @@ INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, W
                            " VALUES (2,'R-1',1,2,'2025-06-30 00:00:00',1,0)"));
     Module1::FillWarrantyList(list, 1, 0, none, 0);
     QCOMPARE(list.texts(), (QStringList{QStringLiteral("<none>") + QString(14, u' ') + QStringLiteral(" |   3"), QStringLiteral("06/30/2025 00:00 |   2")}));
+}
+
+void tst_SerialStock::stockWithoutDate_data()
+{
+    QTest::addColumn<QString>("receipts"); // extra ReceiverDetail rows beside 4 dated units at _Company
+    QTest::addColumn<QString>("sold");     // InvoiceDetail rows of another document
+    QTest::addColumn<double>("open");      // units on the open document's lines without a date
+    QTest::addColumn<double>("left");
+    const QString none;
+    QTest::newRow("dated lots only") << none << none << 2.0 << -2.0;
+    QTest::newRow("dated lots only, no line") << none << none << 0.0 << 0.0;
+    QTest::newRow("undated lot short") << "(2,'R-1',1,3,NULL,1,0)" << none << 5.0 << -2.0;
+    QTest::newRow("undated lot, part sold") << "(2,'R-1',1,3,NULL,1,0)" << "(1,'INV-1',1,1,NULL,1,0,1)" << 1.0 << 1.0;
+    QTest::newRow("undated lot elsewhere") << "(2,'R-1',1,3,NULL,2,0)" << none << 1.0 << -1.0;
+    QTest::newRow("zero-dated lot") << "(2,'R-1',1,3,'1899-12-30 00:00:00',1,0)" << none << 2.0 << 1.0;
+}
+
+// What is left without an expiration date, at _Company, of an item that
+// also has dated lots: the undated lot less what other documents and the
+// open document's lines without a date take; nothing received without a
+// date leaves the open lines short by all they take.
+void tst_SerialStock::stockWithoutDate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, receipts);
+    QFETCH(QString, sold);
+    QFETCH(double, open);
+    QFETCH(double, left);
+    StockTestDb::Db db(engine);
+    db.exec(QStringLiteral(R"SQL(
+INSERT INTO Product (ProductKey, ProductName, FullName, ProdType) VALUES (1,'W','Widget',2);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status) VALUES (1,'INV-1',0,'2024-02-01 00:00:00',0);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Warranty, Warehouse, Status) VALUES
+ (1,'R-1',1,4,'2025-06-30 00:00:00',1,0);
+)SQL"));
+    if (!receipts.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ToDayReceiv, Warranty, "
+                               "Warehouse, Status) VALUES ") + receipts);
+    if (!sold.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, Quantity, Warranty, Warehouse, "
+                               "Status, InvKey) VALUES ") + sold);
+    // The open document holds a dated line too, which takes nothing undated.
+    QList<Line> lines{{1, 1, QString(), QDateTime(QDate(2025, 6, 30), QTime(0, 0))}};
+    if (open > 0)
+        lines << Line{1, open, QString(), {}};
+    QCOMPARE(Module1::WarrantyLotQuantity(1, 1, lineSet(lines), 0, QDateTime()), left);
+    // The dated lot keeps its own count.
+    QCOMPARE(Module1::WarrantyLotQuantity(1, 1, lineSet(lines), 0, QDateTime(QDate(2025, 6, 30), QTime(0, 0))), 3.0);
 }
 
 TRO_TEST_GUILESS_MAIN(tst_SerialStock)

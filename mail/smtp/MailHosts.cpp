@@ -1,8 +1,11 @@
 #include "mail/smtp/MailHosts.h"
 
+#include "platform/IcmpEcho.h"
+
 #include <QFile>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUdpSocket>
@@ -174,6 +177,39 @@ bool ConnectTest(const QString &host, quint16 port, MailClock &clock, int limitM
         address = socket.peerAddress().toString();
     socket.abort();
     return ok && address == target;
+}
+
+Echo EchoTest(const QString &host, quint16 fallbackPort, MailClock &clock)
+{
+    Echo result;
+    const QString target = IsDottedAddress(host) ? host : GetIPAddress(host, clock);
+    if (target.isEmpty())
+        return result;
+    QByteArray sent(32, '\0');
+    for (char &c : sent)
+        c = char(QRandomGenerator::global()->bounded(1, 256));
+    const IcmpEcho::Reply reply = IcmpEcho::send(QHostAddress(target).toIPv4Address(), sent, 255);
+    if (reply.outcome == IcmpEcho::Outcome::NotAllowed) {
+        qint64 ms = 0;
+        result.ok = ConnectTest(target, fallbackPort, clock, 2000, result.address, ms);
+        result.travelTime = QString::number(ms);
+        result.dataSize = QStringLiteral("0 bytes (this system allows no ICMP echo: a TCP connection to port %1 "
+                                         "was tested instead)")
+                              .arg(fallbackPort);
+        return result;
+    }
+    if (reply.outcome != IcmpEcho::Outcome::Replied)
+        return result;
+    result.address = QHostAddress(reply.from).toString();
+    result.travelTime = QString::number(reply.travelMs);
+    result.dataSize = QString::number(reply.data.size()) + QStringLiteral(" bytes");
+    // The data that came back, up to a NUL that follows its first byte.
+    QByteArray back = reply.data;
+    if (const qsizetype nul = back.indexOf('\0'); nul > 0)
+        back.truncate(nul);
+    result.dataMatch = back == sent;
+    result.ok = result.address == target;
+    return result;
 }
 
 QString primaryDomainOf(const QString &domain)

@@ -1,6 +1,6 @@
 #pragma once
 // Host and address tests of the mail client, name and address resolution,
-// the reachability test of a host, and the mail exchanger lookup over UDP
+// the reachability tests of a host, and the mail exchanger lookup over UDP
 // (RFC 1035 4.2.1) with the system's resolver settings.
 //
 // Every network wait runs the event loop (MailClock.h), with a time limit.
@@ -42,6 +42,20 @@ QString ReverseLookup(const QString &dotted, MailClock &clock);
 // address to the dotted address connected to and travelMs to the time taken.
 bool ConnectTest(const QString &host, quint16 port, MailClock &clock, int limitMs, QString &address,
                  qint64 &travelMs);
+
+// The echo test of a host (the client's Ping): one ICMP echo of 32 bytes of
+// random codes 1 to 255, answered within 255 ms by the host's own address.
+// Where the system allows the program no ICMP socket, a TCP connection to
+// fallbackPort within 2 s stands in for the echo, and the data size says so.
+struct Echo
+{
+    bool ok = false;
+    QString address;    // the address that answered (dotted)
+    QString travelTime; // milliseconds, decimal
+    QString dataSize;   // "32 bytes" of an echo
+    bool dataMatch = false;
+};
+Echo EchoTest(const QString &host, quint16 fallbackPort, MailClock &clock);
 
 // The resolver settings that the lookup uses.
 struct DnsConfiguration

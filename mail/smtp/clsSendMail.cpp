@@ -360,11 +360,10 @@ bool clsSendMail::hostPasses(QString &host, quint16 port)
     case 1:
         return MailHosts::IsValidHostSyntax(host);
     case 2: {
-        QString address;
-        qint64 ms = 0;
-        if (!MailHosts::ConnectTest(host, port, *m_clock, 2000, address, ms))
+        const MailHosts::Echo echo = MailHosts::EchoTest(host, port, *m_clock);
+        if (!echo.ok)
             return false;
-        host = address;
+        host = echo.address;
         return true;
     }
     case 3:
@@ -498,16 +497,13 @@ QString clsSendMail::MXQuery(const QString &domainIn)
 
 bool clsSendMail::Ping(QString &address, QString &travelTime, QString &dataSize, bool &dataMatch)
 {
-    QString answered;
-    qint64 ms = 0;
-    const quint16 port = quint16(m_smtpPort);
-    const bool ok = MailHosts::ConnectTest(address, port, *m_clock, 2000, answered, ms);
-    if (ok)
-        address = answered;
-    travelTime = QString::number(ms);
-    dataSize = QStringLiteral("0 bytes");
-    dataMatch = ok;
-    return ok;
+    const MailHosts::Echo echo = MailHosts::EchoTest(address, quint16(m_smtpPort), *m_clock);
+    if (!echo.address.isEmpty())
+        address = echo.address;
+    travelTime = echo.travelTime;
+    dataSize = echo.dataSize;
+    dataMatch = echo.dataMatch;
+    return echo.ok;
 }
 
 bool clsSendMail::Connect()

@@ -129,11 +129,12 @@ public:
     QString GetIPHost() const;
     bool IsValidEmailAddress(const QString &address) const;
     QString MXQuery(const QString &domain);
-    // The reachability test of a host: a TCP connection to the SMTP port (an
-    // ICMP echo needs privileges the program does not have; the POP3 host's
-    // test connects to the POP3 port). address becomes
-    // the address that answered; dataSize is "0 bytes" and dataMatch true,
-    // as no echo data travels.
+    // The reachability test of a host: one ICMP echo (MailHosts::EchoTest).
+    // address becomes the address that answered; dataSize is the size of
+    // the data that came back ("32 bytes") and dataMatch whether it is the
+    // data sent. Where the system allows no ICMP socket, a TCP connection to
+    // the SMTP port stands in (the POP3 host's test connects to the POP3
+    // port), dataSize says so and dataMatch is false, as no data travels.
     bool Ping(QString &address, QString &travelTime, QString &dataSize, bool &dataMatch);
     void Send();
     void Shutdown() {}

@@ -2,6 +2,7 @@
 #include "mail/tests/MailTestRecorder.h"
 #include "mail/tests/MailTestServers.h"
 #include "platform/UserStore.h"
+#include "testsupport/PingGroupRange.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -65,7 +66,8 @@ private slots:
     void serverFailures();
     void silentServerTimesOut();
     void oneConnectionForTwoMessages();
-    void pingIsAConnectionTest();
+    void pingIsAnEcho();
+    void pingOverTcpWhereNoEchoIsAllowed();
 };
 
 void tst_Smtp::propertyRules()
@@ -413,19 +415,59 @@ void tst_Smtp::oneConnectionForTwoMessages()
     QVERIFY(server.message(2).contains("Subject: Second\r\n"));
 }
 
-void tst_Smtp::pingIsAConnectionTest()
+// The ping is one ICMP echo: the loopback address answers with the 32 bytes
+// sent, whatever the SMTP port; host test level 2 stores the address that
+// answered. Needs an ICMP datagram socket (the test opens the system's
+// setting for its own group where it may, as root).
+void tst_Smtp::pingIsAnEcho()
 {
+    TestSupport::PingGroupRange range;
+    if (!range.make(true))
+        QSKIP(qPrintable(QStringLiteral("no ICMP datagram socket here: ") + range.why()));
+    TestSupport::ProgramDir dir;
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    clsSendMail c;
+    c.setSMTPPort(closedPort);
+    QString address = QStringLiteral("localhost"), travel, size;
+    bool match = false;
+    QVERIFY(c.Ping(address, travel, size, match));
+    QCOMPARE(address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(size, QStringLiteral("32 bytes"));
+    QVERIFY(match);
+    QVERIFY(travel.toInt() >= 0 && travel.toInt() <= 255);
+
+    c.setSMTPHostValidation(2);
+    c.setSMTPHost(QStringLiteral("localhost"));
+    QCOMPARE(c.SMTPHost(), QStringLiteral("127.0.0.1"));
+    c.setPop3Port(closedPort);
+    c.setPOP3Host(QStringLiteral("localhost"));
+    QCOMPARE(c.POP3Host(), QStringLiteral("127.0.0.1"));
+    QVERIFY(c.errorList().isEmpty());
+}
+
+// Where the system allows no ICMP socket, a TCP connection to the SMTP port
+// (the POP3 port for the POP3 host) stands in for the echo, and the data
+// size says so; no data travels, so none matches.
+void tst_Smtp::pingOverTcpWhereNoEchoIsAllowed()
+{
+    TestSupport::PingGroupRange range;
+    if (!range.make(false))
+        QSKIP(qPrintable(QStringLiteral("ICMP datagram sockets cannot be refused here: ") + range.why()));
     TestSupport::ProgramDir dir;
     QTcpServer open;
     QVERIFY(open.listen(QHostAddress::LocalHost));
     clsSendMail c;
     c.setSMTPPort(open.serverPort());
     QString address = QStringLiteral("localhost"), travel, size;
-    bool match = false;
+    bool match = true;
     QVERIFY(c.Ping(address, travel, size, match));
     QCOMPARE(address, QStringLiteral("127.0.0.1"));
-    QCOMPARE(size, QStringLiteral("0 bytes"));
-    QVERIFY(match);
+    QCOMPARE(size, QStringLiteral("0 bytes (this system allows no ICMP echo: a TCP connection to port %1 was tested instead)")
+                       .arg(open.serverPort()));
+    QVERIFY(!match);
 
     // Host test level 2: the host must accept a connection; the address that
     // answered is kept in place of the name.

@@ -400,9 +400,9 @@ void TestPOrderWindow::helpMenu()
 }
 
 // Saving an order with lines that name no item creates the items, with
-// consent: a typed line gives its text and price, a line loaded from a
-// document file ("nbr" and the sender's code) also gives its code, unless
-// another item already has that code.
+// consent: a typed line gives its text (name and code) and price; a line
+// loaded from a document file ("nbr" and the sender's code) gives the
+// sender's code instead, and no code when another item already has it.
 void TestPOrderWindow::newItemsFromTypedAndLoadedLines()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -459,8 +459,8 @@ void TestPOrderWindow::newItemsFromTypedAndLoadedLines()
     QVERIFY(asked[1].startsWith(QStringLiteral("The Item:   Gasket\rDescription - Gasket 9 mm;")));
     QCOMPARE(fx.rows(QStringLiteral("select FullName, ProductName, coalesce(ProductCode,''), PODescription, YourCost, ProdType from Product "
                                     "where FullName in ('Washer kit','Gasket','Spacer','Clip') order by ProductKey")),
-             (QStringList{"Washer kit|Washer kit||Washers, assorted|1.5|2", "Gasket|Gasket|GASKET-9|Gasket 9 mm|3.25|2",
-                          "Spacer|Spacer||Spacer 4 mm|0.4|2", "Clip|Clip||Clip|2|2"}));
+             (QStringList{"Washer kit|Washer kit|Washer kit|Washers, assorted|1.5|2", "Gasket|Gasket|GASKET-9|Gasket 9 mm|3.25|2",
+                          "Spacer|Spacer|Spacer|Spacer 4 mm|0.4|2", "Clip|Clip||Clip|2|2"}));
     // Every saved line points to its new item.
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from POrderDetail d join Product p on p.ProductKey=d.ProductKey "
                                       "where d.POrdNomer='PO-32'")).toInt(), 4);

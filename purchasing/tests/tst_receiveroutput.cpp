@@ -15,6 +15,7 @@
 #include "mail/html/HtmlPages.h"
 #include "mail/tests/MailTestServers.h"
 #include "mail/ui/SMTPmail.h"
+#include "masterdata/ui/CustomerListN.h"
 #include "core/CommandRegistry.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
@@ -28,6 +29,7 @@
 #include "rendering/ui/LabelCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/WindowShot.h"
 #include "sales/ui/LinePickLists.h"
 #include "templates/defaults/DefaultLayouts.h"
@@ -129,6 +131,7 @@ private slots:
 
     void screenTemplateRows_data();
     void screenTemplateRows();
+    void layoutWithoutVendorChosen();
     void returnToVendorSaysSo();
     void printToPdfWithoutPreview();
     void printNeedsTemplate();
@@ -159,11 +162,15 @@ void TestReceiverOutput::screenTemplateRows_data()
                                       << QStringLiteral("VAT%");
     QTest::newRow("location hidden") << QStringLiteral("scrHead,check,17,0,Location\r\n") << QStringLiteral("cmbWarehouse")
                                      << false << QString();
-    // Row 1 off hides the vendor label, not the vendor number box.
+    // Row 1 off hides the vendor label, name and button, not the vendor number box.
     QTest::newRow("vendor label hidden") << QStringLiteral("scrHead,check,1,0,Supplier\r\n") << QStringLiteral("lblVendor")
                                          << false << QStringLiteral("Supplier");
     QTest::newRow("vendor number stays") << QStringLiteral("scrHead,check,1,0,Supplier\r\n")
                                          << QStringLiteral("txtVendorNomer") << true << QString();
+    QTest::newRow("vendor name hidden") << QStringLiteral("scrHead,check,1,0,Supplier\r\n")
+                                        << QStringLiteral("txtCompanyName") << false << QString();
+    QTest::newRow("vendor button hidden") << QStringLiteral("scrHead,check,1,0,Supplier\r\n")
+                                          << QStringLiteral("cmdVendor") << false << QString();
     QTest::newRow("received date hidden") << QStringLiteral("scrHead,check,6,0,Arrived\r\n")
                                           << QStringLiteral("cmdCalendar23") << false << QString();
     QTest::newRow("short line ignored") << QStringLiteral("scrHead,check,17,1,Store\r\nscrHead,17\r\n")
@@ -201,6 +208,59 @@ void TestReceiverOutput::screenTemplateRows()
     QVERIFY(o.w.grdDataGrid->isColumnHidden(RecvCol::Taxable));
     if (QTest::currentDataTag() == QByteArray("tax caption"))
         saveWindowShot(&o.w, QStringLiteral("receiver_template"));
+}
+
+// The user chooses, in the layout list, a layout whose screen hides the
+// vendor (row 1 off): the vendor's label, name and picker button go, F5 no
+// longer opens the picker, and the vendor number stays. The standard layout,
+// whose row 1 is on, brings them back.
+void TestReceiverOutput::layoutWithoutVendorChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverOutputViews());
+    loadReceiverRows(fx);
+    useReceiverTemplate(fx, QStringLiteral("scrHead,check,1,1,Vendor\r\n"));
+    fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, TemplateScreen, Inactive) "
+                           "VALUES (81,'Receiver','No vendor',?,?,0)"),
+            {ModuleSQL::DefaultReceiverLayout(),
+             QStringLiteral("scrHead,check,1,0,Vendor\r\nscrHead,check,26,1,Item\r\nscrHead,check,29,1,Qty\r\n")});
+    TestSupport::DialogRecorder boxes;
+    Opened o;
+    QVERIFY(o.w.Form_Load());
+    o.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+    RoadSteps::activate(&o.w);
+    const QList<QWidget *> vendor{o.w.lblVendor, o.w.txtCompanyName, o.w.cmdVendor};
+    for (QWidget *c : vendor)
+        QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+    QCOMPARE(o.w.txtCompanyName->text(), QStringLiteral("Acme"));
+
+    RoadSteps::chooseInCombo(o.w.cmbTemplate, QStringLiteral("No vendor"));
+    QCOMPARE(o.w.doc.headerNumber(QStringLiteral("TemplateKey")), 81.0);
+    for (QWidget *c : vendor)
+        QVERIFY2(!c->isVisible(), qPrintable(c->objectName()));
+    QVERIFY(o.w.txtVendorNomer->isVisible());
+    QCOMPARE(o.w.txtVendorNomer->text(), QStringLiteral("V-7"));
+    saveWindowShot(&o.w, QStringLiteral("receiver_without_vendor"));
+    // F5 in the vendor number box: the picker is not offered.
+    bool pickerShown = false;
+    RoadSteps::whenShown<CustomerListN>(
+        [&pickerShown](CustomerListN *p) {
+            pickerShown = true;
+            p->reject();
+        },
+        20);
+    QTest::mouseClick(o.w.txtVendorNomer, Qt::LeftButton);
+    QTest::keyClick(RoadSteps::focused(&o.w), Qt::Key_F5);
+    for (int i = 0; i < 25; ++i)
+        QApplication::processEvents();
+    QVERIFY(!pickerShown);
+
+    RoadSteps::chooseInCombo(o.w.cmbTemplate, QStringLiteral("Standard"));
+    for (QWidget *c : vendor)
+        QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
 // Rows 32 and 33 show the serial and location columns and set the header's

@@ -11,6 +11,7 @@
 #include "purchasing/ui/PurchasingCommands.h"
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/ReceiverLineModel.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -18,6 +19,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QUrl>
 #include <QCheckBox>
 #include <QFrame>
 #include <QStatusBar>
@@ -64,6 +68,7 @@ private slots:
     void paidReceiptLocksVendor_data();
     void paidReceiptLocksVendor();
     void calcTaxEnablesTaxRate();
+    void helpOverviewAndF1();
 
 private:
     QStringList m_asked;
@@ -329,7 +334,48 @@ void TestReceiverWindow::calcTaxEnablesTaxRate()
     QVERIFY(!off.txtFields[15]->isEnabled());
 }
 
+// Help › Overview and F1, wherever the user is typing, open the program's
+// help file; without one, a box says so.
+void TestReceiverWindow::helpOverviewAndF1()
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
+    loadReceiverRows(fx);
+    QList<QUrl> opened;
+    const auto savedOpen = AppContext::current().shell.openUrl;
+    AppContext::current().shell.openUrl = [&opened](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    Receiver w;
+    w.pbRegim = QStringLiteral("Receiver");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    RoadSteps::activate(&w);
+    // F1 in the vendor box, clicked into: no help file yet.
+    QTest::mouseClick(w.txtVendorNomer, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtVendorNomer));
+    QTest::keyClick(w.txtVendorNomer, Qt::Key_F1);
+    QCOMPARE(m_asked, QStringList{"Unable to display Help Contents. There is no Help associated with this project."});
+    QFile help(dir.file("pelura.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    m_asked.clear();
+    // F1 in a cell of the grid, then Help › Overview.
+    RoadSteps::clickCell(w.grdDataGrid, 0, RecvCol::Description);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.grdDataGrid));
+    QTest::keyClick(w.grdDataGrid, Qt::Key_F1);
+    QCOMPARE(RoadSteps::shownMenuItems(&w, QStringLiteral("Help")), QStringList{QStringLiteral("Overview")});
+    QVERIFY(RoadSteps::chooseFromTheMenu(&w, QStringLiteral("Help"), QStringLiteral("Overview")));
+    const QUrl file = QUrl::fromLocalFile(dir.file("pelura.chm"));
+    QCOMPARE(opened, (QList<QUrl>{file, file}));
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'|')));
+    QVERIFY(w.isVisible());
+    AppContext::current().shell.openUrl = savedOpen;
+}
+
 TRO_TEST_MAIN(TestReceiverWindow)
 
 #include "tst_receiverwindow.moc"
-

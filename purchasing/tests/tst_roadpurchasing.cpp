@@ -97,6 +97,15 @@ struct OrderPick
     }
 };
 
+// The locations given as (name, full name) rows, one currency and the three
+// document states.
+void shopRows(const SharedConnectionFixture &fx, const QString &locations)
+{
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ") + locations);
+    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
+    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+}
+
 int itemKey(const SharedConnectionFixture &fx, const QString &code)
 {
     return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
@@ -129,6 +138,7 @@ private slots:
     }
 
     void vendorItemsOrderAndReceipts();
+    void itemAddedFromAnOrderLine();
 };
 
 void TestRoadPurchasing::vendorItemsOrderAndReceipts()
@@ -136,9 +146,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, roadViews());
-    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main'),('Van','Van')"));
-    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
-    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+    shopRows(fx, QStringLiteral("('Main','Main'),('Van','Van')"));
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Harbour Tools')"));
     Answers answers;
     answers.byText.insert(QStringLiteral("Are you sure you want to replace records of this Receiving List?"), Dialogs::Yes);
@@ -332,6 +340,42 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QCOMPARE(pay->text(), QStringLiteral("Pa&yments"));
         QCOMPARE(pay->toolTip(), QStringLiteral("Create Payments for POs"));
     }
+}
+
+// A code the item list does not hold, typed into an order line: the save
+// offers to add the item, and the item added answered Yes is found by that
+// code, as name and as code.
+void TestRoadPurchasing::itemAddedFromAnOrderLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    shopRows(fx, QStringLiteral("('Main','Main')"));
+    fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, CompanyName, FullName) VALUES ('Seal Co','Seal Company','Seal Co')"));
+    Answers answers;
+    answers.byText.insert(QStringLiteral("is absent in the Item list"), Dialogs::Yes);
+
+    POrder w;
+    w.pbRegim = QStringLiteral("POrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    typeBox(w.txtVendorNomer, QStringLiteral("Seal Co"), Qt::Key_Tab);
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, POLineCol::ProductCode, QStringLiteral("GASKET-9"));
+    typeCell(g, 0, POLineCol::Quantity, QStringLiteral("10"), Qt::Key_Tab);
+    typeCell(g, 0, POLineCol::UnitPrice, QStringLiteral("3.25"), Qt::Key_Tab);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().startsWith(QStringLiteral("The Item:   GASKET-9\r")), qPrintable(answers.asked.first()));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, ProductName, FullName, YourCost from Product")),
+             QStringList{QStringLiteral("GASKET-9|GASKET-9|GASKET-9|3.25")});
+    QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, d.Quantity from POrderDetail d join Product p "
+                                    "on p.ProductKey = d.ProductKey")),
+             QStringList{QStringLiteral("GASKET-9|10")});
 }
 
 TRO_TEST_MAIN(TestRoadPurchasing)

@@ -10,6 +10,7 @@
 #include "core/ui/FindPrompt.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/HelpFile.h"
 #include "core/ui/ListFillers.h"
 #include "core/ui/Module1Widgets.h"
 #include "items/ui/frmScanBarCode.h"
@@ -228,6 +229,9 @@ void Receiver::build()
     mnuPayment = named(edit->addAction(QStringLiteral("Pa&yment under the Received")), QStringLiteral("mnuPayment"));
     mnuPayment->setEnabled(false);
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
+    // Overview opens the program's help file, as F1 does.
+    mnuOverview = named(help->addAction(QStringLiteral("Overview")), QStringLiteral("mnuOverview"));
+    connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     mnuNotepad = help->addAction(QStringLiteral("Notepad"));
     mnuCalculator = help->addAction(QStringLiteral("Calculator"));
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
@@ -237,7 +241,6 @@ void Receiver::build()
     // The Help programs are the ones the settings name; none, no entry.
     for (QAction *a : {mnuNotepad, mnuCalculator})
         HelperPrograms::offer(a);
-    help->menuAction()->setVisible(mnuNotepad->isVisible() || mnuCalculator->isVisible());
     outer->setMenuBar(menuBar);
 
     // Command bar.
@@ -1261,6 +1264,9 @@ void Receiver::cmdUpdate_Click()
 void Receiver::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
+    case Qt::Key_F1:
+        mnuOverview->trigger();
+        return;
     case Qt::Key_F2:
         cmdAdd_Click();
         return;

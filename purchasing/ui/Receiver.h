@@ -48,6 +48,7 @@ public:
     // ---- controls (named as the window's controls) ---------------------------
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuVendorList, *mnuNewItem, *mnuDeleteItem, *mnuProductList, *mnuNotepad, *mnuCalculator;
+    QAction *mnuOverview = nullptr;
     QAction *mnuPageOptions, *mnuPreview, *mnuPrint, *mnuEmail, *mnuPrintSelectedLabels, *mnuPrintAllLabels,
         *mnuPrintLabelWithQty, *mnuFindItem, *mnuPayment;
     QFrame *Picture3, *Frame1, *Picture1, *Frame3, *Frame4;

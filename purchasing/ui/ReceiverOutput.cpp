@@ -53,8 +53,9 @@ const QHash<int, RecvRowControls> &recvRowControls()
 {
     static const QHash<int, RecvRowControls> map{
         {0, {"Label1", {}}},
-        // The vendor number box stays whatever the row says.
-        {1, {"lblVendor", {}}},
+        // The vendor number box stays whatever the row says; the vendor's
+        // name and its picker button go with the label.
+        {1, {"lblVendor", {"txtCompanyName", "cmdVendor"}}},
         {2, {"lblTerms", {"cmbPaymentTerms"}}},
         {3, {"lblBill", {"txtFields_5"}}},
         {4, {"lblNumber", {}}},
@@ -118,14 +119,14 @@ void Receiver::applyScreenRow(int row, bool on, const QString &caption)
     if (const auto it = recvRowControls().constFind(row); it != recvRowControls().cend()) {
         // The adjustment keeps the vendor, terms, bill, order and payment
         // controls hidden whatever the template says.
-        const bool receiptOnly = row == 2 || row == 3 || row == 7 || row == 19 || row == 25;
+        const bool receiptOnly = row == 1 || row == 2 || row == 3 || row == 7 || row == 19 || row == 25;
         const bool show = on && !(receiptOnly && doc.adjustment());
         for (const char *name : it->shown)
             if (QWidget *w = findChild<QWidget *>(QLatin1String(name)))
                 w->setVisible(show);
         if (QWidget *w = findChild<QWidget *>(QLatin1String(it->caption))) {
             recvSetCaption(w, caption);
-            w->setVisible(row == 1 ? on && !doc.adjustment() : show);
+            w->setVisible(show);
         }
         if (*it->percentCaption)
             if (QWidget *w = findChild<QWidget *>(QLatin1String(it->percentCaption)))

@@ -11,6 +11,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
@@ -109,6 +110,7 @@ private slots:
     void locationTypedNotInList_data();
     void locationTypedNotInList();
     void newItemsFromTypedAndLoadedLines();
+    void helpMenuPrograms();
 };
 
 void TestInvoiceWindow::kinds_data()
@@ -682,9 +684,41 @@ void TestInvoiceWindow::newItemsFromTypedAndLoadedLines()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(fx.rows(QStringLiteral("select FullName, coalesce(ProductCode,''), InvDescription, SalesPrice, TaxInv from Product "
                                     "where ProductKey > 1 order by ProductKey")),
-             (QStringList{"Hinge set||Hinges, brass|7.25|0", "Gasket|GASKET-9|Gasket 9 mm|3.5|0"}));
+             (QStringList{"Hinge set|Hinge set|Hinges, brass|7.25|0", "Gasket|GASKET-9|Gasket 9 mm|3.5|0"}));
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail d join Product p on p.ProductKey=d.ProductKey "
                                       "where p.ProductKey > 1")).toInt(), 2);
+}
+
+// The Help menu offers Overview, and Notepad and Calculator where the
+// settings name their programs ([Programs] of Kestrova.ini): a named program
+// starts, one that cannot start says so.
+void TestInvoiceWindow::helpMenuPrograms()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, windowViews);
+    fx.script(QString::fromLatin1(windowRows));
+    {
+        Invoice w;
+        QVERIFY(w.Form_Load());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(RoadSteps::shownMenuItems(&w, QStringLiteral("Help")), QStringList{QStringLiteral("Overview")});
+    }
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Calculator", "true");
+    modINI::WriteIniValue(dir.file("Kestrova.ini"), "Programs", "Notepad", dir.file("no-such-editor"));
+    Invoice w;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(RoadSteps::shownMenuItems(&w, QStringLiteral("Help")),
+             (QStringList{QStringLiteral("Overview"), QStringLiteral("Notepad"), QStringLiteral("Calculator")}));
+    TestSupport::DialogRecorder boxes;
+    QVERIFY(RoadSteps::chooseFromTheMenu(&w, QStringLiteral("Help"), QStringLiteral("Calculator")));
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    QVERIFY(RoadSteps::chooseFromTheMenu(&w, QStringLiteral("Help"), QStringLiteral("Notepad")));
+    QCOMPARE(boxes.texts(), QStringList{"The program " + dir.file("no-such-editor") + " could not be started."});
+    QVERIFY(w.isVisible());
 }
 
 TRO_TEST_MAIN(TestInvoiceWindow)

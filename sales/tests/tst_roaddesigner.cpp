@@ -138,6 +138,7 @@ private slots:
     }
 
     void editSaveThenPrintWithTheLayout();
+    void selectionTakesTheAlignmentTicksOff();
 };
 
 void TestRoadDesigner::editSaveThenPrintWithTheLayout()
@@ -266,6 +267,82 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
         QVERIFY2(text.contains(QStringLiteral("Harbour Special")), qPrintable(text.left(600)));
         QVERIFY2(text.contains(QStringLiteral("1045")), qPrintable(text.left(600)));
     }
+}
+
+// In the designer opened from an invoice, a click on a text or a data field
+// selects it with no alignment item ticked; the data field's "RightJustify"
+// ticks that item alone, until the next selection takes the ticks off again.
+void TestRoadDesigner::selectionTakesTheAlignmentTicksOff()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
+    TestSupport::DialogRecorder boxes;
+    Invoice w;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const QStringList items{QStringLiteral("mnuLeftJustify"), QStringLiteral("mnuRightJustify"), QStringLiteral("mnuCenter"),
+                            QStringLiteral("mnuLeftJustifyF"), QStringLiteral("mnuRightJustifyF"), QStringLiteral("mnuCenterF")};
+    QStringList failures;
+    bool designerShown = false;
+    roaddesigner::whenShown<frmNewProperties>([&](frmNewProperties *d) {
+        designerShown = true;
+        QApplication::setActiveWindow(d);
+        auto ticked = [&] {
+            QStringList on;
+            for (const QString &n : items)
+                if (d->menuItem(n)->isChecked())
+                    on << n;
+            return on.join(QLatin1Char(' '));
+        };
+        // The first element of a kind that shows on the page.
+        auto shownElement = [d](Kind kind) -> std::optional<ElementId> {
+            for (int i : d->model().indices(kind))
+                if (QWidget *e = d->element({kind, i}); e && e->isVisible())
+                    return ElementId{kind, i};
+            return std::nullopt;
+        };
+        auto click = [&](ElementId id) {
+            QWidget *e = d->element(id);
+            QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+            const auto sel = d->model().selected();
+            if (!sel || sel->kind != id.kind || sel->index != id.index)
+                failures << QStringLiteral("a click did not select the element");
+        };
+        const std::optional<ElementId> text = shownElement(Kind::Label), field = shownElement(Kind::Field);
+        if (!text || !field) {
+            failures << QStringLiteral("the invoice layout has a text and a data field");
+            d->reject();
+            return;
+        }
+        click(*text);
+        if (!ticked().isEmpty())
+            failures << QStringLiteral("a text selected: ticked ") + ticked();
+        click(*field);
+        if (!ticked().isEmpty())
+            failures << QStringLiteral("a data field selected: ticked ") + ticked();
+        if (!RoadSteps::chooseFromTheMenu(d, QStringLiteral("Data Field"), QStringLiteral("RightJustify")))
+            failures << QStringLiteral("the Data Field menu offers RightJustify");
+        if (d->model().field(field->index)->alignment != 1)
+            failures << QStringLiteral("RightJustify aligned the field right");
+        if (ticked() != QStringLiteral("mnuRightJustifyF"))
+            failures << QStringLiteral("after RightJustify: ticked ") + ticked();
+        click(*text);
+        click(*field);
+        if (!ticked().isEmpty())
+            failures << QStringLiteral("the field selected again: ticked ") + ticked();
+        d->model().setModified(false);
+        d->reject();
+    });
+    QTest::mouseClick(w.cmdTemplate, Qt::LeftButton);
+    QVERIFY(designerShown);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
 TRO_TEST_MAIN(TestRoadDesigner)

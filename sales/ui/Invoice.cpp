@@ -21,6 +21,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "platform/Dialogs.h"
 #include "platform/UserStore.h"
+#include "platform/ui/HelperProgramEntries.h"
 #include "sales/SalesTaxDefaults.h"
 #include "sales/ui/SalesLineModel.h"
 #include "templates/ui/TemplateCombo.h"
@@ -269,6 +270,13 @@ void Invoice::build()
     // Help opens the program's help file, as F1 does.
     mnuOverview->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
+    mnuNotepad = help->addAction(QStringLiteral("Notepad"));
+    mnuNotepad->setObjectName(QStringLiteral("mnuNotepad"));
+    mnuCalculator = help->addAction(QStringLiteral("Calculator"));
+    mnuCalculator->setObjectName(QStringLiteral("mnuCalculator"));
+    // The Help programs are the ones the settings name; none, no entry.
+    for (QAction *a : {mnuNotepad, mnuCalculator})
+        HelperPrograms::offer(a);
 
     // Top bar.
     lblCaption = new QLabel(this);

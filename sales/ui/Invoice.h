@@ -84,6 +84,7 @@ public:
     QLabel *StatusBar1;
     QMenuBar *menuBar;
     QAction *mnuSave, *mnuClose, *mnuCustomerList, *mnuPaid, *mnuOverview;
+    QAction *mnuNotepad = nullptr, *mnuCalculator = nullptr;
     // Totals frame (InvoiceTotals.cpp).
     QMap<int, QCheckBox *> chkFields;
     QCheckBox *chkCalcPrice = nullptr;

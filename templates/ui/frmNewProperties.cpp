@@ -1729,22 +1729,24 @@ void frmNewProperties::cmdOpen_Click()
 
 // ---- element formatting --------------------------------------------------------------------
 
+namespace {
+
+// The alignment items of the label and data-field menus: 0 left, 1 right, 2 centre.
+const char *const kLabelAlignItems[] = {"mnuLeftJustify", "mnuRightJustify", "mnuCenter"};
+const char *const kFieldAlignItems[] = {"mnuLeftJustifyF", "mnuRightJustifyF", "mnuCenterF"};
+
+}
+
 void frmNewProperties::showTicks()
 {
     const auto sel = m_model.selected();
-    const Layout::LayoutLabel *text = !sel ? nullptr
-        : sel->kind == Kind::Label         ? m_model.label(sel->index)
-        : sel->kind == Kind::Field         ? m_model.field(sel->index)
-                                           : nullptr;
-    const char *labelItems[] = {"mnuLeftJustify", "mnuRightJustify", "mnuCenter"};
-    const char *fieldItems[] = {"mnuLeftJustifyF", "mnuRightJustifyF", "mnuCenterF"};
-    // Alignment items: 0 left, 1 right, 2 centre.
+    // Every selection takes the ticks off the alignment items; only the
+    // alignment command ticks one.
     for (int a = 0; a < 3; ++a) {
-        for (const char *n : {labelItems[a], fieldItems[a]}) {
+        for (const char *n : {kLabelAlignItems[a], kFieldAlignItems[a]}) {
             QAction *item = m_menuItems.value(QString::fromLatin1(n));
             item->setCheckable(true);
-            const bool ofKind = text && ((sel->kind == Kind::Label) == (n == labelItems[a]));
-            item->setChecked(ofKind && text->alignment == a);
+            item->setChecked(false);
         }
     }
     const Layout::LayoutShape *box = sel && sel->kind == Kind::Shape ? m_model.shape(sel->index) : nullptr;
@@ -1782,9 +1784,13 @@ void frmNewProperties::menuCommand(const QString &name)
         // Each menu acts on its own kind: the label items on labels, the
         // data-field items on data fields.
         const bool fieldItem = name.endsWith(QLatin1Char('F'));
-        if (sel && (sel->kind == Kind::Field) == fieldItem && m_model.setAlignment(alignment))
+        if (sel && (sel->kind == Kind::Field) == fieldItem && m_model.setAlignment(alignment)) {
             refresh();
-        showTicks();
+            // The item chosen is ticked, the other two of its menu not.
+            const char *const *items = fieldItem ? kFieldAlignItems : kLabelAlignItems;
+            for (int a = 0; a < 3; ++a)
+                m_menuItems.value(QString::fromLatin1(items[a]))->setChecked(a == alignment);
+        }
     } else if (name == QLatin1String("mnuRectangle") || name == QLatin1String("mnuRounded")) {
         if (m_model.setBoxShape(name == QLatin1String("mnuRounded") ? 4 : 0))
             refresh();

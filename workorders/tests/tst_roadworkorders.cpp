@@ -17,6 +17,8 @@
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "testsupport/RoadItemSteps.h"
@@ -144,6 +146,10 @@ private slots:
     void itemThatIsNoAssemblyCanBeCancelled_data();
     void itemThatIsNoAssemblyCanBeCancelled();
     void transferMovesStock();
+    void itemCellLockedBySettings_data();
+    void itemCellLockedBySettings();
+    void lineWithoutDateOfDatedItem_data();
+    void lineWithoutDateOfDatedItem();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -360,6 +366,91 @@ void TestRoadWorkOrders::transferMovesStock()
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
              (QStringList{QStringLiteral("Back|2"), QStringLiteral("Main|6")}));
+}
+
+void TestRoadWorkOrders::itemCellLockedBySettings_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("LockItemCode=1") << "1" << QString();
+    QTest::newRow("LockItemCode=0") << "0" << "TOP";
+}
+
+// With LockItemCode of [CompanyForm] set, the work order's layout locks the
+// Item column: what the user types into its cell goes nowhere.
+void TestRoadWorkOrders::itemCellLockedBySettings()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, lock);
+    QFETCH(QString, shown);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("LockItemCode"), lock);
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.doc.headerNumber(QStringLiteral("TemplateKey")) > 0);
+    QTableView *g = w.grdDataGrid;
+    QVERIFY(!g->isColumnHidden(WoCol::ProductCode));
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("TOP"));
+    QCOMPARE(cell(g, 0, WoCol::ProductCode).trimmed(), shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+}
+
+void TestRoadWorkOrders::lineWithoutDateOfDatedItem_data()
+{
+    QTest::addColumn<QString>("undated");  // units received without an expiration date
+    QTest::addColumn<QString>("message");  // "" for none
+    QTest::newRow("dated lots only") << "0" << "You have only 0 units of the item 'BOLT' without expiration date.";
+    QTest::newRow("one unit without a date") << "1" << "You have only 1 units of the item 'BOLT' without expiration date.";
+    QTest::newRow("enough without a date") << "3" << QString();
+}
+
+// Bolts received at Main with expiration dates (and some without): a line
+// without a date that takes more bolts than came without one says how many
+// there are.
+void TestRoadWorkOrders::lineWithoutDateOfDatedItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, undated);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, "
+                           "YourCost) VALUES ('BOLT','BOLT','BOLT','Bolt',2,1,2,1)"));
+    const int bolt = shop.key(QStringLiteral("BOLT"));
+    fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, Costs, "
+                           "ItemType, Warehouse, Status, Warranty) VALUES ('R-1',?,'BOLT',5,1,1,2,1,0,'2026-06-30 00:00:00')"),
+            {bolt});
+    if (undated != QLatin1String("0"))
+        fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, "
+                               "Costs, ItemType, Warehouse, Status) VALUES ('R-1',?,'BOLT',?,1,1,2,1,0)"),
+                {bolt, undated.toInt()});
+    Answers answers;
+    if (!message.isEmpty())
+        answers.byText.insert(message, Dialogs::Ok);
+
+    InvoiceO w;
+    w.pbRegim = QStringLiteral("WorkOrder");
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("BOLT"));
+    typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
+    QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("2"));
+    QCOMPARE(answers.asked, message.isEmpty() ? QStringList{} : QStringList{message});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

@@ -130,6 +130,10 @@ void InvoiceO::SetTemplate()
                     {WoCol::Warranty, 1000}};
                 for (const auto &w : widths)
                     grdDataGrid->setColumnWidth(w.first, Twips::toPixels(w.second));
+                doc.itemCodeLocked = Module1::NzDouble(modINI::ReadIniValue(
+                                         ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                         QStringLiteral("LockItemCode"), QStringLiteral("0")))
+                    == 1;
                 grdDataGrid->viewport()->update();
             }
         }
