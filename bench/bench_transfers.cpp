@@ -6,7 +6,9 @@
 //  - one item's open sales-order lines, against the bare indexed read of that
 //    item's order lines with their order dates;
 //  - loading a transfer file of 10,000 lines into a new transfer, against
-//    reading the same file with the XML stream reader alone;
+//    reading the same file with the XML stream reader alone, and against
+//    that reading with the item of every line found by its name through
+//    bare sqlite3 or libpq calls;
 //  - saving that stored transfer with its quantities changed, against the
 //    bound statements in one transaction that write the same rows.
 
@@ -20,6 +22,8 @@
 
 #include "testsupport/TestDatabase.cpp"
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
+#include "bench/SqliteWalk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -319,6 +323,102 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     }
 }
 
+
+// Yardstick with the lookups: the same walk of the file, and the item of
+// each line found by its full name (the lowest key under the name, without
+// regard to case), through bare calls: on a database file one prepared
+// search per distinct name; on a server one statement that takes the
+// distinct names as one array and gives back the key of each.
+void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const QString path = transferFile();
+    ado::Connection &c = *Module1::mConn;
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
+    sqlite3 *db = server ? nullptr : c.sqliteHandle();
+    PGconn *pg = server ? c.pgHandle() : nullptr;
+    sqlite3_stmt *find = server ? nullptr
+                                : BenchWalk::sqlitePrepare(state, db, "SELECT ProductKey FROM Product WHERE FullName=?1 "
+                                                                      "ORDER BY ProductKey LIMIT 1");
+    if (server ? !BenchWalk::pgPrepare(state, pg, "bare_transfer_items",
+                                       "SELECT n.i, min(p.ProductKey) FROM unnest($1::text[]) WITH ORDINALITY AS n(name, i) "
+                                       "JOIN Product p ON p.FullName = n.name::citext GROUP BY n.i",
+                                       1)
+               : !find)
+        return;
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            state.SkipWithError("no file");
+        QXmlStreamReader in(&f);
+        qint64 attributes = 0;
+        qint64 characters = 0;
+        QHash<QString, int> names; // a line's item name: its place in the array
+        std::vector<int> nameOfLine;
+        while (!in.atEnd()) {
+            const QXmlStreamReader::TokenType t = in.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                const QXmlStreamAttributes a = in.attributes();
+                attributes += a.size();
+                for (const QXmlStreamAttribute &v : a) {
+                    characters += v.value().size();
+                    if (v.name() != QLatin1String("ProductCode"))
+                        continue;
+                    const QString name = v.value().toString();
+                    auto known = names.constFind(name);
+                    if (known == names.constEnd())
+                        known = names.insert(name, int(names.size()));
+                    nameOfLine.push_back(*known);
+                }
+            } else if (t == QXmlStreamReader::Characters) {
+                characters += in.text().size();
+            }
+        }
+        if (in.hasError() || nameOfLine.size() != size_t(kTransferLines)) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        std::vector<long long> keyOfName(size_t(names.size()), 0);
+        if (server) {
+            QByteArray array = "{";
+            std::vector<QByteArray> ordered(size_t(names.size()));
+            for (auto n = names.cbegin(); n != names.cend(); ++n)
+                ordered[size_t(n.value())] = n.key().toUtf8();
+            for (size_t i = 0; i < ordered.size(); ++i) {
+                if (i > 0)
+                    array += ',';
+                array += '"' + QByteArray(ordered[i]).replace('\\', "\\\\").replace('"', "\\\"") + '"';
+            }
+            array += '}';
+            const char *values[] = {array.constData()};
+            PGresult *r = PQexecPrepared(pg, "bare_transfer_items", 1, values, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                break;
+            }
+            for (int row = 0; row < PQntuples(r); ++row)
+                keyOfName[size_t(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10) - 1)] =
+                    std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
+            PQclear(r);
+        } else {
+            for (auto n = names.cbegin(); n != names.cend(); ++n) {
+                const QByteArray name = n.key().toUtf8();
+                sqlite3_bind_text(find, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                keyOfName[size_t(n.value())] = BenchWalk::sqliteRun(state, db, find);
+            }
+        }
+        long long found = 0;
+        for (const int at : nameOfLine)
+            found += keyOfName[size_t(at)] > 0 ? 1 : 0;
+        if (found != kTransferLines)
+            state.SkipWithError("items not found");
+        benchmark::DoNotOptimize(attributes);
+        benchmark::DoNotOptimize(characters);
+    }
+    sqlite3_finalize(find);
+}
 }
 
 #define TRO_TRANSFER_BENCHES(engine)                                                                                     \
@@ -329,6 +429,7 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     BENCHMARK_CAPTURE(BM_LoadTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                             \
     BENCHMARK_CAPTURE(BM_ReadTransferRowsets, engine, #engine)->Unit(benchmark::kMillisecond);                          \
     BENCHMARK_CAPTURE(BM_ParseTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                            \
+    BENCHMARK_CAPTURE(BM_ParseTransferFileFindItems, engine, #engine)->Unit(benchmark::kMillisecond);                   \
     BENCHMARK_CAPTURE(BM_SaveTransfer, engine, #engine)->Unit(benchmark::kMillisecond);                                 \
     BENCHMARK_CAPTURE(BM_BareTransferSave, engine, #engine)->Unit(benchmark::kMillisecond);
 
