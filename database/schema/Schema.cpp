@@ -64,6 +64,14 @@ public:
         m_table.hashIndexes.append({QStringLiteral("Hash_%1_%2").arg(m_table.name, column), {column}, false, {}});
         return *this;
     }
+    // A long text column searched by equality: a b-tree index on a database
+    // file, a hash index on a server, whose b-tree entries have a size limit
+    // that a long text would pass (and its row be refused).
+    T &equalityIndex(const QString &column)
+    {
+        m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, column), {column}, false, {}, true});
+        return serverHashIndex(column);
+    }
     // The document number of a header table: one row per number not blank.
     T &uniqueNumber(const QString &column)
     {
@@ -471,7 +479,9 @@ QList<Table> build()
         // Items are found by full name (a transfer file's lines, imports,
         // look-ups by name): on a server one hash probe per name instead of
         // a case-insensitive comparison at every level of the b-tree.
-        .serverHashIndex(QStringLiteral("FullName"));
+        .serverHashIndex(QStringLiteral("FullName"))
+        // The sales-history import finds its items by their description.
+        .equalityIndex(QStringLiteral("InvDescription"));
 
     all << T(QStringLiteral("ProductSet"))
         .key(QStringLiteral("PKey"))
@@ -995,7 +1005,8 @@ QStringList createStatements(ado::Engine engine)
             defs << QStringLiteral("  ") + columnDefinition(c, engine);
         out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(t.name, defs.join(QStringLiteral(",\n")));
         for (const Index &i : t.indexes)
-            out << indexStatement(t.name, i);
+            if (!i.fileOnly || engine == ado::Engine::SQLite)
+                out << indexStatement(t.name, i);
         if (engine == ado::Engine::PostgreSQL)
             for (const Index &i : t.hashIndexes)
                 out << hashIndexStatement(t.name, i);
