@@ -176,8 +176,9 @@ Table salesHeader(const QString &name)
 
 // InvoiceDetail, OrderDetail and EstimateDetail share one layout. The one-step
 // invoice copies positions 1 to 20 from the order line by name; the line's
-// own links (InvKey, TxnLineID) stand after them.
-Table salesLines(const QString &name)
+// own links (InvKey, TxnLineID) stand after them. The document number index
+// carries the columns given, read from the index alone.
+Table salesLines(const QString &name, const QStringList &numberCarries = {})
 {
     return T(name)
         .key(QStringLiteral("InvDetKey"))                 // 0
@@ -203,7 +204,7 @@ Table salesLines(const QString &name)
         .text(QStringLiteral("AllocStatus"), 20, QStringLiteral("''")) // 20
         .integer(QStringLiteral("InvKey"))
         .text(QStringLiteral("TxnLineID"), kNumber)
-        .index(QStringLiteral("InvNomer"))
+        .index({QStringLiteral("InvNomer")}, numberCarries)
         .index(QStringLiteral("ProductKey"))
         .index(QStringLiteral("Warehouse"))
         .index(QStringLiteral("OrdDetKey"));
@@ -652,10 +653,15 @@ QList<Table> build()
     // ("Invoice:" and the invoice's number) when the invoice is deleted or
     // cancelled: an index, so that this stays a seek however many
     // documents the shop keeps.
+    // The issued sums of every item at once take each invoice's lines by the
+    // document number index, which carries what they sum (an invoice's lines
+    // are read together, and each line's invoice is not sought on its own).
     all << T(salesHeader(QStringLiteral("Invoice")))
                .index({QStringLiteral("InvNomer"), QStringLiteral("TxnType")}, {})
                .index(QStringLiteral("Notes"))
-        << T(salesLines(QStringLiteral("InvoiceDetail")))
+        << T(salesLines(QStringLiteral("InvoiceDetail"),
+                        {QStringLiteral("ProductKey"), QStringLiteral("Status"), QStringLiteral("Quantity"),
+                         QStringLiteral("UnitPrice")}))
                .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
                       {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),
                        QStringLiteral("InvNomer"), QStringLiteral("Warranty")})

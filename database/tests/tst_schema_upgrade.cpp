@@ -699,7 +699,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         for (const Schema::Index &i : t.indexes)
             if (i.columns.size() > 1 && !i.unique)
                 compound << i.name;
-    QCOMPARE(compound.size(), 9);
+    QCOMPARE(compound.size(), 10);
     for (const QString &name : compound)
         c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
     // The last-price index as it was before it carried the quantity.
@@ -766,7 +766,8 @@ void tst_SchemaUpgrade::coveringLineIndexes()
     struct Old { const char *table; const char *index; const char *column; };
     const Old old[] = {{"ReceiverDetail", "Ind_ReceiverDetail_POrdDetKey", "POrdDetKey"},
                        {"PaymentDetail", "Ind_PaymentDetail_InvKey", "InvKey"},
-                       {"PaymentDetailVen", "Ind_PaymentDetailVen_InvKey", "InvKey"}};
+                       {"PaymentDetailVen", "Ind_PaymentDetailVen_InvKey", "InvKey"},
+                       {"InvoiceDetail", "Ind_InvoiceDetail_InvNomer", "InvNomer"}};
     for (const Old &o : old)
         db.exec(QStringLiteral("DROP INDEX %1; CREATE INDEX %1 ON %2 (%3)")
                     .arg(QString::fromLatin1(o.index), QString::fromLatin1(o.table), QString::fromLatin1(o.column)));
