@@ -218,29 +218,40 @@ int AddNewSalesOrder(const SalesOrderHeader &h, const Customer &c)
         set(Column::Note2, PaymentServiceTransactionAddress
                          + QString::fromLatin1(QUrl::toPercentEncoding(h.paymentTransactionId)));
 
-    thread_local QHash<quint64, QString> updates, inserts;
-    auto textOf = [&](QHash<quint64, QString> &texts, bool update) -> const QString & {
-        auto it = texts.find(mask);
-        if (it == texts.end()) {
+    // A database file gives the new row's key without a result to read; a
+    // server returns it from the insert.
+    enum class Text { Update, Insert, InsertReturning };
+    thread_local QHash<quint64, QString> texts[3];
+    auto textOf = [&](Text kind) -> const QString & {
+        QHash<quint64, QString> &made = texts[int(kind)];
+        auto it = made.find(mask);
+        if (it == made.end()) {
+            const bool update = kind == Text::Update;
             QStringList names;
             for (int i = 0; i < int(std::size(columns)); ++i)
                 if (mask & (quint64(1) << i))
                     names << (update ? columns[i] + QStringLiteral("=?") : columns[i]);
-            it = texts.insert(mask, update ? QStringLiteral("UPDATE SOrder SET ") + names.join(u',')
-                                                 + QStringLiteral(" WHERE InvKey=?")
-                                           : QStringLiteral("INSERT INTO SOrder (") + names.join(u',')
-                                                 + QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(names.size() - 1)
-                                                 + QStringLiteral(") RETURNING InvKey"));
+            it = made.insert(mask, update ? QStringLiteral("UPDATE SOrder SET ") + names.join(u',')
+                                                + QStringLiteral(" WHERE InvKey=?")
+                                          : QStringLiteral("INSERT INTO SOrder (") + names.join(u',')
+                                                + QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(names.size() - 1)
+                                                + (kind == Text::InsertReturning ? QStringLiteral(") RETURNING InvKey")
+                                                                                 : QStringLiteral(")")));
         }
         return *it;
     };
     if (key > 0) {
         values << key;
-        conn->Execute(textOf(updates, true), values);
+        conn->Execute(textOf(Text::Update), values);
         conn->Execute(QStringLiteral("DELETE FROM OrderDetail WHERE InvNomer=?"), {h.number});
         return key;
     }
-    key = conn->scalar(textOf(inserts, false), values).toInt();
+    if (conn->engine() == ado::Engine::SQLite) {
+        conn->Execute(textOf(Text::Insert), values);
+        key = int(conn->lastInsertRowId());
+    } else {
+        key = conn->scalar(textOf(Text::InsertReturning), values).toInt();
+    }
     if (key <= 0)
         throw ado::Error(QStringLiteral("Problem with saving of the sales order ") + h.number,
                          QStringLiteral("AddNewSalesOrder"));
