@@ -291,6 +291,35 @@ void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
     }
 }
 
+// The file read token by token with the XML stream reader, every attribute's
+// value and every text taken; each attribute is handed to `seen` too. The
+// count of attributes, or -1 when the file cannot be read whole.
+template <typename Seen>
+qint64 walkTransferFile(const QString &path, Seen seen)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader in(&f);
+    qint64 attributes = 0;
+    qint64 characters = 0;
+    while (!in.atEnd()) {
+        const QXmlStreamReader::TokenType t = in.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            const QXmlStreamAttributes a = in.attributes();
+            attributes += a.size();
+            for (const QXmlStreamAttribute &v : a) {
+                characters += v.value().size();
+                seen(v);
+            }
+        } else if (t == QXmlStreamReader::Characters) {
+            characters += in.text().size();
+        }
+    }
+    benchmark::DoNotOptimize(characters);
+    return in.hasError() ? -1 : attributes;
+}
+
 // Yardstick: the same file read token by token with the XML stream reader,
 // every attribute's value and every text taken.
 void BM_ParseTransferFile(benchmark::State &state, const char *engine)
@@ -299,30 +328,12 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
         return;
     const QString path = transferFile();
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            state.SkipWithError("no file");
-        QXmlStreamReader in(&f);
-        qint64 attributes = 0;
-        qint64 characters = 0;
-        while (!in.atEnd()) {
-            const QXmlStreamReader::TokenType t = in.readNext();
-            if (t == QXmlStreamReader::StartElement) {
-                const QXmlStreamAttributes a = in.attributes();
-                attributes += a.size();
-                for (const QXmlStreamAttribute &v : a)
-                    characters += v.value().size();
-            } else if (t == QXmlStreamReader::Characters) {
-                characters += in.text().size();
-            }
-        }
-        if (in.hasError() || attributes < kTransferLines)
+        const qint64 attributes = walkTransferFile(path, [](const QXmlStreamAttribute &) {});
+        if (attributes < kTransferLines)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(attributes);
-        benchmark::DoNotOptimize(characters);
     }
 }
-
 
 // Yardstick with the lookups: the same walk of the file, and the item of
 // each line found by its full name (the lowest key under the name, without
@@ -348,34 +359,18 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
                : !find)
         return;
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            state.SkipWithError("no file");
-        QXmlStreamReader in(&f);
-        qint64 attributes = 0;
-        qint64 characters = 0;
         QHash<QString, int> names; // a line's item name: its place in the array
         std::vector<int> nameOfLine;
-        while (!in.atEnd()) {
-            const QXmlStreamReader::TokenType t = in.readNext();
-            if (t == QXmlStreamReader::StartElement) {
-                const QXmlStreamAttributes a = in.attributes();
-                attributes += a.size();
-                for (const QXmlStreamAttribute &v : a) {
-                    characters += v.value().size();
-                    if (v.name() != QLatin1String("ProductCode"))
-                        continue;
-                    const QString name = v.value().toString();
-                    auto known = names.constFind(name);
-                    if (known == names.constEnd())
-                        known = names.insert(name, int(names.size()));
-                    nameOfLine.push_back(*known);
-                }
-            } else if (t == QXmlStreamReader::Characters) {
-                characters += in.text().size();
-            }
-        }
-        if (in.hasError() || nameOfLine.size() != size_t(kTransferLines)) {
+        const qint64 attributes = walkTransferFile(path, [&](const QXmlStreamAttribute &v) {
+            if (v.name() != QLatin1String("ProductCode"))
+                return;
+            const QString name = v.value().toString();
+            auto known = names.constFind(name);
+            if (known == names.constEnd())
+                known = names.insert(name, int(names.size()));
+            nameOfLine.push_back(*known);
+        });
+        if (attributes < 0 || nameOfLine.size() != size_t(kTransferLines)) {
             state.SkipWithError("parse failed");
             break;
         }
@@ -414,8 +409,6 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
             found += keyOfName[size_t(at)] > 0 ? 1 : 0;
         if (found != kTransferLines)
             state.SkipWithError("items not found");
-        benchmark::DoNotOptimize(attributes);
-        benchmark::DoNotOptimize(characters);
     }
     sqlite3_finalize(find);
 }

@@ -122,6 +122,27 @@ void addSaleItems(const SharedConnectionFixture &fx)
         "INSERT INTO Currencies (CurrCode, CurrName, ExchangeRate) VALUES ('GBP','Pound',1);"));
 }
 
+// The database refuses the header of order EB2 (as a failing write would),
+// until acceptEveryOrder.
+void refuseOrderEB2(const SharedConnectionFixture &fx)
+{
+    if (fx.isServer())
+        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
+                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
+    else
+        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
+                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+}
+
+void acceptEveryOrder(const SharedConnectionFixture &fx)
+{
+    if (fx.isServer())
+        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
+    else
+        fx.script("DROP TRIGGER refuse_eb2;");
+}
+
 }
 
 class TestMarketplace : public QObject
@@ -509,13 +530,7 @@ void TestMarketplace::orderThatCannotBeSaved()
     TestSupport::ProgramDir dir;
     RateServer rates;
     addSaleItems(fx);
-    if (fx.isServer())
-        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
-                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
-                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
-    else
-        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
-                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+    refuseOrderEB2(fx);
     QStringList lines{line(header)};
     lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
     lines << row(sale("2", "Bob New", "Gadget", "1", "£3.00"));
@@ -525,10 +540,7 @@ void TestMarketplace::orderThatCannotBeSaved()
     lines << row(sale("4", "Bob New", "Widget", "1", "£5.00"));
     SalesImport im = importer(rates);
     const Marketplace::Result r = im.run(lines.join("\r\n"));
-    if (fx.isServer())
-        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
-    else
-        fx.script("DROP TRIGGER refuse_eb2;");
+    acceptEveryOrder(fx);
     // The refused order is rolled back alone (its new buyer too) and listed.
     QCOMPARE(r.imported, 3);
     QCOMPARE(r.rejected.size(), 1);
@@ -556,13 +568,7 @@ void TestMarketplace::itemsFoundByDescription()
     RateServer rates;
     addSaleItems(fx);
     fx.script("INSERT INTO Product (ProductName, FullName, InvDescription, ProdType) VALUES ('WID2','WID2','widget',2)");
-    if (fx.isServer())
-        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
-                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
-                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
-    else
-        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
-                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+    refuseOrderEB2(fx);
     QStringList lines{line(header)};
     lines << row(sale("1", "Ann", "WIDGET", "1", "£2.00"));
     lines << row(sale("2", "Bob", "Blue lamp", "1", "£8.00"));
@@ -575,10 +581,7 @@ void TestMarketplace::itemsFoundByDescription()
         return 1;
     };
     const Marketplace::Result r = im.run(lines.join("\r\n"));
-    if (fx.isServer())
-        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
-    else
-        fx.script("DROP TRIGGER refuse_eb2;");
+    acceptEveryOrder(fx);
     QCOMPARE(r.imported, 3);
     QCOMPARE(r.rejected.size(), 1);
     QCOMPARE(r.rejected.first().number, QString("EB2"));
