@@ -337,9 +337,9 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
 
 // Yardstick with the lookups: the same walk of the file, and the item of
 // each line found by its full name (the lowest key under the name, without
-// regard to case), through bare calls: on a database file one prepared
-// search per distinct name; on a server one statement that takes the
-// distinct names as one array and gives back the key of each.
+// regard to case), through bare calls: one statement that takes the
+// distinct names as one array (JSON on a database file) and gives back the
+// key of each.
 void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
@@ -350,8 +350,8 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
     sqlite3 *db = server ? nullptr : c.sqliteHandle();
     PGconn *pg = server ? c.pgHandle() : nullptr;
     sqlite3_stmt *find = server ? nullptr
-                                : BenchWalk::sqlitePrepare(state, db, "SELECT ProductKey FROM Product WHERE FullName=?1 "
-                                                                      "ORDER BY ProductKey LIMIT 1");
+                                : BenchWalk::sqlitePrepare(state, db, "SELECT n.key, min(p.ProductKey) FROM json_each(?1) n "
+                                                                      "JOIN Product p ON p.FullName = n.value GROUP BY n.key");
     if (server ? !BenchWalk::pgPrepare(state, pg, "bare_transfer_items",
                                        "SELECT n.i, min(p.ProductKey) FROM unnest($1::text[]) WITH ORDINALITY AS n(name, i) "
                                        "JOIN Product p ON p.FullName = n.name::citext GROUP BY n.i",
@@ -374,18 +374,19 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
             state.SkipWithError("parse failed");
             break;
         }
+        // The distinct names in their order, as an array literal of the engine.
+        std::vector<QByteArray> ordered(size_t(names.size()));
+        for (auto n = names.cbegin(); n != names.cend(); ++n)
+            ordered[size_t(n.value())] = n.key().toUtf8();
+        QByteArray array = server ? "{" : "[";
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            if (i > 0)
+                array += ',';
+            array += '"' + QByteArray(ordered[i]).replace('\\', "\\\\").replace('"', "\\\"") + '"';
+        }
+        array += server ? '}' : ']';
         std::vector<long long> keyOfName(size_t(names.size()), 0);
         if (server) {
-            QByteArray array = "{";
-            std::vector<QByteArray> ordered(size_t(names.size()));
-            for (auto n = names.cbegin(); n != names.cend(); ++n)
-                ordered[size_t(n.value())] = n.key().toUtf8();
-            for (size_t i = 0; i < ordered.size(); ++i) {
-                if (i > 0)
-                    array += ',';
-                array += '"' + QByteArray(ordered[i]).replace('\\', "\\\\").replace('"', "\\\"") + '"';
-            }
-            array += '}';
             const char *values[] = {array.constData()};
             PGresult *r = PQexecPrepared(pg, "bare_transfer_items", 1, values, nullptr, nullptr, 0);
             if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -398,11 +399,10 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
                     std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
             PQclear(r);
         } else {
-            for (auto n = names.cbegin(); n != names.cend(); ++n) {
-                const QByteArray name = n.key().toUtf8();
-                sqlite3_bind_text(find, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                keyOfName[size_t(n.value())] = BenchWalk::sqliteRun(state, db, find);
-            }
+            sqlite3_bind_text(find, 1, array.constData(), int(array.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(find) == SQLITE_ROW)
+                keyOfName[size_t(sqlite3_column_int64(find, 0))] = sqlite3_column_int64(find, 1);
+            sqlite3_reset(find);
         }
         long long found = 0;
         for (const int at : nameOfLine)
