@@ -1,6 +1,8 @@
 #pragma once
 // The file engine's floor: a statement stepped to its end with every cell's
-// value read in its stored type, as the least work that reads a result.
+// value read in its stored type, as the least work that reads a result; and
+// statements prepared and run on the bare handle, as the least work that
+// writes rows.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +30,48 @@ inline long long sqliteWalk(sqlite3_stmt *st)
     }
     sqlite3_reset(st);
     return rows;
+}
+
+// Prepares a statement on the handle; nullptr after skipping the benchmark
+// on an error.
+inline sqlite3_stmt *sqlitePrepare(benchmark::State &state, sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+// Runs statements that return no rows (BEGIN, ROLLBACK); false after
+// skipping the benchmark on an error.
+inline bool sqliteExec(benchmark::State &state, sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    state.SkipWithError(sqlite3_errmsg(db));
+    return false;
+}
+
+// Steps a bound statement once (an insert or an update) and resets it; the
+// first column of the row it returns (RETURNING), 0 for none, or -1 after
+// skipping the benchmark on an error.
+inline long long sqliteRun(benchmark::State &state, sqlite3 *db, sqlite3_stmt *st)
+{
+    const int rc = sqlite3_step(st);
+    long long first = 0;
+    if (rc == SQLITE_ROW) {
+        first = sqlite3_column_int64(st, 0);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+    } else if (rc != SQLITE_DONE) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        first = -1;
+    }
+    sqlite3_reset(st);
+    return first;
 }
 
 }

@@ -1,9 +1,10 @@
 // The marketplace sales-history import of a 10,000-row file (5,000 orders of
 // two rows, a fifth of them in US dollars at a stubbed rate) in its one
-// transaction, against the yardstick of a bare prepared insert loop writing
-// the same 5,000 headers and 10,000 lines in one transaction; and the CSV
-// export of 100,000 items against `sqlite3 -csv` reading the same columns of
-// the same database file. Each import round is rolled back.
+// transaction, against the yardstick of a bare prepared insert loop (sqlite3
+// or libpq calls) writing the same 5,000 headers and 10,000 lines in one
+// transaction; and the CSV export of 100,000 items against `sqlite3 -csv`
+// reading the same columns of the same database file. Each import round is
+// rolled back.
 // Targets: import rows/s ≥ half the loop's; export time ≤ 1.5 × sqlite3's.
 
 #include "core/Module1.h"
@@ -14,6 +15,8 @@
 
 #include "testsupport/TestDatabase.cpp"
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
+#include "bench/SqliteWalk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +24,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include "BenchSize.h"
+
+#include <vector>
 
 namespace {
 
@@ -131,11 +136,125 @@ void insertLines(ado::Connection &c, const QString &number, int key, int o)
 }
 
 // Yardstick: the same headers and lines through two prepared inserts in one
-// transaction. Each header carries the columns the import writes for a row
-// of this file (dates, shipping method, flags, sums, currency, both
-// addresses, group, location, layout, tax rate, payment method and the two
-// transaction references), with values of the same kinds and lengths.
+// transaction, by bare sqlite3 or libpq calls. Each header carries the
+// columns the import writes for a row of this file (dates, shipping method,
+// flags, sums, currency, both addresses, group, location, layout, tax rate,
+// payment method and the two transaction references), with values of the
+// same kinds and lengths; its key comes back from the insert.
+const char *const kHeaderInsert =
+    "INSERT INTO SOrder (InvNomer, Date, DateRequired, ShipMethod, PricesIncTax, TaxShipping, Shipping, Total, Tax, "
+    "SubTotal, Customer, CurrKey, ExchangeRate, BillAddress1, BillAddress2, BillAddress3, BillAddress4, BillAddress5, "
+    "ShipTo1, ShipTo2, ShipTo3, ShipTo4, ShipTo5, KeyCode, Warehouse, CalcTax, TemplateKey, TaxRate, Signature, TxnID, "
+    "Note2) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21,$22,$23,$24,$25,$26,"
+    "$27,$28,$29,$30,$31) RETURNING InvKey";
+const char *const kLineInsert =
+    "INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
+    "Tax, PriceWithTax, AmountWithTax, Warehouse, Taxable, ItemType, TxnLineID, Serial) VALUES "
+    "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16)";
+
+// A bound value: Null, a whole number, a number or a text.
+struct Cell
+{
+    enum Kind { Null, Whole, Number, Text } kind = Null;
+    long long whole = 0;
+    double number = 0;
+    QByteArray text;
+    Cell() = default;
+    Cell(int v) : kind(Whole), whole(v) {}
+    Cell(long long v) : kind(Whole), whole(v) {}
+    Cell(double v) : kind(Number), number(v) {}
+    Cell(const char *v) : kind(Text), text(v) {}
+    Cell(QByteArray v) : kind(Text), text(std::move(v)) {}
+};
+
+std::vector<Cell> headerCells(int o)
+{
+    const QByteArray date = "2026-03-14 00:00:00";
+    const QByteArray street = QByteArray::number(o % 500) + " High Street";
+    return {"EB" + QByteArray::number(o), date, date, 1, 0, 0, 2.5, 33.0, 5.5, 25.0, o % 500 + 1, 1, 1.0, street,
+            Cell(), "Leeds, Yorkshire", " LS1 4AP", "United Kingdom", street, Cell(), "Leeds, Yorkshire", " LS1 4AP",
+            "United Kingdom", "web", 1, 1, 1, 20.0, "PayPal", "T" + QByteArray::number(o),
+            "https://payments.example/txn?id=PP" + QByteArray::number(o)};
+}
+
+std::vector<Cell> lineCells(const QByteArray &number, long long key, int o)
+{
+    return {number, key, o % kItems + 1, "N1", "Title 1", 2.0, 10.0, 20.0, 4.0, 12.0, 24.0, 1, "Y", 2, "T1", "111"};
+}
+
+// Binds the cells in their stored types and steps the statement once.
+long long sqliteInsert(benchmark::State &state, sqlite3 *db, sqlite3_stmt *st, const std::vector<Cell> &cells)
+{
+    for (int i = 0; i < int(cells.size()); ++i) {
+        const Cell &c = cells[size_t(i)];
+        switch (c.kind) {
+        case Cell::Null: sqlite3_bind_null(st, i + 1); break;
+        case Cell::Whole: sqlite3_bind_int64(st, i + 1, c.whole); break;
+        case Cell::Number: sqlite3_bind_double(st, i + 1, c.number); break;
+        case Cell::Text: sqlite3_bind_text(st, i + 1, c.text.constData(), int(c.text.size()), SQLITE_TRANSIENT); break;
+        }
+    }
+    return BenchWalk::sqliteRun(state, db, st);
+}
+
+// Sends the cells as text (Null as none) to the prepared statement.
+long long pgInsert(benchmark::State &state, PGconn *pg, const char *name, const std::vector<Cell> &cells)
+{
+    std::vector<QByteArray> texts(cells.size());
+    std::vector<const char *> values(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell &c = cells[i];
+        texts[i] = c.kind == Cell::Whole ? QByteArray::number(c.whole)
+                 : c.kind == Cell::Number ? QByteArray::number(c.number, 'g', 17)
+                                          : c.text;
+        values[i] = c.kind == Cell::Null ? nullptr : texts[i].constData();
+    }
+    return BenchWalk::pgRun(state, pg, name, int(values.size()), values.data());
+}
+
 void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
+    sqlite3 *db = server ? nullptr : c.sqliteHandle();
+    PGconn *pg = server ? c.pgHandle() : nullptr;
+    // SQLite reads $n as the parameter of that number too.
+    sqlite3_stmt *header = server ? nullptr : BenchWalk::sqlitePrepare(state, db, kHeaderInsert);
+    sqlite3_stmt *line = header ? BenchWalk::sqlitePrepare(state, db, kLineInsert) : nullptr;
+    const bool ready = server ? BenchWalk::pgPrepare(state, pg, "bare_order_header", kHeaderInsert, 31)
+                                    && BenchWalk::pgPrepare(state, pg, "bare_order_line", kLineInsert, 16)
+                              : line != nullptr;
+    auto run = [&](const char *sql) {
+        return server ? BenchWalk::pgCommand(state, pg, sql) : BenchWalk::sqliteExec(state, db, sql);
+    };
+    for (auto _ : state) {
+        if (!ready || !run("BEGIN"))
+            break;
+        for (int o = 1; o <= kOrders; ++o) {
+            const std::vector<Cell> h = headerCells(o);
+            const long long key = server ? pgInsert(state, pg, "bare_order_header", h) : sqliteInsert(state, db, header, h);
+            if (key <= 0)
+                break;
+            for (int l = 0; l < 2; ++l)
+                if ((server ? pgInsert(state, pg, "bare_order_line", lineCells(h[0].text, key, o))
+                            : sqliteInsert(state, db, line, lineCells(h[0].text, key, o))) < 0)
+                    break;
+        }
+        state.PauseTiming();
+        run("ROLLBACK");
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(header);
+    sqlite3_finalize(line);
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The yardstick of earlier runs, kept for comparison: the same inserts as
+// the yardstick's through the program's connection (its binding and
+// statement cache).
+void BM_ConnectionOrderInsertLoop(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
@@ -236,11 +355,13 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 

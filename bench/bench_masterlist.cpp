@@ -14,8 +14,8 @@
 //    written here, read bare in the same way;
 //  - the item list to its last row in the model, and the grouped whole-list
 //    select it used to read whole before its first row;
-//  - the memory the open item and customer lists hold per row, beside the
-//    same rows read bare.
+//  - the memory the open item and customer lists hold per row, at their
+//    second open (after one open and close), beside the same rows read bare.
 
 #include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"
@@ -41,6 +41,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -330,45 +331,74 @@ double residentBytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 : 0;
 }
 
+// Gives the heap's free memory back to the system, and with it what the
+// objects of a closed window left: a measurement that follows starts from
+// the memory still in use.
+void releaseFreedMemory()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    malloc_trim(0);
+}
+
 // The memory an open list holds: the growth of the resident memory from
 // before the window is made to when every row is in its model, with the
-// window open, per row; beside it the growth for the same rows held by a
-// bare read of the whole select (the floor of what the rows take).
+// window open, per row, measured at the list's second open. The first open
+// and close leaves what any later open finds made already (the toolkit's
+// first window, fonts and styles, the database's page cache, the prepared
+// statements), which is not memory the open list holds. Beside it the growth
+// for the same rows held by a bare read of the whole select (the floor of
+// what the rows take), measured the same way at the second read.
 void BM_ListMemory(benchmark::State &state, const char *engine, const char *regim)
 {
     if (!useEngine(state, QString::fromLatin1(engine)))
         return;
-    double listBytes = 0;
-    double bareBytes = 0;
+    const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
     int rows = 0;
-    for (auto _ : state) {
-        {
-            const double before = residentBytes();
-            CustomerList1 w;
-            w.regim = QString::fromLatin1(regim);
-            w.resize(1000, 600);
-            if (!w.Form_Load()) {
-                state.SkipWithError("load failed");
-                break;
-            }
-            w.show();
-            while (w.model()->canFetchMore({}))
-                QApplication::processEvents();
-            rows = w.model()->rowCount();
-            listBytes = residentBytes() - before;
-        }
-        QApplication::processEvents();
+    // The growth of one open of the list, with every row in its model.
+    auto openList = [&](double &growth) {
+        const double before = residentBytes();
+        CustomerList1 w;
+        w.regim = QString::fromLatin1(regim);
+        w.resize(1000, 600);
+        if (!w.Form_Load())
+            return false;
+        w.show();
+        while (w.model()->canFetchMore({}))
+            QApplication::processEvents();
+        rows = w.model()->rowCount();
+        growth = residentBytes() - before;
+        return true;
+    };
+    auto readBare = [&](double &growth) {
         MasterData::MasterList l;
         l.regim = QString::fromLatin1(regim);
-        const bool server = QString::fromLatin1(engine) == QLatin1String("postgres");
         const double before = residentBytes();
         const ado::QueryResult r = Module1::mConn->query(l.queryText(server, true) + QStringLiteral(" Order by CustomerKey"));
-        bareBytes = residentBytes() - before;
+        growth = residentBytes() - before;
         benchmark::DoNotOptimize(r);
+    };
+    double firstList = 0, listBytes = 0, firstBare = 0, bareBytes = 0;
+    for (auto _ : state) {
+        if (!openList(firstList)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        releaseFreedMemory();
+        if (!openList(listBytes)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        releaseFreedMemory();
+        readBare(firstBare);
+        releaseFreedMemory();
+        readBare(bareBytes);
     }
     state.counters["rows"] = rows;
     state.counters["list_bytes_per_row"] = rows > 0 ? listBytes / rows : 0;
     state.counters["bare_bytes_per_row"] = rows > 0 ? bareBytes / rows : 0;
+    state.counters["list_MB"] = listBytes / 1e6;
+    state.counters["first_open_MB"] = firstList / 1e6;
 }
 
 // Floor of the whole list: the rows the list ends with in its key order, by a

@@ -1,8 +1,8 @@
 // The table import of a 50,000-row CSV file into a table of 50,000 items,
 // half of the rows updating items and half adding new ones, on a database
 // file and (with TRO_PG_CONNINFO) a server database, against the yardstick of
-// a bare prepared insert loop writing the same 50,000 rows in one
-// transaction. Each round runs inside a transaction that is rolled back, so
+// a bare prepared insert loop (sqlite3 or libpq calls) writing the same
+// 50,000 rows in one transaction. Each round runs inside a transaction that is rolled back, so
 // that every round meets the same table. Compare rows per second: the
 // import should reach at least half of the yardstick's.
 
@@ -13,6 +13,8 @@
 
 #include "testsupport/TestDatabase.cpp"
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
+#include "bench/SqliteWalk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,8 +101,63 @@ void BM_ImportCsv(benchmark::State &state, const char *engine)
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// Yardstick: the same 50,000 rows written by one prepared insert in one transaction.
+// Yardstick: the same 50,000 rows written by one prepared insert in one
+// transaction, through bare sqlite3 or libpq calls.
 void BM_BareInsertLoop(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    ado::Connection &c = *Module1::mConn;
+    const char *sql = "INSERT INTO Product (ProductName, FullName, PODescription, ListPrice) VALUES (?1,?1,?2,?3)";
+    if (c.engine() == ado::Engine::SQLite) {
+        sqlite3 *db = c.sqliteHandle();
+        sqlite3_stmt *st = BenchWalk::sqlitePrepare(state, db, sql);
+        if (!st)
+            return;
+        for (auto _ : state) {
+            if (!BenchWalk::sqliteExec(state, db, "BEGIN"))
+                break;
+            for (int i = 0; i < kRows; ++i) {
+                const QByteArray name = "X" + QByteArray::number(i);
+                const QByteArray part = "Part " + QByteArray::number(i) + ", new";
+                sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, part.constData(), int(part.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(st, 3, i % 100 + 0.25);
+                if (BenchWalk::sqliteRun(state, db, st) < 0)
+                    break;
+            }
+            state.PauseTiming();
+            BenchWalk::sqliteExec(state, db, "ROLLBACK");
+            state.ResumeTiming();
+        }
+        sqlite3_finalize(st);
+    } else {
+        PGconn *pg = c.pgHandle();
+        if (!BenchWalk::pgPrepare(state, pg, "bare_item_insert",
+                                  "INSERT INTO Product (ProductName, FullName, PODescription, ListPrice) VALUES ($1,$1,$2,$3)", 3))
+            return;
+        for (auto _ : state) {
+            if (!BenchWalk::pgCommand(state, pg, "BEGIN"))
+                break;
+            for (int i = 0; i < kRows; ++i) {
+                const QByteArray name = "X" + QByteArray::number(i);
+                const QByteArray part = "Part " + QByteArray::number(i) + ", new";
+                const QByteArray price = QByteArray::number(i % 100 + 0.25);
+                const char *values[] = {name.constData(), part.constData(), price.constData()};
+                if (BenchWalk::pgRun(state, pg, "bare_item_insert", 3, values) < 0)
+                    break;
+            }
+            state.PauseTiming();
+            BenchWalk::pgCommand(state, pg, "ROLLBACK");
+            state.ResumeTiming();
+        }
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The yardstick of earlier runs, kept for comparison: the same inserts
+// through the program's connection (its binding and statement cache).
+void BM_ConnectionInsertLoop(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
@@ -123,8 +180,10 @@ void BM_BareInsertLoop(benchmark::State &state, const char *engine)
 
 BENCHMARK_CAPTURE(BM_ImportCsv, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ConnectionInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ImportCsv, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_ConnectionInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 
 int main(int argc, char **argv)
 {

@@ -6,7 +6,9 @@
 //  - one item's open sales-order lines, against the bare indexed read of that
 //    item's order lines with their order dates;
 //  - loading a transfer file of 10,000 lines into a new transfer, against
-//    reading the same file with the XML stream reader alone;
+//    reading the same file with the XML stream reader alone, and against
+//    that reading with the item of every line found by its name through
+//    bare sqlite3 or libpq calls;
 //  - saving that stored transfer with its quantities changed, against the
 //    bound statements in one transaction that write the same rows.
 
@@ -20,6 +22,8 @@
 
 #include "testsupport/TestDatabase.cpp"
 #include "bench/BenchDatabase.h"
+#include "bench/PgWalk.h"
+#include "bench/SqliteWalk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -287,6 +291,35 @@ void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
     }
 }
 
+// The file read token by token with the XML stream reader, every attribute's
+// value and every text taken; each attribute is handed to `seen` too. The
+// count of attributes, or -1 when the file cannot be read whole.
+template <typename Seen>
+qint64 walkTransferFile(const QString &path, Seen seen)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader in(&f);
+    qint64 attributes = 0;
+    qint64 characters = 0;
+    while (!in.atEnd()) {
+        const QXmlStreamReader::TokenType t = in.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            const QXmlStreamAttributes a = in.attributes();
+            attributes += a.size();
+            for (const QXmlStreamAttribute &v : a) {
+                characters += v.value().size();
+                seen(v);
+            }
+        } else if (t == QXmlStreamReader::Characters) {
+            characters += in.text().size();
+        }
+    }
+    benchmark::DoNotOptimize(characters);
+    return in.hasError() ? -1 : attributes;
+}
+
 // Yardstick: the same file read token by token with the XML stream reader,
 // every attribute's value and every text taken.
 void BM_ParseTransferFile(benchmark::State &state, const char *engine)
@@ -295,30 +328,90 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
         return;
     const QString path = transferFile();
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            state.SkipWithError("no file");
-        QXmlStreamReader in(&f);
-        qint64 attributes = 0;
-        qint64 characters = 0;
-        while (!in.atEnd()) {
-            const QXmlStreamReader::TokenType t = in.readNext();
-            if (t == QXmlStreamReader::StartElement) {
-                const QXmlStreamAttributes a = in.attributes();
-                attributes += a.size();
-                for (const QXmlStreamAttribute &v : a)
-                    characters += v.value().size();
-            } else if (t == QXmlStreamReader::Characters) {
-                characters += in.text().size();
-            }
-        }
-        if (in.hasError() || attributes < kTransferLines)
+        const qint64 attributes = walkTransferFile(path, [](const QXmlStreamAttribute &) {});
+        if (attributes < kTransferLines)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(attributes);
-        benchmark::DoNotOptimize(characters);
     }
 }
 
+// Yardstick with the lookups: the same walk of the file, and the item of
+// each line found by its full name (the lowest key under the name, without
+// regard to case), through bare calls: one statement that takes the
+// distinct names as one array (JSON on a database file) and gives back the
+// key of each.
+void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
+{
+    if (!use(state, engine))
+        return;
+    const QString path = transferFile();
+    ado::Connection &c = *Module1::mConn;
+    const bool server = c.engine() == ado::Engine::PostgreSQL;
+    sqlite3 *db = server ? nullptr : c.sqliteHandle();
+    PGconn *pg = server ? c.pgHandle() : nullptr;
+    sqlite3_stmt *find = server ? nullptr
+                                : BenchWalk::sqlitePrepare(state, db, "SELECT n.key, min(p.ProductKey) FROM json_each(?1) n "
+                                                                      "JOIN Product p ON p.FullName = n.value GROUP BY n.key");
+    if (server ? !BenchWalk::pgPrepare(state, pg, "bare_transfer_items",
+                                       "SELECT n.i, min(p.ProductKey) FROM unnest($1::text[]) WITH ORDINALITY AS n(name, i) "
+                                       "JOIN Product p ON p.FullName = n.name::citext GROUP BY n.i",
+                                       1)
+               : !find)
+        return;
+    for (auto _ : state) {
+        QHash<QString, int> names; // a line's item name: its place in the array
+        std::vector<int> nameOfLine;
+        const qint64 attributes = walkTransferFile(path, [&](const QXmlStreamAttribute &v) {
+            if (v.name() != QLatin1String("ProductCode"))
+                return;
+            const QString name = v.value().toString();
+            auto known = names.constFind(name);
+            if (known == names.constEnd())
+                known = names.insert(name, int(names.size()));
+            nameOfLine.push_back(*known);
+        });
+        if (attributes < 0 || nameOfLine.size() != size_t(kTransferLines)) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        // The distinct names in their order, as an array literal of the engine.
+        std::vector<QByteArray> ordered(size_t(names.size()));
+        for (auto n = names.cbegin(); n != names.cend(); ++n)
+            ordered[size_t(n.value())] = n.key().toUtf8();
+        QByteArray array = server ? "{" : "[";
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            if (i > 0)
+                array += ',';
+            array += '"' + QByteArray(ordered[i]).replace('\\', "\\\\").replace('"', "\\\"") + '"';
+        }
+        array += server ? '}' : ']';
+        std::vector<long long> keyOfName(size_t(names.size()), 0);
+        if (server) {
+            const char *values[] = {array.constData()};
+            PGresult *r = PQexecPrepared(pg, "bare_transfer_items", 1, values, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                break;
+            }
+            for (int row = 0; row < PQntuples(r); ++row)
+                keyOfName[size_t(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10) - 1)] =
+                    std::strtoll(PQgetvalue(r, row, 1), nullptr, 10);
+            PQclear(r);
+        } else {
+            sqlite3_bind_text(find, 1, array.constData(), int(array.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(find) == SQLITE_ROW)
+                keyOfName[size_t(sqlite3_column_int64(find, 0))] = sqlite3_column_int64(find, 1);
+            sqlite3_reset(find);
+        }
+        long long found = 0;
+        for (const int at : nameOfLine)
+            found += keyOfName[size_t(at)] > 0 ? 1 : 0;
+        if (found != kTransferLines)
+            state.SkipWithError("items not found");
+    }
+    sqlite3_finalize(find);
+}
 }
 
 #define TRO_TRANSFER_BENCHES(engine)                                                                                     \
@@ -329,6 +422,7 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
     BENCHMARK_CAPTURE(BM_LoadTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                             \
     BENCHMARK_CAPTURE(BM_ReadTransferRowsets, engine, #engine)->Unit(benchmark::kMillisecond);                          \
     BENCHMARK_CAPTURE(BM_ParseTransferFile, engine, #engine)->Unit(benchmark::kMillisecond);                            \
+    BENCHMARK_CAPTURE(BM_ParseTransferFileFindItems, engine, #engine)->Unit(benchmark::kMillisecond);                   \
     BENCHMARK_CAPTURE(BM_SaveTransfer, engine, #engine)->Unit(benchmark::kMillisecond);                                 \
     BENCHMARK_CAPTURE(BM_BareTransferSave, engine, #engine)->Unit(benchmark::kMillisecond);
 

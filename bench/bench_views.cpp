@@ -27,7 +27,8 @@
 // The whole-list benchmarks take a second argument: 0 runs them with the
 // engine's default page cache (2 MB, no memory map), 1 with the program's own
 // settings of a database file connection, 2 with the program's page cache
-// but no memory map.
+// but no memory map. How long each runs is the command line's to say
+// (--benchmark_min_time, --benchmark_repetitions).
 //
 // The file is made as the program leaves it after the schema upgrade: every
 // view of the catalogue and the planner's statistics. Before timing, the
@@ -579,17 +580,17 @@ BENCHMARK(Yardstick_ItemRow)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize:
 BENCHMARK(OnHand_OneItem)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
 BENCHMARK(OnHand_ItemAtLocation_Expiration)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
 BENCHMARK(OnHand_ItemAtLocation_LocationQuery)->Arg(BenchSize::pick(100000, 1000))->Arg(BenchSize::pick(1000000, 10000));
-BENCHMARK(WholeStock_Floor)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_BareFloor)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_Stock)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_List)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_Stock2)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_Recordset)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(WholeStock_Sqlite3Tool)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2));
-BENCHMARK(Server_Floor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
-BENCHMARK(Server_BareFloor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
-BENCHMARK(Server_Stock)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
-BENCHMARK(Server_List)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->MinTime(BenchSize::minTime(2))->UseRealTime();
+BENCHMARK(WholeStock_Floor)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_BareFloor)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_Stock)->Args({BenchSize::pick(1000000, 10000), 0})->Args({BenchSize::pick(1000000, 10000), 1})->Args({BenchSize::pick(1000000, 10000), 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_List)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_Stock2)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_Recordset)->Args({BenchSize::pick(1000000, 10000), 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStock_Sqlite3Tool)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond);
+BENCHMARK(Server_Floor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Server_BareFloor)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Server_Stock)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Server_List)->Arg(BenchSize::pick(1000000, 10000))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

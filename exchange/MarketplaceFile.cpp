@@ -31,6 +31,9 @@ namespace Module1 {
 
 QString DecodeXmlEntities(const QString &text)
 {
+    // Every entity begins with "&": most texts have none.
+    if (!text.contains(u'&'))
+        return text;
     QString s = text;
     s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));

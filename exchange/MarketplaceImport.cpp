@@ -18,7 +18,6 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -56,20 +55,71 @@ bool readNumber(const QString &text, double &out)
     return Marketplace::ReadNumberText(text, out) == Marketplace::NumberText::Number;
 }
 
-// The row of the file by column name; a column the file lacks reads as "".
+// A column the import reads: its header text, and its position in the
+// file's rows, found once per file (-1 when the file has no such column).
+struct Column
+{
+    QString name;
+    int at = -1;
+};
+
+// The columns the import reads.
+struct Columns
+{
+    Column userId, fullName, phone, email, address1, address2, city, county, state, postcode, zip, country, itemNumber,
+        title, quantity, price, vatRate, postage, total, paymentMethod, saleDate, paidOn, dispatched, notes,
+        paymentTransaction, postageService, deliveryService, transaction, orderId;
+
+    explicit Columns(const QHash<QString, int> &positions)
+    {
+        const auto find = [&positions](Column &c, const char *name) {
+            c.name = QString::fromLatin1(name);
+            c.at = positions.value(c.name, -1);
+        };
+        find(userId, "User ID");
+        find(fullName, "Buyer Full name");
+        find(phone, "Buyer Phone Number");
+        find(email, "Buyer Email");
+        find(address1, "Buyer Address 1");
+        find(address2, "Buyer Address 2");
+        find(city, "Buyer Town/City");
+        find(county, "Buyer County");
+        find(state, "Buyer State");
+        find(postcode, "Buyer Postcode");
+        find(zip, "Buyer Zip");
+        find(country, "Buyer Country");
+        find(itemNumber, "Item Number");
+        find(title, "Item Title");
+        find(quantity, "Quantity");
+        find(price, "Sale Price");
+        find(vatRate, "Included VAT Rate");
+        find(postage, "Postage and Packaging");
+        find(total, "Total Price");
+        find(paymentMethod, "Payment Method");
+        find(saleDate, "Sale Date");
+        find(paidOn, "Paid on Date");
+        find(dispatched, "Dispatch Date ");
+        find(notes, "Notes to yourself");
+        find(paymentTransaction, "PayPal Transaction ID");
+        find(postageService, "Postage Service");
+        find(deliveryService, "Delivery Service");
+        find(transaction, "Transaction ID");
+        find(orderId, "Order ID");
+    }
+};
+
+// A row of the file, read by the columns' positions; a column the file lacks
+// reads as "".
 struct Row
 {
     const QVariantList *values = nullptr;
-    const QHash<QString, int> *columns = nullptr;
     int number = 0; // the sale row's place in the file, from 1
 
-    QString at(int i) const { return Module1::NzText(values->value(i)).toString(); }
-    QString operator[](const QString &name) const
+    QString operator[](const Column &c) const
     {
-        const auto it = columns->constFind(name);
-        return it == columns->constEnd() ? QString() : at(*it);
+        return c.at < 0 ? QString() : Module1::NzText(values->value(c.at)).toString();
     }
-    bool has(const QString &name) const { return columns->contains(name); }
+    static bool has(const Column &c) { return c.at >= 0; }
 };
 
 QString joinAddress3(const QString &line3, const QString &line4, const QString &city, const QString &state)
@@ -168,29 +218,40 @@ int AddNewSalesOrder(const SalesOrderHeader &h, const Customer &c)
         set(Column::Note2, PaymentServiceTransactionAddress
                          + QString::fromLatin1(QUrl::toPercentEncoding(h.paymentTransactionId)));
 
-    thread_local QHash<quint64, QString> updates, inserts;
-    auto textOf = [&](QHash<quint64, QString> &texts, bool update) -> const QString & {
-        auto it = texts.find(mask);
-        if (it == texts.end()) {
+    // A database file gives the new row's key without a result to read; a
+    // server returns it from the insert.
+    enum class Text { Update, Insert, InsertReturning };
+    thread_local QHash<quint64, QString> texts[3];
+    auto textOf = [&](Text kind) -> const QString & {
+        QHash<quint64, QString> &made = texts[int(kind)];
+        auto it = made.find(mask);
+        if (it == made.end()) {
+            const bool update = kind == Text::Update;
             QStringList names;
             for (int i = 0; i < int(std::size(columns)); ++i)
                 if (mask & (quint64(1) << i))
                     names << (update ? columns[i] + QStringLiteral("=?") : columns[i]);
-            it = texts.insert(mask, update ? QStringLiteral("UPDATE SOrder SET ") + names.join(u',')
-                                                 + QStringLiteral(" WHERE InvKey=?")
-                                           : QStringLiteral("INSERT INTO SOrder (") + names.join(u',')
-                                                 + QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(names.size() - 1)
-                                                 + QStringLiteral(") RETURNING InvKey"));
+            it = made.insert(mask, update ? QStringLiteral("UPDATE SOrder SET ") + names.join(u',')
+                                                + QStringLiteral(" WHERE InvKey=?")
+                                          : QStringLiteral("INSERT INTO SOrder (") + names.join(u',')
+                                                + QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(names.size() - 1)
+                                                + (kind == Text::InsertReturning ? QStringLiteral(") RETURNING InvKey")
+                                                                                 : QStringLiteral(")")));
         }
         return *it;
     };
     if (key > 0) {
         values << key;
-        conn->Execute(textOf(updates, true), values);
+        conn->Execute(textOf(Text::Update), values);
         conn->Execute(QStringLiteral("DELETE FROM OrderDetail WHERE InvNomer=?"), {h.number});
         return key;
     }
-    key = conn->scalar(textOf(inserts, false), values).toInt();
+    if (conn->engine() == ado::Engine::SQLite) {
+        conn->Execute(textOf(Text::Insert), values);
+        key = int(conn->lastInsertRowId());
+    } else {
+        key = conn->scalar(textOf(Text::InsertReturning), values).toInt();
+    }
     if (key <= 0)
         throw ado::Error(QStringLiteral("Problem with saving of the sales order ") + h.number,
                          QStringLiteral("AddNewSalesOrder"));
@@ -391,7 +452,7 @@ class Run
 {
 public:
     Run(SalesImport &import, const SalesHistory &file)
-        : im(import), history(file), table(file.table), columns(file.columns)
+        : im(import), history(file), table(file.table), column(file.columns)
     {
     }
 
@@ -407,7 +468,7 @@ private:
     SalesImport &im;
     const SalesHistory &history;
     const TableFiles::Table &table;
-    const QHash<QString, int> &columns;
+    const Columns column;
     Result result;
     double r = 0;                     // the VAT rate in percent
     enum class Decision { None, Replace, Renumber } decision = Decision::None;
@@ -418,40 +479,29 @@ private:
     // since what it added is gone then.
     struct ItemInfo
     {
-        int key = 0, type = 0;
+        int key = 0, type = 0; // key 0: no item has the description
         QString name;
-        qsizetype row = -1; // when >= 0, the name is read from that row of itemRows
     };
-    QHash<QString, ItemInfo> itemsByTitle;   // by InvDescription, letter case ignored
-    ado::QueryResult itemRows;               // the item list as read, for the names
-    bool itemsLoaded = false;
-    void loadItems()
+    // The items by description, under the title as the file spells it: each
+    // title is sought once, through the description index, and the first
+    // item (lowest key) of that description is taken, compared as the
+    // engine compares texts (without regard to case).
+    QHash<QString, ItemInfo> itemsByTitle;
+    ItemInfo itemByTitle(const QString &title)
     {
-        // One read of the item list instead of a search per row: the
-        // description is not indexed, and a shop's list can be long. Only
-        // the items whose description the file names are kept (the first by
-        // key for each), and their names are read from the rows when used.
-        QSet<QString> titles;
-        if (const auto title = columns.constFind(QStringLiteral("Item Title")); title != columns.constEnd())
-            for (const QVariantList &row : table.rows)
-                titles.insert(Module1::DecodeXmlEntities(Module1::NzText(row.value(*title)).toString()).toCaseFolded());
-        itemRows = Module1::RequireConnection()->query(
-            QStringLiteral("SELECT ProductKey, InvDescription, ProdType, ProductName FROM Product ORDER BY ProductKey"));
-        const ado::QueryResult &r = itemRows;
-        itemsByTitle.reserve(int(titles.size()));
-        for (qsizetype i = 0; i < r.rows; ++i) {
-            QString d = r.value(i, 1).toString();
-            if (d.isEmpty())
-                continue;
-            QString folded = std::move(d).toCaseFolded();
-            if (titles.contains(folded) && !itemsByTitle.contains(folded))
-                itemsByTitle.insert(std::move(folded), ItemInfo{r.value(i, 0).toInt(), r.value(i, 2).toInt(), {}, i});
-        }
-        itemsLoaded = true;
-    }
-    QString nameOf(const ItemInfo &info) const
-    {
-        return info.row >= 0 ? Module1::NzText(itemRows.value(info.row, 3)).toString() : info.name;
+        if (title.isEmpty())
+            return {};
+        if (const auto known = itemsByTitle.constFind(title); known != itemsByTitle.constEnd())
+            return *known;
+        const ado::QueryResult r = Module1::RequireConnection()->query(
+            QStringLiteral("SELECT ProductKey, ProdType, ProductName FROM Product WHERE InvDescription=? "
+                           "ORDER BY ProductKey LIMIT 1"),
+            {title});
+        ItemInfo info;
+        if (r.rows > 0)
+            info = ItemInfo{r.value(0, 0).toInt(), r.value(0, 1).toInt(), Module1::NzText(r.value(0, 2)).toString()};
+        put(itemsByTitle, title, info);
+        return info;
     }
     QHash<QString, int> customersByBuyer;
     QHash<int, Customer> customerRecords;
@@ -512,14 +562,14 @@ private:
 
 // A value that is out of range or only partly a number refuses its order,
 // naming the row and the column in the report at the end.
-[[noreturn]] void refuseValue(const Row &row, const QString &column)
+[[noreturn]] void refuseValue(const Row &row, const Column &column)
 {
     throw ado::Error(QStringLiteral("row %1, %2: \"%3\" is not a number up to 99,999,999,999")
                          .arg(row.number)
-                         .arg(column, row[column]));
+                         .arg(column.name, row[column]));
 }
 
-double moneyOf(const Row &row, const QString &column, QString *symbol = nullptr)
+double moneyOf(const Row &row, const Column &column, QString *symbol = nullptr)
 {
     bool ok = true;
     const double v = Module::MoneyTextToNumber(row[column], symbol, &ok);
@@ -529,9 +579,8 @@ double moneyOf(const Row &row, const QString &column, QString *symbol = nullptr)
 }
 
 // A blank quantity reads as 0.
-double quantityOf(const Row &row)
+double quantityOf(const Row &row, const Column &column)
 {
-    const QString column = QStringLiteral("Quantity");
     const QString text = row[column];
     double q = 0;
     if (text.trimmed().isEmpty())
@@ -543,33 +592,31 @@ double quantityOf(const Row &row)
 
 void Run::vat(const Row &row)
 {
-    if (!row.has(QStringLiteral("Included VAT Rate")))
+    if (!row.has(column.vatRate))
         return;
     double v = 0;
-    if (!readNumber(QString(row[QStringLiteral("Included VAT Rate")]).remove(u'%'), v))
+    if (!readNumber(QString(row[column.vatRate]).remove(u'%'), v))
         v = 0;
     r = im.vatSetting > 0 ? im.vatSetting : v;
 }
 
 Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
 {
-    item.serial = Module1::DecodeXmlEntities(row[QStringLiteral("Item Number")].left(50));
-    item.title = Module1::DecodeXmlEntities(row[QStringLiteral("Item Title")]);
-    item.quantity = quantityOf(row);
-    item.txn = row[QStringLiteral("Transaction ID")];
+    item.serial = Module1::DecodeXmlEntities(row[column.itemNumber].left(50));
+    item.title = Module1::DecodeXmlEntities(row[column.title]);
+    item.quantity = quantityOf(row, column.quantity);
+    item.txn = row[column.transaction];
     if (!orderRow)
-        item.price = moneyOf(row, QStringLiteral("Sale Price"));
+        item.price = moneyOf(row, column.price);
     vat(row);
     if (r != 0)
         item.price = Money::roundHalfEven(item.price / ((100 + r) / 100), priceDecimals());
     item.unitTax = Money::roundHalfEven(item.price * r / 100, priceDecimals());
 
-    if (!itemsLoaded)
-        loadItems();
-    if (const auto known = itemsByTitle.constFind(item.title.toCaseFolded()); known != itemsByTitle.constEnd()) {
-        item.key = known->key;
-        item.type = known->type;
-        item.name = nameOf(*known);
+    if (const ItemInfo known = itemByTitle(item.title); known.key > 0) {
+        item.key = known.key;
+        item.type = known.type;
+        item.name = known.name;
         return ItemOutcome::Found;
     }
     item.key = 0;
@@ -598,15 +645,15 @@ Run::ItemOutcome Run::resolveItem(const Row &row, ItemRow &item, bool orderRow)
     item.type = Module1::GetProductType(item.key);
     item.name = Module1::GetProductName(item.key);
     if (!item.title.isEmpty())
-        put(itemsByTitle, item.title.toCaseFolded(), ItemInfo{item.key, item.type, item.name});
+        put(itemsByTitle, item.title, ItemInfo{item.key, item.type, item.name});
     return ItemOutcome::Found;
 }
 
 int Run::customerOf(const Row &row, const QString &number, Customer &record)
 {
-    const QString fullName = Module1::CapitalizeWords(Module1::DecodeXmlEntities(row[QStringLiteral("Buyer Full name")]));
-    const QString email = row[QStringLiteral("Buyer Email")];
-    const QString contact = row[QStringLiteral("User ID")];
+    const QString fullName = Module1::CapitalizeWords(Module1::DecodeXmlEntities(row[column.fullName]));
+    const QString email = row[column.email];
+    const QString contact = row[column.userId];
     const QString buyer = fullName + u'\x1f' + email + u'\x1f' + contact;
     int found = customersByBuyer.value(buyer, -1);
     if (found < 0) {
@@ -628,35 +675,35 @@ int Run::customerOf(const Row &row, const QString &number, Customer &record)
         record.Email = email;
     if (!contact.isEmpty())
         record.Contact = contact;
-    const QString phone = row[QStringLiteral("Buyer Phone Number")];
+    const QString phone = row[column.phone];
     if (!phone.isEmpty())
         record.Phone = phone;
 
     enum Kind { Words, Upper, AsIs };
     struct Field
     {
-        const char *column;
+        Column Columns::*column;
         Kind kind;
         QString Customer::*bill;
         QString Customer::*ship;
     };
     static const Field fields[] = {
-        {"Buyer Address 1", Words, &Customer::BillAddress_Addr1, &Customer::ShipAddress_Addr1},
-        {"Buyer Address 2", Words, &Customer::BillAddress_Addr2, &Customer::ShipAddress_Addr2},
-        {"Buyer Town/City", Words, &Customer::BillAddress_City, &Customer::ShipAddress_City},
-        {"Buyer County", Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
-        {"Buyer State", Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
-        {"Buyer Country", Words, &Customer::BillAddress_Country, &Customer::ShipAddress_Country},
-        {"Buyer Postcode", Upper, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
-        {"Buyer Zip", AsIs, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
+        {&Columns::address1, Words, &Customer::BillAddress_Addr1, &Customer::ShipAddress_Addr1},
+        {&Columns::address2, Words, &Customer::BillAddress_Addr2, &Customer::ShipAddress_Addr2},
+        {&Columns::city, Words, &Customer::BillAddress_City, &Customer::ShipAddress_City},
+        {&Columns::county, Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
+        {&Columns::state, Words, &Customer::BillAddress_State, &Customer::ShipAddress_State},
+        {&Columns::country, Words, &Customer::BillAddress_Country, &Customer::ShipAddress_Country},
+        {&Columns::postcode, Upper, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
+        {&Columns::zip, AsIs, &Customer::BillAddress_PostalCode, &Customer::ShipAddress_PostalCode},
     };
     for (const Field &f : fields) {
-        const QString column = QString::fromLatin1(f.column);
-        const QString v = row[column];
-        if (!row.has(column) || v.isEmpty())
+        const Column &c = column.*(f.column);
+        const QString v = row[c];
+        if (v.isEmpty())
             continue;
         if (v.size() > 50 && im.env.notice)
-            im.env.notice(QStringLiteral("The ") + column + QStringLiteral(" more than 50 symbols.Check the order #")
+            im.env.notice(QStringLiteral("The ") + c.name + QStringLiteral(" more than 50 symbols.Check the order #")
                           + number);
         const QString shaped = f.kind == Words ? Module1::CapitalizeWords(v).left(50)
                              : f.kind == Upper ? v.toUpper().left(50)
@@ -678,12 +725,12 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
     undo.clear();
     QString orderEntry;              // the number this order entered in `orders`
     std::optional<int> orderBefore;  // and what that entry held before
-    const Row first{&table.rows.at(rowsOfOrder.first()), &columns, rowsOfOrder.first() + 1};
+    const Row first{&table.rows.at(rowsOfOrder.first()), rowsOfOrder.first() + 1};
     try {
         // The currency first: an order whose rate cannot be found is not asked about.
         QString symbol;
-        const QString salePrice = first[QStringLiteral("Sale Price")];
-        double price = salePrice.isEmpty() ? 0 : moneyOf(first, QStringLiteral("Sale Price"), &symbol);
+        const QString salePrice = first[column.price];
+        double price = salePrice.isEmpty() ? 0 : moneyOf(first, column.price, &symbol);
         symbol = symbol.trimmed();
         QString code;
         if (symbol == QLatin1String("AU $") || symbol == QLatin1String("AU"))
@@ -697,7 +744,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         int currency = 1;
         double exchangeRate = 1;
         if (!code.isEmpty()) {
-            const QDate saleDate = ReadDate(first[QStringLiteral("Sale Date")]);
+            const QDate saleDate = ReadDate(first[column.saleDate]);
             const QDate rateDate = saleDate.isValid() ? saleDate : im.env.today;
             const QString cacheKey = code + u'|' + rateDate.toString(Qt::ISODate);
             if (!rates.contains(cacheKey))
@@ -723,7 +770,7 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
         QList<ItemRow> items;
         double orderRate = r; // the header's rate: the one of the order's first row
         for (int i = 0; i < rowsOfOrder.size(); ++i) {
-            const Row row{&table.rows.at(rowsOfOrder.at(i)), &columns, rowsOfOrder.at(i) + 1};
+            const Row row{&table.rows.at(rowsOfOrder.at(i)), rowsOfOrder.at(i) + 1};
             ItemRow item;
             item.price = price;
             const ItemOutcome o = resolveItem(row, item, i == 0);
@@ -743,15 +790,15 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
                 items << item;
         }
 
-        QString postage = first.has(QStringLiteral("Postage Service")) ? first[QStringLiteral("Postage Service")] : QString();
+        QString postage = first[column.postageService];
         int method = postage.isEmpty() ? 0 : shipMethod(postage);
-        QString delivery = first.has(QStringLiteral("Delivery Service")) ? first[QStringLiteral("Delivery Service")] : QString();
+        QString delivery = first[column.deliveryService];
         if (!delivery.isEmpty())
             method = shipMethod(delivery);
 
-        QString transaction = first[QStringLiteral("Transaction ID")];
+        QString transaction = first[column.transaction];
         if (transaction.isEmpty())
-            transaction = first[QStringLiteral("Order ID")];
+            transaction = first[column.orderId];
 
         int existingKey = 0;
         if (decision == Decision::None) {
@@ -775,22 +822,22 @@ void Run::importOrder(const QList<int> &rowsOfOrder, const QString &number)
 
         Module1::SalesOrderHeader h;
         h.number = used;
-        h.saleDate = first[QStringLiteral("Sale Date")];
-        h.paidOn = first[QStringLiteral("Paid on Date")];
-        h.dispatched = first[QStringLiteral("Dispatch Date ")];
+        h.saleDate = first[column.saleDate];
+        h.paidOn = first[column.paidOn];
+        h.dispatched = first[column.dispatched];
         h.customer = customer;
         h.vatRate = orderRate;
-        h.shipping = moneyOf(first, QStringLiteral("Postage and Packaging"));
+        h.shipping = moneyOf(first, column.postage);
         if (im.taxShipping && orderRate != 0)
             h.shipping = Money::roundHalfEven(h.shipping / ((100 + orderRate) / 100), priceDecimals());
-        h.total = moneyOf(first, QStringLiteral("Total Price"));
+        h.total = moneyOf(first, column.total);
         h.group = im.group;
         h.transactionId = transaction;
-        h.notes = Module1::DecodeXmlEntities(first[QStringLiteral("Notes to yourself")]);
-        h.paymentMethod = first[QStringLiteral("Payment Method")];
+        h.notes = Module1::DecodeXmlEntities(first[column.notes]);
+        h.paymentMethod = first[column.paymentMethod];
         h.shipMethod = method;
         h.taxShipping = im.taxShipping;
-        h.paymentTransactionId = first[QStringLiteral("PayPal Transaction ID")];
+        h.paymentTransactionId = first[column.paymentTransaction];
         h.currency = currency;
         h.exchangeRate = exchangeRate;
         // The header's tax: the lines' taxes, and the shipping's when it is taxed.
@@ -832,7 +879,6 @@ Result Run::go()
     ado::Transaction transaction(*conn);
     templateKey = Module1::FindTemplateKeyByFormName(QStringLiteral("Order"));
     // Read before the first order, so that no order's rollback takes them out.
-    loadItems();
     orderKey(QString());
     const int count = int(table.rows.size());
     int seen = 0;

@@ -64,6 +64,14 @@ public:
         m_table.hashIndexes.append({QStringLiteral("Hash_%1_%2").arg(m_table.name, column), {column}, false, {}});
         return *this;
     }
+    // A long text column searched by equality: a b-tree index on a database
+    // file, a hash index on a server, whose b-tree entries have a size limit
+    // that a long text would pass (and its row be refused).
+    T &equalityIndex(const QString &column)
+    {
+        m_table.indexes.append({QStringLiteral("Ind_%1_%2").arg(m_table.name, column), {column}, false, {}, true});
+        return serverHashIndex(column);
+    }
     // The document number of a header table: one row per number not blank.
     T &uniqueNumber(const QString &column)
     {
@@ -168,8 +176,9 @@ Table salesHeader(const QString &name)
 
 // InvoiceDetail, OrderDetail and EstimateDetail share one layout. The one-step
 // invoice copies positions 1 to 20 from the order line by name; the line's
-// own links (InvKey, TxnLineID) stand after them.
-Table salesLines(const QString &name)
+// own links (InvKey, TxnLineID) stand after them. The document number index
+// carries the columns given, read from the index alone.
+Table salesLines(const QString &name, const QStringList &numberCarries = {})
 {
     return T(name)
         .key(QStringLiteral("InvDetKey"))                 // 0
@@ -195,7 +204,7 @@ Table salesLines(const QString &name)
         .text(QStringLiteral("AllocStatus"), 20, QStringLiteral("''")) // 20
         .integer(QStringLiteral("InvKey"))
         .text(QStringLiteral("TxnLineID"), kNumber)
-        .index(QStringLiteral("InvNomer"))
+        .index({QStringLiteral("InvNomer")}, numberCarries)
         .index(QStringLiteral("ProductKey"))
         .index(QStringLiteral("Warehouse"))
         .index(QStringLiteral("OrdDetKey"));
@@ -471,7 +480,9 @@ QList<Table> build()
         // Items are found by full name (a transfer file's lines, imports,
         // look-ups by name): on a server one hash probe per name instead of
         // a case-insensitive comparison at every level of the b-tree.
-        .serverHashIndex(QStringLiteral("FullName"));
+        .serverHashIndex(QStringLiteral("FullName"))
+        // The sales-history import finds its items by their description.
+        .equalityIndex(QStringLiteral("InvDescription"));
 
     all << T(QStringLiteral("ProductSet"))
         .key(QStringLiteral("PKey"))
@@ -642,10 +653,15 @@ QList<Table> build()
     // ("Invoice:" and the invoice's number) when the invoice is deleted or
     // cancelled: an index, so that this stays a seek however many
     // documents the shop keeps.
+    // The issued sums of every item at once take each invoice's lines by the
+    // document number index, which carries what they sum (an invoice's lines
+    // are read together, and each line's invoice is not sought on its own).
     all << T(salesHeader(QStringLiteral("Invoice")))
                .index({QStringLiteral("InvNomer"), QStringLiteral("TxnType")}, {})
                .index(QStringLiteral("Notes"))
-        << T(salesLines(QStringLiteral("InvoiceDetail")))
+        << T(salesLines(QStringLiteral("InvoiceDetail"),
+                        {QStringLiteral("ProductKey"), QStringLiteral("Status"), QStringLiteral("Quantity"),
+                         QStringLiteral("UnitPrice")}))
                .index({QStringLiteral("ProductKey"), QStringLiteral("Warehouse")},
                       {QStringLiteral("Status"), QStringLiteral("Quantity"), QStringLiteral("UnitPrice"),
                        QStringLiteral("InvNomer"), QStringLiteral("Warranty")})
@@ -995,7 +1011,8 @@ QStringList createStatements(ado::Engine engine)
             defs << QStringLiteral("  ") + columnDefinition(c, engine);
         out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(t.name, defs.join(QStringLiteral(",\n")));
         for (const Index &i : t.indexes)
-            out << indexStatement(t.name, i);
+            if (!i.fileOnly || engine == ado::Engine::SQLite)
+                out << indexStatement(t.name, i);
         if (engine == ado::Engine::PostgreSQL)
             for (const Index &i : t.hashIndexes)
                 out << hashIndexStatement(t.name, i);

@@ -40,6 +40,7 @@ struct Index
     QStringList columns;
     bool unique = false;
     QString where; // the rows a partial index covers ("" for all)
+    bool fileOnly = false; // made on a database file only (a server has a hash index on the column)
 };
 
 // The text of an index: "CREATE [UNIQUE] INDEX name ON table (columns) [WHERE …]",

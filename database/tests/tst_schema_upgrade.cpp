@@ -149,10 +149,11 @@ void makeOld(TestSupport::TestDatabase &db)
     // Made before the template-in-use check sought its tables by index.
     for (const char *t : {"Invoice", "Customer", "PaymentVen", "Receiver"})
         db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_%1_TemplateKey").arg(QString::fromLatin1(t)));
-    // Made before the sales-history import found its buyers by index.
+    // Made before the sales-history import found its buyers and items by index.
     for (const char *t : {"Customer", "Vendor"})
         for (const char *col : {"Contact", "Email"})
             db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_%1_%2").arg(QString::fromLatin1(t), QString::fromLatin1(col)));
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS Ind_Product_InvDescription; DROP INDEX IF EXISTS Hash_Product_InvDescription"));
     createPossibleViews(db, {QStringLiteral("InvPay2"), QStringLiteral("SerialShipping"),
                              QStringLiteral("SOrderReport2"), QStringLiteral("AllocatedReport")});
     db.exec(QStringLiteral("UPDATE Company SET TaxHead='2.3.10', ListID='OLD-ID'"));
@@ -167,7 +168,11 @@ void verifyCurrent(const ado::ConnectionPtr &c)
         for (const Schema::Column &col : t.columns)
             QVERIFY2(have.contains(col.name.toLower()), qPrintable(t.name + u'.' + col.name));
         for (const Schema::Index &i : t.indexes)
-            QVERIFY2(ModuleSQL::IndexExists(c, t.name, i.name), qPrintable(t.name + u' ' + i.name));
+            if (!i.fileOnly || c->engine() == ado::Engine::SQLite)
+                QVERIFY2(ModuleSQL::IndexExists(c, t.name, i.name), qPrintable(t.name + u' ' + i.name));
+        if (c->engine() == ado::Engine::PostgreSQL)
+            for (const Schema::Index &i : t.hashIndexes)
+                QVERIFY2(ModuleSQL::IndexExists(c, t.name, i.name), qPrintable(t.name + u' ' + i.name));
     }
     for (const QString &v : ModuleSQL::viewNames())
         QVERIFY2(opens(c, v), qPrintable(QStringLiteral("view ") + v));
@@ -694,7 +699,7 @@ void tst_SchemaUpgrade::stockIndexesAndViews()
         for (const Schema::Index &i : t.indexes)
             if (i.columns.size() > 1 && !i.unique)
                 compound << i.name;
-    QCOMPARE(compound.size(), 9);
+    QCOMPARE(compound.size(), 10);
     for (const QString &name : compound)
         c->executeScript(QStringLiteral("DROP INDEX %1").arg(name));
     // The last-price index as it was before it carried the quantity.
@@ -761,7 +766,8 @@ void tst_SchemaUpgrade::coveringLineIndexes()
     struct Old { const char *table; const char *index; const char *column; };
     const Old old[] = {{"ReceiverDetail", "Ind_ReceiverDetail_POrdDetKey", "POrdDetKey"},
                        {"PaymentDetail", "Ind_PaymentDetail_InvKey", "InvKey"},
-                       {"PaymentDetailVen", "Ind_PaymentDetailVen_InvKey", "InvKey"}};
+                       {"PaymentDetailVen", "Ind_PaymentDetailVen_InvKey", "InvKey"},
+                       {"InvoiceDetail", "Ind_InvoiceDetail_InvNomer", "InvNomer"}};
     for (const Old &o : old)
         db.exec(QStringLiteral("DROP INDEX %1; CREATE INDEX %1 ON %2 (%3)")
                     .arg(QString::fromLatin1(o.index), QString::fromLatin1(o.table), QString::fromLatin1(o.column)));
@@ -841,9 +847,10 @@ void tst_SchemaUpgrade::headerHashIndexes()
         "INSERT INTO Payment (PaymentNomer, Customer, Status, ExchangeRate, DatePaid) VALUES ('P2', 1, 2, 1, '2024-02-02');"
         "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P1', 1, 'Invoice', 5.25, 0);"
         "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) VALUES ('P2', 1, 'Invoice', 7, 0)"));
-    const QStringList names = {QStringLiteral("Hash_Product_FullName"), QStringLiteral("Hash_Payment_PaymentNomer"),
-                               QStringLiteral("Hash_PaymentVen_PaymentNomer")};
-    const QStringList hashed = {QStringLiteral("fullname"), QStringLiteral("paymentnomer"), QStringLiteral("paymentnomer")};
+    const QStringList names = {QStringLiteral("Hash_Product_FullName"), QStringLiteral("Hash_Product_InvDescription"),
+                               QStringLiteral("Hash_Payment_PaymentNomer"), QStringLiteral("Hash_PaymentVen_PaymentNomer")};
+    const QStringList hashed = {QStringLiteral("fullname"), QStringLiteral("invdescription"), QStringLiteral("paymentnomer"),
+                                QStringLiteral("paymentnomer")};
     QStringList listed;
     for (const Schema::Table &t : Schema::tables())
         for (const Schema::Index &i : t.hashIndexes)

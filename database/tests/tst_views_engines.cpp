@@ -10,6 +10,7 @@
 #include "platform/ado/TextChecks.h"
 #include "testsupport/TestMain.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -314,6 +315,10 @@ void tst_ViewsEngines::workedFigures()
 
 // The select made for reading every item gives the Stock view's rows and
 // columns, and an item read through the view alone its row of the whole list.
+// Besides the fixture's lines (one without an invoice, one of a transfer,
+// cancelled ones), a line whose number is written in other letters than its
+// invoice's counts, and a line whose number two invoices hold counts once
+// for each (a blank number, which several invoices may hold).
 void tst_ViewsEngines::wholeStockAsView_data()
 {
     QTest::addColumn<QString>("engine");
@@ -328,6 +333,16 @@ void tst_ViewsEngines::wholeStockAsView()
     if (!db)
         QSKIP("TRO_PG_CONNINFO is not set");
     const QString source = wholeStockSource(db->server());
+    db->exec(QStringLiteral(
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Status, Warehouse) VALUES "
+        "(30,'',0,'2024-03-08 00:00:00',0,1),(31,'',1,'2024-03-08 00:00:00',0,1),(32,'',3,'2024-03-08 00:00:00',0,1);"
+        "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ItemType, Quantity, UnitPrice, Warehouse, Status) VALUES "
+        "(30,'inv-4',7,2,2,3,1,0),(31,'',6,2,5,2,1,0)"));
+    const auto removeRows = qScopeGuard([db] {
+        db->exec(QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey IN (30,31); DELETE FROM Invoice WHERE InvKey IN (30,31,32)"));
+    });
+    QCOMPARE(db->value(QStringLiteral("SELECT Sum_Quantity FROM Stock WHERE CustomerKey=7")), QStringLiteral("6"));
+    QCOMPARE(db->value(QStringLiteral("SELECT Sum_Quantity FROM Stock WHERE CustomerKey=6")), QStringLiteral("10"));
     QStringList viewColumns, wholeColumns;
     QList<QStringList> viewRows, wholeRows;
     QString error;

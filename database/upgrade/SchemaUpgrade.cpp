@@ -196,7 +196,7 @@ void Upgrader::addColumns(const QString &table, const QStringList &columns)
         bool touches = false;
         for (const QString &c : i.columns)
             touches = touches || columns.contains(c, Qt::CaseInsensitive);
-        if (touches)
+        if (touches && (!i.fileOnly || !m_server))
             script(Schema::indexStatement(t->name, i, true));
     }
     forget(table);
@@ -446,8 +446,9 @@ void Upgrader::stockIndexes()
 // ones the imports of the accounting link search by (the package's
 // identifiers and the full names of the lists it matches by name), the
 // layout-template columns the template-in-use check seeks, and the contact
-// and e-mail columns the sales-history import finds its buyers by. Made when
-// a database lacks them.
+// and e-mail columns the sales-history import finds its buyers by and the
+// description it finds its items by (on a database file: a server has a
+// hash index on it). Made when a database lacks them.
 void Upgrader::linkIndexes()
 {
     static const char *const wanted[][2] = {
@@ -458,8 +459,9 @@ void Upgrader::linkIndexes()
         {"Invoice", "TemplateKey"}, {"Estimate", "TemplateKey"}, {"SOrder", "TemplateKey"}, {"POrder", "TemplateKey"},
         {"Receiver", "TemplateKey"}, {"Payment", "TemplateKey"}, {"PaymentVen", "TemplateKey"},
         {"Product", "TemplateKey"}, {"Customer", "TemplateKey"}, {"Vendor", "TemplateKey"},
-        // The sales-history import finds buyers by these.
+        // The sales-history import finds buyers and items by these.
         {"Customer", "Contact"}, {"Customer", "Email"}, {"Vendor", "Contact"}, {"Vendor", "Email"},
+        {"Product", "InvDescription"},
     };
     QSet<QString> have;
     const ado::QueryResult r = m_conn->query(
@@ -474,7 +476,7 @@ void Upgrader::linkIndexes()
             continue;
         for (const Schema::Index &i : t->indexes) {
             if (i.columns.size() != 1 || i.unique || i.columns.first().compare(QString::fromLatin1(w[1]), Qt::CaseInsensitive) != 0
-                || have.contains(i.name.toLower()))
+                || have.contains(i.name.toLower()) || (i.fileOnly && m_server))
                 continue;
             guarded([&] { change([&] { script(Schema::indexStatement(t->name, i, true)); }); });
         }

@@ -122,6 +122,27 @@ void addSaleItems(const SharedConnectionFixture &fx)
         "INSERT INTO Currencies (CurrCode, CurrName, ExchangeRate) VALUES ('GBP','Pound',1);"));
 }
 
+// The database refuses the header of order EB2 (as a failing write would),
+// until acceptEveryOrder.
+void refuseOrderEB2(const SharedConnectionFixture &fx)
+{
+    if (fx.isServer())
+        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
+                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
+    else
+        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
+                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+}
+
+void acceptEveryOrder(const SharedConnectionFixture &fx)
+{
+    if (fx.isServer())
+        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
+    else
+        fx.script("DROP TRIGGER refuse_eb2;");
+}
+
 }
 
 class TestMarketplace : public QObject
@@ -150,6 +171,7 @@ private slots:
     void vatAndShipping();
     void newItemQuestion();
     void orderThatCannotBeSaved();
+    void itemsFoundByDescription();
     void numbersOutOfRangeRefuseTheirOrder_data();
     void numbersOutOfRangeRefuseTheirOrder();
 
@@ -508,13 +530,7 @@ void TestMarketplace::orderThatCannotBeSaved()
     TestSupport::ProgramDir dir;
     RateServer rates;
     addSaleItems(fx);
-    if (fx.isServer())
-        fx.script("CREATE FUNCTION refuse_eb2() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = 'EB2' THEN "
-                  "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
-                  "CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder FOR EACH ROW EXECUTE FUNCTION refuse_eb2();");
-    else
-        fx.script("CREATE TRIGGER refuse_eb2 BEFORE INSERT ON SOrder WHEN NEW.InvNomer = 'EB2' "
-                  "BEGIN SELECT RAISE(ABORT, 'order refused'); END;");
+    refuseOrderEB2(fx);
     QStringList lines{line(header)};
     lines << row(sale("1", "Ann", "Widget", "1", "£2.00"));
     lines << row(sale("2", "Bob New", "Gadget", "1", "£3.00"));
@@ -524,10 +540,7 @@ void TestMarketplace::orderThatCannotBeSaved()
     lines << row(sale("4", "Bob New", "Widget", "1", "£5.00"));
     SalesImport im = importer(rates);
     const Marketplace::Result r = im.run(lines.join("\r\n"));
-    if (fx.isServer())
-        fx.script("DROP TRIGGER refuse_eb2 ON SOrder; DROP FUNCTION refuse_eb2();");
-    else
-        fx.script("DROP TRIGGER refuse_eb2;");
+    acceptEveryOrder(fx);
     // The refused order is rolled back alone (its new buyer too) and listed.
     QCOMPARE(r.imported, 3);
     QCOMPARE(r.rejected.size(), 1);
@@ -540,6 +553,43 @@ void TestMarketplace::orderThatCannotBeSaved()
     QCOMPARE(fx.rows("select c.FullName from SOrder o join Customer c on c.CustomerKey = o.Customer "
                      "where o.InvNomer='EB4'"),
              QStringList{"Bob New"});
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+// An item is found by its description as the engine compares texts (letter
+// case aside), the first by key when several share it. An item added for an
+// order that is then refused goes with the order, so a later row of the
+// same title asks about it again.
+void TestMarketplace::itemsFoundByDescription()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    fx.script("INSERT INTO Product (ProductName, FullName, InvDescription, ProdType) VALUES ('WID2','WID2','widget',2)");
+    refuseOrderEB2(fx);
+    QStringList lines{line(header)};
+    lines << row(sale("1", "Ann", "WIDGET", "1", "£2.00"));
+    lines << row(sale("2", "Bob", "Blue lamp", "1", "£8.00"));
+    lines << row(sale("3", "Cy", "Blue lamp", "1", "£8.00"));
+    lines << row(sale("4", "Dee", "blue LAMP", "1", "£8.00"));
+    QStringList asked;
+    SalesImport im = importer(rates);
+    im.env.askNewItem = [&asked](const QString &text) {
+        asked << text;
+        return 1;
+    };
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    acceptEveryOrder(fx);
+    QCOMPARE(r.imported, 3);
+    QCOMPARE(r.rejected.size(), 1);
+    QCOMPARE(r.rejected.first().number, QString("EB2"));
+    QCOMPARE(asked, (QStringList{"22002-Bluelamp-Blue lamp", "22003-Bluelamp-Blue lamp"}));
+    QCOMPARE(fx.rows("select d.InvNomer, p.FullName from OrderDetail d join Product p on p.ProductKey = d.ProductKey "
+                     "order by d.InvNomer"),
+             (QStringList{"EB1|WID", "EB3|Bluelamp", "EB4|Bluelamp"}));
+    QCOMPARE(fx.scalar("select count(*) from Product where InvDescription='Blue lamp'").toInt(), 1);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 

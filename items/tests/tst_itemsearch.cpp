@@ -564,14 +564,17 @@ void TestItemSearch::wholeStockAsView()
 // that seeks the live rows through two indexes and sorts them (the planner
 // has picked that for the live filter, many times slower); the whole stock
 // and one item's row seek each item's lines, never scanning a line table.
+// The whole stock's issued sums alone are taken invoice by invoice, each
+// invoice's lines read from the number index, and grouped by one sort.
 void TestItemSearch::stockSumPlans_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("grouped");
-    QTest::newRow("received sums") << "SELECT * FROM PurchasePr" << true;
-    QTest::newRow("issued sums") << "SELECT * FROM SalePr" << true;
-    QTest::newRow("whole stock") << "SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(false) << false;
-    QTest::newRow("one item") << "SELECT * FROM Stock WHERE CustomerKey=7" << false;
+    QTest::addColumn<int>("sorts");
+    QTest::newRow("received sums") << "SELECT * FROM PurchasePr" << true << 0;
+    QTest::newRow("issued sums") << "SELECT * FROM SalePr" << true << 0;
+    QTest::newRow("whole stock") << "SELECT Stock.* FROM " + ModuleSQL::wholeStockSource(false) << false << 1;
+    QTest::newRow("one item") << "SELECT * FROM Stock WHERE CustomerKey=7" << false << 0;
 }
 
 // The items read one by one from the items: in key order and in name order
@@ -608,6 +611,7 @@ void TestItemSearch::stockSumPlans()
         QSKIP("the query plan is the database file's");
     QFETCH(QString, sql);
     QFETCH(bool, grouped);
+    QFETCH(int, sorts);
     ViewsFixture db(engine, stockTables);
     randomStock(db, 13, 200);
     db.exec("ANALYZE");
@@ -620,7 +624,12 @@ void TestItemSearch::stockSumPlans()
     // 0, status none); a grouped sum must walk the item index once.
     if (grouped)
         QVERIFY2(!text.contains("MULTI-INDEX OR"), qPrintable(text));
-    QVERIFY2(!text.contains("TEMP B-TREE FOR GROUP BY"), qPrintable(text));
+    QVERIFY2(text.count("TEMP B-TREE FOR GROUP BY") == sorts, qPrintable(text));
+    if (sorts > 0)
+        QVERIFY2(text.contains("SCAN Invoice USING COVERING INDEX Ind_Invoice_InvNomer_TxnType\n"
+                               "SEARCH InvoiceDetail USING COVERING INDEX Ind_InvoiceDetail_InvNomer (InvNomer=?)\n"
+                               "USE TEMP B-TREE FOR GROUP BY"),
+                 qPrintable(text));
     QVERIFY2(!text.contains(QRegularExpression("SCAN (ReceiverDetail|InvoiceDetail)$", QRegularExpression::MultilineOption)),
              qPrintable(text));
 }
