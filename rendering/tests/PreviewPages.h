@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cmath>
+
 #include <functional>
 
 namespace PreviewPages {
@@ -49,6 +51,27 @@ inline bool inOrder(const QStringList &texts, const QStringList &wanted)
         ++at;
     }
     return true;
+}
+
+// The text printed on the same line as `caption` and right of it, nearest
+// first (a value beside its caption); "" when the caption or its value is
+// missing. Read from the page model of every page.
+inline QString valueBeside(const Rendering::PageLists &lists, const QString &caption)
+{
+    const Rendering::PageText *label = nullptr;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (t.Page > 0 && t.Text.trimmed() == caption) {
+            label = &t;
+            break;
+        }
+    if (!label)
+        return {};
+    const Rendering::PageText *nearest = nullptr;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (&t != label && t.Page == label->Page && !t.Text.trimmed().isEmpty() && std::abs(t.Top - label->Top) <= 60
+            && t.Left > label->Left && (!nearest || t.Left < nearest->Left))
+            nearest = &t;
+    return nearest ? nearest->Text.trimmed() : QString();
 }
 
 // Runs `command` (a click that opens a preview) and returns the texts of the
