@@ -4,6 +4,7 @@
 // written files, and a check of the cross-reference table against the bytes.
 #include "encoders/pdf/PDFPrinter.h"
 
+#include <QMap>
 #include <QSizeF>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -134,6 +135,53 @@ inline QString wordBeside(const QList<Word> &words, const QString &caption)
             && (!nearest || w.xMin < nearest->xMin))
             nearest = &w;
     return nearest ? nearest->text : QString();
+}
+
+// The rows printed under a line of column headings (the first line that
+// prints headings[0], with the other headings on it), as PreviewPages'
+// rowsUnder reads the page model: cells joined by "|", each the words whose
+// left edge stands in that heading's column (a heading may be indented by a
+// few blanks within its column: up to 8 points), rows with an empty first
+// cell left out.
+inline QStringList rowsUnder(const QList<Word> &words, const QStringList &headings)
+{
+    const qsizetype at = findPhrase(words, headings.value(0));
+    if (at < 0)
+        return {};
+    const Word &line = words[at];
+    QList<double> lefts;
+    for (const QString &h : headings) {
+        double left = -1;
+        for (qsizetype from = 0; left < 0;) {
+            const qsizetype i = findPhrase(words, h, from);
+            if (i < 0)
+                break;
+            if (words[i].page == line.page && std::abs(words[i].yMin - line.yMin) < 2)
+                left = words[i].xMin;
+            from = i + 1;
+        }
+        lefts << left;
+    }
+    QMap<qint64, QStringList> rows;
+    for (const Word &w : words) {
+        if (w.page != line.page || w.yMin <= line.yMin + 2)
+            continue;
+        int column = -1;
+        for (int c = 0; c < lefts.size(); ++c)
+            if (lefts[c] >= 0 && lefts[c] <= w.xMin + 8 && (column < 0 || lefts[c] > lefts[column]))
+                column = c;
+        if (column < 0)
+            continue;
+        QStringList &row = rows[qint64(std::lround(w.yMin))];
+        while (row.size() < headings.size())
+            row << QString();
+        row[column] = (row[column] + QLatin1Char(' ') + w.text).trimmed();
+    }
+    QStringList out;
+    for (const QStringList &row : std::as_const(rows))
+        if (!row.value(0).isEmpty())
+            out << row.join(QLatin1Char('|'));
+    return out;
 }
 
 // Every cross-reference entry points at its "N 0 obj" line and startxref at

@@ -7,6 +7,7 @@
 #include "rendering/ui/frmPreviewNew.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QStringList>
 #include <QTimer>
 
@@ -72,6 +73,71 @@ inline QString valueBeside(const Rendering::PageLists &lists, const QString &cap
             && t.Left > label->Left && (!nearest || t.Left < nearest->Left))
             nearest = &t;
     return nearest ? nearest->Text.trimmed() : QString();
+}
+
+// The rows printed under a line of column headings (the last line that
+// prints headings[0], with the other headings beside it), one text per row:
+// the cells joined by "|", each cell the texts whose left edge stands in
+// that heading's column (at or right of the heading, left of the next one),
+// joined by blanks. Rows whose first cell is empty are left out.
+inline QStringList rowsUnder(const Rendering::PageLists &lists, const QStringList &headings)
+{
+    const Rendering::PageText *first = nullptr;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (t.Page > 0 && t.Text.trimmed() == headings.value(0))
+            first = &t;
+    if (!first)
+        return {};
+    QList<float> lefts;
+    for (const QString &h : headings) {
+        float left = -1;
+        for (const Rendering::PageText &t : lists.PageTexts)
+            if (t.Page == first->Page && std::abs(t.Top - first->Top) <= 60 && t.Text.trimmed() == h)
+                left = t.Left;
+        lefts << left;
+    }
+    QMap<float, QStringList> rows;
+    for (const Rendering::PageText &t : lists.PageTexts) {
+        if (t.Page != first->Page || t.Top <= first->Top + 60 || t.Text.trimmed().isEmpty())
+            continue;
+        int column = -1;
+        for (int c = 0; c < lefts.size(); ++c)
+            if (lefts[c] >= 0 && lefts[c] <= t.Left + 2 && (column < 0 || lefts[c] > lefts[column]))
+                column = c;
+        if (column < 0)
+            continue;
+        QStringList &row = rows[t.Top];
+        while (row.size() < headings.size())
+            row << QString();
+        // A text printed twice on one spot counts once.
+        if (!row[column].split(QLatin1Char(' ')).contains(t.Text.trimmed()))
+            row[column] = (row[column] + QLatin1Char(' ') + t.Text.trimmed()).trimmed();
+    }
+    QStringList out;
+    for (const QStringList &row : std::as_const(rows))
+        if (!row.value(0).isEmpty())
+            out << row.join(QLatin1Char('|'));
+    return out;
+}
+
+// The texts printed under `caption` in its column (left edges within 60
+// twips of its own), top to bottom, a text printed twice on one spot once.
+inline QStringList valuesUnder(const Rendering::PageLists &lists, const QString &caption)
+{
+    const Rendering::PageText *label = nullptr;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (t.Page > 0 && t.Text.trimmed() == caption) {
+            label = &t;
+            break;
+        }
+    if (!label)
+        return {};
+    QMap<float, QString> below;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (t.Page == label->Page && t.Top > label->Top + 60 && std::abs(t.Left - label->Left) <= 60
+            && !t.Text.trimmed().isEmpty())
+            below.insert(t.Top, t.Text.trimmed());
+    return below.values();
 }
 
 // Runs `command` (a click that opens a preview) and returns the texts of the

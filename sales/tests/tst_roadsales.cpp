@@ -13,6 +13,7 @@
 #include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/Calendar.h"
 #include "encoders/tests/PdfTestTools.h"
 #include "items/StockQuantities.h"
 #include "mail/MailDispatch.h"
@@ -43,6 +44,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -292,6 +294,7 @@ private slots:
     void deletedFromTheListGivesBackStockAndBalance();
     void paidFromThePaymentWindowOnEveryOutput_data();
     void paidFromThePaymentWindowOnEveryOutput();
+    void printedDateKeepsItsYear();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -657,9 +660,10 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput_data()
 }
 
 // Customer Payments › New › "Invoice list, F4" › the invoice › Select ›
-// Save: the invoice's editor shows what is still owed, and so does every
-// output of it: the template page (screen, PDF), the fixed page (screen, PDF,
-// print, HTML page, e-mail), the editor's HTML page and its e-mail.
+// Save › Print: the receipt shows each value by its caption. The invoice's
+// editor shows what is still owed, and so does every output of it: the
+// template page (screen, PDF), the fixed page (screen, PDF, print, HTML page,
+// e-mail), the editor's HTML page and its e-mail.
 void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -688,6 +692,25 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
     RoadSteps::Answers answers;
     answers.byText.insert(QStringLiteral("1 document is sent in"), Dialogs::Ok);
     ModalSteps unexpectedWindows; // closes any window the road did not expect
+    // Every printed page goes to a PDF file, as the print dialog would send it.
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &p) {
+        p.printer().setOutputFormat(QPrinter::PdfFormat);
+        p.printer().setOutputFileName(printed);
+        p.printer().setPageSize(QPageSize(QPageSize::A4));
+        p.printDialog = [](QPrinter &, const Rendering::frmPreviewNew::PrintChoice &start) {
+            Rendering::frmPreviewNew::PrintChoice c = start;
+            c.confirmed = true;
+            return c;
+        };
+    };
+    const auto unprepare = qScopeGuard([] { Rendering::templatePreviewPrepared() = {}; });
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    const QString receipt = dir.file(QStringLiteral("receipt.pdf"));
+    QStringList receiptBesides, receiptRows;
+    QString paymentNumber;
     {
         InvoiceList1 payments;
         payments.regim = QStringLiteral("Payment");
@@ -702,6 +725,9 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
                 typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, typed);
             QTest::mouseClick(pay->cmdUpdate, Qt::LeftButton);
             QVERIFY(!pay->cmdUpdate->isEnabled());
+            paymentNumber = pay->doc.headerText(QStringLiteral("PaymentNomer"));
+            // The receipt, on its default layout.
+            QTest::mouseClick(pay->cmdPrint, Qt::LeftButton);
             QTest::mouseClick(pay->cmdClose, Qt::LeftButton);
         });
         steps.then<InvoiceList>([&](InvoiceList *pick) {
@@ -710,26 +736,42 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
             RoadSteps::clickCell(pick->DataGrid1, row, 1);
             QTest::mouseClick(pick->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
         });
+        steps.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            for (const char *caption : {"Payment No.", "Customer:", "Paid Amount", "Applied Total"})
+                receiptBesides << PreviewPages::valueBeside(*p, QLatin1String(caption));
+            receiptRows = PreviewPages::rowsUnder(*p, {QStringLiteral("Document No."), QStringLiteral("Date"),
+                                                       QStringLiteral("Balance Due"), QStringLiteral("Applied Amount"),
+                                                       QStringLiteral("Notes")});
+            answers.files << receipt;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
         QTest::mouseClick(payments.button(QStringLiteral("cmdNew")), Qt::LeftButton);
         QVERIFY(steps.done());
     }
     QCOMPARE(QString::number(fx.scalar(QStringLiteral("select sum(PaidAmount) from PaymentDetail where InvKey=?"), {invoice})
                                  .toDouble(), 'f', 2),
              paid);
+    // The receipt: each value beside its caption, the invoice's row under
+    // the headings, on the page and in its PDF.
+    const QString invoiceDate = QLocale().toString(
+        fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {invoice}).toDate(), QLocale::ShortFormat);
+    const QStringList wantedRow{QStringLiteral("Invoice %1|%2|%3|%4|").arg(number, invoiceDate, kTotal, paid)};
+    QCOMPARE(receiptBesides, (QStringList{paymentNumber, QStringLiteral("Tour Test Shop"), paid, paid}));
+    // The invoice's row first; the footer's texts stand below it.
+    QCOMPARE(receiptRows.mid(0, 1), wantedRow);
+    bool tool = false;
+    const QList<PdfTest::Word> receiptWords = PdfTest::pdfWords(receipt, &tool);
+    if (tool) {
+        QCOMPARE(PdfTest::wordBeside(receiptWords, QStringLiteral("Paid Amount")), paid);
+        QCOMPARE(PdfTest::wordBeside(receiptWords, QStringLiteral("Applied Total")), paid);
+        QCOMPARE(PdfTest::rowsUnder(receiptWords, {QStringLiteral("Document No."), QStringLiteral("Date"),
+                                                   QStringLiteral("Balance Due"), QStringLiteral("Applied Amount"),
+                                                   QStringLiteral("Notes")})
+                     .mid(0, 1),
+                 wantedRow);
+    }
 
-    // Every printed page goes to a PDF file, as the print dialog would send it.
-    const QString printed = dir.file(QStringLiteral("printed.pdf"));
-    Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &p) {
-        p.printer().setOutputFormat(QPrinter::PdfFormat);
-        p.printer().setOutputFileName(printed);
-        p.printer().setPageSize(QPageSize(QPageSize::A4));
-        p.printDialog = [](QPrinter &, const Rendering::frmPreviewNew::PrintChoice &start) {
-            Rendering::frmPreviewNew::PrintChoice c = start;
-            c.confirmed = true;
-            return c;
-        };
-    };
-    const auto unprepare = qScopeGuard([] { Rendering::templatePreviewPrepared() = {}; });
     QStringList failures;
     const auto check = [&](const QString &what, const QString &paidShown, const QString &balanceShown) {
         if (paidShown != paid || balanceShown != balance)
@@ -845,6 +887,76 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
     QCOMPARE(answers.asked.filter(QStringLiteral("1 document is sent in")).size(), mail ? 2 : 0);
     QCOMPARE(text(w, balanceBox), balance);
+}
+
+// An invoice dated on the calendar to a date whose long form is long
+// (Wednesday, September 23, 2026), then printed: the date stands whole on one
+// line of the page and of the PDF, its year included.
+void TestRoadSales::printedDateKeepsItsYear()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
+    QVERIFY(invoice > 0);
+    RoadSteps::Answers answers;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    const QDate dated(2026, 9, 23);
+    const QString longDate = QLocale().toString(dated, QLocale::LongFormat);
+
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    w.pbInvKey = invoice;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    // A key typed in the date box opens the calendar; the month is paged to
+    // and the day walked to with the keys, then Enter.
+    {
+        ModalSteps calendar;
+        calendar.then<Calendar>([&](Calendar *c) {
+            const QDate shown = c->MonthView1->selectedDate();
+            const int months = (dated.year() - shown.year()) * 12 + dated.month() - shown.month();
+            for (int i = 0; i < std::abs(months); ++i)
+                QTest::keyClick(RoadSteps::focused(c), months > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            const int days = dated.day() - c->MonthView1->selectedDate().day();
+            for (int i = 0; i < std::abs(days); ++i)
+                QTest::keyClick(RoadSteps::focused(c), days > 0 ? Qt::Key_Right : Qt::Key_Left);
+            QCOMPARE(c->MonthView1->selectedDate(), dated);
+            QTest::keyClick(RoadSteps::focused(c), Qt::Key_Return);
+        });
+        QTest::mouseClick(w.txtFields.value(3), Qt::LeftButton);
+        QTest::keyClick(w.txtFields.value(3), Qt::Key_2);
+        QVERIFY(calendar.done());
+    }
+    // Saved and printed with the keys (F9, F3), as the buttons name them.
+    QTest::keyClick(RoadSteps::focused(&w), Qt::Key_F9);
+    QVERIFY(!w.doc.changed);
+    QCOMPARE(fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {invoice}).toDate(), dated);
+
+    const QString pdf = dir.file(QStringLiteral("dated.pdf"));
+    QStringList printed;
+    ModalSteps preview;
+    preview.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        printed = PreviewPages::texts(*p);
+        answers.files << pdf;
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    QTest::keyClick(RoadSteps::focused(&w), Qt::Key_F3);
+    QVERIFY2(preview.done(), qPrintable(answers.asked.join(QLatin1Char('|'))));
+    QVERIFY2(printed.contains(longDate), qPrintable(printed.join(QLatin1Char('|'))));
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QVERIFY2(PdfTest::findPhrase(words, longDate) >= 0, qPrintable(longDate + QStringLiteral(" is not whole on one line")));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
 }
 
 }
