@@ -228,6 +228,8 @@ void tst_PrintedOverlap::defaultLayoutsKeepEveryText()
     QString error;
     bool written = false;
     QVERIFY2(pdf.Export(p, p.PageCount, [&] { return target; }, &error, &written) && written, qPrintable(error));
+    if (!shots.isEmpty())
+        QFile::copy(target, QString::fromLocal8Bit(shots) + QStringLiteral("/Default_%1.pdf").arg(kind));
     bool tool = false;
     const QList<PdfTest::Word> words = PdfTest::pdfWords(target, &tool);
     if (!tool)
