@@ -265,9 +265,7 @@ void TestRoadMasters::statementPrintsEachValueByItsCaption()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     SharedConnectionFixture fx(engine, listViews() + viewsWithTheirSources({QStringLiteral("PaymentDetaili")}));
     fx.script(QString::fromLatin1(statementRows));
     RoadSteps::Answers answers;

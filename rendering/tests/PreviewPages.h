@@ -4,10 +4,13 @@
 // its pages are taken and the window is closed.
 
 #include "rendering/PageModel.h"
+#include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 
 #include <QApplication>
 #include <QMap>
+#include <QPageSize>
+#include <QPrinter>
 #include <QStringList>
 #include <QTimer>
 
@@ -54,17 +57,26 @@ inline bool inOrder(const QStringList &texts, const QStringList &wanted)
     return true;
 }
 
+// The first (or the last) text of the pages that reads `caption`; null
+// when none does.
+inline const Rendering::PageText *printed(const Rendering::PageLists &lists, const QString &caption, bool last = false)
+{
+    const Rendering::PageText *found = nullptr;
+    for (const Rendering::PageText &t : lists.PageTexts)
+        if (t.Page > 0 && t.Text.trimmed() == caption) {
+            found = &t;
+            if (!last)
+                break;
+        }
+    return found;
+}
+
 // The text printed on the same line as `caption` and right of it, nearest
 // first (a value beside its caption); "" when the caption or its value is
 // missing. Read from the page model of every page.
 inline QString valueBeside(const Rendering::PageLists &lists, const QString &caption)
 {
-    const Rendering::PageText *label = nullptr;
-    for (const Rendering::PageText &t : lists.PageTexts)
-        if (t.Page > 0 && t.Text.trimmed() == caption) {
-            label = &t;
-            break;
-        }
+    const Rendering::PageText *label = printed(lists, caption);
     if (!label)
         return {};
     const Rendering::PageText *nearest = nullptr;
@@ -82,10 +94,7 @@ inline QString valueBeside(const Rendering::PageLists &lists, const QString &cap
 // joined by blanks. Rows whose first cell is empty are left out.
 inline QStringList rowsUnder(const Rendering::PageLists &lists, const QStringList &headings)
 {
-    const Rendering::PageText *first = nullptr;
-    for (const Rendering::PageText &t : lists.PageTexts)
-        if (t.Page > 0 && t.Text.trimmed() == headings.value(0))
-            first = &t;
+    const Rendering::PageText *first = printed(lists, headings.value(0), true);
     if (!first)
         return {};
     QList<float> lefts;
@@ -124,12 +133,7 @@ inline QStringList rowsUnder(const Rendering::PageLists &lists, const QStringLis
 // twips of its own), top to bottom, a text printed twice on one spot once.
 inline QStringList valuesUnder(const Rendering::PageLists &lists, const QString &caption)
 {
-    const Rendering::PageText *label = nullptr;
-    for (const Rendering::PageText &t : lists.PageTexts)
-        if (t.Page > 0 && t.Text.trimmed() == caption) {
-            label = &t;
-            break;
-        }
+    const Rendering::PageText *label = printed(lists, caption);
     if (!label)
         return {};
     QMap<float, QString> below;
@@ -139,6 +143,30 @@ inline QStringList valuesUnder(const Rendering::PageLists &lists, const QString 
             below.insert(t.Top, t.Text.trimmed());
     return below.values();
 }
+
+// While it lives, every preview that opens sends its print runs to the PDF
+// file `path` (A4) and its print dialog answers as confirmed with the pages
+// and copies it starts with, as a user's OK does.
+class PrintsToPdf
+{
+public:
+    explicit PrintsToPdf(const QString &path)
+    {
+        Rendering::templatePreviewPrepared() = [path](Rendering::frmPreviewNew &p) {
+            p.printer().setOutputFormat(QPrinter::PdfFormat);
+            p.printer().setOutputFileName(path);
+            p.printer().setPageSize(QPageSize(QPageSize::A4));
+            p.printDialog = [](QPrinter &, const Rendering::frmPreviewNew::PrintChoice &start) {
+                Rendering::frmPreviewNew::PrintChoice c = start;
+                c.confirmed = true;
+                return c;
+            };
+        };
+    }
+    ~PrintsToPdf() { Rendering::templatePreviewPrepared() = {}; }
+    PrintsToPdf(const PrintsToPdf &) = delete;
+    PrintsToPdf &operator=(const PrintsToPdf &) = delete;
+};
 
 // Runs `command` (a click that opens a preview) and returns the texts of the
 // preview's pages; *opened tells whether a preview window was shown.

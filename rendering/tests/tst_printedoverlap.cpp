@@ -69,6 +69,18 @@ QStringList overlaps(const QList<PageText> &texts, qint32 page, bool fixed)
     return found;
 }
 
+// Writes the pages of `p` to the PDF file `target` as the preview's PDF
+// command does, with the shipped font metrics.
+bool exported(TemplatePreview &p, const QString &target, QString *error)
+{
+    PdfExport pdf;
+    pdf.workFolder = QFileInfo(target).absolutePath();
+    const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
+    pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
+    bool written = false;
+    return pdf.Export(p, p.PageCount, [&] { return target; }, error, &written) && written;
+}
+
 }
 
 class tst_PrintedOverlap : public QObject
@@ -219,15 +231,10 @@ void tst_PrintedOverlap::defaultLayoutsKeepEveryText()
                 .save(QString::fromLocal8Bit(shots) + QStringLiteral("/Default_%1_%2.png").arg(kind).arg(page));
     QVERIFY2(found.isEmpty(), qPrintable(QLatin1Char('\n') + found.join(QLatin1Char('\n'))));
 
-    PdfExport pdf;
     QTemporaryDir dir;
-    pdf.workFolder = dir.path();
-    const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
-    pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
     const QString target = dir.filePath(QStringLiteral("page.pdf"));
     QString error;
-    bool written = false;
-    QVERIFY2(pdf.Export(p, p.PageCount, [&] { return target; }, &error, &written) && written, qPrintable(error));
+    QVERIFY2(exported(p, target, &error), qPrintable(error));
     if (!shots.isEmpty())
         QFile::copy(target, QString::fromLocal8Bit(shots) + QStringLiteral("/Default_%1.pdf").arg(kind));
     bool tool = false;
@@ -300,15 +307,10 @@ void tst_PrintedOverlap::noTextsOverlap()
     p.PrintKeys = {key};
     p.PrintNumbers = {number};
     p.Form_Load();
-    PdfExport pdf;
     QTemporaryDir dir;
-    pdf.workFolder = dir.path();
-    const QString metrics = ProgramFolder::shippedFile(QStringLiteral("Helvetica.afm"));
-    pdf.fontFolder = metrics.isEmpty() ? QString() : QFileInfo(metrics).absolutePath();
     const QString target = dir.filePath(QStringLiteral("page.pdf"));
     QString error;
-    bool written = false;
-    QVERIFY2(pdf.Export(p, p.PageCount, [&] { return target; }, &error, &written) && written, qPrintable(error));
+    QVERIFY2(exported(p, target, &error), qPrintable(error));
     bool tool = false;
     const QString text = PdfTest::pdfToText(target, &tool).simplified();
     if (!tool)

@@ -62,6 +62,20 @@ void showOnly(ReportListDin &w, const QList<int> &shown, const QList<int> &summe
     }
 }
 
+// The window's printer as an A4 sheet whose printable area leaves
+// `margin` points on every side, in the page orientation the report asks for.
+void printsOnA4(ReportListDin &w, double margin)
+{
+    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                             QPageLayout::Point);
+    w.printerPage = [pinned](int orientation) {
+        QPageLayout l = pinned;
+        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return l.paintRect(QPageLayout::Inch).size() * 1440;
+    };
+    w.preparePreview = [pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -955,15 +969,8 @@ void TestReportOutputs::pdfKeepsThePrintedMargins()
     SharedConnectionFixture fx(engine, outputViews());
     fx.script(QString::fromLatin1(outputSales));
     constexpr double margin = 36; // points: half an inch on every side of an A4 sheet
-    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
-                             QPageLayout::Point);
     ReportListDin w;
-    w.printerPage = [&pinned](int orientation) {
-        QPageLayout l = pinned;
-        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        return l.paintRect(QPageLayout::Inch).size() * 1440;
-    };
-    w.preparePreview = [&pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
+    printsOnA4(w, margin);
     const QString pdf = dir.file(QStringLiteral("margins.pdf"));
     TestSupport::DialogRecorder boxes;
     bool wide = false;
@@ -1032,15 +1039,8 @@ void TestReportOutputs::pagesKeepClearOfTheSheetEdge()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, outputViews());
     fx.script(QString::fromLatin1(outputSales));
-    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                             QMarginsF(printerMargin, printerMargin, printerMargin, printerMargin), QPageLayout::Point);
     ReportListDin w;
-    w.printerPage = [&pinned](int orientation) {
-        QPageLayout l = pinned;
-        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        return l.paintRect(QPageLayout::Inch).size() * 1440;
-    };
-    w.preparePreview = [&pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
+    printsOnA4(w, printerMargin);
     const QString pdf = dir.file(QStringLiteral("edge.pdf"));
     TestSupport::DialogRecorder boxes;
     w.showPreview = [&](Rendering::frmPreviewNew &preview) {

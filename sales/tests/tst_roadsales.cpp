@@ -49,7 +49,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -694,20 +693,8 @@ void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
     ModalSteps unexpectedWindows; // closes any window the road did not expect
     // Every printed page goes to a PDF file, as the print dialog would send it.
     const QString printed = dir.file(QStringLiteral("printed.pdf"));
-    Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &p) {
-        p.printer().setOutputFormat(QPrinter::PdfFormat);
-        p.printer().setOutputFileName(printed);
-        p.printer().setPageSize(QPageSize(QPageSize::A4));
-        p.printDialog = [](QPrinter &, const Rendering::frmPreviewNew::PrintChoice &start) {
-            Rendering::frmPreviewNew::PrintChoice c = start;
-            c.confirmed = true;
-            return c;
-        };
-    };
-    const auto unprepare = qScopeGuard([] { Rendering::templatePreviewPrepared() = {}; });
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    const PreviewPages::PrintsToPdf printer(printed);
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString receipt = dir.file(QStringLiteral("receipt.pdf"));
     QStringList receiptBesides, receiptRows;
     QString paymentNumber;
@@ -896,9 +883,7 @@ void TestRoadSales::printedDateKeepsItsYear()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::ProgramDir dir;
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     SharedConnectionFixture fx(engine, roadViews());
     fx.script(QString::fromLatin1(shopRows));
     const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
