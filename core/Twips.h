@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
+#include <QRectF>
 #include <QString>
+
+#include <algorithm>
 #include <cmath>
 
 // Sizes in settings files and layouts are in twips (1/1440 inch); widgets are
@@ -18,6 +22,20 @@ inline int fromPixels(double pixels)
 inline int toPixels(double twips)
 {
     return int(std::lround(twips / perPixel));
+}
+
+// The least distance from a printed page's text to the edge of the sheet, as
+// the documents' pages keep it: what a desktop printer prints whole.
+inline constexpr double sheetMargin = 700;
+
+// The margins to add inside a printer's printable area so that a page keeps
+// `wanted` from every edge of the sheet: on each side what the printer's own
+// margin lacks. The rectangles and `wanted` are in one unit.
+inline QMarginsF marginsBeyondPrinter(const QRectF &sheet, const QRectF &printable, double wanted)
+{
+    const auto beyond = [wanted](double printerMargin) { return std::max(0.0, wanted - printerMargin); };
+    return QMarginsF(beyond(printable.left() - sheet.left()), beyond(printable.top() - sheet.top()),
+                     beyond(sheet.right() - printable.right()), beyond(sheet.bottom() - printable.bottom()));
 }
 
 }

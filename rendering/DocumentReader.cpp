@@ -1,8 +1,12 @@
 #include "rendering/DocumentReader.h"
 
+#include "core/DocumentKind.h"
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/modFunctions.h"
 #include "rendering/TemplateQueries.h"
+
+#include <algorithm>
 
 namespace Rendering {
 
@@ -25,9 +29,33 @@ DocumentReader::DocumentReader(const QString &kind, qint64 key) : m_kind(kind), 
 
 const DataSource &DocumentReader::header() const
 {
-    if (!m_header)
+    if (!m_header) {
         m_header = openQuery(TQ::RecordQuery(m_kind, m_key, serverDatabase(), Module1::AmountDecimals));
+        const int column = m_header->column(QStringLiteral("BalanceDue"));
+        if (column >= 0 && m_header->hasRow() && paymentsLowerBalance())
+            m_header->rows.front()[column] = balanceDue();
+    }
     return *m_header;
+}
+
+bool DocumentReader::paymentsLowerBalance() const
+{
+    const std::optional<DocumentKind> kind = documentKindFromName(m_kind);
+    return kind == DocumentKind::Invoice || kind == DocumentKind::Order || kind == DocumentKind::POrder
+        || kind == DocumentKind::Receiver;
+}
+
+double DocumentReader::balanceDue() const
+{
+    if (!paymentsLowerBalance())
+        return amount(QStringLiteral("BalanceDue"));
+    // Read from the total, never from the header's BalanceDue, which holds
+    // this value once the header is open. Total and paid amount are stored at
+    // the amount decimals: the rounding only takes off the binary remainder
+    // of the subtraction (and a "-0").
+    const double open = Money::roundHalfAway(amount(QStringLiteral("Total")) - paid(),
+                                             std::max(Module1::AmountDecimals, 2));
+    return open == 0 ? 0.0 : open;
 }
 
 double DocumentReader::amount(const QString &column) const

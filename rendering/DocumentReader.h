@@ -18,6 +18,14 @@
 // its joined names (terms, ship via, tax agencies, location, currency), the
 // party row, the company row, the line rows in their stored order and the
 // amount paid on the document.
+//
+// The balance due is what is still owed: the total less the payments applied
+// to the document, as the editor, the lists and the views show it. The row's
+// stored BalanceDue is written only when the document itself is saved, so a
+// payment saved later in the payment window leaves it behind; the header
+// therefore carries the open balance in its BalanceDue column, and every
+// output (fixed and template pages, print, PDF, HTML page, e-mail) prints
+// that.
 namespace Rendering {
 
 class DocumentReader
@@ -49,6 +57,11 @@ public:
     const DataSource &payments() const;
     // The paid amount: 0 without payments.
     double paid() const;
+    // The open balance: the total less the paid amount at the amount
+    // decimals, for the kinds whose payments lower it (invoices, sales
+    // orders, purchase orders, item receipts); the stored value for any
+    // other kind (a sales receipt owes nothing).
+    double balanceDue() const;
 
     // The five bill-to and ship-to lines as stored on the document: the
     // lines the editor shows, the printed page and the HTML page print.
@@ -56,6 +69,7 @@ public:
     std::array<QString, 5> shipTo() const;
 
 private:
+    bool paymentsLowerBalance() const;
     std::array<QString, 5> addressLines(const QString &prefix) const;
 
     QString m_kind;

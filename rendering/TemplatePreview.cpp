@@ -519,32 +519,19 @@ void TemplatePreview::placeText(const ElementLine &e, const Placement &at)
 
     const bool flows = at.mode == BandMode::Head || at.mode == BandMode::Footer || at.mode == BandMode::Label;
     const QString format = e.text(16);
-    // A text of the head, the footer or a label stays inside its element's
-    // box on paper: it wraps onto as many lines as the box is high, and the
-    // lines the flow would put below the box are left out (the first line
-    // always prints), so that a long text never covers the element under it.
-    const auto wrapInBox = [this, index](const QString &text) {
-        const qsizetype first = PageTexts.size();
-        WrapText(index, text, false);
-        const PageText box = PageTexts[index];
-        if (box.Height <= 0)
-            return;
-        const double bottom = double(box.Top) + double(box.Height);
-        const double lineHeight = 30.0 * double(box.FontSize);
-        for (qsizetype i = PageTexts.size() - 1; i > first; --i)
-            if (PageTexts[i].Page != box.Page || double(PageTexts[i].Top) + lineHeight > bottom + 1)
-                PageTexts.removeAt(i);
-    };
+    // A text of the head, the footer or a label flows into its element's box
+    // line by line, every line of it printed: what passes the page bottom
+    // goes on at the top of the next page.
     const auto place = [&](const QString &text) {
         if (flows)
-            wrapInBox(text);
+            WrapText(index, text, false);
         else
             PageTexts[index].Text = text;
     };
 
     if (e.kind == QLatin1String("label")) {
         if (flows)
-            wrapInBox(e.text(13));
+            WrapText(index, e.text(13), false);
         else
             PageTexts[index].Text = modFunctions::UnescapeLayoutText(e.text(13));
     } else {

@@ -1,12 +1,14 @@
 #include "reports/ReportPages.h"
 
 #include "core/TextRoutines.h"
+#include "core/Twips.h"
 #include "rendering/TextMeasure.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Reports {
@@ -96,9 +98,11 @@ class Renderer
 public:
     // Without out: pages the report, keeping where each page starts. With
     // out: lays out the elements of one page, starting from its start.
-    Renderer(const PlacedReport &report, const ReportData &data, double height, const QString &printedDate,
-             Measuring &measuring, Rendering::PageLists *out)
-        : r(report), l(report.layout), d(data), H(height), date(printedDate), m(measuring), out(out)
+    // height is the height the bands fill on a page; every element stands
+    // `origin` (the page's left and top margins) from the page's corner.
+    Renderer(const PlacedReport &report, const ReportData &data, double height, QPointF origin,
+             const QString &printedDate, Measuring &measuring, Rendering::PageLists *out)
+        : r(report), l(report.layout), d(data), H(height), origin(origin), date(printedDate), m(measuring), out(out)
     {
         bottom = H - l.section(QStringLiteral("Section3"));
         hGroupHeader = l.section(QStringLiteral("GroupHeader"));
@@ -305,8 +309,8 @@ private:
         t.Underline = c.font.underline;
         t.Strikethrough = c.font.strikeout;
         t.Charset = c.font.charset;
-        t.Left = float(c.left);
-        t.Top = float(y + c.top);
+        t.Left = float(origin.x() + c.left);
+        t.Top = float(origin.y() + y + c.top);
         t.Width = float(c.width);
         t.Height = float(c.height);
         t.Alignment = qint16(c.alignment);
@@ -320,9 +324,9 @@ private:
         if (!out || c.width <= 0)
             return;
         Rendering::PageShape s;
-        s.X1 = float(c.left);
-        s.X2 = float(c.left + c.width);
-        s.Y1 = s.Y2 = float(y + c.top);
+        s.X1 = float(origin.x() + c.left);
+        s.X2 = float(origin.x() + c.left + c.width);
+        s.Y1 = s.Y2 = float(origin.y() + y + c.top);
         s.LineWidth = 1;
         s.Page = page;
         out->PageShapes.append(s);
@@ -332,6 +336,7 @@ private:
     const ReportLayout &l;
     const ReportData &d;
     double H;
+    QPointF origin;
     QString date;
     Measuring &m;
     Rendering::PageLists *out;
@@ -354,15 +359,16 @@ class ReportPageSource : public Rendering::PageSource
 {
 public:
     ReportPageSource(std::shared_ptr<const PlacedReport> report, std::shared_ptr<const ReportData> data,
-                     double height, QString date)
-        : m_report(std::move(report)), m_data(std::move(data)), m_height(height), m_date(std::move(date))
+                     double height, QPointF origin, QString date)
+        : m_report(std::move(report)), m_data(std::move(data)), m_height(height), m_origin(origin),
+          m_date(std::move(date))
     {
     }
 
     // Pages the report; returns the number of pages.
     int paginate()
     {
-        Renderer renderer(*m_report, *m_data, m_height, m_date, m_measuring, nullptr);
+        Renderer renderer(*m_report, *m_data, m_height, m_origin, m_date, m_measuring, nullptr);
         renderer.run(nullptr, 1);
         m_starts = std::move(renderer.starts);
         m_starts.shrink_to_fit();
@@ -373,7 +379,7 @@ public:
     {
         if (p < 1 || size_t(p) > m_starts.size() + 1)
             return;
-        Renderer renderer(*m_report, *m_data, m_height, m_date, m_measuring, &out);
+        Renderer renderer(*m_report, *m_data, m_height, m_origin, m_date, m_measuring, &out);
         renderer.run(p == 1 ? nullptr : &m_starts[size_t(p) - 2], p);
     }
 
@@ -381,6 +387,7 @@ private:
     std::shared_ptr<const PlacedReport> m_report;
     std::shared_ptr<const ReportData> m_data;
     double m_height;
+    QPointF m_origin;
     QString m_date;
     std::vector<PageStart> m_starts; // of pages 2, 3 ...
     mutable Measuring m_measuring;
@@ -388,21 +395,32 @@ private:
 
 }
 
+QMarginsF reportMargins(const QRectF &paper, const QRectF &printable, double reportWidth)
+{
+    QMarginsF m = Twips::marginsBeyondPrinter(paper, printable, Twips::sheetMargin);
+    // A report as wide as the printable area keeps its right edge on it.
+    m.setLeft(std::min(m.left(), std::max(0.0, printable.width() - reportWidth)));
+    return m;
+}
+
 void renderReport(std::shared_ptr<const PlacedReport> report, std::shared_ptr<const ReportData> data, double width,
-                  double height, const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state)
+                  double height, const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state,
+                  const QMarginsF &margins)
 {
     lists.Clear();
     const double rightEdge = report->rightEdge;
-    auto source = std::make_shared<ReportPageSource>(std::move(report), std::move(data), height,
+    auto source = std::make_shared<ReportPageSource>(std::move(report), std::move(data),
+                                                     std::max(0.0, height - margins.top() - margins.bottom()),
+                                                     QPointF(margins.left(), margins.top()),
                                                      printed.toString(Module1::DateFormat(true)));
     state.PageCount = source->paginate();
     lists.Source = std::move(source);
     state.PageWidth = qint32(std::lround(width));
     state.PageHeight = qint32(std::lround(height));
     state.CurrentPage = 1;
-    state.LeftMargin = 0;
-    state.TopMargin = 0;
-    state.BottomMargin = 0;
+    state.LeftMargin = qint32(std::lround(margins.left()));
+    state.TopMargin = qint32(std::lround(margins.top()));
+    state.BottomMargin = qint32(std::lround(margins.bottom()));
     state.HeadWidth = qint32(std::lround(rightEdge));
 }
 

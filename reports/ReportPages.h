@@ -4,6 +4,8 @@
 #include "reports/ReportLayout.h"
 
 #include <QDate>
+#include <QMarginsF>
+#include <QRectF>
 
 #include <memory>
 
@@ -21,12 +23,21 @@ QString formatReportNumber(double value, const QString &format);
 // A value as a text box with that format shows it.
 QString reportValueText(const QVariant &value, const QString &type, const QString &format);
 
-// Pages the report on pages of width × height twips (the printable area).
-// The lists are cleared and given a page source that lays out each page's
-// texts and rules when the page is painted, printed or exported; the source
-// keeps report and data, and per page only where that page starts (the band
-// and the sums so far). state gets the page size and count.
+// The margins, in twips inside the printable area (both rectangles in twips,
+// the printable one inside the paper), that keep a report Twips::sheetMargin
+// from every edge of the sheet: what the printer's own margin lacks. The left
+// margin shrinks where a report of reportWidth would pass the printable
+// area's right edge.
+QMarginsF reportMargins(const QRectF &paper, const QRectF &printable, double reportWidth);
+
+// Pages the report on pages of width × height twips (the printable area),
+// inside the margins given. The lists are cleared and given a page source
+// that lays out each page's texts and rules when the page is painted,
+// printed or exported; the source keeps report and data, and per page only
+// where that page starts (the band and the sums so far). state gets the page
+// size, margins and count.
 void renderReport(std::shared_ptr<const PlacedReport> report, std::shared_ptr<const ReportData> data, double width,
-                  double height, const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state);
+                  double height, const QDate &printed, Rendering::PageLists &lists, Rendering::PageState &state,
+                  const QMarginsF &margins = {});
 
 }

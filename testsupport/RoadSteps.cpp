@@ -226,6 +226,15 @@ Answers::Answers()
     Dialogs::setResponder([this](const Dialogs::Request &r) {
         asked << r.text;
         Dialogs::Answer a;
+        if (r.kind == Dialogs::Request::OpenFile || r.kind == Dialogs::Request::SaveFile) {
+            if (files.isEmpty()) {
+                unexpected << r.title;
+                a.result = Dialogs::Cancel;
+            } else {
+                a.text = files.takeFirst();
+            }
+            return a;
+        }
         for (auto it = byText.cbegin(); it != byText.cend(); ++it)
             if (r.text.contains(it.key())) {
                 a.result = it.value();

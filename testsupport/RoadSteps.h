@@ -103,10 +103,12 @@ void leaveCell(const EditorParts &e, Leave how);
 
 // Answers the program's questions by their text (the first entry of byText
 // whose key the question contains); any other box is answered with its
-// default (an input box is cancelled) and recorded in `unexpected`.
+// default (an input box is cancelled) and recorded in `unexpected`. An open
+// or save dialog takes the next path of `files` (cancelled when none is left).
 struct Answers
 {
     QHash<QString, int> byText;
+    QStringList files;
     QStringList asked, unexpected;
     Answers();
     ~Answers();

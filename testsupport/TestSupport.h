@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QLocale>
 #include <QTemporaryDir>
 
 // Helpers shared by the test executables.
@@ -23,6 +24,20 @@ private:
     QByteArray m_oldProgram;
     QByteArray m_oldStore;
     QByteArray m_oldFiles;
+};
+
+// Makes `locale` the default locale (dates, numbers as the pages print
+// them) for its lifetime, then puts the one before it back.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_before); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_before;
 };
 
 // Answers every message, input and file box from a queue and records what

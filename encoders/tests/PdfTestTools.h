@@ -4,7 +4,12 @@
 // written files, and a check of the cross-reference table against the bytes.
 #include "encoders/pdf/PDFPrinter.h"
 
+#include <QMap>
+#include <QSizeF>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <cmath>
 
 namespace PdfTest {
 
@@ -55,6 +60,128 @@ inline QString pdfToText(const QString &path, bool *found = nullptr, QByteArray 
     if (errors)
         *errors = r.err;
     return QString::fromUtf8(r.out);
+}
+
+// One word of a PDF page as pdftotext places it (-bbox): its page (from 1),
+// its box in points from the page's top left corner, and its text.
+struct Word
+{
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+// The words of every page, in pdftotext's reading order; the page sizes in
+// points go to *pages when given.
+inline QList<Word> pdfWords(const QString &path, bool *found = nullptr, QList<QSizeF> *pages = nullptr)
+{
+    const ToolResult r = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                           QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (found)
+        *found = r.found;
+    QList<Word> words;
+    QXmlStreamReader xml(r.out);
+    int page = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+            if (pages)
+                pages->append(QSizeF(a.value(QLatin1String("width")).toDouble(),
+                                     a.value(QLatin1String("height")).toDouble()));
+        } else if (xml.name() == QLatin1String("word")) {
+            Word w;
+            w.page = page;
+            w.xMin = a.value(QLatin1String("xMin")).toDouble();
+            w.yMin = a.value(QLatin1String("yMin")).toDouble();
+            w.xMax = a.value(QLatin1String("xMax")).toDouble();
+            w.yMax = a.value(QLatin1String("yMax")).toDouble();
+            w.text = xml.readElementText();
+            words.append(w);
+        }
+    }
+    return words;
+}
+
+// Where the words of `phrase` stand one after the other on one line: the
+// index of its first word, -1 when the page does not print it.
+inline qsizetype findPhrase(const QList<Word> &words, const QString &phrase, qsizetype from = 0)
+{
+    const QStringList parts = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = from; !parts.isEmpty() && i + parts.size() <= words.size(); ++i) {
+        bool all = true;
+        for (qsizetype k = 0; k < parts.size() && all; ++k)
+            all = words[i + k].text == parts[k] && words[i + k].page == words[i].page
+                  && std::abs(words[i + k].yMin - words[i].yMin) < 2;
+        if (all)
+            return i;
+    }
+    return -1;
+}
+
+// The word printed on the same line as `caption` and right of it, nearest
+// first: the value beside its caption; "" when there is none.
+inline QString wordBeside(const QList<Word> &words, const QString &caption)
+{
+    const qsizetype at = findPhrase(words, caption);
+    if (at < 0)
+        return {};
+    const Word &last = words[at + caption.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() - 1];
+    const Word *nearest = nullptr;
+    for (const Word &w : words)
+        if (w.page == last.page && std::abs(w.yMin - last.yMin) < 3 && w.xMin > last.xMax
+            && (!nearest || w.xMin < nearest->xMin))
+            nearest = &w;
+    return nearest ? nearest->text : QString();
+}
+
+// The rows printed under a line of column headings (the first line that
+// prints headings[0], with the other headings on it), as PreviewPages'
+// rowsUnder reads the page model: cells joined by "|", each the words whose
+// left edge stands in that heading's column (a heading may be indented by a
+// few blanks within its column: up to 8 points), rows with an empty first
+// cell left out.
+inline QStringList rowsUnder(const QList<Word> &words, const QStringList &headings)
+{
+    const qsizetype at = findPhrase(words, headings.value(0));
+    if (at < 0)
+        return {};
+    const Word &line = words[at];
+    QList<double> lefts;
+    for (const QString &h : headings) {
+        double left = -1;
+        for (qsizetype from = 0; left < 0;) {
+            const qsizetype i = findPhrase(words, h, from);
+            if (i < 0)
+                break;
+            if (words[i].page == line.page && std::abs(words[i].yMin - line.yMin) < 2)
+                left = words[i].xMin;
+            from = i + 1;
+        }
+        lefts << left;
+    }
+    QMap<qint64, QStringList> rows;
+    for (const Word &w : words) {
+        if (w.page != line.page || w.yMin <= line.yMin + 2)
+            continue;
+        int column = -1;
+        for (int c = 0; c < lefts.size(); ++c)
+            if (lefts[c] >= 0 && lefts[c] <= w.xMin + 8 && (column < 0 || lefts[c] > lefts[column]))
+                column = c;
+        if (column < 0)
+            continue;
+        QStringList &row = rows[qint64(std::lround(w.yMin))];
+        while (row.size() < headings.size())
+            row << QString();
+        row[column] = (row[column] + QLatin1Char(' ') + w.text).trimmed();
+    }
+    QStringList out;
+    for (const QStringList &row : std::as_const(rows))
+        if (!row.value(0).isEmpty())
+            out << row.join(QLatin1Char('|'));
+    return out;
 }
 
 // Every cross-reference entry points at its "N 0 obj" line and startxref at

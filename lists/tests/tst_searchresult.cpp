@@ -1,17 +1,24 @@
+#include "core/AppContext.h"
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "lists/DocumentSearch.h"
 #include "lists/ListModel.h"
+#include "lists/ui/Find.h"
+#include "lists/ui/InvoiceList1.h"
+#include "lists/ui/frmListOptions.h"
 #include "lists/ui/frmSearchResult.h"
 #include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/WindowShot.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -37,6 +44,7 @@ private slots:
     void pages();
     void doubleClickOpensTheKindsEditor();
     void copyCommands();
+    void ordersShowWhatWasShipped();
 
 private:
     std::unique_ptr<TestSupport::ProgramDir> m_dir;
@@ -233,6 +241,69 @@ void tst_SearchResult::copyCommands()
     QCOMPARE(w.model()->value(2, QStringLiteral("InvKey")).toInt(), 3);
     w.mnuCopyAddress->trigger();
     QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+}
+
+// Sales Orders › Find › "Z100" with "Show in separate form": the search
+// results window shows the order's Shipped column as the list shows it, with
+// the invoice taken from it (40.00 of an order of 100.00): hidden, as the
+// list hides it, until the list's column options show it.
+void tst_SearchResult::ordersShowWhatWasShipped()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, resultViews);
+    fx.script(QStringLiteral(
+        "INSERT INTO Customer (CustomerKey, CustomNomer, FullName) VALUES (1,'C1','Harbour Tools');"
+        "INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate) VALUES "
+        "(51,'Z1005',0,'2015-06-03 00:00:00',1,0,100,1,1),(52,'Q-2',0,'2015-06-03 00:00:00',1,0,70,1,1);"
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, CurrKey, ExchangeRate, OrdKey, OrdNomer) "
+        "VALUES (61,'I-61',0,'2015-06-04 00:00:00',1,0,40,1,1,51,'Z1005');"));
+    Module1::AmountDecimals = 2;
+    registerListsCommands(CommandRegistry::instance(), AppContext::current());
+    RoadSteps::Answers answers;
+    InvoiceList1 list;
+    list.regim = QStringLiteral("Order");
+    list.resize(900, 400);
+    QVERIFY(list.Form_Load());
+    list.show();
+    if (!list.list().pages())
+        QSKIP("the separate search results window serves the lists that page, on a server database");
+    const auto shippedOf = [](QTableView *grid, QAbstractItemModel *model) {
+        const int column = RoadSteps::columnOf(model, QStringLiteral("Shipped"));
+        const int row = RoadSteps::rowShowing(model, QStringLiteral("Z1005"));
+        if (column < 0 || row < 0 || grid->isColumnHidden(column))
+            return QStringLiteral("(hidden)");
+        return RoadSteps::cell(grid, row, column);
+    };
+    const auto searched = [&] {
+        QString shown;
+        RoadSteps::whenShown<Find>([&](Find *find) {
+            QVERIFY(find->chkShowSeparate->isVisible() && find->chkShowSeparate->isChecked());
+            RoadSteps::typeInto(find->txtFind, QStringLiteral("Z100"));
+            QTest::mouseClick(find->cmdFind, Qt::LeftButton);
+        });
+        RoadSteps::whenShown<frmSearchResult>([&](frmSearchResult *results) {
+            shown = shippedOf(results->DataGrid1, results->model());
+            results->close();
+        });
+        QTest::mouseClick(list.button(QStringLiteral("cmdFind")), Qt::LeftButton);
+        return shown;
+    };
+
+    // The list and the window both leave Shipped out by default.
+    QCOMPARE(shippedOf(list.DataGrid1, list.model()), QStringLiteral("(hidden)"));
+    QCOMPARE(searched(), QStringLiteral("(hidden)"));
+
+    // Shipped ticked in the list's column options: both show 40.00.
+    RoadSteps::whenShown<frmListOptions>([](frmListOptions *options) {
+        for (QCheckBox *box : options->findChildren<QCheckBox *>())
+            if (box->isVisible() && box->text() == QLatin1String("Shipped") && !box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("OKButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.button(QStringLiteral("cmdTemplate")), Qt::LeftButton);
+    QCOMPARE(shippedOf(list.DataGrid1, list.model()), QStringLiteral("40.00"));
+    QCOMPARE(searched(), QStringLiteral("40.00"));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
 }
 
 TRO_TEST_MAIN(tst_SearchResult)

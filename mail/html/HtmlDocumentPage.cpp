@@ -1,6 +1,7 @@
 #include "mail/html/HtmlBlocks.h"
 #include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
+#include "rendering/DocumentReader.h"
 #include "statements/PrintSettings.h"
 
 #include <QHash>
@@ -18,7 +19,7 @@ const QString kDocCrlf = QStringLiteral("\r\n");
 
 struct HtmlDocKind
 {
-    QString table, keyColumn, numberColumn, partnerColumn, linesSql, paidSql;
+    QString table, keyColumn, numberColumn, partnerColumn, linesSql;
     bool customer = true;
     bool purchase = false;
     bool receipt = false;
@@ -33,16 +34,15 @@ bool docKindOf(const QString &kind, HtmlDocKind &k)
         "ProductKey,InvNomer,Serial,DescriptionS  FROM  %1 where InvNomer =? ORDER BY  InvDetKey");
     if (documentKind == DocumentKind::Order) {
         k = {QStringLiteral("SOrder"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
-             salesLines.arg(QStringLiteral("OrderDetailq")), QStringLiteral("select Paid from OrderSale Where InvKey =?")};
+             salesLines.arg(QStringLiteral("OrderDetailq"))};
     } else if (documentKind == DocumentKind::Invoice) {
         k = {QStringLiteral("Invoice"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
-             salesLines.arg(QStringLiteral("InvoiceDetailq")), QStringLiteral("select Paid from InvPay Where InvKey =?")};
+             salesLines.arg(QStringLiteral("InvoiceDetailq"))};
     } else if (documentKind == DocumentKind::POrder) {
         k = {QStringLiteral("POrder"), QStringLiteral("POrdKey"), QStringLiteral("POrdNomer"), QStringLiteral("Vendor"),
              QStringLiteral("SELECT POrdKey as InvKey, POrdDetKey, ProductCode,  Description, Taxable,Quantity, UnitPrice, "
                             "Extention, ProductKey,POrdNomer,'' as DescriptionS FROM  POrderDetail where POrdNomer =? "
-                            "ORDER BY  POrdDetKey"),
-             QStringLiteral("select Paid from POrderPay Where InvKey =?")};
+                            "ORDER BY  POrdDetKey")};
         k.customer = false;
         k.purchase = true;
         k.serializedColumn = false;
@@ -50,8 +50,7 @@ bool docKindOf(const QString &kind, HtmlDocKind &k)
         // Ordered by line so that the page lists the lines as they were entered.
         k = {QStringLiteral("Receiver"), QStringLiteral("ReceiverKey"), QStringLiteral("ReceiverNomer"), QStringLiteral("Vendor"),
              QStringLiteral("SELECT RecDetKey, ProductCode,  Description, Taxable,ToDayReceiv as Quantity, Costs as UnitPrice, "
-                            "Extention, DescriptionS FROM  ReceiverDetailq where ReceiverNomer =? ORDER BY RecDetKey"),
-             QString()};
+                            "Extention, DescriptionS FROM  ReceiverDetailq where ReceiverNomer =? ORDER BY RecDetKey")};
         k.customer = false;
         k.receipt = true;
     } else {
@@ -262,14 +261,14 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
         const QString lowRow = QStringLiteral("<TR><TD></TD><TD></TD><TD colspan=2 valign=top align=right><B>");
         const bool noPaid = hidden("PAID"), noBalance = hidden("BALANCE");
         p += lowRow + F(4, noPaid ? QString() : s.label(19, QStringLiteral("Paid Amount:"))) + endCaption;
-        if (!noPaid) {
-            const Rows paid(k.paidSql, {key});
-            p += QStringLiteral("<TD  valign=top align=right>") + F(4, money(number(paid.first(QStringLiteral("Paid")))))
-                 + QStringLiteral("</TD></TR>");
-        }
+        // The paid amount and the open balance as the printed page reads them.
+        const Rendering::DocumentReader reader(kind, key);
+        if (!noPaid)
+            p += QStringLiteral("<TD  valign=top align=right>") + F(4, money(reader.paid())) + QStringLiteral("</TD></TR>");
         p += lowRow + F(4, noBalance ? QString() : s.label(18, QStringLiteral("Balance Due:"))) + endCaption;
         if (!noBalance)
-            p += QStringLiteral("<TD  valign=top align=right>") + F(4, amount("BalanceDue")) + QStringLiteral("</TD></TR>");
+            p += QStringLiteral("<TD  valign=top align=right>") + F(4, money(reader.balanceDue()))
+                 + QStringLiteral("</TD></TR>");
     }
     p += separatorTop(7, false);
     p += documentEnd();

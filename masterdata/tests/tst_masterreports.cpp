@@ -1,5 +1,6 @@
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "masterdata/MasterReports.h"
 #include "masterdata/ui/CustomData.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -66,6 +67,7 @@ private slots:
     void inventoryCountAsks();
     void newPurchaseOrder();
     void popupAndReportPage();
+    void reportPageKeepsClearOfTheSheetEdge();
 };
 
 void TestMasterReports::activity_data()
@@ -214,6 +216,42 @@ void TestMasterReports::popupAndReportPage()
     QVERIFY2(text.contains(QStringLiteral("Used in work orders:")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total:\\s+4"))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("-2")));
+}
+
+// The report page keeps its text 700 twips (35 points) from every edge of
+// the sheet, as the documents' pages do, whatever little margin the printer
+// itself keeps.
+void TestMasterReports::reportPageKeepsClearOfTheSheetEdge()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("the page does not depend on the engine");
+    QList<QStringList> rows;
+    for (int i = 1; i <= 80; ++i)
+        rows << QStringList{QStringLiteral("N-%1").arg(i), QStringLiteral("Baker Joinery and Cabinet Makers Ltd"),
+                            QString::number(i)};
+    const QString html = reportHtml(QStringLiteral("Transactions"), {}, {QStringLiteral("Number."),
+                                    QStringLiteral("Customer/Vendor"), QStringLiteral("Quantity")}, rows, {2},
+                                    {QString(), QStringLiteral("Total:"), QStringLiteral("3240")});
+    ReportView view(QStringLiteral("Transactions"), html);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("edge.pdf"));
+    QVERIFY(view.savePdf(pdf));
+    bool tool = false;
+    QList<QSizeF> sheets;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool, &sheets);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QVERIFY(sheets.size() >= 2);
+    QVERIFY(words.size() > 100);
+    for (const PdfTest::Word &word : words) {
+        const QSizeF sheet = sheets.value(word.page - 1);
+        const QString where = QStringLiteral("\"%1\" at %2,%3 .. %4,%5 on page %6")
+                                  .arg(word.text).arg(word.xMin).arg(word.yMin).arg(word.xMax).arg(word.yMax).arg(word.page);
+        QVERIFY2(word.xMin >= 34.5 && word.yMin >= 34 && word.xMax <= sheet.width() - 34.5
+                     && word.yMax <= sheet.height() - 34,
+                 qPrintable(where));
+    }
 }
 
 TRO_TEST_MAIN(TestMasterReports)

@@ -3,19 +3,26 @@
 // the kind's editor, the name is typed into its box and OK clicked; the row
 // must be stored under that name and shown and current in the list at once.
 // Then Edit on that row, a new name typed, OK: the row is stored again and
-// the list shows the new name, keeps its columns and stays on the row.
+// the list shows the new name, keeps its columns and stays on the row. A
+// customer's statement printed from the list reads each value by its caption.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/views/ViewCatalogue.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
+#include "lists/ui/Filter.h"
+#include "lists/ui/InvoiceList1.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/ReferenceDialogs.h"
 #include "platform/Dialogs.h"
+#include "rendering/tests/PreviewPages.h"
+#include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -23,6 +30,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -113,6 +121,25 @@ struct EditorUser
     }
 };
 
+// A customer with a five-line address and, in September 2026, two invoices,
+// a credit note and a payment applied to the first invoice.
+const char *const statementRows = R"SQL(
+INSERT INTO Company (CompanyName) VALUES ('Harbour Tools');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, BillingAddress2, BillingAddress3,
+                      BillingCity, BillingState, BillingPostalCode, BillingCountry)
+  VALUES (7,'C-7','Baker Joinery and Cabinet Makers Ltd','Baker Joinery and Cabinet Makers Ltd',
+          'Unit 7, Mill Lane Industrial Estate','Gate 3, Quay Street','Fareham Business Park','Fareham','Hampshire',
+          'PO16 7QT','United Kingdom');
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate)
+  VALUES (101,'INV-101',0,'2026-09-03 00:00:00',7,0,1234.56,1234.56,1,1),
+         (102,'INV-102',0,'2026-09-10 00:00:00',7,0,310,310,1,1),
+         (103,'CR-103',0,'2026-09-15 00:00:00',7,0,-45.10,-45.10,1,1);
+INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Date, DatePaid, Total, PaidAmount, Deposit, Status, CurrKey, ExchangeRate)
+  VALUES (201,'PAY-201',7,'2026-09-20 00:00:00','2026-09-20 00:00:00',500,500,0,0,1,1);
+INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, Status)
+  VALUES ('PAY-201',101,'Invoice','INV-101',500,0);
+)SQL";
+
 }
 
 using namespace roadmasters;
@@ -126,6 +153,8 @@ private slots:
     {
         registerItemsCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
+        registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -135,6 +164,7 @@ private slots:
 
     void newAndEditedThroughTheList_data();
     void newAndEditedThroughTheList();
+    void statementPrintsEachValueByItsCaption();
 };
 
 void TestRoadMasters::newAndEditedThroughTheList_data()
@@ -224,6 +254,90 @@ void TestRoadMasters::newAndEditedThroughTheList()
     QTest::mouseClick(list.cmdRefresh, Qt::LeftButton);
     QCOMPARE(shownColumns(list.DataGrid1), columnsBefore);
     QCOMPARE(list.currentRow(), rowShowing(list.DataGrid1->model(), second));
+}
+
+// Customers › the customer's row › Statement › the period typed › OK: the
+// "Customer statement" page prints the name and the five address lines under
+// "Customer", each balance beside its caption, and each transaction's type,
+// date, number, amount and balance under its own heading, on the page and in
+// the PDF.
+void TestRoadMasters::statementPrintsEachValueByItsCaption()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SharedConnectionFixture fx(engine, listViews() + viewsWithTheirSources({QStringLiteral("PaymentDetaili")}));
+    fx.script(QString::fromLatin1(statementRows));
+    RoadSteps::Answers answers;
+    const QString pdf = dir.file(QStringLiteral("statement.pdf"));
+    answers.files << pdf;
+
+    CustomerList1 list;
+    list.regim = QStringLiteral("Customer");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int row = rowShowing(list.DataGrid1->model(), QStringLiteral("Baker Joinery and Cabinet Makers Ltd"));
+    QVERIFY(row >= 0);
+    RoadSteps::clickCell(list.DataGrid1, row, 1);
+    bool asked = false;
+    RoadSteps::whenShown<Filter>([&](Filter *period) {
+        asked = true;
+        RoadSteps::typeBox(period->txtDateFrom, QStringLiteral("2026-09-01"), Qt::Key_Tab);
+        RoadSteps::typeInto(period->txtDateTo, QStringLiteral("2026-09-30"));
+        QTest::mouseClick(period->cmdOK, Qt::LeftButton);
+    });
+    QStringList address, rows, besides;
+    bool previewed = false;
+    RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        previewed = true;
+        address = PreviewPages::valuesUnder(*p, QStringLiteral("Customer"));
+        rows = PreviewPages::rowsUnder(*p, {QStringLiteral("Transaction type"), QStringLiteral("Date"),
+                                            QStringLiteral("Invoice #"), QStringLiteral("Amount"), QStringLiteral("Balance")});
+        for (const char *caption : {"Begining balance", "Current balance", "Please Pay:"})
+            besides << PreviewPages::valueBeside(*p, QLatin1String(caption));
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(list.cmdStatement, Qt::LeftButton);
+    QVERIFY(asked);
+    QVERIFY(previewed);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+
+    const QStringList wantedAddress{QStringLiteral("Baker Joinery and Cabinet Makers Ltd"),
+                                    QStringLiteral("Unit 7, Mill Lane Industrial Estate"), QStringLiteral("Gate 3, Quay Street"),
+                                    QStringLiteral("Fareham Business Park"), QStringLiteral("Fareham, Hampshire PO16 7QT"),
+                                    QStringLiteral("United Kingdom")};
+    // Under "Customer": the name and the address, then the table below.
+    QCOMPARE(address.mid(0, wantedAddress.size()), wantedAddress);
+    QCOMPARE(besides, (QStringList{QStringLiteral("0.00"), QStringLiteral("999.46"), QStringLiteral("999.46")}));
+    // The rows in any order (a server lists the invoices as it finds them),
+    // each whole.
+    const auto date = [](int day) { return QLocale().toString(QDate(2026, 9, day), QLocale::ShortFormat); };
+    QStringList wantedRows{QStringLiteral("Invoice|%1|INV-101|1,234.56|734.56").arg(date(3)),
+                           QStringLiteral("Invoice|%1|INV-102|310.00|310.00").arg(date(10)),
+                           QStringLiteral("Invoice|%1|CR-103|-45.10|-45.10").arg(date(15)),
+                           QStringLiteral("Payment|%1|PAY-201|500.00|").arg(date(20))};
+    wantedRows.sort();
+    rows.sort();
+    QCOMPARE(rows, wantedRows);
+
+    // The PDF, read by pdftotext: the same values by the same captions.
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QCOMPARE(PdfTest::wordBeside(words, QStringLiteral("Begining balance")), QStringLiteral("0.00"));
+    QCOMPARE(PdfTest::wordBeside(words, QStringLiteral("Current balance")), QStringLiteral("999.46"));
+    QCOMPARE(PdfTest::wordBeside(words, QStringLiteral("Please Pay:")), QStringLiteral("999.46"));
+    for (const QString &line : wantedAddress)
+        QVERIFY2(PdfTest::findPhrase(words, line) >= 0, qPrintable(line));
+    QStringList printedRows = PdfTest::rowsUnder(words, {QStringLiteral("Transaction type"), QStringLiteral("Date"),
+                                                         QStringLiteral("Invoice #"), QStringLiteral("Amount"),
+                                                         QStringLiteral("Balance")});
+    printedRows.sort();
+    QCOMPARE(printedRows, wantedRows);
 }
 
 TRO_TEST_MAIN(TestRoadMasters)

@@ -1,6 +1,7 @@
 #include "masterdata/ui/CustomData.h"
 
 #include "core/Module1.h"
+#include "core/Twips.h"
 #include "platform/Dialogs.h"
 
 #include <QDateTime>
@@ -171,14 +172,20 @@ void ReportView::printTo(QPrinter &printer) const
     // its body; the table heads repeat on every sheet.
     std::unique_ptr<QTextDocument> doc(page->document()->clone());
     doc->documentLayout()->setPaintDevice(&printer);
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double footer = printer.resolution() * 0.4;
-    const QSizeF body(area.width(), area.height() - footer);
+    // The page keeps the documents' margin from every edge of the sheet:
+    // what the printer's own margin lacks is added inside it.
+    const int dpi = printer.resolution();
+    const QRectF area = printer.pageLayout().paintRectPixels(dpi);
+    const QMarginsF extra = Twips::marginsBeyondPrinter(printer.pageLayout().fullRectPixels(dpi), area,
+                                                        dpi * Twips::sheetMargin / 1440.0);
+    const double footer = dpi * 0.4;
+    const QSizeF body(area.width() - extra.left() - extra.right(), area.height() - extra.top() - extra.bottom() - footer);
     doc->setPageSize(body);
     const int pages = doc->pageCount();
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
+    painter.translate(extra.left(), extra.top());
     QFont small = painter.font();
     small.setPointSizeF(8);
     for (int p = 0; p < pages; ++p) {

@@ -377,6 +377,68 @@ private slots:
         QCOMPARE(run.texts(QStringLiteral("2")).value(0).Top, 2050.0f);
     }
 
+    // A text of the head or the footer prints every line it flows into, also
+    // the lines below its box: the copies of a multi-line label stack, a
+    // carriage return and line feed start a line, a long date wraps whole.
+    void headAndFooterTextsPrintEveryLine_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("kind");  // "label" or a field's source
+        QTest::addColumn<QString>("text");  // the label's text, or the comment stored
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList stacked{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")};
+        QTest::newRow("multi-line label in the head") << "picHead" << "label" << QString::fromUtf8("L1\u00a6L2\u00a6L3")
+                                                      << "" << 3000 << stacked;
+        QTest::newRow("multi-line label in the footer") << "picFooter" << "label" << QString::fromUtf8("L1\u00a6L2\u00a6L3")
+                                                        << "" << 3000 << stacked;
+        QTest::newRow("comment of two lines") << "picFooter" << "aComments" << "First line\r\nSecond line" << "" << 3000
+                                              << QStringList{QStringLiteral("First line"), QStringLiteral("Second line")};
+        QTest::newRow("long date in a narrow box") << "picHead" << "aDate" << "" << "Long Date" << 1500
+                                                   << QStringList{QStringLiteral("Wednesday, "),
+                                                                  QStringLiteral("January 10, 2024")};
+    }
+    void headAndFooterTextsPrintEveryLine()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QString, band);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(int, width);
+        QFETCH(QStringList, lines);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(previewRows));
+        fx.exec(QStringLiteral("UPDATE Invoice SET Comments = ? WHERE InvKey = 20"), {text});
+        Text layout = Text()
+                          .main(QStringLiteral("head"), 1000)
+                          .main(QStringLiteral("itemhead"), 300)
+                          .main(QStringLiteral("item"), 300)
+                          .main(QStringLiteral("footer"), 1000);
+        // A box one line high.
+        if (kind == QLatin1String("label"))
+            layout.label(band, 100, 0, 240, width, text);
+        else
+            layout.field(band, 100, 0, 240, width, kind, format);
+        addTemplate(fx, 1, QStringLiteral("Invoice"), layout);
+        Run run;
+        run.load({20}, {QStringLiteral("1005")});
+        QVERIFY2(run.dialogs.requests().isEmpty(), qPrintable(run.dialogs.texts().join(QLatin1Char('\n'))));
+        QList<PageText> printed;
+        for (const QString &line : lines) {
+            const QList<PageText> found = run.texts(line);
+            QVERIFY2(found.size() == 1, qPrintable(line + QStringLiteral(" | ") + run.textsOfPage(1).join(QLatin1Char('|'))));
+            printed << found.first();
+        }
+        // The lines stand one under the other, 30 times the font size apart.
+        for (qsizetype i = 1; i < printed.size(); ++i) {
+            QCOMPARE(printed[i].Left, printed[0].Left);
+            QCOMPARE(printed[i].Top - printed[i - 1].Top, 240.0f);
+            QCOMPARE(printed[i].Page, 1);
+        }
+    }
+
     void lineDescriptionsCarryTheSerialNumber()
     {
         TRO_FETCH_GLOBAL_ENGINE(engine);

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "reports/ReportCsv.h"
 #include "reports/ReportLayout.h"
@@ -59,6 +60,20 @@ void showOnly(ReportListDin &w, const QList<int> &shown, const QList<int> &summe
         w.chkReport[i]->setChecked(shown.contains(i));
         w.sbtTotal[i]->setChecked(summed.contains(i));
     }
+}
+
+// The window's printer as an A4 sheet whose printable area leaves
+// `margin` points on every side, in the page orientation the report asks for.
+void printsOnA4(ReportListDin &w, double margin)
+{
+    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                             QPageLayout::Point);
+    w.printerPage = [pinned](int orientation) {
+        QPageLayout l = pinned;
+        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return l.paintRect(QPageLayout::Inch).size() * 1440;
+    };
+    w.preparePreview = [pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
 }
 
 QByteArray readFile(const QString &path)
@@ -210,6 +225,8 @@ private slots:
     void orientationSwitchedBeforeShowing();
     void pdfKeepsThePrintedMargins_data();
     void pdfKeepsThePrintedMargins();
+    void pagesKeepClearOfTheSheetEdge_data();
+    void pagesKeepClearOfTheSheetEdge();
     void tooManyColumns();
     void workbookShowsBusySign();
     void fonts();
@@ -952,15 +969,8 @@ void TestReportOutputs::pdfKeepsThePrintedMargins()
     SharedConnectionFixture fx(engine, outputViews());
     fx.script(QString::fromLatin1(outputSales));
     constexpr double margin = 36; // points: half an inch on every side of an A4 sheet
-    const QPageLayout pinned(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
-                             QPageLayout::Point);
     ReportListDin w;
-    w.printerPage = [&pinned](int orientation) {
-        QPageLayout l = pinned;
-        l.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-        return l.paintRect(QPageLayout::Inch).size() * 1440;
-    };
-    w.preparePreview = [&pinned](Rendering::frmPreviewNew &preview) { preview.printer().setPageLayout(pinned); };
+    printsOnA4(w, margin);
     const QString pdf = dir.file(QStringLiteral("margins.pdf"));
     TestSupport::DialogRecorder boxes;
     bool wide = false;
@@ -1003,6 +1013,73 @@ void TestReportOutputs::pdfKeepsThePrintedMargins()
     QVERIFY2(left >= margin - 0.5, qPrintable(QString::number(left)));
     QVERIFY2(top >= margin - 1, qPrintable(QString::number(top)));
     QVERIFY2(right <= width - margin + 0.5, qPrintable(QString::number(right)));
+}
+
+void TestReportOutputs::pagesKeepClearOfTheSheetEdge_data()
+{
+    QTest::addColumn<double>("printerMargin"); // points, on every side
+    QTest::addColumn<bool>("printed");         // printed, or exported as a PDF
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("narrow printer margins, printed") << 10.0 << true << false;
+    QTest::newRow("narrow printer margins, PDF") << 10.0 << false << false;
+    QTest::newRow("narrow printer margins, landscape PDF") << 10.0 << false << true;
+    QTest::newRow("wide printer margins, printed") << 50.0 << true << false;
+}
+
+// A report printed or saved as a PDF keeps its text 700 twips (35 points)
+// from every edge of the sheet, as the documents' pages do, also where the
+// printer itself would print up to 10 points from the edge; a printer's
+// wider margin stands as it is.
+void TestReportOutputs::pagesKeepClearOfTheSheetEdge()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(double, printerMargin);
+    QFETCH(bool, printed);
+    QFETCH(bool, landscape);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, outputViews());
+    fx.script(QString::fromLatin1(outputSales));
+    ReportListDin w;
+    printsOnA4(w, printerMargin);
+    const QString pdf = dir.file(QStringLiteral("edge.pdf"));
+    TestSupport::DialogRecorder boxes;
+    w.showPreview = [&](Rendering::frmPreviewNew &preview) {
+        if (printed) {
+            preview.printer().setOutputFormat(QPrinter::PdfFormat);
+            preview.printer().setOutputFileName(pdf);
+            preview.PrintPages(1, preview.PageCount);
+        } else {
+            boxes.answer(Dialogs::Ok, pdf);
+            preview.cmdPdf_Click();
+        }
+    };
+    showOnly(w, landscape ? QList<int>{3, 4, 5, 6, 7, 8, 9, 10} : QList<int>{EntryItem, EntryDescription, EntryQuantity,
+                                                                             EntryAmount, EntryCustomer},
+             {EntryAmount});
+    w.show();
+    QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+
+    // The file for a person to look at.
+    const QByteArray shots = qgetenv("TRO_SHOT_DIR");
+    if (!shots.isEmpty())
+        QFile::copy(pdf, QString::fromLocal8Bit(shots) + QStringLiteral("/ReportEdge_%1.pdf").arg(QTest::currentDataTag())
+                             .replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char(','), QString()));
+    bool tool = false;
+    QList<QSizeF> sizes;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool, &sizes);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QVERIFY(words.size() > 10);
+    QCOMPARE(sizes.first().width() > sizes.first().height(), landscape);
+    const double least = std::max(35.0, printerMargin);
+    for (const PdfTest::Word &word : words) {
+        const QSizeF sheet = sizes.value(word.page - 1);
+        const QString where = QStringLiteral("\"%1\" at %2,%3 .. %4,%5 on a sheet of %6 x %7")
+                                  .arg(word.text).arg(word.xMin).arg(word.yMin).arg(word.xMax).arg(word.yMax)
+                                  .arg(sheet.width()).arg(sheet.height());
+        QVERIFY2(word.xMin >= least - 0.5 && word.yMin >= least - 1, qPrintable(where));
+        QVERIFY2(word.xMax <= sheet.width() - least + 0.5 && word.yMax <= sheet.height() - least + 1, qPrintable(where));
+    }
 }
 
 void TestReportOutputs::tooManyColumns()

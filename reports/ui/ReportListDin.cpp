@@ -834,9 +834,15 @@ void ReportListDin::showReport(PlacedReport placed, ReportData data, int orienta
         const QSizeF page = w.printerPage(orientation);
         // The pages are laid out on the printable area, which printing puts
         // inside the sheet's margins; the PDF puts them at the same place.
+        // The report keeps the documents' page margin from the sheet's edge.
         const QRectF area = w.printer().pageLayout().paintRect(QPageLayout::Inch);
+        const QRectF sheet = w.printer().pageLayout().fullRect(QPageLayout::Inch);
+        const auto twips = [](const QRectF &r) {
+            return QRectF(r.left() * 1440, r.top() * 1440, r.width() * 1440, r.height() * 1440);
+        };
         w.pdfOrigin = QPointF(area.left() * 1440, area.top() * 1440);
-        renderReport(report, rows, page.width(), page.height(), today, w, w);
+        renderReport(report, rows, page.width(), page.height(), today, w, w,
+                     reportMargins(twips(sheet), twips(area), report->rightEdge));
     };
     preview.EmailVisible = false;
     preview.pdfLandscape = orientation == 2;

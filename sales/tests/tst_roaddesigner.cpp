@@ -29,10 +29,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace Designer;
 
@@ -230,16 +231,8 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
     // ---- the invoice's Print: the page with the saved layout, printed and as a PDF -------
     const QString printedPdf = dir.file(QStringLiteral("printed.pdf"));
     const QString exportedPdf = dir.file(QStringLiteral("exported.pdf"));
-    Rendering::templatePreviewPrepared() = [&](Rendering::frmPreviewNew &p) {
-        p.printer().setOutputFormat(QPrinter::PdfFormat);
-        p.printer().setOutputFileName(printedPdf);
-        p.printer().setPageSize(QPageSize(QPageSize::A4));
-        p.printDialog = [](QPrinter &, const Rendering::frmPreviewNew::PrintChoice &start) {
-            Rendering::frmPreviewNew::PrintChoice c = start;
-            c.confirmed = true;
-            return c;
-        };
-    };
+    std::optional<PreviewPages::PrintsToPdf> printer;
+    printer.emplace(printedPdf);
     QStringList shown;
     bool previewShown = false;
     roaddesigner::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
@@ -253,7 +246,7 @@ void TestRoadDesigner::editSaveThenPrintWithTheLayout()
     });
     QVERIFY(w.cmdPrint->isEnabled());
     QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
-    Rendering::templatePreviewPrepared() = {};
+    printer.reset();
     QVERIFY(previewShown);
     QVERIFY2(shown.contains(QStringLiteral("Harbour Special")), qPrintable(shown.join(QLatin1Char('|'))));
     QVERIFY(shown.contains(QStringLiteral("1045")));

@@ -4,14 +4,21 @@
 // the document clicked in the picker or its number typed into Find, and the
 // Sales Orders list's Convert), previewed, e-mailed without a mail server,
 // paid one invoice at a time and two at once from the Invoices list, and a
-// document deleted from its list. At each step the test reads what the user
-// reads: the editor's boxes, the database rows and the printed page's texts.
+// document deleted from its list; an invoice paid from the Payment window,
+// then every output of it read back (pages, PDF, print, HTML page, e-mail).
+// At each step the test reads what the user reads: the editor's boxes, the
+// database rows and the printed page's texts.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/Calendar.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "items/StockQuantities.h"
+#include "mail/MailDispatch.h"
+#include "mail/tests/MailTestServers.h"
+#include "mail/ui/SMTPmail.h"
 #include "mail/ui/MailCommands.h"
 #include "lists/ListModel.h"
 #include "lists/ui/Find.h"
@@ -26,6 +33,7 @@
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/SalesKinds.h"
+#include "templates/defaults/DefaultLayouts.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
@@ -36,11 +44,14 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -84,7 +95,8 @@ QStringList roadViews()
     return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("InvPay2"), QStringLiteral("PaymentDetaili"),
                                   QStringLiteral("PaymentDetaili2"), QStringLiteral("PaymentDetailO"),
                                   QStringLiteral("PaymentDetailO2"), QStringLiteral("OrderSale"), QStringLiteral("OrderSale0"),
-                                  QStringLiteral("ShippedOrder"), QStringLiteral("CustomerBalance"), QStringLiteral("Stock")});
+                                  QStringLiteral("ShippedOrder"), QStringLiteral("CustomerBalance"), QStringLiteral("Stock"),
+                                  QStringLiteral("PaymentApply0"), QStringLiteral("InvoiceDetailq")});
 }
 
 // Acts on modal windows as they open: each step waits for a window of its
@@ -201,6 +213,58 @@ QStringList files(const QString &folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// What an HTML page reads as text: tags taken out, blanks collapsed.
+QString htmlText(const QString &html)
+{
+    QString t = html;
+    t.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+    t.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return t.simplified();
+}
+
+// Whether a page's text shows `amount` right after `caption` (its colon
+// optional), as a caption and its value read.
+bool readsBeside(const QString &text, const QString &caption, const QString &amount)
+{
+    return text.contains(QRegularExpression(QRegularExpression::escape(caption) + QStringLiteral(":? ")
+                                            + QRegularExpression::escape(amount) + QStringLiteral("( |$)")));
+}
+
+// The HTML pages attached to a message, through Python's own MIME parser.
+QString attachedPages(const QByteArray &message, const QString &folder)
+{
+    const QString file = folder + QStringLiteral("/message.eml");
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(message);
+    out.close();
+    QProcess python;
+    python.start(MailTest::python(), {QStringLiteral("-c"),
+                                      QStringLiteral("import email,sys\n"
+                                                     "m=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+                                                     "for p in m.walk():\n"
+                                                     "  if p.get_filename():\n"
+                                                     "    sys.stdout.write(p.get_payload(decode=True).decode('utf-8','replace'))\n"),
+                                      file});
+    if (!python.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+// The invoice layout of the road: the default one with the paid amount and
+// the balance due under the total, as a shop owner adds them in the designer.
+QString layoutWithBalance()
+{
+    return ModuleSQL::DefaultInvoiceLayout()
+        + QStringLiteral("picFooter,label,21,1370,6552,240,1296,-2147483643,0,bold,norm,Arial,8,Paid,,0,data,norm,0\r\n"
+                         "picFooter,field,32,1370,8136,240,1632,-2147483643,0,norm,norm,Arial,8,Paid,pPaidAmount,1,"
+                         "DecimalExt,norm,0\r\n"
+                         "picFooter,label,22,1620,6552,240,1296,-2147483643,0,bold,norm,Arial,8,Balance Due,,0,data,norm,0\r\n"
+                         "picFooter,field,33,1620,8136,240,1632,-2147483643,0,norm,norm,Arial,8,Balance Due,aBalanceDue,1,"
+                         "DecimalExt,norm,0\r\n");
+}
+
 class TestRoadSales : public QObject
 {
     Q_OBJECT
@@ -227,6 +291,9 @@ private slots:
     void estimateOrderInvoiceThroughTheEditors();
     void convertOnTheListThenPayOneAndTwo();
     void deletedFromTheListGivesBackStockAndBalance();
+    void paidFromThePaymentWindowOnEveryOutput_data();
+    void paidFromThePaymentWindowOnEveryOutput();
+    void printedDateKeepsItsYear();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -580,6 +647,301 @@ void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
     QCOMPARE(Module1::StockOnHand(2), 10.0);
     QCOMPARE(Module1::NzDouble(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer})),
              0.0);
+}
+
+void TestRoadSales::paidFromThePaymentWindowOnEveryOutput_data()
+{
+    QTest::addColumn<QString>("typed"); // typed over the applied amount; "" keeps the open balance
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("part payment") << "50" << "50.00" << "98.14";
+    QTest::newRow("full payment") << "" << kTotal << "0.00";
+}
+
+// Customer Payments › New › "Invoice list, F4" › the invoice › Select ›
+// Save › Print: the receipt shows each value by its caption. The invoice's
+// editor shows what is still owed, and so does every output of it: the
+// template page (screen, PDF), the fixed page (screen, PDF, print, HTML page,
+// e-mail), the editor's HTML page and its e-mail.
+void TestRoadSales::paidFromThePaymentWindowOnEveryOutput()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(QString, paid);
+    QFETCH(QString, balance);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    const bool mail = MailTest::hasAiosmtpd();
+    MailTest::AioSmtpServer server;
+    if (mail) {
+        QVERIFY(server.start({}));
+        Module1::CompanyName = QStringLiteral("Harbour Tools");
+        Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+        Module1::CompanyEmail = QStringLiteral("shop@harbour.example");
+        MailDispatch::MailOptions options;
+        options.Port = QString::number(server.port);
+        MailDispatch::writeMailOptions(options);
+    }
+    const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
+    QVERIFY(invoice > 0);
+    const QString number = fx.scalar(QStringLiteral("select InvNomer from Invoice where InvKey=?"), {invoice}).toString();
+    fx.exec(QStringLiteral("update Template set TemplatePrint=? where FormName='Invoice'"), {layoutWithBalance()});
+
+    RoadSteps::Answers answers;
+    answers.byText.insert(QStringLiteral("1 document is sent in"), Dialogs::Ok);
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    // Every printed page goes to a PDF file, as the print dialog would send it.
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    const PreviewPages::PrintsToPdf printer(printed);
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString receipt = dir.file(QStringLiteral("receipt.pdf"));
+    QStringList receiptBesides, receiptRows;
+    QString paymentNumber;
+    {
+        InvoiceList1 payments;
+        payments.regim = QStringLiteral("Payment");
+        QVERIFY(payments.Form_Load());
+        payments.show();
+        ModalSteps steps;
+        steps.then<Payment>([&](Payment *pay) {
+            QTest::mouseClick(pay->cmdProduct, Qt::LeftButton);
+            QCOMPARE(pay->doc.lineCount(), 1);
+            QCOMPARE(RoadSteps::cell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount), kTotal);
+            if (!typed.isEmpty())
+                typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, typed);
+            QTest::mouseClick(pay->cmdUpdate, Qt::LeftButton);
+            QVERIFY(!pay->cmdUpdate->isEnabled());
+            paymentNumber = pay->doc.headerText(QStringLiteral("PaymentNomer"));
+            // The receipt, on its default layout.
+            QTest::mouseClick(pay->cmdPrint, Qt::LeftButton);
+            QTest::mouseClick(pay->cmdClose, Qt::LeftButton);
+        });
+        steps.then<InvoiceList>([&](InvoiceList *pick) {
+            const int row = RoadSteps::rowShowing(pick->model(), number);
+            QVERIFY(row >= 0);
+            RoadSteps::clickCell(pick->DataGrid1, row, 1);
+            QTest::mouseClick(pick->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+        });
+        steps.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            for (const char *caption : {"Payment No.", "Customer:", "Paid Amount", "Applied Total"})
+                receiptBesides << PreviewPages::valueBeside(*p, QLatin1String(caption));
+            receiptRows = PreviewPages::rowsUnder(*p, {QStringLiteral("Document No."), QStringLiteral("Date"),
+                                                       QStringLiteral("Balance Due"), QStringLiteral("Applied Amount"),
+                                                       QStringLiteral("Notes")});
+            answers.files << receipt;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(payments.button(QStringLiteral("cmdNew")), Qt::LeftButton);
+        QVERIFY(steps.done());
+    }
+    QCOMPARE(QString::number(fx.scalar(QStringLiteral("select sum(PaidAmount) from PaymentDetail where InvKey=?"), {invoice})
+                                 .toDouble(), 'f', 2),
+             paid);
+    // The receipt: each value beside its caption, the invoice's row under
+    // the headings, on the page and in its PDF.
+    const QString invoiceDate = QLocale().toString(
+        fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {invoice}).toDate(), QLocale::ShortFormat);
+    const QStringList wantedRow{QStringLiteral("Invoice %1|%2|%3|%4|").arg(number, invoiceDate, kTotal, paid)};
+    QCOMPARE(receiptBesides, (QStringList{paymentNumber, QStringLiteral("Tour Test Shop"), paid, paid}));
+    // The invoice's row first; the footer's texts stand below it.
+    QCOMPARE(receiptRows.mid(0, 1), wantedRow);
+    bool tool = false;
+    const QList<PdfTest::Word> receiptWords = PdfTest::pdfWords(receipt, &tool);
+    if (tool) {
+        QCOMPARE(PdfTest::wordBeside(receiptWords, QStringLiteral("Paid Amount")), paid);
+        QCOMPARE(PdfTest::wordBeside(receiptWords, QStringLiteral("Applied Total")), paid);
+        QCOMPARE(PdfTest::rowsUnder(receiptWords, {QStringLiteral("Document No."), QStringLiteral("Date"),
+                                                   QStringLiteral("Balance Due"), QStringLiteral("Applied Amount"),
+                                                   QStringLiteral("Notes")})
+                     .mid(0, 1),
+                 wantedRow);
+    }
+
+    QStringList failures;
+    const auto check = [&](const QString &what, const QString &paidShown, const QString &balanceShown) {
+        if (paidShown != paid || balanceShown != balance)
+            failures << QStringLiteral("%1: paid \"%2\", balance \"%3\"").arg(what, paidShown, balanceShown);
+    };
+    const auto checkPdf = [&](const QString &what, const QString &file, const QString &paidCaption,
+                              const QString &balanceCaption) {
+        bool found = false;
+        const QList<PdfTest::Word> words = PdfTest::pdfWords(file, &found);
+        if (!found)
+            return;
+        check(what, PdfTest::wordBeside(words, paidCaption), PdfTest::wordBeside(words, balanceCaption));
+    };
+    const auto checkHtml = [&](const QString &what, const QString &html, const QString &paidCaption,
+                               const QString &balanceCaption) {
+        const QString text = htmlText(html);
+        if (!readsBeside(text, paidCaption, paid) || !readsBeside(text, balanceCaption, balance))
+            failures << what + QStringLiteral(": ") + text;
+    };
+
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    w.pbInvKey = invoice;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    QCOMPARE(w.txtPaid->text(), paid);
+    QCOMPARE(text(w, balanceBox), balance);
+
+    // Print: the invoice's own layout, on screen and as a PDF (not printed:
+    // a print run would save the invoice).
+    {
+        const QString pdf = dir.file(QStringLiteral("template.pdf"));
+        ModalSteps preview;
+        preview.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            check(QStringLiteral("template page"), PreviewPages::valueBeside(*p, QStringLiteral("Paid")),
+                  PreviewPages::valueBeside(*p, QStringLiteral("Balance Due")));
+            answers.files << pdf;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QVERIFY(preview.done());
+        checkPdf(QStringLiteral("template PDF"), pdf, QStringLiteral("Paid"), QStringLiteral("Balance Due"));
+    }
+
+    // Preview: the fixed page on screen, as a PDF, printed, as an HTML page
+    // and e-mailed.
+    {
+        const QString pdf = dir.file(QStringLiteral("fixed.pdf"));
+        const QString html = dir.file(QStringLiteral("fixed.htm"));
+        ModalSteps preview;
+        preview.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            check(QStringLiteral("fixed page"), PreviewPages::valueBeside(*p, QStringLiteral("Paid Amount:")),
+                  PreviewPages::valueBeside(*p, QStringLiteral("Balance Due")));
+            answers.files << pdf << html;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
+            QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+            if (mail)
+                QTest::mouseClick(p->cmdEmail, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        if (mail)
+            preview.then<SMTPmail>([](SMTPmail *send) { QTest::mouseClick(send->cmdSend, Qt::LeftButton); });
+        QTest::mouseClick(w.cmdPreview, Qt::LeftButton);
+        QVERIFY(preview.done());
+        checkPdf(QStringLiteral("fixed PDF"), pdf, QStringLiteral("Paid Amount:"), QStringLiteral("Balance Due"));
+        checkPdf(QStringLiteral("fixed page printed"), printed, QStringLiteral("Paid Amount:"), QStringLiteral("Balance Due"));
+        QFile page(html);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        checkHtml(QStringLiteral("fixed HTML page"), QString::fromUtf8(page.readAll()), QStringLiteral("Paid Amount"),
+                  QStringLiteral("Balance Due"));
+        if (mail)
+            checkHtml(QStringLiteral("fixed page e-mailed"), attachedPages(server.message(1), dir.path()),
+                      QStringLiteral("Paid Amount"), QStringLiteral("Balance Due"));
+    }
+
+    // The editor's HTML page (File › Save as HTML) and its e-mail (F11).
+    {
+        const QString html = dir.file(QStringLiteral("invoice.htm"));
+        answers.files << html;
+        QVERIFY(w.mnuSaveAsHtml && w.mnuSaveAsHtml->isEnabled());
+        w.mnuSaveAsHtml->trigger();
+        QFile page(html);
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+        checkHtml(QStringLiteral("HTML page"), QString::fromUtf8(page.readAll()), QStringLiteral("Paid Amount"),
+                  QStringLiteral("Balance Due"));
+        if (mail) {
+            ModalSteps send;
+            send.then<SMTPmail>([](SMTPmail *d) { QTest::mouseClick(d->cmdSend, Qt::LeftButton); });
+            QTest::keyClick(&w, Qt::Key_F11);
+            QVERIFY(send.done());
+            checkHtml(QStringLiteral("e-mailed page"), attachedPages(server.message(2), dir.path()),
+                      QStringLiteral("Paid Amount"), QStringLiteral("Balance Due"));
+        }
+    }
+
+    // Print again, now on the printer.
+    {
+        QFile::remove(printed);
+        ModalSteps preview;
+        preview.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QVERIFY(preview.done());
+        checkPdf(QStringLiteral("template page printed"), printed, QStringLiteral("Paid"), QStringLiteral("Balance Due"));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+    QCOMPARE(answers.asked.filter(QStringLiteral("1 document is sent in")).size(), mail ? 2 : 0);
+    QCOMPARE(text(w, balanceBox), balance);
+}
+
+// An invoice dated on the calendar to a date whose long form is long
+// (Wednesday, September 23, 2026), then printed: the date stands whole on one
+// line of the page and of the PDF, its year included.
+void TestRoadSales::printedDateKeepsItsYear()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    const int invoice = typeDocument(QStringLiteral("Invoice"), fx);
+    QVERIFY(invoice > 0);
+    RoadSteps::Answers answers;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    const QDate dated(2026, 9, 23);
+    const QString longDate = QLocale().toString(dated, QLocale::LongFormat);
+
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    w.pbInvKey = invoice;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    // A key typed in the date box opens the calendar; the month is paged to
+    // and the day walked to with the keys, then Enter.
+    {
+        ModalSteps calendar;
+        calendar.then<Calendar>([&](Calendar *c) {
+            const QDate shown = c->MonthView1->selectedDate();
+            const int months = (dated.year() - shown.year()) * 12 + dated.month() - shown.month();
+            for (int i = 0; i < std::abs(months); ++i)
+                QTest::keyClick(RoadSteps::focused(c), months > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            const int days = dated.day() - c->MonthView1->selectedDate().day();
+            for (int i = 0; i < std::abs(days); ++i)
+                QTest::keyClick(RoadSteps::focused(c), days > 0 ? Qt::Key_Right : Qt::Key_Left);
+            QCOMPARE(c->MonthView1->selectedDate(), dated);
+            QTest::keyClick(RoadSteps::focused(c), Qt::Key_Return);
+        });
+        QTest::mouseClick(w.txtFields.value(3), Qt::LeftButton);
+        QTest::keyClick(w.txtFields.value(3), Qt::Key_2);
+        QVERIFY(calendar.done());
+    }
+    // Saved and printed with the keys (F9, F3), as the buttons name them.
+    QTest::keyClick(RoadSteps::focused(&w), Qt::Key_F9);
+    QVERIFY(!w.doc.changed);
+    QCOMPARE(fx.scalar(QStringLiteral("select Date from Invoice where InvKey=?"), {invoice}).toDate(), dated);
+
+    const QString pdf = dir.file(QStringLiteral("dated.pdf"));
+    QStringList printed;
+    ModalSteps preview;
+    preview.then<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        printed = PreviewPages::texts(*p);
+        answers.files << pdf;
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    QTest::keyClick(RoadSteps::focused(&w), Qt::Key_F3);
+    QVERIFY2(preview.done(), qPrintable(answers.asked.join(QLatin1Char('|'))));
+    QVERIFY2(printed.contains(longDate), qPrintable(printed.join(QLatin1Char('|'))));
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    QVERIFY2(PdfTest::findPhrase(words, longDate) >= 0, qPrintable(longDate + QStringLiteral(" is not whole on one line")));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
 }
 
 }

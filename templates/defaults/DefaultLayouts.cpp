@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
 #include <span>
 
 namespace {
@@ -18,7 +17,7 @@ constexpr qint32 kBack = Layout::WindowBackground;
 
 enum ElementKind { Label, Field };
 
-// One label or data field. A position of all zeros is placed by the generator.
+// One label or data field, with its place in its band.
 struct ElementRow
 {
     ElementKind kind;
@@ -68,59 +67,6 @@ struct LayoutSpec
     bool tableOrder = false;
 };
 
-constexpr int kMargin = 60;
-constexpr int kGap = 96;
-constexpr int kRuleStep = 60; // between the rules that a band's lines draw under its text
-
-int textHeight(int fontSize) { return fontSize <= 8 ? 288 : fontSize * 36; }
-
-// A name (a company's or a person's) may need a second line in a column;
-// its box has room for two, since a text keeps inside its box on paper.
-int heightOf(const Layout::LayoutLabel *e)
-{
-    const int size = int(e->fontSize);
-    if (e->tag.endsWith(QLatin1String("CompanyName")) || e->tag.endsWith(QLatin1String("FullName")))
-        return std::max(textHeight(size), 60 * size + 12);
-    return textHeight(size);
-}
-
-// Places the elements of one band that have no position of their own: in
-// columns filled from the top, as few columns as the band's height allows,
-// right of the band's picture when it has one.
-void flow(QList<Layout::LayoutLabel *> &items, int bandHeight, int bandWidth, int left, int bottomStrip)
-{
-    if (items.isEmpty())
-        return;
-    const int usable = std::max(bandHeight - 2 * kMargin - bottomStrip, 0);
-    const int area = bandWidth - left - kMargin;
-    for (int columns = 1; columns <= items.size(); ++columns) {
-        const int colWidth = (area - (columns - 1) * kGap) / columns;
-        int column = 0;
-        int y = 0;
-        bool fits = true;
-        for (Layout::LayoutLabel *e : items) {
-            const int h = heightOf(e);
-            if (y > 0 && y + h > usable) {
-                ++column;
-                y = 0;
-            }
-            if (column >= columns) {
-                fits = false;
-                break;
-            }
-            e->top = kMargin + y;
-            e->left = left + column * (colWidth + kGap);
-            e->height = h;
-            e->width = colWidth;
-            y += h + 24;
-        }
-        if (fits)
-            return;
-    }
-}
-
-bool unplaced(const int pos[4]) { return pos[0] == 0 && pos[1] == 0 && pos[2] == 0 && pos[3] == 0; }
-
 void setBox(Layout::ElementBox &e, const int pos[4])
 {
     e.top = pos[0];
@@ -140,9 +86,7 @@ QString build(const LayoutSpec &spec)
         band.backColor = Band(b) == Band::ItemHead ? Layout::CaptionText : Layout::HighlightText;
         band.tag.clear();
     }
-    const auto bandHeight = [&](Band b) { return spec.heights[int(b)]; };
 
-    QList<Layout::LayoutLabel *> toPlace[Layout::BandCount];
     d.labels.reserve(spec.elements.size());
     d.fields.reserve(spec.elements.size());
     for (const ElementRow &r : spec.elements) {
@@ -168,37 +112,13 @@ QString build(const LayoutSpec &spec)
             d.labels.append(e);
         }
     }
-    for (auto *list : {&d.labels, &d.fields})
-        for (Layout::LayoutLabel &e : *list)
-            if (e.top == 0 && e.left == 0 && e.height == 0 && e.width == 0)
-                toPlace[int(e.band)].append(&e);
-
-    int picturesIn[Layout::BandCount] = {};
-    int shapesIn[Layout::BandCount] = {};
-    int linesIn[Layout::BandCount] = {};
     for (const GraphicRow &g : spec.graphics) {
-        if (!unplaced(g.pos))
-            continue;
-        if (g.kind == Graphic::Image)
-            ++picturesIn[int(g.band)];
-        else if (g.kind == Graphic::Shape)
-            ++shapesIn[int(g.band)];
-        else if (g.kind == Graphic::Line && !g.sameAsPrevious)
-            ++linesIn[int(g.band)];
-    }
-    int shapeAt[Layout::BandCount] = {};
-    int lineAt[Layout::BandCount] = {};
-    for (const GraphicRow &g : spec.graphics) {
-        const int b = int(g.band);
-        const int h = bandHeight(g.band);
-        const int w = spec.width;
         switch (g.kind) {
         case Graphic::Image: {
             Layout::LayoutImage e;
             e.band = g.band;
             e.index = int(d.images.size()) + 1;
-            static const int logoBox[4] = {114, 114, 840, 872};
-            setBox(e, unplaced(g.pos) ? logoBox : g.pos);
+            setBox(e, g.pos);
             e.reference = g.picture == Picture::FixedLogo ? QString::fromLatin1(Templates::FixedLogoPath)
                                                           : Templates::programLogoPath();
             d.images.append(e);
@@ -231,17 +151,7 @@ QString build(const LayoutSpec &spec)
             Layout::LayoutShape e;
             e.band = g.band;
             e.index = int(d.shapes.size()) + 1;
-            if (unplaced(g.pos)) {
-                // Frames side by side over the whole band.
-                const int n = shapesIn[b];
-                const int each = (w - 192 - (n - 1) * kGap) / n;
-                e.top = 12;
-                e.left = 96 + shapeAt[b]++ * (each + kGap);
-                e.height = std::max(h - 24, 12);
-                e.width = each;
-            } else {
-                setBox(e, g.pos);
-            }
+            setBox(e, g.pos);
             e.backColor = g.back;
             e.backStyle = 0;
             e.borderColor = g.borderColour;
@@ -266,31 +176,6 @@ QString build(const LayoutSpec &spec)
                 e.y1 = p.y1;
                 e.x2 = p.x2;
                 e.y2 = p.y2;
-            } else if (unplaced(g.pos)) {
-                const int n = linesIn[b];
-                const int i = ++lineAt[b];
-                if (g.band == Band::ItemHead) {
-                    // Column dividers of the item head.
-                    const int x = w * i / (n + 1);
-                    e.top = 0;
-                    e.left = x - 100;
-                    e.height = h;
-                    e.width = 200;
-                    e.x1 = 100;
-                    e.y1 = 100;
-                    e.x2 = 100;
-                    e.y2 = std::max(h - 100, 100);
-                } else {
-                    // Rules across the band, close together under its text.
-                    e.top = std::max(h - 200 - (n - i) * kRuleStep, 0);
-                    e.left = 44;
-                    e.height = 200;
-                    e.width = w - 88;
-                    e.x1 = 100;
-                    e.y1 = 100;
-                    e.x2 = w - 188;
-                    e.y2 = 100;
-                }
             } else {
                 setBox(e, g.pos);
                 e.x1 = g.points[0];
@@ -305,14 +190,6 @@ QString build(const LayoutSpec &spec)
             break;
         }
         }
-    }
-
-    for (int b = 0; b < Layout::BandCount; ++b) {
-        int left = kMargin;
-        if (picturesIn[b] > 0)
-            left = 114 + 872 + kGap;
-        const int rules = Band(b) == Band::ItemHead ? 0 : linesIn[b];
-        flow(toPlace[b], spec.heights[b], spec.width, left, rules ? (rules - 1) * kRuleStep + 240 : 0);
     }
 
     const Layout::WriteResult written = Layout::writeLayoutText(d);

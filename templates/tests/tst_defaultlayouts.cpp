@@ -72,7 +72,7 @@ void tst_DefaultLayouts::everyDefault_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QList<int>>("bands"); // head, item head, item, footer, width
     QTest::addColumn<QList<int>>("counts"); // labels, fields, images, barcodes, shapes, lines
-    QTest::addColumn<bool>("placedByGenerator");
+    QTest::addColumn<bool>("placedInBands"); // the invoice's positions, given record by record, reach past its bands
 
     const auto row = [](const char *name, Builder b, const char *kind, QList<int> bands, QList<int> counts,
                         bool placed = true) {
@@ -103,7 +103,7 @@ void tst_DefaultLayouts::everyDefault()
     QFETCH(QString, kind);
     QFETCH(QList<int>, bands);
     QFETCH(QList<int>, counts);
-    QFETCH(bool, placedByGenerator);
+    QFETCH(bool, placedInBands);
 
     const QString text = build();
     QCOMPARE(text, build()); // nothing varies between calls
@@ -144,9 +144,9 @@ void tst_DefaultLayouts::everyDefault()
         QCOMPARE(unnumbered(again.text), unnumbered(text));
     }
 
-    // The generator keeps every element inside its band and the page width,
-    // and gives every text element room for its font.
-    if (!placedByGenerator)
+    // Every element stands inside its band and the page width, and every
+    // text element has room for its font.
+    if (!placedInBands)
         return;
     const auto inside = [&](const ElementBox &e, const char *what) {
         const int h = bands[int(e.band)];
@@ -181,6 +181,10 @@ void tst_DefaultLayouts::everyDefault()
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             const LayoutLabel &p = *texts[i], &q = *texts[j];
             if (p.band != q.band)
+                continue;
+            // The statement prints its first two address lines from two
+            // records each: the second copy stands on the first.
+            if (p.tag == q.tag && p.top == q.top && p.left == q.left && p.height == q.height && p.width == q.width)
                 continue;
             const bool apart = p.top + p.height <= q.top || q.top + q.height <= p.top
                 || p.left + p.width <= q.left || q.left + q.width <= p.left;
