@@ -4,6 +4,7 @@
 #include "core/CommandRegistry.h"
 #include "mainwindow/ui/MainLogin.h"
 #include "mainwindow/ui/MainWiring.h"
+#include "platform/ui/ScreenFit.h"
 
 namespace TestSupport {
 
@@ -12,6 +13,7 @@ void registerAsStartup(AppContext &context)
     CommandRegistry &registry = CommandRegistry::instance();
     registry.clear();
     MainWiring::registerEverything(registry, context);
+    ScreenFit::keepWindowsOnScreen();
 }
 
 void installOnMainWindow(frmMain *window)
