@@ -84,7 +84,8 @@ void tst_DatabaseAdmin::backupCommand()
     const Dialogs::Request &save = boxes.requests().value(0);
     QCOMPARE(save.kind, Dialogs::Request::SaveFile);
     QCOMPARE(save.title, QStringLiteral("Backup current database As"));
-    QCOMPARE(save.filter, QStringLiteral("Zip Files (*.zip)|*.zip"));
+    // The archive type as the dialog shows it.
+    QCOMPARE(save.filter, QStringLiteral("Zip Files (*.zip)"));
     QCOMPARE(save.defaultText, dir.file(QStringLiteral("Z_Avudir.zip")));
     QCOMPARE(boxes.requests().size(), 1); // no message on success
     QCOMPARE(TestSupport::zipListing(archive + QStringLiteral(".zip")), QStringList{QStringLiteral("Shop.idb")});
