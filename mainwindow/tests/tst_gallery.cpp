@@ -75,6 +75,7 @@
 
 #include <functional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -771,6 +772,19 @@ void TestGallery::shots()
             kinds = half;
         }
 
+        // Shows the list of a kind with its first row chosen: its panel (none
+        // for a kind without one) and whether it has rows.
+        const auto showList = [&w](ListKind::Kind kind) -> std::pair<QWidget *, bool> {
+            w.ChangeTab(kind);
+            QTest::qWait(10);
+            QWidget *panel = w.panel(int(kind));
+            auto *grid = panel ? panel->findChild<QAbstractItemView *>(QStringLiteral("DataGrid1")) : nullptr;
+            const bool hasRows = grid && grid->model() && grid->model()->rowCount() > 0;
+            if (hasRows)
+                grid->setCurrentIndex(grid->model()->index(0, 0));
+            return {panel, hasRows};
+        };
+
         if (group == QLatin1String("home")) {
             g.setState(QStringLiteral("start"));
             g.look(&w, QStringLiteral("frmMain Home"));
@@ -793,14 +807,9 @@ void TestGallery::shots()
             g.setState(QStringLiteral("list button"));
             const QSet<QString> leave = {QStringLiteral("cmdNew"), QStringLiteral("cmdEdit")};
             for (ListKind::Kind kind : kinds) {
-                w.ChangeTab(kind);
-                QTest::qWait(10);
-                QWidget *panel = w.panel(int(kind));
+                QWidget *panel = showList(kind).first;
                 if (!panel)
                     continue;
-                if (auto *grid = panel->findChild<QAbstractItemView *>(QStringLiteral("DataGrid1"));
-                    grid && grid->model() && grid->model()->rowCount() > 0)
-                    grid->setCurrentIndex(grid->model()->index(0, 0));
                 for (QPushButton *button : panel->findChildren<QPushButton *>()) {
                     if (leave.contains(button->objectName()) || !Gallery::clickable(button)
                         || !button->isVisibleTo(panel) || !button->isEnabled() || insideComposite(button, panel))
@@ -823,22 +832,13 @@ void TestGallery::shots()
             g.setState(walking ? QStringLiteral("walk") : stored ? QStringLiteral("stored") : QStringLiteral("new"));
             g.setWalkState(QStringLiteral("walk"));
             for (ListKind::Kind kind : kinds) {
-                w.ChangeTab(kind);
-                QTest::qWait(10);
-                QWidget *panel = w.panel(int(kind));
+                const auto [panel, hasRows] = showList(kind);
                 if (!panel)
                     continue;
-                auto *grid = panel->findChild<QAbstractItemView *>(QStringLiteral("DataGrid1"));
-                const bool hasRows = grid && grid->model() && grid->model()->rowCount() > 0;
                 const bool edit = stored && (hasRows || !walking);
                 auto *button = panel->findChild<QPushButton *>(edit ? QStringLiteral("cmdEdit") : QStringLiteral("cmdNew"));
-                if (!button || !button->isVisibleTo(panel) || !button->isEnabled())
+                if (!button || !button->isVisibleTo(panel) || !button->isEnabled() || (edit && !hasRows))
                     continue;
-                if (edit) {
-                    if (!hasRows)
-                        continue;
-                    grid->setCurrentIndex(grid->model()->index(0, 0));
-                }
                 g.remember();
                 if (walking)
                     g.walkNext();
