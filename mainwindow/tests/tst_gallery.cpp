@@ -520,6 +520,7 @@ public:
             closeWindow(w);
         }
     }
+
     QStringList problems;
     QStringList looked;
     QStringList opened;
