@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/ui/CommandWaitBox.h"
 #include "platform/ui/DialogWindows.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     Fonts::install();
     CommandWaitBox::install();
     Dialogs::installWindowPresenter();
+    // A window placed where a larger screen left it is brought onto this one.
+    ScreenFit::keepWindowsOnScreen();
     Module1::ReadUserFont();
     // The context of the run: every folder registers its commands, editors
     // and panels with it, and the main window hosts what they registered.

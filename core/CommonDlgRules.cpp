@@ -4,44 +4,6 @@
 
 namespace CommonDlgRules {
 
-QList<QPair<QString, QString>> filterPairs(const QString &filter)
-{
-    QList<QPair<QString, QString>> pairs;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts.at(i + 1).trimmed().isEmpty())
-            continue;
-        pairs.append({parts.at(i), parts.at(i + 1)});
-    }
-    return pairs;
-}
-
-namespace {
-QString qtEntry(const QPair<QString, QString> &pair)
-{
-    QString patterns = pair.second;
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return pair.first.trimmed() + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
-}
-}
-
-QString qtFilter(const QString &filter)
-{
-    QStringList entries;
-    for (const auto &pair : filterPairs(filter))
-        entries << qtEntry(pair);
-    return entries.join(QStringLiteral(";;"));
-}
-
-QString selectedQtFilter(const QString &filter, int filterIndex)
-{
-    const auto pairs = filterPairs(filter);
-    if (pairs.isEmpty())
-        return {};
-    const int index = qBound(1, filterIndex, int(pairs.size()));
-    return qtEntry(pairs.at(index - 1));
-}
-
 QString filePart(const QString &path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));

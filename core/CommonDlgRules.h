@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The rules of the common dialog control that do not need a window: the
-// filter text, the chosen file name, the page range of the printer dialog
+// chosen file name, the page range of the printer dialog
 // and the flag values the callers test.
 namespace CommonDlgRules {
 
@@ -19,14 +19,6 @@ constexpr int FontFlags = 74051;           // screen and printer fonts, effects,
 constexpr int CancelErrorNumber = 32755;
 inline QString cancelErrorText() { return QStringLiteral("Cancel was selected."); }
 inline QString cancelErrorHelpFile() { return QStringLiteral("cmdlg98.chm"); }
-
-// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" as the pairs of description
-// and pattern, and as a file dialog's filter list (one "description (patterns)"
-// per line of ";;"). A description without a pattern is dropped.
-QList<QPair<QString, QString>> filterPairs(const QString &filter);
-QString qtFilter(const QString &filter);
-// The filter (1-based index, clamped) that the dialog shows first.
-QString selectedQtFilter(const QString &filter, int filterIndex);
 
 // The chosen path of a file dialog: the text up to its first NUL; when its
 // file part has no extension, "." and the default extension are appended

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <optional>
 
 namespace Module1 {
 
@@ -115,27 +116,64 @@ QUrl ExchangeRateUrl(const QString &suffix, const QDate &date, const QString &se
     return url;
 }
 
-double ExchangeRateFromAnswer(const QString &answer)
+namespace {
+// The rate field of the answer: the second field of the line before the
+// last; a null text when the answer has no such line.
+QString rateField(const QString &answer)
 {
     const QStringList parts = answer.split(QStringLiteral("\r\n"));
     if (parts.size() <= 2)
-        return 1;
+        return {};
     const QString line = parts.at(parts.size() - 2);
     if (line.indexOf(u',', 1) < 1)
-        return 1;
-    const QStringList fields = line.split(u',');
-    // The whole field must be a number written with a decimal point.
+        return {};
+    return line.split(u',').value(1).trimmed();
+}
+
+// The whole field must be a number written with a decimal point.
+std::optional<double> rateValue(const QString &field)
+{
     bool ok = false;
-    const double rate = QLocale::c().toDouble(fields.value(1).trimmed(), &ok);
-    return ok && std::isfinite(rate) ? rate : 0;
+    const double rate = QLocale::c().toDouble(field, &ok);
+    if (!ok || !std::isfinite(rate))
+        return std::nullopt;
+    return rate;
+}
+}
+
+double ExchangeRateFromAnswer(const QString &answer)
+{
+    const QString field = rateField(answer);
+    if (field.isNull())
+        return 1;
+    return rateValue(field).value_or(0);
 }
 
 double DownloadExchangeRate(QString &code, const QDate &date, const QString &service, int timeLimitMs,
                             QString *error)
 {
     code = ExchangeRateSuffix(code);
-    const QString answer = HttpGetText(ExchangeRateUrl(code, date, service), timeLimitMs, error);
+    const QUrl url = ExchangeRateUrl(code, date, service);
+    QString failure;
+    const QString answer = HttpGetText(url, timeLimitMs, &failure);
+    // An answer without a usable rate is a failure too: the caller says so
+    // rather than showing the rate it falls back on.
+    if (failure.isEmpty()) {
+        const QString field = rateField(answer);
+        if (field.isNull())
+            failure = QStringLiteral("The answer of %1 holds no exchange rate of the series XUDL%2.").arg(url.host(), code);
+        else if (!rateValue(field))
+            failure = QStringLiteral("The exchange rate of the series XUDL%1 that %2 sent, \"%3\", is not a number.")
+                          .arg(code, url.host(), field);
+    }
+    if (error)
+        *error = failure;
     return ExchangeRateFromAnswer(answer);
+}
+
+QString ExchangeRateFailure(const QString &error)
+{
+    return QStringLiteral("The exchange rate could not be downloaded.\n\n") + error;
 }
 
 }

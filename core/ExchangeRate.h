@@ -35,8 +35,13 @@ double ExchangeRateFromAnswer(const QString &answer);
 
 // The rate of the currency on date (1 when nothing usable came back). code
 // is replaced by the suffix used ("USD" comes back as "USS"). *error (when
-// given) is set when the request failed, "" otherwise.
+// given) says what failed when the request failed or its answer held no
+// rate that is a number, and is "" otherwise.
 double DownloadExchangeRate(QString &code, const QDate &date, const QString &service = ExchangeRateService(),
                             int timeLimitMs = ExchangeRateTimeLimitMs, QString *error = nullptr);
+
+// The message a command shows when the download failed, error being what
+// DownloadExchangeRate said.
+QString ExchangeRateFailure(const QString &error);
 
 }

@@ -10,8 +10,9 @@
 namespace MasterData {
 
 // Series or currency code (the routine may write back the series it used)
-// and the day; returns the rate, or 1 when none was found.
-using ExchangeRateDownloader = std::function<double(QString &seriesCode, const QDate &day)>;
+// and the day; returns the rate, or 1 when none was found, and sets *error
+// to what failed ("" when nothing did).
+using ExchangeRateDownloader = std::function<double(QString &seriesCode, const QDate &day, QString *error)>;
 
 void setExchangeRateDownloader(ExchangeRateDownloader downloader);
 const ExchangeRateDownloader &exchangeRateDownloader();

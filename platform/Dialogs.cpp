@@ -107,13 +107,30 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return a.result == Ok ? a.text : QString();
 }
 
+QStringList nameFilters(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    QStringList entries;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts.at(i).trimmed();
+        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')).simplified();
+        if (patterns.isEmpty())
+            continue;
+        const QString bracketed = QLatin1Char('(') + patterns + QLatin1Char(')');
+        entries << (description.endsWith(bracketed) ? description : description + QLatin1Char(' ') + bracketed);
+    }
+    return entries;
+}
+
 namespace {
 QString fileRequest(Request::Kind kind, const QString &title, const QString &filter, const QString &initial)
 {
     Request request;
     request.kind = kind;
     request.title = title.isEmpty() ? defaultTitle() : title;
-    request.filter = filter;
+    request.filter = nameFilters(filter).join(QStringLiteral(";;"));
     request.defaultText = initial;
     const Answer a = ask(request);
     return a.result == Ok ? a.text : QString();
@@ -132,7 +149,7 @@ QString GetSaveFileName(const QString &title, const QString &filter, const QStri
 
 QString GetFolder(const QString &title, const QString &initial)
 {
-    return fileRequest(Request::Folder, title, initial, initial);
+    return fileRequest(Request::Folder, title, {}, initial);
 }
 
 Answer Ask(const Request &request, const std::function<Answer()> &show)

@@ -70,7 +70,19 @@ int MsgBox(const QString &prompt, int style = OkOnly, const QString &title = {})
 // Returns the typed text; *cancelled (when given) tells Cancel from an empty entry.
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {},
                  bool *cancelled = nullptr);
-// Return the chosen path, or an empty text when cancelled.
+// The file types a file dialog offers for a filter text of the common
+// dialog's form, pairs of a description and its patterns all separated by
+// "|" ("Zip Files (*.zip)|*.zip|Image Files |*.bmp;*.jpg"): one entry per
+// pair, as the desktop's file dialogs show them, the description followed by
+// its patterns in brackets ("Zip Files (*.zip)", "Image Files (*.bmp *.jpg)").
+// A description that already ends with its patterns in brackets is kept as
+// it stands; a pair without a pattern is left out. A text without "|" is
+// taken as entries of that form already, separated by ";;".
+QStringList nameFilters(const QString &filter);
+
+// Return the chosen path, or an empty text when cancelled. The filter is a
+// filter text as nameFilters() reads it; the request carries its entries
+// separated by ";;", as the dialog shows them.
 QString GetOpenFileName(const QString &title, const QString &filter, const QString &initial = {});
 QString GetSaveFileName(const QString &title, const QString &filter, const QString &initial = {});
 QString GetFolder(const QString &title, const QString &initial = {});

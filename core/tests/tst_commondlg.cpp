@@ -46,14 +46,20 @@ void TestCommonDlg::chosenPath()
     QCOMPARE(CommonDlgRules::chosenPath(returned, ext), expected);
 }
 
+// The control's filter pairs reach the file dialog as the desktop shows file
+// types, the first one offered being FilterIndex's.
 void TestCommonDlg::filterText()
 {
-    const QString f = QStringLiteral("Excel Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.text|All Files (*.*)|*.*");
-    QCOMPARE(CommonDlgRules::qtFilter(f),
-             QStringLiteral("Excel Files (*.csv) (*.csv);;Text Files (*.txt) (*.txt *.text);;All Files (*.*) (*.*)"));
-    QCOMPARE(CommonDlgRules::selectedQtFilter(f, 2), QStringLiteral("Text Files (*.txt) (*.txt *.text)"));
-    QCOMPARE(CommonDlgRules::selectedQtFilter(f, 9), QStringLiteral("All Files (*.*) (*.*)"));
-    QCOMPARE(CommonDlgRules::qtFilter(QString()), QString());
+    TestSupport::DialogRecorder dialogs;
+    dialogs.answer(Dialogs::Cancel);
+    CommonDlg dlg;
+    dlg.Filter = QStringLiteral("Excel Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.text|All Files (*.*)|*.*");
+    dlg.FilterIndex = 2;
+    dlg.ShowOpen();
+    const Dialogs::Request &r = dialogs.requests().first();
+    QCOMPARE(r.filter, QStringLiteral("Excel Files (*.csv);;Text Files (*.txt) (*.txt *.text);;All Files (*.*)"));
+    QCOMPARE(r.values.value(QStringLiteral("Filter")).toString(), dlg.Filter);
+    QCOMPARE(r.values.value(QStringLiteral("FilterIndex")).toInt(), 2);
 }
 
 void TestCommonDlg::printerPages_data()
@@ -93,7 +99,7 @@ void TestCommonDlg::saveAppendsDefaultExtension()
     QCOMPARE(r.kind, Dialogs::Request::SaveFile);
     QCOMPARE(r.title, QStringLiteral("Save the list"));
     QCOMPARE(r.defaultText, QStringLiteral("/tmp/out/proposed"));
-    QCOMPARE(r.filter, QStringLiteral("HTML (*.htm) (*.htm)"));
+    QCOMPARE(r.filter, QStringLiteral("HTML (*.htm)"));
     QCOMPARE(r.values.value("Flags").toInt(), 2054);
     dlg.ShowSave();
     QCOMPARE(dlg.FileName, QStringLiteral("/tmp/out/price.txt"));

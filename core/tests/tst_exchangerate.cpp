@@ -1,49 +1,10 @@
 #include "core/ExchangeRate.h"
 #include "core/Twips.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/WebServer.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
-
-// A web server on 127.0.0.1 that answers every request with one canned
-// answer (or never answers), and keeps the request line it was sent.
-class LocalServer : public QObject
-{
-public:
-    QByteArray answer;  // whole HTTP answer; empty: accept and stay silent
-    QByteArray request; // the request line of the last request
-    QTcpServer server;
-    QList<QTcpSocket *> sockets;
-
-    LocalServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection()) {
-                sockets << s;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    const QByteArray head = s->peek(s->bytesAvailable());
-                    if (!head.contains("\r\n\r\n"))
-                        return;
-                    request = head.left(head.indexOf("\r\n"));
-                    s->readAll();
-                    if (!answer.isEmpty()) {
-                        s->write(answer);
-                        s->disconnectFromHost();
-                    }
-                });
-            }
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
-    static QByteArray ok(const QByteArray &body)
-    {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\nConnection: close\r\nContent-Length: "
-               + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
-};
 
 class tst_ExchangeRate : public QObject
 {
@@ -67,17 +28,17 @@ void tst_ExchangeRate::download_data()
     QTest::addColumn<bool>("failed");
     const QByteArray header = "DATE,XUDLBK47\r\n";
     QTest::newRow("rate of the last day") << "PLN"
-        << LocalServer::ok(header + "01 Jun 2015,5.7123\r\n02 Jun 2015,5.7543\r\n") << 5.7543 << "BK47" << false;
-    QTest::newRow("header only") << "PLN" << LocalServer::ok(header) << 1.0 << "BK47" << false;
-    QTest::newRow("empty body") << "USD" << LocalServer::ok("") << 1.0 << "USS" << false;
-    QTest::newRow("euro") << "EURO" << LocalServer::ok("DATE,XUDLERS\r\n03 Jun 2015,1.3644\r\n") << 1.3644 << "ERS" << false;
-    QTest::newRow("EUR") << "EUR" << LocalServer::ok("DATE,XUDLERS\r\n03 Jun 2015,1.3644\r\n") << 1.3644 << "ERS" << false;
-    QTest::newRow("AUD") << "AUD" << LocalServer::ok("D,X\r\n03 Jun 2015,1.99\r\n") << 1.99 << "ADS" << false;
-    QTest::newRow("other code kept") << "CHF" << LocalServer::ok("D,X\r\n03 Jun 2015,1.43\r\n") << 1.43 << "CHF" << false;
-    QTest::newRow("not a number") << "PLN" << LocalServer::ok(header + "02 Jun 2015,n/a\r\n") << 0.0 << "BK47" << false;
-    QTest::newRow("number with junk") << "PLN" << LocalServer::ok(header + "02 Jun 2015,5.75abc\r\n") << 0.0 << "BK47" << false;
-    QTest::newRow("comma first") << "PLN" << LocalServer::ok(header + ",5.75\r\n") << 1.0 << "BK47" << false;
-    QTest::newRow("no line end at the end") << "PLN" << LocalServer::ok(header + "02 Jun 2015,5.75") << 1.0 << "BK47" << false;
+        << WebServer::ok(header + "01 Jun 2015,5.7123\r\n02 Jun 2015,5.7543\r\n") << 5.7543 << "BK47" << false;
+    QTest::newRow("header only") << "PLN" << WebServer::ok(header) << 1.0 << "BK47" << true;
+    QTest::newRow("empty body") << "USD" << WebServer::ok("") << 1.0 << "USS" << true;
+    QTest::newRow("euro") << "EURO" << WebServer::ok("DATE,XUDLERS\r\n03 Jun 2015,1.3644\r\n") << 1.3644 << "ERS" << false;
+    QTest::newRow("EUR") << "EUR" << WebServer::ok("DATE,XUDLERS\r\n03 Jun 2015,1.3644\r\n") << 1.3644 << "ERS" << false;
+    QTest::newRow("AUD") << "AUD" << WebServer::ok("D,X\r\n03 Jun 2015,1.99\r\n") << 1.99 << "ADS" << false;
+    QTest::newRow("other code kept") << "CHF" << WebServer::ok("D,X\r\n03 Jun 2015,1.43\r\n") << 1.43 << "CHF" << false;
+    QTest::newRow("not a number") << "PLN" << WebServer::ok(header + "02 Jun 2015,n/a\r\n") << 0.0 << "BK47" << true;
+    QTest::newRow("number with junk") << "PLN" << WebServer::ok(header + "02 Jun 2015,5.75abc\r\n") << 0.0 << "BK47" << true;
+    QTest::newRow("comma first") << "PLN" << WebServer::ok(header + ",5.75\r\n") << 1.0 << "BK47" << true;
+    QTest::newRow("no line end at the end") << "PLN" << WebServer::ok(header + "02 Jun 2015,5.75") << 1.0 << "BK47" << true;
     QTest::newRow("server error") << "PLN"
         << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 16\r\nConnection: close\r\n\r\nDATE,X\r\nA,9\r\nB,9")
         << 1.0 << "BK47" << true;
@@ -85,7 +46,7 @@ void tst_ExchangeRate::download_data()
 
 // The request names the series of the currency; the rate is read from the
 // answer's last data line; anything unusable gives 1 (or 0 for a rate that
-// is not a number).
+// is not a number) and says what failed.
 void tst_ExchangeRate::download()
 {
     QFETCH(QString, code);
@@ -93,20 +54,24 @@ void tst_ExchangeRate::download()
     QFETCH(double, rate);
     QFETCH(QString, series);
     QFETCH(bool, failed);
-    LocalServer server;
+    WebServer server;
     server.answer = answer;
     QString error;
     QCOMPARE(Module1::DownloadExchangeRate(code, QDate(2015, 6, 3), server.base(), 5000, &error), rate);
     QCOMPARE(code, series);
     QVERIFY(server.request.contains("SeriesCodes=XUDL" + series.toLatin1() + "&"));
     QCOMPARE(error.isEmpty(), !failed);
+    // A failure names the server, or the series it has no usable rate of.
+    if (failed)
+        QVERIFY2(error.contains(QLatin1String("127.0.0.1")) || error.contains(QLatin1String("XUDL") + series),
+                 qPrintable(error));
 }
 
 // A server that never answers: the routine gives up at its limit with a
 // message, and the event loop kept running meanwhile.
 void tst_ExchangeRate::noAnswerWithinLimit()
 {
-    LocalServer server;
+    WebServer server;
     QString code = QStringLiteral("PLN");
     QString error;
     int ticks = 0;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/CommonDlgRules.h"
 #include "platform/Dialogs.h"
+#include "platform/ui/DialogWindows.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -68,7 +69,8 @@ void CommonDlg::showFile(bool save)
     Dialogs::Request request;
     request.kind = save ? Dialogs::Request::SaveFile : Dialogs::Request::OpenFile;
     request.title = DialogTitle.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open")) : DialogTitle;
-    request.filter = CommonDlgRules::qtFilter(Filter);
+    const QStringList types = Dialogs::nameFilters(Filter);
+    request.filter = types.join(QStringLiteral(";;"));
     const QString proposed = FileName;
     request.defaultText = proposed.isEmpty() || InitialDir.isEmpty() || proposed.contains(QLatin1Char('/'))
         ? (proposed.isEmpty() ? InitialDir : proposed)
@@ -84,12 +86,13 @@ void CommonDlg::showFile(bool save)
                                                      : (multi ? CommonDlgRules::OpenMultiFlags : CommonDlgRules::OpenFlags)}};
     FileName.clear();
     const Dialogs::Answer answer = Dialogs::Ask(request, [&] {
-        QFileDialog dialog(owner(), request.title, request.defaultText, request.filter);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : (multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
-        const QString selected = CommonDlgRules::selectedQtFilter(Filter, FilterIndex);
-        if (!selected.isEmpty())
-            dialog.selectNameFilter(selected);
+        QFileDialog dialog(owner());
+        Dialogs::prepareFileDialog(dialog, request);
+        if (multi)
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+        // The type the dialog offers first (1-based, within the list).
+        if (!types.isEmpty())
+            dialog.selectNameFilter(types.at(qBound(1, FilterIndex, int(types.size())) - 1));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return Dialogs::Answer{Dialogs::Cancel, {}, {}};
         Dialogs::Answer a{Dialogs::Ok, dialog.selectedFiles().first(), {}};

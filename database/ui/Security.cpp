@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "database/ui/frmEventLog.h"
 #include "platform/Dialogs.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,8 @@ std::function<void(const QString &)> Security::setMainCaption;
 Security::Security(QWidget *parent)
     : QDialog(parent)
 {
+    // A screen smaller still scrolls the window rather than cutting it.
+    ScreenFit::install(this);
     setObjectName(QStringLiteral("Security"));
     setWindowTitle(QStringLiteral("Security"));
     auto named = [](QWidget *w, const char *name) { w->setObjectName(QString::fromLatin1(name)); return w; };
@@ -42,14 +45,19 @@ Security::Security(QWidget *parent)
     named(cmdChange, "cmdChange");
     cmdEventLog = new QPushButton(QStringLiteral("Event Log"), Frame1);
     named(cmdEventLog, "cmdEventLog");
-    auto *f1 = new QFormLayout(Frame1);
-    f1->addRow(QStringLiteral("Admin Name:"), txtAdminName);
-    f1->addRow(QStringLiteral("Old Password:"), txtOldPwd);
-    f1->addRow(QStringLiteral("New Password:"), txtNewPwd);
-    auto *b1 = new QHBoxLayout;
-    b1->addWidget(cmdChange);
-    b1->addWidget(cmdEventLog);
-    f1->addRow(b1);
+    // The password boxes side by side, so that the rights below keep room
+    // on a small screen.
+    auto *f1 = new QHBoxLayout(Frame1);
+    const QList<QPair<const char *, QLineEdit *>> passwordRow = {
+        {"Admin Name:", txtAdminName}, {"Old Password:", txtOldPwd}, {"New Password:", txtNewPwd}};
+    for (const auto &[caption, box] : passwordRow) {
+        auto *label = new QLabel(QString::fromLatin1(caption), Frame1);
+        label->setBuddy(box);
+        f1->addWidget(label);
+        f1->addWidget(box, 1);
+    }
+    f1->addWidget(cmdChange);
+    f1->addWidget(cmdEventLog);
 
     Frame2 = new QGroupBox(QStringLiteral("User Rights"), this);
     named(Frame2, "Frame2");
@@ -70,20 +78,33 @@ Security::Security(QWidget *parent)
     Text1->setPlaceholderText(QStringLiteral("(unchanged)"));
     txtSalesPerson = new QLineEdit(Frame2);
     named(txtSalesPerson, "txtSalesPerson");
+    // The users on the left, the current user's rights in columns beside
+    // them: the window stays within a 1024×768 screen.
     auto *f2 = new QGridLayout(Frame2);
-    f2->addWidget(grdUsers, 0, 0, 1, 5);
+    auto *usersColumn = new QVBoxLayout;
+    grdUsers->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
+    usersColumn->addWidget(grdUsers, 1);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("User Password:"), Text1);
     fields->addRow(QStringLiteral("Sales person:"), txtSalesPerson);
-    f2->addLayout(fields, 1, 0, 1, 5);
+    usersColumn->addLayout(fields);
+    f2->addLayout(usersColumn, 0, 0);
+    f2->setColumnStretch(0, 1);
     const char *groups[] = {"Permit New:", "Permit Edit ,Delete", "Show Lists:", "Show for Items:", "Database:"};
     QVBoxLayout *groupLayouts[5];
+    // The two short groups share the last column.
+    auto *shortGroups = new QVBoxLayout;
     for (int g = 0; g < 5; ++g) {
         auto *box = new QGroupBox(QString::fromLatin1(groups[g]), Frame2);
         groupLayouts[g] = new QVBoxLayout(box);
         groupLayouts[g]->setSpacing(0);
-        f2->addWidget(box, 2, g, Qt::AlignTop);
+        if (g < 3)
+            f2->addWidget(box, 0, 1 + g, Qt::AlignTop);
+        else
+            shortGroups->addWidget(box);
     }
+    shortGroups->addStretch(1);
+    f2->addLayout(shortGroups, 0, 4);
     for (const SecurityData::Column &c : SecurityData::checkBoxes()) {
         auto *check = new QCheckBox(QString::fromUtf8(c.caption), Frame2);
         check->setObjectName(QStringLiteral("Check1_%1").arg(c.checkIndex));
@@ -118,7 +139,7 @@ Security::Security(QWidget *parent)
     rowButtons->addWidget(cmdNew);
     rowButtons->addWidget(cmdDelete);
     rowButtons->addStretch();
-    f2->addLayout(rowButtons, 3, 0, 1, 5);
+    usersColumn->addLayout(rowButtons);
     StatusLine1 = new QLabel(this);
     named(StatusLine1, "StatusLine1");
     auto *bottom = new QHBoxLayout;

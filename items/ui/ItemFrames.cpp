@@ -44,6 +44,8 @@ void ItemFrames::buildItemFrames(QWidget *owner, const Names &names)
     txtUpdatePrice = named(new QLineEdit(fraGeneral), QStringLiteral("txtUpdatePrice"));
     lblDescription = label(QStringLiteral("Invoice Description"), fraGeneral, QStringLiteral("lblDescription"));
     lblPODescription = label(QStringLiteral("Purchase Order Description:"), fraGeneral, QStringLiteral("lblPODescription"));
+    // On two lines beside its box where the window is narrow.
+    lblPODescription->setWordWrap(true);
     lblTaxCode = label(QStringLiteral("Tax Code:"), fraGeneral, QStringLiteral("lblTaxCode"));
     lblPaymentMethod = label(QStringLiteral("Payment Method"), fraGeneral, QStringLiteral("lblPaymentMethod"));
     lblUpdatePrice = label(QStringLiteral("Amount in %"), fraGeneral, QStringLiteral("lblUpdatePrice"));

@@ -32,12 +32,15 @@ void ProduDetMulti::buildLabelControls(QGridLayout *grid, int row)
     cmdTemplate->setEnabled(Module1::TemplateDesignerAvailable());
     for (QPushButton *b : {cmdPrint, cmdTemplate})
         b->setAutoDefault(false);
+    // The buttons under the list: the frame stays narrow enough for the
+    // entered items beside it on a small screen.
     auto *line = new QHBoxLayout;
-    line->addWidget(cmbTemplate, 1);
+    line->addStretch(1);
     line->addWidget(cmdPrint);
     line->addWidget(cmdTemplate);
     grid->addWidget(ItemWindowText::label(QStringLiteral("Label template"), frame), row, 0);
-    grid->addLayout(line, row, 1, 1, 2);
+    grid->addWidget(cmbTemplate, row, 1, 1, 2);
+    grid->addLayout(line, row + 1, 1, 1, 2);
 
     connect(cmbTemplate, &QComboBox::activated, this, [this] {
         if (!LoadEnd || batch.rowCount() == 0)

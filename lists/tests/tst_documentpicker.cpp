@@ -10,6 +10,7 @@
 #include "core/CommandRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/UserStore.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "testsupport/EditorRecorder.h"
@@ -52,6 +53,8 @@ private slots:
     void findStopsAtTheEnd();
     void cancelledFilterChangesNothing();
     void longNamesShown();
+    void opensAtItsSize_data();
+    void opensAtItsSize();
     void fittedWidthsAsEveryCellMeasured();
     void viewAndPrintThroughTheEditor_data();
     void viewAndPrintThroughTheEditor();
@@ -547,6 +550,52 @@ void tst_DocumentPicker::longNamesShown()
             }
         }
     }
+}
+
+// The picker opens at the size kept for its list (7800 × 4500 twips when
+// none is kept): its bar wraps onto further rows rather than widening the
+// window, and every button lies whole in the window, none over another.
+void tst_DocumentPicker::opensAtItsSize_data()
+{
+    QTest::addColumn<int>("widthTwips"); // 0: nothing kept
+    QTest::addColumn<int>("heightTwips");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("nothing kept") << 0 << 0 << QSize(520, 300);
+    QTest::newRow("kept narrower") << 6900 << 4800 << QSize(460, 320);
+    QTest::newRow("kept wider") << 12000 << 6000 << QSize(800, 400);
+}
+
+void tst_DocumentPicker::opensAtItsSize()
+{
+    QFETCH(int, widthTwips);
+    QFETCH(int, heightTwips);
+    QFETCH(QSize, size);
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, documentPickerViews);
+    fx.script(QString::fromLatin1(documentPickerRows));
+    if (widthTwips > 0) {
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("OrderListnWidth"), QString::number(widthTwips));
+        UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("OrderListnHeight"), QString::number(heightTwips));
+    }
+    InvoiceList w;
+    w.regim = QStringLiteral("Order");
+    w.pbSelect = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    pickerShot(&w, QStringLiteral("picker-size-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), engine));
+    QCOMPARE(w.size(), size);
+    QList<QRect> placed;
+    for (QPushButton *b : w.picButtons->findChildren<QPushButton *>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+        QVERIFY2(w.rect().contains(r), qPrintable(b->objectName()));
+        for (const QRect &other : std::as_const(placed))
+            QVERIFY2(!other.intersects(r), qPrintable(b->objectName()));
+        placed << r;
+    }
+    QVERIFY(w.DataGrid1->geometry().bottom() < w.picButtons->geometry().top());
 }
 
 // The grid measures each text of a column once when it fits the columns to

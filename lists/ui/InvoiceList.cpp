@@ -10,6 +10,8 @@
 #include "core/Session.h"
 #include "core/ui/CommonDlg.h"
 #include "core/ui/FindPrompt.h"
+#include "platform/ui/FlowLayout.h"
+#include "platform/ui/ScreenFit.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/HelpFile.h"
 #include "core/ui/MouseWheel.h"
@@ -113,6 +115,7 @@ InvoiceList::InvoiceList(QWidget *owner)
 {
     setObjectName(QStringLiteral("InvoiceList"));
     setSizeGripEnabled(true);
+    ScreenFit::followWrappedRows(this);
 
     menuBar = new QMenuBar(this);
     mnuInvoice = menuBar->addMenu(QStringLiteral("Invoices"));
@@ -174,9 +177,9 @@ InvoiceList::InvoiceList(QWidget *owner)
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    auto *bar = new QHBoxLayout(picButtons);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(4);
+    // A bar wider than the window wraps onto a second row: the picker keeps
+    // its own small size and every button stays in sight.
+    auto *bar = new FlowLayout(picButtons, 4, 4);
     for (const PickerButton &b : kPickerButtons) {
         auto *button = new QPushButton(QString::fromLatin1(b.caption), picButtons);
         button->setObjectName(QString::fromLatin1(b.name));
@@ -186,8 +189,6 @@ InvoiceList::InvoiceList(QWidget *owner)
         button->setMinimumWidth(0);
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
         m_buttons.insert(button->objectName(), button);
-        if (QLatin1String(b.name) == QLatin1String("cmdClose"))
-            bar->addStretch(1);
         bar->addWidget(button);
     }
     connect(button(QStringLiteral("cmdPrint")), &QPushButton::clicked, this, &InvoiceList::cmdPrint_Click);
@@ -225,7 +226,10 @@ InvoiceList::InvoiceList(QWidget *owner)
     connect(cmdPrevious, &QPushButton::clicked, this, &InvoiceList::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &InvoiceList::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &InvoiceList::cmdLast_Click);
-    bar->insertWidget(bar->indexOf(button(QStringLiteral("cmdClose"))), pctNavigator);
+    // The navigator goes before Close.
+    bar->removeWidget(button(QStringLiteral("cmdClose")));
+    bar->addWidget(pctNavigator);
+    bar->addWidget(button(QStringLiteral("cmdClose")));
 
     auto *outer = new QVBoxLayout(this);
     outer->setMenuBar(menuBar);

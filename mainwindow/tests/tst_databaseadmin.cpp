@@ -7,6 +7,7 @@
 #include "testsupport/TestSupport.h"
 #include "testsupport/ZipFixtures.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/WebServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,8 @@ private slots:
     void backupToOwnPath();
     void restoreCommand();
     void newFileUnderTemplatePath();
+    void getRate_data();
+    void getRate();
 };
 
 void tst_DatabaseAdmin::backupCommand()
@@ -84,7 +87,8 @@ void tst_DatabaseAdmin::backupCommand()
     const Dialogs::Request &save = boxes.requests().value(0);
     QCOMPARE(save.kind, Dialogs::Request::SaveFile);
     QCOMPARE(save.title, QStringLiteral("Backup current database As"));
-    QCOMPARE(save.filter, QStringLiteral("Zip Files (*.zip)|*.zip"));
+    // The archive type as the dialog shows it.
+    QCOMPARE(save.filter, QStringLiteral("Zip Files (*.zip)"));
     QCOMPARE(save.defaultText, dir.file(QStringLiteral("Z_Avudir.zip")));
     QCOMPARE(boxes.requests().size(), 1); // no message on success
     QCOMPARE(TestSupport::zipListing(archive + QStringLiteral(".zip")), QStringList{QStringLiteral("Shop.idb")});
@@ -193,6 +197,36 @@ void tst_DatabaseAdmin::newFileUnderTemplatePath()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QCOMPARE(boxes.requests().size(), 1);
+}
+
+// "Get rate" shows the rate it read, or what failed: never a bare 1 that
+// reads as a rate.
+void tst_DatabaseAdmin::getRate_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    const QByteArray header = "DATE,XUDLBK47\r\n";
+    QTest::newRow("a rate") << WebServer::ok(header + "02 Jun 2015,5.7543\r\n") << "5.7543";
+    QTest::newRow("no rate in the answer") << WebServer::ok(header)
+                                           << "The exchange rate could not be downloaded.\n\nThe answer of 127.0.0.1 "
+                                              "holds no exchange rate of the series XUDLBK47.";
+    QTest::newRow("a rate that is no number") << WebServer::ok(header + "02 Jun 2015,n/a\r\n")
+                                              << "The exchange rate could not be downloaded.\n\nThe exchange rate of the "
+                                                 "series XUDLBK47 that 127.0.0.1 sent, \"n/a\", is not a number.";
+}
+
+void tst_DatabaseAdmin::getRate()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+    WebServer server;
+    server.answer = answer;
+    TestSupport::DialogRecorder boxes;
+    DatabaseAdminCommands::GetRate(server.base());
+    QCOMPARE(boxes.texts(), QStringList{shown});
+    const bool failed = shown.startsWith(QLatin1String("The exchange rate could not"));
+    QCOMPARE(boxes.requests().value(0).icon, failed ? int(Dialogs::Exclamation) : int(Dialogs::NoIcon));
+    QVERIFY(server.request.contains("SeriesCodes=XUDLBK47&"));
 }
 
 TRO_TEST_MAIN(tst_DatabaseAdmin)

@@ -14,6 +14,7 @@
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Ini.h"
 #include "platform/UserStore.h"
+#include "platform/ui/ScreenFit.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
 
@@ -60,6 +61,8 @@ private slots:
     void cleanup();
     void loadsWithoutDatabase();
     void firstRunBounds();
+    void boundsOfAnotherScreen_data();
+    void boundsOfAnotherScreen();
     void maximizedRoundTrip();
     void minimizedKeepsBounds();
     void connectionLost();
@@ -178,6 +181,36 @@ void tst_frmMain::firstRunBounds()
     MainState::save(false, false, QRect(1000, 1000, 10500, 6500));
     frmMain again;
     QCOMPARE(again.geometry(), QRect(67, 67, 700, 433));
+}
+
+// Bounds saved on a larger screen, or with the window dragged partly off it:
+// the window opens whole on this screen, as large as it was where that fits.
+void tst_frmMain::boundsOfAnotherScreen_data()
+{
+    QTest::addColumn<QRect>("savedTwips");
+    QTest::newRow("right of the screen") << QRect(30000, 1000, 10500, 6500);
+    QTest::newRow("below the screen") << QRect(1000, 20000, 10500, 6500);
+    QTest::newRow("left and above") << QRect(-9000, -6000, 10500, 6500);
+    QTest::newRow("larger than the screen") << QRect(4500, 3000, 28800, 16200);
+}
+
+void tst_frmMain::boundsOfAnotherScreen()
+{
+    QFETCH(QRect, savedTwips);
+    MainState::save(false, false, savedTwips);
+    frmMain w;
+    const QRect avail = w.screen()->availableGeometry();
+    QVERIFY2(avail.contains(w.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                          .arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())
+                                                          .arg(avail.width()).arg(avail.height())));
+    const QSize saved = MainState::toPixels(savedTwips).size();
+    QCOMPARE(w.size(), saved.boundedTo(avail.size()));
+    // Shown as start-up shows windows, the frame the window system adds is
+    // on the screen too.
+    ScreenFit::keepWindowsOnScreen();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(avail.contains(w.frameGeometry()));
 }
 
 void tst_frmMain::maximizedRoundTrip()

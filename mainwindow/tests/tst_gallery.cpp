@@ -1,12 +1,16 @@
-// The gallery: every window the program registers, opened offscreen on a
-// 1024×768 and a 1920×1080 screen in its main states (the main window at
-// Home, every list empty and full, every list's editor for a new and a stored
-// record, every window a main-window command opens), each checked for what a
-// user would see as unfinished:
+// The gallery: every window a user reaches from the main window, opened
+// offscreen on a 1024×768 and a 1920×1080 screen in its main states (the main
+// window at Home as start-up opens it, every list empty and full, every
+// list's editor for a new and a stored record, every window a main-window
+// command, a list's button or an editor's button opens, with the login
+// installed), each checked for what a user would see as unfinished:
 //  - a visible control overlapping a visible sibling;
 //  - a control lying outside the window (or outside the box holding it);
-//  - the text of a button, label or column head cut short;
-//  - a window larger than the screen;
+//  - the text of a button, label or column head cut short, or a number or
+//    date cut short in its box;
+//  - a window larger than the screen, or lying off it;
+//  - an enabled button or a total that the window must be scrolled sideways
+//    to reach;
 //  - a column head showing a field's name ("On_Hand") instead of a caption.
 // Each picture is saved under <build>/gallery/<screen>/ for a person to look at.
 //
@@ -20,9 +24,12 @@
 #include "platform/ProgramFolder.h"
 #include "core/Session.h"
 #include "database/schema/DatabaseFile.h"
-#include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/frmMain.h"
+#include "database/ui/frmLogin.h"
+#include "platform/UserStore.h"
 #include "platform/ado/Connection.h"
+#include "testsupport/RoadSteps.h"
+#include "testsupport/Startup.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -42,7 +49,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -65,6 +74,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -226,6 +237,104 @@ QStringList clippedHeads(const QHeaderView *head)
     return cut;
 }
 
+// A number or a date cut short in its box: the width its text needs beyond
+// what the box shows; 0 when it fits. Free text may run on past a box's
+// edge; an amount, a quantity or a date must be read whole.
+int numberShortfall(const QLineEdit *box)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+(]?[0-9][0-9.,:/' )%-]*$"));
+    const QString text = box->displayText().trimmed();
+    if (box->echoMode() != QLineEdit::Normal || !number.match(text).hasMatch())
+        return 0;
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QMargins margins = box->textMargins();
+    // The box keeps 2 pixels of room beside its text on either side.
+    const int room = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box).width() - margins.left()
+        - margins.right() - 4;
+    return std::max(0, box->fontMetrics().horizontalAdvance(text) - room - 1);
+}
+
+// The totals of the document editors, by window: the amounts a user reads
+// before saving, which must always be in sight.
+QList<QWidget *> totalsIn(QWidget *window)
+{
+    static const QHash<QString, QStringList> names = {
+        {QStringLiteral("Invoice"), {}}, {QStringLiteral("POrder"), {}}, {QStringLiteral("Receiver"), {}},
+        {QStringLiteral("InvoiceO"), {}},
+        {QStringLiteral("Payment"), {QStringLiteral("txtFields(6)"), QStringLiteral("txtFields(7)"), QStringLiteral("txtFields(8)")}},
+        {QStringLiteral("frmPOS"), {QStringLiteral("lblDiscount"), QStringLiteral("lblTax"), QStringLiteral("lblTotal")}},
+    };
+    // The sales, purchasing and work-order editors number their boxes alike.
+    static const QStringList documentTotals = {
+        QStringLiteral("txtFields(12)"), QStringLiteral("txtFields(13)"), QStringLiteral("txtFields(14)"),
+        QStringLiteral("txtFields(16)"), QStringLiteral("txtFields(17)"), QStringLiteral("txtFields(18)"),
+        QStringLiteral("txtFields(19)"), QStringLiteral("txtFields(23)"), QStringLiteral("txtFields(34)"),
+        QStringLiteral("txtPaid"),       QStringLiteral("txtTotal")};
+    QList<QWidget *> found;
+    const auto it = names.constFind(window->objectName());
+    if (it == names.cend())
+        return found;
+    for (const QString &name : it->isEmpty() ? documentTotals : *it)
+        if (QWidget *w = window->findChild<QWidget *>(name); w && w->window() == window)
+            found << w;
+    return found;
+}
+
+// Grid columns a user reads without scrolling the grid sideways, by window
+// and grid: the prices of the point of sale's item list, every column of a
+// ticket's returned items (an empty list: every column).
+QStringList columnsOutOfSight(QWidget *window)
+{
+    static const QList<std::tuple<QString, QString, QStringList>> grids = {
+        {QStringLiteral("frmPOS"), QStringLiteral("DataGrid1"), {QStringLiteral("Price")}},
+        {QStringLiteral("CustomerRMA"), QStringLiteral("grdReturned"), {}},
+    };
+    QStringList out;
+    for (const auto &[windowName, gridName, captions] : grids) {
+        if (window->objectName() != windowName)
+            continue;
+        auto *grid = window->findChild<QTableView *>(gridName);
+        if (!grid || !grid->isVisibleTo(window) || !grid->model())
+            continue;
+        const QHeaderView *head = grid->horizontalHeader();
+        for (int c = 0; c < head->count(); ++c) {
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            if (head->isSectionHidden(c) || (!captions.isEmpty() && !captions.contains(caption.trimmed())))
+                continue;
+            // Where the column lies with the grid scrolled to its left edge.
+            const int right = head->sectionPosition(c) + head->sectionSize(c);
+            if (right > grid->viewport()->width() + 1)
+                out << QStringLiteral("%1: the column \"%2\" needs a sideways scroll to be seen").arg(gridName, caption);
+        }
+    }
+    return out;
+}
+
+// Where an enabled button or a total lies beyond what the window shows
+// without scrolling sideways (a scrolled area may hide it up or down, not
+// left or right); empty when it is in sight.
+QString outOfSight(const QWidget *w, const QWidget *window)
+{
+    QRect r = w->rect();
+    const QWidget *child = w;
+    for (const QWidget *p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
+        r.translate(child->pos());
+        if (isScrollViewport(p) && (r.left() < -1 || r.right() > p->width() + 1))
+            return QStringLiteral("needs a sideways scroll to be seen");
+        if (p == window) {
+            if (r.left() < -1 || r.right() > window->width() + 1 || r.top() < -1 || r.bottom() > window->height() + 1)
+                return QStringLiteral("lies outside the window");
+            break;
+        }
+    }
+    return {};
+}
+
 // Everything wrong with a window as it is shown now.
 QStringList problemsOf(QWidget *window, const QSize &screen)
 {
@@ -233,6 +342,15 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
     const QRect frame = window->frameGeometry();
     if (frame.width() > screen.width() || frame.height() > screen.height())
         problems << QStringLiteral("the window (%1×%2) is larger than the screen").arg(frame.width()).arg(frame.height());
+    else if (const QScreen *on = window->screen(); on && !on->availableGeometry().contains(frame))
+        problems << QStringLiteral("the window (%1×%2 at %3,%4) lies off the screen")
+                        .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+    problems << columnsOutOfSight(window);
+    const QList<QWidget *> totals = totalsIn(window);
+    for (QWidget *t : totals)
+        if (t->isVisibleTo(window))
+            if (const QString where = outOfSight(t, window); !where.isEmpty())
+                problems << QStringLiteral("the total %1 %2").arg(nameOf(t), where);
 
     QList<QWidget *> shown;
     for (QWidget *w : window->findChildren<QWidget *>()) {
@@ -264,6 +382,12 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
         }
         if (const int short_ = textShortfall(w))
             problems << QStringLiteral("%1 \"%2\" is cut short by %3 px").arg(nameOf(w), plainCaption(w->property("text").toString())).arg(short_);
+        if (const auto *box = qobject_cast<const QLineEdit *>(w))
+            if (const int short_ = numberShortfall(box))
+                problems << QStringLiteral("%1 shows \"%2\" cut short by %3 px").arg(nameOf(w), box->displayText()).arg(short_);
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isEnabled())
+            if (const QString where = outOfSight(button, window); !where.isEmpty())
+                problems << QStringLiteral("the button %1 \"%2\" %3").arg(nameOf(w), plainCaption(button->text()), where);
         if (const auto *view = qobject_cast<const QTableView *>(w))
             for (const QString &c : clippedHeads(view->horizontalHeader()))
                 problems << nameOf(w) + QStringLiteral(": ") + c;
@@ -306,6 +430,8 @@ public:
 
     void setMain(QWidget *main) { m_main = main; }
     void setState(const QString &state) { m_state = state; }
+    // The state of the windows a walk opens.
+    void setWalkState(const QString &state) { m_walkState = state; }
 
     // Checks and pictures a window under a name.
     void look(QWidget *window, const QString &name)
@@ -338,18 +464,30 @@ public:
         m_known.clear();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
-                m_known.insert(w);
+                m_known.insert(w, w);
         opened.clear();
     }
+
+    // The next window that opens has its buttons clicked, one by one, before
+    // it is closed: what they open is looked at too.
+    void walkNext() { m_walkArmed = true; }
+
+    // After a click has returned: what it left open is shown whole.
+    void settle()
+    {
+        catchNew();
+        catchNew();
+    }
+
     void catchNew()
     {
-        if (m_busy)
-            return;
-        m_busy = true;
+        // A menu or a list popped up by a click would wait for a user.
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         // The modal window on top first: a window under it waits for it.
         QList<QWidget *> fresh;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w == m_main || m_known.contains(w) || qobject_cast<QMenu *>(w)
+            if (!w->isVisible() || w == m_main || known(w) || qobject_cast<QMenu *>(w)
                 || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
                 continue;
             fresh << w;
@@ -358,31 +496,92 @@ public:
             fresh.removeAll(modal);
             fresh.prepend(modal);
         }
+        // A window is taken at its second sighting: one seen first may still
+        // be in the middle of showing (a nested event loop of its own), and
+        // a dialog closed before its wait begins would wait for ever.
+        QHash<QWidget *, QPointer<QWidget>> seen;
+        for (QWidget *w : std::as_const(fresh))
+            seen.insert(w, w);
+        std::swap(seen, m_seen);
         for (QWidget *w : std::as_const(fresh)) {
-            if (!w->isVisible())
+            if (!w->isVisible() || known(w) || !seen.value(w))
                 continue;
             const QString name = nameOf(w);
             opened << name;
+            m_known.insert(w, w);
             look(w, name);
-            m_known.insert(w);
-            w->close();
+            if (m_walkArmed) {
+                // Walked from a timer of its own: this one keeps looking
+                // while a click waits for the window it opened.
+                m_walkArmed = false;
+                QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] { walk(window); });
+                continue;
+            }
+            closeWindow(w);
         }
-        m_busy = false;
     }
 
     QStringList problems;
     QStringList looked;
     QStringList opened;
 
+    // Buttons that end the window, store or delete what it shows, or reach
+    // outside the test (mail, web shops, a printer) are not clicked.
+    static bool clickable(const QAbstractButton *b)
+    {
+        static const QRegularExpression leave(QStringLiteral(
+            "^(cmdDelete.*|cmdRemove.*|cmdUpdate|cmdClose|cmdOK|cmdOk|cmdCancel|cmdSave.*|cmd.*[Ee]mail.*|cmdLogout|cmdExit"
+            "|cmdEcommerce|cmdBatchPrint|cmdReceipt|cmdPrint|cmdPrint2)$"));
+        return (qobject_cast<const QPushButton *>(b) || qobject_cast<const QToolButton *>(b)) && !b->isCheckable()
+            && !b->objectName().isEmpty() && !leave.match(b->objectName()).hasMatch();
+    }
+
 private:
+    void walk(const QPointer<QWidget> &window)
+    {
+        if (!window)
+            return;
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (clickable(b) && !insideComposite(b, window))
+                buttons << b;
+        for (const QPointer<QAbstractButton> &b : std::as_const(buttons)) {
+            if (!window || !window->isVisible())
+                return;
+            if (!b || !b->isVisibleTo(window) || !b->isEnabled())
+                continue;
+            setState(m_walkState + QLatin1Char(' ') + b->objectName());
+            b->click();
+            QCoreApplication::processEvents();
+            settle();
+        }
+        setState(m_walkState);
+        if (window)
+            closeWindow(window);
+    }
+
+    // Closes a window as a user does; one that stays (a question answered
+    // No) is hidden, which ends its wait.
+    void closeWindow(QWidget *w)
+    {
+        w->close();
+        if (w->isVisible())
+            w->hide();
+    }
+
     QSize m_screen;
     QString m_folder;
     QString m_state;
+    QString m_walkState;
     QWidget *m_main = nullptr;
-    QSet<QWidget *> m_known;
+    // Windows already looked at; a window deleted since leaves its address
+    // to the next one, which is not known.
+    QHash<QWidget *, QPointer<QWidget>> m_known;
+    bool known(QWidget *w) const { return m_known.value(w) != nullptr; }
+    QHash<QWidget *, QPointer<QWidget>> m_seen;
     QTimer m_timer;
     int m_count = 0;
-    bool m_busy = false;
+    bool m_walkArmed = false;
 };
 
 // Opens a copy of a shipped database file (the template: empty; the demo:
@@ -424,6 +623,41 @@ QString kindName(ListKind::Kind kind)
     return k ? (k->caption.isEmpty() ? k->window + QLatin1Char(' ') + k->regim : k->caption) : QString::number(int(kind));
 }
 
+// The groups of windows, each run in a worker of its own. The walks through
+// every list's and every editor's buttons are split in two, by list kind, so
+// that each worker stays short.
+const QStringList &groups()
+{
+    static const QStringList all = {
+        QStringLiteral("home"),           QStringLiteral("lists empty"),    QStringLiteral("lists full"),
+        QStringLiteral("editors new"),    QStringLiteral("editors stored"), QStringLiteral("commands"),
+        QStringLiteral("list buttons 1"), QStringLiteral("list buttons 2"), QStringLiteral("editor buttons 1"),
+        QStringLiteral("editor buttons 2")};
+    return all;
+}
+
+// Window positions and sizes as a 1920×1080 screen left them (twips): the
+// main window's and those of the editors the New menu opens.
+void storeLargeScreenPositions()
+{
+    const auto store = [](const QString &key, int twips) {
+        UserStore::SaveSetting(UserStore::SettingsSection, key, QString::number(twips));
+    };
+    UserStore::SaveSetting(UserStore::SettingsSection, QStringLiteral("Maximized"), QStringLiteral("0"));
+    store(QStringLiteral("MainLeft"), 4500);
+    store(QStringLiteral("MainTop"), 3000);
+    store(QStringLiteral("MainWidth"), 24000);
+    store(QStringLiteral("MainHeight"), 13500);
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt", "POrder", "Receiver", "Payment", "PaymentVen",
+                             "CustomerRMA", "WorkOrder", "Transfer"}) {
+        const QString k = QString::fromLatin1(kind);
+        store(k + QStringLiteral("Left"), 13500);
+        store(k + QStringLiteral("Top"), 6000);
+        store(k + QStringLiteral("Width"), 21000);
+        store(k + QStringLiteral("Height"), 13500);
+    }
+}
+
 }
 
 class TestGallery : public QObject
@@ -442,9 +676,9 @@ void TestGallery::gallery_data()
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("group");
     for (const char *screen : {"1024x768", "1920x1080"})
-        for (const char *group : {"home", "lists empty", "lists full", "editors new", "editors stored", "commands"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(screen), QLatin1String(group))))
-                << QString::fromLatin1(screen) << QString::fromLatin1(group);
+        for (const QString &group : groups())
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(screen), group)))
+                << QString::fromLatin1(screen) << group;
 }
 
 void TestGallery::gallery()
@@ -468,8 +702,8 @@ void TestGallery::gallery()
 void TestGallery::shots_data()
 {
     QTest::addColumn<QString>("group");
-    for (const char *group : {"home", "lists empty", "lists full", "editors new", "editors stored", "commands"})
-        QTest::newRow(group) << QString::fromLatin1(group);
+    for (const QString &group : groups())
+        QTest::newRow(qPrintable(group)) << group;
 }
 
 void TestGallery::shots()
@@ -481,12 +715,13 @@ void TestGallery::shots()
     QCOMPARE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), qEnvironmentVariable(screenVariable));
 
     TestSupport::ProgramDir dir;
-    TestSupport::DialogRecorder boxes;
+    // Closing a window whose work was changed by a click asks first; the
+    // walk leaves it. Every other question gets its default answer.
+    RoadSteps::Answers answers;
+    answers.byText.insert(QStringLiteral("close the form without saving"), Dialogs::Yes);
     AppContext context;
     AppContext::install(&context);
-    CommandRegistry &registry = CommandRegistry::instance();
-    registry.clear();
-    MainWiring::registerEverything(registry, context);
+    TestSupport::registerAsStartup(context);
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
     const bool empty = group == QLatin1String("lists empty") || group == QLatin1String("editors new");
@@ -501,19 +736,55 @@ void TestGallery::shots()
     context.shell.openUrl = [](const QUrl &) { return true; };
     context.shell.startProgram = [](const QString &) { return true; };
     context.shell.OpenMailtoLink = [](const QString &, const QString &, const QString &) {};
+    const auto endProgram = frmLogin::endProgram;
+    frmLogin::endProgram = [] {};
+    // Positions kept from a run on a larger screen.
+    if (group == QLatin1String("home") || group == QLatin1String("commands"))
+        storeLargeScreenPositions();
     {
         frmMain w;
-        w.showMaximized();
+        TestSupport::installOnMainWindow(&w);
+        if (group == QLatin1String("home")) {
+            // As start-up shows it: where and as large as it was last.
+            w.show();
+        } else {
+            w.showMaximized();
+        }
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Maximized: the frame the window system adds fills the rest of the screen.
-        const QRect frame = w.frameGeometry(), inner = w.geometry();
-        w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(
-            inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
-            inner.bottom() - frame.bottom()));
+        if (group != QLatin1String("home")) {
+            // Maximized: the frame the window system adds fills the rest of the screen.
+            const QRect frame = w.frameGeometry(), inner = w.geometry();
+            w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(
+                inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
+                inner.bottom() - frame.bottom()));
+        }
         QTest::qWait(20);
         Gallery g(group, screen);
         g.setMain(&w);
         g.remember();
+        // The list kinds of this group's half, for the walks.
+        QList<ListKind::Kind> kinds = listKinds();
+        if (group.endsWith(QLatin1String(" 1")) || group.endsWith(QLatin1String(" 2"))) {
+            const bool second = group.endsWith(QLatin1String(" 2"));
+            QList<ListKind::Kind> half;
+            for (int i = 0; i < kinds.size(); ++i)
+                if ((i % 2 == 1) == second)
+                    half << kinds.at(i);
+            kinds = half;
+        }
+
+        // Shows the list of a kind with its first row chosen: its panel (none
+        // for a kind without one) and whether it has rows.
+        const auto showList = [&w](ListKind::Kind kind) -> std::pair<QWidget *, bool> {
+            w.ChangeTab(kind);
+            QTest::qWait(10);
+            QWidget *panel = w.panel(int(kind));
+            auto *grid = panel ? panel->findChild<QAbstractItemView *>(QStringLiteral("DataGrid1")) : nullptr;
+            const bool hasRows = grid && grid->model() && grid->model()->rowCount() > 0;
+            if (hasRows)
+                grid->setCurrentIndex(grid->model()->index(0, 0));
+            return {panel, hasRows};
+        };
 
         if (group == QLatin1String("home")) {
             g.setState(QStringLiteral("start"));
@@ -524,50 +795,71 @@ void TestGallery::shots()
             QVERIFY2(home->width() > 200 && home->height() > 200, "Home has no room on start");
         } else if (group.startsWith(QLatin1String("lists"))) {
             g.setState(empty ? QStringLiteral("empty") : QStringLiteral("full"));
-            for (ListKind::Kind kind : listKinds()) {
+            for (ListKind::Kind kind : kinds) {
                 g.remember();
                 w.ChangeTab(kind);
                 QTest::qWait(10);
-                g.catchNew();
+                g.settle();
                 g.look(&w, kindName(kind));
             }
-        } else if (group.startsWith(QLatin1String("editors"))) {
-            // Each list's New opens its editor for a new record; on the demo
-            // database its Edit opens the first row's stored one.
-            const bool stored = group == QLatin1String("editors stored");
-            g.setState(stored ? QStringLiteral("stored") : QStringLiteral("new"));
-            for (ListKind::Kind kind : listKinds()) {
-                w.ChangeTab(kind);
-                QTest::qWait(10);
-                QWidget *panel = w.panel(int(kind));
+        } else if (group.startsWith(QLatin1String("list buttons"))) {
+            // Every button of every list but those that open its editors
+            // (the editor groups open them) or delete.
+            g.setState(QStringLiteral("list button"));
+            const QSet<QString> leave = {QStringLiteral("cmdNew"), QStringLiteral("cmdEdit")};
+            for (ListKind::Kind kind : kinds) {
+                QWidget *panel = showList(kind).first;
                 if (!panel)
                     continue;
-                auto *button = panel->findChild<QPushButton *>(stored ? QStringLiteral("cmdEdit") : QStringLiteral("cmdNew"));
-                if (!button || !button->isVisibleTo(panel) || !button->isEnabled())
-                    continue;
-                if (stored) {
-                    auto *grid = panel->findChild<QAbstractItemView *>(QStringLiteral("DataGrid1"));
-                    if (!grid || !grid->model() || grid->model()->rowCount() == 0)
+                for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+                    if (leave.contains(button->objectName()) || !Gallery::clickable(button)
+                        || !button->isVisibleTo(panel) || !button->isEnabled() || insideComposite(button, panel))
                         continue;
-                    grid->setCurrentIndex(grid->model()->index(0, 0));
+                    g.setState(kindName(kind) + QLatin1Char(' ') + button->objectName());
+                    g.remember();
+                    button->click();
+                    QTest::qWait(10);
+                    g.settle();
+                    w.ChangeTab(kind);
                 }
+            }
+        } else if (group.startsWith(QLatin1String("editors")) || group.startsWith(QLatin1String("editor buttons"))) {
+            // Each list's New opens its editor for a new record; on the demo
+            // database its Edit opens the first row's stored one. The walks
+            // click every button of the stored editor (of the new one where
+            // the list has no rows).
+            const bool walking = group.startsWith(QLatin1String("editor buttons"));
+            const bool stored = group == QLatin1String("editors stored") || walking;
+            g.setState(walking ? QStringLiteral("walk") : stored ? QStringLiteral("stored") : QStringLiteral("new"));
+            g.setWalkState(QStringLiteral("walk"));
+            for (ListKind::Kind kind : kinds) {
+                const auto [panel, hasRows] = showList(kind);
+                if (!panel)
+                    continue;
+                const bool edit = stored && (hasRows || !walking);
+                auto *button = panel->findChild<QPushButton *>(edit ? QStringLiteral("cmdEdit") : QStringLiteral("cmdNew"));
+                if (!button || !button->isVisibleTo(panel) || !button->isEnabled() || (edit && !hasRows))
+                    continue;
                 g.remember();
+                if (walking)
+                    g.walkNext();
                 button->click();
                 QTest::qWait(10);
-                g.catchNew();
+                g.settle();
                 // A location's item list, with its quantities at the location.
                 auto *items = panel->findChild<QPushButton *>(QStringLiteral("cmdProduct"));
-                if (stored && items && items->isVisibleTo(panel) && items->isEnabled()) {
+                if (stored && !walking && items && items->isVisibleTo(panel) && items->isEnabled()) {
                     g.remember();
                     items->click();
                     QTest::qWait(10);
-                    g.catchNew();
+                    g.settle();
                 }
             }
         } else if (group == QLatin1String("commands")) {
             // Every enabled menu item but those that end the run or change
-            // the database.
-            const QSet<QString> leaves = {QStringLiteral("mnuExit"), QStringLiteral("mnuLogout"),
+            // the database; the editors of the New menu open where a larger
+            // screen left them.
+            const QSet<QString> leaves = {QStringLiteral("mnuExit"),
                                           QStringLiteral("mnuAccess7"), QStringLiteral("mnuSQL7"),
                                           QStringLiteral("mnuFileNew"), QStringLiteral("mnuNewSQL"),
                                           QStringLiteral("mnuRestoreFile"), QStringLiteral("mnuRestoreSQL")};
@@ -579,17 +871,29 @@ void TestGallery::shots()
                 g.remember();
                 a->trigger();
                 QTest::qWait(10);
-                g.catchNew();
+                g.settle();
                 w.refreshEnabled();
             }
+            // Logout shows once a user has logged in; it opens the login.
+            w.setCommandVisible(QStringLiteral("mnuLogout"), true);
+            w.refreshEnabled();
+            g.remember();
+            w.action(QStringLiteral("mnuLogout"))->trigger();
+            QTest::qWait(10);
+            g.settle();
+            // With the login installed, the users window and the login itself
+            // are among them.
+            for (const char *name : {"Security", "frmLogin", "frmMainOptions"})
+                QVERIFY2(g.looked.contains(QLatin1String(name)), name);
         }
         g.writeProblems();
         QVERIFY(!g.looked.isEmpty());
         qInfo("%d windows looked at", int(g.looked.size()));
         QVERIFY2(g.problems.isEmpty(), qPrintable(QLatin1Char('\n') + g.problems.join(QLatin1Char('\n'))));
     }
+    frmLogin::endProgram = endProgram;
     closeDatabase();
-    registry.clear();
+    CommandRegistry::instance().clear();
     AppContext::install(nullptr);
 }
 

@@ -503,16 +503,16 @@ void RestoreServerDatabase()
     }
 }
 
-void GetRate()
+void GetRate(const QString &service)
 {
     QString code = QStringLiteral("PLN");
     QString error;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const double rate = Module1::DownloadExchangeRate(code, QDate::currentDate(), Module1::ExchangeRateService(),
-                                                      Module1::ExchangeRateTimeLimitMs, &error);
+    const double rate =
+        Module1::DownloadExchangeRate(code, QDate::currentDate(), service, Module1::ExchangeRateTimeLimitMs, &error);
     restoreCursor();
     if (!error.isEmpty())
-        Dialogs::MsgBox(QString::number(rate) + QStringLiteral("\n\n") + error, Dialogs::Exclamation);
+        Dialogs::MsgBox(Module1::ExchangeRateFailure(error), Dialogs::Exclamation, QStringLiteral("Get rate"));
     else
         Dialogs::MsgBox(QString::number(rate));
 }
@@ -530,8 +530,10 @@ void registerCommands()
     r.registerCommand(QStringLiteral("mnuRestoreSQL"), [] { RestoreServerDatabase(); });
     r.registerCommand(QStringLiteral("mnuGetRate"), [] { GetRate(); });
     // The currency editor's "Get rate" uses the same download.
-    MasterData::setExchangeRateDownloader(
-        [](QString &code, const QDate &day) { return Module1::DownloadExchangeRate(code, day); });
+    MasterData::setExchangeRateDownloader([](QString &code, const QDate &day, QString *error) {
+        return Module1::DownloadExchangeRate(code, day, Module1::ExchangeRateService(), Module1::ExchangeRateTimeLimitMs,
+                                             error);
+    });
 }
 
 }

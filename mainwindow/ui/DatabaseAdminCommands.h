@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/ExchangeRate.h"
+
+#include <QString>
+
 // The File menu's database commands: new database file, backup and restore of
 // a database file, "Correct Datadase", "Update old Database ", and the new,
 // backup and restore commands of a server database; and "Get rate". Start-up
@@ -20,7 +24,8 @@ void NewServerDatabase();
 void BackupServerDatabase();
 void RestoreServerDatabase();
 inline bool SqlDatabaseCreated = false;
-// "Get rate": the rate of the Polish zloty for today in a message box.
-void GetRate();
+// "Get rate": the rate of the Polish zloty for today in a message box, or
+// what failed; service is where the request goes.
+void GetRate(const QString &service = Module1::ExchangeRateService());
 
 }

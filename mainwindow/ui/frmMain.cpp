@@ -18,6 +18,7 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramName.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <algorithm>
 #include <QAction>
@@ -503,8 +504,12 @@ void frmMain::loadWindow()
             setWindowState(windowState() | Qt::WindowMaximized);
         else if (!b.stored && screen())
             setGeometry(MainState::firstStartPixels(screen()->availableGeometry()));
-        else
+        else {
             setGeometry(MainState::toPixels(b.twips));
+            // Bounds saved on a larger screen: the window is brought onto
+            // this one, so that none of it is out of reach.
+            ScreenFit::keepOnScreen(this);
+        }
         // 4. Caption.
         setWindowTitle(Navigation::appTitle());
         // 5. Page size.

@@ -1,5 +1,6 @@
 #include "core/CommandRegistry.h"
 #include "core/AppContext.h"
+#include "core/ExchangeRate.h"
 #include "core/Module1.h"
 #include "database/views/ViewCatalogue.h"
 #include "core/Session.h"
@@ -311,8 +312,9 @@ void tst_MasterDataWindows::currencyHomeAndGetRate()
         QCOMPARE(home.cmbSymbolPos->currentText(), QStringLiteral("Leading"));
     }
     QString asked;
-    MasterData::setExchangeRateDownloader([&asked](QString &series, const QDate &) {
+    MasterData::setExchangeRateDownloader([&asked](QString &series, const QDate &, QString *error) {
         asked = series;
+        error->clear();
         return 4.25;
     });
     TestSupport::DialogRecorder dialogs;
@@ -323,9 +325,20 @@ void tst_MasterDataWindows::currencyHomeAndGetRate()
     QCOMPARE(euro.cmbSymbolPos->currentText(), QStringLiteral("Trailing"));
     QVERIFY(euro.cmdGetRate->isEnabled());
     euro.cmdGetRate->click();
-    MasterData::setExchangeRateDownloader({});
     QCOMPARE(asked, QStringLiteral("BK47"));
     QCOMPARE(dialogs.texts(), QStringList{QLocale().toString(4.25)});
+    // A download that failed says what failed, not the rate it fell back on.
+    MasterData::setExchangeRateDownloader([](QString &, const QDate &, QString *error) {
+        *error = QStringLiteral("No answer from www.bankofengland.co.uk within 15 seconds.");
+        return 1.0;
+    });
+    dialogs.clear();
+    euro.cmdGetRate->click();
+    MasterData::setExchangeRateDownloader({});
+    QCOMPARE(dialogs.texts(), QStringList{Module1::ExchangeRateFailure(
+                                  QStringLiteral("No answer from www.bankofengland.co.uk within 15 seconds."))});
+    QCOMPARE(dialogs.requests().value(0).title, QStringLiteral("Get rate"));
+    QVERIFY(dialogs.texts().value(0).startsWith(QLatin1String("The exchange rate could not be downloaded.")));
 }
 
 void tst_MasterDataWindows::accountShowsTypeWithBlanks()

@@ -1,5 +1,6 @@
 #include "masterdata/ui/ReferenceDialogs.h"
 
+#include "core/ExchangeRate.h"
 #include "core/Module1.h"
 #include "core/TextRoutines.h"
 #include "core/ui/FontSettings.h"
@@ -624,13 +625,12 @@ void frmCurrency::cmdGetRate_Click()
     if (!download)
         return;
     QString series = MasterData::ExchangeRateSeries;
-    double rate = 1;
-    try {
-        rate = download(series, QDate::currentDate());
-    } catch (...) {
-        rate = 1;
-    }
-    Dialogs::MsgBox(QLocale().toString(rate, 'g', 15));
+    QString error;
+    const double rate = download(series, QDate::currentDate(), &error);
+    if (!error.isEmpty())
+        Dialogs::MsgBox(Module1::ExchangeRateFailure(error), Dialogs::Exclamation, QStringLiteral("Get rate"));
+    else
+        Dialogs::MsgBox(QLocale().toString(rate, 'g', 15));
 }
 
 // ---- account ------------------------------------------------------------------------------------

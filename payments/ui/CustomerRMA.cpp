@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,9 +211,12 @@ void CustomerRMA::buildWindow()
         b->setMaxLength(50);
     for (QLineEdit *b : {txtOpenedBy, txtClosedBy, txtGroup, txtShip2})
         b->setMaxLength(150);
+    // A date box shows its whole date.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14;
     for (QLineEdit *b : {txtIssued, txtClosed, txtPurchased}) {
         b->setMaxLength(10);
         b->setPlaceholderText(QStringLiteral("mm/dd/yyyy"));
+        b->setMinimumWidth(dateWidth);
     }
     cmdCustomer = named(new QPushButton(QStringLiteral("..."), fraHeader), "cmdCustomer");
     cmdIssued = named(new QPushButton(QStringLiteral("..."), fraHeader), "cmdIssued");
@@ -610,6 +614,13 @@ void CustomerRMA::showReturned()
     }
     Module1::LoadGridColumnWidths(grdReturned, pbRegim + QStringLiteral("Ret"));
     grdReturned->horizontalHeader()->setStretchLastSection(true);
+    // The grid keeps room for every column (within two thirds of the
+    // screen): the returned items are read without scrolling sideways.
+    int columns = 2 * grdReturned->frameWidth() + grdReturned->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int col = 1; col < 6; ++col)
+        columns += grdReturned->columnWidth(col);
+    const int limit = screen() ? screen()->availableGeometry().width() * 2 / 3 : columns;
+    grdReturned->setMinimumWidth(std::min(columns, limit));
     grdReturned->verticalHeader()->setDefaultSectionSize(qMax(Twips::toPixels(220), grdReturned->fontMetrics().height() + 4));
 }
 

@@ -1,5 +1,6 @@
 #include "payments/ui/Payment.h"
 #include "platform/ui/ScreenFit.h"
+#include "platform/ui/FlowLayout.h"
 
 #include "core/Module1.h"
 #include "core/Twips.h"
@@ -96,6 +97,7 @@ Payment::Payment(QWidget *parent) : QDialog(parent)
 {
     // A window larger than a small screen is shrunk onto it when shown.
     ScreenFit::install(this);
+    ScreenFit::followWrappedRows(this);
     setObjectName(QStringLiteral("Payment"));
     setSizeGripEnabled(true);
     build();
@@ -155,15 +157,20 @@ void Payment::build()
     cmdOptions = named(new QPushButton(QStringLiteral("Op&tions"), Picture1), QStringLiteral("cmdOptions"));
     cmdTemplate = named(new QPushButton(QStringLiteral("Template"), Picture1), QStringLiteral("cmdTemplate"));
     cmdClose = named(new QPushButton(QStringLiteral("&Close"), Picture1), QStringLiteral("cmdClose"));
-    auto *tools = new QHBoxLayout(Picture1);
+    // A row that wraps onto a second one in a narrow window, so that every
+    // command stays in sight; the status keeps its caption beside it.
+    auto *tools = new FlowLayout(Picture1, 6, 3);
     tools->setContentsMargins(4, 2, 4, 2);
-    auto *statusLabel = new QLabel(QStringLiteral("Status"), Picture1);
-    tools->addWidget(statusLabel);
-    tools->addWidget(cmbStatus);
+    auto *status = new QWidget(Picture1);
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(new QLabel(QStringLiteral("Status"), status));
+    cmbStatus->setParent(status);
+    statusRow->addWidget(cmbStatus);
+    tools->addWidget(status);
     tools->addWidget(cmbTemplate);
     tools->addWidget(optSimple);
     tools->addWidget(optTemplate);
-    tools->addStretch();
     for (QPushButton *b : {cmdUpdate, cmdPrint, cmdPreview, cmdEmail, cmdOptions, cmdTemplate, cmdClose}) {
         b->setAutoDefault(false);
         tools->addWidget(b);
@@ -302,7 +309,6 @@ void Payment::build()
         txtFields[i]->setAlignment(Qt::AlignRight);
     txtFields[6]->setReadOnly(true);
     txtFields[7]->setReadOnly(true);
-    Frame3->setMinimumWidth(Twips::toPixels(1000));
     // Caption holders of the grid columns (the page options rename them).
     const char *const gridCaptions[] = {"Document:", "Number:", "Date:", "Balance Due:", "Applied Amount:", "Notes:"};
     for (int i = 0; i < 6; ++i)

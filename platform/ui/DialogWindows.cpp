@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QList>
@@ -101,19 +102,44 @@ Dialogs::Answer showInput(const Dialogs::Request &request)
 
 Dialogs::Answer showFileDialog(const Dialogs::Request &request)
 {
-    QString path;
-    if (request.kind == Dialogs::Request::OpenFile)
-        path = QFileDialog::getOpenFileName(parentWindow(), request.title, request.defaultText, request.filter);
-    else if (request.kind == Dialogs::Request::SaveFile)
-        path = QFileDialog::getSaveFileName(parentWindow(), request.title, request.defaultText, request.filter);
-    else
-        path = QFileDialog::getExistingDirectory(parentWindow(), request.title, request.defaultText);
+    QFileDialog dialog(parentWindow());
+    Dialogs::prepareFileDialog(dialog, request);
+    const QString path = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     return Dialogs::Answer{path.isEmpty() ? int(Dialogs::Cancel) : int(Dialogs::Ok), path};
 }
 
 }
 
 namespace Dialogs {
+
+void prepareFileDialog(QFileDialog &dialog, const Request &request)
+{
+    dialog.setWindowTitle(request.title);
+    if (request.kind == Request::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setDirectory(request.defaultText);
+        return;
+    }
+    const bool save = request.kind == Request::SaveFile;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The request's filter holds the entries as the dialog shows them.
+    const QStringList types = nameFilters(request.filter);
+    if (!types.isEmpty())
+        dialog.setNameFilters(types);
+    // A proposed name: a folder, or a file (with or without its folder).
+    const QFileInfo proposed(request.defaultText);
+    if (request.defaultText.isEmpty())
+        return;
+    if (proposed.isDir()) {
+        dialog.setDirectory(request.defaultText);
+    } else {
+        if (request.defaultText.contains(QLatin1Char('/')))
+            dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+}
 
 void installWindowPresenter()
 {

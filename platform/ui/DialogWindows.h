@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -15,4 +16,9 @@ void installWindowPresenter();
 int titleRoom(const QWidget &box, const QString &title);
 // Gives a message box (its texts set) at least the width of its title.
 void widenForTitle(QMessageBox &box);
+
+struct Request;
+// Sets a file dialog up for an open, save or folder request: its title, the
+// proposed folder or file, and the file types of the request's filter.
+void prepareFileDialog(QFileDialog &dialog, const Request &request);
 }

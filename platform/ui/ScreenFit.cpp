@@ -1,6 +1,8 @@
 #include "platform/ui/ScreenFit.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QEvent>
 #include <QScrollBar>
@@ -105,6 +107,60 @@ void install(QWidget *window)
 {
     if (window)
         window->installEventFilter(new Keeper(window));
+}
+
+namespace {
+// Sees every window of the program as it is shown.
+class EveryWindow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+            && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            keepOnScreen(w);
+        return false;
+    }
+};
+
+class RowsFollower : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            auto *w = static_cast<QWidget *>(watched);
+            QLayout *layout = w->layout();
+            if (layout && layout->hasHeightForWidth()) {
+                const int need = layout->totalMinimumHeightForWidth(w->width());
+                if (need != w->minimumHeight())
+                    w->setMinimumHeight(need);
+            }
+        }
+        return false;
+    }
+};
+}
+
+void keepWindowsOnScreen()
+{
+    static EveryWindow *keeper = nullptr;
+    if (keeper || !QCoreApplication::instance())
+        return;
+    keeper = new EveryWindow(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(keeper);
+}
+
+void followWrappedRows(QWidget *window)
+{
+    if (window)
+        window->installEventFilter(new RowsFollower(window));
 }
 
 }

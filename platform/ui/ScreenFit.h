@@ -21,4 +21,13 @@ namespace ScreenFit {
 void keepOnScreen(QWidget *window);
 // Keeps the window on its screen each time it is shown.
 void install(QWidget *window);
+// Keeps every window of the program on its screen each time it is shown,
+// wherever a position or size saved on another screen would put it.
+// Start-up calls it once.
+void keepWindowsOnScreen();
+// Keeps a window at least as tall as its layout needs at the window's
+// width: a row of controls that wraps onto further rows (FlowLayout) when
+// the window is made narrower makes the window taller rather than lying
+// over the controls below it.
+void followWrappedRows(QWidget *window);
 }

@@ -140,6 +140,16 @@ void TestPosWindow::openingWithoutSettings()
     QCOMPARE(w.lstDepartmernt->currentRow(), 0);
     QCOMPARE(w.windowTitle(), QStringLiteral("Point of Sale"));
     QVERIFY(w.StatusLine1->text().startsWith(QLatin1String("Select Department <Enter>")));
+    // At its default size the window shows the whole status text, and the
+    // item list each item's name and price without scrolling sideways.
+    const QLabel *status = w.StatusLine1;
+    QVERIFY(status->wordWrap() ? status->height() >= status->heightForWidth(status->width())
+                               : status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+    const QHeaderView *itemHead = w.DataGrid1->horizontalHeader();
+    for (int c : {Pos::ItemCol::FullName, Pos::ItemCol::SalesPrice})
+        QVERIFY2(itemHead->sectionViewportPosition(c) >= 0
+                     && itemHead->sectionViewportPosition(c) + itemHead->sectionSize(c) <= w.DataGrid1->viewport()->width(),
+                 qPrintable(w.DataGrid1->model()->headerData(c, Qt::Horizontal).toString()));
     QCOMPARE(w.DataGrid2->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Price"));
     // An empty receipt closes without a question.
     TestSupport::DialogRecorder boxes;

@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,6 +284,8 @@ void frmPOS::build()
     StatusLine1->setObjectName(QStringLiteral("StatusLine1"));
     StatusLine1->setFrameShape(QFrame::Panel);
     StatusLine1->setFrameShadow(QFrame::Sunken);
+    // A text longer than the window is wide goes on a second line.
+    StatusLine1->setWordWrap(true);
 
     // Nothing here but the lists, boxes and buttons takes the focus.
     for (QWidget *w : {static_cast<QWidget *>(picDivider1), static_cast<QWidget *>(picDivider2),
@@ -361,7 +364,7 @@ void frmPOS::build()
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         // The hidden key column is never the current one.
         if (current.isValid() && current.column() == 0)
-            DataGrid1->setCurrentIndex(m_items->index(current.row(), 1));
+            DataGrid1->setCurrentIndex(m_items->index(current.row(), firstItemColumn()));
     });
 
     doc.itemsReset = [this] {
@@ -378,8 +381,14 @@ void frmPOS::build()
         DataGrid1->setColumnHidden(Pos::ItemCol::ProductCode, doc.settings.ShowBarCode == 0);
         DataGrid1->setColumnHidden(Pos::ItemCol::ProdType, true);
         DataGrid1->setColumnHidden(Pos::ItemCol::Taxable, true);
+        // The item's name and price come first (the departments have their
+        // own list beside it): a narrow list still shows what an item costs.
+        QHeaderView *head = DataGrid1->horizontalHeader();
+        for (int first : {Pos::ItemCol::FullName, Pos::ItemCol::SalesPrice})
+            if (head->visualIndex(first) > head->visualIndex(Pos::ItemCol::KeyCode))
+                head->moveSection(head->visualIndex(first), head->visualIndex(Pos::ItemCol::KeyCode));
         if (doc.currentItem >= 0)
-            DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, 1));
+            DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
     };
     doc.linesChanged = [this] {
         const int row = DataGrid2->currentIndex().row();
@@ -493,6 +502,7 @@ void frmPOS::applyFonts()
 
 void frmPOS::arrange()
 {
+    layoutBoxes.statusLine.height = std::max(StatusTwips, tw(StatusLine1->heightForWidth(width())));
     layoutBoxes.clientWidth = tw(width());
     layoutBoxes.clientHeight = tw(height());
     layoutBoxes.arrange();
@@ -512,7 +522,11 @@ void frmPOS::applyLayout()
     Pos::Box grid1 = l.grid1;
     const int above = std::min(grid1.height, l.navigator2.top - 60 - grid1.top);
     const int beside = std::min(grid1.width, l.navigator2.left - 60 - grid1.left);
-    if (beside > 3000 && qint64(beside) * grid1.height > qint64(grid1.width) * std::max(above, 0))
+    // Ending the list beside its navigator must leave its prices in sight.
+    const QHeaderView *itemHead = DataGrid1->horizontalHeader();
+    const int pricesIn = tw(itemHead->sectionPosition(Pos::ItemCol::SalesPrice) + itemHead->sectionSize(Pos::ItemCol::SalesPrice)
+                            + 2 * DataGrid1->frameWidth() + DataGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (beside > 3000 && beside >= pricesIn && qint64(beside) * grid1.height > qint64(grid1.width) * std::max(above, 0))
         grid1.width = beside;
     else if (above > 600)
         grid1.height = above;
@@ -700,13 +714,24 @@ void frmPOS::focusOut(QObject *watched)
         mFocusName.clear();
 }
 
+// The first column the item list shows: its current column whenever the
+// list is entered or moved through.
+int frmPOS::firstItemColumn() const
+{
+    const QHeaderView *head = DataGrid1->horizontalHeader();
+    for (int v = 0; v < head->count(); ++v)
+        if (const int logical = head->logicalIndex(v); !head->isSectionHidden(logical))
+            return logical;
+    return Pos::ItemCol::KeyCode;
+}
+
 void frmPOS::moveRow(QTableView *grid, int step)
 {
     const int rows = grid->model()->rowCount();
     const int row = grid->currentIndex().row();
     const int to = row + step;
     if (rows >= 2 && to >= 0 && to < rows)
-        grid->setCurrentIndex(grid->model()->index(to, grid == DataGrid1 ? 1 : 0));
+        grid->setCurrentIndex(grid->model()->index(to, grid == DataGrid1 ? firstItemColumn() : 0));
     grid->setFocus();
 }
 
@@ -739,14 +764,14 @@ void frmPOS::AddItem(double &quantity, int &key)
     if (row >= 0)
         DataGrid2->setCurrentIndex(m_lines->index(row, 0));
     if (doc.currentItem >= 0)
-        DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, 1));
+        DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
 }
 
 QString frmPOS::GetItem(const QString &code, int &key, QString &description)
 {
     const QString name = doc.GetItem(code, key, description);
     if (key > 0 && doc.currentItem >= 0)
-        DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, 1));
+        DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
     return name;
 }
 
@@ -816,7 +841,7 @@ void frmPOS::jumpToDepartment(bool resort)
         return;
     try {
         if (doc.jumpToDepartment(item->text(), resort) && doc.currentItem >= 0)
-            DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, 1));
+            DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
         DataGrid1->scrollTo(DataGrid1->currentIndex(), QAbstractItemView::PositionAtTop);
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -833,7 +858,7 @@ void frmPOS::findItem()
         Dialogs::MsgBox(QStringLiteral("No match found"));
         return;
     }
-    DataGrid1->setCurrentIndex(m_items->index(row, 1));
+    DataGrid1->setCurrentIndex(m_items->index(row, firstItemColumn()));
     DataGrid1->setFocus();
 }
 

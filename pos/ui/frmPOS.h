@@ -92,6 +92,7 @@ private:
     void NewReceipt();
     void addCurrent(double sign);
     void moveRow(QTableView *grid, int step);
+    int firstItemColumn() const;
     void focusIn(QObject *watched);
     void focusOut(QObject *watched);
     void setGridColor(QTableView *grid, bool focused);

@@ -1,5 +1,6 @@
 #include "purchasing/ui/POrder.h"
 #include "core/ui/CellEditing.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/Lookups.h"
@@ -167,8 +168,9 @@ void POrder::build()
         if (QMenu *m = a->menu())
             connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
-    // Command bar (Picture3).
-    auto *bar = new QHBoxLayout;
+    // Command bar (Picture3): a row that wraps onto a second one in a
+    // narrow window, so that every command stays in sight.
+    auto *bar = new FlowLayout(nullptr, 6, 3);
     lblCaption = new QLabel(QStringLiteral("Purchase Order"), this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     QFont cf = lblCaption->font();
@@ -176,7 +178,6 @@ void POrder::build()
     cf.setBold(true);
     lblCaption->setFont(cf);
     bar->addWidget(lblCaption);
-    bar->addStretch();
     cmbStatus = new QComboBox(this);
     cmbStatus->setObjectName(QStringLiteral("cmbStatus"));
     cmbStatus->setAutoFillBackground(true);
@@ -347,6 +348,7 @@ void POrder::build()
 
     // Tab order: header, grid, lower frames.
     resize(Twips::toPixels(10500), Twips::toPixels(8000));
+    ScreenFit::followWrappedRows(this);
 }
 
 QWidget *POrder::buildHeader()
@@ -450,6 +452,13 @@ QWidget *POrder::buildHeader()
     g->setColumnStretch(3, 3);
     g->setColumnStretch(5, 2);
     g->setColumnStretch(7, 2);
+    // A narrow window keeps dates whole and enough of each address line.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 14;
+    for (int i : {3, 26})
+        txtFields[i]->setMinimumWidth(dateWidth);
+    const int addressWidth = fontMetrics().averageCharWidth() * 26;
+    for (int i : {30, 29, 28, 27, 31, 5, 6, 7, 8, 32})
+        txtFields[i]->setMinimumWidth(addressWidth);
     return frame;
 }
 

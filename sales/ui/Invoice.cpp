@@ -1,6 +1,7 @@
 #include "sales/ui/Invoice.h"
 #include "core/ui/CellEditing.h"
 #include "sales/ui/LinePickLists.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "core/DocumentKind.h"
@@ -57,6 +58,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
+#include <tuple>
 
 using namespace Sales;
 
@@ -157,8 +159,10 @@ Invoice *openSalesEditor(const QString &regim, int invKey)
 
 Invoice::Invoice(QWidget *parent) : QDialog(parent)
 {
-    // A window larger than a small screen is shrunk onto it when shown.
+    // A window larger than a small screen is shrunk onto it when shown; a
+    // bar of commands wrapped onto a second row makes it taller.
     ScreenFit::install(this);
+    ScreenFit::followWrappedRows(this);
     setObjectName(QStringLiteral("Invoice"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -395,13 +399,12 @@ void Invoice::build()
     g->setColumnStretch(6, 2);
     qobject_cast<QLabel *>(g->itemAtPosition(1, 3)->widget())->setBuddy(txtFields[3]);
 
-    // Line bar.
+    // Line bar: a row that wraps onto a second one in a narrow window.
     cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Add row"));
     cmdAdd->setToolTip(QStringLiteral("F2"));
-    auto *lineBar = new QHBoxLayout;
+    auto *lineBar = new FlowLayout(nullptr, 6, 3);
     lineBar->addWidget(cmdAdd);
     buildLineCommands(lineBar, edit);
-    lineBar->addStretch(1);
     buildConversionCommands(lineBar, edit);
 
     // Grid.
@@ -428,33 +431,27 @@ void Invoice::build()
     cmbTax.insert(2, combo(QStringLiteral("cmbTax(2)"), false));
     cmbTax[1]->hide(); // shown with the totals frame
     cmbTax[2]->hide();
+    // Two rows across the window, above the totals: the window stays
+    // narrow enough for a small screen.
     auto *noteLabel = label(22, QStringLiteral("&Note:"));
     noteLabel->setBuddy(box(21));
-    g4->addWidget(noteLabel, 0, 0);
-    g4->addWidget(txtFields[21], 0, 1);
-    g4->addWidget(box(2), 0, 2);
     auto *commentsLabel = label(20, QStringLiteral("Co&mments:"));
     commentsLabel->setBuddy(box(19));
-    g4->addWidget(commentsLabel, 1, 0);
-    g4->addWidget(txtFields[19], 1, 1);
-    g4->addWidget(cmbComments, 1, 2);
-    g4->addWidget(label(21, QStringLiteral("Group:")), 2, 0);
-    g4->addWidget(cmbGroup, 2, 1);
-    auto *whRow = new QHBoxLayout;
-    whRow->addWidget(label(70, QStringLiteral("From location")));
-    whRow->addWidget(cmbWarehouse, 1);
-    g4->addLayout(whRow, 2, 2);
-    g4->addWidget(new QLabel(QStringLiteral("Customer Tax code"), this), 3, 0);
-    g4->addWidget(cmbTaxCustomer, 3, 1);
-    auto *curRow = new QHBoxLayout;
-    curRow->addWidget(label(0, QStringLiteral("Currency")));
-    curRow->addWidget(cmbCurrency, 1);
-    curRow->addWidget(label(26, QStringLiteral("Exchange Rate")));
-    curRow->addWidget(box(35));
+    auto *row4a = new QHBoxLayout;
+    auto *row4b = new QHBoxLayout;
+    const QList<std::tuple<QHBoxLayout *, QWidget *, int>> cells = {
+        {row4a, noteLabel, 0}, {row4a, txtFields[21], 1}, {row4a, box(2), 2},
+        {row4a, commentsLabel, 0}, {row4a, txtFields[19], 1}, {row4a, cmbComments, 1},
+        {row4a, label(21, QStringLiteral("Group:")), 0}, {row4a, cmbGroup, 1},
+        {row4b, label(70, QStringLiteral("From location")), 0}, {row4b, cmbWarehouse, 2},
+        {row4b, new QLabel(QStringLiteral("Customer Tax code"), this), 0}, {row4b, cmbTaxCustomer, 1},
+        {row4b, label(0, QStringLiteral("Currency")), 0}, {row4b, cmbCurrency, 1},
+        {row4b, label(26, QStringLiteral("Exchange Rate")), 0}, {row4b, box(35), 0}};
+    for (const auto &[row, w, stretch] : cells)
+        row->addWidget(w, stretch);
     txtFields[35]->setMaximumWidth(90);
-    g4->addLayout(curRow, 3, 2);
-    g4->setColumnStretch(1, 1);
-    g4->setColumnStretch(2, 1);
+    g4->addLayout(row4a, 0, 0);
+    g4->addLayout(row4b, 1, 0);
 
     // Totals frame: what this window shows of it so far.
     auto *frame3 = new QFrame(this);
@@ -484,12 +481,10 @@ void Invoice::build()
     for (QLineEdit *w : {txtPaid, txtReceived, txtFields[18]})
         w->setAlignment(Qt::AlignRight);
 
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(frame4, 3);
-    auto *totalsColumn = new QVBoxLayout;
-    totalsColumn->addWidget(buildTotals());
-    totalsColumn->addWidget(frame3);
-    lower->addLayout(totalsColumn, 2);
+    auto *lower = new QVBoxLayout;
+    lower->addWidget(frame4);
+    lower->addWidget(buildTotals());
+    lower->addWidget(frame3);
 
     // Command buttons.
     cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("&Save"));

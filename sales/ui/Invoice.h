@@ -12,7 +12,7 @@
 class CustomerListN;
 class LinePickLists;
 class QAction;
-class QBoxLayout;
+class QLayout;
 class QCheckBox;
 class QListWidget;
 class QMenu;
@@ -211,9 +211,9 @@ public:
     int currentLine() const;
 
 private:
-    void buildLineCommands(QBoxLayout *lineBar, QMenu *edit);
+    void buildLineCommands(QLayout *lineBar, QMenu *edit);
     // A button of the line bar, named as the window's parts are.
-    QPushButton *addBarButton(QBoxLayout *bar, const QString &name, const QString &text);
+    QPushButton *addBarButton(QLayout *bar, const QString &name, const QString &text);
     void wireLineCommands();
     bool lineCommandKey(int key);
     void listChosen(QListWidget *list, int entry);
@@ -240,7 +240,7 @@ public:
     QAction *mnuOrder = nullptr;
 
 private:
-    void buildConversionCommands(QBoxLayout *lineBar, QMenu *edit);
+    void buildConversionCommands(QLayout *lineBar, QMenu *edit);
     void wireConversionCommands();
     void takeIn(Sales::SourceKind kind);
     void showAfterTakeIn();

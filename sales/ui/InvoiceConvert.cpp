@@ -56,7 +56,7 @@ QString xmlFolder()
 
 }
 
-void Invoice::buildConversionCommands(QBoxLayout *lineBar, QMenu *edit)
+void Invoice::buildConversionCommands(QLayout *lineBar, QMenu *edit)
 {
     auto button = [this, lineBar](const QString &name, const QString &text) { return addBarButton(lineBar, name, text); };
     cmdEstimate = button(QStringLiteral("cmdEstimate"), QStringLiteral("From &Estimate"));

@@ -67,7 +67,7 @@ void scanIntoEditor(Invoice *editor, const QString &regim)
 
 // ---- building ------------------------------------------------------------------
 
-QPushButton *Invoice::addBarButton(QBoxLayout *bar, const QString &name, const QString &text)
+QPushButton *Invoice::addBarButton(QLayout *bar, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(text, this);
     b->setObjectName(name);
@@ -77,7 +77,7 @@ QPushButton *Invoice::addBarButton(QBoxLayout *bar, const QString &name, const Q
     return b;
 }
 
-void Invoice::buildLineCommands(QBoxLayout *lineBar, QMenu *edit)
+void Invoice::buildLineCommands(QLayout *lineBar, QMenu *edit)
 {
     auto button = [this, lineBar](const QString &name, const QString &text) { return addBarButton(lineBar, name, text); };
     cmdAdd->setText(QStringLiteral("Add row,  F2"));

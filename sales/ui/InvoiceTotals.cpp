@@ -169,7 +169,8 @@ QWidget *Invoice::buildTotals()
         txtFields[i]->setFixedWidth(rateWidth);
     for (int i : {12, 13, 14, 16, 17, 23, 34, 18})
         txtFields[i]->setMinimumWidth(amountWidth);
-    txtPaid->setMinimumWidth(amountWidth);
+    for (QLineEdit *e : {txtPaid, txtReceived})
+        e->setMinimumWidth(amountWidth);
     txtFields[35]->setMinimumWidth(rateWidth); // the exchange rate
     for (int i : {13, 17})
         txtFields[i]->setReadOnly(true);

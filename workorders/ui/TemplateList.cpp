@@ -157,7 +157,9 @@ bool frmSalesOrders::Form_Load()
         m_model->setHorizontalHeaderLabels(
             purchase ? QStringList{QStringLiteral("POrdNomer"), QStringLiteral("Date"), QStringLiteral("OnOrdered"),
                                    QStringLiteral("UnitPrice"), QStringLiteral("DateRequired")}
-                     : QStringList{QStringLiteral("Sales_Order"), QStringLiteral("Date"), QStringLiteral("Allocated"),
+                     // The order number's column is named for its heading: the
+                     // heading shows the name's words.
+                     : QStringList{QStringLiteral("Sales Order"), QStringLiteral("Date"), QStringLiteral("Allocated"),
                                    QStringLiteral("Price")});
         const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
         for (qsizetype i = 0; i < r.rows; ++i) {
