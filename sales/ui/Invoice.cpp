@@ -1148,10 +1148,21 @@ void Invoice::afterGridEdit()
     if (row < 0)
         return;
     const bool toQuantity = m_model->moveToQuantity();
+    // Where the edit left the cursor (nowhere when the lines were re-read).
+    const QModelIndex left = grdDataGrid->currentIndex();
+    const int leftRow = left.row(), leftColumn = left.column();
+    // The edit ended on another line (a click there): the cursor stays there.
+    if (leftRow >= 0 && leftRow != row)
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this, row, toQuantity] {
-            const int column = toQuantity ? int(LineCol::Quantity) : grdDataGrid->currentIndex().column();
+        [this, row, toQuantity, leftRow, leftColumn] {
+            // A command run since the edit ended (Add row, F2) placed the
+            // cursor where the user goes next: it stays there.
+            const QModelIndex now = grdDataGrid->currentIndex();
+            if (now.isValid() && (now.row() != leftRow || now.column() != leftColumn))
+                return;
+            const int column = toQuantity ? int(LineCol::Quantity) : leftColumn;
             if (row < m_model->rowCount())
                 grdDataGrid->setCurrentIndex(m_model->index(row, column < 0 ? LineCol::ProductCode : column));
         },
