@@ -144,6 +144,8 @@ private slots:
     void itemThatIsNoAssemblyCanBeCancelled_data();
     void itemThatIsNoAssemblyCanBeCancelled();
     void transferMovesStock();
+    void quantityTypedAfterTabFromTheItem_data();
+    void quantityTypedAfterTabFromTheItem();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -360,6 +362,47 @@ void TestRoadWorkOrders::transferMovesStock()
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
              (QStringList{QStringLiteral("Back|2"), QStringLiteral("Main|6")}));
+}
+
+void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("work order") << QStringLiteral("WorkOrder");
+    QTest::newRow("transfer") << QStringLiteral("Transfer");
+}
+
+// An item's code typed into its cell and left by Tab, then 4 typed and
+// Enter: Tab went on to the line's quantity, which now holds 4, and the
+// status stayed as it was.
+void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+
+    InvoiceO w;
+    w.pbRegim = kind;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString status = w.cmbStatus->currentText();
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"), Qt::Key_Tab);
+    QCOMPARE(cell(g, 0, WoCol::ProductCode), QStringLiteral("LEG"));
+    QVERIFY2(g->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == g,
+             qPrintable(QStringLiteral("Tab from the item went to ") + QApplication::focusWidget()->objectName()));
+    QCOMPARE(g->currentIndex().column(), int(WoCol::Quantity));
+    RoadSteps::typeKeys(g, QStringLiteral("4"));
+    QTest::keyClick(RoadSteps::focused(g), Qt::Key_Return);
+    RoadSteps::settle();
+    QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("4"));
+    QCOMPARE(w.cmbStatus->currentText(), status);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

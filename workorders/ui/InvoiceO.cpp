@@ -399,10 +399,22 @@ void InvoiceO::build()
     connect(m_model, &WorkOrderLineModel::edited, this, [this] {
         showTotals();
         if (m_model->moveToQuantity()) {
-            if (AddRowAfterScan)
+            if (AddRowAfterScan) {
                 QTimer::singleShot(0, this, &InvoiceO::cmdAdd_Click);
-            else
-                setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+            } else {
+                // Once the cell is left (Tab, Enter, a click), so that the
+                // key that left it does not carry the cursor on past the
+                // quantity; a command that went to another line since (Add
+                // row, a click there) keeps the cursor there.
+                const int row = m_model->lastEditedRow();
+                const QModelIndex at = grdDataGrid->currentIndex();
+                const int line = at.isValid() ? at.row() : row;
+                QTimer::singleShot(0, this, [this, row, line] {
+                    const QModelIndex now = grdDataGrid->currentIndex();
+                    if (!now.isValid() || now.row() == line)
+                        setCurrentLine(row, WoCol::Quantity);
+                });
+            }
         }
     });
     connect(m_model, &WorkOrderLineModel::editFailed, this, [this](const QString &t) { report(t); });
