@@ -15,6 +15,8 @@
 #include "purchasing/POrderDocument.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/Receiver.h"
+#include "purchasing/ui/ReceiverLineModel.h"
 #include "testsupport/WindowShot.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -86,6 +88,8 @@ private slots:
     void purchaseOrderQuantity();
     void workOrderQuantity_data();
     void workOrderQuantity();
+    void quantityAfterTabFromTheItem_data();
+    void quantityAfterTabFromTheItem();
 
 private:
     void typedQuantityIsKept(Editor editor);
@@ -207,6 +211,71 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QVERIFY2(!save->isEnabled(), qPrintable(QStringLiteral("not saved: ") + boxes.asked.join(u'|')));
     QCOMPARE(cell(grid, 0, quantityColumn), typed);
     QCOMPARE(fx.rows(stored), QStringList{typed});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadGridTyping::quantityAfterTabFromTheItem_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("purchase order") << QStringLiteral("POrder");
+    QTest::newRow("item receipt") << QStringLiteral("Receiver");
+}
+
+// An item's code typed into its cell and left by Tab, then 6 typed and
+// Enter: Tab went on to the line's quantity, which now holds 6, and the
+// cursor is still in the grid.
+void TestRoadGridTyping::quantityAfterTabFromTheItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, editor);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
+                                                              QStringLiteral("pAllocated"), QStringLiteral("POrderPay"),
+                                                              QStringLiteral("ReceivPay")}));
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    std::unique_ptr<QDialog> window;
+    QTableView *grid = nullptr;
+    int codeColumn = 0, quantityColumn = 0;
+    if (editor == QLatin1String("POrder")) {
+        auto *w = new POrder;
+        window.reset(w);
+        w->pbRegim = editor;
+        w->pbNew = true;
+        QVERIFY(w->Form_Load());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        activate(w);
+        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
+        grid = w->grdDataGrid;
+        codeColumn = POLineCol::ProductCode;
+        quantityColumn = POLineCol::Quantity;
+    } else {
+        auto *w = new Receiver;
+        window.reset(w);
+        w->pbRegim = editor;
+        w->pbNew = true;
+        QVERIFY(w->Form_Load());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        activate(w);
+        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
+        grid = w->grdDataGrid;
+        codeColumn = Purchasing::RecvCol::ProductCode;
+        quantityColumn = Purchasing::RecvCol::ToDayReceiv;
+    }
+    clickCell(grid, 0, codeColumn);
+    typeKeys(grid, QStringLiteral("PLANK"));
+    QTest::keyClick(focused(grid), Qt::Key_Tab);
+    settle();
+    QCOMPARE(cell(grid, 0, codeColumn), QStringLiteral("PLANK"));
+    QVERIFY2(grid->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QStringLiteral("Tab from the item went to ") + QApplication::focusWidget()->objectName()));
+    QCOMPARE(grid->currentIndex().column(), quantityColumn);
+    typeKeys(grid, QStringLiteral("6"));
+    QTest::keyClick(focused(grid), Qt::Key_Return);
+    settle();
+    QCOMPARE(cell(grid, 0, quantityColumn).section(QLatin1Char('.'), 0, 0), QStringLiteral("6"));
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
