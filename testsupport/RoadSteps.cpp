@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,10 +22,57 @@ void logInAsAdmin()
     Module1::IsAdmin = true;
 }
 
+void click(QWidget *w)
+{
+    QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName() + QStringLiteral(" cannot be clicked")));
+    const QPoint global = w->mapToGlobal(w->rect().center());
+    QWidget *under = QApplication::widgetAt(global);
+    if (!under || under->window() != w->window())
+        under = w;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+}
+
+void tabTo(QWidget *target, int most)
+{
+    for (int i = 0; i < most; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (now == target || (now && target->isAncestorOf(now)))
+            return;
+        QTest::keyClick(focused(target->window()), Qt::Key_Tab);
+    }
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY2(now == target || (now && target->isAncestorOf(now)),
+             qPrintable(QStringLiteral("Tab does not reach %1; it stops in %2")
+                            .arg(target->objectName(), now ? now->objectName() : QStringLiteral("nothing"))));
+}
+
+void chooseEntry(QComboBox *combo, const QString &text, const QString &how)
+{
+    const int wanted = combo->findText(text);
+    QVERIFY2(wanted >= 0, qPrintable(combo->objectName() + QStringLiteral(" lists no ") + text));
+    click(combo);
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY2(list->isVisible(), qPrintable(QStringLiteral("a click on ") + combo->objectName() + QStringLiteral(" opens no list")));
+    if (how == QLatin1String("keyboard")) {
+        for (int i = 0; i < combo->count() && list->currentIndex().row() != wanted; ++i)
+            QTest::keyClick(list, list->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+    } else {
+        const QModelIndex at = list->model()->index(wanted, combo->modelColumn());
+        list->scrollTo(at);
+        const QPoint middle = list->visualRect(at).center();
+        QTest::mouseMove(list->viewport(), middle);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    }
+    QTRY_VERIFY(!list->isVisible());
+    settle();
+}
+
 void typeInto(QLineEdit *box, const QString &text)
 {
-    box->setFocus();
-    box->selectAll();
+    if (QApplication::focusWidget() != box)
+        click(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
 }
 
@@ -48,7 +97,12 @@ void activate(QWidget *w)
 {
     if (QApplication::activeWindow() != w) {
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The window itself, not only the window that owns it (which a
+        // window's activation check also accepts).
+        QTRY_VERIFY2(QApplication::activeWindow() == w,
+                     qPrintable(w->objectName() + QStringLiteral(" does not become the active window; ")
+                                + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                : QStringLiteral("none")) + QStringLiteral(" is")));
     }
 }
 
@@ -63,9 +117,13 @@ void clickCell(QTableView *grid, int row, int column, const QString &how)
     if (!under || under->window() != grid->window())
         under = grid->viewport();
     const QPoint local = under->mapFromGlobal(global);
-    if (how == QLatin1String("double"))
+    if (how == QLatin1String("double")) {
+        // What a mouse sends: a click, then the second press as a double
+        // click, then its release.
+        QTest::mouseClick(under, Qt::LeftButton, {}, local);
         QTest::mouseDClick(under, Qt::LeftButton, {}, local);
-    else
+        QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+    } else
         QTest::mouseClick(under, Qt::LeftButton, {}, local);
 }
 

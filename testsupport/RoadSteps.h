@@ -18,6 +18,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -29,8 +30,23 @@ void logInAsAdmin();
 
 // ---- typing ----------------------------------------------------------------
 
-// Types into a box as a user does: the focus put there, what it holds
-// selected, the text typed over it.
+// A click of the mouse at the middle of a control, sent to what the window
+// shows there (a control lying over it takes the click, as on a screen);
+// the focus moves as a click moves it, leaving the box it was in.
+void click(QWidget *w);
+
+// Presses Tab, each time to the widget that has the focus, until `target`
+// has it, as a user tabs on from the box before; fails when `most` presses
+// do not get there.
+void tabTo(QWidget *target, int most = 40);
+
+// Chooses the entry `text` of a combo's list as a user does: the list opened
+// by a click on the combo, then the entry clicked ("mouse"), or reached with
+// the arrow keys and taken by Enter ("keyboard").
+void chooseEntry(QComboBox *combo, const QString &text, const QString &how = QStringLiteral("mouse"));
+
+// Types into a box as a user does: a click into it (unless the focus is
+// there already), what it holds selected, the text typed over it.
 void typeInto(QLineEdit *box, const QString &text);
 
 // typeInto, then the box left by `leave` (Tab or Enter).

@@ -348,11 +348,7 @@ void TestRoadWorkOrders::transferMovesStock()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const int back = w.cmbWarehouseD->findText(QStringLiteral("Back"));
-    QVERIFY(back >= 0);
-    w.cmbWarehouseD->setFocus();
-    w.cmbWarehouseD->setCurrentIndex(back);
-    emit w.cmbWarehouseD->activated(back);
+    RoadSteps::chooseEntry(w.cmbWarehouseD, QStringLiteral("Back"));
     QTableView *g = w.grdDataGrid;
     typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"));
     typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
