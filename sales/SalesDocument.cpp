@@ -386,10 +386,10 @@ void SalesDocument::afterCustomer(int key, const Customer &record)
     setHeader(QStringLiteral("TaxCodeCust"), record.SalesTaxCode == 0 ? 1 : record.SalesTaxCode);
 }
 
-void SalesDocument::customerNumberLeft(const QString &typed, const QString &previous)
+bool SalesDocument::customerNumberLeft(const QString &typed, const QString &previous)
 {
     if (typed == previous || typed.trimmed().isEmpty())
-        return;
+        return false;
     int key = findCustomer(typed);
     // A text that is no customer's number may be part of a name: the
     // customers holding it are offered before a new customer is added.
@@ -417,6 +417,7 @@ void SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
             setHeader(QLatin1String(c), QStringLiteral(" "));
     }
     SetChanged(true);
+    return true;
 }
 
 void SalesDocument::customerTakenIn(int key)

@@ -399,6 +399,7 @@ void Invoice::build()
     // Grid.
     grdDataGrid = new QTableView(this);
     named(grdDataGrid, QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     // Typing on the current cell opens its editor at once. A click on the
     // current cell opens none: it would wait for a possible double click,
     // and digits typed straight after the click would be lost meanwhile.
@@ -555,15 +556,18 @@ void Invoice::build()
         const QString typed = txtCustomNomer->text();
         const QString before = m_customerOnEntry;
         m_customerOnEntry = typed;
+        bool taken = false;
         try {
-            doc.customerNumberLeft(typed, before);
+            taken = doc.customerNumberLeft(typed, before);
         } catch (const std::exception &e) {
             doc.pbNeedSave = false;
             showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
         }
         txtCustomNomer->setText(doc.customerNumber);
         m_customerOnEntry = doc.customerNumber;
-        if (doc.headerNumber(QStringLiteral("Customer")) > 0)
+        // Only a customer taken from the box brings its tax code; a box left
+        // as it was entered changes nothing.
+        if (taken && doc.headerNumber(QStringLiteral("Customer")) > 0)
             customerTaxCodeTaken();
         showHeader();
     });
