@@ -51,7 +51,7 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
 )SQL";
 
 // The editor whose grid is typed into.
-enum class Editor { PurchaseOrder, WorkOrder };
+enum class Editor { PurchaseOrder, WorkOrder, ItemReceipt };
 
 using namespace RoadSteps;
 
@@ -88,6 +88,8 @@ private slots:
     void purchaseOrderQuantity();
     void workOrderQuantity_data();
     void workOrderQuantity();
+    void itemReceiptQuantity_data();
+    void itemReceiptQuantity();
     void quantityAfterTabFromTheItem_data();
     void quantityAfterTabFromTheItem();
 
@@ -115,8 +117,18 @@ void TestRoadGridTyping::workOrderQuantity()
     typedQuantityIsKept(Editor::WorkOrder);
 }
 
-// Purchase order: 30 planks typed, then 15 typed over them. Work order: the
-// legs come at 1, and 4 is typed over it.
+void TestRoadGridTyping::itemReceiptQuantity_data()
+{
+    addTypingWays();
+}
+
+void TestRoadGridTyping::itemReceiptQuantity()
+{
+    typedQuantityIsKept(Editor::ItemReceipt);
+}
+
+// Purchase order and item receipt: 30 planks typed, then 15 typed over
+// them. Work order: the legs come at 1, and 4 is typed over it.
 void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -125,7 +137,8 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QFETCH(Leave, leave);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
-                                                              QStringLiteral("pAllocated"), QStringLiteral("InvPay")}));
+                                                              QStringLiteral("pAllocated"), QStringLiteral("InvPay"),
+                                                              QStringLiteral("POrderPay"), QStringLiteral("ReceivPay")}));
     fx.script(QString::fromLatin1(shopRows));
     Answers boxes;
     boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
@@ -141,7 +154,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QTableView *grid = nullptr;
     QPushButton *save = nullptr, *addRow = nullptr;
     int codeColumn = 0, quantityColumn = 0;
-    QString typed, stored;
+    QString typed, shown, stored;
     if (editor == Editor::PurchaseOrder) {
         auto *w = new POrder;
         window.reset(w);
@@ -165,6 +178,30 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
         QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30"));
         typed = QStringLiteral("15");
         stored = QStringLiteral("select Quantity from POrderDetail");
+    } else if (editor == Editor::ItemReceipt) {
+        auto *w = new Receiver;
+        window.reset(w);
+        w->pbRegim = QStringLiteral("Receiver");
+        w->pbNew = true;
+        QVERIFY(w->Form_Load());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        activate(w);
+        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
+        grid = w->grdDataGrid;
+        save = w->cmdUpdate;
+        addRow = w->cmdAdd;
+        codeColumn = Purchasing::RecvCol::ProductCode;
+        quantityColumn = Purchasing::RecvCol::ToDayReceiv;
+        typeItem(grid, 0, codeColumn, QStringLiteral("PLANK"));
+        clickCell(grid, 0, quantityColumn);
+        typeKeys(grid, QStringLiteral("30"));
+        QTest::keyClick(focused(grid), Qt::Key_Return);
+        settle();
+        QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30.00"));
+        typed = QStringLiteral("15");
+        shown = QStringLiteral("15.00");
+        stored = QStringLiteral("select ToDayReceiv from ReceiverDetail where ReceiverNomer<>'R-1'");
     } else {
         auto *w = new InvoiceO;
         window.reset(w);
@@ -187,6 +224,8 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     }
     if (QTest::currentTestFailed())
         return;
+    if (shown.isEmpty())
+        shown = typed;
 
     if (savedFirst) {
         QTest::mouseClick(save, Qt::LeftButton);
@@ -201,15 +240,15 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     if (QWidget *cellEditor = QApplication::focusWidget(); cellEditor && grid->viewport()->isAncestorOf(cellEditor))
         if (auto *digits = window->findChild<QPushButton *>(QStringLiteral("cmdDigits")))
             QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
-    saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : "wo-")
+    saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : editor == Editor::ItemReceipt ? "ir-" : "wo-")
                                      + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     leaveCell({window.get(), grid, codeColumn, save, addRow}, leave);
     settle();
-    QCOMPARE(cell(grid, 0, quantityColumn), typed);
+    QCOMPARE(cell(grid, 0, quantityColumn), shown);
     if (save->isEnabled())
         QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY2(!save->isEnabled(), qPrintable(QStringLiteral("not saved: ") + boxes.asked.join(u'|')));
-    QCOMPARE(cell(grid, 0, quantityColumn), typed);
+    QCOMPARE(cell(grid, 0, quantityColumn), shown);
     QCOMPARE(fx.rows(stored), QStringList{typed});
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }

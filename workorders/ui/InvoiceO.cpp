@@ -204,11 +204,6 @@ void InvoiceO::build()
         HelperPrograms::offer(a);
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
-    // Opening a menu leaves the cell being typed into: what was typed is
-    // stored first, so that Save and the other commands see it.
-    for (QAction *a : menuBar->actions())
-        if (QMenu *m = a->menu())
-            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
@@ -383,6 +378,7 @@ void InvoiceO::build()
 
     // Grid.
     grdDataGrid = named(new QTableView(this), QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     m_model = new WorkOrderLineModel(&doc, this);
     m_delegate = new SalesLineDelegate([this](int row, int column) { return m_model->cellHasButton(row, column); }, this);
     grdDataGrid->setModel(m_model);
