@@ -61,7 +61,11 @@ void chooseEntry(QComboBox *combo, const QString &text, const QString &how)
         const QModelIndex at = list->model()->index(wanted, combo->modelColumn());
         list->scrollTo(at);
         const QPoint middle = list->visualRect(at).center();
-        QTest::mouseMove(list->viewport(), middle);
+        // The pointer moves over the list to the entry, as a hand does (a
+        // list takes no click before the pointer has moved in it).
+        const QRect area = list->viewport()->rect();
+        for (const QPoint &p : {area.topLeft() + QPoint(2, 2), area.bottomRight() - QPoint(2, 2), middle})
+            QTest::mouseMove(list->viewport(), p);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
     }
     QTRY_VERIFY(!list->isVisible());
@@ -146,21 +150,37 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
     QApplication::processEvents();
 }
 
+void menuCommand(QWidget *window, const QString &menu, const QString &item)
+{
+    auto *bar = window->findChild<QMenuBar *>();
+    QVERIFY(bar && !bar->actions().isEmpty());
+    QAction *title = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text().remove(QLatin1Char('&')) == menu)
+            title = a;
+    QVERIFY2(title, qPrintable(QStringLiteral("no menu ") + menu));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAction *chosen = nullptr;
+    for (QAction *a : popup->actions())
+        if (a->isVisible() && a->text().remove(QLatin1Char('&')).trimmed() == item)
+            chosen = a;
+    if (!chosen)
+        popup->close();
+    QVERIFY2(chosen, qPrintable(QStringLiteral("no item %1 in the menu %2").arg(item, menu)));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(chosen).center());
+    // A disabled item leaves its menu open, as on a screen.
+    if (popup->isVisible())
+        popup->close();
+    settle();
+}
+
 void saveFromTheMenu(QWidget *window)
 {
     auto *bar = window->findChild<QMenuBar *>();
     QVERIFY(bar && !bar->actions().isEmpty());
-    QAction *file = bar->actions().first();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QAction *save = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Save"))
-            save = a;
-    QVERIFY(save);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
-    settle();
+    menuCommand(window, bar->actions().first()->text().remove(QLatin1Char('&')), QStringLiteral("Save"));
 }
 
 void addTypingWays()

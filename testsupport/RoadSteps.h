@@ -74,6 +74,11 @@ void typeKeys(QWidget *fallback, const QString &text);
 // the key given.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return);
 
+// Clicks a menu of the window's menu bar and then its item, as the mouse
+// does; both named by their text without the "&". Fails when the item is
+// not there; a disabled item is clicked all the same (and does nothing).
+void menuCommand(QWidget *window, const QString &menu, const QString &item);
+
 // Clicks the menu bar's first menu (File) and then its Save, as the mouse does.
 void saveFromTheMenu(QWidget *window);
 

@@ -328,5 +328,5 @@ void TestRoadSalesSaved::storedDocumentFromItsList()
 
 }
 
-TRO_TEST_MAIN(roadsaved::TestRoadSalesSaved)
+TRO_TEST_MAIN_ON_SCREEN(roadsaved::TestRoadSalesSaved, "1024x768")
 #include "tst_roadsalessaved.moc"
