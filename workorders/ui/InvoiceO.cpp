@@ -902,7 +902,12 @@ void InvoiceO::headerBoxLeft(int index)
         if (index == 1)
             box->setText(value.toString());
     }
-    if (old == value)
+    // A box left as it shows its column changes nothing: an empty text box
+    // over an empty column, a number box over the same number.
+    const bool same = b->number ? Module1::NzDouble(old) == value.toDouble()
+                      : index == 3 ? old.toDateTime() == value.toDateTime()
+                                   : old.toString() == value.toString();
+    if (same)
         return;
     doc.setHeader(column, value);
     try {
