@@ -241,6 +241,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
     connect(&DocumentChanges::instance(), &DocumentChanges::changed, this, &InvoiceList1::documentsChanged);
+    connect(&DocumentChanges::instance(), &DocumentChanges::documentAdded, this, &InvoiceList1::documentAdded);
 }
 
 InvoiceList1::~InvoiceList1()
@@ -650,6 +651,24 @@ void InvoiceList1::documentsChanged(const QString &kind)
         DataGrid1->scrollTo(m_model->index(target, column));
     }
     rowLabel();
+}
+
+// A new document of the list's kind was stored: its row becomes the current
+// one, wherever the document was made (the list's New, the main window's
+// new-document commands, a conversion).
+void InvoiceList1::documentAdded(const QString &kind, qint64 key)
+{
+    if (!m_loaded || kind != regim)
+        return;
+    m_model->fetchAll();
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() == key) {
+            DataGrid1->setCurrentIndex(m_model->index(row, column));
+            DataGrid1->scrollTo(m_model->index(row, column));
+            rowLabel();
+            return;
+        }
 }
 
 void InvoiceList1::cmdFilter_Click()

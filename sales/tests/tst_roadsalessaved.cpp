@@ -182,6 +182,8 @@ private slots:
     void commandRightAfterSave();
     void storedDocumentFromItsList_data();
     void storedDocumentFromItsList();
+    void newDocumentIsTheListsCurrentRow_data();
+    void newDocumentIsTheListsCurrentRow();
 };
 
 void TestRoadSalesSaved::commandRightAfterSave_data()
@@ -323,6 +325,68 @@ void TestRoadSalesSaved::storedDocumentFromItsList()
     QVERIFY(closed);
     QCOMPARE(fx.rows(header), stored);
     QVERIFY2(!boxes.asked.contains(kCloseQuestion), qPrintable(boxes.asked.join(u'|')));
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesSaved::newDocumentIsTheListsCurrentRow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("fromTheList");
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt"}) {
+        QTest::addRow("%s, the list's New", kind) << QString::fromLatin1(kind) << true;
+        QTest::addRow("%s, the main window's New", kind) << QString::fromLatin1(kind) << false;
+    }
+}
+
+// The kind's list open on its first document; a new document opened by the
+// list's New, or by the main window's New (the editor of the registry, the
+// list refreshed when it closes), typed and saved: from the save on, and
+// after the editor closed, the list's current row is the new document.
+void TestRoadSalesSaved::newDocumentIsTheListsCurrentRow()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(bool, fromTheList);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    const int first = storedDocument(kind);
+    QVERIFY(first > 0);
+
+    InvoiceList1 list;
+    list.regim = kind;
+    QVERIFY(list.Form_Load());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    activate(&list);
+    clickCell(list.DataGrid1, 0, 1);
+    QCOMPARE(list.model()->value(list.currentRow(), QStringLiteral("InvKey")).toInt(), first);
+    const auto currentKey = [&list] { return list.model()->value(list.currentRow(), QStringLiteral("InvKey")).toInt(); };
+    int savedAs = 0, currentAfterSave = 0;
+    const bool shown = inEditor(
+        [&] {
+            if (fromTheList) {
+                click(list.button(QStringLiteral("cmdNew")));
+                return;
+            }
+            InvoiceRequest r;
+            r.pbRegim = kind;
+            r.pbNew = true;
+            if (CommandRegistry::instance().openEditor(r))
+                list.cmdRefresh_Click();
+        },
+        [&](Invoice *w) {
+            typeAndSave(w);
+            savedAs = w->pbInvKey;
+            currentAfterSave = currentKey();
+            click(w->cmdClose);
+        });
+    QVERIFY(shown);
+    QVERIFY(savedAs > first);
+    QCOMPARE(currentAfterSave, savedAs);
+    QCOMPARE(list.model()->rowCount(), 2);
+    QCOMPARE(currentKey(), savedAs);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
