@@ -6,11 +6,16 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 namespace RoadSteps {
@@ -22,23 +27,35 @@ void logInAsAdmin()
     Module1::IsAdmin = true;
 }
 
-void click(QWidget *w)
+void click(QWidget *w, QPoint at)
 {
     QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName() + QStringLiteral(" cannot be clicked")));
-    const QPoint global = w->mapToGlobal(w->rect().center());
+    if (at == QPoint(-1, -1)) {
+        at = w->rect().center();
+        // A check box or option button takes clicks on its box and caption
+        // only, which may be narrower than the control.
+        const bool check = qobject_cast<QCheckBox *>(w);
+        if (check || qobject_cast<QRadioButton *>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = static_cast<QAbstractButton *>(w)->text();
+            at = w->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, w).center();
+        }
+    }
+    const QPoint global = w->mapToGlobal(at);
     QWidget *under = QApplication::widgetAt(global);
     if (!under || under->window() != w->window())
         under = w;
     QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
 }
 
-void tabTo(QWidget *target, int most)
+void tabTo(QWidget *target, int most, Qt::Key key)
 {
     for (int i = 0; i < most; ++i) {
         QWidget *now = QApplication::focusWidget();
         if (now == target || (now && target->isAncestorOf(now)))
             return;
-        QTest::keyClick(focused(target->window()), Qt::Key_Tab);
+        QTest::keyClick(focused(target->window()), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     }
     QWidget *now = QApplication::focusWidget();
     QVERIFY2(now == target || (now && target->isAncestorOf(now)),
@@ -50,10 +67,25 @@ void chooseEntry(QComboBox *combo, const QString &text, const QString &how)
 {
     const int wanted = combo->findText(text);
     QVERIFY2(wanted >= 0, qPrintable(combo->objectName() + QStringLiteral(" lists no ") + text));
-    click(combo);
+    const bool keys = how == QLatin1String("keyboard");
+    if (keys) {
+        QVERIFY2(QApplication::focusWidget() == combo || combo->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(combo->objectName() + QStringLiteral(" does not have the focus")));
+        QTest::keyClick(focused(combo), Qt::Key_Down, Qt::AltModifier);
+    } else if (combo->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        click(combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center());
+    } else {
+        click(combo);
+    }
     QAbstractItemView *list = combo->view();
-    QTRY_VERIFY2(list->isVisible(), qPrintable(QStringLiteral("a click on ") + combo->objectName() + QStringLiteral(" opens no list")));
-    if (how == QLatin1String("keyboard")) {
+    QTRY_VERIFY2(list->isVisible(), qPrintable(combo->objectName() + QStringLiteral(" opens no list")));
+    // The open list takes the keys once it is shown whole.
+    settle();
+    if (keys) {
         for (int i = 0; i < combo->count() && list->currentIndex().row() != wanted; ++i)
             QTest::keyClick(list, list->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(list, Qt::Key_Return);
@@ -69,6 +101,9 @@ void chooseEntry(QComboBox *combo, const QString &text, const QString &how)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
     }
     QTRY_VERIFY(!list->isVisible());
+    // The window the list belonged to is the active one again.
+    QTRY_VERIFY2(QApplication::activeWindow() == combo->window(),
+                 qPrintable(QStringLiteral("the window of ") + combo->objectName() + QStringLiteral(" is not active again")));
     settle();
 }
 

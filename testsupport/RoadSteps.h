@@ -30,19 +30,23 @@ void logInAsAdmin();
 
 // ---- typing ----------------------------------------------------------------
 
-// A click of the mouse at the middle of a control, sent to what the window
-// shows there (a control lying over it takes the click, as on a screen);
-// the focus moves as a click moves it, leaving the box it was in.
-void click(QWidget *w);
+// A click of the mouse at the middle of a control (of a check box's or an
+// option button's box and caption; or at `at`, in the control's own
+// coordinates), sent to what the window shows there (a control lying over
+// it takes the click, as on a screen); the focus moves as a click moves it,
+// leaving the box it was in.
+void click(QWidget *w, QPoint at = QPoint(-1, -1));
 
 // Presses Tab, each time to the widget that has the focus, until `target`
 // has it, as a user tabs on from the box before; fails when `most` presses
-// do not get there.
-void tabTo(QWidget *target, int most = 40);
+// do not get there. `key` Qt::Key_Backtab goes back with Shift+Tab.
+void tabTo(QWidget *target, int most = 40, Qt::Key key = Qt::Key_Tab);
 
 // Chooses the entry `text` of a combo's list as a user does: the list opened
-// by a click on the combo, then the entry clicked ("mouse"), or reached with
-// the arrow keys and taken by Enter ("keyboard").
+// by a click on the combo (on its arrow, when text can be typed into it) and
+// the entry clicked ("mouse"); or, on a combo
+// the focus was taken to (by Tab), the list opened by Alt+Down, the entry
+// reached with the arrow keys and taken by Enter ("keyboard").
 void chooseEntry(QComboBox *combo, const QString &text, const QString &how = QStringLiteral("mouse"));
 
 // Types into a box as a user does: a click into it (unless the focus is

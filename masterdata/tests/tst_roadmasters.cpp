@@ -8,6 +8,7 @@
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/ListFillers.h"
 #include "database/views/ViewCatalogue.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
@@ -22,6 +23,8 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,8 @@ private slots:
 
     void newAndEditedThroughTheList_data();
     void newAndEditedThroughTheList();
+    void locationMadeInactive_data();
+    void locationMadeInactive();
 };
 
 void TestRoadMasters::newAndEditedThroughTheList_data()
@@ -224,6 +229,74 @@ void TestRoadMasters::newAndEditedThroughTheList()
     QTest::mouseClick(list.cmdRefresh, Qt::LeftButton);
     QCOMPARE(shownColumns(list.DataGrid1), columnsBefore);
     QCOMPARE(list.currentRow(), rowShowing(list.DataGrid1->model(), second));
+}
+
+void TestRoadMasters::locationMadeInactive_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("mouse") << QStringLiteral("mouse");
+    QTest::newRow("keyboard") << QStringLiteral("keyboard");
+}
+
+// Company & Locations, a location's row, Edit, "Inactive" ticked, OK: with
+// the mouse (a click on each), or the keyboard (Alt+E, Tab on to the box,
+// Space, Enter). The location is stored inactive, and the location lists of
+// the documents no longer offer it.
+void TestRoadMasters::locationMadeInactive()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, listViews());
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Our Shop', '_Company'), ('Back', 'Back')"));
+    TestSupport::DialogRecorder boxes;
+    const bool mouse = way == QLatin1String("mouse");
+
+    CustomerList1 list;
+    list.regim = QStringLiteral("Warehouse");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    RoadSteps::activate(&list);
+    const int row = rowShowing(list.DataGrid1->model(), QStringLiteral("Back"));
+    QVERIFY(row >= 0);
+    RoadSteps::clickCell(list.DataGrid1, row, 1);
+    QCOMPARE(list.currentRow(), row);
+
+    bool ticked = false;
+    RoadSteps::whenShown<frmWarehouse>([&](frmWarehouse *d) {
+        [&] {
+            RoadSteps::activate(d);
+            QCOMPARE(d->Text1[0]->text(), QStringLiteral("Back"));
+            if (mouse) {
+                RoadSteps::click(d->Check1);
+            } else {
+                RoadSteps::tabTo(d->Check1);
+                QTest::keyClick(d->Check1, Qt::Key_Space);
+            }
+            ticked = d->Check1->isChecked();
+            if (mouse)
+                RoadSteps::click(d->cmdOK);
+            else
+                QTest::keyClick(RoadSteps::focused(d), Qt::Key_Return);
+        }();
+        if (d->isVisible())
+            d->done(QDialog::Rejected);
+    });
+    if (mouse)
+        RoadSteps::click(list.cmdEdit);
+    else {
+        RoadSteps::tabTo(list.cmdEdit);
+        QTest::keyClick(list.cmdEdit, Qt::Key_Space);
+    }
+    QVERIFY(ticked);
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(fx.scalar(QStringLiteral("select Inactive from Warehouse where WarehouseName='Back'")).toInt(), 1);
+    QComboBox offered;
+    Module1::FillWarehouseCombo(&offered, 0, false);
+    QCOMPARE(offered.findText(QStringLiteral("Back")), -1);
+    QVERIFY(offered.findText(QStringLiteral("_Company")) >= 0);
 }
 
 TRO_TEST_MAIN(TestRoadMasters)

@@ -9,6 +9,7 @@
 // list's button that pays the selected orders says so.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/DocumentOutputs.h"
 #include "core/Session.h"
@@ -129,6 +130,8 @@ private slots:
     }
 
     void vendorItemsOrderAndReceipts();
+    void typedVendorKeptWhenTheLocationIsChosen_data();
+    void typedVendorKeptWhenTheLocationIsChosen();
 };
 
 void TestRoadPurchasing::vendorItemsOrderAndReceipts()
@@ -332,6 +335,71 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         QCOMPARE(pay->text(), QStringLiteral("Pa&yments"));
         QCOMPARE(pay->toolTip(), QStringLiteral("Create Payments for POs"));
     }
+}
+
+void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("mouse") << QStringLiteral("mouse");
+    QTest::newRow("keyboard") << QStringLiteral("keyboard");
+}
+
+// A new purchase order opened as the main window opens it, its screen
+// layout showing the location: the vendor's number typed where the focus
+// stands, then the location chosen with the
+// mouse (a click on the combo and on the entry) or the keyboard (Tab on to
+// the combo, Alt+Down, the arrows, Enter). The vendor typed stays, with its
+// company, and the saved order carries both.
+void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Main','Main'),('Van','Van')"));
+    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('USD',1)"));
+    fx.exec(QStringLiteral("INSERT INTO Status (StatusCode, StatusName) VALUES (0,'Approved'),(1,'Waiting'),(2,'Cancel')"));
+    fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, FullName, CompanyName) VALUES ('Timber Co','Timber Co','Timber Company Ltd')"));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales) "
+                           "VALUES ('PLANK','PLANK','PLANK','Plank',2,1,9,4.5,0)"));
+    // The order's screen layout shows its location.
+    fx.exec(QStringLiteral("UPDATE Template SET Inactive=1 WHERE FormName='POrder'"));
+    fx.exec(QStringLiteral("INSERT INTO Template (FormName, TemplateName, TemplateScreen, Inactive) VALUES ('POrder','Located',?,0)"),
+            {QStringLiteral("scrHead,check,26,1,Item\r\nscrHead,check,29,1,Qty\r\nscrHead,check,17,1,Location\r\n")});
+    Answers answers;
+
+    bool walked = false;
+    RoadSteps::whenShown<POrder>([&](POrder *w) {
+        walked = true;
+        [&] {
+            RoadSteps::activate(w);
+            QCOMPARE(QApplication::focusWidget(), w->txtVendorNomer);
+            RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
+            if (way == QLatin1String("mouse")) {
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"));
+            } else {
+                RoadSteps::tabTo(w->cmbWarehouse);
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"), QStringLiteral("keyboard"));
+            }
+            QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+            QCOMPARE(w->txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
+            typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
+            RoadSteps::click(w->cmdUpdate);
+            RoadSteps::settle();
+            QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+            QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+        }();
+        w->doc.SetChanged(false);
+        w->done(QDialog::Rejected);
+    });
+    POrderRequest r;
+    r.pbRegim = QStringLiteral("POrder");
+    CommandRegistry::instance().openEditor(r);
+    QVERIFY(walked);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, w.WarehouseName from POrder p join Vendor v on v.VendorKey = p.Vendor "
+                                    "join Warehouse w on w.PKey = p.Warehouse")),
+             QStringList{QStringLiteral("Timber Co|Van")});
 }
 
 TRO_TEST_MAIN(TestRoadPurchasing)

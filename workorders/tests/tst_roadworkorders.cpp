@@ -9,6 +9,7 @@
 // question that can be cancelled. A transfer moves stock between locations.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/ui/ItemsCommands.h"
@@ -146,6 +147,8 @@ private slots:
     void transferMovesStock();
     void quantityTypedAfterTabFromTheItem_data();
     void quantityTypedAfterTabFromTheItem();
+    void typedNumberKeptWhenLocationsAreChosen_data();
+    void typedNumberKeptWhenLocationsAreChosen();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -399,6 +402,78 @@ void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem()
     QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("4"));
     QCOMPARE(w.cmbStatus->currentText(), status);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+}
+
+void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    for (const char *kind : {"WorkOrder", "Transfer"})
+        for (const char *way : {"mouse", "keyboard"})
+            QTest::addRow("%s, %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
+}
+
+// A new work order or transfer opened as the main window opens it: its
+// number typed over the one proposed, then its locations chosen with the
+// mouse (a click on each combo and on the entry) or the keyboard (Tab and
+// Shift+Tab to each combo, F4, the arrows, Enter). The number typed stays,
+// and the saved document carries it.
+void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+
+    bool walked = false;
+    RoadSteps::whenShown<InvoiceO>([&](InvoiceO *w) {
+        walked = true;
+        [&] {
+            RoadSteps::activate(w);
+            QCOMPARE(QApplication::focusWidget(), w->txtFields[1]);
+            RoadSteps::typeInto(w->txtFields[1], QStringLiteral("W-1"));
+            // The locations the window shows: the destination, and for a
+            // transfer the source before the number.
+            const bool source = w->cmbWarehouse->isVisible();
+            if (way == QLatin1String("mouse")) {
+                if (source)
+                    RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"));
+                RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"));
+            } else {
+                RoadSteps::tabTo(w->cmbWarehouseD);
+                RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"), QStringLiteral("keyboard"));
+                if (source) {
+                    RoadSteps::tabTo(w->cmbWarehouse, 40, Qt::Key_Backtab);
+                    RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"), QStringLiteral("keyboard"));
+                }
+            }
+            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+            if (kind == QLatin1String("WorkOrder")) {
+                typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+            } else {
+                typeCell(w->grdDataGrid, 0, WoCol::ProductCode, QStringLiteral("LEG"));
+                typeCell(w->grdDataGrid, 0, WoCol::Quantity, QStringLiteral("2"));
+            }
+            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+            RoadSteps::click(w->cmdUpdate);
+            RoadSteps::settle();
+            QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+        }();
+        w->doc.SetChanged(false);
+        w->done(QDialog::Rejected);
+    });
+    InvoiceORequest r;
+    r.pbRegim = kind;
+    CommandRegistry::instance().openEditor(r);
+    QVERIFY(walked);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")), QStringList{QStringLiteral("W-1|1")});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)
