@@ -30,6 +30,10 @@ void logInAsAdmin()
 void click(QWidget *w, QPoint at)
 {
     QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName() + QStringLiteral(" cannot be clicked")));
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        activate(w->window());
+    if (QTest::currentTestFailed())
+        return;
     if (at == QPoint(-1, -1)) {
         at = w->rect().center();
         // A check box or option button takes clicks on its box and caption

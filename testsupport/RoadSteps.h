@@ -33,8 +33,9 @@ void logInAsAdmin();
 // A click of the mouse at the middle of a control (of a check box's or an
 // option button's box and caption; or at `at`, in the control's own
 // coordinates), sent to what the window shows there (a control lying over
-// it takes the click, as on a screen); the focus moves as a click moves it,
-// leaving the box it was in.
+// it takes the click, as on a screen); the window clicked in becomes the
+// active one, and the focus moves as a click moves it, leaving the box it
+// was in.
 void click(QWidget *w, QPoint at = QPoint(-1, -1));
 
 // Presses Tab, each time to the widget that has the focus, until `target`
