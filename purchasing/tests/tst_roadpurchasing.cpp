@@ -85,8 +85,8 @@ struct OrderPick
                                 break;
                             }
                     if (found >= 0) {
-                        p->DataGrid1->setCurrentIndex(m->index(found, 1));
-                        QTest::mouseClick(p->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+                        RoadSteps::clickCell(p->DataGrid1, found, 1);
+                        RoadSteps::click(p->button(QStringLiteral("cmdSelect")));
                     } else {
                         p->reject();
                     }
@@ -187,7 +187,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     items.show();
     const QStringList itemColumns = shownColumns(items.DataGrid1);
     QVERIFY(itemColumns.contains(QStringLiteral("On Hand")));
-    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("PLANK")));
+    RoadSteps::clickCell(items.DataGrid1, rowShowing(items.DataGrid1->model(), QStringLiteral("PLANK")), 1);
     QCOMPARE(listedOnHand(items, QStringLiteral("PLANK")), QStringLiteral("0"));
 
     // The purchase order: 30 planks typed, then 15 typed over them; 4 beams.
@@ -256,10 +256,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         r.show();
         QVERIFY(QTest::qWaitForWindowExposed(&r));
         typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        const int at = r.cmbWarehouse->findText(location);
-        QVERIFY(at >= 0);
-        r.cmbWarehouse->setCurrentIndex(at);
-        emit r.cmbWarehouse->activated(at);
+        RoadSteps::chooseEntry(r.cmbWarehouse, location);
         OrderPick pick{orderNumber};
         pick.arm();
         QTest::mouseClick(r.cmdPOrder, Qt::LeftButton);

@@ -171,7 +171,7 @@ void TestRoadWorkOrders::benchBuiltFromItsComposition()
     items.resize(900, 400);
     items.show();
     const QStringList itemColumns = shownColumns(items.DataGrid1);
-    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("WB-60")));
+    RoadSteps::clickCell(items.DataGrid1, rowShowing(items.DataGrid1->model(), QStringLiteral("WB-60")), 1);
     QCOMPARE(listedOnHand(items, QStringLiteral("WB-60")), QStringLiteral("0"));
 
     InvoiceO w;
