@@ -16,6 +16,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -91,6 +92,7 @@ void TestRoadPaymentParty::partyTypedIntoItsBox()
         QCOMPARE(w->txtCompanyName->text(), company);
         QCOMPARE(w->cmbCurrency->currentText(), currency);
         QCOMPARE(w->cmdUpdate->isEnabled(), party > 0);
+        saveWindowShot(w, QStringLiteral("payment-party-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
         if (party == 0)
             QVERIFY2(boxes.asked.size() == 1 && boxes.asked.first().startsWith(notFound)
                          && boxes.asked.first().contains(QStringLiteral("Customer button (F5)")),

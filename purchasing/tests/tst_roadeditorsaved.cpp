@@ -31,6 +31,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/WorkOrdersCommands.h"
@@ -217,6 +218,7 @@ void typeDocument(const QString &regim, QDialog *w)
     click(save);
     settle();
     QVERIFY2(!save->isEnabled(), "the document is saved");
+    saveWindowShot(w, QStringLiteral("saved-") + regim);
 }
 
 // Runs a command as the window offers it: its button when shown, else the

@@ -23,6 +23,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +116,7 @@ void typeAndSave(Invoice *w)
     click(w->cmdUpdate);
     settle();
     QVERIFY2(!w->doc.changed && !w->cmdUpdate->isEnabled(), "the document is saved");
+    saveWindowShot(w, QStringLiteral("saved-") + w->pbRegim);
 }
 
 // A new document of the kind, typed, saved and closed; its key.
