@@ -168,7 +168,9 @@ bool SalesDocument::Form_Load()
                                               QStringLiteral("0"));
     numberLocked = lock.trimmed().toInt() == 1;
 
-    if (k.txnType >= 0)
+    // Written only where it differs: opening a stored document changes
+    // nothing of it.
+    if (k.txnType >= 0 && (rs->value(u"TxnType").isNull() || number(rs->value(u"TxnType")) != k.txnType))
         rs->setValue(u"TxnType", k.txnType);
     if (!Module1::NzBool(rs->value(u"ItemLocation")) && headerNumber(QStringLiteral("Warehouse")) == 0)
         rs->setValue(u"Warehouse", 1);
