@@ -9,6 +9,7 @@
 // checks QTest::currentTestFailed() where it must stop.
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QMetaType>
 #include <QStringList>
@@ -140,6 +141,27 @@ void whenShown(std::function<void(T *)> f, int tries = 2000)
         if (tries > 0)
             whenShown<T>(f, tries - 1);
     });
+}
+
+// Runs `walk` in the modal window of type T that `open` shows (the window
+// made the active one first), then closes it whatever the walk found, so
+// that a failed step cannot leave it waiting for a user. Returns whether the
+// window was shown.
+template <class T>
+bool inModal(const std::function<void()> &open, const std::function<void(T *)> &walk)
+{
+    bool shown = false;
+    whenShown<T>([&](T *w) {
+        shown = true;
+        activate(w);
+        if (!QTest::currentTestFailed())
+            walk(w);
+        settle();
+        if (w->isVisible())
+            w->done(QDialog::Rejected);
+    });
+    open();
+    return shown;
 }
 
 // ---- reading back --------------------------------------------------------------

@@ -265,31 +265,30 @@ void TestRoadMasters::locationMadeInactive()
     QCOMPARE(list.currentRow(), row);
 
     bool ticked = false;
-    RoadSteps::whenShown<frmWarehouse>([&](frmWarehouse *d) {
+    const auto edit = [&](frmWarehouse *d) {
+        QCOMPARE(d->Text1[0]->text(), QStringLiteral("Back"));
+        if (mouse) {
+            RoadSteps::click(d->Check1);
+        } else {
+            RoadSteps::tabTo(d->Check1);
+            QTest::keyClick(d->Check1, Qt::Key_Space);
+        }
+        ticked = d->Check1->isChecked();
+        if (mouse)
+            RoadSteps::click(d->cmdOK);
+        else
+            QTest::keyClick(RoadSteps::focused(d), Qt::Key_Return);
+    };
+    QVERIFY(RoadSteps::inModal<frmWarehouse>(
         [&] {
-            RoadSteps::activate(d);
-            QCOMPARE(d->Text1[0]->text(), QStringLiteral("Back"));
             if (mouse) {
-                RoadSteps::click(d->Check1);
+                RoadSteps::click(list.cmdEdit);
             } else {
-                RoadSteps::tabTo(d->Check1);
-                QTest::keyClick(d->Check1, Qt::Key_Space);
+                RoadSteps::tabTo(list.cmdEdit);
+                QTest::keyClick(list.cmdEdit, Qt::Key_Space);
             }
-            ticked = d->Check1->isChecked();
-            if (mouse)
-                RoadSteps::click(d->cmdOK);
-            else
-                QTest::keyClick(RoadSteps::focused(d), Qt::Key_Return);
-        }();
-        if (d->isVisible())
-            d->done(QDialog::Rejected);
-    });
-    if (mouse)
-        RoadSteps::click(list.cmdEdit);
-    else {
-        RoadSteps::tabTo(list.cmdEdit);
-        QTest::keyClick(list.cmdEdit, Qt::Key_Space);
-    }
+        },
+        edit));
     QVERIFY(ticked);
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
     QCOMPARE(fx.scalar(QStringLiteral("select Inactive from Warehouse where WarehouseName='Back'")).toInt(), 1);

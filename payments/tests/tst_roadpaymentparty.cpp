@@ -79,10 +79,7 @@ void TestRoadPaymentParty::partyTypedIntoItsBox()
     PaymentRequest r;
     r.pbRegim = regim;
     r.keyText = QStringLiteral("-1");
-    bool walked = false;
     const auto walk = [&](Payment *w) {
-        walked = true;
-        activate(w);
         typeInto(w->txtCustomNomer, typed);
         QCOMPARE(w->txtCustomNomer->text(), typed);
         QTest::keyClick(w->txtCustomNomer, Qt::Key_Tab);
@@ -100,15 +97,7 @@ void TestRoadPaymentParty::partyTypedIntoItsBox()
         else
             QCOMPARE(boxes.asked, QStringList());
     };
-    // The payment closes whatever the walk found, so that a failed step
-    // cannot leave it waiting.
-    whenShown<Payment>([&](Payment *w) {
-        walk(w);
-        w->doc.SetChanged(false);
-        w->done(QDialog::Rejected);
-    });
-    CommandRegistry::instance().openEditor(r);
-    QVERIFY(walked);
+    QVERIFY(inModal<Payment>([&] { CommandRegistry::instance().openEditor(r); }, walk));
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

@@ -108,26 +108,10 @@ T *button(QWidget *w, const char *name)
     return w->findChild<T *>(QLatin1String(name));
 }
 
-// Runs `walk` in the editor of type W that `open` shows (editors are modal)
-// and closes it if the walk left it open, so that a failed step cannot hang
-// the test. Returns whether the editor was shown.
 template <class W>
 bool inEditor(const std::function<void()> &open, const std::function<void(QDialog *)> &walk)
 {
-    bool shown = false;
-    whenShown<W>([&](W *w) {
-        shown = true;
-        activate(w);
-        if (!QTest::currentTestFailed())
-            walk(w);
-        settle();
-        if (w->isVisible()) {
-            w->doc.changed = false;
-            w->done(QDialog::Rejected);
-        }
-    });
-    open();
-    return shown;
+    return inModal<W>(open, [&walk](W *w) { walk(w); });
 }
 
 // Opens the kind's editor for a new document as the main window's New does,

@@ -64,6 +64,60 @@ void typeItem(QTableView *grid, int row, int column, const QString &code)
     settle();
 }
 
+QStringList gridViews()
+{
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"),
+                                  QStringLiteral("InvPay"), QStringLiteral("POrderPay"), QStringLiteral("ReceivPay")});
+}
+
+// The editor of type W for a new document of `regim`, shown and active;
+// null when it does not load.
+template <class W>
+W *shownNew(const QString &regim)
+{
+    auto *w = new W;
+    w->pbRegim = regim;
+    w->pbNew = true;
+    if (!w->Form_Load()) {
+        delete w;
+        return nullptr;
+    }
+    w->show();
+    if (QTest::qWaitForWindowExposed(w))
+        activate(w);
+    return w;
+}
+
+// A purchase order or an item receipt for the vendor, its grid and columns.
+struct VendorDocument
+{
+    QDialog *window = nullptr;
+    QTableView *grid = nullptr;
+    QPushButton *save = nullptr, *addRow = nullptr;
+    int codeColumn = 0, quantityColumn = 0;
+};
+
+VendorDocument vendorDocument(const QString &regim)
+{
+    VendorDocument d;
+    QLineEdit *vendor = nullptr;
+    if (regim == QLatin1String("POrder")) {
+        auto *w = shownNew<POrder>(regim);
+        if (!w)
+            return d;
+        d = {w, w->grdDataGrid, w->cmdUpdate, w->cmdAdd, POLineCol::ProductCode, POLineCol::Quantity};
+        vendor = w->txtVendorNomer;
+    } else {
+        auto *w = shownNew<Receiver>(regim);
+        if (!w)
+            return d;
+        d = {w, w->grdDataGrid, w->cmdUpdate, w->cmdAdd, Purchasing::RecvCol::ProductCode, Purchasing::RecvCol::ToDayReceiv};
+        vendor = w->txtVendorNomer;
+    }
+    typeBox(vendor, QStringLiteral("Timber Co"), Qt::Key_Tab);
+    return d;
+}
+
 class TestRoadGridTyping : public QObject
 {
     Q_OBJECT
@@ -136,9 +190,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QFETCH(QString, click);
     QFETCH(Leave, leave);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
-                                                              QStringLiteral("pAllocated"), QStringLiteral("InvPay"),
-                                                              QStringLiteral("POrderPay"), QStringLiteral("ReceivPay")}));
+    SharedConnectionFixture fx(engine, gridViews());
     fx.script(QString::fromLatin1(shopRows));
     Answers boxes;
     boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
@@ -155,62 +207,30 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QPushButton *save = nullptr, *addRow = nullptr;
     int codeColumn = 0, quantityColumn = 0;
     QString typed, shown, stored;
-    if (editor == Editor::PurchaseOrder) {
-        auto *w = new POrder;
-        window.reset(w);
-        w->pbRegim = QStringLiteral("POrder");
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        grid = w->grdDataGrid;
-        save = w->cmdUpdate;
-        addRow = w->cmdAdd;
-        codeColumn = POLineCol::ProductCode;
-        quantityColumn = POLineCol::Quantity;
+    if (editor != Editor::WorkOrder) {
+        const bool order = editor == Editor::PurchaseOrder;
+        const VendorDocument d = vendorDocument(order ? QStringLiteral("POrder") : QStringLiteral("Receiver"));
+        window.reset(d.window);
+        QVERIFY(d.window);
+        grid = d.grid;
+        save = d.save;
+        addRow = d.addRow;
+        codeColumn = d.codeColumn;
+        quantityColumn = d.quantityColumn;
         typeItem(grid, 0, codeColumn, QStringLiteral("PLANK"));
         clickCell(grid, 0, quantityColumn);
         typeKeys(grid, QStringLiteral("30"));
         QTest::keyClick(focused(grid), Qt::Key_Return);
         settle();
-        QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30"));
+        QCOMPARE(cell(grid, 0, quantityColumn), order ? QStringLiteral("30") : QStringLiteral("30.00"));
         typed = QStringLiteral("15");
-        stored = QStringLiteral("select Quantity from POrderDetail");
-    } else if (editor == Editor::ItemReceipt) {
-        auto *w = new Receiver;
-        window.reset(w);
-        w->pbRegim = QStringLiteral("Receiver");
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        grid = w->grdDataGrid;
-        save = w->cmdUpdate;
-        addRow = w->cmdAdd;
-        codeColumn = Purchasing::RecvCol::ProductCode;
-        quantityColumn = Purchasing::RecvCol::ToDayReceiv;
-        typeItem(grid, 0, codeColumn, QStringLiteral("PLANK"));
-        clickCell(grid, 0, quantityColumn);
-        typeKeys(grid, QStringLiteral("30"));
-        QTest::keyClick(focused(grid), Qt::Key_Return);
-        settle();
-        QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30.00"));
-        typed = QStringLiteral("15");
-        shown = QStringLiteral("15.00");
-        stored = QStringLiteral("select ToDayReceiv from ReceiverDetail where ReceiverNomer<>'R-1'");
+        shown = order ? QString() : QStringLiteral("15.00");
+        stored = order ? QStringLiteral("select Quantity from POrderDetail")
+                       : QStringLiteral("select ToDayReceiv from ReceiverDetail where ReceiverNomer<>'R-1'");
     } else {
-        auto *w = new InvoiceO;
+        auto *w = shownNew<InvoiceO>(QStringLiteral("WorkOrder"));
         window.reset(w);
-        w->pbRegim = QStringLiteral("WorkOrder");
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
+        QVERIFY(w);
         typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
         grid = w->grdDataGrid;
         save = w->cmdUpdate;
@@ -268,41 +288,14 @@ void TestRoadGridTyping::quantityAfterTabFromTheItem()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, editor);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
-                                                              QStringLiteral("pAllocated"), QStringLiteral("POrderPay"),
-                                                              QStringLiteral("ReceivPay")}));
+    SharedConnectionFixture fx(engine, gridViews());
     fx.script(QString::fromLatin1(shopRows));
     Answers boxes;
-    std::unique_ptr<QDialog> window;
-    QTableView *grid = nullptr;
-    int codeColumn = 0, quantityColumn = 0;
-    if (editor == QLatin1String("POrder")) {
-        auto *w = new POrder;
-        window.reset(w);
-        w->pbRegim = editor;
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        grid = w->grdDataGrid;
-        codeColumn = POLineCol::ProductCode;
-        quantityColumn = POLineCol::Quantity;
-    } else {
-        auto *w = new Receiver;
-        window.reset(w);
-        w->pbRegim = editor;
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        grid = w->grdDataGrid;
-        codeColumn = Purchasing::RecvCol::ProductCode;
-        quantityColumn = Purchasing::RecvCol::ToDayReceiv;
-    }
+    const VendorDocument d = vendorDocument(editor);
+    std::unique_ptr<QDialog> window(d.window);
+    QVERIFY(d.window);
+    QTableView *grid = d.grid;
+    const int codeColumn = d.codeColumn, quantityColumn = d.quantityColumn;
     clickCell(grid, 0, codeColumn);
     typeKeys(grid, QStringLiteral("PLANK"));
     QTest::keyClick(focused(grid), Qt::Key_Tab);

@@ -365,34 +365,26 @@ void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen()
             {QStringLiteral("scrHead,check,26,1,Item\r\nscrHead,check,29,1,Qty\r\nscrHead,check,17,1,Location\r\n")});
     Answers answers;
 
-    bool walked = false;
-    RoadSteps::whenShown<POrder>([&](POrder *w) {
-        walked = true;
-        [&] {
-            RoadSteps::activate(w);
-            QCOMPARE(QApplication::focusWidget(), w->txtVendorNomer);
-            RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
-            if (way == QLatin1String("mouse")) {
-                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"));
-            } else {
-                RoadSteps::tabTo(w->cmbWarehouse);
-                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"), QStringLiteral("keyboard"));
-            }
-            QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
-            QCOMPARE(w->txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
-            typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
-            RoadSteps::click(w->cmdUpdate);
-            RoadSteps::settle();
-            QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
-            QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
-        }();
-        w->doc.SetChanged(false);
-        w->done(QDialog::Rejected);
-    });
     POrderRequest r;
     r.pbRegim = QStringLiteral("POrder");
-    CommandRegistry::instance().openEditor(r);
-    QVERIFY(walked);
+    const bool shown = RoadSteps::inModal<POrder>([&] { CommandRegistry::instance().openEditor(r); }, [&](POrder *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtVendorNomer);
+        RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
+        if (way == QLatin1String("mouse")) {
+            RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"));
+        } else {
+            RoadSteps::tabTo(w->cmbWarehouse);
+            RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"), QStringLiteral("keyboard"));
+        }
+        QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+        QCOMPARE(w->txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
+        typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
+        RoadSteps::click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+    });
+    QVERIFY(shown);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, w.WarehouseName from POrder p join Vendor v on v.VendorKey = p.Vendor "
                                     "join Warehouse w on w.PKey = p.Warehouse")),

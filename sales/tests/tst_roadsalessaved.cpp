@@ -74,25 +74,10 @@ bool paidShown(const QString &kind)
     return kind == QLatin1String("Invoice") || kind == QLatin1String("Order");
 }
 
-// Runs `walk` in the sales editor that `open` shows (the editor is modal),
-// and closes the editor if the walk left it open, so that a failed step
-// cannot hang the test. Returns whether the editor was shown.
+// Runs `walk` in the sales editor that `open` shows.
 bool inEditor(const std::function<void()> &open, const std::function<void(Invoice *)> &walk)
 {
-    bool shown = false;
-    whenShown<Invoice>([&](Invoice *w) {
-        shown = true;
-        activate(w);
-        if (!QTest::currentTestFailed())
-            walk(w);
-        settle();
-        if (w->isVisible()) {
-            w->doc.changed = false;
-            w->done(QDialog::Rejected);
-        }
-    });
-    open();
-    return shown;
+    return inModal<Invoice>(open, walk);
 }
 
 // The user's part in a new document: the customer's number typed where the
@@ -117,6 +102,19 @@ void typeAndSave(Invoice *w)
     settle();
     QVERIFY2(!w->doc.changed && !w->cmdUpdate->isEnabled(), "the document is saved");
     saveWindowShot(w, QStringLiteral("saved-") + w->pbRegim);
+}
+
+// The document list of the kind, loaded, shown and active.
+bool shownList(InvoiceList1 &list, const QString &kind)
+{
+    list.regim = kind;
+    if (!list.Form_Load())
+        return false;
+    list.show();
+    if (!QTest::qWaitForWindowExposed(&list))
+        return false;
+    activate(&list);
+    return !QTest::currentTestFailed();
 }
 
 // A new document of the kind, typed, saved and closed; its key.
@@ -289,11 +287,7 @@ void TestRoadSalesSaved::storedDocumentFromItsList()
     const QStringList stored = fx.rows(header);
 
     InvoiceList1 list;
-    list.regim = kind;
-    QVERIFY(list.Form_Load());
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    activate(&list);
+    QVERIFY(shownList(list, kind));
     const int row = rowShowing(list.DataGrid1->model(), fx.scalar(QStringLiteral("select InvNomer from %1 where InvKey=?")
                                                                         .arg(kindInfo(kind).headerTable), {key}).toString());
     QVERIFY(row >= 0);
@@ -357,11 +351,7 @@ void TestRoadSalesSaved::newDocumentIsTheListsCurrentRow()
     QVERIFY(first > 0);
 
     InvoiceList1 list;
-    list.regim = kind;
-    QVERIFY(list.Form_Load());
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    activate(&list);
+    QVERIFY(shownList(list, kind));
     clickCell(list.DataGrid1, 0, 1);
     QCOMPARE(list.model()->value(list.currentRow(), QStringLiteral("InvKey")).toInt(), first);
     const auto currentKey = [&list] { return list.model()->value(list.currentRow(), QStringLiteral("InvKey")).toInt(); };

@@ -430,48 +430,40 @@ void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
 
-    bool walked = false;
-    RoadSteps::whenShown<InvoiceO>([&](InvoiceO *w) {
-        walked = true;
-        [&] {
-            RoadSteps::activate(w);
-            QCOMPARE(QApplication::focusWidget(), w->txtFields[1]);
-            RoadSteps::typeInto(w->txtFields[1], QStringLiteral("W-1"));
-            // The locations the window shows: the destination, and for a
-            // transfer the source before the number.
-            const bool source = w->cmbWarehouse->isVisible();
-            if (way == QLatin1String("mouse")) {
-                if (source)
-                    RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"));
-                RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"));
-            } else {
-                RoadSteps::tabTo(w->cmbWarehouseD);
-                RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"), QStringLiteral("keyboard"));
-                if (source) {
-                    RoadSteps::tabTo(w->cmbWarehouse, 40, Qt::Key_Backtab);
-                    RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"), QStringLiteral("keyboard"));
-                }
-            }
-            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
-            if (kind == QLatin1String("WorkOrder")) {
-                typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
-            } else {
-                typeCell(w->grdDataGrid, 0, WoCol::ProductCode, QStringLiteral("LEG"));
-                typeCell(w->grdDataGrid, 0, WoCol::Quantity, QStringLiteral("2"));
-            }
-            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
-            RoadSteps::click(w->cmdUpdate);
-            RoadSteps::settle();
-            QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
-            QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
-        }();
-        w->doc.SetChanged(false);
-        w->done(QDialog::Rejected);
-    });
     InvoiceORequest r;
     r.pbRegim = kind;
-    CommandRegistry::instance().openEditor(r);
-    QVERIFY(walked);
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtFields[1]);
+        RoadSteps::typeInto(w->txtFields[1], QStringLiteral("W-1"));
+        // The locations the window shows: the destination, and for a
+        // transfer the source before the number.
+        const bool source = w->cmbWarehouse->isVisible();
+        if (way == QLatin1String("mouse")) {
+            if (source)
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"));
+            RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"));
+        } else {
+            RoadSteps::tabTo(w->cmbWarehouseD);
+            RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"), QStringLiteral("keyboard"));
+            if (source) {
+                RoadSteps::tabTo(w->cmbWarehouse, 40, Qt::Key_Backtab);
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"), QStringLiteral("keyboard"));
+            }
+        }
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+        if (kind == QLatin1String("WorkOrder")) {
+            typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        } else {
+            typeCell(w->grdDataGrid, 0, WoCol::ProductCode, QStringLiteral("LEG"));
+            typeCell(w->grdDataGrid, 0, WoCol::Quantity, QStringLiteral("2"));
+        }
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+        RoadSteps::click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+    });
+    QVERIFY(shown);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")), QStringList{QStringLiteral("W-1|1")});
 }
