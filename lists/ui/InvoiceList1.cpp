@@ -660,15 +660,23 @@ void InvoiceList1::documentAdded(const QString &kind, qint64 key)
 {
     if (!m_loaded || kind != regim)
         return;
-    m_model->fetchAll();
     const int column = std::max(DataGrid1->currentIndex().column(), 0);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() == key) {
-            DataGrid1->setCurrentIndex(m_model->index(row, column));
-            DataGrid1->scrollTo(m_model->index(row, column));
-            rowLabel();
-            return;
-        }
+    // The rows read so far first; the rest only when it is not among them.
+    const auto show = [&](int from) {
+        for (int row = from; row < m_model->rowCount(); ++row)
+            if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() == key) {
+                DataGrid1->setCurrentIndex(m_model->index(row, column));
+                DataGrid1->scrollTo(m_model->index(row, column));
+                rowLabel();
+                return true;
+            }
+        return false;
+    };
+    if (show(0) || !m_model->canFetchMore({}))
+        return;
+    const int read = m_model->rowCount();
+    m_model->fetchAll();
+    show(read);
 }
 
 void InvoiceList1::cmdFilter_Click()
