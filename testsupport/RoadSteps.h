@@ -46,9 +46,9 @@ void tabTo(QWidget *target, int most = 40, Qt::Key key = Qt::Key_Tab);
 
 // Chooses the entry `text` of a combo's list as a user does: the list opened
 // by a click on the combo (on its arrow, when text can be typed into it) and
-// the entry clicked ("mouse"); or, on a combo
-// the focus was taken to (by Tab), the list opened by Alt+Down, the entry
-// reached with the arrow keys and taken by Enter ("keyboard").
+// the entry clicked ("mouse"); or, on a combo the focus was taken to (by
+// Tab), the list opened by Alt+Down, the entry reached with the arrow keys
+// and taken by Enter ("keyboard").
 void chooseEntry(QComboBox *combo, const QString &text, const QString &how = QStringLiteral("mouse"));
 
 // Types into a box as a user does: a click into it (unless the focus is
