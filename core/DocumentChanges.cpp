@@ -17,4 +17,10 @@ void DocumentChanges::notify(const QStringList &kinds)
     }
 }
 
+void DocumentChanges::added(const QString &kind, qint64 key)
+{
+    if (!kind.isEmpty() && key > 0)
+        emit instance().documentAdded(kind, key);
+}
+
 #include "moc_DocumentChanges.cpp"

@@ -21,9 +21,13 @@ public:
     // Documents of these kinds changed (each kind is signalled once).
     static void notify(const QStringList &kinds);
     static void notify(const QString &kind) { notify(QStringList{kind}); }
+    // A new document of `kind` was stored under `key` (told after notify):
+    // the lists of the kind make it their current row.
+    static void added(const QString &kind, qint64 key);
 
 signals:
     void changed(const QString &kind);
+    void documentAdded(const QString &kind, qint64 key);
 
 private:
     DocumentChanges() = default;

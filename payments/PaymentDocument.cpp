@@ -230,6 +230,24 @@ bool PaymentDocument::partyChosen(int key)
     return true;
 }
 
+int PaymentDocument::partyNamed(const QString &text) const
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return 0;
+    const ado::ConnectionPtr conn = Module1::RequireConnection();
+    const QString table = vendor() ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    const QString key = vendor() ? QStringLiteral("VendorKey") : QStringLiteral("CustomerKey");
+    const QString number = vendor() ? QStringLiteral("VendorNomer") : QStringLiteral("CustomNomer");
+    for (const QString &column : {number, QStringLiteral("FullName")}) {
+        const int found = int(Module1::NzDouble(
+            conn->scalar(QStringLiteral("select min(%1) from %2 where %3 = ?").arg(key, table, column), {typed})));
+        if (found > 0)
+            return found;
+    }
+    return 0;
+}
+
 void PaymentDocument::depositChanged(double deposit)
 {
     setHeader(QStringLiteral("Deposit"), deposit);

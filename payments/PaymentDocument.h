@@ -111,6 +111,10 @@ public:
     void currencyChosen(int currencyKey);
     // A party chosen in the picker (key > 0).
     bool partyChosen(int key);
+    // The party a text typed into the party box names: the customer (vendor
+    // in the vendor modes) whose number it is, else whose name it is; 0 for
+    // none.
+    int partyNamed(const QString &text) const;
     // The deposit (credit) box changed.
     void depositChanged(double deposit);
 

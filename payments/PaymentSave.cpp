@@ -56,6 +56,7 @@ bool PaymentSave::refuse(const QString &text, const QString &title, int focus)
 PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey)
 {
     PaymentDocument &d = m_doc;
+    const bool wasNew = d.pbNew || d.paymentKey() <= 0;
     focusBox = -1;
     if (!Module1::CheckmConn()) {
         refuse(QStringLiteral("Database connection is lost"), QStringLiteral("Payment Update"), -1);
@@ -155,6 +156,8 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
                                                      QStringLiteral("POrder")}
                                        : QStringList{QStringLiteral("Payment"), QStringLiteral("Invoice"),
                                                      QStringLiteral("Order")});
+    if (wasNew)
+        DocumentChanges::added(d.vendor() ? QStringLiteral("PaymentVen") : QStringLiteral("Payment"), d.paymentKey());
     return Outcome::Saved;
 }
 

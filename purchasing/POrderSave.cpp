@@ -62,6 +62,7 @@ bool POrderSave::emptyLine(const POrderDocument &d, int row)
 POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
 {
     POrderDocument &d = m_doc;
+    const bool wasNew = d.pbNew || d.pbPOrdKey <= 0;
     focusBox = -1;
     logText.clear();
 
@@ -182,6 +183,8 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     d.pbPOrdNomer = nomer;
     d.pbNeedSave = true;
     DocumentChanges::notify(QStringLiteral("POrder"));
+    if (wasNew)
+        DocumentChanges::added(QStringLiteral("POrder"), d.pbPOrdKey);
     d.SetChanged(false);
     d.EditsTracked = false;
     d.GridReady = false;

@@ -83,6 +83,7 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
 {
     ReceiverDocument &d = m_doc;
+    const bool wasNew = d.pbNew || d.pbReceiverKey <= 0;
     focusBox = -1;
     logText.clear();
     paymentQuestion.clear();
@@ -212,6 +213,8 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     // The open lists of the kind show the saved receipt (and the purchase
     // orders it received against).
     DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});
+    if (wasNew)
+        DocumentChanges::added(d.pbRegim, d.pbReceiverKey);
     return Outcome::Saved;
 }
 

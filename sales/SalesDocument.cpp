@@ -168,7 +168,9 @@ bool SalesDocument::Form_Load()
                                               QStringLiteral("0"));
     numberLocked = lock.trimmed().toInt() == 1;
 
-    if (k.txnType >= 0)
+    // Written only where it differs: opening a stored document changes
+    // nothing of it.
+    if (k.txnType >= 0 && (rs->value(u"TxnType").isNull() || number(rs->value(u"TxnType")) != k.txnType))
         rs->setValue(u"TxnType", k.txnType);
     if (!Module1::NzBool(rs->value(u"ItemLocation")) && headerNumber(QStringLiteral("Warehouse")) == 0)
         rs->setValue(u"Warehouse", 1);
@@ -386,10 +388,10 @@ void SalesDocument::afterCustomer(int key, const Customer &record)
     setHeader(QStringLiteral("TaxCodeCust"), record.SalesTaxCode == 0 ? 1 : record.SalesTaxCode);
 }
 
-void SalesDocument::customerNumberLeft(const QString &typed, const QString &previous)
+bool SalesDocument::customerNumberLeft(const QString &typed, const QString &previous)
 {
     if (typed == previous || typed.trimmed().isEmpty())
-        return;
+        return false;
     int key = findCustomer(typed);
     // A text that is no customer's number may be part of a name: the
     // customers holding it are offered before a new customer is added.
@@ -417,6 +419,7 @@ void SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
             setHeader(QLatin1String(c), QStringLiteral(" "));
     }
     SetChanged(true);
+    return true;
 }
 
 void SalesDocument::customerTakenIn(int key)

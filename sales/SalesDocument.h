@@ -151,7 +151,9 @@ public:
     void pasteAddress(bool billTo, const QString &text);
 
     // The customer box was left with `text` (it held `previous` on entry).
-    void customerNumberLeft(const QString &text, const QString &previous);
+    // False when the box was left as it was entered, or blank: nothing
+    // changed then.
+    bool customerNumberLeft(const QString &text, const QString &previous);
     // The picker chose `key` (0 or less: nothing chosen).
     void customerChosen(int key);
     // A document taken in names customer `key`: what choosing that customer

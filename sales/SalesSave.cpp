@@ -83,6 +83,7 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     SalesDocument &d = m_doc;
     const KindInfo &k = d.kind();
     const QString word = kindWord(d.pbRegim);
+    const bool wasNew = d.pbNew || d.pbInvKey <= 0;
     focusBox = -1;
     renumbered.clear();
     paymentQuestion.clear();
@@ -263,6 +264,8 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt)
         changed << QStringLiteral("Order");
     DocumentChanges::notify(changed);
+    if (wasNew)
+        DocumentChanges::added(d.pbRegim, d.pbInvKey);
     return Outcome::Saved;
 }
 

@@ -6,11 +6,17 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 namespace RoadSteps {
@@ -22,10 +28,95 @@ void logInAsAdmin()
     Module1::IsAdmin = true;
 }
 
+void click(QWidget *w, QPoint at)
+{
+    QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName() + QStringLiteral(" cannot be clicked")));
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        activate(w->window());
+    if (QTest::currentTestFailed())
+        return;
+    if (at == QPoint(-1, -1)) {
+        at = w->rect().center();
+        // A check box or option button takes clicks on its box and caption
+        // only, which may be narrower than the control.
+        const bool check = qobject_cast<QCheckBox *>(w);
+        if (check || qobject_cast<QRadioButton *>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = static_cast<QAbstractButton *>(w)->text();
+            at = w->style()->subElementRect(check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, w).center();
+        }
+    }
+    const QPoint global = w->mapToGlobal(at);
+    QWidget *under = QApplication::widgetAt(global);
+    if (!under || under->window() != w->window())
+        under = w;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+}
+
+void tabTo(QWidget *target, int most, Qt::Key key)
+{
+    for (int i = 0; i < most; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (now == target || (now && target->isAncestorOf(now)))
+            return;
+        QTest::keyClick(focused(target->window()), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY2(now == target || (now && target->isAncestorOf(now)),
+             qPrintable(QStringLiteral("Tab does not reach %1; it stops in %2")
+                            .arg(target->objectName(), now ? now->objectName() : QStringLiteral("nothing"))));
+}
+
+void chooseEntry(QComboBox *combo, const QString &text, const QString &how)
+{
+    const int wanted = combo->findText(text);
+    QVERIFY2(wanted >= 0, qPrintable(combo->objectName() + QStringLiteral(" lists no ") + text));
+    const bool keys = how == QLatin1String("keyboard");
+    if (keys) {
+        QVERIFY2(QApplication::focusWidget() == combo || combo->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(combo->objectName() + QStringLiteral(" does not have the focus")));
+        QTest::keyClick(focused(combo), Qt::Key_Down, Qt::AltModifier);
+    } else if (combo->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        click(combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center());
+    } else {
+        click(combo);
+    }
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY2(list->isVisible(), qPrintable(combo->objectName() + QStringLiteral(" opens no list")));
+    // The open list takes the keys once it is shown whole.
+    settle();
+    if (keys) {
+        for (int i = 0; i < combo->count() && list->currentIndex().row() != wanted; ++i)
+            QTest::keyClick(list, list->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+    } else {
+        const QModelIndex at = list->model()->index(wanted, combo->modelColumn());
+        list->scrollTo(at);
+        const QPoint middle = list->visualRect(at).center();
+        // The pointer moves over the list to the entry, as a hand does (a
+        // list takes no click before the pointer has moved in it).
+        const QRect area = list->viewport()->rect();
+        for (const QPoint &p : {area.topLeft() + QPoint(2, 2), area.bottomRight() - QPoint(2, 2), middle})
+            QTest::mouseMove(list->viewport(), p);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    }
+    QTRY_VERIFY(!list->isVisible());
+    // The window the list belonged to is the active one again.
+    QTRY_VERIFY2(QApplication::activeWindow() == combo->window(),
+                 qPrintable(QStringLiteral("the window of ") + combo->objectName() + QStringLiteral(" is not active again")));
+    settle();
+}
+
 void typeInto(QLineEdit *box, const QString &text)
 {
-    box->setFocus();
-    box->selectAll();
+    if (QApplication::focusWidget() != box)
+        click(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, text);
 }
 
@@ -50,7 +141,12 @@ void activate(QWidget *w)
 {
     if (QApplication::activeWindow() != w) {
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The window itself, not only the window that owns it (which a
+        // window's activation check also accepts).
+        QTRY_VERIFY2(QApplication::activeWindow() == w,
+                     qPrintable(w->objectName() + QStringLiteral(" does not become the active window; ")
+                                + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                : QStringLiteral("none")) + QStringLiteral(" is")));
     }
 }
 
@@ -65,9 +161,13 @@ void clickCell(QTableView *grid, int row, int column, const QString &how)
     if (!under || under->window() != grid->window())
         under = grid->viewport();
     const QPoint local = under->mapFromGlobal(global);
-    if (how == QLatin1String("double"))
+    if (how == QLatin1String("double")) {
+        // What a mouse sends: a click, then the second press as a double
+        // click, then its release.
+        QTest::mouseClick(under, Qt::LeftButton, {}, local);
         QTest::mouseDClick(under, Qt::LeftButton, {}, local);
-    else
+        QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+    } else
         QTest::mouseClick(under, Qt::LeftButton, {}, local);
 }
 
@@ -121,7 +221,7 @@ QMenu *openMenu(QWidget *window, const QString &title)
 bool chooseIn(QMenu *menu, const QString &item)
 {
     for (QAction *a : menu->actions())
-        if (a->isVisible() && withoutMnemonic(a->text()) == item) {
+        if (a->isVisible() && withoutMnemonic(a->text()).trimmed() == item) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
             settle();
             return true;
@@ -131,11 +231,21 @@ bool chooseIn(QMenu *menu, const QString &item)
 
 }
 
+void menuCommand(QWidget *window, const QString &menu, const QString &item)
+{
+    QPointer<QMenu> open = openMenu(window, menu);
+    QVERIFY2(open, qPrintable(QStringLiteral("no menu ") + menu));
+    const bool found = chooseIn(open, item);
+    // A disabled item leaves its menu open, as on a screen.
+    if (open && open->isVisible())
+        open->close();
+    settle();
+    QVERIFY2(found, qPrintable(QStringLiteral("no item %1 in the menu %2").arg(item, menu)));
+}
+
 void saveFromTheMenu(QWidget *window)
 {
-    QMenu *menu = openMenu(window, QString());
-    QVERIFY(menu);
-    QVERIFY(chooseIn(menu, QStringLiteral("Save")));
+    menuCommand(window, QString(), QStringLiteral("Save"));
 }
 
 QStringList shownMenuItems(QWidget *window, const QString &menu)
@@ -162,23 +272,6 @@ bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item
     open->close();
     settle();
     return false;
-}
-
-void chooseInCombo(QComboBox *combo, const QString &text)
-{
-    const int at = combo->findText(text);
-    QVERIFY2(at >= 0, qPrintable(combo->objectName() + QStringLiteral(" offers no ") + text));
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView *list = combo->view();
-    QTRY_VERIFY(list->isVisible());
-    // Down or up to the entry, then Enter, in the list that dropped down.
-    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : combo->currentIndex();
-    for (int r = from; r != at; r += at > r ? 1 : -1)
-        QTest::keyClick(list, at > r ? Qt::Key_Down : Qt::Key_Up);
-    QTest::keyClick(list, Qt::Key_Return);
-    settle();
-    QVERIFY(!list->isVisible());
-    QCOMPARE(combo->currentIndex(), at);
 }
 
 void addTypingWays()

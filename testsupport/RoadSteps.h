@@ -9,6 +9,7 @@
 // checks QTest::currentTestFailed() where it must stop.
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QMetaType>
 #include <QStringList>
@@ -30,8 +31,28 @@ void logInAsAdmin();
 
 // ---- typing ----------------------------------------------------------------
 
-// Types into a box as a user does: the focus put there, what it holds
-// selected, the text typed over it.
+// A click of the mouse at the middle of a control (of a check box's or an
+// option button's box and caption; or at `at`, in the control's own
+// coordinates), sent to what the window shows there (a control lying over
+// it takes the click, as on a screen); the window clicked in becomes the
+// active one, and the focus moves as a click moves it, leaving the box it
+// was in.
+void click(QWidget *w, QPoint at = QPoint(-1, -1));
+
+// Presses Tab, each time to the widget that has the focus, until `target`
+// has it, as a user tabs on from the box before; fails when `most` presses
+// do not get there. `key` Qt::Key_Backtab goes back with Shift+Tab.
+void tabTo(QWidget *target, int most = 40, Qt::Key key = Qt::Key_Tab);
+
+// Chooses the entry `text` of a combo's list as a user does: the list opened
+// by a click on the combo (on its arrow, when text can be typed into it) and
+// the entry clicked ("mouse"); or, on a combo the focus was taken to (by
+// Tab), the list opened by Alt+Down, the entry reached with the arrow keys
+// and taken by Enter ("keyboard").
+void chooseEntry(QComboBox *combo, const QString &text, const QString &how = QStringLiteral("mouse"));
+
+// Types into a box as a user does: a click into it (unless the focus is
+// there already), what it holds selected, the text typed over it.
 void typeInto(QLineEdit *box, const QString &text);
 
 // typeInto, then the box left by `leave` (Tab or Enter).
@@ -59,6 +80,12 @@ void typeKeys(QWidget *fallback, const QString &text);
 // the key given.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return);
 
+// Clicks a menu of the window's menu bar (the first one when `menu` is
+// empty) and then its item, as the mouse does; both named by their text
+// without the "&". Fails when the item is not there; a disabled item is
+// clicked all the same (and does nothing).
+void menuCommand(QWidget *window, const QString &menu, const QString &item);
+
 // Clicks the menu bar's first menu (File) and then its Save, as the mouse does.
 void saveFromTheMenu(QWidget *window);
 
@@ -71,9 +98,6 @@ QStringList shownMenuItems(QWidget *window, const QString &menu);
 // does; false (the menu closed again) when the menu shows no such item.
 bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item);
 
-// Clicks a combo box, moves to its entry `text` in the list that drops down
-// with the arrow keys and takes it with Enter.
-void chooseInCombo(QComboBox *combo, const QString &text);
 
 // ---- leaving a cell while its editor is open ---------------------------------
 
@@ -130,6 +154,27 @@ void whenShown(std::function<void(T *)> f, int tries = 2000)
         if (tries > 0)
             whenShown<T>(f, tries - 1);
     });
+}
+
+// Runs `walk` in the modal window of type T that `open` shows (the window
+// made the active one first), then closes it whatever the walk found, so
+// that a failed step cannot leave it waiting for a user. Returns whether the
+// window was shown.
+template <class T>
+bool inModal(const std::function<void()> &open, const std::function<void(T *)> &walk)
+{
+    bool shown = false;
+    whenShown<T>([&](T *w) {
+        shown = true;
+        activate(w);
+        if (!QTest::currentTestFailed())
+            walk(w);
+        settle();
+        if (w->isVisible())
+            w->done(QDialog::Rejected);
+    });
+    open();
+    return shown;
 }
 
 // ---- reading back --------------------------------------------------------------

@@ -22,6 +22,21 @@ bool registerTest(const char *path, TestRunner runner);
 // own program again as a worker process.
 QStringList testSelector();
 
+// While it lives, an offscreen run has one screen of the size given
+// ("1024x768"); other platforms are left as they are. Made before the
+// application, whose screens are fixed when it starts.
+class OffscreenScreen
+{
+public:
+    explicit OffscreenScreen(const char *size);
+    ~OffscreenScreen();
+    OffscreenScreen(const OffscreenScreen &) = delete;
+    OffscreenScreen &operator=(const OffscreenScreen &) = delete;
+
+private:
+    QString m_config;
+};
+
 }
 
 #define TRO_TEST_CONCAT_(a, b) a##b
@@ -45,6 +60,15 @@ QStringList testSelector();
 #define TRO_TEST_GUILESS_MAIN(TestObject)                                                                              \
     static const bool TRO_TEST_CONCAT(troTestRegistered, __COUNTER__) =                                                   \
         TestSupport::registerTest(__FILE__, TRO_TEST_RUNNER_(TestObject, QCoreApplication));
+
+// As TRO_TEST_MAIN, run on an offscreen screen of the size given: the road
+// tests walk the windows on the smallest screen the program is made for.
+#define TRO_TEST_MAIN_ON_SCREEN(TestObject, size)                                                                      \
+    static const bool TRO_TEST_CONCAT(troTestRegistered, __COUNTER__) =                                                   \
+        TestSupport::registerTest(__FILE__, [](int argc, char **argv) -> int {                                         \
+            TestSupport::OffscreenScreen screen(size);                                                                \
+            return TRO_TEST_RUNNER_(TestObject, QApplication)(argc, argv);                                            \
+        });
 
 // A test file with a main of its own (for example one that is also a worker
 // process): runner is an int (int argc, char **argv) function.

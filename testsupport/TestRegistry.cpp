@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -39,6 +40,29 @@ bool registerTest(const char *path, TestRunner runner)
 QStringList testSelector()
 {
     return {QString::fromStdString(selected())};
+}
+
+OffscreenScreen::OffscreenScreen(const char *size)
+{
+    const QList<QByteArray> wh = QByteArray(size).split('x');
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || wh.size() != 2)
+        return;
+    m_config = QDir::temp().filePath(QStringLiteral("tro-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile f(m_config);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_config.clear();
+        return;
+    }
+    f.write("{ \"screens\": [ { \"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": " + wh.at(0) + ", \"height\": "
+            + wh.at(1) + ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + m_config.toLocal8Bit());
+}
+
+OffscreenScreen::~OffscreenScreen()
+{
+    if (!m_config.isEmpty())
+        QFile::remove(m_config);
 }
 
 int runRegisteredTest(int argc, char **argv)

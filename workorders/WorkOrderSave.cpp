@@ -125,6 +125,7 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
 {
     WorkOrderDocument &d = m_doc;
+    const bool wasNew = d.pbNew || d.pbInvKey <= 0;
     focusBox = -1;
     logText.clear();
     compositionSaved = false;
@@ -263,6 +264,8 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     else
         d.Form_Load();
     DocumentChanges::notify(d.pbRegim);
+    if (wasNew)
+        DocumentChanges::added(d.pbRegim, d.pbInvKey);
     return Outcome::Saved;
 }
 

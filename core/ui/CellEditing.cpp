@@ -2,6 +2,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 namespace CellEditing {
@@ -23,6 +25,13 @@ bool commitOpenEditor(QAbstractItemView *view)
     if (editor)
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+void commitWhenMenusOpen(QMenuBar *bar, QAbstractItemView *view)
+{
+    for (QAction *a : bar->actions())
+        if (QMenu *m = a->menu())
+            QObject::connect(m, &QMenu::aboutToShow, view, [view] { commitOpenEditor(view); });
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractItemView;
+class QMenuBar;
 
 namespace CellEditing {
 
@@ -10,5 +11,10 @@ namespace CellEditing {
 // takes no focus) runs this first, so that the typing is never lost to it.
 // Returns true when an editor was open.
 bool commitOpenEditor(QAbstractItemView *view);
+
+// Opening a menu of the bar leaves the cell being typed into: what was typed
+// is stored first, so that Save and the other commands see it (a document
+// typed into becomes changed, and its Save is offered).
+void commitWhenMenusOpen(QMenuBar *bar, QAbstractItemView *view);
 
 }

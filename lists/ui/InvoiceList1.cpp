@@ -241,6 +241,7 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
     });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
     connect(&DocumentChanges::instance(), &DocumentChanges::changed, this, &InvoiceList1::documentsChanged);
+    connect(&DocumentChanges::instance(), &DocumentChanges::documentAdded, this, &InvoiceList1::documentAdded);
 }
 
 InvoiceList1::~InvoiceList1()
@@ -650,6 +651,32 @@ void InvoiceList1::documentsChanged(const QString &kind)
         DataGrid1->scrollTo(m_model->index(target, column));
     }
     rowLabel();
+}
+
+// A new document of the list's kind was stored: its row becomes the current
+// one, wherever the document was made (the list's New, the main window's
+// new-document commands, a conversion).
+void InvoiceList1::documentAdded(const QString &kind, qint64 key)
+{
+    if (!m_loaded || kind != regim)
+        return;
+    const int column = std::max(DataGrid1->currentIndex().column(), 0);
+    // The rows read so far first; the rest only when it is not among them.
+    const auto show = [&](int from) {
+        for (int row = from; row < m_model->rowCount(); ++row)
+            if (m_model->value(row, QStringLiteral("InvKey")).toLongLong() == key) {
+                DataGrid1->setCurrentIndex(m_model->index(row, column));
+                DataGrid1->scrollTo(m_model->index(row, column));
+                rowLabel();
+                return true;
+            }
+        return false;
+    };
+    if (show(0) || !m_model->canFetchMore({}))
+        return;
+    const int read = m_model->rowCount();
+    m_model->fetchAll();
+    show(read);
 }
 
 void InvoiceList1::cmdFilter_Click()

@@ -85,6 +85,7 @@ public slots:
     // Documents of a kind were saved, deleted or converted elsewhere: a
     // loaded list of that kind reloads and stays on the document it was on.
     void documentsChanged(const QString &kind);
+    void documentAdded(const QString &kind, qint64 key);
     void cmdFilter_Click();
     void mnuSorting_Click();
     void DataGrid1_HeadClick(int column);

@@ -9,6 +9,7 @@
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/ListFillers.h"
 #include "database/views/ViewCatalogue.h"
 #include "encoders/tests/PdfTestTools.h"
 #include "items/ui/ItemsCommands.h"
@@ -29,6 +30,8 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLocale>
 #include <QLineEdit>
@@ -165,6 +168,8 @@ private slots:
     void newAndEditedThroughTheList_data();
     void newAndEditedThroughTheList();
     void statementPrintsEachValueByItsCaption();
+    void locationMadeInactive_data();
+    void locationMadeInactive();
 };
 
 void TestRoadMasters::newAndEditedThroughTheList_data()
@@ -338,6 +343,73 @@ void TestRoadMasters::statementPrintsEachValueByItsCaption()
                                                          QStringLiteral("Balance")});
     printedRows.sort();
     QCOMPARE(printedRows, wantedRows);
+}
+
+void TestRoadMasters::locationMadeInactive_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("mouse") << QStringLiteral("mouse");
+    QTest::newRow("keyboard") << QStringLiteral("keyboard");
+}
+
+// Company & Locations, a location's row, Edit, "Inactive" ticked, OK: with
+// the mouse (a click on each), or the keyboard (Alt+E, Tab on to the box,
+// Space, Enter). The location is stored inactive, and the location lists of
+// the documents no longer offer it.
+void TestRoadMasters::locationMadeInactive()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, listViews());
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName) VALUES ('Our Shop', '_Company'), ('Back', 'Back')"));
+    TestSupport::DialogRecorder boxes;
+    const bool mouse = way == QLatin1String("mouse");
+
+    CustomerList1 list;
+    list.regim = QStringLiteral("Warehouse");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    RoadSteps::activate(&list);
+    const int row = rowShowing(list.DataGrid1->model(), QStringLiteral("Back"));
+    QVERIFY(row >= 0);
+    RoadSteps::clickCell(list.DataGrid1, row, 1);
+    QCOMPARE(list.currentRow(), row);
+
+    bool ticked = false;
+    const auto edit = [&](frmWarehouse *d) {
+        QCOMPARE(d->Text1[0]->text(), QStringLiteral("Back"));
+        if (mouse) {
+            RoadSteps::click(d->Check1);
+        } else {
+            RoadSteps::tabTo(d->Check1);
+            QTest::keyClick(d->Check1, Qt::Key_Space);
+        }
+        ticked = d->Check1->isChecked();
+        if (mouse)
+            RoadSteps::click(d->cmdOK);
+        else
+            QTest::keyClick(RoadSteps::focused(d), Qt::Key_Return);
+    };
+    QVERIFY(RoadSteps::inModal<frmWarehouse>(
+        [&] {
+            if (mouse) {
+                RoadSteps::click(list.cmdEdit);
+            } else {
+                RoadSteps::tabTo(list.cmdEdit);
+                QTest::keyClick(list.cmdEdit, Qt::Key_Space);
+            }
+        },
+        edit));
+    QVERIFY(ticked);
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(fx.scalar(QStringLiteral("select Inactive from Warehouse where WarehouseName='Back'")).toInt(), 1);
+    QComboBox offered;
+    Module1::FillWarehouseCombo(&offered, 0, false);
+    QCOMPARE(offered.findText(QStringLiteral("Back")), -1);
+    QVERIFY(offered.findText(QStringLiteral("_Company")) >= 0);
 }
 
 TRO_TEST_MAIN(TestRoadMasters)

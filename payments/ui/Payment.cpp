@@ -199,7 +199,6 @@ void Payment::build()
     big.setBold(true);
     lblCaption->setFont(big);
     txtCustomNomer = named(new QLineEdit(Frame1), QStringLiteral("txtCustomNomer"));
-    txtCustomNomer->setReadOnly(true);
     txtCustomNomer->setToolTip(QStringLiteral("Customer ID"));
     txtCompanyName = named(new QLineEdit(Frame1), QStringLiteral("txtCompanyName"));
     txtCompanyName->setReadOnly(true);
@@ -353,6 +352,7 @@ void Payment::build()
     connect(cmdTemplate, &QPushButton::clicked, this, &Payment::cmdTemplate_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdCustomer, &QPushButton::clicked, this, &Payment::cmdCustomer_Click);
+    connect(txtCustomNomer, &QLineEdit::editingFinished, this, &Payment::partyBoxLeft);
     connect(cmdProduct, &QPushButton::clicked, this, &Payment::cmdProduct_Click);
     connect(cmdOrder, &QPushButton::clicked, this, &Payment::cmdOrder_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &Payment::cmdAdd_Click);
@@ -563,6 +563,7 @@ void Payment::showTotals()
 void Payment::showParty()
 {
     txtCustomNomer->setText(doc.partyText);
+    m_partyShown = doc.partyText;
     txtCompanyName->setText(doc.companyName);
     cmdCustomer->setEnabled(!doc.partyLocked);
     txtCustomNomer->setEnabled(!doc.partyLocked);
@@ -764,6 +765,34 @@ void Payment::cmdCustomer_Click()
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }
+}
+
+// The party box left after typing: the customer (vendor) whose number or
+// name was typed becomes the payment's party, as the picker's choice does.
+// A text that names none is taken back, and the user is told how to choose.
+void Payment::partyBoxLeft()
+{
+    const QString typed = txtCustomNomer->text();
+    if (!doc.EditsTracked || doc.partyLocked || typed == m_partyShown)
+        return;
+    try {
+        const int key = doc.partyNamed(typed);
+        if (key > 0 && doc.partyChosen(key)) {
+            showHeader();
+            return;
+        }
+    } catch (const std::exception &e) {
+        showParty();
+        report(QString::fromUtf8(e.what()));
+        return;
+    }
+    showParty();
+    if (typed.trimmed().isEmpty())
+        return;
+    const QString party = doc.vendor() ? QStringLiteral("vendor") : QStringLiteral("customer");
+    Dialogs::MsgBox(QStringLiteral("No %1 has the number or name \"%2\". Choose the %1 with the %3 button (F5).")
+                        .arg(party, typed.trimmed(), cmdCustomer->text()),
+                    Dialogs::OkOnly | Dialogs::Information, windowTitle());
 }
 
 void Payment::cmdProduct_Click()

@@ -107,6 +107,7 @@ private:
     void showHeader();
     void showTotals();
     void showParty();
+    void partyBoxLeft();
     void colourStatus();
     void headerBoxLeft(int index);
     void refreshGrid(int row);
@@ -120,6 +121,7 @@ private:
 
     PaymentLineModel *m_model = nullptr;
     QString m_typedMethod;
+    QString m_partyShown; // what the party box showed before the user typed
     int m_templateIndexOnFocus = -1;
     bool m_closing = false;
     bool m_focusSet = false;

@@ -236,7 +236,7 @@ void TestReceiverOutput::layoutWithoutVendorChosen()
         QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
     QCOMPARE(o.w.txtCompanyName->text(), QStringLiteral("Acme"));
 
-    RoadSteps::chooseInCombo(o.w.cmbTemplate, QStringLiteral("No vendor"));
+    RoadSteps::chooseEntry(o.w.cmbTemplate, QStringLiteral("No vendor"));
     QCOMPARE(o.w.doc.headerNumber(QStringLiteral("TemplateKey")), 81.0);
     for (QWidget *c : vendor)
         QVERIFY2(!c->isVisible(), qPrintable(c->objectName()));
@@ -257,7 +257,7 @@ void TestReceiverOutput::layoutWithoutVendorChosen()
         QApplication::processEvents();
     QVERIFY(!pickerShown);
 
-    RoadSteps::chooseInCombo(o.w.cmbTemplate, QStringLiteral("Standard"));
+    RoadSteps::chooseEntry(o.w.cmbTemplate, QStringLiteral("Standard"));
     for (QWidget *c : vendor)
         QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));

@@ -15,6 +15,8 @@
 #include "purchasing/POrderDocument.h"
 #include "purchasing/ui/POrder.h"
 #include "purchasing/ui/PurchasingCommands.h"
+#include "purchasing/ui/Receiver.h"
+#include "purchasing/ui/ReceiverLineModel.h"
 #include "testsupport/WindowShot.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -49,7 +51,7 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
 )SQL";
 
 // The editor whose grid is typed into.
-enum class Editor { PurchaseOrder, WorkOrder };
+enum class Editor { PurchaseOrder, WorkOrder, ItemReceipt };
 
 using namespace RoadSteps;
 
@@ -60,6 +62,60 @@ void typeItem(QTableView *grid, int row, int column, const QString &code)
     typeKeys(grid, code);
     QTest::keyClick(focused(grid), Qt::Key_Return);
     settle();
+}
+
+QStringList gridViews()
+{
+    return viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated"),
+                                  QStringLiteral("InvPay"), QStringLiteral("POrderPay"), QStringLiteral("ReceivPay")});
+}
+
+// The editor of type W for a new document of `regim`, shown and active;
+// null when it does not load.
+template <class W>
+W *shownNew(const QString &regim)
+{
+    auto *w = new W;
+    w->pbRegim = regim;
+    w->pbNew = true;
+    if (!w->Form_Load()) {
+        delete w;
+        return nullptr;
+    }
+    w->show();
+    if (QTest::qWaitForWindowExposed(w))
+        activate(w);
+    return w;
+}
+
+// A purchase order or an item receipt for the vendor, its grid and columns.
+struct VendorDocument
+{
+    QDialog *window = nullptr;
+    QTableView *grid = nullptr;
+    QPushButton *save = nullptr, *addRow = nullptr;
+    int codeColumn = 0, quantityColumn = 0;
+};
+
+VendorDocument vendorDocument(const QString &regim)
+{
+    VendorDocument d;
+    QLineEdit *vendor = nullptr;
+    if (regim == QLatin1String("POrder")) {
+        auto *w = shownNew<POrder>(regim);
+        if (!w)
+            return d;
+        d = {w, w->grdDataGrid, w->cmdUpdate, w->cmdAdd, POLineCol::ProductCode, POLineCol::Quantity};
+        vendor = w->txtVendorNomer;
+    } else {
+        auto *w = shownNew<Receiver>(regim);
+        if (!w)
+            return d;
+        d = {w, w->grdDataGrid, w->cmdUpdate, w->cmdAdd, Purchasing::RecvCol::ProductCode, Purchasing::RecvCol::ToDayReceiv};
+        vendor = w->txtVendorNomer;
+    }
+    typeBox(vendor, QStringLiteral("Timber Co"), Qt::Key_Tab);
+    return d;
 }
 
 class TestRoadGridTyping : public QObject
@@ -86,6 +142,10 @@ private slots:
     void purchaseOrderQuantity();
     void workOrderQuantity_data();
     void workOrderQuantity();
+    void itemReceiptQuantity_data();
+    void itemReceiptQuantity();
+    void quantityAfterTabFromTheItem_data();
+    void quantityAfterTabFromTheItem();
 
 private:
     void typedQuantityIsKept(Editor editor);
@@ -111,8 +171,18 @@ void TestRoadGridTyping::workOrderQuantity()
     typedQuantityIsKept(Editor::WorkOrder);
 }
 
-// Purchase order: 30 planks typed, then 15 typed over them. Work order: the
-// legs come at 1, and 4 is typed over it.
+void TestRoadGridTyping::itemReceiptQuantity_data()
+{
+    addTypingWays();
+}
+
+void TestRoadGridTyping::itemReceiptQuantity()
+{
+    typedQuantityIsKept(Editor::ItemReceipt);
+}
+
+// Purchase order and item receipt: 30 planks typed, then 15 typed over
+// them. Work order: the legs come at 1, and 4 is typed over it.
 void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -120,8 +190,7 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QFETCH(QString, click);
     QFETCH(Leave, leave);
     TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("OnOrder"),
-                                                              QStringLiteral("pAllocated"), QStringLiteral("InvPay")}));
+    SharedConnectionFixture fx(engine, gridViews());
     fx.script(QString::fromLatin1(shopRows));
     Answers boxes;
     boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
@@ -137,39 +206,31 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     QTableView *grid = nullptr;
     QPushButton *save = nullptr, *addRow = nullptr;
     int codeColumn = 0, quantityColumn = 0;
-    QString typed, stored;
-    if (editor == Editor::PurchaseOrder) {
-        auto *w = new POrder;
-        window.reset(w);
-        w->pbRegim = QStringLiteral("POrder");
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
-        typeBox(w->txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        grid = w->grdDataGrid;
-        save = w->cmdUpdate;
-        addRow = w->cmdAdd;
-        codeColumn = POLineCol::ProductCode;
-        quantityColumn = POLineCol::Quantity;
+    QString typed, shown, stored;
+    if (editor != Editor::WorkOrder) {
+        const bool order = editor == Editor::PurchaseOrder;
+        const VendorDocument d = vendorDocument(order ? QStringLiteral("POrder") : QStringLiteral("Receiver"));
+        window.reset(d.window);
+        QVERIFY(d.window);
+        grid = d.grid;
+        save = d.save;
+        addRow = d.addRow;
+        codeColumn = d.codeColumn;
+        quantityColumn = d.quantityColumn;
         typeItem(grid, 0, codeColumn, QStringLiteral("PLANK"));
         clickCell(grid, 0, quantityColumn);
         typeKeys(grid, QStringLiteral("30"));
         QTest::keyClick(focused(grid), Qt::Key_Return);
         settle();
-        QCOMPARE(cell(grid, 0, quantityColumn), QStringLiteral("30"));
+        QCOMPARE(cell(grid, 0, quantityColumn), order ? QStringLiteral("30") : QStringLiteral("30.00"));
         typed = QStringLiteral("15");
-        stored = QStringLiteral("select Quantity from POrderDetail");
+        shown = order ? QString() : QStringLiteral("15.00");
+        stored = order ? QStringLiteral("select Quantity from POrderDetail")
+                       : QStringLiteral("select ToDayReceiv from ReceiverDetail where ReceiverNomer<>'R-1'");
     } else {
-        auto *w = new InvoiceO;
+        auto *w = shownNew<InvoiceO>(QStringLiteral("WorkOrder"));
         window.reset(w);
-        w->pbRegim = QStringLiteral("WorkOrder");
-        w->pbNew = true;
-        QVERIFY(w->Form_Load());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        activate(w);
+        QVERIFY(w);
         typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
         grid = w->grdDataGrid;
         save = w->cmdUpdate;
@@ -183,6 +244,8 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     }
     if (QTest::currentTestFailed())
         return;
+    if (shown.isEmpty())
+        shown = typed;
 
     if (savedFirst) {
         QTest::mouseClick(save, Qt::LeftButton);
@@ -197,16 +260,54 @@ void TestRoadGridTyping::typedQuantityIsKept(Editor editor)
     if (QWidget *cellEditor = QApplication::focusWidget(); cellEditor && grid->viewport()->isAncestorOf(cellEditor))
         if (auto *digits = window->findChild<QPushButton *>(QStringLiteral("cmdDigits")))
             QVERIFY2(!digits->isVisible(), "the digit button covers the cell being typed into");
-    saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : "wo-")
+    saveWindowShot(window.get(), QString::fromLatin1(editor == Editor::PurchaseOrder ? "po-" : editor == Editor::ItemReceipt ? "ir-" : "wo-")
                                      + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     leaveCell({window.get(), grid, codeColumn, save, addRow}, leave);
     settle();
-    QCOMPARE(cell(grid, 0, quantityColumn), typed);
+    QCOMPARE(cell(grid, 0, quantityColumn), shown);
     if (save->isEnabled())
         QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY2(!save->isEnabled(), qPrintable(QStringLiteral("not saved: ") + boxes.asked.join(u'|')));
-    QCOMPARE(cell(grid, 0, quantityColumn), typed);
+    QCOMPARE(cell(grid, 0, quantityColumn), shown);
     QCOMPARE(fx.rows(stored), QStringList{typed});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadGridTyping::quantityAfterTabFromTheItem_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("purchase order") << QStringLiteral("POrder");
+    QTest::newRow("item receipt") << QStringLiteral("Receiver");
+}
+
+// An item's code typed into its cell and left by Tab, then 6 typed and
+// Enter: Tab went on to the line's quantity, which now holds 6, and the
+// cursor is still in the grid.
+void TestRoadGridTyping::quantityAfterTabFromTheItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, editor);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, gridViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    const VendorDocument d = vendorDocument(editor);
+    std::unique_ptr<QDialog> window(d.window);
+    QVERIFY(d.window);
+    QTableView *grid = d.grid;
+    const int codeColumn = d.codeColumn, quantityColumn = d.quantityColumn;
+    clickCell(grid, 0, codeColumn);
+    typeKeys(grid, QStringLiteral("PLANK"));
+    QTest::keyClick(focused(grid), Qt::Key_Tab);
+    settle();
+    QCOMPARE(cell(grid, 0, codeColumn), QStringLiteral("PLANK"));
+    QVERIFY2(grid->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QStringLiteral("Tab from the item went to ") + QApplication::focusWidget()->objectName()));
+    QCOMPARE(grid->currentIndex().column(), quantityColumn);
+    typeKeys(grid, QStringLiteral("6"));
+    QTest::keyClick(focused(grid), Qt::Key_Return);
+    settle();
+    QCOMPARE(cell(grid, 0, quantityColumn).section(QLatin1Char('.'), 0, 0), QStringLiteral("6"));
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

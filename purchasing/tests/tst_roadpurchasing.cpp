@@ -9,6 +9,7 @@
 // list's button that pays the selected orders says so.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/DocumentOutputs.h"
 #include "core/Session.h"
@@ -84,8 +85,8 @@ struct OrderPick
                                 break;
                             }
                     if (found >= 0) {
-                        p->DataGrid1->setCurrentIndex(m->index(found, 1));
-                        QTest::mouseClick(p->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+                        RoadSteps::clickCell(p->DataGrid1, found, 1);
+                        RoadSteps::click(p->button(QStringLiteral("cmdSelect")));
                     } else {
                         p->reject();
                     }
@@ -139,6 +140,8 @@ private slots:
 
     void vendorItemsOrderAndReceipts();
     void itemAddedFromAnOrderLine();
+    void typedVendorKeptWhenTheLocationIsChosen_data();
+    void typedVendorKeptWhenTheLocationIsChosen();
 };
 
 void TestRoadPurchasing::vendorItemsOrderAndReceipts()
@@ -192,7 +195,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
     items.show();
     const QStringList itemColumns = shownColumns(items.DataGrid1);
     QVERIFY(itemColumns.contains(QStringLiteral("On Hand")));
-    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("PLANK")));
+    RoadSteps::clickCell(items.DataGrid1, rowShowing(items.DataGrid1->model(), QStringLiteral("PLANK")), 1);
     QCOMPARE(listedOnHand(items, QStringLiteral("PLANK")), QStringLiteral("0"));
 
     // The purchase order: 30 planks typed, then 15 typed over them; 4 beams.
@@ -261,10 +264,7 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
         r.show();
         QVERIFY(QTest::qWaitForWindowExposed(&r));
         typeBox(r.txtVendorNomer, QStringLiteral("Timber Co"), Qt::Key_Tab);
-        const int at = r.cmbWarehouse->findText(location);
-        QVERIFY(at >= 0);
-        r.cmbWarehouse->setCurrentIndex(at);
-        emit r.cmbWarehouse->activated(at);
+        RoadSteps::chooseEntry(r.cmbWarehouse, location);
         OrderPick pick{orderNumber};
         pick.arm();
         QTest::mouseClick(r.cmdPOrder, Qt::LeftButton);
@@ -376,6 +376,61 @@ void TestRoadPurchasing::itemAddedFromAnOrderLine()
     QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, d.Quantity from POrderDetail d join Product p "
                                     "on p.ProductKey = d.ProductKey")),
              QStringList{QStringLiteral("GASKET-9|10")});
+}
+
+void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("mouse") << QStringLiteral("mouse");
+    QTest::newRow("keyboard") << QStringLiteral("keyboard");
+}
+
+// A new purchase order opened as the main window opens it, its screen
+// layout showing the location: the vendor's number typed where the focus
+// stands, then the location chosen with the
+// mouse (a click on the combo and on the entry) or the keyboard (Tab on to
+// the combo, Alt+Down, the arrows, Enter). The vendor typed stays, with its
+// company, and the saved order carries both.
+void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    shopRows(fx, QStringLiteral("('Main','Main'),('Van','Van')"));
+    fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, FullName, CompanyName) VALUES ('Timber Co','Timber Co','Timber Company Ltd')"));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales) "
+                           "VALUES ('PLANK','PLANK','PLANK','Plank',2,1,9,4.5,0)"));
+    // The order's screen layout shows its location.
+    fx.exec(QStringLiteral("UPDATE Template SET Inactive=1 WHERE FormName='POrder'"));
+    fx.exec(QStringLiteral("INSERT INTO Template (FormName, TemplateName, TemplateScreen, Inactive) VALUES ('POrder','Located',?,0)"),
+            {QStringLiteral("scrHead,check,26,1,Item\r\nscrHead,check,29,1,Qty\r\nscrHead,check,17,1,Location\r\n")});
+    Answers answers;
+
+    POrderRequest r;
+    r.pbRegim = QStringLiteral("POrder");
+    const bool shown = RoadSteps::inModal<POrder>([&] { CommandRegistry::instance().openEditor(r); }, [&](POrder *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtVendorNomer);
+        RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
+        if (way == QLatin1String("mouse")) {
+            RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"));
+        } else {
+            RoadSteps::tabTo(w->cmbWarehouse);
+            RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"), QStringLiteral("keyboard"));
+        }
+        QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+        QCOMPARE(w->txtCompanyName->text(), QStringLiteral("Timber Company Ltd"));
+        typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
+        RoadSteps::click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        QCOMPARE(w->txtVendorNomer->text(), QStringLiteral("Timber Co"));
+    });
+    QVERIFY(shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, w.WarehouseName from POrder p join Vendor v on v.VendorKey = p.Vendor "
+                                    "join Warehouse w on w.PKey = p.Warehouse")),
+             QStringList{QStringLiteral("Timber Co|Van")});
 }
 
 TRO_TEST_MAIN(TestRoadPurchasing)

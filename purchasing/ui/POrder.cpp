@@ -162,11 +162,6 @@ void POrder::build()
     outer->setSpacing(3);
     buildMenus();
     outer->setMenuBar(menuBar);
-    // Opening a menu leaves the cell being typed into: what was typed is
-    // stored first, so that Save and the other commands see it.
-    for (QAction *a : menuBar->actions())
-        if (QMenu *m = a->menu())
-            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     // Command bar (Picture3): a row that wraps onto a second one in a
     // narrow window, so that every command stays in sight.
@@ -234,6 +229,7 @@ void POrder::build()
 
     grdDataGrid = new QTableView(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     m_model = new POrderLineModel(&doc, this);
     grdDataGrid->setModel(m_model);
     m_delegate = new SalesLineDelegate([this](int row, int column) { return doc.cellHasButton(row, column); }, this);

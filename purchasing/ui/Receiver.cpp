@@ -403,6 +403,7 @@ void Receiver::build()
 
     // Grid.
     grdDataGrid = named(new QTableView(this), QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     m_model = new ReceiverLineModel(&doc, this);
     m_delegate = new ReceiverLineDelegate(m_model, this);
     grdDataGrid->setModel(m_model);

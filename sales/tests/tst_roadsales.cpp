@@ -171,36 +171,23 @@ public:
     QStringList asked;
 };
 
-// Types into a grid cell as the user does: the first key opens the cell's
-// editor, the rest goes into it, and `leave` (Enter or Tab) leaves it.
-void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return)
-{
-    // Editors closed before are gone first (they are deleted later).
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QModelIndex cell = grid->model()->index(row, column);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY2(editor, qPrintable(QStringLiteral("no cell editor opened in column %1").arg(column)));
-    editor->setFocus();
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, leave);
-    QCoreApplication::processEvents();
-}
+using RoadSteps::click;
+using RoadSteps::clickCell;
+using RoadSteps::typeCell;
 
-// A tax item chosen from the tax combo's list, as a click on its entry.
+// A tax item chosen from the tax combo's list with the mouse.
 void chooseTax(QComboBox *combo, int itemKey)
 {
     const int at = combo->findData(itemKey);
     QVERIFY(at >= 0);
-    combo->setCurrentIndex(at);
-    emit combo->activated(at);
+    RoadSteps::chooseEntry(combo, combo->itemText(at));
+}
+
+// Makes a row of a list current with a click on it.
+void clickRow(QTableView *list, int row)
+{
+    clickCell(list, row, 1);
+    QCOMPARE(list->currentIndex().row(), row);
 }
 
 QString text(const Invoice &w, int box)
@@ -318,7 +305,7 @@ int TestRoadSales::typeDocument(const QString &kind, SharedConnectionFixture &fx
         return 0;
     typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
     typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
-    QTest::keyClick(w.grdDataGrid, Qt::Key_F2);
+    QTest::keyClick(RoadSteps::focused(&w), Qt::Key_F2);
     typeCell(w.grdDataGrid, 1, LineCol::ProductCode, QStringLiteral("GADGET"));
     typeCell(w.grdDataGrid, 1, LineCol::Quantity, QStringLiteral("3"));
     if (QTest::currentTestFailed())
@@ -331,7 +318,7 @@ int TestRoadSales::typeDocument(const QString &kind, SharedConnectionFixture &fx
         if (kind != QLatin1String("Estimate"))
             QCOMPARE(text(w, balanceBox), kTotal);
     }();
-    w.cmdUpdate->click();
+    click(w.cmdUpdate);
     if (w.doc.changed)
         return 0;
     const int key = w.pbInvKey;
@@ -391,10 +378,10 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
         steps.then<InvoiceList>([&](InvoiceList *pick) {
             for (int row = 0; row < pick->model()->rowCount(); ++row)
                 if (pick->model()->value(row, QStringLiteral("InvNomer")).toString() == estimateNumber)
-                    pick->DataGrid1->setCurrentIndex(pick->model()->index(row, 1));
-            pick->button(QStringLiteral("cmdSelect"))->click();
+                    clickRow(pick->DataGrid1, row);
+            click(pick->button(QStringLiteral("cmdSelect")));
         });
-        w.cmdEstimate->click();
+        click(w.cmdEstimate);
         QVERIFY(steps.done());
         QVERIFY2(boxes.asked.contains(QStringLiteral("Are you sure you want to add records from Estimate?")),
                  qPrintable(boxes.asked.join(QLatin1Char('|'))));
@@ -404,7 +391,7 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
         // The tax item picked again changes nothing; total and balance agree.
         chooseTax(w.cmbTax[1], kTaxItem);
         checkScreenMoney(w, QStringLiteral("order, tax picked again"), QString());
-        w.cmdUpdate->click();
+        click(w.cmdUpdate);
         QVERIFY(!w.doc.changed);
         order = w.pbInvKey;
         checkStoredMoney(fx, QStringLiteral("SOrder"), order, QStringLiteral("order"));
@@ -420,22 +407,22 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
         QVERIFY(w.Form_Load());
         w.show();
         ModalSteps steps;
-        steps.then<InvoiceList>([](InvoiceList *pick) { pick->button(QStringLiteral("cmdFind"))->click(); });
+        steps.then<InvoiceList>([](InvoiceList *pick) { click(pick->button(QStringLiteral("cmdFind"))); });
         steps.then<Find>([&](Find *find) {
-            QTest::keyClicks(find->txtFind, orderNumber);
-            find->cmdFind->click();
+            RoadSteps::typeInto(find->txtFind, orderNumber);
+            click(find->cmdFind);
         });
         steps.then<InvoiceList>([&](InvoiceList *pick) {
             QCOMPARE(pick->model()->value(pick->currentRow(), QStringLiteral("InvNomer")).toString(), orderNumber);
-            pick->button(QStringLiteral("cmdSelect"))->click();
+            click(pick->button(QStringLiteral("cmdSelect")));
         });
-        w.cmdSOrder->click();
+        click(w.cmdSOrder);
         QVERIFY(steps.done());
         checkScreenMoney(w, QStringLiteral("invoice from order"), kTotal);
         chooseTax(w.cmbTax[1], kTaxItem);
         checkScreenMoney(w, QStringLiteral("invoice, tax picked again"), kTotal);
         QCOMPARE(text(w, 22), orderNumber);
-        w.cmdUpdate->click();
+        click(w.cmdUpdate);
         QVERIFY(!w.doc.changed);
         invoice = w.pbInvKey;
         checkStoredMoney(fx, QStringLiteral("Invoice"), invoice, QStringLiteral("invoice"));
@@ -450,14 +437,14 @@ void TestRoadSales::estimateOrderInvoiceThroughTheEditors()
             p->close();
         });
         QVERIFY(w.cmdPreview->isEnabled());
-        w.cmdPreview->click();
+        click(w.cmdPreview);
         QVERIFY(preview.done());
         QVERIFY2(printed.contains(kTax) && printed.contains(kTotal), qPrintable(printed.join(QLatin1Char('|'))));
 
         // E-mail with no mail server: the user is told, and nothing is written.
         const QStringList before = files(dir.path());
         boxes.asked.clear();
-        w.cmdEmail->click();
+        click(w.cmdEmail);
         QCOMPARE(boxes.asked, QStringList{QStringLiteral("Note the SMTP in settings of the  your Company")});
         QCOMPARE(files(dir.path()), before);
         const QString pageFile = DocumentOutput::mailPageFile(QStringLiteral("Invoice"));
@@ -498,8 +485,8 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
         list.show();
         for (int row = 0; row < list.model()->rowCount(); ++row)
             if (list.model()->value(row, QStringLiteral("InvKey")).toInt() == first)
-                list.DataGrid1->setCurrentIndex(list.model()->index(row, 1));
-        list.button(QStringLiteral("cmdInvoice"))->click();
+                clickRow(list.DataGrid1, row);
+        click(list.button(QStringLiteral("cmdInvoice")));
         listed = fx.scalar(QStringLiteral("select max(InvKey) from Invoice where OrdKey=?"), {first}).toInt();
         QVERIFY2(listed > 0, qPrintable(boxes.asked.join(QLatin1Char('|'))));
     }
@@ -523,12 +510,12 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
         steps.then<InvoiceList>([&](InvoiceList *pick) {
             for (int row = 0; row < pick->model()->rowCount(); ++row)
                 if (pick->model()->value(row, QStringLiteral("InvKey")).toInt() == second)
-                    pick->DataGrid1->setCurrentIndex(pick->model()->index(row, 1));
-            pick->button(QStringLiteral("cmdSelect"))->click();
+                    clickRow(pick->DataGrid1, row);
+            click(pick->button(QStringLiteral("cmdSelect")));
         });
-        w.cmdSOrder->click();
+        click(w.cmdSOrder);
         QVERIFY(steps.done());
-        w.cmdUpdate->click();
+        click(w.cmdUpdate);
         QVERIFY(!w.doc.changed);
         made = w.pbInvKey;
         customerBox = w.txtCustomNomer->text();
@@ -546,16 +533,16 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
         QCOMPARE(w.txtCustomNomer->text(), customerBox);
         checkScreenMoney(w, QStringLiteral("invoice of the list opened"), kTotal);
         ModalSteps steps;
-        steps.then<PaymentInv>([](PaymentInv *payments) { payments->cmdNew->click(); });
+        steps.then<PaymentInv>([](PaymentInv *payments) { click(payments->cmdNew); });
         steps.then<Payment>([](Payment *pay) {
             QCOMPARE(pay->doc.lineCount(), 1);
             typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, QStringLiteral("50"));
-            QTest::keyClick(pay, Qt::Key_F9);
+            QTest::keyClick(RoadSteps::focused(pay), Qt::Key_F9);
             QVERIFY(!pay->cmdUpdate->isEnabled());
             pay->close();
         });
         steps.then<PaymentInv>([](PaymentInv *payments) { payments->close(); });
-        w.cmdPaid->click();
+        click(w.cmdPaid);
         QVERIFY(steps.done());
         QCOMPARE(w.txtPaid->text(), QStringLiteral("50.00"));
         QCOMPARE(text(w, balanceBox), QStringLiteral("98.14"));
@@ -576,7 +563,7 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
         QCoreApplication::processEvents();
         QCOMPARE(text(w, balanceBox), QStringLiteral("98.14"));
         boxes.asked.clear();
-        QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClick(RoadSteps::focused(&w), Qt::Key_Escape);
         QCOMPARE(boxes.asked, QStringList());
         QVERIFY(!w.isVisible());
     }
@@ -590,13 +577,13 @@ void TestRoadSales::convertOnTheListThenPayOneAndTwo()
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             const int key = list.model()->value(row, QStringLiteral("InvKey")).toInt();
             if (key == listed || key == made) {
-                list.DataGrid1->setCurrentIndex(list.model()->index(row, 1));
-                list.button(QStringLiteral("cmdSelect"))->click();
+                clickRow(list.DataGrid1, row);
+                click(list.button(QStringLiteral("cmdSelect")));
             }
         }
         QCOMPARE(list.selectedRows().size(), 2);
         boxes.asked.clear();
-        list.button(QStringLiteral("cmdInvoice"))->click();
+        click(list.button(QStringLiteral("cmdInvoice")));
         QVERIFY2(boxes.asked.contains(QStringLiteral("Created 2 payments")), qPrintable(boxes.asked.join(QLatin1Char('|'))));
         for (int row = 0; row < list.model()->rowCount(); ++row)
             QCOMPARE(Module1::NzDouble(list.model()->value(row, QStringLiteral("BalanceDue"))), 0.0);
@@ -636,9 +623,9 @@ void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
     QVERIFY(list.Form_Load());
     list.show();
     QCOMPARE(list.model()->rowCount(), 1);
-    list.DataGrid1->setCurrentIndex(list.model()->index(0, 1));
+    clickRow(list.DataGrid1, 0);
     boxes.asked.clear();
-    list.button(QStringLiteral("cmdDelete"))->click();
+    click(list.button(QStringLiteral("cmdDelete")));
     QVERIFY2(!boxes.asked.isEmpty(), "Delete asks before it deletes");
     QCOMPARE(list.model()->rowCount(), 0);
     QCOMPARE(fx.count(QStringLiteral("Invoice")), 0);

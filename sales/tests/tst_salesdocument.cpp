@@ -79,6 +79,7 @@ private slots:
     void newDocument();
     void presetCustomerAndLockedNumber();
     void storedDocument();
+    void openingChangesNothing();
     void addressPacking_data();
     void addressPacking();
     void pastedAddress_data();
@@ -189,6 +190,29 @@ void TestSalesDocument::storedDocument()
     QVERIFY(missing.d.Form_Load());
     QCOMPARE(missing.d.lineCount(), 0);
     QCOMPARE(missing.d.pbInvNomer, QStringLiteral("novayanakladnay"));
+}
+
+// A stored invoice whose totals are as its recalculation gives them (8 %
+// tax on two lines of 2 at 3.50): opening it changes nothing of its header
+// or lines, so that nothing would be written back.
+void TestSalesDocument::openingChangesNothing()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    fx.script(QStringLiteral(
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, TaxRate, "
+        "CalcTax, SubTotal, Tax, Total, BalanceDue) VALUES (20,'INV-20',0,'2024-02-01 00:00:00',13,0,1,1,1,8,1,14,1.12,15.12,15.12);"
+        "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, "
+        "Extention, Tax, PriceWithTax, AmountWithTax, Taxable, ItemType, Warehouse) VALUES "
+        "(20,'INV-20',20,1,'BOLT','Bolt',2,3.5,7,0.56,3.78,7.56,'Y',2,1),(21,'INV-20',20,2,'X','Part X',2,3.5,7,0.56,3.78,7.56,'Y',2,1);"));
+    Doc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.d.headerNumber("Total"), 15.12);
+    QVERIFY(!doc.d.rs->hasPendingChanges());
+    QVERIFY(!doc.d.rsD->hasPendingChanges());
+    QVERIFY(!doc.d.changed);
 }
 
 void TestSalesDocument::addressPacking_data()

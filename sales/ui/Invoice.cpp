@@ -410,6 +410,7 @@ void Invoice::build()
     // Grid.
     grdDataGrid = new QTableView(this);
     named(grdDataGrid, QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     // Typing on the current cell opens its editor at once. A click on the
     // current cell opens none: it would wait for a possible double click,
     // and digits typed straight after the click would be lost meanwhile.
@@ -558,15 +559,18 @@ void Invoice::build()
         const QString typed = txtCustomNomer->text();
         const QString before = m_customerOnEntry;
         m_customerOnEntry = typed;
+        bool taken = false;
         try {
-            doc.customerNumberLeft(typed, before);
+            taken = doc.customerNumberLeft(typed, before);
         } catch (const std::exception &e) {
             doc.pbNeedSave = false;
             showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
         }
         txtCustomNomer->setText(doc.customerNumber);
         m_customerOnEntry = doc.customerNumber;
-        if (doc.headerNumber(QStringLiteral("Customer")) > 0)
+        // Only a customer taken from the box brings its tax code; a box left
+        // as it was entered changes nothing.
+        if (taken && doc.headerNumber(QStringLiteral("Customer")) > 0)
             customerTaxCodeTaken();
         showHeader();
     });
@@ -1151,10 +1155,21 @@ void Invoice::afterGridEdit()
     if (row < 0)
         return;
     const bool toQuantity = m_model->moveToQuantity();
+    // Where the edit left the cursor (nowhere when the lines were re-read).
+    const QModelIndex left = grdDataGrid->currentIndex();
+    const int leftRow = left.row(), leftColumn = left.column();
+    // The edit ended on another line (a click there): the cursor stays there.
+    if (leftRow >= 0 && leftRow != row)
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this, row, toQuantity] {
-            const int column = toQuantity ? int(LineCol::Quantity) : grdDataGrid->currentIndex().column();
+        [this, row, toQuantity, leftRow, leftColumn] {
+            // A command run since the edit ended (Add row, F2) placed the
+            // cursor where the user goes next: it stays there.
+            const QModelIndex now = grdDataGrid->currentIndex();
+            if (now.isValid() && (now.row() != leftRow || now.column() != leftColumn))
+                return;
+            const int column = toQuantity ? int(LineCol::Quantity) : leftColumn;
             if (row < m_model->rowCount())
                 grdDataGrid->setCurrentIndex(m_model->index(row, column < 0 ? LineCol::ProductCode : column));
         },

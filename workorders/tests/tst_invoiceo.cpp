@@ -177,7 +177,8 @@ void TestInvoiceO::lineModel()
     QVERIFY(!m->setData(m->index(0, WoCol::Quantity), QStringLiteral("3")));
     QVERIFY(m->setData(m->index(0, WoCol::ProductCode), QStringLiteral("B")));
     QCOMPARE(m->data(m->index(0, WoCol::UnitPrice)).toString(), QStringLiteral("30.00"));
-    QCOMPARE(w.grdDataGrid->currentIndex().column(), int(WoCol::Quantity));
+    // The cursor goes on to the quantity once the edit has ended.
+    QTRY_COMPARE(w.grdDataGrid->currentIndex().column(), int(WoCol::Quantity));
     QVERIFY(w.cmdUpdate->isEnabled());
     // Letters in a number cell keep the old value.
     QVERIFY(!m->setData(m->index(0, WoCol::Quantity), QStringLiteral("abc")));

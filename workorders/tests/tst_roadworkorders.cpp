@@ -9,6 +9,7 @@
 // question that can be cancelled. A transfer moves stock between locations.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
+#include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/ui/ItemsCommands.h"
@@ -150,6 +151,10 @@ private slots:
     void itemCellLockedBySettings();
     void lineWithoutDateOfDatedItem_data();
     void lineWithoutDateOfDatedItem();
+    void quantityTypedAfterTabFromTheItem_data();
+    void quantityTypedAfterTabFromTheItem();
+    void typedNumberKeptWhenLocationsAreChosen_data();
+    void typedNumberKeptWhenLocationsAreChosen();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -172,7 +177,7 @@ void TestRoadWorkOrders::benchBuiltFromItsComposition()
     items.resize(900, 400);
     items.show();
     const QStringList itemColumns = shownColumns(items.DataGrid1);
-    items.setCurrentRow(rowShowing(items.DataGrid1->model(), QStringLiteral("WB-60")));
+    RoadSteps::clickCell(items.DataGrid1, rowShowing(items.DataGrid1->model(), QStringLiteral("WB-60")), 1);
     QCOMPARE(listedOnHand(items, QStringLiteral("WB-60")), QStringLiteral("0"));
 
     InvoiceO w;
@@ -352,11 +357,7 @@ void TestRoadWorkOrders::transferMovesStock()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const int back = w.cmbWarehouseD->findText(QStringLiteral("Back"));
-    QVERIFY(back >= 0);
-    w.cmbWarehouseD->setFocus();
-    w.cmbWarehouseD->setCurrentIndex(back);
-    emit w.cmbWarehouseD->activated(back);
+    RoadSteps::chooseEntry(w.cmbWarehouseD, QStringLiteral("Back"));
     QTableView *g = w.grdDataGrid;
     typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"));
     typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
@@ -451,6 +452,111 @@ void TestRoadWorkOrders::lineWithoutDateOfDatedItem()
     typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
     QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("2"));
     QCOMPARE(answers.asked, message.isEmpty() ? QStringList{} : QStringList{message});
+}
+
+void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("work order") << QStringLiteral("WorkOrder");
+    QTest::newRow("transfer") << QStringLiteral("Transfer");
+}
+
+// An item's code typed into its cell and left by Tab, then 4 typed and
+// Enter: Tab went on to the line's quantity, which now holds 4, and the
+// status stayed as it was.
+void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+
+    InvoiceO w;
+    w.pbRegim = kind;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString status = w.cmbStatus->currentText();
+    QTableView *g = w.grdDataGrid;
+    typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"), Qt::Key_Tab);
+    QCOMPARE(cell(g, 0, WoCol::ProductCode), QStringLiteral("LEG"));
+    QVERIFY2(g->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == g,
+             qPrintable(QStringLiteral("Tab from the item went to ") + QApplication::focusWidget()->objectName()));
+    QCOMPARE(g->currentIndex().column(), int(WoCol::Quantity));
+    RoadSteps::typeKeys(g, QStringLiteral("4"));
+    QTest::keyClick(RoadSteps::focused(g), Qt::Key_Return);
+    RoadSteps::settle();
+    QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("4"));
+    QCOMPARE(w.cmbStatus->currentText(), status);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+}
+
+void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    for (const char *kind : {"WorkOrder", "Transfer"})
+        for (const char *way : {"mouse", "keyboard"})
+            QTest::addRow("%s, %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
+}
+
+// A new work order or transfer opened as the main window opens it: its
+// number typed over the one proposed, then its locations chosen with the
+// mouse (a click on each combo and on the entry) or the keyboard (Tab and
+// Shift+Tab to each combo, F4, the arrows, Enter). The number typed stays,
+// and the saved document carries it.
+void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+
+    InvoiceORequest r;
+    r.pbRegim = kind;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtFields[1]);
+        RoadSteps::typeInto(w->txtFields[1], QStringLiteral("W-1"));
+        // The locations the window shows: the destination, and for a
+        // transfer the source before the number.
+        const bool source = w->cmbWarehouse->isVisible();
+        if (way == QLatin1String("mouse")) {
+            if (source)
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"));
+            RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"));
+        } else {
+            RoadSteps::tabTo(w->cmbWarehouseD);
+            RoadSteps::chooseEntry(w->cmbWarehouseD, QStringLiteral("Back"), QStringLiteral("keyboard"));
+            if (source) {
+                RoadSteps::tabTo(w->cmbWarehouse, 40, Qt::Key_Backtab);
+                RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"), QStringLiteral("keyboard"));
+            }
+        }
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+        if (kind == QLatin1String("WorkOrder")) {
+            typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        } else {
+            typeCell(w->grdDataGrid, 0, WoCol::ProductCode, QStringLiteral("LEG"));
+            typeCell(w->grdDataGrid, 0, WoCol::Quantity, QStringLiteral("2"));
+        }
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+        RoadSteps::click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("W-1"));
+    });
+    QVERIFY(shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")), QStringList{QStringLiteral("W-1|1")});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

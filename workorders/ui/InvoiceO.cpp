@@ -204,11 +204,6 @@ void InvoiceO::build()
         HelperPrograms::offer(a);
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
-    // Opening a menu leaves the cell being typed into: what was typed is
-    // stored first, so that Save and the other commands see it.
-    for (QAction *a : menuBar->actions())
-        if (QMenu *m = a->menu())
-            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
@@ -383,6 +378,7 @@ void InvoiceO::build()
 
     // Grid.
     grdDataGrid = named(new QTableView(this), QStringLiteral("grdDataGrid"));
+    CellEditing::commitWhenMenusOpen(menuBar, grdDataGrid);
     m_model = new WorkOrderLineModel(&doc, this);
     m_delegate = new SalesLineDelegate([this](int row, int column) { return m_model->cellHasButton(row, column); }, this);
     grdDataGrid->setModel(m_model);
@@ -399,10 +395,22 @@ void InvoiceO::build()
     connect(m_model, &WorkOrderLineModel::edited, this, [this] {
         showTotals();
         if (m_model->moveToQuantity()) {
-            if (AddRowAfterScan)
+            if (AddRowAfterScan) {
                 QTimer::singleShot(0, this, &InvoiceO::cmdAdd_Click);
-            else
-                setCurrentLine(m_model->lastEditedRow(), WoCol::Quantity);
+            } else {
+                // Once the cell is left (Tab, Enter, a click), so that the
+                // key that left it does not carry the cursor on past the
+                // quantity; a command that went to another line since (Add
+                // row, a click there) keeps the cursor there.
+                const int row = m_model->lastEditedRow();
+                const QModelIndex at = grdDataGrid->currentIndex();
+                const int line = at.isValid() ? at.row() : row;
+                QTimer::singleShot(0, this, [this, row, line] {
+                    const QModelIndex now = grdDataGrid->currentIndex();
+                    if (!now.isValid() || now.row() == line)
+                        setCurrentLine(row, WoCol::Quantity);
+                });
+            }
         }
     });
     connect(m_model, &WorkOrderLineModel::editFailed, this, [this](const QString &t) { report(t); });
@@ -894,7 +902,12 @@ void InvoiceO::headerBoxLeft(int index)
         if (index == 1)
             box->setText(value.toString());
     }
-    if (old == value)
+    // A box left as it shows its column changes nothing: an empty text box
+    // over an empty column, a number box over the same number.
+    const bool same = b->number ? Module1::NzDouble(old) == value.toDouble()
+                      : index == 3 ? old.toDateTime() == value.toDateTime()
+                                   : old.toString() == value.toString();
+    if (same)
         return;
     doc.setHeader(column, value);
     try {

@@ -119,15 +119,14 @@ bool WorkOrderLineModel::setData(const QModelIndex &index, const QVariant &value
     const int row = index.row();
     const int c = index.column();
     const QString text = value.toString();
+    const int linesBefore = m_doc->lineCount();
     m_lastRow = row;
     m_toQuantity = false;
     try {
         switch (c) {
         case WoCol::ProductCode: {
-            const int before = m_doc->lineCount();
-            const bool last = row == before - 1;
+            const bool last = row == linesBefore - 1;
             const WorkOrderDocument::ItemOutcome o = m_doc->itemTyped(row, text);
-            reload();
             m_lastRow = m_doc->currentRow;
             m_toQuantity = last && o == WorkOrderDocument::ItemOutcome::Filled;
             break;
@@ -147,7 +146,6 @@ bool WorkOrderLineModel::setData(const QModelIndex &index, const QVariant &value
             m_doc->setLineValue(row, m_doc->rsD->fieldName(c), n);
             if (c == WoCol::Quantity) {
                 m_doc->quantityEdited(row, before);
-                reload();
             } else {
                 m_doc->CalculateTotals();
             }
@@ -174,7 +172,12 @@ bool WorkOrderLineModel::setData(const QModelIndex &index, const QVariant &value
     } catch (const std::exception &e) {
         emit editFailed(QString::fromUtf8(e.what()));
     }
-    if (rowCount() > 0)
+    // Only lines added or removed re-read the whole grid: that would close
+    // the cell editors, and the key that ended the edit (Tab) would lose its
+    // move. Otherwise the cells show their new values in place.
+    if (m_doc->lineCount() != linesBefore)
+        reload();
+    else if (rowCount() > 0)
         emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     emit edited();
     return true;
