@@ -1,0 +1,248 @@
+// The walk a user makes of the program as start-up opens it, on the demo
+// database with an administrator who logs in: every enabled button and menu
+// item of every list, of every editor its New and Edit open and of every
+// window a main-window command opens, each pressed with the mouse on the
+// window as it opened (testsupport/ControlWalk.h). A control that does
+// nothing and says nothing (no box, no window, nothing changed on screen,
+// nothing started outside) fails it.
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
+#include "mainwindow/ui/frmMain.h"
+#include "testsupport/ControlWalk.h"
+#include "testsupport/ProgramStart.h"
+#include "testsupport/RoadSteps.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+#include <QtTest>
+
+namespace roadcontrols {
+
+using namespace ControlWalk;
+
+// The list kinds a user opens from the navigation or a menu, with the panel
+// each shows.
+QList<int> walkedKinds()
+{
+    TestSupport::ProgramStart start;
+    QList<int> kinds;
+    for (const CommandRegistry::ListKindInfo *k : CommandRegistry::instance().listKinds())
+        if (k->kind != ListKind::Home && k->kind > 0 && k->host != CommandRegistry::Host::Overview)
+            kinds << int(k->kind);
+    return kinds;
+}
+
+QString kindCaption(int kind)
+{
+    const CommandRegistry::ListKindInfo *k = CommandRegistry::instance().listKind(kind);
+    QString caption = k ? k->caption.trimmed() : QString();
+    if (caption.isEmpty() && k)
+        caption = k->status.trimmed();
+    if (caption.isEmpty() && k)
+        caption = k->window + QLatin1Char(' ') + k->regim;
+    return QString::number(kind) + QLatin1Char(' ') + caption;
+}
+
+// The main window's menus whose items open windows (the Actions and Lists
+// menus show lists, which the list walk covers).
+const QStringList &windowMenus()
+{
+    static const QStringList menus = {QStringLiteral("mnuFile"), QStringLiteral("mnuNew"), QStringLiteral("mnuHelp")};
+    return menus;
+}
+
+bool opensWindows(const Control &c)
+{
+    return !c.path.isEmpty() && c.path.first()->menu() && windowMenus().contains(c.path.first()->menu()->objectName())
+        && !leavingCommands().contains(c.path.last()->objectName())
+        && c.path.last()->objectName() != QLatin1String("mnuLogout");
+}
+
+// Clicks the menu item as the mouse does, on the main window at Home.
+void runFromTheMenu(frmMain &w, const QList<QAction *> &path)
+{
+    w.ChangeTab(ListKind::Home);
+    settleEvents();
+    if (openMenusOf(&w, path)) {
+        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (m && m->actions().contains(path.last()))
+            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(path.last()).center());
+    }
+    closeMenus();
+}
+
+// Every control of the window `open` brings up, each on the window as it
+// opened.
+void walkWindow(StartedProgram &program, const std::function<void()> &open, const QString &where, Findings &found)
+{
+    QStringList ids;
+    QString window;
+    if (!onWindowFrom(*program.watcher, open, [&](QWidget *e) {
+            window = e->objectName().isEmpty() ? QString::fromLatin1(e->metaObject()->className()) : e->objectName();
+            for (const Control &c : controlsOf(e))
+                ids << c.id;
+        }))
+        return;
+    const QString at = where + QStringLiteral(" › ") + window;
+    for (const QString &id : std::as_const(ids)) {
+        const bool opened = onWindowFrom(*program.watcher, open, [&](QWidget *e) {
+            const Control c = findControl(e, nullptr, id);
+            if (!c.found())
+                found.missing << at + QStringLiteral(": ") + id;
+            else
+                found.add(at, id, drive(e, c, *program.watcher, program.ears));
+        });
+        if (!opened)
+            found.missing << at + QStringLiteral(": the window did not open again before ") + id;
+    }
+}
+
+}
+
+class TestRoadControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyControlOfListsAndEditors_data();
+    void everyControlOfListsAndEditors();
+    void everyControlOfCommandWindows_data();
+    void everyControlOfCommandWindows();
+};
+
+// Every list kind: the list itself (its buttons, and the main window's menu
+// items its showing adds), the editor its New opens and the one its Edit
+// opens on the first record of the demo database.
+void TestRoadControls::everyControlOfListsAndEditors_data()
+{
+    using namespace roadcontrols;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("part");
+    const QList<int> kinds = walkedKinds();
+    TestSupport::ProgramStart start;
+    for (int kind : kinds)
+        for (const char *part : {"list", "new", "stored"})
+            QTest::addRow("%s, %s", qPrintable(kindCaption(kind)), part) << kind << QString::fromLatin1(part);
+}
+
+void TestRoadControls::everyControlOfListsAndEditors()
+{
+    using namespace ControlWalk;
+    using namespace roadcontrols;
+    QFETCH(int, kind);
+    QFETCH(QString, part);
+    QElapsedTimer clock;
+    clock.start();
+    StartedProgram program;
+    QVERIFY2(program.connectAndLogIn(), qPrintable(program.ears.heard.join(QLatin1String(" | "))));
+    frmMain &w = *program.main;
+    Watcher &watcher = *program.watcher;
+    Findings found;
+
+    // What the main window's menus hold at Home, before the list shows.
+    QSet<QString> atHome;
+    for (const Control &c : controlsOf(&w))
+        if (!c.path.isEmpty())
+            atHome.insert(c.id);
+    w.ChangeTab(ListKind::Kind(kind));
+    settleEvents();
+    watcher.closeNew();
+    QWidget *panel = w.panel(kind);
+    if (!panel)
+        QSKIP("the kind shows no list panel");
+    const QString where = kindCaption(kind);
+    const auto showList = [&] {
+        if (w.PrevTabNumber != kind || !w.panel(kind) || !w.panel(kind)->isVisible()) {
+            w.ChangeTab(ListKind::Kind(kind));
+            settleEvents();
+        }
+        return w.panel(kind);
+    };
+
+    if (part == QLatin1String("list")) {
+        QList<Control> controls = controlsOf(&w, panel, false);
+        for (const Control &c : controlsOf(&w))
+            if (!c.path.isEmpty() && !atHome.contains(c.id) && !leavingCommands().contains(c.path.last()->objectName()))
+                controls << c;
+        for (const Control &listed : std::as_const(controls)) {
+            QWidget *shown = showList();
+            // The user has clicked a row in the middle of the list.
+            if (auto *grid = shown->findChild<QTableView *>(); grid && grid->isVisible() && grid->model()
+                && grid->model()->rowCount() > 0) {
+                RoadSteps::clickCell(grid, grid->model()->rowCount() / 2,
+                                     std::max(grid->columnAt(grid->viewport()->width() / 4), 0));
+                settleEvents();
+            }
+            const Control c = findControl(&w, listed.button ? shown : nullptr, listed.id);
+            if (!c.found()) {
+                found.missing << where + QStringLiteral(": ") + listed.id;
+                continue;
+            }
+            found.add(where, c.id, drive(&w, c, watcher, program.ears));
+        }
+    } else {
+        const bool stored = part == QLatin1String("stored");
+        const QString name = stored ? QStringLiteral("cmdEdit") : QStringLiteral("cmdNew");
+        auto *button = panel->findChild<QPushButton *>(name);
+        if (!button || !button->isVisibleTo(panel) || !button->isEnabled())
+            QSKIP("the list has no such button");
+        auto *grid = panel->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+        if (stored && (!grid || !grid->model() || grid->model()->rowCount() == 0))
+            QSKIP("the list is empty in the demo database");
+        // New, or Edit on the first row the user clicked.
+        const auto open = [&] {
+            QWidget *shown = showList();
+            if (auto *table = shown->findChild<QTableView *>(QStringLiteral("DataGrid1")); stored && table)
+                RoadSteps::clickCell(table, 0, std::max(table->columnAt(table->viewport()->width() / 4), 0));
+            QTest::mouseClick(shown->findChild<QPushButton *>(name), Qt::LeftButton);
+        };
+        walkWindow(program, open, where + QStringLiteral(" (") + part + QLatin1Char(')'), found);
+    }
+    qInfo("%s, %s: %d controls pressed in %lld ms", qPrintable(where), qPrintable(part), found.driven, clock.elapsed());
+    QVERIFY2(found.driven > 0 || part == QLatin1String("list"), "nothing was pressed");
+    QVERIFY2(found.clean(), qPrintable(found.report()));
+}
+
+// Every window a command of the main window's File, New and Help menus
+// opens: each enabled button and menu item of the window as it opened.
+void TestRoadControls::everyControlOfCommandWindows_data()
+{
+    using namespace ControlWalk;
+    using namespace roadcontrols;
+    QTest::addColumn<QString>("command");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder boxes;
+    TestSupport::ProgramStart start;
+    frmMain w;
+    start.install(w);
+    for (const Control &c : controlsOf(&w))
+        if (opensWindows(c))
+            QTest::newRow(qPrintable(c.id)) << c.id;
+}
+
+void TestRoadControls::everyControlOfCommandWindows()
+{
+    using namespace ControlWalk;
+    using namespace roadcontrols;
+    QFETCH(QString, command);
+    StartedProgram program;
+    QVERIFY(program.connectAndLogIn());
+    frmMain &w = *program.main;
+    const Control c = findControl(&w, nullptr, command);
+    QVERIFY2(c.found(), qPrintable(command));
+    Findings found;
+    walkWindow(program, [&] { runFromTheMenu(w, c.path); }, command, found);
+    qInfo("%s: %d controls pressed", qPrintable(command), found.driven);
+    QVERIFY2(found.clean(), qPrintable(found.report()));
+}
+
+TRO_TEST_MAIN(TestRoadControls)
+#include "tst_roadcontrols.moc"
