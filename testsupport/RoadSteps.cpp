@@ -105,6 +105,49 @@ void saveFromTheMenu(QWidget *window)
     settle();
 }
 
+namespace {
+QString plainCaption(QString text)
+{
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+}
+
+QAction *openMenu(QWidget *window, const QString &menu, const QString &item)
+{
+    auto *bar = window->findChild<QMenuBar *>();
+    if (!bar)
+        return nullptr;
+    QAction *top = nullptr;
+    for (QAction *a : bar->actions())
+        if (plainCaption(a->text()) == menu)
+            top = a;
+    if (!top || !top->menu())
+        return nullptr;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    for (int i = 0; i < 50 && !top->menu()->isVisible(); ++i)
+        QTest::qWait(5);
+    for (QAction *a : top->menu()->actions())
+        if (plainCaption(a->text()) == item)
+            return a;
+    return nullptr;
+}
+
+void clickOpenItem(QAction *item)
+{
+    for (QObject *o : item->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o); menu && menu->isVisible()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            settle();
+            return;
+        }
+}
+
+void closeMenus()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
 void addTypingWays()
 {
     QTest::addColumn<bool>("savedFirst");

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -60,6 +61,14 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
 
 // Clicks the menu bar's first menu (File) and then its Save, as the mouse does.
 void saveFromTheMenu(QWidget *window);
+
+// Opens the window's menu of that caption (without its "&") with the mouse
+// and returns its item of that caption as the open menu shows it, enabled or
+// not (nullptr when there is none). The menu stays open: clickOpenItem
+// clicks the item, closeMenus closes it.
+QAction *openMenu(QWidget *window, const QString &menu, const QString &item);
+void clickOpenItem(QAction *item);
+void closeMenus();
 
 // ---- leaving a cell while its editor is open ---------------------------------
 
