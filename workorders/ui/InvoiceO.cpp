@@ -143,6 +143,7 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
         // Output shows the stored document.
         cmdPrint->setEnabled(!changed && pbInvKey > 0);
         cmdSaveXML->setEnabled(!changed && pbInvKey > 0);
+        enableMenuCommands();
     };
 }
 
@@ -208,7 +209,10 @@ void InvoiceO::build()
     // stored first, so that Save and the other commands see it.
     for (QAction *a : menuBar->actions())
         if (QMenu *m = a->menu())
-            connect(m, &QMenu::aboutToShow, this, [this] { CellEditing::commitOpenEditor(grdDataGrid); });
+            connect(m, &QMenu::aboutToShow, this, [this] {
+                CellEditing::commitOpenEditor(grdDataGrid);
+                enableMenuCommands();
+            });
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
@@ -787,6 +791,14 @@ void InvoiceO::showDocument()
 void InvoiceO::SetChanged(bool changed)
 {
     doc.SetChanged(changed);
+}
+
+void InvoiceO::enableMenuCommands()
+{
+    const bool stored = pbInvKey > 0;
+    for (QAction *a : {mnuPrint, mnuEmail, mnuPayment})
+        a->setEnabled(stored);
+    mnuPreview->setEnabled(stored && doc.headerNumber(QStringLiteral("Customer")) != 0);
 }
 
 void InvoiceO::SetInitialFocus(bool force)
