@@ -250,6 +250,11 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &CustomerList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &CustomerList1::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &CustomerList1::cmdLast_Click);
+    for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsChanged, this, [this] { enableRowCommands(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { enableRowCommands(); });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { enableRowCommands(); });
+    enableRowCommands();
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (regim == QLatin1String("Warehouse")) {
@@ -272,6 +277,19 @@ int CustomerList1::currentRow() const
 {
     const QModelIndex i = DataGrid1->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+void CustomerList1::enableRowCommands()
+{
+    const int rows = m_model->rowCount();
+    const int row = currentRow();
+    cmdEdit->setEnabled(rows > 0);
+    cmdDelete->setEnabled(rows > 0);
+    cmdFirst->setEnabled(rows > 0 && row > 0);
+    cmdPrevious->setEnabled(rows > 0 && row > 0);
+    const bool on = rows > 0 && (row < rows - 1 || m_model->canFetchMore(QModelIndex()));
+    cmdNext->setEnabled(on);
+    cmdLast->setEnabled(on);
 }
 
 void CustomerList1::setCurrentRow(int row)
