@@ -10,6 +10,7 @@
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "testsupport/RoadSteps.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -409,8 +410,25 @@ bool openMenusOf(QWidget *window, const QList<QAction *> &path)
 
 void closeMenus()
 {
-    while (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
+    RoadSteps::closeMenus();
+}
+
+bool clickMenuItem(QWidget *window, const QString &id)
+{
+    const Control c = findControl(window, nullptr, id);
+    if (c.path.isEmpty() || !openMenusOf(window, c.path)) {
+        closeMenus();
+        return false;
+    }
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu || !menu->actions().contains(c.path.last())) {
+        closeMenus();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(c.path.last()).center());
+    settleEvents();
+    closeMenus();
+    return true;
 }
 
 Outcome drive(QWidget *window, const Control &control, Watcher &watcher, Ears &ears)

@@ -114,6 +114,10 @@ void settleEvents();
 // them, or the item, is disabled or hidden once its menu shows.
 bool openMenusOf(QWidget *window, const QList<QAction *> &path);
 void closeMenus();
+// Clicks the window's menu item of that name ("File › Backup › Database file")
+// as the mouse does, through its menus; false when it is not there or not
+// enabled once its menu shows.
+bool clickMenuItem(QWidget *window, const QString &id);
 
 // Presses a control as the mouse does and tells what came of it. The sight
 // before is taken once the press has moved the keyboard (a button) or the

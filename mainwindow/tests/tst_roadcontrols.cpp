@@ -5,6 +5,10 @@
 // window as it opened (testsupport/ControlWalk.h). A control that does
 // nothing and says nothing (no box, no window, nothing changed on screen,
 // nothing started outside) fails it.
+//
+// The walk is split into test functions of a few list kinds or commands each,
+// every list kind in one of them (everyListKindIsWalked), so that no function
+// runs long; each kind, each editor and each command is a data row of its own.
 #include "core/CommandRegistry.h"
 #include "core/ListKind.h"
 #include "mainwindow/ui/frmMain.h"
@@ -52,6 +56,44 @@ QString kindCaption(int kind)
     return QString::number(kind) + QLatin1Char(' ') + caption;
 }
 
+// The list kinds of each test function.
+const QList<int> &kindsOf(const QString &group)
+{
+    using namespace ListKind;
+    static const QHash<QString, QList<int>> groups = {
+        {QStringLiteral("buying"), {PurchaseOrders, Receiving, VendorPayments}},
+        {QStringLiteral("estimatesAndOrders"), {Estimates, SalesOrders}},
+        {QStringLiteral("invoicesAndPayments"), {Invoices, CustomerPayments}},
+        {QStringLiteral("receiptsAndReturns"), {SalesReceipts, CustomerRMA, VendorRMA}},
+        {QStringLiteral("making"), {WorkOrders, Transfers, Adjustments}},
+        {QStringLiteral("records"), {Items, Vendors, Customers, Reports, CompanyLocations, CompanyEditor}},
+        {QStringLiteral("references"), {VendorTypes, CustomerTypes, JobTypes, PaymentTerms, PaymentMethods, CustomerMessages,
+                                        TaxCodes, ShipVia, Currencies, Accounts}},
+    };
+    static const QList<int> none;
+    const auto it = groups.constFind(group);
+    return it == groups.cend() ? none : *it;
+}
+
+const QStringList &kindGroups()
+{
+    static const QStringList names = {QStringLiteral("buying"),     QStringLiteral("estimatesAndOrders"),
+                                      QStringLiteral("invoicesAndPayments"), QStringLiteral("receiptsAndReturns"),
+                                      QStringLiteral("making"),     QStringLiteral("records"),
+                                      QStringLiteral("references")};
+    return names;
+}
+
+void addKindRows(const QString &group)
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("part");
+    TestSupport::ProgramStart start;
+    for (int kind : kindsOf(group))
+        for (const char *part : {"list", "new", "stored"})
+            QTest::addRow("%s, %s", qPrintable(kindCaption(kind)), part) << kind << QString::fromLatin1(part);
+}
+
 // The main window's menus whose items open windows (the Actions and Lists
 // menus show lists, which the list walk covers).
 const QStringList &windowMenus()
@@ -67,17 +109,25 @@ bool opensWindows(const Control &c)
         && c.path.last()->objectName() != QLatin1String("mnuLogout");
 }
 
+// The commands of one test function: "sales" the sales documents of the New
+// menu, "new" its other windows, "other" those of the File and Help menus.
+bool commandOf(const Control &c, const QString &which)
+{
+    static const QStringList sales = {QStringLiteral("mnuNewInvoice"), QStringLiteral("mnuNewSalesReceipt"),
+                                      QStringLiteral("mnuNewOrder"), QStringLiteral("mnuNewEstimate")};
+    if (!opensWindows(c))
+        return false;
+    const bool inNew = c.path.first()->menu()->objectName() == QLatin1String("mnuNew");
+    const bool isSales = sales.contains(c.path.last()->objectName());
+    return which == QLatin1String("sales") ? isSales : which == QLatin1String("new") ? inNew && !isSales : !inNew;
+}
+
 // Clicks the menu item as the mouse does, on the main window at Home.
-void runFromTheMenu(frmMain &w, const QList<QAction *> &path)
+void runFromTheMenu(frmMain &w, const QString &command)
 {
     w.ChangeTab(ListKind::Home);
     settleEvents();
-    if (openMenusOf(&w, path)) {
-        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (m && m->actions().contains(path.last()))
-            QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(path.last()).center());
-    }
-    closeMenus();
+    clickMenuItem(&w, command);
 }
 
 // Every control of the window `open` brings up, each on the window as it
@@ -112,28 +162,50 @@ class TestRoadControls : public QObject
 {
     Q_OBJECT
 private slots:
-    void everyControlOfListsAndEditors_data();
-    void everyControlOfListsAndEditors();
-    void everyControlOfCommandWindows_data();
-    void everyControlOfCommandWindows();
+    void everyListKindIsWalked();
+    void buying_data() { roadcontrols::addKindRows(QStringLiteral("buying")); }
+    void buying() { walkListOrEditor(); }
+    void estimatesAndOrders_data() { roadcontrols::addKindRows(QStringLiteral("estimatesAndOrders")); }
+    void estimatesAndOrders() { walkListOrEditor(); }
+    void invoicesAndPayments_data() { roadcontrols::addKindRows(QStringLiteral("invoicesAndPayments")); }
+    void invoicesAndPayments() { walkListOrEditor(); }
+    void receiptsAndReturns_data() { roadcontrols::addKindRows(QStringLiteral("receiptsAndReturns")); }
+    void receiptsAndReturns() { walkListOrEditor(); }
+    void making_data() { roadcontrols::addKindRows(QStringLiteral("making")); }
+    void making() { walkListOrEditor(); }
+    void records_data() { roadcontrols::addKindRows(QStringLiteral("records")); }
+    void records() { walkListOrEditor(); }
+    void references_data() { roadcontrols::addKindRows(QStringLiteral("references")); }
+    void references() { walkListOrEditor(); }
+    void newSalesDocuments_data() { addCommandRows(QStringLiteral("sales")); }
+    void newSalesDocuments() { walkCommandWindow(); }
+    void newOtherWindows_data() { addCommandRows(QStringLiteral("new")); }
+    void newOtherWindows() { walkCommandWindow(); }
+    void fileAndHelpWindows_data() { addCommandRows(QStringLiteral("other")); }
+    void fileAndHelpWindows() { walkCommandWindow(); }
+
+private:
+    void walkListOrEditor();
+    static void addCommandRows(const QString &which);
+    void walkCommandWindow();
 };
 
-// Every list kind: the list itself (its buttons, and the main window's menu
-// items its showing adds), the editor its New opens and the one its Edit
-// opens on the first record of the demo database.
-void TestRoadControls::everyControlOfListsAndEditors_data()
+// Every list kind the program registers is walked by one of the functions.
+void TestRoadControls::everyListKindIsWalked()
 {
     using namespace roadcontrols;
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("part");
-    const QList<int> kinds = walkedKinds();
-    TestSupport::ProgramStart start;
-    for (int kind : kinds)
-        for (const char *part : {"list", "new", "stored"})
-            QTest::addRow("%s, %s", qPrintable(kindCaption(kind)), part) << kind << QString::fromLatin1(part);
+    QSet<int> walked;
+    for (const QString &group : kindGroups())
+        for (int kind : kindsOf(group))
+            walked.insert(kind);
+    for (int kind : walkedKinds())
+        QVERIFY2(walked.contains(kind), qPrintable(QStringLiteral("list kind %1 is walked by no function").arg(kind)));
 }
 
-void TestRoadControls::everyControlOfListsAndEditors()
+// A list kind: the list itself (its buttons, and the main window's menu
+// items its showing adds), the editor its New opens, or the one its Edit
+// opens on the first record of the demo database.
+void TestRoadControls::walkListOrEditor()
 {
     using namespace ControlWalk;
     using namespace roadcontrols;
@@ -211,9 +283,9 @@ void TestRoadControls::everyControlOfListsAndEditors()
     QVERIFY2(found.clean(), qPrintable(found.report()));
 }
 
-// Every window a command of the main window's File, New and Help menus
-// opens: each enabled button and menu item of the window as it opened.
-void TestRoadControls::everyControlOfCommandWindows_data()
+// A window a command of the main window's File, New and Help menus opens:
+// each enabled button and menu item of the window as it opened.
+void TestRoadControls::addCommandRows(const QString &which)
 {
     using namespace ControlWalk;
     using namespace roadcontrols;
@@ -224,11 +296,11 @@ void TestRoadControls::everyControlOfCommandWindows_data()
     frmMain w;
     start.install(w);
     for (const Control &c : controlsOf(&w))
-        if (opensWindows(c))
+        if (commandOf(c, which))
             QTest::newRow(qPrintable(c.id)) << c.id;
 }
 
-void TestRoadControls::everyControlOfCommandWindows()
+void TestRoadControls::walkCommandWindow()
 {
     using namespace ControlWalk;
     using namespace roadcontrols;
@@ -236,10 +308,9 @@ void TestRoadControls::everyControlOfCommandWindows()
     StartedProgram program;
     QVERIFY(program.connectAndLogIn());
     frmMain &w = *program.main;
-    const Control c = findControl(&w, nullptr, command);
-    QVERIFY2(c.found(), qPrintable(command));
+    QVERIFY2(findControl(&w, nullptr, command).found(), qPrintable(command));
     Findings found;
-    walkWindow(program, [&] { runFromTheMenu(w, c.path); }, command, found);
+    walkWindow(program, [&] { runFromTheMenu(w, command); }, command, found);
     qInfo("%s: %d controls pressed", qPrintable(command), found.driven);
     QVERIFY2(found.clean(), qPrintable(found.report()));
 }
