@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/GridNavigator.h"
 #include "core/ui/HelpFile.h"
 #include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
@@ -517,13 +518,8 @@ void InvoiceList1::enableRowCommands()
     // Column options are those of the lists that have them.
     m_buttons.value(QStringLiteral("cmdTemplate"))
         ->setEnabled(registry.hasCommand(QStringLiteral("frmListOptions:") + regim + QStringLiteral("List")));
-    const bool paged = m_list.pages();
-    const bool back = any && (paged || row > 0);
-    const bool on = any && (paged || row < rows - 1 || m_model->canFetchMore(QModelIndex()));
-    cmdFirst->setEnabled(back);
-    cmdPrevious->setEnabled(back);
-    cmdNext->setEnabled(on);
-    cmdLast->setEnabled(on);
+    GridNavigator::enableMoves(cmdFirst, cmdPrevious, cmdNext, cmdLast, rows, row, m_model->canFetchMore(QModelIndex()),
+                               m_list.pages());
 }
 
 bool InvoiceList1::commandAvailable(const QString &routine) const

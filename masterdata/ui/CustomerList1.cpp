@@ -8,6 +8,7 @@
 #include "core/Twips.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/GridNavigator.h"
 #include "core/ui/ListFillers.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
@@ -282,14 +283,10 @@ int CustomerList1::currentRow() const
 void CustomerList1::enableRowCommands()
 {
     const int rows = m_model->rowCount();
-    const int row = currentRow();
     cmdEdit->setEnabled(rows > 0);
     cmdDelete->setEnabled(rows > 0);
-    cmdFirst->setEnabled(rows > 0 && row > 0);
-    cmdPrevious->setEnabled(rows > 0 && row > 0);
-    const bool on = rows > 0 && (row < rows - 1 || m_model->canFetchMore(QModelIndex()));
-    cmdNext->setEnabled(on);
-    cmdLast->setEnabled(on);
+    GridNavigator::enableMoves(cmdFirst, cmdPrevious, cmdNext, cmdLast, rows, currentRow(),
+                               m_model->canFetchMore(QModelIndex()));
 }
 
 void CustomerList1::setCurrentRow(int row)
