@@ -613,6 +613,9 @@ void ProduDetMulti::showRow()
         picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // "+" enlarges the row's picture: without one it has nothing to show.
     cmdIncrease->setEnabled(!pix.isNull());
+    // A label is laid out from the stored item: a row not saved yet has none.
+    if (cmdPrint)
+        cmdPrint->setEnabled(any && Module1::NzDouble(batch.value(QStringLiteral("ProductKey"))) > 0);
     for (QWidget *w : std::initializer_list<QWidget *>{fraGeneral, fraTax, fraPrice, fraDepartment, fraComponents,
                                                         fraSize, fraOther, cmdSub, cmdDelete})
         w->setEnabled(any);

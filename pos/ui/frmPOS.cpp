@@ -772,6 +772,8 @@ void frmPOS::TotalSum()
 
 void frmPOS::showTotals()
 {
+    // "Qty" changes the quantity of a receipt line: with none there is none to change.
+    cmdSelect3->setEnabled(!doc.lines.isEmpty());
     lblTotal->setText(Money::amountText(doc.mTotal));
     lblTax->setText(Money::amountText(doc.mTaxAmount));
     lblDiscount->setText(Money::amountText(doc.mDiscountAmount));
