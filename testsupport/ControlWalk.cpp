@@ -361,7 +361,13 @@ void Ears::listen()
 {
     m_listened = Module1::mConn;
     if (m_listened)
-        m_listened->setStatementLog([this](const QString &) { ++read; });
+        m_listened->setStatementLog([this](const QString &sql) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+            if (verb == QLatin1String("insert") || verb == QLatin1String("update") || verb == QLatin1String("delete"))
+                ++written;
+            else
+                ++read;
+        });
 }
 
 void Ears::stopListening()
@@ -436,11 +442,12 @@ Outcome drive(QWidget *window, const Control &control, Watcher &watcher, Ears &e
     QPointer<QWidget> w(window);
     watcher.remember();
     QStringList before;
-    int saidBefore = 0, readBefore = 0;
+    int saidBefore = 0, readBefore = 0, writtenBefore = 0;
     const auto look = [&] {
         before = sightOf(w);
         saidBefore = ears.said;
         readBefore = ears.read;
+        writtenBefore = ears.written;
         ears.listen();
     };
     const auto outcome = [&] {
@@ -448,7 +455,8 @@ Outcome drive(QWidget *window, const Control &control, Watcher &watcher, Ears &e
         closeMenus();
         watcher.closeNew();
         ears.stopListening();
-        if (ears.said != saidBefore || !watcher.opened.isEmpty() || !w || !w->isVisible() || sightOf(w) != before)
+        if (ears.said != saidBefore || ears.written != writtenBefore || !watcher.opened.isEmpty() || !w || !w->isVisible()
+            || sightOf(w) != before)
             return Outcome::Acted;
         if (ears.read == readBefore)
             return Outcome::Silent;

@@ -3,9 +3,10 @@
 // button and menu item of a window pressed with the mouse, one at a time, on
 // the window as it opened, and what came of each press. A control acted when
 // a box or a window showed, the window closed or changed what it shows (a
-// text, a tick, a row, the clipboard, where the keyboard is), or the program
-// called outside itself or beeped. A list's Refresh acted when it read the
-// database again (with nothing changed meanwhile, it shows what it showed).
+// text, a tick, a row, the clipboard, where the keyboard is), the program
+// wrote to the database, called outside itself or beeped. A list's Refresh
+// acted when it read the database again (with nothing changed meanwhile, it
+// shows what it showed).
 // Otherwise the control did nothing and said nothing (Silent, or Reread when
 // it read the database on the way).
 
@@ -99,6 +100,7 @@ public:
     void stopListening();
     int said = 0;
     int read = 0;
+    int written = 0;
     QStringList heard;
 
 private:

@@ -1,8 +1,9 @@
 // The walk a user makes of the program as start-up opens it, on the demo
 // database with an administrator who logs in: every enabled button and menu
-// item of every list, of every editor its New and Edit open and of every
-// window a main-window command opens, each pressed with the mouse on the
-// window as it opened (testsupport/ControlWalk.h). A control that does
+// item of every list, of the editors its New and Edit open, of every other
+// window its controls open (dialogs, previews, the till) and of every window
+// a main-window command opens, each pressed with the mouse on the window as
+// it opened (testsupport/ControlWalk.h). A control that does
 // nothing and says nothing (no box, no window, nothing changed on screen,
 // nothing started outside) fails it.
 //
@@ -61,8 +62,10 @@ const QList<int> &kindsOf(const QString &group)
 {
     using namespace ListKind;
     static const QHash<QString, QList<int>> groups = {
-        {QStringLiteral("buying"), {PurchaseOrders, Receiving, VendorPayments}},
-        {QStringLiteral("estimatesAndOrders"), {Estimates, SalesOrders}},
+        {QStringLiteral("purchaseOrders"), {PurchaseOrders}},
+        {QStringLiteral("receivingAndPaying"), {Receiving, VendorPayments}},
+        {QStringLiteral("estimates"), {Estimates}},
+        {QStringLiteral("salesOrders"), {SalesOrders}},
         {QStringLiteral("invoicesAndPayments"), {Invoices, CustomerPayments}},
         {QStringLiteral("receiptsAndReturns"), {SalesReceipts, CustomerRMA, VendorRMA}},
         {QStringLiteral("making"), {WorkOrders, Transfers, Adjustments}},
@@ -77,9 +80,10 @@ const QList<int> &kindsOf(const QString &group)
 
 const QStringList &kindGroups()
 {
-    static const QStringList names = {QStringLiteral("buying"),     QStringLiteral("estimatesAndOrders"),
+    static const QStringList names = {QStringLiteral("purchaseOrders"),      QStringLiteral("receivingAndPaying"),
+                                      QStringLiteral("estimates"),           QStringLiteral("salesOrders"),
                                       QStringLiteral("invoicesAndPayments"), QStringLiteral("receiptsAndReturns"),
-                                      QStringLiteral("making"),     QStringLiteral("records"),
+                                      QStringLiteral("making"),              QStringLiteral("records"),
                                       QStringLiteral("references")};
     return names;
 }
@@ -90,7 +94,7 @@ void addKindRows(const QString &group)
     QTest::addColumn<QString>("part");
     TestSupport::ProgramStart start;
     for (int kind : kindsOf(group))
-        for (const char *part : {"list", "new", "stored"})
+        for (const char *part : {"list", "windows", "new", "stored"})
             QTest::addRow("%s, %s", qPrintable(kindCaption(kind)), part) << kind << QString::fromLatin1(part);
 }
 
@@ -163,10 +167,14 @@ class TestRoadControls : public QObject
     Q_OBJECT
 private slots:
     void everyListKindIsWalked();
-    void buying_data() { roadcontrols::addKindRows(QStringLiteral("buying")); }
-    void buying() { walkListOrEditor(); }
-    void estimatesAndOrders_data() { roadcontrols::addKindRows(QStringLiteral("estimatesAndOrders")); }
-    void estimatesAndOrders() { walkListOrEditor(); }
+    void purchaseOrders_data() { roadcontrols::addKindRows(QStringLiteral("purchaseOrders")); }
+    void purchaseOrders() { walkListOrEditor(); }
+    void receivingAndPaying_data() { roadcontrols::addKindRows(QStringLiteral("receivingAndPaying")); }
+    void receivingAndPaying() { walkListOrEditor(); }
+    void estimates_data() { roadcontrols::addKindRows(QStringLiteral("estimates")); }
+    void estimates() { walkListOrEditor(); }
+    void salesOrders_data() { roadcontrols::addKindRows(QStringLiteral("salesOrders")); }
+    void salesOrders() { walkListOrEditor(); }
     void invoicesAndPayments_data() { roadcontrols::addKindRows(QStringLiteral("invoicesAndPayments")); }
     void invoicesAndPayments() { walkListOrEditor(); }
     void receiptsAndReturns_data() { roadcontrols::addKindRows(QStringLiteral("receiptsAndReturns")); }
@@ -231,27 +239,42 @@ void TestRoadControls::walkListOrEditor()
     if (!panel)
         QSKIP("the kind shows no list panel");
     const QString where = kindCaption(kind);
-    const auto showList = [&] {
+    // The list shown again: a control may have left it, or closed it (the
+    // switch then builds it anew, PrevTabNumber 0 as its callers set it).
+    const auto showList = [&]() -> QWidget * {
         if (w.PrevTabNumber != kind || !w.panel(kind) || !w.panel(kind)->isVisible()) {
+            w.PrevTabNumber = 0;
             w.ChangeTab(ListKind::Kind(kind));
             settleEvents();
         }
         return w.panel(kind);
     };
 
+    // The list's buttons, and the main window's menu items its showing adds.
+    QList<Control> controls = controlsOf(&w, panel, false);
+    for (const Control &c : controlsOf(&w))
+        if (!c.path.isEmpty() && !atHome.contains(c.id) && !leavingCommands().contains(c.path.last()->objectName()))
+            controls << c;
+    // The list shown, a row in the middle of it clicked as the user does.
+    const auto rowClicked = [&]() -> QWidget * {
+        QWidget *shown = showList();
+        if (!shown)
+            return nullptr;
+        if (auto *grid = shown->findChild<QTableView *>(); grid && grid->isVisible() && grid->model()
+            && grid->model()->rowCount() > 0) {
+            RoadSteps::clickCell(grid, grid->model()->rowCount() / 2,
+                                 std::max(grid->columnAt(grid->viewport()->width() / 4), 0));
+            settleEvents();
+        }
+        return shown;
+    };
+
     if (part == QLatin1String("list")) {
-        QList<Control> controls = controlsOf(&w, panel, false);
-        for (const Control &c : controlsOf(&w))
-            if (!c.path.isEmpty() && !atHome.contains(c.id) && !leavingCommands().contains(c.path.last()->objectName()))
-                controls << c;
         for (const Control &listed : std::as_const(controls)) {
-            QWidget *shown = showList();
-            // The user has clicked a row in the middle of the list.
-            if (auto *grid = shown->findChild<QTableView *>(); grid && grid->isVisible() && grid->model()
-                && grid->model()->rowCount() > 0) {
-                RoadSteps::clickCell(grid, grid->model()->rowCount() / 2,
-                                     std::max(grid->columnAt(grid->viewport()->width() / 4), 0));
-                settleEvents();
+            QWidget *shown = rowClicked();
+            if (!shown) {
+                found.missing << where + QStringLiteral(": the list did not show again before ") + listed.id;
+                continue;
             }
             const Control c = findControl(&w, listed.button ? shown : nullptr, listed.id);
             if (!c.found()) {
@@ -259,6 +282,32 @@ void TestRoadControls::walkListOrEditor()
                 continue;
             }
             found.add(where, c.id, drive(&w, c, watcher, program.ears));
+        }
+    } else if (part == QLatin1String("windows")) {
+        // Every window a control of the list opens (its filter, find and
+        // option dialogs, the editors besides New's and Edit's), each of its
+        // controls on the window as it opened. The master lists' shortcuts to
+        // the main window's Create New commands open the windows the New
+        // menu's rows walk (the till: the sales receipts list's POS).
+        static const QStringList walkedElsewhere = {
+            QStringLiteral("cmdNew"),          QStringLiteral("cmdEdit"),       QStringLiteral("mnuLNew"),
+            QStringLiteral("mnuLEdit"),        QStringLiteral("cmdSalesReceipt"), QStringLiteral("cmdWOrder"),
+            QStringLiteral("cmdNewPayment"),   QStringLiteral("cmdPointofSale")};
+        for (const Control &listed : std::as_const(controls)) {
+            const QString name = listed.button ? listed.button->objectName() : listed.path.last()->objectName();
+            if (walkedElsewhere.contains(name))
+                continue;
+            const auto open = [&] {
+                QWidget *shown = rowClicked();
+                if (!shown)
+                    return;
+                if (!listed.button) {
+                    clickMenuItem(&w, listed.id);
+                } else if (const Control c = findControl(&w, shown, listed.id); c.button && c.button->isEnabled()) {
+                    QTest::mouseClick(c.button, Qt::LeftButton);
+                }
+            };
+            walkWindow(program, open, where + QStringLiteral(": ") + listed.id, found);
         }
     } else {
         const bool stored = part == QLatin1String("stored");
@@ -272,6 +321,8 @@ void TestRoadControls::walkListOrEditor()
         // New, or Edit on the first row the user clicked.
         const auto open = [&] {
             QWidget *shown = showList();
+            if (!shown)
+                return;
             if (auto *table = shown->findChild<QTableView *>(QStringLiteral("DataGrid1")); stored && table)
                 RoadSteps::clickCell(table, 0, std::max(table->columnAt(table->viewport()->width() / 4), 0));
             QTest::mouseClick(shown->findChild<QPushButton *>(name), Qt::LeftButton);
@@ -279,7 +330,7 @@ void TestRoadControls::walkListOrEditor()
         walkWindow(program, open, where + QStringLiteral(" (") + part + QLatin1Char(')'), found);
     }
     qInfo("%s, %s: %d controls pressed in %lld ms", qPrintable(where), qPrintable(part), found.driven, clock.elapsed());
-    QVERIFY2(found.driven > 0 || part == QLatin1String("list"), "nothing was pressed");
+    QVERIFY2(found.driven > 0 || part == QLatin1String("list") || part == QLatin1String("windows"), "nothing was pressed");
     QVERIFY2(found.clean(), qPrintable(found.report()));
 }
 
