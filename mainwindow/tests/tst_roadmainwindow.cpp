@@ -79,6 +79,9 @@ void TestRoadMainWindow::securityHelpOpensTheHelp()
     RoadSteps::whenShown<Security>([&](Security *w) {
         shown = true;
         RoadSteps::activate(w);
+        // A picture of the window, for a person to look at.
+        if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty() && !key)
+            w->grab().save(pictures + QStringLiteral("/Security.png"));
         if (key)
             QTest::keyClick(RoadSteps::focused(w), Qt::Key_F1);
         else
