@@ -55,6 +55,16 @@ int loadBench(const SharedConnectionFixture &fx)
     return bench;
 }
 
+// The item list as the main window shows it.
+void showItemList(CustomerList1 &list)
+{
+    list.regim = QStringLiteral("Product");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+}
+
 }
 
 using namespace roaditems;
@@ -141,11 +151,9 @@ void TestRoadItems::newItemsShowInTheOpenList()
     TestSupport::DialogRecorder boxes;
 
     CustomerList1 list;
-    list.regim = QStringLiteral("Product");
-    QVERIFY(list.Form_Load());
-    list.resize(900, 500);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    showItemList(list);
+    if (QTest::currentTestFailed())
+        return;
     const int onHand = RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"));
     QVERIFY(onHand >= 0);
     QVERIFY(!list.DataGrid1->isColumnHidden(onHand));
@@ -202,11 +210,9 @@ void TestRoadItems::multiEntryEnlargesOnlyAPicture()
     TestSupport::DialogRecorder boxes;
 
     CustomerList1 list;
-    list.regim = QStringLiteral("Product");
-    QVERIFY(list.Form_Load());
-    list.resize(900, 500);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    showItemList(list);
+    if (QTest::currentTestFailed())
+        return;
     bool shown = false, enabledWithout = true, enabledWith = false;
     QSize enlarged;
     RoadSteps::whenShown<ProduDetMulti>([&](ProduDetMulti *w) {
