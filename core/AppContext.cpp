@@ -11,6 +11,25 @@
 namespace {
 AppContext *installed = nullptr;
 
+// The desktop's link opener starts and returns at once, also when no program
+// takes mail links (it then fails where nobody sees it): the desktop is asked
+// first which program would take one. Without the tool to ask, the opener
+// decides alone.
+bool mailProgramKnown()
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return true;
+    }
+    return p.exitStatus() != QProcess::NormalExit || !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
 void setDefaultShell(AppContext::Shell &s)
 {
     s = AppContext::Shell{};
@@ -24,7 +43,7 @@ void setDefaultShell(AppContext::Shell &s)
         }
         if (!body.isEmpty())
             link += sep + QStringLiteral("body=") + QString::fromUtf8(QUrl::toPercentEncoding(body));
-        if (!AppContext::current().shell.openUrl(QUrl(link)))
+        if (!mailProgramKnown() || !AppContext::current().shell.openUrl(QUrl(link)))
             Dialogs::MsgBox(QStringLiteral("No program was found to write e-mail to %1. Install an e-mail program "
                                            "(for example Thunderbird) and the desktop's link opener (package "
                                            "xdg-utils), or write to that address from the e-mail program you use.")

@@ -15,22 +15,23 @@ struct PartyLookup
     const char *regim;
     const char *sql; // the party of the document with the bound key
     const char *mode;
+    const char *listColumn = ""; // the list's column holding the same party ("" when it shows none)
 };
 
 // Where each kind keeps its document's customer or vendor.
 const PartyLookup kParties[] = {
-    {"Invoice", "select Customer from Invoice where InvKey=?", "InvoiceList"},
+    {"Invoice", "select Customer from Invoice where InvKey=?", "InvoiceList", "Customer"},
     {"WorkOrder", "select Customer from Invoice where InvKey=?", "InvoiceList"},
-    {"Transfer", "select Customer from Invoice where InvKey=?", "InvoiceList"},
-    {"Order", "select Customer from SOrder where InvKey=?", "SOrderList"},
+    {"Transfer", "select Customer from Invoice where InvKey=?", "InvoiceList", "Customer"},
+    {"Order", "select Customer from SOrder where InvKey=?", "SOrderList", "Customer"},
     {"POrder", "select Vendor from POrder where POrdKey=?", "POrderList"},
     {"Receiver", "select Vendor from Receiver where ReceiverKey=?", "ReceiverList"},
     {"Payment", "select Customer from Payment where PaymentKey=?", "Payment"},
     {"PaymentVen", "select Customer from PaymentVen where PaymentKey=?", "PaymentVen"},
     // Estimates and tickets keep their customer as well; the popup shows
     // the customer's balance as for an invoice.
-    {"Estimate", "select Customer from Estimate where InvKey=?", "InvoiceList"},
-    {"CustomerRMA", "select Customer from CustomerRMA where InvKey=?", "InvoiceList"},
+    {"Estimate", "select Customer from Estimate where InvKey=?", "InvoiceList", "Customer"},
+    {"CustomerRMA", "select Customer from CustomerRMA where InvKey=?", "InvoiceList", "Customer"},
 };
 
 const PartyLookup *lookupOf(const QString &regim)
@@ -69,6 +70,12 @@ qint64 newestKey(ado::Connection &connection, const QString &regim)
 bool hasBalance(const QString &regim)
 {
     return lookupOf(regim) != nullptr;
+}
+
+QString partyColumn(const QString &regim)
+{
+    const PartyLookup *p = lookupOf(regim);
+    return p ? QString::fromLatin1(p->listColumn) : QString();
 }
 
 BalanceParty balanceParty(ado::Connection &connection, const QString &regim, int key)

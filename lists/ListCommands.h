@@ -19,6 +19,9 @@ struct BalanceParty
 
 // Whether Balance has a party to look up in lists of the kind.
 bool hasBalance(const QString &regim);
+// The column of the kind's list rows that holds the document's party, as the
+// balance looks it up; empty when the list shows no such column.
+QString partyColumn(const QString &regim);
 // The customer or vendor of the document with the key in a list of the kind.
 BalanceParty balanceParty(ado::Connection &connection, const QString &regim, int key);
 

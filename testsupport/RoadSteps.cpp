@@ -192,55 +192,70 @@ void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Ke
 
 namespace {
 
-QString withoutMnemonic(QString text)
+QString plainCaption(QString text)
 {
-    return text.remove(QLatin1Char('&'));
+    return text.remove(QLatin1Char('&')).trimmed();
 }
 
 // Opens a menu of the menu bar by a click on it: the first one when `title`
 // is empty. The open menu, or null.
-QMenu *openMenu(QWidget *window, const QString &title)
+QMenu *openBarMenu(QWidget *window, const QString &title)
 {
     auto *bar = window->findChild<QMenuBar *>();
     if (!bar)
         return nullptr;
     QAction *entry = nullptr;
     for (QAction *a : bar->actions())
-        if (a->isVisible() && (title.isEmpty() || withoutMnemonic(a->text()) == title)) {
+        if (a->isVisible() && a->menu() && (title.isEmpty() || plainCaption(a->text()) == title)) {
             entry = a;
             break;
         }
     if (!entry)
         return nullptr;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(entry).center());
-    for (int i = 0; i < 100 && !qobject_cast<QMenu *>(QApplication::activePopupWidget()); ++i)
+    for (int i = 0; i < 100 && !entry->menu()->isVisible(); ++i)
         QTest::qWait(1);
-    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return entry->menu()->isVisible() ? entry->menu() : nullptr;
 }
 
-bool chooseIn(QMenu *menu, const QString &item)
+QAction *itemOf(QMenu *menu, const QString &item)
 {
     for (QAction *a : menu->actions())
-        if (a->isVisible() && withoutMnemonic(a->text()).trimmed() == item) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            settle();
-            return true;
-        }
-    return false;
+        if (plainCaption(a->text()) == item)
+            return a;
+    return nullptr;
 }
 
+}
+
+QAction *openMenu(QWidget *window, const QString &menu, const QString &item)
+{
+    QMenu *open = openBarMenu(window, menu);
+    return open ? itemOf(open, item) : nullptr;
+}
+
+void clickOpenItem(QAction *item)
+{
+    for (QObject *o : item->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o); menu && menu->isVisible()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            settle();
+            return;
+        }
 }
 
 void menuCommand(QWidget *window, const QString &menu, const QString &item)
 {
-    QPointer<QMenu> open = openMenu(window, menu);
-    QVERIFY2(open, qPrintable(QStringLiteral("no menu ") + menu));
-    const bool found = chooseIn(open, item);
+    QAction *chosen = openMenu(window, menu, item);
+    if (chosen && !chosen->isVisible())
+        chosen = nullptr;
+    if (!chosen)
+        closeMenus();
+    QVERIFY2(chosen, qPrintable(QStringLiteral("no item %1 in the menu %2").arg(item, menu)));
+    clickOpenItem(chosen);
     // A disabled item leaves its menu open, as on a screen.
-    if (open && open->isVisible())
-        open->close();
+    closeMenus();
     settle();
-    QVERIFY2(found, qPrintable(QStringLiteral("no item %1 in the menu %2").arg(item, menu)));
 }
 
 void saveFromTheMenu(QWidget *window)
@@ -250,28 +265,33 @@ void saveFromTheMenu(QWidget *window)
 
 QStringList shownMenuItems(QWidget *window, const QString &menu)
 {
-    QMenu *open = openMenu(window, menu);
+    QMenu *open = openBarMenu(window, menu);
     if (!open)
         return {};
     QStringList items;
     for (QAction *a : open->actions())
         if (a->isVisible() && !a->isSeparator())
-            items << withoutMnemonic(a->text());
-    open->close();
+            items << plainCaption(a->text());
+    closeMenus();
     settle();
     return items;
 }
 
 bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item)
 {
-    QMenu *open = openMenu(window, menu);
-    if (!open)
-        return false;
-    if (chooseIn(open, item))
-        return true;
-    open->close();
+    QAction *chosen = openMenu(window, menu, item);
+    const bool shown = chosen && chosen->isVisible();
+    if (shown)
+        clickOpenItem(chosen);
+    closeMenus();
     settle();
-    return false;
+    return shown;
+}
+
+void closeMenus()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 void addTypingWays()

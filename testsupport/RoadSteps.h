@@ -19,6 +19,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -98,6 +99,13 @@ QStringList shownMenuItems(QWidget *window, const QString &menu);
 // does; false (the menu closed again) when the menu shows no such item.
 bool chooseFromTheMenu(QWidget *window, const QString &menu, const QString &item);
 
+// Opens the window's menu of that caption (without its "&") with the mouse
+// and returns its item of that caption as the open menu shows it, enabled or
+// not (nullptr when there is none). The menu stays open: clickOpenItem
+// clicks the item, closeMenus closes it.
+QAction *openMenu(QWidget *window, const QString &menu, const QString &item);
+void clickOpenItem(QAction *item);
+void closeMenus();
 
 // ---- leaving a cell while its editor is open ---------------------------------
 

@@ -1,6 +1,7 @@
 #include "database/ui/Security.h"
 
 #include "core/Module1.h"
+#include "core/ui/HelpFile.h"
 #include "database/ui/frmEventLog.h"
 #include "platform/Dialogs.h"
 #include "platform/ui/ScreenFit.h"
@@ -12,10 +13,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -158,10 +159,9 @@ Security::Security(QWidget *parent)
     connect(cmdDelete, &QPushButton::clicked, this, &Security::cmdDelete_Click);
     connect(cmdOK, &QPushButton::clicked, this, &Security::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-        QApplication::sendEvent(this, &press);
-    });
+    // Help, and F1 anywhere in the window, open the program's help.
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { Module1::ShowHelpFile(windowTitle()); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, cmdHelp, &QPushButton::click);
     auto changeRule = [this] {
         cmdChange->setEnabled(m_data.oldPasswordAccepted(txtOldPwd->text())
                               && m_data.changeWouldChange(txtNewPwd->text()));
@@ -246,6 +246,8 @@ void Security::fillGrid()
     }
     grdUsers->resizeColumnsToContents();
     m_loading = false;
+    // Delete takes the current user: with none listed there is nothing to delete.
+    cmdDelete->setEnabled(row > 0);
     if (row > 0) {
         grdUsers->setCurrentCell(current, 1);
         moveTo(current);

@@ -11,6 +11,8 @@
 #include "database/views/ViewCatalogue.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
+#include "items/ui/ProduDetMulti.h"
+#include "items/ui/frmProductImage.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
@@ -20,6 +22,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -52,6 +55,16 @@ int loadBench(const SharedConnectionFixture &fx)
     return bench;
 }
 
+// The item list as the main window shows it.
+void showItemList(CustomerList1 &list)
+{
+    list.regim = QStringLiteral("Product");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+}
+
 }
 
 using namespace roaditems;
@@ -75,6 +88,7 @@ private slots:
     void onHandPerLocationIsLeft_data();
     void onHandPerLocationIsLeft();
     void newItemsShowInTheOpenList();
+    void multiEntryEnlargesOnlyAPicture();
 };
 
 void TestRoadItems::onHandPerLocationIsLeft_data()
@@ -137,11 +151,9 @@ void TestRoadItems::newItemsShowInTheOpenList()
     TestSupport::DialogRecorder boxes;
 
     CustomerList1 list;
-    list.regim = QStringLiteral("Product");
-    QVERIFY(list.Form_Load());
-    list.resize(900, 500);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    showItemList(list);
+    if (QTest::currentTestFailed())
+        return;
     const int onHand = RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"));
     QVERIFY(onHand >= 0);
     QVERIFY(!list.DataGrid1->isColumnHidden(onHand));
@@ -180,6 +192,51 @@ void TestRoadItems::newItemsShowInTheOpenList()
     const int afterRefresh = RoadSteps::columnOf(list.DataGrid1->model(), QStringLiteral("On Hand"));
     QVERIFY(afterRefresh >= 0);
     QVERIFY2(!list.DataGrid1->isColumnHidden(afterRefresh), "Refresh hid the On Hand column");
+}
+
+// The multi-entry editor from the item list's Multi: "+" (the picture
+// enlarged) is disabled while the row has no picture; once a picture is
+// chosen with Image it shows it in the picture viewer.
+void TestRoadItems::multiEntryEnlargesOnlyAPicture()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, itemViews());
+    loadBench(fx);
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = dir.file(QStringLiteral("bench.png"));
+    QVERIFY(picture.save(file, "PNG"));
+    TestSupport::DialogRecorder boxes;
+
+    CustomerList1 list;
+    showItemList(list);
+    if (QTest::currentTestFailed())
+        return;
+    bool shown = false, enabledWithout = true, enabledWith = false;
+    QSize enlarged;
+    RoadSteps::whenShown<ProduDetMulti>([&](ProduDetMulti *w) {
+        shown = true;
+        enabledWithout = w->cmdIncrease->isEnabled();
+        boxes.answer(Dialogs::Ok, file); // the picture chosen in the open dialog
+        QTest::mouseClick(w->cmdImage, Qt::LeftButton);
+        enabledWith = w->cmdIncrease->isEnabled();
+        RoadSteps::whenShown<frmProductImage>([&](frmProductImage *viewer) {
+            enlarged = viewer->Image1->pixmap().size();
+            QTest::keyClick(viewer, Qt::Key_Escape);
+        });
+        if (enabledWith)
+            QTest::mouseClick(w->cmdIncrease, Qt::LeftButton);
+        boxes.answer(Dialogs::Yes); // closed without saving
+        w->close();
+        if (w->isVisible())
+            w->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(list.cmdMulti, Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY2(!enabledWithout, "\"+\" is enabled on a row without a picture");
+    QVERIFY2(enabledWith, "\"+\" stays disabled with the chosen picture");
+    QCOMPARE(enlarged, QSize(120, 80));
 }
 
 TRO_TEST_MAIN(TestRoadItems)

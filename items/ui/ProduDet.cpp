@@ -619,6 +619,9 @@ void ProduDet::showRow()
             && CommandRegistry::instance().hasEditor(QLatin1String(OrderLinesRequest::editor));
         cmdAllocated->setEnabled(orderLines);
         cmdOnOrder->setEnabled(orderLines);
+        // The stock at the locations and the label belong to the stored item.
+        cmdOnLocations->setEnabled(!pbNew && pbInvKey > 0);
+        cmdPrint->setEnabled(!pbNew && pbInvKey > 0);
     }
     cmbType->setEnabled(Module1::NzText(editor.value(QStringLiteral("ListID"))).toString().trimmed().isEmpty());
     const int ki = cmbType->findData(editor.kind());

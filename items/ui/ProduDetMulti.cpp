@@ -221,6 +221,7 @@ void ProduDetMulti::buildWindow()
     cmdIncrease = named(new QToolButton(fraOther), QStringLiteral("cmdIncrease"));
     cmdIncrease->setText(QStringLiteral("+"));
     cmdIncrease->setToolTip(QStringLiteral("Show the picture enlarged"));
+    cmdIncrease->setEnabled(false);
     o->addWidget(label(QStringLiteral("Accounts"), fraOther), 0, 0, 1, 2);
     o->addWidget(label(QStringLiteral("Income"), fraOther), 1, 0);
     o->addWidget(cmbIncomeAccount, 1, 1);
@@ -607,11 +608,14 @@ void ProduDetMulti::showRow()
     cmbType->setEnabled(Module1::NzText(batch.value(QStringLiteral("ListID"))).toString().trimmed().isEmpty());
     picImage->clear();
     const QByteArray bytes = batch.picture(batch.current());
-    if (!bytes.isEmpty()) {
-        QPixmap pix;
-        if (pix.loadFromData(bytes))
-            picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    QPixmap pix;
+    if (!bytes.isEmpty() && pix.loadFromData(bytes))
+        picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // "+" enlarges the row's picture: without one it has nothing to show.
+    cmdIncrease->setEnabled(!pix.isNull());
+    // A label is laid out from the stored item: a row not saved yet has none.
+    if (cmdPrint)
+        cmdPrint->setEnabled(any && Module1::NzDouble(batch.value(QStringLiteral("ProductKey"))) > 0);
     for (QWidget *w : std::initializer_list<QWidget *>{fraGeneral, fraTax, fraPrice, fraDepartment, fraComponents,
                                                         fraSize, fraOther, cmdSub, cmdDelete})
         w->setEnabled(any);
@@ -790,6 +794,7 @@ void ProduDetMulti::cmdImage_Click()
     }
     batch.setPicture(batch.current(), bytes);
     picImage->setPixmap(pix.scaled(picImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cmdIncrease->setEnabled(true);
     MarkChanged();
 }
 

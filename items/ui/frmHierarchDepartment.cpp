@@ -59,7 +59,10 @@ frmHierarchDepartment::frmHierarchDepartment(QWidget *parent) : QDialog(parent)
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
             pbKeyCode = item->data(0, KeyRole).toString();
+        // Select takes the department chosen in the tree.
+        cmdSelect->setEnabled(item != nullptr);
     });
+    cmdSelect->setEnabled(false);
 
     setGeometry(Twips::toPixels(setting("TreeLeft", 100)), Twips::toPixels(setting("TreeTop", 1000)),
                 Twips::toPixels(setting("TreeWidth", 3500)), Twips::toPixels(setting("TreeHeight", 6000)));

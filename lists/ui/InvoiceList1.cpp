@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/GridNavigator.h"
 #include "core/ui/HelpFile.h"
 #include "lists/DocumentDelete.h"
 #include "lists/DocumentSearch.h"
@@ -239,7 +240,13 @@ InvoiceList1::InvoiceList1(QWidget *parent) : QWidget(parent)
         if (m_loaded)
             cmbQuickFilter_Click();
     });
-    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowLabel(); });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        rowLabel();
+        enableRowCommands();
+    });
+    for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsChanged, this, [this] { enableRowCommands(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { enableRowCommands(); });
     connect(&DocumentChanges::instance(), &DocumentChanges::changed, this, &InvoiceList1::documentsChanged);
     connect(&DocumentChanges::instance(), &DocumentChanges::documentAdded, this, &InvoiceList1::documentAdded);
 }
@@ -471,10 +478,9 @@ void InvoiceList1::Form_Activate()
     // the editor of the kind and its delete command.
     const CommandRegistry &registry = CommandRegistry::instance();
     const bool editor = !k.editor.isEmpty() && registry.hasEditor(k.editor);
-    for (const char *name : {"cmdNew", "cmdNewManufacture", "cmdEdit"})
+    for (const char *name : {"cmdNew", "cmdNewManufacture"})
         m_buttons.value(QLatin1String(name))->setEnabled(editor);
-    m_buttons.value(QStringLiteral("cmdDelete"))->setEnabled(registry.hasCommand(QStringLiteral("DocumentDelete:") + k.regim));
-    m_buttons.value(QStringLiteral("cmdCustomerData"))->setEnabled(ListCommands::hasBalance(k.regim));
+    enableRowCommands();
     m_buttons.value(QStringLiteral("cmdPOS"))->setEnabled(posAvailable());
     // Converting writes invoices or payments: the user needs the right to make them.
     {
@@ -490,6 +496,31 @@ void InvoiceList1::Form_Activate()
     AppContext::Shell &shell = AppContext::current().shell;
     shell.setCommandVisible(QStringLiteral("mnuLDelete"), !m_buttons.value(QStringLiteral("cmdDelete"))->isHidden());
     shell.setCommandVisible(QStringLiteral("mnuLNew"), !m_buttons.value(k.newButton)->isHidden());
+}
+
+void InvoiceList1::enableRowCommands()
+{
+    const DocumentListKinds::Kind &k = m_list.kind();
+    const CommandRegistry &registry = CommandRegistry::instance();
+    const int rows = m_model->rowCount();
+    const int row = DataGrid1->currentIndex().row();
+    const bool any = rows > 0;
+    m_buttons.value(QStringLiteral("cmdEdit"))->setEnabled(any && !k.editor.isEmpty() && registry.hasEditor(k.editor));
+    m_buttons.value(QStringLiteral("cmdDelete"))
+        ->setEnabled(any && registry.hasCommand(QStringLiteral("DocumentDelete:") + k.regim));
+    // Balance shows the current document's party: a row whose party column
+    // is empty has none (other lists learn it only from the database).
+    const QString party = ListCommands::partyColumn(k.regim);
+    m_buttons.value(QStringLiteral("cmdCustomerData"))
+        ->setEnabled(any && ListCommands::hasBalance(k.regim)
+                     && (party.isEmpty() || row < 0 || m_model->value(row, party).toInt() > 0));
+    for (const char *name : {"cmdSelect", "cmdBatchPrint"})
+        m_buttons.value(QLatin1String(name))->setEnabled(any);
+    // Column options are those of the lists that have them.
+    m_buttons.value(QStringLiteral("cmdTemplate"))
+        ->setEnabled(registry.hasCommand(QStringLiteral("frmListOptions:") + regim + QStringLiteral("List")));
+    GridNavigator::enableMoves(cmdFirst, cmdPrevious, cmdNext, cmdLast, rows, row, m_model->canFetchMore(QModelIndex()),
+                               m_list.pages());
 }
 
 bool InvoiceList1::commandAvailable(const QString &routine) const
@@ -952,8 +983,14 @@ void InvoiceList1::cmdCustomerData_Click()
     try {
         const int key = m_model->value(row, QStringLiteral("InvKey")).toInt();
         const ListCommands::BalanceParty party = ListCommands::balanceParty(*Module1::RequireConnection(), regim, key);
-        if (party.key <= 0)
+        if (party.key <= 0) {
+            // A document without its customer or vendor has no balance to show.
+            const QString party = m_list.kind().partyWord.isEmpty() ? QStringLiteral("customer")
+                                                                    : m_list.kind().partyWord.toLower();
+            Dialogs::MsgBox(QStringLiteral("This document has no %1: there is no balance to show.").arg(party),
+                            Dialogs::Information, QStringLiteral("Balance"));
             return;
+        }
         CustomData popup(this);
         popup.pbCustomerKey = party.key;
         popup.pbRegim = party.mode;

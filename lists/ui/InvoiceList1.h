@@ -169,6 +169,10 @@ private:
     void showColumns();
     void placeNavigator();
     void rowLabel();
+    // The commands on the current row are enabled while the list shows
+    // rows, each as its kind allows; the navigator's moves only where there
+    // is a row to move to (a paged list fetches a page at every move).
+    void enableRowCommands();
     bool checkConnection(const QString &title);
     bool openEditor(bool isNew);
     bool posAvailable() const;

@@ -1,17 +1,21 @@
-// Every command of the main window as the program registers them at start-up
-// (the one list start-up calls, MainWiring::registerEverything):
-// a control is enabled only when what it runs is registered and the user may
-// run it, and each enabled one, driven on an empty database file, opens a
-// window or a panel or says something. The buttons of every list panel run
-// something when they are enabled.
+// Every command of the main window as the program installs them at start-up
+// (every folder's registrations, MainWiring::registerEverything, and the
+// login installed into the main window): a control is enabled only when what
+// it runs is registered and the user may run it, and each enabled one, driven
+// on an empty database file after the administrator logged in, opens a window
+// or a panel or says something. The buttons of every list panel run something
+// when they are enabled.
 #include "core/AppContext.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/CommandRegistry.h"
 #include "core/ListKind.h"
 #include "mainwindow/MenuState.h"
-#include "mainwindow/ui/MainWiring.h"
 #include "mainwindow/ui/frmMain.h"
+#include "database/login/PasswordHash.h"
+#include "database/ui/frmLogin.h"
+#include "testsupport/ControlWalk.h"
+#include "testsupport/ProgramStart.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -21,47 +25,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-
-using MainWiring::registerEverything;
-
-// Closes every window a command opens (modal ones included, which would
-// otherwise wait for a user) and counts them.
-class WindowCloser : public QObject
-{
-public:
-    explicit WindowCloser(QWidget *main) : m_main(main)
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] { closeNew(); });
-        m_timer.start();
-    }
-    void remember()
-    {
-        m_known.clear();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                m_known.insert(w);
-    }
-    void closeNew()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w == m_main || m_known.contains(w) || qobject_cast<QMenu *>(w))
-                continue;
-            opened << w->objectName();
-            w->close();
-        }
-    }
-    QStringList opened;
-
-private:
-    QWidget *m_main;
-    QSet<QWidget *> m_known;
-    QTimer m_timer;
-};
 
 // A menu item the user can reach: it and every menu holding it are shown.
 bool reachable(QAction *a)
@@ -99,21 +65,20 @@ private slots:
 };
 
 // The list start-up registers reaches every folder: the payment and layout
-// editors and the commands of their menus are there.
+// editors and the commands of their menus are there, and so are the login's.
 void TestCommandWalk::everyFolderRegisters()
 {
-    AppContext context;
-    AppContext::install(&context);
+    TestSupport::ProgramStart start;
     CommandRegistry &registry = CommandRegistry::instance();
-    registry.clear();
-    registerEverything(registry, context);
     for (const char *editor : {"Payment", "frmNewProperties", "Invoice", "POrder", "Receiver", "InvoiceO", "CustDet",
                                "ProduDet", "frmExport", "frmImport"})
         QVERIFY2(registry.hasEditor(QLatin1String(editor)), editor);
     for (const char *panel : {"InvoiceList1", "CustomerList1", "ReportListDin"})
         QVERIFY2(registry.hasPanel(QLatin1String(panel)), panel);
-    registry.clear();
-    AppContext::install(nullptr);
+    frmMain w;
+    start.install(w);
+    for (const char *command : {"mnuLogout", "mnuSecurity", "frmMainOptions"})
+        QVERIFY2(registry.hasCommand(QLatin1String(command)), command);
 }
 
 // A user without rights: nothing that needs a right is enabled, and every
@@ -122,13 +87,11 @@ void TestCommandWalk::enabledOnlyWhenRegisteredAndPermitted()
 {
     TestSupport::ProgramDir dir;
     TestSupport::DialogRecorder boxes;
-    AppContext context;
-    AppContext::install(&context);
+    TestSupport::ProgramStart start;
     CommandRegistry &registry = CommandRegistry::instance();
-    registry.clear();
-    registerEverything(registry, context);
     {
         frmMain w;
+        start.install(w);
         Module1::CurrentSession.loginUser(7, QStringLiteral("clerk"), QString(), Module1::UserRights{});
         w.refreshEnabled();
         int checked = 0;
@@ -157,21 +120,18 @@ void TestCommandWalk::enabledOnlyWhenRegisteredAndPermitted()
         Module1::CurrentSession.reset();
         Module1::IsAdmin = true;
     }
-    registry.clear();
-    AppContext::install(nullptr);
 }
 
 // Every enabled menu item of the main window, driven on an empty database
-// file, opens a window or a list, or shows a message.
+// file after the administrator logged in, opens a window or a list, or shows
+// a message; Logout shows the login again.
 void TestCommandWalk::everyEnabledCommandDoesSomething()
 {
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(QStringLiteral("sqlite"));
-    AppContext context;
-    AppContext::install(&context);
+    TestSupport::ProgramStart start;
     CommandRegistry &registry = CommandRegistry::instance();
-    registry.clear();
-    registerEverything(registry, context);
+    AppContext &context = start.context;
     // The database of the fixture is the one open; nothing leaves the test.
     context.database.OpenConnection = [] { return true; };
     context.database.CheckmConn = [] { return true; };
@@ -183,21 +143,31 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
     context.shell.openUrl = [&outside](const QUrl &) { ++outside; return true; };
     context.shell.startProgram = [&outside](const QString &) { ++outside; return true; };
     context.shell.OpenMailtoLink = [&outside](const QString &, const QString &, const QString &) { ++outside; };
+    const auto endProgram = frmLogin::endProgram;
+    frmLogin::endProgram = [&outside] { ++outside; };
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
-    // Commands that end the session or the run are left out: they close the
-    // connection of the fixture.
-    const QSet<QString> leaves = {QStringLiteral("mnuExit"), QStringLiteral("mnuLogout"),
-                                  QStringLiteral("mnuAccess7"), QStringLiteral("mnuSQL7"),
-                                  QStringLiteral("mnuFileNew"), QStringLiteral("mnuNewSQL"),
-                                  QStringLiteral("mnuRestoreFile"), QStringLiteral("mnuRestoreSQL")};
+    fx.exec(QStringLiteral("Delete From Company"));
+    fx.exec(QStringLiteral("Insert Into Company (CompanyKey, CompanyName, AdminName, AdminPwd) Values (1, 'Walk', ?, ?)"),
+            {QString::fromLatin1(ControlWalk::Watcher::adminName), PasswordHash::hash(QString::fromLatin1(ControlWalk::Watcher::adminPassword))});
+    // Commands that end the run or replace the database are left out: they
+    // close the connection of the fixture.
+    const QSet<QString> &leaves = ControlWalk::leavingCommands();
     {
         frmMain w;
+        start.install(w);
         w.resize(1024, 700);
         w.show();
+        ControlWalk::Watcher closer;
+        // The administrator logs in as the connection routine asks.
+        {
+            TestSupport::DialogRecorder boxes;
+            context.database.login(QString::fromLatin1(ControlWalk::Watcher::adminName),
+                                   PasswordHash::hash(QString::fromLatin1(ControlWalk::Watcher::adminPassword)));
+        }
+        QVERIFY(w.isCommandVisible(QStringLiteral("mnuLogout")));
         w.refreshEnabled();
-        WindowCloser closer(&w);
-        QStringList silent;
+        QStringList silent, reached;
         int driven = 0;
         for (QAction *a : w.findChildren<QAction *>()) {
             const QString name = a->objectName();
@@ -206,7 +176,6 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
                 continue;
             TestSupport::DialogRecorder boxes;
             closer.remember();
-            closer.opened.clear();
             const int kindBefore = w.PrevTabNumber;
             const QString titleBefore = w.windowTitle();
             const int outsideBefore = outside;
@@ -215,6 +184,7 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
             QTest::qWait(50);
             closer.closeNew();
             ++driven;
+            reached << name;
             const bool something = !boxes.requests().isEmpty() || !closer.opened.isEmpty()
                 || w.PrevTabNumber != kindBefore || w.windowTitle() != titleBefore || outside != outsideBefore
                 || a->isChecked() != checkedBefore;
@@ -223,6 +193,9 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
             w.refreshEnabled();
         }
         QVERIFY(driven > 20);
+        // The login's commands are among them.
+        for (const char *name : {"mnuLogout", "mnuSecurity", "mnuMainOptions"})
+            QVERIFY2(reached.contains(QLatin1String(name)), name);
         QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + silent.join(QStringLiteral(", "))));
         // Every command registered for a menu item or a button of this window
         // has its control here, so the walk above reaches it.
@@ -233,8 +206,9 @@ void TestCommandWalk::everyEnabledCommandDoesSomething()
                 homeless << c.id;
         QVERIFY2(homeless.isEmpty(), qPrintable(QStringLiteral("no control: ") + homeless.join(QStringLiteral(", "))));
     }
-    registry.clear();
-    AppContext::install(nullptr);
+    frmLogin::endProgram = endProgram;
+    Module1::CurrentSession.reset();
+    Module1::IsAdmin = true;
 }
 
 // On every list kind the main window offers, each visible, enabled button of
@@ -244,20 +218,18 @@ void TestCommandWalk::listButtonsRunSomething()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(QStringLiteral("sqlite"));
     TestSupport::DialogRecorder boxes;
-    AppContext context;
-    AppContext::install(&context);
-    CommandRegistry &registry = CommandRegistry::instance();
-    registry.clear();
-    registerEverything(registry, context);
+    TestSupport::ProgramStart start;
+    AppContext &context = start.context;
     context.database.OpenConnection = [] { return true; };
     context.database.CheckmConn = [] { return true; };
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
     {
         frmMain w;
+        start.install(w);
         w.resize(1024, 700);
         w.show();
-        WindowCloser closer(&w);
+        ControlWalk::Watcher closer;
         QStringList dead;
         int panels = 0;
         for (int kind : {int(ListKind::PurchaseOrders), int(ListKind::Receiving), int(ListKind::VendorPayments),
@@ -295,8 +267,6 @@ void TestCommandWalk::listButtonsRunSomething()
         QVERIFY(panels > 5);
         QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("connected to nothing: ") + dead.join(QStringLiteral(", "))));
     }
-    registry.clear();
-    AppContext::install(nullptr);
 }
 
 TRO_TEST_MAIN(TestCommandWalk)

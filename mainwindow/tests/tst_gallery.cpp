@@ -29,7 +29,7 @@
 #include "platform/UserStore.h"
 #include "platform/ado/Connection.h"
 #include "testsupport/RoadSteps.h"
-#include "testsupport/Startup.h"
+#include "testsupport/ProgramStart.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -719,9 +719,8 @@ void TestGallery::shots()
     // walk leaves it. Every other question gets its default answer.
     RoadSteps::Answers answers;
     answers.byText.insert(QStringLiteral("close the form without saving"), Dialogs::Yes);
-    AppContext context;
-    AppContext::install(&context);
-    TestSupport::registerAsStartup(context);
+    TestSupport::ProgramStart start;
+    AppContext &context = start.context;
     Module1::CurrentSession.reset();
     Module1::IsAdmin = true;
     const bool empty = group == QLatin1String("lists empty") || group == QLatin1String("editors new");
@@ -743,7 +742,7 @@ void TestGallery::shots()
         storeLargeScreenPositions();
     {
         frmMain w;
-        TestSupport::installOnMainWindow(&w);
+        start.install(w);
         if (group == QLatin1String("home")) {
             // As start-up shows it: where and as large as it was last.
             w.show();
@@ -893,8 +892,6 @@ void TestGallery::shots()
     }
     frmLogin::endProgram = endProgram;
     closeDatabase();
-    CommandRegistry::instance().clear();
-    AppContext::install(nullptr);
 }
 
 namespace {

@@ -86,6 +86,14 @@ void showMainForm()
         w->cmdMainForm_Click();
 }
 
+// The lists kept open show the rows of the database as it was before a
+// restore: they are read again.
+void reloadLists()
+{
+    if (frmMain *w = mainWindowOf(AppContext::current()))
+        w->reloadLists();
+}
+
 // PrevTabNumber 0 and the "Actions" list shown again.
 void reopenNavigation()
 {
@@ -262,6 +270,7 @@ void RestoreDatabaseFile()
             Dialogs::MsgBox(result.message);
         else
             Dialogs::MsgBox(result.message + QStringLiteral("\n\n") + result.detail);
+        reloadLists();
         reopenNavigation();
     } catch (const std::exception &e) {
         restoreCursor();
@@ -496,6 +505,7 @@ void RestoreServerDatabase()
             &error);
         restoreCursor();
         Dialogs::MsgBox(ran ? result.message : error);
+        reloadLists();
         status(QStringLiteral("Main form of Reredodid Orozev"));
     } catch (const std::exception &e) {
         restoreCursor();

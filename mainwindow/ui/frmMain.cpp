@@ -672,6 +672,8 @@ void frmMain::ChangeTab(ListKind::Kind kind)
                 hideOtherPanels(ref);
                 ref->show();
                 ref->raise();
+                if (!created && m_staleLists.remove(kind))
+                    callPanel(ref, QStringLiteral("cmdRefresh_Click"));
                 callPanel(ref, QStringLiteral("Form_Show"));
             }
             break;
@@ -985,6 +987,15 @@ void frmMain::functionKey(int key)
     const QString command = CreateNew::functionKeyCommand(key, [this](const QString &n) { return isCommandVisible(n); });
     if (!command.isEmpty())
         runCommand(command);
+}
+
+void frmMain::reloadLists()
+{
+    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
+        if (it.value())
+            m_staleLists.insert(it.key());
+    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible() && m_staleLists.remove(PrevTabNumber))
+        callPanel(shown, QStringLiteral("cmdRefresh_Click"));
 }
 
 void frmMain::refreshPanel(int kind)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 class QAction;
 class QFrame;
@@ -113,6 +114,10 @@ public:
     const QList<HomeArea> &homeAreas() const { return m_homeAreas; }
     // Re-reads which commands the registry offers and enables them.
     void refreshEnabled();
+    // Another database was put in place (a restore): the list on screen is
+    // read again at once, every other list kept from before when it shows
+    // next.
+    void reloadLists();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -151,6 +156,8 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QPushButton *> m_buttons;
     QHash<int, QPointer<QWidget>> m_panels;
+    // Kept list panels that show rows of a database replaced since.
+    QSet<int> m_staleLists;
     QPointer<QWidget> m_overviewContent;
     QList<HomeArea> m_homeAreas;
     int m_visibleList = 0;

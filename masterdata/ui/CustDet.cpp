@@ -486,6 +486,8 @@ void CustDet::showRow()
     txtCustomer->setText(editor.parentText);
     Check1->setChecked(editor.branch);
     Check1_Click();
+    // The label shows the stored record.
+    cmdPrint->setEnabled(pbInvKey > 0);
 }
 
 void CustDet::markChanged()

@@ -8,6 +8,7 @@
 #include "core/Twips.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/GridNavigator.h"
 #include "core/ui/ListFillers.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
@@ -250,6 +251,11 @@ CustomerList1::CustomerList1(QWidget *parent) : QWidget(parent)
     connect(cmdPrevious, &QPushButton::clicked, this, &CustomerList1::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &CustomerList1::cmdNext_Click);
     connect(cmdLast, &QPushButton::clicked, this, &CustomerList1::cmdLast_Click);
+    for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsChanged, this, [this] { enableRowCommands(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { enableRowCommands(); });
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { enableRowCommands(); });
+    enableRowCommands();
     connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &CustomerList1::DataGrid1_HeadClick);
     connect(DataGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (regim == QLatin1String("Warehouse")) {
@@ -272,6 +278,15 @@ int CustomerList1::currentRow() const
 {
     const QModelIndex i = DataGrid1->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+void CustomerList1::enableRowCommands()
+{
+    const int rows = m_model->rowCount();
+    cmdEdit->setEnabled(rows > 0);
+    cmdDelete->setEnabled(rows > 0);
+    GridNavigator::enableMoves(cmdFirst, cmdPrevious, cmdNext, cmdLast, rows, currentRow(),
+                               m_model->canFetchMore(QModelIndex()));
 }
 
 void CustomerList1::setCurrentRow(int row)

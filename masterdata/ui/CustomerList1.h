@@ -162,6 +162,9 @@ private:
     // The grid's columns of the loaded list, laid out by the list's screen template.
     void applyColumns(const std::optional<QString> &screenTemplate);
     void updateCounter();
+    // Edit and Delete are enabled while the list shows rows; the navigator's
+    // moves only where there is a row to move to.
+    void enableRowCommands();
     void colourFilter();
     void saveWidths();
     void showError(const QString &text);

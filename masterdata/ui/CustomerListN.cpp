@@ -6,6 +6,7 @@
 #include "core/Twips.h"
 #include "core/ui/FindPrompt.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/GridNavigator.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/frmHierarchDepartment.h"
 #include "database/RecordsetModel.h"
@@ -195,6 +196,15 @@ CustomerListN::CustomerListN(QWidget *parent) : QDialog(parent)
     connect(cmdNext, &QPushButton::clicked, this, [navigate] { navigate(2); });
     connect(cmdLast, &QPushButton::clicked, this, [navigate] { navigate(3); });
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateCounter(); });
+    const auto enableMoves = [this] {
+        GridNavigator::enableMoves(cmdFirst, cmdPrevious, cmdNext, cmdLast, m_model->rowCount(), currentRow(),
+                                   m_model->canFetchMore(QModelIndex()));
+    };
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, enableMoves);
+    for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, rowsChanged, this, enableMoves);
+    connect(m_model, &QAbstractItemModel::modelReset, this, enableMoves);
+    enableMoves();
 }
 
 CustomerListN::~CustomerListN() = default;

@@ -500,7 +500,7 @@ bool Payment::Form_Load()
         optTemplate->setChecked(template_);
         optSimple->setChecked(!template_);
         cmdTemplate->setEnabled(CommandRegistry::instance().hasEditor(QLatin1String(TemplateDesignerRequest::editor)));
-        cmdOptions->setEnabled(templateSelected());
+        cmdOptions->setEnabled(screenOptionsAvailable());
         doc.FormReady = ready;
 
         const bool edits = doc.EditsTracked;
@@ -590,6 +590,11 @@ void Payment::SetChanged(bool changed)
         b->setEnabled(!changed);
     for (QAction *a : {mnuPrint, mnuPreview, mnuEmail})
         a->setEnabled(!changed);
+    // The preview shows the stored payment: a new one has none before its
+    // first save.
+    const bool stored = !changed && doc.paymentKey() > 0;
+    cmdPreview->setEnabled(stored);
+    mnuPreview->setEnabled(stored);
 }
 
 void Payment::SetInitialFocus(bool force)

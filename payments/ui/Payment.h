@@ -115,6 +115,7 @@ private:
     void pickDate(int index);
     void templateChosen();
     bool templateSelected() const;
+    bool screenOptionsAvailable() const;
     int selectedTemplateKey() const;
     void report(const QString &text, const QString &title = QString());
     void F2();

@@ -72,7 +72,7 @@ void Payment::templateChosen()
         report(QString::fromUtf8(e.what()));
     }
     doc.FormReady = true;
-    cmdOptions->setEnabled(templateSelected());
+    cmdOptions->setEnabled(screenOptionsAvailable());
     doc.SetChanged(true);
 }
 
@@ -174,9 +174,16 @@ void Payment::mnuPageOptions_Click()
     }
 }
 
+// The screen options edit a template after the first one of the combo; with
+// the first, or none, the command cannot act and its button is disabled.
+bool Payment::screenOptionsAvailable() const
+{
+    return cmbTemplate->currentIndex() >= 1 && templateSelected();
+}
+
 void Payment::cmdOptions_Click()
 {
-    if (cmbTemplate->currentIndex() < 1 || !templateSelected())
+    if (!screenOptionsAvailable())
         return;
     try {
         frmScreenOptions options(this);

@@ -88,6 +88,8 @@ private slots:
     }
 
     void taxableSaleTenderAndChange();
+    void tillClosesWhereverTheFocusIs_data();
+    void tillClosesWhereverTheFocusIs();
 };
 
 void TestRoadPos::taxableSaleTenderAndChange()
@@ -220,6 +222,53 @@ void TestRoadPos::taxableSaleTenderAndChange()
     for (const QString &text : {number, QStringLiteral("Oak shelf"), QStringLiteral("Gift wrap"), QStringLiteral("68.25"),
                                 QStringLiteral("4.94"), QStringLiteral("73.19")})
         QVERIFY2(printed.contains(text), qPrintable(QStringLiteral("\"%1\" not on the receipt: %2").arg(text, printed.join('|'))));
+}
+
+// The till, as it opens, closes from wherever the focus starts: by its close
+// box (Alt+F4 asks the window the same way) and by Escape. In the item list
+// Escape keeps its own use: back to the department list, the till open.
+void TestRoadPos::tillClosesWhereverTheFocusIs_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("the close box") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestRoadPos::tillClosesWhereverTheFocusIs()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, escape);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
+    loadPosRows(fx);
+    TestSupport::DialogRecorder boxes;
+    bool shown = false, closed = false, stayedForTheList = false;
+    QString startedAt;
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
+        shown = true;
+        RoadSteps::activate(w);
+        startedAt = RoadSteps::focused(w)->objectName();
+        if (escape) {
+            // A click into the item list, then Escape: back to the departments.
+            QTest::mouseClick(w->DataGrid1->viewport(), Qt::LeftButton, {}, roadpos::cellCentre(w->DataGrid1, 0, 1));
+            QTest::keyClick(RoadSteps::focused(w), Qt::Key_Escape);
+            stayedForTheList = w->isVisible() && RoadSteps::focused(w) == w->lstDepartmernt;
+            QTest::keyClick(RoadSteps::focused(w), Qt::Key_Escape);
+        } else {
+            w->close();
+        }
+        closed = !w->isVisible();
+        // A till that stays open is put away, so that the road goes on.
+        if (!closed)
+            w->done(QDialog::Rejected);
+    });
+    QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOS")));
+    QVERIFY(shown);
+    if (escape)
+        QVERIFY2(stayedForTheList, "Escape in the item list left the till or the list");
+    QVERIFY2(closed, qPrintable(QStringLiteral("the till stayed open, the focus in %1").arg(startedAt)));
+    // Nothing was rung up: closing asks nothing.
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
 TRO_TEST_MAIN(TestRoadPos)

@@ -797,6 +797,8 @@ void frmPOS::TotalSum()
 
 void frmPOS::showTotals()
 {
+    // "Qty" changes the quantity of a receipt line: with none there is none to change.
+    cmdSelect3->setEnabled(!doc.lines.isEmpty());
     lblTotal->setText(Money::amountText(doc.mTotal));
     lblTax->setText(Money::amountText(doc.mTaxAmount));
     lblDiscount->setText(Money::amountText(doc.mDiscountAmount));
@@ -1080,10 +1082,9 @@ void frmPOS::closeEvent(QCloseEvent *event)
 
 void frmPOS::reject()
 {
-    // Escape inside the lists belongs to them; the window closes only by its
-    // close button (or Alt+F4).
-    if (QWidget *f = focusWidget(); f == DataGrid1 || f == DataGrid2 || f == lstDepartmernt)
-        return;
+    // The window closes from wherever the focus is: by its close box,
+    // Alt+F4, or Escape where no list takes the key (in the item list and the
+    // receipt lines Escape goes back to the departments, eventFilter).
     if (!confirmDiscard())
         return;
     doc.lines.clear();

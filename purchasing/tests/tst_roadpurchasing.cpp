@@ -1,7 +1,8 @@
 // The buying road through the windows: a new vendor typed into the vendor
 // editor, two items into the item editor, a purchase order for them (the
 // vendor's number typed, items and quantities typed into the grid, one
-// quantity typed over), then the order received in part at Main and the rest
+// quantity typed over), previewed in its layout template and, with "Simple"
+// clicked, in the fixed layout, then the order received in part at Main and the rest
 // at the van, each time picked from the receipt's order list. After each
 // step: the grid and totals on screen, the rows stored, and the stock per
 // location as the item editor's "On Hand" drop-down shows it. A fully
@@ -239,6 +240,19 @@ void TestRoadPurchasing::vendorItemsOrderAndReceipts()
                                              QStringLiteral("Total:"), QStringLiteral("115.50")}),
                  qPrintable(printed));
         QVERIFY2(!page.contains(QStringLiteral("30")), qPrintable(printed));
+
+        // "Simple" clicked, then Preview: the order in the fixed layout.
+        QTest::mouseClick(w.optSimple, Qt::LeftButton, {}, QPoint(4, w.optSimple->height() / 2));
+        QVERIFY(w.optSimple->isChecked());
+        opened = false;
+        const QStringList simple = PreviewPages::shownBy([&] { QTest::mouseClick(w.cmdPreview, Qt::LeftButton); }, &opened);
+        QVERIFY2(opened, "Simple, then Preview: no preview opened");
+        QVERIFY2(PreviewPages::inOrder(simple, {QStringLiteral("Timber Co"), QStringLiteral("Timber Company Ltd"),
+                                               QStringLiteral("PLANK"), QStringLiteral("15"), QStringLiteral("4.50"),
+                                               QStringLiteral("67.50"), QStringLiteral("BEAM"), QStringLiteral("4"),
+                                               QStringLiteral("12.00"), QStringLiteral("48.00"), QStringLiteral("Total:")})
+                     && simple.contains(QStringLiteral("115.50")),
+                 qPrintable(simple.join(u'|')));
 
         // E-mail with no mail server set: that one message, and no page
         // written for the mail.

@@ -275,10 +275,15 @@ void POrder::build()
                             doc.pbRegim + QStringLiteral(" Template"));
         }
     });
+    // The print option is kept by the next save, so Save is offered; it
+    // changes nothing of the order itself, whose preview and print in the
+    // chosen layout stay at hand.
     for (QRadioButton *o : {optTemplate, optSimple})
         connect(o, &QRadioButton::clicked, this, [this] {
-            if (doc.EditsTracked)
-                SetChanged(true);
+            if (!doc.EditsTracked)
+                return;
+            cmdUpdate->setEnabled(true);
+            mnuSave->setEnabled(true);
         });
     connect(cmdUpdate, &QPushButton::clicked, this, &POrder::cmdUpdate_Click);
     connect(cmdVendor, &QPushButton::clicked, this, &POrder::cmdVendor_Click);

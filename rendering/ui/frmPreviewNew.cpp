@@ -216,6 +216,8 @@ void frmPreviewNew::buildWindow()
     hs->setObjectName(QStringLiteral("hs"));
     cmdDummy = button(picCont, QStringLiteral("cmdDummy"), QStringLiteral("//"));
     cmdDummy->setFocusPolicy(Qt::NoFocus);
+    // The corner where the scroll bars meet: it runs nothing.
+    cmdDummy->setEnabled(false);
     picCmd = new QWidget(picCont);
     picCmd->setObjectName(QStringLiteral("picCmd"));
     picCmd->setAutoFillBackground(true);

@@ -240,6 +240,14 @@ void ReportListDin::buildWindow()
     connect(cmdLoadSpecReport, &QPushButton::clicked, this, &ReportListDin::cmdLoadSpecReport_Click);
     connect(cmdEditSpecial, &QPushButton::clicked, this, &ReportListDin::cmdEditSpecial_Click);
     connect(lstSpecial, &QListWidget::itemClicked, this, [this] { cmdEditSpecial->setEnabled(false); });
+    // Load acts on the special report chosen in the list: with none chosen
+    // it cannot act.
+    const auto loadable = [this] {
+        cmdLoadSpecReport->setEnabled(lstSpecial->currentItem() && lstSpecial->currentItem()->isSelected());
+    };
+    cmdLoadSpecReport->setEnabled(false);
+    connect(lstSpecial, &QListWidget::itemSelectionChanged, this, loadable);
+    connect(lstSpecial, &QListWidget::currentItemChanged, this, loadable);
     connect(lstSpecial, &QListWidget::itemDoubleClicked, this, [this] { cmdLoadSpecReport_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &ReportListDin::cmdClose_Click);
     connect(cmdSalesReceipt, &QPushButton::clicked, this, [this] { runShortcut(QStringLiteral("cmdSaleReceipt")); });

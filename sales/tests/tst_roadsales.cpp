@@ -43,6 +43,7 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -281,6 +282,8 @@ private slots:
     void paidFromThePaymentWindowOnEveryOutput_data();
     void paidFromThePaymentWindowOnEveryOutput();
     void printedDateKeepsItsYear();
+    void editMenuItemsFollowTheirButtons_data();
+    void editMenuItemsFollowTheirButtons();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -929,6 +932,61 @@ void TestRoadSales::printedDateKeepsItsYear()
         QSKIP("pdftotext is not installed");
     QVERIFY2(PdfTest::findPhrase(words, longDate) >= 0, qPrintable(longDate + QStringLiteral(" is not whole on one line")));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+}
+
+// The Edit menu's items run what their buttons run: while the button cannot
+// act (Paid Amount after an unsaved edit, the sales-order button hidden by
+// the screen template) the item is disabled too, as the user sees when the
+// menu opens.
+void TestRoadSales::editMenuItemsFollowTheirButtons_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Payment under the Invoice after an unsaved edit") << "Invoice" << "Payment under the Invoice";
+    QTest::newRow("Corresponding Sale Order, its button hidden by the screen template")
+        << "Estimate" << "Corresponding Sale Order";
+}
+
+void TestRoadSales::editMenuItemsFollowTheirButtons()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    const bool estimate = kind == QLatin1String("Estimate");
+    // The estimate's screen template leaves out the sales order number and its button.
+    if (estimate)
+        fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, TemplateScreen, Inactive) "
+                               "VALUES (61,'Estimate','No order','','scrHead,check,8,0,Sales Order No.\r\n',0)"));
+    Boxes boxes;
+    ModalSteps unexpectedWindows; // closes any window the road did not expect
+    const int key = typeDocument(kind, fx);
+    QVERIFY(key > 0);
+
+    Invoice w;
+    w.pbRegim = kind;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    QPushButton *button = estimate ? w.cmdSOrder : w.cmdPaid;
+    if (estimate) {
+        QVERIFY(!button->isVisible());
+    } else {
+        // An edit not saved yet: the paid amount waits for the save.
+        QVERIFY(button->isEnabled());
+        RoadSteps::typeBox(w.txtFields[9], QStringLiteral("Call first"), Qt::Key_Tab);
+        QVERIFY(w.doc.changed);
+        QVERIFY(!button->isEnabled());
+    }
+    QAction *a = RoadSteps::openMenu(&w, QStringLiteral("Edit"), item);
+    QVERIFY(a);
+    const bool enabled = a->isEnabled();
+    RoadSteps::closeMenus();
+    QVERIFY2(!enabled, qPrintable(item + QStringLiteral(" is enabled while its button cannot act")));
 }
 
 }

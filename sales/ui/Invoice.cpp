@@ -1058,13 +1058,17 @@ void Invoice::SetChanged(bool changed)
     doc.changed = changed;
     cmdUpdate->setEnabled(changed);
     mnuSave->setEnabled(changed);
-    for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview, cmdPaid, cmdEmail})
+    for (QPushButton *b : {cmdPaid, cmdEmail})
         b->setEnabled(!changed);
     mnuEmail->setEnabled(!changed);
-    mnuPrint->setEnabled(!changed);
-    mnuPreview->setEnabled(!changed);
-    // A file is written from a stored document only.
-    cmdXML->setEnabled(!changed && pbInvKey > 0);
+    mnuPaid->setEnabled(!changed);
+    // What is printed, previewed and written to a file is the stored
+    // document: a new one has none before its first save.
+    const bool stored = !changed && pbInvKey > 0;
+    for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview})
+        b->setEnabled(stored);
+    for (QAction *a : {mnuPrint, mnuPreview, mnuSaveAsHtml})
+        a->setEnabled(stored);
 }
 
 void Invoice::SetInitialFocus(bool force)

@@ -65,6 +65,9 @@ void Invoice::buildConversionCommands(QLayout *lineBar, QMenu *edit)
     edit->addSeparator();
     mnuOrder = edit->addAction(QStringLiteral("Corresponding Sale &Order"), this, &Invoice::cmdSOrder_Click);
     mnuOrder->setObjectName(QStringLiteral("mnuOrder"));
+    // The item runs what the sales-order button runs, which the screen
+    // template may hide: it is enabled while the button shows.
+    connect(edit, &QMenu::aboutToShow, this, [this] { mnuOrder->setEnabled(cmdSOrder->isVisibleTo(this)); });
 }
 
 void Invoice::wireConversionCommands()

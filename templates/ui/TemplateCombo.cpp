@@ -95,8 +95,13 @@ int OpenLabelDesigner(const QString &kind, int templateKey, QWidget *owner)
 std::optional<int> OpenChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner)
 {
     const int chosen = templates->currentIndex();
-    if (chosen < 0 || chosen == templates->count() - 1 || !TemplateDesignerAvailable())
+    if (!TemplateDesignerAvailable())
         return std::nullopt;
+    // With no template chosen, or "<Add new>", there is none to open.
+    if (chosen < 0 || chosen == templates->count() - 1) {
+        Dialogs::MsgBox(QStringLiteral("Select Template"), Dialogs::OkOnly, QStringLiteral("Label Template"));
+        return std::nullopt;
+    }
     try {
         return OpenLabelDesigner(kind, templates->currentData().toInt(), owner);
     } catch (const std::exception &e) {

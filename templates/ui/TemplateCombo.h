@@ -41,8 +41,9 @@ bool TemplateDesignerAvailable();
 int OpenLabelDesigner(const QString &kind, int templateKey, QWidget *owner);
 // The label template command of an editor: opens the designer for the
 // template chosen in the editor's template list (its last entry is no
-// template) and shows the user what went wrong. Returns the key the designer
-// ended on; nothing when no designer opened.
+// template; with none chosen the user is asked to select one) and shows the
+// user what went wrong. Returns the key the designer ended on; nothing when
+// no designer opened.
 std::optional<int> OpenChosenLabelTemplate(QComboBox *templates, const QString &kind, QWidget *owner);
 
 }

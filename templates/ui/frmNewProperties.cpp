@@ -1158,6 +1158,9 @@ void frmNewProperties::showSelection()
 {
     hideHandles();
     const auto sel = m_model.selected();
+    // Delete takes the selected element: with none there is nothing to delete.
+    if (auto *del = findChild<QToolButton *>(QStringLiteral("cmdDelete")))
+        del->setEnabled(sel.has_value());
     for (int k = 0; k < 6; ++k)
         m_elementMenuAction[size_t(k)]->setVisible(sel && int(sel->kind) == k);
     for (int b = 0; b < 4; ++b) {

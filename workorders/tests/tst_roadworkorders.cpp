@@ -32,6 +32,7 @@
 #include "workorders/ui/WorkOrdersCommands.h"
 #include "workorders/ui/dlgYesNo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -155,6 +156,8 @@ private slots:
     void quantityTypedAfterTabFromTheItem();
     void typedNumberKeptWhenLocationsAreChosen_data();
     void typedNumberKeptWhenLocationsAreChosen();
+    void outputWaitsForTheFirstSave_data();
+    void outputWaitsForTheFirstSave();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -557,6 +560,63 @@ void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
     QVERIFY(shown);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")), QStringList{QStringLiteral("W-1|1")});
+}
+
+// File's Print and E-mail act on the stored document: on a new work order
+// or transfer they are disabled until its first save, as the user sees when
+// the menu opens; once the transfer is saved they are there.
+void TestRoadWorkOrders::outputWaitsForTheFirstSave_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("item");
+    for (const char *regim : {"WorkOrder", "Transfer"})
+        for (const char *item : {"Print", "Email"})
+            QTest::addRow("%s, File > %s", regim, item) << QString::fromLatin1(regim) << QString::fromLatin1(item);
+}
+
+void TestRoadWorkOrders::outputWaitsForTheFirstSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, item);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    Answers answers;
+
+    InvoiceO w;
+    w.pbRegim = regim;
+    w.pbNew = true;
+    w.pbManufacture = regim == QLatin1String("WorkOrder");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    RoadSteps::activate(&w);
+    QAction *a = RoadSteps::openMenu(&w, QStringLiteral("File"), item);
+    QVERIFY(a);
+    bool enabled = a->isEnabled();
+    RoadSteps::closeMenus();
+    QVERIFY2(!enabled, qPrintable(QStringLiteral("File > %1 is enabled on a new %2").arg(item, regim)));
+    if (regim != QLatin1String("Transfer"))
+        return;
+
+    // The transfer saved: its output is at hand.
+    const int back = w.cmbWarehouseD->findText(QStringLiteral("Back"));
+    QVERIFY(back >= 0);
+    w.cmbWarehouseD->setFocus();
+    w.cmbWarehouseD->setCurrentIndex(back);
+    emit w.cmbWarehouseD->activated(back);
+    typeCell(w.grdDataGrid, 0, WoCol::ProductCode, QStringLiteral("LEG"));
+    typeCell(w.grdDataGrid, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
+    QTest::mouseClick(w.cmdUpdate, Qt::LeftButton);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(!w.cmdUpdate->isEnabled());
+    a = RoadSteps::openMenu(&w, QStringLiteral("File"), item);
+    QVERIFY(a);
+    enabled = a->isEnabled();
+    RoadSteps::closeMenus();
+    QVERIFY2(enabled, qPrintable(QStringLiteral("File > %1 is disabled on the saved transfer").arg(item)));
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

@@ -143,6 +143,7 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
         // Output shows the stored document.
         cmdPrint->setEnabled(!changed && pbInvKey > 0);
         cmdSaveXML->setEnabled(!changed && pbInvKey > 0);
+        enableMenuCommands();
     };
 }
 
@@ -204,6 +205,10 @@ void InvoiceO::build()
         HelperPrograms::offer(a);
     connect(mnuOverview, &QAction::triggered, this, [this] { Module1::ShowHelpFile(windowTitle()); });
     outer->setMenuBar(menuBar);
+    // A menu shows its output commands as the document stands when it opens.
+    for (QAction *a : menuBar->actions())
+        if (QMenu *m = a->menu())
+            connect(m, &QMenu::aboutToShow, this, &InvoiceO::enableMenuCommands);
 
     auto label = [this](const QString &text, QWidget *buddy, int index = -1) {
         auto *l = new QLabel(text, this);
@@ -795,6 +800,14 @@ void InvoiceO::showDocument()
 void InvoiceO::SetChanged(bool changed)
 {
     doc.SetChanged(changed);
+}
+
+void InvoiceO::enableMenuCommands()
+{
+    const bool stored = pbInvKey > 0;
+    for (QAction *a : {mnuPrint, mnuEmail, mnuPayment})
+        a->setEnabled(stored);
+    mnuPreview->setEnabled(stored && doc.headerNumber(QStringLiteral("Customer")) != 0);
 }
 
 void InvoiceO::SetInitialFocus(bool force)

@@ -146,6 +146,10 @@ private:
     void showAssembly();
     void showTotals();
     void colourStatus();
+    // The File and Edit menus' output and payment items are enabled while
+    // their command can act: on a stored document (Preview also needs the
+    // document's customer).
+    void enableMenuCommands();
     void headerBoxLeft(int index);
     void productNomerLeft();
     void quantityLeft();
