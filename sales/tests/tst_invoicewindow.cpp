@@ -99,7 +99,8 @@ private slots:
     void pastedAddress();
     void headerChoices();
     void partialNameOffersMatches();
-    void exchangeRateLeftRecalculates();
+    void exchangeRateLeft_data();
+    void exchangeRateLeft();
     void taxPickRecalculates();
     void oversizedQuantityRefused();
     void statusNoteAndNewComment();
@@ -412,11 +413,23 @@ void TestInvoiceWindow::partialNameOffersMatches()
     w.SetChanged(false);
 }
 
-// Leaving the exchange rate box of an unchanged stored invoice recalculates
-// and puts the invoice into the changed state.
-void TestInvoiceWindow::exchangeRateLeftRecalculates()
+void TestInvoiceWindow::exchangeRateLeft_data()
+{
+    QTest::addColumn<QString>("typed"); // "" leaves the box as it was
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("left as it was") << QString() << false;
+    QTest::newRow("a new rate typed") << QStringLiteral("1.25") << true;
+}
+
+// The exchange rate box of an unchanged stored invoice, clicked into and
+// left by a click on the shipping box: left as it was, it changes nothing
+// (Save stays off, Preview on); a new rate recalculates the document and puts
+// it into the changed state.
+void TestInvoiceWindow::exchangeRateLeft()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(bool, changed);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, windowViews);
     fx.script(QString::fromLatin1(windowRows));
@@ -426,15 +439,19 @@ void TestInvoiceWindow::exchangeRateLeftRecalculates()
     w.pbNew = false;
     QVERIFY(w.Form_Load());
     w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    RoadSteps::activate(&w);
     QVERIFY(!w.cmdUpdate->isEnabled());
-    w.txtFields[35]->setFocus();
-    QTRY_VERIFY(w.txtFields[35]->hasFocus());
-    w.txtFields[14]->setFocus();
-    QTRY_VERIFY(w.txtFields[14]->hasFocus());
-    QVERIFY(w.doc.changed);
-    QVERIFY(w.cmdUpdate->isEnabled());
+    if (typed.isEmpty())
+        RoadSteps::click(w.txtFields[35]);
+    else
+        RoadSteps::typeInto(w.txtFields[35], typed);
+    RoadSteps::click(w.txtFields[14]);
+    RoadSteps::settle();
+    QCOMPARE(w.doc.changed, changed);
+    QCOMPARE(w.cmdUpdate->isEnabled(), changed);
+    QCOMPARE(w.cmdPreview->isEnabled(), !changed);
+    if (changed)
+        QCOMPARE(w.doc.headerNumber(QStringLiteral("ExchangeRate")), typed.toDouble());
     w.SetChanged(false);
 }
 

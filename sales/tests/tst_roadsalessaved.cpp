@@ -134,14 +134,14 @@ int storedDocument(const QString &kind)
 
 // The boxes of a stored document gone through as a user looks it over: the
 // header with Tab from the customer box to the grid; the lower boxes from a
-// click into the note on to the currency (leaving the exchange rate box
-// recalculates the document, and so changes it, whatever the rate); then,
-// where it shows, "Paid Amount" clicked from the customer box.
+// click into the note on past the currency and the exchange rate to Close;
+// then, where it shows, "Paid Amount" clicked from the customer box.
 void goThrough(Invoice *w)
 {
     tabTo(w->grdDataGrid);
     click(w->txtFields[21]);
-    tabTo(w->cmbCurrency);
+    tabTo(w->txtFields[35]);
+    tabTo(w->cmdClose);
     settle();
     QVERIFY2(!w->doc.changed, "leaving unchanged boxes changed the document");
     if (!w->cmdPaid->isVisible())

@@ -1393,11 +1393,6 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             pickDate(txtFields.key(edit));
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && edit && edit == txtFields.value(35)
-               && !edit->property("changed").toBool() && doc.loaded && doc.reacting) {
-        // Leaving the exchange rate box unchanged still recalculates (a
-        // changed box does so when its editing finishes).
-        headerBoxLeft(35);
     } else if (event->type() == QEvent::MouseButtonDblClick && edit) {
         const int index = txtFields.key(edit, -1);
         if (isDateBox(index)) {

@@ -276,17 +276,19 @@ void Invoice::CalculateTotals()
 void Invoice::totalsBoxLeft(int index, double before)
 {
     const double now = doc.headerNumber(m_boxColumns.value(index));
+    if (now == before)
+        return;
     if (index == 35) {
-        // Leaving the rate box always recalculates (converting the amounts
-        // when the rate changed) and marks the document changed.
+        // A new rate converts the amounts by old rate / new rate, then
+        // recalculates, and marks the document changed. Leaving the box with
+        // the rate it had changes nothing, so a saved document's commands
+        // still answer the click that left it.
         exchangeRateChanged(doc, before);
         m_model->reload();
         showTotals();
         SetChanged(true);
         return;
     }
-    if (now == before)
-        return;
     if (index == 15 || index == 24) {
         recalcDocumentLineTaxes(doc, doc.totals);
         Recalculate();
