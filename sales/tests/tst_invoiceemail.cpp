@@ -131,7 +131,8 @@ void TestInvoiceEmail::emailedMarkOnlyWhenSent()
     QVERIFY(!w.cmdUpdate->isEnabled());
 }
 
-// A sales receipt sends nothing and writes no file; an invoice whose customer
+// A sales receipt offers no E-mail or Save As Html, sends nothing and
+// writes no file; an invoice whose customer
 // row is gone reports it under "Invoice Email".
 void TestInvoiceEmail::receiptAndMissingCustomer()
 {
@@ -147,6 +148,10 @@ void TestInvoiceEmail::receiptAndMissingCustomer()
         receipt.pbInvKey = 9;
         receipt.pbNew = false;
         QVERIFY(receipt.Form_Load());
+        // Nothing to send or save: E-mail and Save As Html are off.
+        QVERIFY(!receipt.cmdEmail->isEnabled());
+        QVERIFY(!receipt.mnuEmail->isEnabled());
+        QVERIFY(!receipt.mnuSaveAsHtml->isEnabled());
         receipt.cmdEmail_Click();
         QVERIFY(boxes.requests().isEmpty());
         QVERIFY(!QFile::exists(MailDispatch::pageFilePath(QStringLiteral("SaleReceipt"))));

@@ -956,10 +956,13 @@ void TestRoadSales::editMenuItemsFollowTheirButtons()
     SharedConnectionFixture fx(engine, roadViews());
     fx.script(QString::fromLatin1(shopRows));
     const bool estimate = kind == QLatin1String("Estimate");
-    // The estimate's screen template leaves out the sales order number and its button.
+    // The estimate's screen template leaves out the sales order number and
+    // its button, and shows the grid columns the road types into.
     if (estimate)
         fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, TemplateScreen, Inactive) "
-                               "VALUES (61,'Estimate','No order','','scrHead,check,8,0,Sales Order No.\r\n',0)"));
+                               "VALUES (61,'Estimate','No order','',?,0)"),
+                {QStringLiteral("scrHead,check,8,0,Sales Order No.\r\nscrHead,check,26,1,Item\r\n"
+                                "scrHead,check,29,1,Quantity\r\nscrHead,check,31,1,Amount\r\n")});
     Boxes boxes;
     ModalSteps unexpectedWindows; // closes any window the road did not expect
     const int key = typeDocument(kind, fx);

@@ -1058,17 +1058,21 @@ void Invoice::SetChanged(bool changed)
     doc.changed = changed;
     cmdUpdate->setEnabled(changed);
     mnuSave->setEnabled(changed);
-    for (QPushButton *b : {cmdPaid, cmdEmail})
-        b->setEnabled(!changed);
-    mnuEmail->setEnabled(!changed);
+    // A sales receipt has no HTML page, so it can neither be e-mailed nor
+    // saved as one.
+    const bool page = documentKindFromName(pbRegim) != DocumentKind::SaleReceipt;
+    cmdPaid->setEnabled(!changed);
     mnuPaid->setEnabled(!changed);
+    cmdEmail->setEnabled(!changed && page);
+    mnuEmail->setEnabled(!changed && page);
     // What is printed, previewed and written to a file is the stored
     // document: a new one has none before its first save.
     const bool stored = !changed && pbInvKey > 0;
     for (QPushButton *b : {cmdXML, cmdPrint, cmdPreview})
         b->setEnabled(stored);
-    for (QAction *a : {mnuPrint, mnuPreview, mnuSaveAsHtml})
+    for (QAction *a : {mnuPrint, mnuPreview})
         a->setEnabled(stored);
+    mnuSaveAsHtml->setEnabled(stored && page);
 }
 
 void Invoice::SetInitialFocus(bool force)
