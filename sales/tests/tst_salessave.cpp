@@ -172,9 +172,11 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         }
     }
     if (kind == QLatin1String("proposed")) {
-        // New invoices under the numbers the program proposes, untouched.
-        int saved = 0, renumbered = 0;
-        for (int n = 1; n <= 25; ++n) {
+        // New invoices under the numbers the program proposes, untouched; a
+        // proposal refused as taken is counted, and the next invoice goes on.
+        int saved = 0, renumbered = 0, refused = 0;
+        const int count = TestSupport::proposedSavesPerWriter(25);
+        for (int n = 1; n <= count; ++n) {
             SaveDoc doc;
             if (!doc.d.Form_Load())
                 return 2;
@@ -182,7 +184,12 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             doc.d.customerNumber = QStringLiteral("C-13");
             doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
             SalesSave s(doc.d);
-            if (s.run(doc.request()) != SalesSave::Outcome::Saved) {
+            const SalesSave::Outcome o = s.run(doc.request());
+            if (o == SalesSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Number")) {
+                ++refused;
+                continue;
+            }
+            if (o != SalesSave::Outcome::Saved) {
                 std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
                 return 3;
             }
@@ -190,7 +197,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             if (!s.renumbered.isEmpty())
                 ++renumbered;
         }
-        out << saved << ' ' << renumbered << Qt::endl;
+        out << saved << ' ' << renumbered << ' ' << refused << Qt::endl;
         return 0;
     }
     // "race": new invoices numbered R-1 … R-40, each number tried once.
@@ -958,7 +965,8 @@ void TestSalesSave::takenProposalTakesTheNextNumber()
     QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
 }
 
-// Four workstations (or TRO_SAVE_WRITERS) saving new invoices under the proposed numbers at once:
+// Four workstations (or TRO_SAVE_WRITERS, each saving TRO_SAVE_DOCS) saving
+// new invoices under the proposed numbers at once: no proposal is refused,
 // every save succeeds, and no number is used twice.
 void TestSalesSave::writersOnProposedNumbers()
 {
@@ -972,10 +980,11 @@ void TestSalesSave::writersOnProposedNumbers()
          {"TRO_SAVE_CONN", fx.db.connectionString()},
          {"TRO_SAVE_DIR", dir.path()}});
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
-    const int writers = run.writers, saved = run.saved;
-    QCOMPARE(saved, 25 * writers);
+    const int writers = run.writers, saved = run.saved, each = TestSupport::proposedSavesPerWriter(25);
+    QCOMPARE(run.refused, 0);
+    QCOMPARE(saved, each * writers);
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
-             QStringList{QStringLiteral("%1|%1").arg(25 * writers)});
+             QStringList{QStringLiteral("%1|%1").arg(each * writers)});
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
