@@ -21,6 +21,7 @@
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -74,6 +75,59 @@ void registerLocked(QHash<QString, QString> &map, const QStringList &names)
 QString pgMessage(pg_conn *pg)
 {
     return QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+}
+
+// Database files found damaged in this run, by the file as it stands on disk
+// (its path, and the device, inode, size and time of its last change): a new
+// connection to such a file knows the damage at once, without reading the
+// file through again and without saying it again. A file put in its place
+// (a restored backup) or written since is another file.
+QString fileIdentity(const QString &path)
+{
+    struct stat st{};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1|%2|%3|%4|%5.%6")
+        .arg(canonical)
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino))
+        .arg(qlonglong(st.st_size))
+        .arg(qlonglong(st.st_mtim.tv_sec))
+        .arg(qlonglong(st.st_mtim.tv_nsec));
+}
+
+struct DamagedFiles
+{
+    QMutex mutex;
+    QHash<QString, QString> problems; // identity → what the engine found
+};
+
+DamagedFiles &damagedFiles()
+{
+    static DamagedFiles d;
+    return d;
+}
+
+void rememberDamage(const QString &path, const QString &problem)
+{
+    const QString identity = fileIdentity(path);
+    if (identity.isEmpty())
+        return;
+    DamagedFiles &d = damagedFiles();
+    QMutexLocker lock(&d.mutex);
+    if (!d.problems.contains(identity))
+        d.problems.insert(identity, problem);
+}
+
+// What was found in the file when it was found damaged in this run; "" when
+// it was not.
+QString knownDamage(const QString &path)
+{
+    const QString identity = fileIdentity(path);
+    DamagedFiles &d = damagedFiles();
+    QMutexLocker lock(&d.mutex);
+    return identity.isEmpty() ? QString() : d.problems.value(identity);
 }
 
 }
@@ -258,7 +312,10 @@ void Connection::openFile(const Target &t)
     }
     m_db = std::move(db);
     m_path = t.path;
-    m_damaged = false;
+    // A file found damaged earlier in the run stays refused for writing,
+    // without being read through and reported again.
+    m_damageProblem = knownDamage(t.path);
+    m_damaged = !m_damageProblem.isEmpty();
     sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
     sqlite3_extended_result_codes(m_db.get(), 1);
     QString error;
@@ -452,6 +509,7 @@ void Connection::Close()
     m_transDepth = 0;
     m_pgPendingRelease.clear();
     m_damaged = false;
+    m_damageProblem.clear();
     m_keyCache.clear();
     m_pgColumnCache.clear();
     m_pgOriginCache.clear();
@@ -498,10 +556,19 @@ ErrorItem Connection::sqliteError(const QString &message, int code)
 {
     ErrorItem e{kUnspecifiedError, message, QStringLiteral("Database file"), QString::number(code)};
     if (isDamageCode(code)) {
-        m_damaged = true;
+        markDamaged(message);
         e.Description = damagedMessage(m_path, message);
     }
     return e;
+}
+
+void Connection::markDamaged(const QString &problem)
+{
+    if (m_damaged)
+        return;
+    m_damaged = true;
+    m_damageProblem = problem;
+    rememberDamage(m_path, problem);
 }
 
 void Connection::raiseSqlite(const QString &context)
@@ -513,10 +580,16 @@ void Connection::raiseSqlite(const QString &context)
 void Connection::refuseWhenDamaged()
 {
     // A write waits for the background check's answer: a damaged file is
-    // never written to.
+    // never written to. The refusal says in one message that the file is
+    // damaged and that nothing was saved.
     takeBackgroundCheck(true);
-    if (m_damaged)
-        raise(sqliteError(QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT));
+    if (!m_damaged)
+        return;
+    raise({kUnspecifiedError,
+           QStringLiteral("The database file \"%1\" is damaged (%2), so nothing was saved. Restore the database "
+                          "from a backup copy.")
+               .arg(QDir::toNativeSeparators(m_path), m_damageProblem),
+           QStringLiteral("Database file"), QString::number(SQLITE_CORRUPT)});
 }
 
 void Connection::checkIntegrity()
@@ -622,7 +695,7 @@ void Connection::takeBackgroundCheck(bool wait)
     m_checkedSinceOpen = true;
     if (problem.isEmpty() || m_damaged)
         return;
-    m_damaged = true;
+    markDamaged(problem);
     emit damageFound(damagedMessage(m_path, problem));
 }
 

@@ -237,8 +237,11 @@ public:
     int transactionDepth() const { return m_transDepth; }
 
     // A database file that the engine has found damaged: reading goes on, but
-    // every later write, script and transaction is refused with the message
-    // that names the file and asks for a backup to be restored.
+    // every later write, script and transaction is refused with one message
+    // that names the file, says that nothing was saved and asks for a backup
+    // to be restored. The damage is found once per file and run: a connection
+    // opened later in the run on the same file (unchanged since) is damaged
+    // from the start, without a check and without damageFound.
     bool isDamaged() const { return m_damaged; }
     // Reads the whole database file and checks its structure; throws Error
     // with that message (and marks the connection damaged) when it is not
@@ -340,6 +343,9 @@ private:
     bool m_cancelledByUser = false;
     bool m_committing = false;
     ErrorItem sqliteError(const QString &message, int code);
+    // Marks the file damaged for this connection and, for the rest of the
+    // run, for every connection that opens it.
+    void markDamaged(const QString &problem);
     void refuseWhenDamaged();
     void beforeWrite();
     void runScript(const QString &sql, bool writes);
@@ -362,6 +368,7 @@ private:
     QString m_connectionString;
     QString m_path; // the database file
     bool m_damaged = false;
+    QString m_damageProblem; // what the engine found, while m_damaged
     bool m_verifyBeforeWrite = false;
     bool m_verified = false;
     bool m_checkedSinceOpen = false;

@@ -236,6 +236,7 @@ private slots:
     void damagedFile();
     void backgroundCheck_data();
     void backgroundCheck();
+    void damageFoundOncePerFile();
     void texts_data();
     void texts();
     void parameterTargets_data();
@@ -528,6 +529,81 @@ void tst_ConnectionFaults::backgroundCheck()
     QVERIFY_THROWS_EXCEPTION(Error, d->Execute(QStringLiteral("insert into Small (Name) values ('c')")));
     d->Close();
     QCOMPARE(fileHash(db.filePath()), before);
+}
+
+// The damage of a file is found once per run and said once: a connection
+// opened again on the same file (as the program reconnects after a refused
+// save) refuses every write from the start, in one message that says the
+// file is damaged and nothing was saved, without reading the file through
+// again and without reporting the damage again. A sound file put in its
+// place (a restored backup) is written as usual.
+void tst_ConnectionFaults::damageFoundOncePerFile()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
+                                  "CREATE TABLE Notes (K {key}, Body {text})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
+    c->BeginTrans();
+    for (int i = 0; i < 150; ++i)
+        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
+    c->Close();
+    const QString sound = db.filePath() + QStringLiteral(".sound");
+    QVERIFY(QFile::copy(db.filePath(), sound));
+    damagePage(db.filePath(), 50, pageSize);
+    const QByteArray before = fileHash(db.filePath());
+
+    const auto refusal = [&](Connection &conn) {
+        try {
+            Transaction t(conn);
+            conn.Execute(QStringLiteral("insert into Small (Name) values ('b')"));
+            t.commit();
+        } catch (const Error &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString refused = QStringLiteral("The database file \"%1\" is damaged (").arg(db.filePath());
+    const QString nothingSaved = QStringLiteral("), so nothing was saved. Restore the database from a backup copy.");
+
+    QStringList found;
+    for (int run = 0; run < 3; ++run) {
+        auto d = Connection::create();
+        d->Open(db.connectionString());
+        QObject::connect(d.get(), &Connection::damageFound, d.get(), [&found](const QString &m) { found << m; });
+        QStringList statements;
+        d->setStatementLog([&statements](const QString &sql) { statements << sql; });
+        d->startBackgroundCheck();
+        // Known from the first run on: not read through again.
+        QCOMPARE(d->isDamaged(), run > 0);
+        QCOMPARE(d->backgroundCheckPending(), run == 0);
+        QCOMPARE(d->scalar(QStringLiteral("select Name from Small")).toString(), QStringLiteral("a"));
+        const QString message = refusal(*d);
+        QVERIFY2(message.startsWith(refused) && message.endsWith(nothingSaved), qPrintable(message));
+        QVERIFY(d->isDamaged());
+        QCOMPARE(found.size(), 1);
+        QVERIFY(found.first().contains(QLatin1String("Restore the database from a backup copy")));
+        QCOMPARE(statements, QStringList{QStringLiteral("select Name from Small")});
+        d->Close();
+    }
+    QCOMPARE(fileHash(db.filePath()), before);
+
+    // The backup put in place of the damaged file is a sound file again.
+    QVERIFY(QFile::remove(db.filePath()));
+    QVERIFY(QFile::copy(sound, db.filePath()));
+    auto e = Connection::create();
+    e->Open(db.connectionString());
+    e->startBackgroundCheck();
+    QVERIFY(!e->isDamaged());
+    QCOMPARE(refusal(*e), QString());
+    QCOMPARE(e->scalar(QStringLiteral("select count(*) from Small")).toInt(), 2);
+    QCOMPARE(found.size(), 1);
+    e->Close();
 }
 
 void tst_ConnectionFaults::texts_data()

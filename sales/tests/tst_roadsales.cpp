@@ -11,6 +11,7 @@
 #include "core/DocumentOutputs.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "database/schema/DatabaseFile.h"
 #include "items/StockQuantities.h"
 #include "mail/ui/MailCommands.h"
 #include "lists/ListModel.h"
@@ -34,9 +35,11 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZipFixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -191,6 +194,57 @@ void chooseTax(QComboBox *combo, int itemKey)
     emit combo->activated(at);
 }
 
+// A database file made from the template with the shop's customer and item,
+// ten of which are in stock.
+QString shopFile(const QString &path)
+{
+    QString error;
+    if (!DatabaseFile::createFromTemplate(path, Module1::DatabasePassword(), &error))
+        return error;
+    return TestSupport::sqlite3(
+        path, QStringLiteral(
+                  "INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
+                  "SalesPrice, YourCost, HoldSales) VALUES (1,'WIDGET','WIDGET','WIDGET','Brass widget',2,1,100.75,40,0);"
+                  "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, SalesTaxCode, CurrKey) "
+                  "VALUES (4,'C0004','Tour Test Shop','Tour Test Shop',2,1);"
+                  "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse) "
+                  "VALUES (1,'R-1',0,'2026-01-02 00:00:00',0,1);"
+                  "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, "
+                  "Costs, ReceivPrice, Warehouse, Status, ItemType) VALUES ('R-1',1,'WIDGET','Brass widget',10,40,40,40,1,0,2);"));
+}
+
+// A table of notes that no window reads is added to the file, and one of its
+// pages is overwritten with noise, as a failing disk leaves a file. The
+// editors read the file as usual; a check of the whole file finds the damage.
+QString damage(const QString &path)
+{
+    const QString fill = TestSupport::sqlite3(
+        path, QStringLiteral("VACUUM;"
+                             "CREATE TABLE Notes (K INTEGER PRIMARY KEY, Body TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                             "INSERT INTO Notes (Body) SELECT printf('%.3000c', 'a') FROM n;"
+                             "SELECT page_count FROM pragma_page_count; SELECT page_size FROM pragma_page_size;"));
+    const QStringList figures = fill.split(QLatin1Char('\n'));
+    const int pages = figures.value(0).toInt(), pageSize = figures.value(1).toInt();
+    if (figures.size() != 2 || pages < 100 || pageSize <= 0)
+        return fill;
+    // A page in the middle of the notes, which fill the end of the file.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(pages - 40) * pageSize))
+        return f.errorString();
+    QByteArray noise(pageSize, '\0');
+    for (int i = 0; i < pageSize; ++i)
+        noise[i] = char((i * 131 + 7) & 0xff);
+    f.write(noise);
+    return {};
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
 QString text(const Invoice &w, int box)
 {
     return w.txtFields.value(box)->text();
@@ -227,6 +281,7 @@ private slots:
     void estimateOrderInvoiceThroughTheEditors();
     void convertOnTheListThenPayOneAndTwo();
     void deletedFromTheListGivesBackStockAndBalance();
+    void damagedFileSaidOnceAndEverySaveRefused();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -580,6 +635,67 @@ void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
     QCOMPARE(Module1::StockOnHand(2), 10.0);
     QCOMPARE(Module1::NzDouble(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer})),
              0.0);
+}
+
+// A shop's database file whose disk damaged a page: the invoice typed into
+// the editor is saved three times. The damage is said once, in the run's
+// one damage message; each save is refused in one message that says the
+// file is damaged and nothing was saved, although each refused save makes
+// the program connect again. The file is never written to.
+void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestSupport::ProgramDir dir;
+    const QString path = dir.file(QStringLiteral("Invent.idb"));
+    QCOMPARE(shopFile(path), QString());
+    Module1::ConnString = Module1::BuildConnectionString(QStringLiteral("1"), path, {}, {}, {});
+    Module1::mConn.reset();
+    Boxes boxes;
+    ModalSteps unexpectedWindows;
+    {
+        // The editor once, while the file is sound (it stores its layout).
+        Invoice first;
+        first.pbRegim = QStringLiteral("Invoice");
+        QVERIFY(first.Form_Load());
+    }
+    Module1::mConn->Close();
+    Module1::mConn.reset();
+    QCOMPARE(damage(path), QString());
+    const QByteArray before = fileHash(path);
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        QVERIFY2(w.Form_Load(), qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        w.show();
+        w.activateWindow();
+        RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+        typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+        typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+        QVERIFY(!QTest::currentTestFailed());
+        const QString refused = QStringLiteral("The database file \"%1\" is damaged (").arg(path);
+        for (int save = 1; save <= 3; ++save) {
+            const qsizetype shown = boxes.asked.size();
+            w.cmdUpdate->click();
+            QVERIFY(w.doc.changed);
+            QStringList refusals;
+            for (qsizetype i = shown; i < boxes.asked.size(); ++i)
+                if (boxes.asked[i].startsWith(refused) && boxes.asked[i].contains(QLatin1String("so nothing was saved")))
+                    refusals << boxes.asked[i];
+            QVERIFY2(refusals.size() == 1, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(
+                                                   boxes.asked.mid(shown).join(QStringLiteral(" | ")))));
+        }
+        const QStringList damage = boxes.asked.filter(QStringLiteral("Lists and documents can still be read"));
+        QVERIFY2(damage.size() == 1, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        QVERIFY2(damage.first().startsWith(QStringLiteral("The database file \"%1\" is damaged").arg(path)),
+                 qPrintable(damage.first()));
+        QVERIFY2(boxes.asked.size() == 4, qPrintable(boxes.asked.join(QStringLiteral("\n---\n"))));
+    }
+    Module1::mConn.reset();
+    Module1::ConnString.clear();
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(TestSupport::sqlite3(path, QStringLiteral("select count(*) from Invoice")), QStringLiteral("0"));
 }
 
 }
