@@ -1,9 +1,13 @@
 #pragma once
 // The writes of a numbered document (sales document, purchase order, item
 // receipt, payment, work order) in one transaction. A number the program
-// proposed that another workstation stores between the save's own check and
-// this commit is replaced by the next free one, and the writes run again (at
-// most 100 rounds: each round sees the numbers the others have stored).
+// proposed is claimed inside the transaction, under the lock of its number
+// series: when another workstation has stored it meanwhile, the next free
+// number is taken from what is stored then, and no other workstation of the
+// program chooses a number of the series until the commit. A number stored
+// by a writer that takes no such lock (one typed by hand elsewhere) between
+// the claim and the write is replaced the same way in the next round, after
+// a short random pause that grows with the rounds (at most 100 rounds).
 //
 // After a failed round the document is given back as it was before the
 // writes; the user is told why the save stopped, and nothing of the round is
@@ -12,8 +16,11 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
 
+#include <QRandomGenerator>
 #include <QString>
+#include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
@@ -34,6 +41,11 @@ struct Steps
     // Takes the next free number when the number was the program's own
     // proposal; false when it was the user's (it is then refused).
     std::function<bool()> renumber;
+    // For the program's own proposal: the number series (its header table)
+    // whose lock each round holds, and whether another document has stored
+    // the document's number by then (it then takes the next free one).
+    QString series;
+    std::function<bool()> proposalTaken;
     // The refusal of a number that stays taken, and its title.
     QString numberTaken, numberTitle;
     // The title of a failed write's message, and its text (by default the
@@ -44,11 +56,28 @@ struct Steps
     std::function<void(const QString &, const QString &, int)> refuse;
 };
 
+// Waits before the next round after a collision: a random pause, longer
+// after each round, so that writers that collided do not meet again.
+inline void backOff(int attempt)
+{
+    const int most = 2 << std::min(attempt, 6); // 4 ms after the first round, at most 128 ms
+    QThread::msleep(1 + QRandomGenerator::global()->bounded(most));
+}
+
 inline Outcome run(ado::Connection &conn, const Steps &s)
 {
     for (int attempt = 1;; ++attempt) {
         try {
             ado::Transaction transaction(conn);
+            if (!s.series.isEmpty()) {
+                conn.lockNumberSeries(s.series);
+                if (s.proposalTaken && s.proposalTaken() && !s.renumber()) {
+                    transaction.rollback();
+                    s.giveBack();
+                    s.refuse(s.numberTaken, s.numberTitle, 1);
+                    return Outcome::Refused;
+                }
+            }
             if (s.recheck) {
                 const QString stop = s.recheck();
                 if (!stop.isEmpty()) {
@@ -66,8 +95,10 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
             if (ado::Connection::isUniqueViolation(e.item())) {
                 // Another workstation stored the number first; the connection is sound.
                 conn.clearErrors();
-                if (attempt < 100 && s.renumber())
+                if (attempt < 100 && s.renumber()) {
+                    backOff(attempt);
                     continue;
+                }
                 s.refuse(s.numberTaken, s.numberTitle, 1);
                 return Outcome::Refused;
             }

@@ -134,6 +134,12 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
         d.setHeader(QStringLiteral("PaymentNomer"), number);
         return true;
     };
+    if (ownProposal) {
+        steps.series = headerTableOf(d.pbRegim);
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(headerTableOf(d.pbRegim), QStringLiteral("PaymentNomer"), number);
+        };
+    }
     steps.numberTaken = numberInUse();
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };

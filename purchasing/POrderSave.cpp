@@ -166,6 +166,12 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
         numberAll();
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("POrder");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("POrder"), QStringLiteral("POrdNomer"), nomer);
+        };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = QStringLiteral("POrder Number");
     steps.failTitle = QStringLiteral("POrder Update");

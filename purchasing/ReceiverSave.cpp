@@ -187,6 +187,12 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("Receiver");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("Receiver"), QStringLiteral("ReceiverNomer"), nomer);
+        };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };

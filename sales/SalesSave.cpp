@@ -8,6 +8,7 @@
 #include "core/Module1.h"
 #include "core/NumberRange.h"
 #include "core/NumberedWrite.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
@@ -232,6 +233,10 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
             d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
         return true;
     };
+    if (ownProposal) {
+        steps.series = k.headerTable;
+        steps.proposalTaken = [&] { return Module1::NumberStored(k.headerTable, QStringLiteral("InvNomer"), nomer); };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = QStringLiteral("Number");
     steps.failTitle = QStringLiteral("Invoice Update");

@@ -243,6 +243,12 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
         d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("Invoice");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), nomer);
+        };
+    }
     steps.numberTaken = used;
     steps.numberTitle = QStringLiteral("Invoice Number");
     steps.failTitle = QStringLiteral("WorkOrder Update");

@@ -1792,6 +1792,22 @@ void Connection::control(const QString &sql)
     m_errors = keep;
 }
 
+void Connection::lockNumberSeries(const QString &series)
+{
+    ensureOpen();
+    if (m_engine != Engine::PostgreSQL || m_transDepth == 0)
+        return;
+    // The program's own lock class and a key of the series' name that every
+    // workstation computes alike (FNV-1a of the name in lower case).
+    constexpr qint32 kNumberSeriesClass = 0x54524f4e;
+    quint32 key = 2166136261u;
+    for (const char c : series.toLower().toUtf8()) {
+        key ^= quint8(c);
+        key *= 16777619u;
+    }
+    scalar(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(kNumberSeriesClass).arg(qint32(key)));
+}
+
 void Connection::BeginTrans()
 {
     // On a database file the outer transaction takes the write lock at once

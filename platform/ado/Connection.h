@@ -235,6 +235,14 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int transactionDepth() const { return m_transDepth; }
+    // Holds, until the outer transaction ends, the lock of a series of
+    // document numbers (named by its table): while it is held no other
+    // connection that asks for it chooses a number of the series, so a
+    // number found free inside the transaction stays free until the commit.
+    // On a database file the transaction's write lock holds it already; on a
+    // server it is a lock of the transaction (waiting up to the command
+    // time-out). Does nothing outside a transaction.
+    void lockNumberSeries(const QString &series);
 
     // A database file that the engine has found damaged: reading goes on, but
     // every later write, script and transaction is refused with one message

@@ -266,6 +266,7 @@ private slots:
     void killedSaveLeavesOneDocument();
     void twoProcessesNeverShareANumber();
     void takenProposalTakesTheNextNumber();
+    void proposalTakenBeforeEveryRound();
     void writersOnProposedNumbers();
 };
 
@@ -963,6 +964,56 @@ void TestSalesSave::takenProposalTakesTheNextNumber()
              (QStringList{next, next}));
     QCOMPARE(fx.scalar("select count(*) from Invoice where InvNomer = ?", {proposed}).toInt(), 1);
     QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
+}
+
+// Another workstation stores the number this one is about to write each time
+// just before this one's save begins its transaction, as a busy workstation
+// does between a save's choice of a number and its write. The save claims its
+// number inside its transaction, under the lock of the invoice numbers: it
+// takes the next free number once and is saved, never refused.
+void TestSalesSave::proposalTakenBeforeEveryRound()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    SaveDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 2, 1.5);
+
+    // The other workstation, on a connection of its own: the next free
+    // number from what is stored, stored at once.
+    const ado::ConnectionPtr rival = ado::Connection::create();
+    rival->Open(fx.db.connectionString());
+    QStringList taken;
+    fx.connection()->setStatementLog([&](const QString &sql) {
+        if (!sql.startsWith(QLatin1String("BEGIN")))
+            return;
+        QString next = Module1::IncrementNumber(
+            rival->scalar("select InvNomer from Invoice where TxnType=0 order by InvKey desc limit 1"));
+        while (rival->query("select InvKey from Invoice where InvNomer=?", {next}).rows > 0)
+            next = Module1::IncrementNumber(next);
+        rival->Execute("INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status) "
+                       "VALUES (?,0,'2024-03-01 00:00:00',13,0)",
+                       {next});
+        taken << next;
+    });
+    SalesSave s(doc.d);
+    const SalesSave::Outcome outcome = s.run(doc.request());
+    fx.connection()->setStatementLog({});
+    QVERIFY2(outcome == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(" | ")));
+    QCOMPARE(taken, QStringList{proposed});
+    const QString next = Module1::IncrementNumber(proposed);
+    QCOMPARE(s.renumbered, next);
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("The number %1 was taken by another document meanwhile. "
+                                                      "This Invoice was saved as number %2.").arg(proposed, next)});
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from InvoiceDetail where InvKey = %1").arg(doc.d.pbInvKey)),
+             QStringList{next});
+    QCOMPARE(cli(fx, "select count(*) - count(distinct InvNomer) from Invoice"), QStringList{"0"});
+    rival->Close();
 }
 
 // Four workstations (or TRO_SAVE_WRITERS, each saving TRO_SAVE_DOCS) saving
