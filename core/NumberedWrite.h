@@ -14,6 +14,7 @@
 // kept in the database (the transaction rolls back).
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/Transaction.h"
 
 #include <QRandomGenerator>
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace NumberedWrite {
 
@@ -64,6 +67,43 @@ inline void backOff(int attempt)
     QThread::msleep(1 + QRandomGenerator::global()->bounded(most));
 }
 
+// The text a save shows for an error that stopped it: the save's own form of
+// a data error (failText, else the description), or any other error's text.
+inline QString failureText(const std::exception &e, const std::function<QString(const ado::Error &)> &failText = {})
+{
+    if (const auto *error = dynamic_cast<const ado::Error *>(&e))
+        return failText ? failText(*error) : error->description();
+    return QString::fromUtf8(e.what());
+}
+
+// The text a save shows when the document is stored but reading it back
+// failed (the server stopped answering, the user cancelled): "Invoice" and
+// its number as `document`.
+inline QString notReadBackText(const QString &document, const std::exception &e)
+{
+    return QStringLiteral("The %1 was saved, but it could not be read back: %2\r\nOpen it again to see it as it "
+                          "was stored.")
+        .arg(document, failureText(e));
+}
+
+// Reads a stored document back into its editor. When that fails, the
+// document's recordsets are put back as they were (they hold what was
+// saved), so that the editor goes on showing it, and the error goes on.
+inline void readBack(const std::function<void()> &reload, std::initializer_list<ado::RecordsetPtr *> recordsets)
+{
+    std::vector<ado::RecordsetPtr> kept;
+    for (ado::RecordsetPtr *r : recordsets)
+        kept.push_back(*r);
+    try {
+        reload();
+    } catch (...) {
+        size_t i = 0;
+        for (ado::RecordsetPtr *r : recordsets)
+            *r = kept[i++];
+        throw;
+    }
+}
+
 inline Outcome run(ado::Connection &conn, const Steps &s)
 {
     for (int attempt = 1;; ++attempt) {
@@ -102,11 +142,11 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
                 s.refuse(s.numberTaken, s.numberTitle, 1);
                 return Outcome::Refused;
             }
-            s.refuse(s.failText ? s.failText(e) : e.description(), s.failTitle, -1);
+            s.refuse(failureText(e, s.failText), s.failTitle, -1);
             return Outcome::Failed;
         } catch (const std::exception &e) {
             s.giveBack();
-            s.refuse(QString::fromUtf8(e.what()), s.failTitle, -1);
+            s.refuse(failureText(e), s.failTitle, -1);
             return Outcome::Failed;
         }
     }

@@ -55,6 +55,24 @@ bool PaymentSave::refuse(const QString &text, const QString &title, int focus)
 
 PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey)
 {
+    m_stored = false;
+    try {
+        return runSteps(numberText, templateKey);
+    } catch (const std::exception &e) {
+        // An error that escaped the save's steps: a statement of the checks
+        // before the writes, or of the reading back after them, failed or was
+        // cancelled (a server that stopped answering).
+        if (m_stored) {
+            refuse(NumberedWrite::notReadBackText(QStringLiteral("Payment ") + m_doc.pbPaymentNomer, e), QString(), -1);
+            return Outcome::Saved;
+        }
+        refuse(NumberedWrite::failureText(e), QString(), -1);
+        return Outcome::Failed;
+    }
+}
+
+PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templateKey)
+{
     PaymentDocument &d = m_doc;
     focusBox = -1;
     if (!Module1::CheckmConn()) {
@@ -144,7 +162,7 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -153,10 +171,7 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     d.pbPaymentNomer = number;
     d.pbNew = false;
     d.pbNeedSave = true;
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs});
     DocumentChanges::notify(d.vendor() ? QStringList{QStringLiteral("PaymentVen"), QStringLiteral("Receiver"),
                                                      QStringLiteral("POrder")}
                                        : QStringList{QStringLiteral("Payment"), QStringLiteral("Invoice"),

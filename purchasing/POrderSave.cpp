@@ -61,6 +61,25 @@ bool POrderSave::emptyLine(const POrderDocument &d, int row)
 
 POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
 {
+    m_stored = false;
+    try {
+        return runSteps(req);
+    } catch (const std::exception &e) {
+        // An error that escaped the save's steps: a statement of the checks
+        // before the writes, or of the reading back after them, failed or was
+        // cancelled (a server that stopped answering).
+        if (m_stored) {
+            refuse(NumberedWrite::notReadBackText(QStringLiteral("POrder ") + m_doc.pbPOrdNomer, e),
+                   QStringLiteral("POrder Update"), -1);
+            return Outcome::Saved;
+        }
+        refuse(NumberedWrite::failureText(e), QStringLiteral("POrder Update"), -1);
+        return Outcome::Failed;
+    }
+}
+
+POrderSave::Outcome POrderSave::runSteps(const POrderSaveRequest &req)
+{
     POrderDocument &d = m_doc;
     focusBox = -1;
     logText.clear();
@@ -177,7 +196,7 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     steps.failTitle = QStringLiteral("POrder Update");
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -193,10 +212,7 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     d.GridReady = false;
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), d.pbRegim, QStringLiteral("optTemplate"),
                           templateChosen ? QStringLiteral("True") : QStringLiteral("False"));
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     return Outcome::Saved;
 }
 

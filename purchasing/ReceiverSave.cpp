@@ -82,6 +82,25 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
 
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
 {
+    m_stored = false;
+    try {
+        return runSteps(req);
+    } catch (const std::exception &e) {
+        // An error that escaped the save's steps: a statement of the checks
+        // before the writes, or of the reading back after them, failed or was
+        // cancelled (a server that stopped answering).
+        if (m_stored) {
+            const QString word = m_doc.adjustment() ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt");
+            refuse(NumberedWrite::notReadBackText(word + u' ' + m_doc.pbReceiverNomer, e), QString(), -1);
+            return Outcome::Saved;
+        }
+        refuse(NumberedWrite::failureText(e), QString(), -1);
+        return Outcome::Failed;
+    }
+}
+
+ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
+{
     ReceiverDocument &d = m_doc;
     focusBox = -1;
     logText.clear();
@@ -197,7 +216,7 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -211,10 +230,7 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     d.pbReceiverNomer = nomer;
     if (!priceNotes.isEmpty() && d.message)
         d.message(priceNotes.join(QLatin1Char('\r')), QStringLiteral("Receiver"));
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     // The open lists of the kind show the saved receipt (and the purchase
     // orders it received against).
     DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});

@@ -58,6 +58,12 @@ int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &
     return int(c->lastInsertRowId());
 }
 
+// A failed write's message: the error and where it came from.
+QString writeFailure(const ado::Error &e)
+{
+    return e.description() + QStringLiteral("\r\n") + e.item().Source;
+}
+
 }
 
 SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
@@ -79,6 +85,25 @@ bool SalesSave::refuse(const QString &message, const QString &title, int focus)
 }
 
 SalesSave::Outcome SalesSave::run(const SaveRequest &req)
+{
+    m_stored = false;
+    try {
+        return runSteps(req);
+    } catch (const std::exception &e) {
+        // An error that escaped the save's steps: a statement of the checks
+        // before the writes, or of the reading back after them, failed or was
+        // cancelled (a server that stopped answering).
+        if (m_stored) {
+            refuse(NumberedWrite::notReadBackText(kindWord(m_doc.pbRegim) + u' ' + m_doc.pbInvNomer, e),
+                   QStringLiteral("Invoice Update"), -1);
+            return Outcome::Saved;
+        }
+        refuse(NumberedWrite::failureText(e, writeFailure), QStringLiteral("Invoice Update"), -1);
+        return Outcome::Failed;
+    }
+}
+
+SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
 {
     const std::optional<DocumentKind> documentKind = documentKindFromName(m_doc.pbRegim);
     SalesDocument &d = m_doc;
@@ -240,10 +265,13 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
     steps.numberTaken = exists;
     steps.numberTitle = QStringLiteral("Number");
     steps.failTitle = QStringLiteral("Invoice Update");
-    steps.failText = [](const ado::Error &e) { return e.description() + QStringLiteral("\r\n") + e.item().Source; };
+    steps.failText = writeFailure;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: d.allocationLinks.clear(); break;
+    case NumberedWrite::Outcome::Written:
+        m_stored = true;
+        d.allocationLinks.clear();
+        break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -536,10 +564,7 @@ void SalesSave::afterSave()
     }
 
     // 25. The document again, as stored.
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
 
     // The follow-ups of a stored document. The document is saved by now; a
     // follow-up that fails is undone on its own and the user is told what did

@@ -124,6 +124,25 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
 
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
 {
+    m_stored = false;
+    try {
+        return runSteps(req);
+    } catch (const std::exception &e) {
+        // An error that escaped the save's steps: a statement of the checks
+        // before the writes, or of the reading back after them, failed or was
+        // cancelled (a server that stopped answering).
+        if (m_stored) {
+            refuse(NumberedWrite::notReadBackText(m_doc.caption() + u' ' + m_doc.pbInvNomer, e),
+                   QStringLiteral("WorkOrder Update"), -1);
+            return Outcome::Saved;
+        }
+        refuse(NumberedWrite::failureText(e), QStringLiteral("WorkOrder Update"), -1);
+        return Outcome::Failed;
+    }
+}
+
+WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
+{
     WorkOrderDocument &d = m_doc;
     focusBox = -1;
     logText.clear();
@@ -254,7 +273,7 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     steps.failTitle = QStringLiteral("WorkOrder Update");
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -264,10 +283,7 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     d.pbNew = false;
     d.pbNeedSave = true;
     d.pbInvNomer = nomer;
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     DocumentChanges::notify(d.pbRegim);
     return Outcome::Saved;
 }

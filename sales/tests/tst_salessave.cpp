@@ -267,6 +267,7 @@ private slots:
     void twoProcessesNeverShareANumber();
     void takenProposalTakesTheNextNumber();
     void proposalTakenBeforeEveryRound();
+    void failureOfEveryStatement();
     void writersOnProposedNumbers();
 };
 
@@ -1014,6 +1015,57 @@ void TestSalesSave::proposalTakenBeforeEveryRound()
              QStringList{next});
     QCOMPARE(cli(fx, "select count(*) - count(distinct InvNomer) from Invoice"), QStringList{"0"});
     rival->Close();
+}
+
+// Each statement of a new invoice's save fails in turn, as one does when the
+// user cancels it on a server that stopped answering: the save never lets the
+// error out. Up to the commit it fails in its own message and stores nothing;
+// after it the invoice stands, stored once, the message says that reading it
+// back failed, and the editor's document still holds what was saved.
+void TestSalesSave::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, saveViews());
+        load(fx);
+        SaveDoc doc;
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.d.setHeader("Customer", 13);
+        doc.d.customerNumber = "C-13";
+        doc.setLine(0, "BOLT", 2, 1.5);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), SalesSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        SalesSave::Outcome outcome = SalesSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] {
+            SalesSave s(doc.d);
+            outcome = s.run(doc.request());
+        });
+        failure->check(escaped, outcome == SalesSave::Outcome::Saved, outcome == SalesSave::Outcome::Failed,
+                       fx.scalar("select count(*) from Invoice where InvNomer = ?", {number}).toInt(), doc.messages);
+        [&] {
+            if (QTest::currentTestFailed())
+                return;
+            if (!failure->afterCommit) {
+                QCOMPARE(doc.messages, QStringList{failure->description + QStringLiteral("\r\nServer database")});
+                QCOMPARE(doc.titles, QStringList{QStringLiteral("Invoice Update")});
+                return;
+            }
+            // A follow-up that failed says so on its own; the reading back
+            // says that the invoice was saved.
+            if (doc.titles[0] == QLatin1String("Invoice Update"))
+                QCOMPARE(doc.messages[0],
+                         QStringLiteral("The Invoice %1 was saved, but it could not be read back: %2\r\nOpen it again "
+                                        "to see it as it was stored.")
+                             .arg(number, failure->description));
+            QCOMPARE(doc.d.headerText("InvNomer"), number);
+            QCOMPARE(doc.d.lineCount(), 1);
+            QCOMPARE(doc.d.lineValue(0, "ProductCode").toString(), QStringLiteral("BOLT"));
+        }();
+        return {};
+    });
 }
 
 // Four workstations (or TRO_SAVE_WRITERS, each saving TRO_SAVE_DOCS) saving
