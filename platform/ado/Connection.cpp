@@ -97,6 +97,30 @@ QString fileIdentity(const QString &path)
         .arg(qlonglong(st.st_mtim.tv_nsec));
 }
 
+// Server sessions this program gave up (a command cancelled or timed out on
+// a server that did not answer, a connection lost): each is ended from the
+// next connection to the same server as the same login, so that nothing
+// waits on what it held. A session is named by its process number and the
+// time it started, which together name one session for good.
+struct AbandonedSession
+{
+    QString server; // host, port and login
+    int pid = 0;
+    QString started;
+};
+
+struct AbandonedSessions
+{
+    QMutex mutex;
+    QList<AbandonedSession> list;
+};
+
+AbandonedSessions &abandonedSessions()
+{
+    static AbandonedSessions a;
+    return a;
+}
+
 struct DamagedFiles
 {
     QMutex mutex;
@@ -371,6 +395,7 @@ void Connection::refreshStatistics()
 
 void Connection::startServer(const Target &t, bool async)
 {
+    m_serverLogin = t.host + u'|' + t.port + u'|' + t.user;
     std::vector<QByteArray> keys, values;
     auto add = [&](const char *k, const QString &v) {
         if (!v.isEmpty()) { keys.emplace_back(k); values.push_back(v.toUtf8()); }
@@ -470,8 +495,48 @@ void Connection::finishServerOpen()
     // deadline (waitPg), so a server that stops answering cannot hold the program.
     PQsetnonblocking(m_pg.get(), 1);
     m_engine = Engine::PostgreSQL;
+    // This session's name on the server, for ending it should it be given up.
+    m_pgSession.pid = PQbackendPID(m_pg.get());
+    const PgResult own = execPg(QStringLiteral("select extract(epoch from backend_start)::text from pg_stat_activity "
+                                               "where pid = pg_backend_pid()"),
+                                {});
+    m_pgSession.started = PQntuples(own.get()) > 0 ? QString::fromUtf8(PQgetvalue(own.get(), 0, 0)) : QString();
+    endAbandonedSessions();
     m_errors.clear();
     setState(adStateOpen);
+}
+
+void Connection::endAbandonedSessions()
+{
+    QList<AbandonedSession> mine;
+    {
+        AbandonedSessions &a = abandonedSessions();
+        QMutexLocker lock(&a.mutex);
+        for (qsizetype i = a.list.size() - 1; i >= 0; --i)
+            if (a.list[i].server == m_serverLogin)
+                mine << a.list.takeAt(i);
+    }
+    for (const AbandonedSession &old : std::as_const(mine)) {
+        // Only that session: a process number taken since by another session
+        // started later, and the server lets a login end its own sessions only.
+        try {
+            execPg(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid = ? "
+                                  "and extract(epoch from backend_start)::text = ?"),
+                   {old.pid, old.started});
+        } catch (const Error &e) {
+            qWarning("The server session %d given up earlier could not be ended: %s", old.pid, e.what());
+        }
+    }
+}
+
+void Connection::abandonServerSession()
+{
+    if (m_pgSession.pid <= 0 || m_pgSession.started.isEmpty())
+        return;
+    AbandonedSessions &a = abandonedSessions();
+    QMutexLocker lock(&a.mutex);
+    a.list.append({m_serverLogin, m_pgSession.pid, m_pgSession.started});
+    m_pgSession = {};
 }
 
 void Connection::Cancel()
@@ -503,6 +568,7 @@ void Connection::Close()
     optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
+    m_pgSession = {};
     m_pg.reset();
     m_db.reset();
     m_engine = Engine::None;
@@ -944,6 +1010,10 @@ std::shared_future<void> Connection::cancelPg()
 
 void Connection::dropServer(const ErrorItem &e)
 {
+    // The session may live on at the server (a frozen or unreachable server
+    // does not see the connection close) and hold what this connection had
+    // locked: the next connection ends it.
+    abandonServerSession();
     clearStatements();
     forgetPgStatements(true);
     m_pendingSent = false;
@@ -1029,7 +1099,11 @@ QString Connection::cancelledText() const
         return QStringLiteral("The command was cancelled while the server was storing it, and the connection to the "
                               "server was closed: it is not known whether it was stored. Open the document again to "
                               "see what was stored.");
-    return QStringLiteral("The command was cancelled. What it was saving was not saved.");
+    // Inside a transaction nothing of it is stored; a command on its own may
+    // have been a read.
+    if (m_transDepth > 0 || m_beginning)
+        return QStringLiteral("The command was cancelled. What it was saving was not saved.");
+    return QStringLiteral("The command was cancelled.");
 }
 
 PgResult Connection::waitPg()
@@ -1823,7 +1897,15 @@ void Connection::BeginTrans()
         sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
         m_pgPendingRelease.clear();
     }
-    control(sql);
+    // A begin cancelled on its way belongs to the transaction it begins.
+    m_beginning = true;
+    try {
+        control(sql);
+    } catch (...) {
+        m_beginning = false;
+        throw;
+    }
+    m_beginning = false;
     ++m_transDepth;
 }
 

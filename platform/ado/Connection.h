@@ -340,6 +340,10 @@ private:
     void startServer(const Target &t, bool async);
     void pollServer();
     void finishServerOpen();
+    // Ends the sessions of this server and login that connections of this
+    // program gave up, and marks this connection's session as given up.
+    void endAbandonedSessions();
+    void abandonServerSession();
     void failOpen(const ErrorItem &e);
     void setState(int s);
     [[noreturn]] void raise(const ErrorItem &e);
@@ -350,6 +354,7 @@ private:
     QString cancelledText() const;
     bool m_cancelledByUser = false;
     bool m_committing = false;
+    bool m_beginning = false;
     ErrorItem sqliteError(const QString &message, int code);
     // Marks the file damaged for this connection and, for the rest of the
     // run, for every connection that opens it.
@@ -393,6 +398,14 @@ private:
     ErrorItem m_openError;
     SqliteHandle m_db;
     PgHandle m_pg;
+    // The server, port and login of a server connection, and its session
+    // there: process number and start time.
+    QString m_serverLogin;
+    struct PgSession
+    {
+        int pid = 0;
+        QString started;
+    } m_pgSession;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QHash<QString, QString> m_keyCache;

@@ -23,6 +23,8 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/ado/SlowCommandWait.h"
+#include "platform/ui/CommandWaitBox.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
@@ -43,12 +45,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <libpq-fe.h>
+#include <thread>
 
 namespace roadsales {
 
@@ -282,6 +291,8 @@ private slots:
     void convertOnTheListThenPayOneAndTwo();
     void deletedFromTheListGivesBackStockAndBalance();
     void damagedFileSaidOnceAndEverySaveRefused();
+    void cancelOnFrozenServerThenSaveAgain_data();
+    void cancelOnFrozenServerThenSaveAgain();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -635,6 +646,108 @@ void TestRoadSales::deletedFromTheListGivesBackStockAndBalance()
     QCOMPARE(Module1::StockOnHand(2), 10.0);
     QCOMPARE(Module1::NzDouble(fx.scalar(QStringLiteral("select BalanceDue from CustomerBalance where CustomerKey=?"), {kCustomer})),
              0.0);
+}
+
+void TestRoadSales::cancelOnFrozenServerThenSaveAgain_data()
+{
+    QTest::addColumn<QString>("frozenAt"); // the statement of the save on which the server freezes
+    QTest::addColumn<bool>("released");    // the server goes on a second into the next save
+    QTest::addColumn<QString>("cancelled"); // the save's message after the Cancel
+    QTest::newRow("number check, stays frozen")
+        << "select InvKey, InvNomer from Invoice where InvNomer = ?" << false
+        << "The command was cancelled.\r\nServer database";
+    QTest::newRow("commit, released during the next save")
+        << "COMMIT" << true
+        << "The command was cancelled while the server was storing it, and the connection to the server was closed: it "
+           "is not known whether it was stored. Open the document again to see what was stored.\r\nServer database";
+}
+
+// The server process of the editor's connection stops (SIGSTOP) on a
+// statement of the save, the wait box comes up, and the user presses its
+// Cancel: the save ends in its own message. Saved again at once, the invoice
+// is stored once: the next save neither waits for the stopped process nor
+// finds its half-done save stored when the process goes on (the program has
+// ended that session from its new connection).
+void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, frozenAt);
+    QFETCH(bool, released);
+    QFETCH(QString, cancelled);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    // The editor works on a connection of its own, opened as the program
+    // opens it, and opened again after the Cancel.
+    Module1::mConn.reset();
+    Module1::ConnString = fx.db.connectionString();
+    QVERIFY(Module1::CheckmConn());
+    const pid_t server = PQbackendPID(Module1::mConn->pgHandle());
+    if (::kill(server, 0) != 0)
+        QSKIP("the server's process cannot be stopped from here (a local server and root are needed)");
+    CommandWaitBox waitBox;
+    ado::setSlowCommandWait(&waitBox);
+    Boxes boxes;
+    ModalSteps steps;
+    std::thread goOn;
+    std::atomic<bool> stopped{false};
+    const auto cleanup = qScopeGuard([&] {
+        if (goOn.joinable())
+            goOn.join();
+        if (stopped)
+            ::kill(server, SIGCONT);
+        ado::setSlowCommandWait(nullptr);
+        Module1::mConn.reset();
+        Module1::ConnString.clear();
+    });
+    {
+        Invoice w;
+        w.pbRegim = QStringLiteral("Invoice");
+        QVERIFY(w.Form_Load());
+        w.show();
+        w.activateWindow();
+        RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+        typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+        typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+        QVERIFY(!QTest::currentTestFailed());
+        const QString number = w.txtFields[1]->text();
+
+        // The server stops on the statement; the user presses Cancel in the
+        // wait box as soon as it shows.
+        Module1::mConn->setStatementLog([&](const QString &sql) {
+            if (!stopped && sql.startsWith(frozenAt))
+                stopped = ::kill(server, SIGSTOP) == 0;
+        });
+        steps.then<QProgressDialog>([](QProgressDialog *box) { box->findChild<QPushButton *>()->click(); });
+        w.cmdUpdate->click();
+        QVERIFY(stopped);
+        QVERIFY(steps.done());
+        QCOMPARE(boxes.asked, QStringList{cancelled});
+        QVERIFY(w.doc.changed);
+
+        // Saved again: the server's stopped process goes on a second later,
+        // or stays stopped.
+        boxes.asked.clear();
+        if (released)
+            goOn = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                if (::kill(server, SIGCONT) == 0)
+                    stopped = false;
+            });
+        QElapsedTimer clock;
+        clock.start();
+        w.cmdUpdate->click();
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(!w.doc.changed, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        QVERIFY2(waited < (released ? 4000 : 3000), qPrintable(QStringLiteral("the next save took %1 ms").arg(waited)));
+        QCOMPARE(boxes.asked, QStringList());
+        QCOMPARE(w.txtFields[1]->text(), number);
+    }
+    // The invoice is stored once, under the number it showed.
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from Invoice where Customer = %1").arg(kCustomer)).size(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail where ProductCode = 'WIDGET'")).toInt(), 1);
 }
 
 // A shop's database file whose disk damaged a page: the invoice typed into
