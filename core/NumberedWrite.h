@@ -104,6 +104,30 @@ inline void readBack(const std::function<void()> &reload, std::initializer_list<
     }
 }
 
+// Runs a numbered save's own steps so that an error they let out (a
+// statement of the checks before the writes, or of the reading back after
+// them, failing or cancelled on a server that stopped answering) ends in the
+// save's message (`tell`): before the writes are committed (`stored` still
+// false) the save failed, told as a failed write is (`failText`); after, the
+// save stands and the message says that `document()` was saved but could not
+// be read back.
+template <typename SaveOutcome>
+SaveOutcome whole(const std::function<SaveOutcome()> &steps, const bool &stored,
+                  const std::function<QString()> &document, const std::function<QString(const ado::Error &)> &failText,
+                  const std::function<void(const QString &)> &tell)
+{
+    try {
+        return steps();
+    } catch (const std::exception &e) {
+        if (stored) {
+            tell(notReadBackText(document(), e));
+            return SaveOutcome::Saved;
+        }
+        tell(failureText(e, failText));
+        return SaveOutcome::Failed;
+    }
+}
+
 inline Outcome run(ado::Connection &conn, const Steps &s)
 {
     for (int attempt = 1;; ++attempt) {

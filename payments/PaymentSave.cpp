@@ -56,19 +56,10 @@ bool PaymentSave::refuse(const QString &text, const QString &title, int focus)
 PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey)
 {
     m_stored = false;
-    try {
-        return runSteps(numberText, templateKey);
-    } catch (const std::exception &e) {
-        // An error that escaped the save's steps: a statement of the checks
-        // before the writes, or of the reading back after them, failed or was
-        // cancelled (a server that stopped answering).
-        if (m_stored) {
-            refuse(NumberedWrite::notReadBackText(QStringLiteral("Payment ") + m_doc.pbPaymentNomer, e), QString(), -1);
-            return Outcome::Saved;
-        }
-        refuse(NumberedWrite::failureText(e), QString(), -1);
-        return Outcome::Failed;
-    }
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(numberText, templateKey); }, m_stored,
+        [this] { return QStringLiteral("Payment ") + m_doc.pbPaymentNomer; }, {},
+        [this](const QString &text) { refuse(text, QString(), -1); });
 }
 
 PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templateKey)

@@ -62,20 +62,9 @@ bool POrderSave::emptyLine(const POrderDocument &d, int row)
 POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
 {
     m_stored = false;
-    try {
-        return runSteps(req);
-    } catch (const std::exception &e) {
-        // An error that escaped the save's steps: a statement of the checks
-        // before the writes, or of the reading back after them, failed or was
-        // cancelled (a server that stopped answering).
-        if (m_stored) {
-            refuse(NumberedWrite::notReadBackText(QStringLiteral("POrder ") + m_doc.pbPOrdNomer, e),
-                   QStringLiteral("POrder Update"), -1);
-            return Outcome::Saved;
-        }
-        refuse(NumberedWrite::failureText(e), QStringLiteral("POrder Update"), -1);
-        return Outcome::Failed;
-    }
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return QStringLiteral("POrder ") + m_doc.pbPOrdNomer; }, {},
+        [this](const QString &text) { refuse(text, QStringLiteral("POrder Update"), -1); });
 }
 
 POrderSave::Outcome POrderSave::runSteps(const POrderSaveRequest &req)

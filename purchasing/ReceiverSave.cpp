@@ -83,20 +83,12 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
 {
     m_stored = false;
-    try {
-        return runSteps(req);
-    } catch (const std::exception &e) {
-        // An error that escaped the save's steps: a statement of the checks
-        // before the writes, or of the reading back after them, failed or was
-        // cancelled (a server that stopped answering).
-        if (m_stored) {
-            const QString word = m_doc.adjustment() ? QStringLiteral("Adjustment") : QStringLiteral("Item Receipt");
-            refuse(NumberedWrite::notReadBackText(word + u' ' + m_doc.pbReceiverNomer, e), QString(), -1);
-            return Outcome::Saved;
-        }
-        refuse(NumberedWrite::failureText(e), QString(), -1);
-        return Outcome::Failed;
-    }
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] {
+            return (m_doc.adjustment() ? QStringLiteral("Adjustment ") : QStringLiteral("Item Receipt "))
+                + m_doc.pbReceiverNomer;
+        }, {},
+        [this](const QString &text) { refuse(text, QString(), -1); });
 }
 
 ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)

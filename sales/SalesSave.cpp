@@ -87,20 +87,10 @@ bool SalesSave::refuse(const QString &message, const QString &title, int focus)
 SalesSave::Outcome SalesSave::run(const SaveRequest &req)
 {
     m_stored = false;
-    try {
-        return runSteps(req);
-    } catch (const std::exception &e) {
-        // An error that escaped the save's steps: a statement of the checks
-        // before the writes, or of the reading back after them, failed or was
-        // cancelled (a server that stopped answering).
-        if (m_stored) {
-            refuse(NumberedWrite::notReadBackText(kindWord(m_doc.pbRegim) + u' ' + m_doc.pbInvNomer, e),
-                   QStringLiteral("Invoice Update"), -1);
-            return Outcome::Saved;
-        }
-        refuse(NumberedWrite::failureText(e, writeFailure), QStringLiteral("Invoice Update"), -1);
-        return Outcome::Failed;
-    }
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return kindWord(m_doc.pbRegim) + u' ' + m_doc.pbInvNomer; },
+        writeFailure,
+        [this](const QString &text) { refuse(text, QStringLiteral("Invoice Update"), -1); });
 }
 
 SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)

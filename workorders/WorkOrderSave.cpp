@@ -125,20 +125,9 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
 {
     m_stored = false;
-    try {
-        return runSteps(req);
-    } catch (const std::exception &e) {
-        // An error that escaped the save's steps: a statement of the checks
-        // before the writes, or of the reading back after them, failed or was
-        // cancelled (a server that stopped answering).
-        if (m_stored) {
-            refuse(NumberedWrite::notReadBackText(m_doc.caption() + u' ' + m_doc.pbInvNomer, e),
-                   QStringLiteral("WorkOrder Update"), -1);
-            return Outcome::Saved;
-        }
-        refuse(NumberedWrite::failureText(e), QStringLiteral("WorkOrder Update"), -1);
-        return Outcome::Failed;
-    }
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return m_doc.caption() + u' ' + m_doc.pbInvNomer; }, {},
+        [this](const QString &text) { refuse(text, QStringLiteral("WorkOrder Update"), -1); });
 }
 
 WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)

@@ -341,8 +341,10 @@ private:
     void pollServer();
     void finishServerOpen();
     // Ends the sessions of this server and login that connections of this
-    // program gave up, and marks this connection's session as given up.
+    // program gave up.
     void endAbandonedSessions();
+    // Marks this connection's session as given up, for the next connection
+    // to end.
     void abandonServerSession();
     void failOpen(const ErrorItem &e);
     void setState(int s);

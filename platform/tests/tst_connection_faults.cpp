@@ -233,6 +233,24 @@ public:
     void end() override {}
 };
 
+// Fills a database file with a small table (one row, "a") and a table of
+// 150 notes of 3000 characters each, and closes it: its page size and count.
+std::pair<int, int> smallAndNotes(TestDatabase &db)
+{
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
+                                  "CREATE TABLE Notes (K {key}, Body {text})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
+    c->BeginTrans();
+    for (int i = 0; i < 150; ++i)
+        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    const std::pair<int, int> figures{c->scalar(QStringLiteral("pragma page_size")).toInt(),
+                                      c->scalar(QStringLiteral("pragma page_count")).toInt()};
+    c->Close();
+    return figures;
+}
+
 QString serverUser()
 {
     char *err = nullptr;
@@ -487,17 +505,8 @@ void tst_ConnectionFaults::damagedFile()
     if (engine != QLatin1String("sqlite"))
         QSKIP("a database file matter");
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
-                                  "CREATE TABLE Notes (K {key}, Body {text})")));
-    ConnectionPtr c = db.connection();
-    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
-    c->BeginTrans();
-    for (int i = 0; i < 150; ++i)
-        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
-    c->CommitTrans();
-    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
-    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > 100);
-    c->Close();
+    const auto [pageSize, pages] = smallAndNotes(db);
+    QVERIFY(pages > 100);
     damagePage(db.filePath(), page, pageSize);
     const QByteArray before = fileHash(db.filePath());
 
@@ -573,17 +582,8 @@ void tst_ConnectionFaults::backgroundCheck()
     if (engine != QLatin1String("sqlite"))
         QSKIP("a database file matter");
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
-                                  "CREATE TABLE Notes (K {key}, Body {text})")));
-    ConnectionPtr c = db.connection();
-    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
-    c->BeginTrans();
-    for (int i = 0; i < 150; ++i)
-        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
-    c->CommitTrans();
-    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
-    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > page);
-    c->Close();
+    const auto [pageSize, pages] = smallAndNotes(db);
+    QVERIFY(pages > page);
     if (page > 0)
         damagePage(db.filePath(), page, pageSize);
     const QByteArray before = fileHash(db.filePath());
@@ -633,16 +633,7 @@ void tst_ConnectionFaults::damageFoundOncePerFile()
     if (engine != QLatin1String("sqlite"))
         QSKIP("a database file matter");
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
-                                  "CREATE TABLE Notes (K {key}, Body {text})")));
-    ConnectionPtr c = db.connection();
-    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
-    c->BeginTrans();
-    for (int i = 0; i < 150; ++i)
-        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
-    c->CommitTrans();
-    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
-    c->Close();
+    const int pageSize = smallAndNotes(db).first;
     const QString sound = db.filePath() + QStringLiteral(".sound");
     QVERIFY(QFile::copy(db.filePath(), sound));
     damagePage(db.filePath(), 50, pageSize);

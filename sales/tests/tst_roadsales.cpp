@@ -264,6 +264,19 @@ QStringList files(const QString &folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// A new invoice typed into the editor as the shop's user does: the customer
+// by its number, one widget.
+void typeWidgetInvoice(Invoice &w)
+{
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.activateWindow();
+    RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+    typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+}
+
 class TestRoadSales : public QObject
 {
     Q_OBJECT
@@ -704,13 +717,7 @@ void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
     });
     {
         Invoice w;
-        w.pbRegim = QStringLiteral("Invoice");
-        QVERIFY(w.Form_Load());
-        w.show();
-        w.activateWindow();
-        RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
-        typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
-        typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+        typeWidgetInvoice(w);
         QVERIFY(!QTest::currentTestFailed());
         const QString number = w.txtFields[1]->text();
 
@@ -779,14 +786,8 @@ void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
     const QByteArray before = fileHash(path);
     {
         Invoice w;
-        w.pbRegim = QStringLiteral("Invoice");
-        QVERIFY2(w.Form_Load(), qPrintable(boxes.asked.join(QStringLiteral(" | "))));
-        w.show();
-        w.activateWindow();
-        RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
-        typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
-        typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
-        QVERIFY(!QTest::currentTestFailed());
+        typeWidgetInvoice(w);
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(boxes.asked.join(QStringLiteral(" | "))));
         const QString refused = QStringLiteral("The database file \"%1\" is damaged (").arg(path);
         for (int save = 1; save <= 3; ++save) {
             const qsizetype shown = boxes.asked.size();
