@@ -237,7 +237,8 @@ void tst_ViewsEngines::typesAlikeWithoutValues()
         for (qsizetype r = 0; r < filled.rows && valued; ++r)
             valued = filled.cells.kind(r, int(i)) != ado::CellStore::Null;
         if (valued)
-            differ << QStringLiteral("file without rows: ") + described(e) + QStringLiteral(" / with rows: ") + described(f);
+            differ << QStringLiteral("file without rows: ") + described(e) + QStringLiteral(" / with rows: ")
+                    + described(f);
     }
     if (m_emptyPg) {
         const ado::QueryResult server = m_emptyPg->connection().query(sql);

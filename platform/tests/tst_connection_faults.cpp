@@ -459,7 +459,9 @@ void tst_ConnectionFaults::abandonedSessionEndedByTheNextConnection()
     QCOMPARE(message, QStringLiteral("The command was cancelled. What it was saving was not saved."));
     QCOMPARE(c->State(), int(adStateClosed));
     const auto alive = [&db](int pid) {
-        return db.connection()->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}).toInt();
+        return db.connection()
+            ->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+            .toInt();
     };
     QCOMPARE(alive(abandoned), 1);
     // Another session of the same login, which must live on.
@@ -478,7 +480,8 @@ void tst_ConnectionFaults::abandonedSessionEndedByTheNextConnection()
         d->Execute(QStringLiteral("update Saves set V = 3 where K = 1"));
         t.commit();
     } catch (const Error &e) {
-        QFAIL(qPrintable(QStringLiteral("the next save failed after %1 ms: %2").arg(clock.elapsed()).arg(e.description())));
+        QFAIL(qPrintable(
+            QStringLiteral("the next save failed after %1 ms: %2").arg(clock.elapsed()).arg(e.description())));
     }
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("the next save waited %1 ms").arg(clock.elapsed())));
     QCOMPARE(db.connection()->scalar(QStringLiteral("select V from Saves where K = 1")).toInt(), 3);

@@ -251,7 +251,8 @@ QString damage(const QString &path)
 QByteArray fileHash(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 
 QString text(const Invoice &w, int box)
@@ -795,7 +796,8 @@ void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
             QVERIFY(w.doc.changed);
             QStringList refusals;
             for (qsizetype i = shown; i < boxes.asked.size(); ++i)
-                if (boxes.asked[i].startsWith(refused) && boxes.asked[i].contains(QLatin1String("so nothing was saved")))
+                if (boxes.asked[i].startsWith(refused)
+                    && boxes.asked[i].contains(QLatin1String("so nothing was saved")))
                     refusals << boxes.asked[i];
             QVERIFY2(refusals.size() == 1, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(
                                                    boxes.asked.mid(shown).join(QStringLiteral(" | ")))));
