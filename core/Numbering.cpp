@@ -40,12 +40,6 @@ QString padded(QString digits, qsizetype width)
 
 QString textOf(const QVariant &v) { return v.isValid() ? v.toString() : QString(); }
 
-bool numberExists(const QString &table, const QString &column, const QString &candidate)
-{
-    const QString sql = QStringLiteral("select %1 from %2 where %1=? limit 1").arg(column, table);
-    return RequireConnection()->query(sql, {candidate}).rows > 0;
-}
-
 enum class Cut { None, EveryCandidate15, FirstCandidate10 };
 
 QString applyCut(const QString &candidate, int keep)
@@ -70,7 +64,7 @@ QString nextNumber(const QString &table, const QString &key, const QString &colu
     else if (cut == Cut::FirstCandidate10)
         candidate = applyCut(candidate, 10);
 
-    while (numberExists(table, column, candidate)) {
+    while (NumberStored(table, column, candidate)) {
         candidate = IncrementNumber(candidate);
         if (cut == Cut::EveryCandidate15)
             candidate = applyCut(candidate, 15);
@@ -97,13 +91,19 @@ QString nextSuffixedNumber(int txnType, const QString &suffix)
         else
             base = number;
         const QString candidate = IncrementNumber(base) + suffix;
-        if (!numberExists(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate))
+        if (!NumberStored(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate))
             return candidate;
         number = candidate;
     }
 }
 
 
+}
+
+bool NumberStored(const QString &table, const QString &column, const QString &number)
+{
+    const QString sql = QStringLiteral("select %1 from %2 where %1=? limit 1").arg(column, table);
+    return RequireConnection()->query(sql, {number}).rows > 0;
 }
 
 int TrailingDigitsStart(const QString &text)
@@ -224,7 +224,7 @@ QString ReserveWorkOrderNumber()
             do {
                 ++k;
                 candidate = prefix + QLatin1Char('/') + QString::number(k).rightJustified(5, u'0');
-            } while (numberExists(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate));
+            } while (NumberStored(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), candidate));
 
             c.Execute(QStringLiteral("insert into Invoice (InvNomer) values (?)"), {candidate});
             transaction.commit();

@@ -56,6 +56,9 @@ QString ReserveWorkOrderNumber();
 // The prefix of this month's reserved work-order numbers ("wo26/03").
 QString WorkOrderMonthPrefix(const QDate &date);
 
+// True when a row of the header table holds the number in the column.
+bool NumberStored(const QString &table, const QString &column, const QString &number);
+
 // What the save tells the user when the number the program proposed was
 // stored by another document meanwhile and the document took the next free
 // number instead ("Invoice", "POrder" … as the word).

@@ -108,8 +108,9 @@ std::unique_ptr<SourceDatabase> openChecked(const QString &path, const QString &
             }
         }
     } catch (const std::exception &e) {
-        Dialogs::MsgBox(QStringLiteral("Not connect with destination Database") + QStringLiteral("\n\n")
-                        + QString::fromUtf8(e.what()));
+        // The source is the database that failed: the message names it.
+        Dialogs::MsgBox(QStringLiteral("Not connect with source Database %1").arg(QDir::toNativeSeparators(path))
+                        + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
         return nullptr;
     }
     return source;

@@ -70,7 +70,8 @@ QString sourceOf(const QString &regim)
 // item (never below 0 on a line), summed for that item alone through the
 // lines' item index: the list's first rows do not wait for every item's sum,
 // as a join to the grouped on-order view would make them. The figure is the
-// on-order view's, NULL for an item on no live line.
+// on-order view's, NULL for an item on no live line, and a number with a
+// fraction as the view's, also where a database file holds a whole one.
 QString onOrderOfItem(const QString &itemKey = QStringLiteral("Stock.CustomerKey"))
 {
     static const QString received = QStringLiteral(
@@ -78,9 +79,10 @@ QString onOrderOfItem(const QString &itemKey = QStringLiteral("Stock.CustomerKey
         "WHERE ReceiverDetail.POrdDetKey=POrderDetail.POrdDetKey "
         "AND (ReceiverDetail.Status=0 OR ReceiverDetail.Status IS NULL)),0)");
     static const QString sum = QStringLiteral(
-        "(SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-%1<0 THEN 0 ELSE coalesce(POrderDetail.Quantity,0)-%1 END) "
+        "CAST((SELECT Sum(CASE WHEN coalesce(POrderDetail.Quantity,0)-%1<0 THEN 0 "
+        "ELSE coalesce(POrderDetail.Quantity,0)-%1 END) "
         "FROM POrderDetail WHERE POrderDetail.ProductKey=%2 "
-        "AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL))")
+        "AND (POrderDetail.Status=0 OR POrderDetail.Status IS NULL)) AS double precision)")
                                       .arg(received);
     return sum.arg(itemKey);
 }

@@ -55,6 +55,15 @@ bool PaymentSave::refuse(const QString &text, const QString &title, int focus)
 
 PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey)
 {
+    m_stored = false;
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(numberText, templateKey); }, m_stored,
+        [this] { return QStringLiteral("Payment ") + m_doc.pbPaymentNomer; }, {},
+        [this](const QString &text) { refuse(text, QString(), -1); });
+}
+
+PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templateKey)
+{
     PaymentDocument &d = m_doc;
     const bool wasNew = d.pbNew || d.paymentKey() <= 0;
     focusBox = -1;
@@ -135,11 +144,17 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
         d.setHeader(QStringLiteral("PaymentNomer"), number);
         return true;
     };
+    if (ownProposal) {
+        steps.series = headerTableOf(d.pbRegim);
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(headerTableOf(d.pbRegim), QStringLiteral("PaymentNomer"), number);
+        };
+    }
     steps.numberTaken = numberInUse();
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -148,10 +163,7 @@ PaymentSave::Outcome PaymentSave::run(const QString &numberText, int templateKey
     d.pbPaymentNomer = number;
     d.pbNew = false;
     d.pbNeedSave = true;
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs});
     DocumentChanges::notify(d.vendor() ? QStringList{QStringLiteral("PaymentVen"), QStringLiteral("Receiver"),
                                                      QStringLiteral("POrder")}
                                        : QStringList{QStringLiteral("Payment"), QStringLiteral("Invoice"),

@@ -37,12 +37,16 @@ public:
     std::function<void()> reload;
 
     // numberText: the number box; templateKey: the template chosen (0 none).
+    // Any error ends in the save's own message: before the document is
+    // stored the save failed and nothing of it was written; once stored, the
+    // save stands and the message says that reading it back failed.
     Outcome run(const QString &numberText, int templateKey = 0);
 
     // After a refusal: 1 the number box; -1 none.
     int focusBox = -1;
 
 private:
+    Outcome runSteps(const QString &numberText, int templateKey);
     bool refuse(const QString &text, const QString &title, int focus);
     void write(const QString &number);
     // The refusal for a newly applied document whose open balance another
@@ -50,6 +54,7 @@ private:
     QString overtakenBalance();
 
     PaymentDocument &m_doc;
+    bool m_stored = false; // the writes of this save are committed
 };
 
 }

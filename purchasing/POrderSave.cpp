@@ -61,6 +61,14 @@ bool POrderSave::emptyLine(const POrderDocument &d, int row)
 
 POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
 {
+    m_stored = false;
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return QStringLiteral("POrder ") + m_doc.pbPOrdNomer; }, {},
+        [this](const QString &text) { refuse(text, QStringLiteral("POrder Update"), -1); });
+}
+
+POrderSave::Outcome POrderSave::runSteps(const POrderSaveRequest &req)
+{
     POrderDocument &d = m_doc;
     const bool wasNew = d.pbNew || d.pbPOrdKey <= 0;
     focusBox = -1;
@@ -167,12 +175,18 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
         numberAll();
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("POrder");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("POrder"), QStringLiteral("POrdNomer"), nomer);
+        };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = QStringLiteral("POrder Number");
     steps.failTitle = QStringLiteral("POrder Update");
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -190,10 +204,7 @@ POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
     d.GridReady = false;
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), d.pbRegim, QStringLiteral("optTemplate"),
                           templateChosen ? QStringLiteral("True") : QStringLiteral("False"));
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     return Outcome::Saved;
 }
 

@@ -45,6 +45,9 @@ public:
     // The Template option of the window ("True"/"False" in the settings).
     bool templateChosen = false;
 
+    // Any error ends in the save's own message: before the document is
+    // stored the save failed and nothing of it was written; once stored, the
+    // save stands and the message says that reading it back failed.
     Outcome run(const POrderSaveRequest &request);
 
     // After a refusal: the box to give the focus (1 the number box, another
@@ -58,10 +61,12 @@ public:
     static bool emptyLine(const POrderDocument &doc, int row);
 
 private:
+    Outcome runSteps(const POrderSaveRequest &request);
     bool refuse(const QString &text, const QString &title, int focus);
     void writeOrder(const QString &oldNumber, const QList<int> &rows);
 
     POrderDocument &m_doc;
+    bool m_stored = false; // the writes of this save are committed
 };
 
 }

@@ -82,6 +82,17 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
 
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
 {
+    m_stored = false;
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] {
+            return (m_doc.adjustment() ? QStringLiteral("Adjustment ") : QStringLiteral("Item Receipt "))
+                + m_doc.pbReceiverNomer;
+        }, {},
+        [this](const QString &text) { refuse(text, QString(), -1); });
+}
+
+ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
+{
     ReceiverDocument &d = m_doc;
     const bool wasNew = d.pbNew || d.pbReceiverKey <= 0;
     focusBox = -1;
@@ -188,11 +199,17 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
         d.setHeader(QStringLiteral("ReceiverNomer"), nomer);
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("Receiver");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("Receiver"), QStringLiteral("ReceiverNomer"), nomer);
+        };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = numberTitle;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -206,10 +223,7 @@ ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
     d.pbReceiverNomer = nomer;
     if (!priceNotes.isEmpty() && d.message)
         d.message(priceNotes.join(QLatin1Char('\r')), QStringLiteral("Receiver"));
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     // The open lists of the kind show the saved receipt (and the purchase
     // orders it received against).
     DocumentChanges::notify(d.adjustment() ? QStringList{d.pbRegim} : QStringList{d.pbRegim, QStringLiteral("POrder")});

@@ -57,6 +57,9 @@ public:
     // Reloads the receipt after the save; the default runs Form_Load.
     std::function<void()> reload;
 
+    // Any error ends in the save's own message: before the document is
+    // stored the save failed and nothing of it was written; once stored, the
+    // save stands and the message says that reading it back failed.
     Outcome run(const ReceiverSaveRequest &request);
 
     // After a refusal: 1 the number box, 2 + n the numeric box n; -1 none.
@@ -72,6 +75,7 @@ public:
     void UpdateItemCostsAndPrices();
 
 private:
+    Outcome runSteps(const ReceiverSaveRequest &request);
     bool refuse(const QString &text, const QString &title, int focus);
     void writeReceipt(const QString &oldNumber, bool movePayments);
     // The refusal for an order line that another receipt has received
@@ -79,6 +83,7 @@ private:
     QString overtakenOrderLines();
 
     ReceiverDocument &m_doc;
+    bool m_stored = false; // the writes of this save are committed
 };
 
 }

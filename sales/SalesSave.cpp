@@ -8,6 +8,7 @@
 #include "core/Module1.h"
 #include "core/NumberRange.h"
 #include "core/NumberedWrite.h"
+#include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
@@ -57,6 +58,12 @@ int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &
     return int(c->lastInsertRowId());
 }
 
+// A failed write's message: the error and where it came from.
+QString writeFailure(const ado::Error &e)
+{
+    return e.description() + QStringLiteral("\r\n") + e.item().Source;
+}
+
 }
 
 SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
@@ -78,6 +85,15 @@ bool SalesSave::refuse(const QString &message, const QString &title, int focus)
 }
 
 SalesSave::Outcome SalesSave::run(const SaveRequest &req)
+{
+    m_stored = false;
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return kindWord(m_doc.pbRegim) + u' ' + m_doc.pbInvNomer; },
+        writeFailure,
+        [this](const QString &text) { refuse(text, QStringLiteral("Invoice Update"), -1); });
+}
+
+SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
 {
     const std::optional<DocumentKind> documentKind = documentKindFromName(m_doc.pbRegim);
     SalesDocument &d = m_doc;
@@ -233,13 +249,20 @@ SalesSave::Outcome SalesSave::run(const SaveRequest &req)
             d.setLineValue(row, QStringLiteral("InvNomer"), nomer);
         return true;
     };
+    if (ownProposal) {
+        steps.series = k.headerTable;
+        steps.proposalTaken = [&] { return Module1::NumberStored(k.headerTable, QStringLiteral("InvNomer"), nomer); };
+    }
     steps.numberTaken = exists;
     steps.numberTitle = QStringLiteral("Number");
     steps.failTitle = QStringLiteral("Invoice Update");
-    steps.failText = [](const ado::Error &e) { return e.description() + QStringLiteral("\r\n") + e.item().Source; };
+    steps.failText = writeFailure;
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: d.allocationLinks.clear(); break;
+    case NumberedWrite::Outcome::Written:
+        m_stored = true;
+        d.allocationLinks.clear();
+        break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -534,10 +557,7 @@ void SalesSave::afterSave()
     }
 
     // 25. The document again, as stored.
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
 
     // The follow-ups of a stored document. The document is saved by now; a
     // follow-up that fails is undone on its own and the user is told what did

@@ -50,6 +50,9 @@ public:
     // Reloads the document after the save; the default runs Form_Load.
     std::function<void()> reload;
 
+    // Any error ends in the save's own message: before the document is
+    // stored the save failed and nothing of it was written; once stored, the
+    // save stands and the message says that reading it back failed.
     Outcome run(const SaveRequest &request);
 
     // After a refusal: the box to give the focus (1 the number box, -2 the
@@ -67,6 +70,7 @@ public:
     static QString kindWord(const QString &regim);
 
 private:
+    Outcome runSteps(const SaveRequest &request);
     bool refuse(const QString &text, const QString &title, int focus);
     // False, after the message, when a line or the header holds a number that
     // is not finite or beyond any amount or quantity.
@@ -76,6 +80,7 @@ private:
     void afterSave();
 
     SalesDocument &m_doc;
+    bool m_stored = false; // the writes of this save are committed
 };
 
 }

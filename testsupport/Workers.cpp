@@ -136,8 +136,15 @@ ProposedNumbersRun runProposedNumberWriters(int least, const WorkerEnvironment &
     const QList<int> counts = addCounts(run.outputs);
     out.saved = counts.value(0);
     out.renumbered = counts.value(1);
-    qInfo("%d writers: %d saves, %d took the next free number", out.writers, out.saved, out.renumbered);
+    out.refused = counts.value(2);
+    qInfo("%d writers: %d saves, %d took the next free number, %d refused", out.writers, out.saved, out.renumbered,
+          out.refused);
     return out;
+}
+
+int proposedSavesPerWriter(int least)
+{
+    return qMax(least, qEnvironmentVariableIntValue("TRO_SAVE_DOCS"));
 }
 
 }

@@ -41,15 +41,21 @@ QList<int> addCounts(const QStringList &outputs);
 
 // Several workstations saving new documents under the numbers the program
 // proposes, all at once: TRO_SAVE_WRITERS workers (at least `least`) started
-// by runWorkers with `environment`, each writing "saved renumbered" (its
-// saves, and those that took the next free number).
+// by runWorkers with `environment`, each writing "saved renumbered refused"
+// (its saves, those that took the next free number, and those refused because
+// the number was taken; a worker that counts no refusals writes two counts).
 struct ProposedNumbersRun
 {
     int writers = 0;
     int saved = 0;      // added up over the workers
     int renumbered = 0;
+    int refused = 0;
     QString failure;    // as WorkerRun's
 };
 ProposedNumbersRun runProposedNumberWriters(int least, const WorkerEnvironment &environment);
+
+// The number of documents each of those workers saves: TRO_SAVE_DOCS, at
+// least `least` (a larger number for measuring).
+int proposedSavesPerWriter(int least);
 
 }

@@ -124,6 +124,14 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
 
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
 {
+    m_stored = false;
+    return NumberedWrite::whole<Outcome>(
+        [&] { return runSteps(req); }, m_stored, [this] { return m_doc.caption() + u' ' + m_doc.pbInvNomer; }, {},
+        [this](const QString &text) { refuse(text, QStringLiteral("WorkOrder Update"), -1); });
+}
+
+WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
+{
     WorkOrderDocument &d = m_doc;
     const bool wasNew = d.pbNew || d.pbInvKey <= 0;
     focusBox = -1;
@@ -244,12 +252,18 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
         d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
         return true;
     };
+    if (ownProposal) {
+        steps.series = QStringLiteral("Invoice");
+        steps.proposalTaken = [&] {
+            return Module1::NumberStored(QStringLiteral("Invoice"), QStringLiteral("InvNomer"), nomer);
+        };
+    }
     steps.numberTaken = used;
     steps.numberTitle = QStringLiteral("Invoice Number");
     steps.failTitle = QStringLiteral("WorkOrder Update");
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
-    case NumberedWrite::Outcome::Written: break;
+    case NumberedWrite::Outcome::Written: m_stored = true; break;
     case NumberedWrite::Outcome::Refused: return Outcome::Refused;
     case NumberedWrite::Outcome::Failed: return Outcome::Failed;
     }
@@ -259,10 +273,7 @@ WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
     d.pbNew = false;
     d.pbNeedSave = true;
     d.pbInvNomer = nomer;
-    if (reload)
-        reload();
-    else
-        d.Form_Load();
+    NumberedWrite::readBack(reload ? reload : [&d] { d.Form_Load(); }, {&d.rs, &d.rsD});
     DocumentChanges::notify(d.pbRegim);
     if (wasNew)
         DocumentChanges::added(d.pbRegim, d.pbInvKey);

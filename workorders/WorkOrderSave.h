@@ -58,6 +58,9 @@ public:
     // Reloads the document after the save; the default runs Form_Load.
     std::function<void()> reload;
 
+    // Any error ends in the save's own message: before the document is
+    // stored the save failed and nothing of it was written; once stored, the
+    // save stands and the message says that reading it back failed.
     Outcome run(const WorkOrderSaveRequest &request);
 
     // After a refusal, the control to focus: 1 the number box, 2 the
@@ -71,10 +74,12 @@ public:
     static const QString compositionQuestion;
 
 private:
+    Outcome runSteps(const WorkOrderSaveRequest &request);
     bool refuse(const QString &text, const QString &title, int focus);
     void write(const QString &oldNumber, bool writeComposition);
 
     WorkOrderDocument &m_doc;
+    bool m_stored = false; // the writes of this save are committed
 };
 
 }

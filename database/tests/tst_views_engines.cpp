@@ -29,6 +29,8 @@ private slots:
     void columnsSpelledAndTypedAlike();
     void fieldSizesAlike_data();
     void fieldSizesAlike();
+    void typesAlikeWithoutValues_data();
+    void typesAlikeWithoutValues();
     void viewSizesInsideTransaction();
     void workedFigures_data();
     void workedFigures();
@@ -47,6 +49,9 @@ private:
 
     std::unique_ptr<ViewTestDb::SqliteDb> m_sqlite;
     std::unique_ptr<ViewTestDb::PostgresDb> m_pg;
+    // The same views over tables without rows.
+    std::unique_ptr<ViewTestDb::SqliteDb> m_emptySqlite;
+    std::unique_ptr<ViewTestDb::PostgresDb> m_emptyPg;
 };
 
 void tst_ViewsEngines::initTestCase()
@@ -59,6 +64,14 @@ void tst_ViewsEngines::initTestCase()
         m_pg = std::make_unique<ViewTestDb::PostgresDb>();
         ViewTestDb::loadFixture(*m_pg);
         QVERIFY2(ViewInstaller::installAllViews(m_pg->connection(), &error), qPrintable(error));
+    }
+    m_emptySqlite = std::make_unique<ViewTestDb::SqliteDb>();
+    ViewTestDb::createTables(*m_emptySqlite);
+    QVERIFY2(ViewInstaller::installAllViews(m_emptySqlite->connection(), &error), qPrintable(error));
+    if (ViewTestDb::PostgresDb::available()) {
+        m_emptyPg = std::make_unique<ViewTestDb::PostgresDb>();
+        ViewTestDb::createTables(*m_emptyPg);
+        QVERIFY2(ViewInstaller::installAllViews(m_emptyPg->connection(), &error), qPrintable(error));
     }
 }
 
@@ -191,6 +204,52 @@ void tst_ViewsEngines::fieldSizesAlike()
     QCOMPARE(server.columns.size(), file.columns.size());
     if (name == QLatin1String("Stock") || name == QLatin1String("SerialAll") || name == QLatin1String("InvPay2"))
         QVERIFY(declared > 0);
+}
+
+void tst_ViewsEngines::typesAlikeWithoutValues_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const ViewInfo &v : views())
+        QTest::newRow(qPrintable(v.name)) << v.name;
+}
+
+// A view read while it has no rows, or while a computed column holds Null in
+// every row, reports each column as it does with values: a computed quantity
+// or amount is a number with a fraction on both engines, as the server
+// declares it, not a text because the database file had no value to go by.
+void tst_ViewsEngines::typesAlikeWithoutValues()
+{
+    QFETCH(QString, name);
+    auto described = [](const ado::ColumnInfo &c) {
+        return QStringLiteral("%1 %2 %3").arg(c.name).arg(c.type).arg(c.definedSize);
+    };
+    const QString sql = QStringLiteral("select * from ") + name;
+    const ado::QueryResult empty = m_emptySqlite->connection().query(sql);
+    QCOMPARE(empty.rows, qsizetype(0));
+    // The same query with every row's values: a column the fixture fills
+    // everywhere reports the type of its values there.
+    const ado::QueryResult filled = m_sqlite->connection().query(sql);
+    QStringList differ;
+    for (size_t i = 0; i < std::min(empty.columns.size(), filled.columns.size()); ++i) {
+        const ado::ColumnInfo &e = empty.columns[i], &f = filled.columns[i];
+        if (described(e) == described(f))
+            continue;
+        bool valued = filled.rows > 0;
+        for (qsizetype r = 0; r < filled.rows && valued; ++r)
+            valued = filled.cells.kind(r, int(i)) != ado::CellStore::Null;
+        if (valued)
+            differ << QStringLiteral("file without rows: ") + described(e) + QStringLiteral(" / with rows: ")
+                    + described(f);
+    }
+    if (m_emptyPg) {
+        const ado::QueryResult server = m_emptyPg->connection().query(sql);
+        QCOMPARE(server.columns.size(), empty.columns.size());
+        for (size_t i = 0; i < empty.columns.size(); ++i)
+            if (described(empty.columns[i]) != described(server.columns[i]))
+                differ << QStringLiteral("file: ") + described(empty.columns[i]) + QStringLiteral(" / server: ")
+                        + described(server.columns[i]);
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
 }
 
 // A view's columns first read inside a transaction on the server: the sizes

@@ -135,12 +135,21 @@ void registerComputedTypes()
     // Quantities, amounts and balances the views compute from the line and
     // payment sums: numbers with a fraction on the server, and on a database
     // file whatever the first row gives (a whole 0 where an item or a
-    // document has no lines yet).
+    // document has no lines yet, a text where no row has a value).
     static const QStringList numbers = {
-        QStringLiteral("On_Hand"),    QStringLiteral("OnHand"),          QStringLiteral("OnOrdered"),
-        QStringLiteral("BalanceDue"), QStringLiteral("Sold"),            QStringLiteral("Overstock"),
-        QStringLiteral("Reorder"),    QStringLiteral("OverstockAmount"), QStringLiteral("ReorderAmount"),
-        QStringLiteral("CostValue"),  QStringLiteral("SalesValue"),      QStringLiteral("ReceivValue")};
+        QStringLiteral("On_Hand"),         QStringLiteral("OnHand"),          QStringLiteral("OnOrdered"),
+        QStringLiteral("BalanceDue"),      QStringLiteral("Sold"),            QStringLiteral("Overstock"),
+        QStringLiteral("Reorder"),         QStringLiteral("OverstockAmount"), QStringLiteral("ReorderAmount"),
+        QStringLiteral("CostValue"),       QStringLiteral("SalesValue"),      QStringLiteral("ReceivValue"),
+        QStringLiteral("Allocated"),       QStringLiteral("sAllocated"),      QStringLiteral("Amount"),
+        QStringLiteral("ApplyAmount"),     QStringLiteral("CostExtention"),   QStringLiteral("DiscProduct"),
+        QStringLiteral("Extention"),       QStringLiteral("ListExtention"),   QStringLiteral("OnOrde"),
+        QStringLiteral("Paid"),            QStringLiteral("ProfitProduct"),   QStringLiteral("Received"),
+        QStringLiteral("SalesReal"),       QStringLiteral("Shipped"),         QStringLiteral("Shipped0"),
+        QStringLiteral("SumQuantity"),     QStringLiteral("SumReceiv"),       QStringLiteral("SumShipped"),
+        QStringLiteral("SumToDayReceiv"),  QStringLiteral("Sum_OnOrder"),     QStringLiteral("Sum_Paid"),
+        QStringLiteral("Sum_PaidAmount"),  QStringLiteral("Sum_Quantity"),    QStringLiteral("Sum_Sale"),
+        QStringLiteral("Sum_ToDayReceiv"), QStringLiteral("Sum_Total")};
     for (const ViewInfo &v : views())
         for (const QString &column : v.columns)
             if (numbers.contains(column, Qt::CaseInsensitive))

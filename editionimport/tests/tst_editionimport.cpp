@@ -809,17 +809,27 @@ void TestEditionImport::templateRequiredAndOwnPathRefused()
     QCOMPARE(f.readAll(), templateBefore);
     QCOMPARE(iniValue("Database"), previous);
 
-    // A source that cannot be read is refused before anything is made.
-    dialogs.clear();
+    // A source that cannot be read is refused before anything is made, and
+    // the message names the source, the database that failed (of either
+    // edition).
     const QString bad = dir.file("Broken.mdb");
     QFile b(bad);
     QVERIFY(b.open(QIODevice::WriteOnly));
     b.write("not a database at all");
     b.close();
-    dialogs.answer(Dialogs::Ok, bad);
-    QVERIFY(!importToDatabaseFile(Edition::Morlen, CommandHost{}));
-    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Not connect with destination Database")));
-    QCOMPARE(dialogs.requests().size(), 2); // no save dialog was shown
+    const QString badIdb = dir.file("Broken.idb");
+    QVERIFY(QFile::copy(bad, badIdb));
+    for (const auto &[edition, file] : {std::pair{Edition::Morlen, bad}, std::pair{Edition::Pelkin, badIdb}}) {
+        dialogs.clear();
+        dialogs.answer(Dialogs::Ok, file);
+        QVERIFY(!importToDatabaseFile(edition, CommandHost{}));
+        const QString said = dialogs.texts().last();
+        QVERIFY2(said.startsWith(QStringLiteral("Not connect with source Database ") + file + QStringLiteral("\n\n")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("destination")), qPrintable(said));
+        QCOMPARE(dialogs.requests().size(), 2); // no save dialog was shown
+    }
+    QCOMPARE(iniValue("Database"), previous);
     AppContext::current().database.closeConnection();
 }
 

@@ -170,6 +170,7 @@ private slots:
     void statusDecidesBalance();
     void rightCheckedAtSave();
     void failedWriteLeavesNothing();
+    void failureOfEveryStatement();
     void killedSaveLeavesOnePayment();
     void twoProcessesNeverShareANumber();
     void takenProposal_data();
@@ -707,6 +708,42 @@ void TestPayment::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct PaymentNomer) from Payment where PaymentNomer like 'RACE-%'"),
              QStringList{"30|30"});
     QCOMPARE(fx.scalar("select count(*) from PaymentDetail where PaymentNomer like 'RACE-%'").toInt(), 30);
+}
+
+// Each statement of a new payment's save fails in turn, as one does when the
+// user cancels it on a server that stopped answering: the save never lets the
+// error out (the window would lose it). Up to the commit it fails in its own
+// message and stores nothing; after it the payment stands, stored once, and
+// the message says that it was saved.
+void TestPayment::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, paymentViews());
+        loadPaymentRows(fx);
+        Doc doc;
+        doc.d.pbCustomer = 12;
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.d.setLineValue(0, PayCol::PaidAmount, 1);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), PaymentSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        PaymentSave::Outcome outcome = PaymentSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] { outcome = doc.save(); });
+        failure->check(escaped, outcome == PaymentSave::Outcome::Saved, outcome == PaymentSave::Outcome::Failed,
+                       fx.scalar("select count(*) from Payment where PaymentNomer = ?", {number}).toInt(),
+                       doc.messages);
+        [&] {
+            if (!failure->afterCommit || QTest::currentTestFailed())
+                return;
+            QVERIFY2(doc.messages[0].startsWith(QStringLiteral("The Payment %1 was saved").arg(number)),
+                     qPrintable(doc.messages[0]));
+            QCOMPARE(doc.d.headerText("PaymentNomer"), number);
+        }();
+        return {};
+    });
 }
 
 // Another workstation stores the number the program proposed while the

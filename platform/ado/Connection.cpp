@@ -21,6 +21,7 @@
 #include <QSocketNotifier>
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -74,6 +75,83 @@ void registerLocked(QHash<QString, QString> &map, const QStringList &names)
 QString pgMessage(pg_conn *pg)
 {
     return QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+}
+
+// Database files found damaged in this run, by the file as it stands on disk
+// (its path, and the device, inode, size and time of its last change): a new
+// connection to such a file knows the damage at once, without reading the
+// file through again and without saying it again. A file put in its place
+// (a restored backup) or written since is another file.
+QString fileIdentity(const QString &path)
+{
+    struct stat st{};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || ::stat(QFile::encodeName(canonical).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1|%2|%3|%4|%5.%6")
+        .arg(canonical)
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino))
+        .arg(qlonglong(st.st_size))
+        .arg(qlonglong(st.st_mtim.tv_sec))
+        .arg(qlonglong(st.st_mtim.tv_nsec));
+}
+
+// Server sessions this program gave up (a command cancelled or timed out on
+// a server that did not answer, a connection lost): each is ended from the
+// next connection to the same server as the same login, so that nothing
+// waits on what it held. A session is named by its process number and the
+// time it started, which together name one session for good.
+struct AbandonedSession
+{
+    QString server; // host, port and login
+    int pid = 0;
+    QString started;
+};
+
+struct AbandonedSessions
+{
+    QMutex mutex;
+    QList<AbandonedSession> list;
+};
+
+AbandonedSessions &abandonedSessions()
+{
+    static AbandonedSessions a;
+    return a;
+}
+
+struct DamagedFiles
+{
+    QMutex mutex;
+    QHash<QString, QString> problems; // identity → what the engine found
+};
+
+DamagedFiles &damagedFiles()
+{
+    static DamagedFiles d;
+    return d;
+}
+
+void rememberDamage(const QString &path, const QString &problem)
+{
+    const QString identity = fileIdentity(path);
+    if (identity.isEmpty())
+        return;
+    DamagedFiles &d = damagedFiles();
+    QMutexLocker lock(&d.mutex);
+    if (!d.problems.contains(identity))
+        d.problems.insert(identity, problem);
+}
+
+// What was found in the file when it was found damaged in this run; "" when
+// it was not.
+QString knownDamage(const QString &path)
+{
+    const QString identity = fileIdentity(path);
+    DamagedFiles &d = damagedFiles();
+    QMutexLocker lock(&d.mutex);
+    return identity.isEmpty() ? QString() : d.problems.value(identity);
 }
 
 }
@@ -258,7 +336,10 @@ void Connection::openFile(const Target &t)
     }
     m_db = std::move(db);
     m_path = t.path;
-    m_damaged = false;
+    // A file found damaged earlier in the run stays refused for writing,
+    // without being read through and reported again.
+    m_damageProblem = knownDamage(t.path);
+    m_damaged = !m_damageProblem.isEmpty();
     sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
     sqlite3_extended_result_codes(m_db.get(), 1);
     QString error;
@@ -314,6 +395,7 @@ void Connection::refreshStatistics()
 
 void Connection::startServer(const Target &t, bool async)
 {
+    m_serverLogin = t.host + u'|' + t.port + u'|' + t.user;
     std::vector<QByteArray> keys, values;
     auto add = [&](const char *k, const QString &v) {
         if (!v.isEmpty()) { keys.emplace_back(k); values.push_back(v.toUtf8()); }
@@ -413,8 +495,48 @@ void Connection::finishServerOpen()
     // deadline (waitPg), so a server that stops answering cannot hold the program.
     PQsetnonblocking(m_pg.get(), 1);
     m_engine = Engine::PostgreSQL;
+    // This session's name on the server, for ending it should it be given up.
+    m_pgSession.pid = PQbackendPID(m_pg.get());
+    const PgResult own = execPg(QStringLiteral("select extract(epoch from backend_start)::text from pg_stat_activity "
+                                               "where pid = pg_backend_pid()"),
+                                {});
+    m_pgSession.started = PQntuples(own.get()) > 0 ? QString::fromUtf8(PQgetvalue(own.get(), 0, 0)) : QString();
+    endAbandonedSessions();
     m_errors.clear();
     setState(adStateOpen);
+}
+
+void Connection::endAbandonedSessions()
+{
+    QList<AbandonedSession> mine;
+    {
+        AbandonedSessions &a = abandonedSessions();
+        QMutexLocker lock(&a.mutex);
+        for (qsizetype i = a.list.size() - 1; i >= 0; --i)
+            if (a.list[i].server == m_serverLogin)
+                mine << a.list.takeAt(i);
+    }
+    for (const AbandonedSession &old : std::as_const(mine)) {
+        // Only that session: a process number taken since by another session
+        // started later, and the server lets a login end its own sessions only.
+        try {
+            execPg(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid = ? "
+                                  "and extract(epoch from backend_start)::text = ?"),
+                   {old.pid, old.started});
+        } catch (const Error &e) {
+            qWarning("The server session %d given up earlier could not be ended: %s", old.pid, e.what());
+        }
+    }
+}
+
+void Connection::abandonServerSession()
+{
+    if (m_pgSession.pid <= 0 || m_pgSession.started.isEmpty())
+        return;
+    AbandonedSessions &a = abandonedSessions();
+    QMutexLocker lock(&a.mutex);
+    a.list.append({m_serverLogin, m_pgSession.pid, m_pgSession.started});
+    m_pgSession = {};
 }
 
 void Connection::Cancel()
@@ -446,12 +568,14 @@ void Connection::Close()
     optimizeOnClose();
     m_readNotifier.reset();
     m_writeNotifier.reset();
+    m_pgSession = {};
     m_pg.reset();
     m_db.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
     m_pgPendingRelease.clear();
     m_damaged = false;
+    m_damageProblem.clear();
     m_keyCache.clear();
     m_pgColumnCache.clear();
     m_pgOriginCache.clear();
@@ -498,10 +622,19 @@ ErrorItem Connection::sqliteError(const QString &message, int code)
 {
     ErrorItem e{kUnspecifiedError, message, QStringLiteral("Database file"), QString::number(code)};
     if (isDamageCode(code)) {
-        m_damaged = true;
+        markDamaged(message);
         e.Description = damagedMessage(m_path, message);
     }
     return e;
+}
+
+void Connection::markDamaged(const QString &problem)
+{
+    if (m_damaged)
+        return;
+    m_damaged = true;
+    m_damageProblem = problem;
+    rememberDamage(m_path, problem);
 }
 
 void Connection::raiseSqlite(const QString &context)
@@ -513,10 +646,16 @@ void Connection::raiseSqlite(const QString &context)
 void Connection::refuseWhenDamaged()
 {
     // A write waits for the background check's answer: a damaged file is
-    // never written to.
+    // never written to. The refusal says in one message that the file is
+    // damaged and that nothing was saved.
     takeBackgroundCheck(true);
-    if (m_damaged)
-        raise(sqliteError(QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT));
+    if (!m_damaged)
+        return;
+    raise({kUnspecifiedError,
+           QStringLiteral("The database file \"%1\" is damaged (%2), so nothing was saved. Restore the database "
+                          "from a backup copy.")
+               .arg(QDir::toNativeSeparators(m_path), m_damageProblem),
+           QStringLiteral("Database file"), QString::number(SQLITE_CORRUPT)});
 }
 
 void Connection::checkIntegrity()
@@ -622,7 +761,7 @@ void Connection::takeBackgroundCheck(bool wait)
     m_checkedSinceOpen = true;
     if (problem.isEmpty() || m_damaged)
         return;
-    m_damaged = true;
+    markDamaged(problem);
     emit damageFound(damagedMessage(m_path, problem));
 }
 
@@ -871,6 +1010,10 @@ std::shared_future<void> Connection::cancelPg()
 
 void Connection::dropServer(const ErrorItem &e)
 {
+    // The session may live on at the server (a frozen or unreachable server
+    // does not see the connection close) and hold what this connection had
+    // locked: the next connection ends it.
+    abandonServerSession();
     clearStatements();
     forgetPgStatements(true);
     m_pendingSent = false;
@@ -956,7 +1099,11 @@ QString Connection::cancelledText() const
         return QStringLiteral("The command was cancelled while the server was storing it, and the connection to the "
                               "server was closed: it is not known whether it was stored. Open the document again to "
                               "see what was stored.");
-    return QStringLiteral("The command was cancelled. What it was saving was not saved.");
+    // Inside a transaction nothing of it is stored; a command on its own may
+    // have been a read.
+    if (m_transDepth > 0 || m_beginning)
+        return QStringLiteral("The command was cancelled. What it was saving was not saved.");
+    return QStringLiteral("The command was cancelled.");
 }
 
 PgResult Connection::waitPg()
@@ -1719,6 +1866,22 @@ void Connection::control(const QString &sql)
     m_errors = keep;
 }
 
+void Connection::lockNumberSeries(const QString &series)
+{
+    ensureOpen();
+    if (m_engine != Engine::PostgreSQL || m_transDepth == 0)
+        return;
+    // The program's own lock class and a key of the series' name that every
+    // workstation computes alike (FNV-1a of the name in lower case).
+    constexpr qint32 kNumberSeriesClass = 0x54524f4e;
+    quint32 key = 2166136261u;
+    for (const char c : series.toLower().toUtf8()) {
+        key ^= quint8(c);
+        key *= 16777619u;
+    }
+    scalar(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(kNumberSeriesClass).arg(qint32(key)));
+}
+
 void Connection::BeginTrans()
 {
     // On a database file the outer transaction takes the write lock at once
@@ -1734,7 +1897,15 @@ void Connection::BeginTrans()
         sql = m_pgPendingRelease + QStringLiteral("; ") + sql;
         m_pgPendingRelease.clear();
     }
-    control(sql);
+    // A begin cancelled on its way belongs to the transaction it begins.
+    m_beginning = true;
+    try {
+        control(sql);
+    } catch (...) {
+        m_beginning = false;
+        throw;
+    }
+    m_beginning = false;
     ++m_transDepth;
 }
 

@@ -235,10 +235,21 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int transactionDepth() const { return m_transDepth; }
+    // Holds, until the outer transaction ends, the lock of a series of
+    // document numbers (named by its table): while it is held no other
+    // connection that asks for it chooses a number of the series, so a
+    // number found free inside the transaction stays free until the commit.
+    // On a database file the transaction's write lock holds it already; on a
+    // server it is a lock of the transaction (waiting up to the command
+    // time-out). Does nothing outside a transaction.
+    void lockNumberSeries(const QString &series);
 
     // A database file that the engine has found damaged: reading goes on, but
-    // every later write, script and transaction is refused with the message
-    // that names the file and asks for a backup to be restored.
+    // every later write, script and transaction is refused with one message
+    // that names the file, says that nothing was saved and asks for a backup
+    // to be restored. The damage is found once per file and run: a connection
+    // opened later in the run on the same file (unchanged since) is damaged
+    // from the start, without a check and without damageFound.
     bool isDamaged() const { return m_damaged; }
     // Reads the whole database file and checks its structure; throws Error
     // with that message (and marks the connection damaged) when it is not
@@ -329,6 +340,12 @@ private:
     void startServer(const Target &t, bool async);
     void pollServer();
     void finishServerOpen();
+    // Ends the sessions of this server and login that connections of this
+    // program gave up.
+    void endAbandonedSessions();
+    // Marks this connection's session as given up, for the next connection
+    // to end.
+    void abandonServerSession();
     void failOpen(const ErrorItem &e);
     void setState(int s);
     [[noreturn]] void raise(const ErrorItem &e);
@@ -339,7 +356,11 @@ private:
     QString cancelledText() const;
     bool m_cancelledByUser = false;
     bool m_committing = false;
+    bool m_beginning = false;
     ErrorItem sqliteError(const QString &message, int code);
+    // Marks the file damaged for this connection and, for the rest of the
+    // run, for every connection that opens it.
+    void markDamaged(const QString &problem);
     void refuseWhenDamaged();
     void beforeWrite();
     void runScript(const QString &sql, bool writes);
@@ -362,6 +383,7 @@ private:
     QString m_connectionString;
     QString m_path; // the database file
     bool m_damaged = false;
+    QString m_damageProblem; // what the engine found, while m_damaged
     bool m_verifyBeforeWrite = false;
     bool m_verified = false;
     bool m_checkedSinceOpen = false;
@@ -378,6 +400,14 @@ private:
     ErrorItem m_openError;
     SqliteHandle m_db;
     PgHandle m_pg;
+    // The server, port and login of a server connection, and its session
+    // there: process number and start time.
+    QString m_serverLogin;
+    struct PgSession
+    {
+        int pid = 0;
+        QString started;
+    } m_pgSession;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     QHash<QString, QString> m_keyCache;

@@ -59,11 +59,16 @@ void inferTypesOf(QueryResult &out, const std::vector<bool> &undeclared)
         if (!undeclared[c])
             continue;
         ColumnInfo &col = out.columns[c];
+        // A column without a declared type and without a value is a computed
+        // text, as it would be with one.
+        col.type = adVarWChar;
+        col.definedSize = 255;
         for (qsizetype r = 0; r < out.rows && r < 1000; ++r) {
             const CellStore::Kind k = out.cells.kind(r, int(c));
             if (k == CellStore::Null)
                 continue;
             const QVariant v = out.cells.get(r, int(c));
+            col.definedSize = 0;
             switch (v.typeId()) {
             case QMetaType::Int: case QMetaType::LongLong: col.type = adInteger; break;
             case QMetaType::Double: col.type = adDouble; break;

@@ -113,6 +113,15 @@ public:
     {
         m_frozenUntil = QDateTime::currentMSecsSinceEpoch() + ms;
     }
+    // Stops relaying the connections open now for the given time; those
+    // opened later are relayed (the path of one session is lost while the
+    // server goes on answering others). Returns once in force.
+    void freezeExistingFor(int ms)
+    {
+        m_existingFrozenUntil = QDateTime::currentMSecsSinceEpoch() + ms;
+        while (m_existingFrozenUntil != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
     static int connectServer()
@@ -145,33 +154,37 @@ private:
     void run()
     {
         std::vector<std::pair<int, int>> pairs;
+        std::vector<qint64> pairFrozenUntil;
         while (!m_stop) {
+            if (const qint64 until = m_existingFrozenUntil; until != 0) {
+                std::fill(pairFrozenUntil.begin(), pairFrozenUntil.end(), until);
+                m_existingFrozenUntil = 0;
+            }
             std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
-            const bool frozen = QDateTime::currentMSecsSinceEpoch() < m_frozenUntil;
+            std::vector<size_t> relayed; // the pair of each two entries after the first
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            const bool frozen = now < m_frozenUntil;
             if (!frozen)
-                for (auto [a, b] : pairs) {
-                    fds.push_back({a, POLLIN, 0});
-                    fds.push_back({b, POLLIN, 0});
+                for (size_t i = 0; i < pairs.size(); ++i) {
+                    if (now < pairFrozenUntil[i])
+                        continue;
+                    fds.push_back({pairs[i].first, POLLIN, 0});
+                    fds.push_back({pairs[i].second, POLLIN, 0});
+                    relayed.push_back(i);
                 }
             if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0)
                 continue;
-            if (fds[0].revents & POLLIN) {
-                const int client = ::accept(m_listen, nullptr, nullptr);
-                const int server = connectServer();
-                if (client >= 0 && server >= 0)
-                    pairs.emplace_back(client, server);
-            }
             std::vector<size_t> closed;
             for (size_t i = 1; i < fds.size(); ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
-                const size_t pair = (i - 1) / 2;
+                const size_t pair = relayed[(i - 1) / 2];
                 const auto &p = pairs[pair];
                 const int from = fds[i].fd, to = from == p.first ? p.second : p.first;
                 char buf[65536];
                 const ssize_t n = ::read(from, buf, sizeof buf);
                 if (n > 0)
-                    (void)!::write(to, buf, size_t(n));
+                    (void)!::send(to, buf, size_t(n), MSG_NOSIGNAL);
                 else if (closed.empty() || closed.back() != pair)
                     closed.push_back(pair);
             }
@@ -179,6 +192,15 @@ private:
                 ::close(pairs[*it].first);
                 ::close(pairs[*it].second);
                 pairs.erase(pairs.begin() + qsizetype(*it));
+                pairFrozenUntil.erase(pairFrozenUntil.begin() + qsizetype(*it));
+            }
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(m_listen, nullptr, nullptr);
+                const int server = connectServer();
+                if (client >= 0 && server >= 0) {
+                    pairs.emplace_back(client, server);
+                    pairFrozenUntil.push_back(0);
+                }
             }
         }
         for (auto [a, b] : pairs) { ::close(a); ::close(b); }
@@ -188,6 +210,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_frozenUntil{0};
+    std::atomic<qint64> m_existingFrozenUntil{0};
     std::thread m_thread;
 };
 
@@ -209,6 +232,24 @@ public:
     }
     void end() override {}
 };
+
+// Fills a database file with a small table (one row, "a") and a table of
+// 150 notes of 3000 characters each, and closes it: its page size and count.
+std::pair<int, int> smallAndNotes(TestDatabase &db)
+{
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
+                                  "CREATE TABLE Notes (K {key}, Body {text})")));
+    ConnectionPtr c = db.connection();
+    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
+    c->BeginTrans();
+    for (int i = 0; i < 150; ++i)
+        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
+    c->CommitTrans();
+    const std::pair<int, int> figures{c->scalar(QStringLiteral("pragma page_size")).toInt(),
+                                      c->scalar(QStringLiteral("pragma page_count")).toInt()};
+    c->Close();
+    return figures;
+}
 
 QString serverUser()
 {
@@ -232,10 +273,12 @@ private slots:
     void concurrentSavesWait();
     void frozenServer();
     void cancelDuringFrozenServer();
+    void abandonedSessionEndedByTheNextConnection();
     void damagedFile_data();
     void damagedFile();
     void backgroundCheck_data();
     void backgroundCheck();
+    void damageFoundOncePerFile();
     void texts_data();
     void texts();
     void parameterTargets_data();
@@ -378,6 +421,75 @@ void tst_ConnectionFaults::cancelDuringFrozenServer()
     QVERIFY(!c->Errors().isEmpty());
 }
 
+// A save cancelled in the wait box while the server does not answer it (the
+// network stopped carrying that session's packets): the session lives on at
+// the server, holding the lock of its open transaction. The next connection
+// of the same login ends that session, and only it, so that the next save
+// does not wait on the lock.
+void tst_ConnectionFaults::abandonedSessionEndedByTheNextConnection()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(QStringLiteral("CREATE TABLE Saves (K int PRIMARY KEY, V int); INSERT INTO Saves VALUES (1, 0)"));
+    FreezingRelay relay;
+    const QString viaRelay = QStringLiteral("Provider=sqloledb.1;Data Source=127.0.0.1,%1;Initial Catalog=%2;User ID=%3")
+                                 .arg(relay.port())
+                                 .arg(db.databaseName(), Connection::quoteValue(serverUser()));
+    auto c = Connection::create();
+    c->setCommandTimeout(600);
+    c->Open(viaRelay);
+    const int abandoned = PQbackendPID(c->pgHandle());
+    c->BeginTrans();
+    c->Execute(QStringLiteral("update Saves set V = 1 where K = 1"));
+    CancellingWait wait;
+    setSlowCommandWait(&wait);
+    relay.freezeExistingFor(30000);
+    QString message;
+    try {
+        c->Execute(QStringLiteral("update Saves set V = 2 where K = 1"));
+        c->CommitTrans();
+    } catch (const Error &e) {
+        message = e.description();
+    }
+    setSlowCommandWait(nullptr);
+    QCOMPARE(message, QStringLiteral("The command was cancelled. What it was saving was not saved."));
+    QCOMPARE(c->State(), int(adStateClosed));
+    const auto alive = [&db](int pid) {
+        return db.connection()
+            ->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid})
+            .toInt();
+    };
+    QCOMPARE(alive(abandoned), 1);
+    // Another session of the same login, which must live on.
+    auto other = Connection::create();
+    other->Open(viaRelay);
+    const int otherPid = PQbackendPID(other->pgHandle());
+
+    // The next save, on a connection opened as the program opens it again.
+    auto d = Connection::create();
+    d->setCommandTimeout(8);
+    d->Open(viaRelay);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Transaction t(*d);
+        d->Execute(QStringLiteral("update Saves set V = 3 where K = 1"));
+        t.commit();
+    } catch (const Error &e) {
+        QFAIL(qPrintable(
+            QStringLiteral("the next save failed after %1 ms: %2").arg(clock.elapsed()).arg(e.description())));
+    }
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("the next save waited %1 ms").arg(clock.elapsed())));
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select V from Saves where K = 1")).toInt(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(alive(abandoned), 0, 3000);
+    QCOMPARE(alive(otherPid), 1);
+    QCOMPARE(other->scalar(QStringLiteral("select 5")).toInt(), 5);
+}
+
 void tst_ConnectionFaults::damagedFile_data()
 {
     QTest::addColumn<int>("page");
@@ -396,17 +508,8 @@ void tst_ConnectionFaults::damagedFile()
     if (engine != QLatin1String("sqlite"))
         QSKIP("a database file matter");
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
-                                  "CREATE TABLE Notes (K {key}, Body {text})")));
-    ConnectionPtr c = db.connection();
-    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
-    c->BeginTrans();
-    for (int i = 0; i < 150; ++i)
-        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
-    c->CommitTrans();
-    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
-    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > 100);
-    c->Close();
+    const auto [pageSize, pages] = smallAndNotes(db);
+    QVERIFY(pages > 100);
     damagePage(db.filePath(), page, pageSize);
     const QByteArray before = fileHash(db.filePath());
 
@@ -482,17 +585,8 @@ void tst_ConnectionFaults::backgroundCheck()
     if (engine != QLatin1String("sqlite"))
         QSKIP("a database file matter");
     TestDatabase db(engine);
-    db.exec(db.ddl(QStringLiteral("CREATE TABLE Small (K {key}, Name {text});"
-                                  "CREATE TABLE Notes (K {key}, Body {text})")));
-    ConnectionPtr c = db.connection();
-    c->Execute(QStringLiteral("insert into Small (Name) values ('a')"));
-    c->BeginTrans();
-    for (int i = 0; i < 150; ++i)
-        c->Execute(QStringLiteral("insert into Notes (Body) values (?)"), {QString(3000, QChar(u'a' + i % 26))});
-    c->CommitTrans();
-    const int pageSize = c->scalar(QStringLiteral("pragma page_size")).toInt();
-    QVERIFY(c->scalar(QStringLiteral("pragma page_count")).toInt() > page);
-    c->Close();
+    const auto [pageSize, pages] = smallAndNotes(db);
+    QVERIFY(pages > page);
     if (page > 0)
         damagePage(db.filePath(), page, pageSize);
     const QByteArray before = fileHash(db.filePath());
@@ -528,6 +622,72 @@ void tst_ConnectionFaults::backgroundCheck()
     QVERIFY_THROWS_EXCEPTION(Error, d->Execute(QStringLiteral("insert into Small (Name) values ('c')")));
     d->Close();
     QCOMPARE(fileHash(db.filePath()), before);
+}
+
+// The damage of a file is found once per run and said once: a connection
+// opened again on the same file (as the program reconnects after a refused
+// save) refuses every write from the start, in one message that says the
+// file is damaged and nothing was saved, without reading the file through
+// again and without reporting the damage again. A sound file put in its
+// place (a restored backup) is written as usual.
+void tst_ConnectionFaults::damageFoundOncePerFile()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestDatabase db(engine);
+    const int pageSize = smallAndNotes(db).first;
+    const QString sound = db.filePath() + QStringLiteral(".sound");
+    QVERIFY(QFile::copy(db.filePath(), sound));
+    damagePage(db.filePath(), 50, pageSize);
+    const QByteArray before = fileHash(db.filePath());
+
+    const auto refusal = [&](Connection &conn) {
+        try {
+            Transaction t(conn);
+            conn.Execute(QStringLiteral("insert into Small (Name) values ('b')"));
+            t.commit();
+        } catch (const Error &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString refused = QStringLiteral("The database file \"%1\" is damaged (").arg(db.filePath());
+    const QString nothingSaved = QStringLiteral("), so nothing was saved. Restore the database from a backup copy.");
+
+    QStringList found;
+    for (int run = 0; run < 3; ++run) {
+        auto d = Connection::create();
+        d->Open(db.connectionString());
+        QObject::connect(d.get(), &Connection::damageFound, d.get(), [&found](const QString &m) { found << m; });
+        QStringList statements;
+        d->setStatementLog([&statements](const QString &sql) { statements << sql; });
+        d->startBackgroundCheck();
+        // Known from the first run on: not read through again.
+        QCOMPARE(d->isDamaged(), run > 0);
+        QCOMPARE(d->backgroundCheckPending(), run == 0);
+        QCOMPARE(d->scalar(QStringLiteral("select Name from Small")).toString(), QStringLiteral("a"));
+        const QString message = refusal(*d);
+        QVERIFY2(message.startsWith(refused) && message.endsWith(nothingSaved), qPrintable(message));
+        QVERIFY(d->isDamaged());
+        QCOMPARE(found.size(), 1);
+        QVERIFY(found.first().contains(QLatin1String("Restore the database from a backup copy")));
+        QCOMPARE(statements, QStringList{QStringLiteral("select Name from Small")});
+        d->Close();
+    }
+    QCOMPARE(fileHash(db.filePath()), before);
+
+    // The backup put in place of the damaged file is a sound file again.
+    QVERIFY(QFile::remove(db.filePath()));
+    QVERIFY(QFile::copy(sound, db.filePath()));
+    auto e = Connection::create();
+    e->Open(db.connectionString());
+    e->startBackgroundCheck();
+    QVERIFY(!e->isDamaged());
+    QCOMPARE(refusal(*e), QString());
+    QCOMPARE(e->scalar(QStringLiteral("select count(*) from Small")).toInt(), 2);
+    QCOMPARE(found.size(), 1);
+    e->Close();
 }
 
 void tst_ConnectionFaults::texts_data()

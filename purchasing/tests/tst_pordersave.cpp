@@ -107,6 +107,7 @@ private slots:
     void newOrderStored();
     void takenProposal_data();
     void takenProposal();
+    void failureOfEveryStatement();
     void writersOnProposedNumbers();
     void ownNumberPasses();
     void fewerLinesLeaveExactlyThoseRows();
@@ -448,6 +449,38 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()
         fx.script(QStringLiteral("DROP TRIGGER refuse_row ON %1; DROP FUNCTION refuse_row();").arg(table));
     else
         fx.script(QStringLiteral("DROP TRIGGER refuse_row;"));
+}
+
+// Each statement of a new purchase order's save fails in turn, as one does
+// when the user cancels it on a server that stopped answering: the save never
+// lets the error out. Up to the commit it fails in its own message and stores
+// nothing; after it the order stands, stored once, and the message says so.
+void TestPOrderSave::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, POrderFixture::views());
+        POrderFixture::load(fx);
+        POrderFixture::Doc doc;
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
+        int current = 0;
+        doc.d.AddItem(1, false, 3, QString(), current);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), POrderSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        POrderSave::Outcome outcome = POrderSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] { outcome = doc.save(); });
+        failure->check(escaped, outcome == POrderSave::Outcome::Saved, outcome == POrderSave::Outcome::Failed,
+                       fx.scalar("select count(*) from POrder where POrdNomer = ?", {number}).toInt(), doc.messages);
+        [&] {
+            if (failure->afterCommit && !QTest::currentTestFailed())
+                QCOMPARE(doc.d.headerText("POrdNomer"), number);
+        }();
+        return {};
+    });
 }
 
 // Another workstation stores the number the program proposed while the

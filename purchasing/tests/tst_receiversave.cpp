@@ -169,6 +169,7 @@ private slots:
     void twoProcessesNeverShareANumber();
     void takenProposal_data();
     void takenProposal();
+    void failureOfEveryStatement();
     void writersOnProposedNumbers();
     void overtakenOrderLine_data();
     void overtakenOrderLine();
@@ -478,6 +479,37 @@ void TestReceiverSave::twoProcessesNeverShareANumber()
     QCOMPARE(cli(fx, "select count(*), count(distinct ReceiverNomer) from Receiver where ReceiverNomer like 'RACE-%'"),
              QStringList{"30|30"});
     QCOMPARE(fx.scalar("select count(*) from ReceiverDetail where ReceiverNomer like 'RACE-%'").toInt(), 30);
+}
+
+// Each statement of a new item receipt's save fails in turn, as one does when
+// the user cancels it on a server that stopped answering: the save never lets
+// the error out. Up to the commit it fails in its own message and stores
+// nothing; after it the receipt stands, stored once, and the message says so.
+void TestReceiverSave::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, receiverViews());
+        loadReceiverRows(fx);
+        Doc doc;
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.setLine(0, QStringLiteral("A"), 1, 10, 1);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), ReceiverSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        ReceiverSave::Outcome outcome = ReceiverSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] { outcome = doc.save(); });
+        failure->check(escaped, outcome == ReceiverSave::Outcome::Saved, outcome == ReceiverSave::Outcome::Failed,
+                       fx.scalar("select count(*) from Receiver where ReceiverNomer = ?", {number}).toInt(),
+                       doc.messages);
+        [&] {
+            if (failure->afterCommit && !QTest::currentTestFailed())
+                QCOMPARE(doc.d.headerText("ReceiverNomer"), number);
+        }();
+        return {};
+    });
 }
 
 // Another workstation stores the number the program proposed while the

@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "core/ui/Calendar.h"
 #include "encoders/tests/PdfTestTools.h"
+#include "database/schema/DatabaseFile.h"
 #include "items/StockQuantities.h"
 #include "mail/MailDispatch.h"
 #include "mail/tests/MailTestServers.h"
@@ -29,6 +30,8 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/ado/SlowCommandWait.h"
+#include "platform/ui/CommandWaitBox.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
@@ -42,22 +45,31 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZipFixtures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <libpq-fe.h>
+#include <thread>
 
 namespace roadsales {
 
@@ -191,6 +203,58 @@ void clickRow(QTableView *list, int row)
     QCOMPARE(list->currentIndex().row(), row);
 }
 
+// A database file made from the template with the shop's customer and item,
+// ten of which are in stock.
+QString shopFile(const QString &path)
+{
+    QString error;
+    if (!DatabaseFile::createFromTemplate(path, Module1::DatabasePassword(), &error))
+        return error;
+    return TestSupport::sqlite3(
+        path, QStringLiteral(
+                  "INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
+                  "SalesPrice, YourCost, HoldSales) VALUES (1,'WIDGET','WIDGET','WIDGET','Brass widget',2,1,100.75,40,0);"
+                  "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, SalesTaxCode, CurrKey) "
+                  "VALUES (4,'C0004','Tour Test Shop','Tour Test Shop',2,1);"
+                  "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse) "
+                  "VALUES (1,'R-1',0,'2026-01-02 00:00:00',0,1);"
+                  "INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, "
+                  "Costs, ReceivPrice, Warehouse, Status, ItemType) VALUES ('R-1',1,'WIDGET','Brass widget',10,40,40,40,1,0,2);"));
+}
+
+// A table of notes that no window reads is added to the file, and one of its
+// pages is overwritten with noise, as a failing disk leaves a file. The
+// editors read the file as usual; a check of the whole file finds the damage.
+QString damage(const QString &path)
+{
+    const QString fill = TestSupport::sqlite3(
+        path, QStringLiteral("VACUUM;"
+                             "CREATE TABLE Notes (K INTEGER PRIMARY KEY, Body TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                             "INSERT INTO Notes (Body) SELECT printf('%.3000c', 'a') FROM n;"
+                             "SELECT page_count FROM pragma_page_count; SELECT page_size FROM pragma_page_size;"));
+    const QStringList figures = fill.split(QLatin1Char('\n'));
+    const int pages = figures.value(0).toInt(), pageSize = figures.value(1).toInt();
+    if (figures.size() != 2 || pages < 100 || pageSize <= 0)
+        return fill;
+    // A page in the middle of the notes, which fill the end of the file.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(qint64(pages - 40) * pageSize))
+        return f.errorString();
+    QByteArray noise(pageSize, '\0');
+    for (int i = 0; i < pageSize; ++i)
+        noise[i] = char((i * 131 + 7) & 0xff);
+    f.write(noise);
+    return {};
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
+}
+
 QString text(const Invoice &w, int box)
 {
     return w.txtFields.value(box)->text();
@@ -253,6 +317,19 @@ QString layoutWithBalance()
                          "DecimalExt,norm,0\r\n");
 }
 
+// A new invoice typed into the editor as the shop's user does: the customer
+// by its number, one widget.
+void typeWidgetInvoice(Invoice &w)
+{
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    w.activateWindow();
+    RoadSteps::typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    typeCell(w.grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+    typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
+}
+
 class TestRoadSales : public QObject
 {
     Q_OBJECT
@@ -284,6 +361,9 @@ private slots:
     void printedDateKeepsItsYear();
     void editMenuItemsFollowTheirButtons_data();
     void editMenuItemsFollowTheirButtons();
+    void damagedFileSaidOnceAndEverySaveRefused();
+    void cancelOnFrozenServerThenSaveAgain_data();
+    void cancelOnFrozenServerThenSaveAgain();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -990,6 +1070,158 @@ void TestRoadSales::editMenuItemsFollowTheirButtons()
     const bool enabled = a->isEnabled();
     RoadSteps::closeMenus();
     QVERIFY2(!enabled, qPrintable(item + QStringLiteral(" is enabled while its button cannot act")));
+}
+
+void TestRoadSales::cancelOnFrozenServerThenSaveAgain_data()
+{
+    QTest::addColumn<QString>("frozenAt"); // the statement of the save on which the server freezes
+    QTest::addColumn<bool>("released");    // the server goes on a second into the next save
+    QTest::addColumn<QString>("cancelled"); // the save's message after the Cancel
+    QTest::newRow("number check, stays frozen")
+        << "select InvKey, InvNomer from Invoice where InvNomer = ?" << false
+        << "The command was cancelled.\r\nServer database";
+    QTest::newRow("commit, released during the next save")
+        << "COMMIT" << true
+        << "The command was cancelled while the server was storing it, and the connection to the server was closed: it "
+           "is not known whether it was stored. Open the document again to see what was stored.\r\nServer database";
+}
+
+// The server process of the editor's connection stops (SIGSTOP) on a
+// statement of the save, the wait box comes up, and the user presses its
+// Cancel: the save ends in its own message. Saved again at once, the invoice
+// is stored once: the next save neither waits for the stopped process nor
+// finds its half-done save stored when the process goes on (the program has
+// ended that session from its new connection).
+void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, frozenAt);
+    QFETCH(bool, released);
+    QFETCH(QString, cancelled);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    // The editor works on a connection of its own, opened as the program
+    // opens it, and opened again after the Cancel.
+    Module1::mConn.reset();
+    Module1::ConnString = fx.db.connectionString();
+    QVERIFY(Module1::CheckmConn());
+    const pid_t server = PQbackendPID(Module1::mConn->pgHandle());
+    if (::kill(server, 0) != 0)
+        QSKIP("the server's process cannot be stopped from here (a local server and root are needed)");
+    CommandWaitBox waitBox;
+    ado::setSlowCommandWait(&waitBox);
+    Boxes boxes;
+    ModalSteps steps;
+    std::thread goOn;
+    std::atomic<bool> stopped{false};
+    const auto cleanup = qScopeGuard([&] {
+        if (goOn.joinable())
+            goOn.join();
+        if (stopped)
+            ::kill(server, SIGCONT);
+        ado::setSlowCommandWait(nullptr);
+        Module1::mConn.reset();
+        Module1::ConnString.clear();
+    });
+    {
+        Invoice w;
+        typeWidgetInvoice(w);
+        QVERIFY(!QTest::currentTestFailed());
+        const QString number = w.txtFields[1]->text();
+
+        // The server stops on the statement; the user presses Cancel in the
+        // wait box as soon as it shows.
+        Module1::mConn->setStatementLog([&](const QString &sql) {
+            if (!stopped && sql.startsWith(frozenAt))
+                stopped = ::kill(server, SIGSTOP) == 0;
+        });
+        steps.then<QProgressDialog>([](QProgressDialog *box) { box->findChild<QPushButton *>()->click(); });
+        w.cmdUpdate->click();
+        QVERIFY(stopped);
+        QVERIFY(steps.done());
+        QCOMPARE(boxes.asked, QStringList{cancelled});
+        QVERIFY(w.doc.changed);
+
+        // Saved again: the server's stopped process goes on a second later,
+        // or stays stopped.
+        boxes.asked.clear();
+        if (released)
+            goOn = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                if (::kill(server, SIGCONT) == 0)
+                    stopped = false;
+            });
+        QElapsedTimer clock;
+        clock.start();
+        w.cmdUpdate->click();
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(!w.doc.changed, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        QVERIFY2(waited < (released ? 4000 : 3000), qPrintable(QStringLiteral("the next save took %1 ms").arg(waited)));
+        QCOMPARE(boxes.asked, QStringList());
+        QCOMPARE(w.txtFields[1]->text(), number);
+    }
+    // The invoice is stored once, under the number it showed.
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from Invoice where Customer = %1").arg(kCustomer)).size(), 1);
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail where ProductCode = 'WIDGET'")).toInt(), 1);
+}
+
+// A shop's database file whose disk damaged a page: the invoice typed into
+// the editor is saved three times. The damage is said once, in the run's
+// one damage message; each save is refused in one message that says the
+// file is damaged and nothing was saved, although each refused save makes
+// the program connect again. The file is never written to.
+void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("a database file matter");
+    TestSupport::ProgramDir dir;
+    const QString path = dir.file(QStringLiteral("Invent.idb"));
+    QCOMPARE(shopFile(path), QString());
+    Module1::ConnString = Module1::BuildConnectionString(QStringLiteral("1"), path, {}, {}, {});
+    Module1::mConn.reset();
+    Boxes boxes;
+    ModalSteps unexpectedWindows;
+    {
+        // The editor once, while the file is sound (it stores its layout).
+        Invoice first;
+        first.pbRegim = QStringLiteral("Invoice");
+        QVERIFY(first.Form_Load());
+    }
+    Module1::mConn->Close();
+    Module1::mConn.reset();
+    QCOMPARE(damage(path), QString());
+    const QByteArray before = fileHash(path);
+    {
+        Invoice w;
+        typeWidgetInvoice(w);
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        const QString refused = QStringLiteral("The database file \"%1\" is damaged (").arg(path);
+        for (int save = 1; save <= 3; ++save) {
+            const qsizetype shown = boxes.asked.size();
+            w.cmdUpdate->click();
+            QVERIFY(w.doc.changed);
+            QStringList refusals;
+            for (qsizetype i = shown; i < boxes.asked.size(); ++i)
+                if (boxes.asked[i].startsWith(refused)
+                    && boxes.asked[i].contains(QLatin1String("so nothing was saved")))
+                    refusals << boxes.asked[i];
+            QVERIFY2(refusals.size() == 1, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(
+                                                   boxes.asked.mid(shown).join(QStringLiteral(" | ")))));
+        }
+        const QStringList damage = boxes.asked.filter(QStringLiteral("Lists and documents can still be read"));
+        QVERIFY2(damage.size() == 1, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        QVERIFY2(damage.first().startsWith(QStringLiteral("The database file \"%1\" is damaged").arg(path)),
+                 qPrintable(damage.first()));
+        QVERIFY2(boxes.asked.size() == 4, qPrintable(boxes.asked.join(QStringLiteral("\n---\n"))));
+    }
+    Module1::mConn.reset();
+    Module1::ConnString.clear();
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(TestSupport::sqlite3(path, QStringLiteral("select count(*) from Invoice")), QStringLiteral("0"));
 }
 
 }

@@ -172,9 +172,11 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         }
     }
     if (kind == QLatin1String("proposed")) {
-        // New invoices under the numbers the program proposes, untouched.
-        int saved = 0, renumbered = 0;
-        for (int n = 1; n <= 25; ++n) {
+        // New invoices under the numbers the program proposes, untouched; a
+        // proposal refused as taken is counted, and the next invoice goes on.
+        int saved = 0, renumbered = 0, refused = 0;
+        const int count = TestSupport::proposedSavesPerWriter(25);
+        for (int n = 1; n <= count; ++n) {
             SaveDoc doc;
             if (!doc.d.Form_Load())
                 return 2;
@@ -182,7 +184,12 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             doc.d.customerNumber = QStringLiteral("C-13");
             doc.setLine(0, QStringLiteral("BOLT"), 1, 1.5);
             SalesSave s(doc.d);
-            if (s.run(doc.request()) != SalesSave::Outcome::Saved) {
+            const SalesSave::Outcome o = s.run(doc.request());
+            if (o == SalesSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Number")) {
+                ++refused;
+                continue;
+            }
+            if (o != SalesSave::Outcome::Saved) {
                 std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
                 return 3;
             }
@@ -190,7 +197,7 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             if (!s.renumbered.isEmpty())
                 ++renumbered;
         }
-        out << saved << ' ' << renumbered << Qt::endl;
+        out << saved << ' ' << renumbered << ' ' << refused << Qt::endl;
         return 0;
     }
     // "race": new invoices numbered R-1 … R-40, each number tried once.
@@ -259,6 +266,8 @@ private slots:
     void killedSaveLeavesOneDocument();
     void twoProcessesNeverShareANumber();
     void takenProposalTakesTheNextNumber();
+    void proposalTakenBeforeEveryRound();
+    void failureOfEveryStatement();
     void writersOnProposedNumbers();
 };
 
@@ -958,7 +967,109 @@ void TestSalesSave::takenProposalTakesTheNextNumber()
     QCOMPARE(fx.scalar("select InvNomer from LastNum").toString(), next);
 }
 
-// Four workstations (or TRO_SAVE_WRITERS) saving new invoices under the proposed numbers at once:
+// Another workstation stores the number this one is about to write each time
+// just before this one's save begins its transaction, as a busy workstation
+// does between a save's choice of a number and its write. The save claims its
+// number inside its transaction, under the lock of the invoice numbers: it
+// takes the next free number once and is saved, never refused.
+void TestSalesSave::proposalTakenBeforeEveryRound()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    SaveDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    const QString proposed = doc.d.proposedNumber;
+    doc.d.setHeader("Customer", 13);
+    doc.d.customerNumber = "C-13";
+    doc.setLine(0, "BOLT", 2, 1.5);
+
+    // The other workstation, on a connection of its own: the next free
+    // number from what is stored, stored at once.
+    const ado::ConnectionPtr rival = ado::Connection::create();
+    rival->Open(fx.db.connectionString());
+    QStringList taken;
+    fx.connection()->setStatementLog([&](const QString &sql) {
+        if (!sql.startsWith(QLatin1String("BEGIN")))
+            return;
+        QString next = Module1::IncrementNumber(
+            rival->scalar("select InvNomer from Invoice where TxnType=0 order by InvKey desc limit 1"));
+        while (rival->query("select InvKey from Invoice where InvNomer=?", {next}).rows > 0)
+            next = Module1::IncrementNumber(next);
+        rival->Execute("INSERT INTO Invoice (InvNomer, TxnType, Date, Customer, Status) "
+                       "VALUES (?,0,'2024-03-01 00:00:00',13,0)",
+                       {next});
+        taken << next;
+    });
+    SalesSave s(doc.d);
+    const SalesSave::Outcome outcome = s.run(doc.request());
+    fx.connection()->setStatementLog({});
+    QVERIFY2(outcome == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(" | ")));
+    QCOMPARE(taken, QStringList{proposed});
+    const QString next = Module1::IncrementNumber(proposed);
+    QCOMPARE(s.renumbered, next);
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("The number %1 was taken by another document meanwhile. "
+                                                      "This Invoice was saved as number %2.").arg(proposed, next)});
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer from InvoiceDetail where InvKey = %1").arg(doc.d.pbInvKey)),
+             QStringList{next});
+    QCOMPARE(cli(fx, "select count(*) - count(distinct InvNomer) from Invoice"), QStringList{"0"});
+    rival->Close();
+}
+
+// Each statement of a new invoice's save fails in turn, as one does when the
+// user cancels it on a server that stopped answering: the save never lets the
+// error out. Up to the commit it fails in its own message and stores nothing;
+// after it the invoice stands, stored once, the message says that reading it
+// back failed, and the editor's document still holds what was saved.
+void TestSalesSave::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, saveViews());
+        load(fx);
+        SaveDoc doc;
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.d.setHeader("Customer", 13);
+        doc.d.customerNumber = "C-13";
+        doc.setLine(0, "BOLT", 2, 1.5);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), SalesSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        SalesSave::Outcome outcome = SalesSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] {
+            SalesSave s(doc.d);
+            outcome = s.run(doc.request());
+        });
+        failure->check(escaped, outcome == SalesSave::Outcome::Saved, outcome == SalesSave::Outcome::Failed,
+                       fx.scalar("select count(*) from Invoice where InvNomer = ?", {number}).toInt(), doc.messages);
+        [&] {
+            if (QTest::currentTestFailed())
+                return;
+            if (!failure->afterCommit) {
+                QCOMPARE(doc.messages, QStringList{failure->description + QStringLiteral("\r\nServer database")});
+                QCOMPARE(doc.titles, QStringList{QStringLiteral("Invoice Update")});
+                return;
+            }
+            // A follow-up that failed says so on its own; the reading back
+            // says that the invoice was saved.
+            if (doc.titles[0] == QLatin1String("Invoice Update"))
+                QCOMPARE(doc.messages[0],
+                         QStringLiteral("The Invoice %1 was saved, but it could not be read back: %2\r\nOpen it again "
+                                        "to see it as it was stored.")
+                             .arg(number, failure->description));
+            QCOMPARE(doc.d.headerText("InvNomer"), number);
+            QCOMPARE(doc.d.lineCount(), 1);
+            QCOMPARE(doc.d.lineValue(0, "ProductCode").toString(), QStringLiteral("BOLT"));
+        }();
+        return {};
+    });
+}
+
+// Four workstations (or TRO_SAVE_WRITERS, each saving TRO_SAVE_DOCS) saving
+// new invoices under the proposed numbers at once: no proposal is refused,
 // every save succeeds, and no number is used twice.
 void TestSalesSave::writersOnProposedNumbers()
 {
@@ -972,10 +1083,11 @@ void TestSalesSave::writersOnProposedNumbers()
          {"TRO_SAVE_CONN", fx.db.connectionString()},
          {"TRO_SAVE_DIR", dir.path()}});
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
-    const int writers = run.writers, saved = run.saved;
-    QCOMPARE(saved, 25 * writers);
+    const int writers = run.writers, saved = run.saved, each = TestSupport::proposedSavesPerWriter(25);
+    QCOMPARE(run.refused, 0);
+    QCOMPARE(saved, each * writers);
     QCOMPARE(cli(fx, "select count(*), count(distinct InvNomer) from Invoice where TxnType = 0 and InvKey <> 20"),
-             QStringList{QStringLiteral("%1|%1").arg(25 * writers)});
+             QStringList{QStringLiteral("%1|%1").arg(each * writers)});
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);

@@ -150,6 +150,7 @@ private slots:
     void killedSaveLeavesWholeWorkOrder();
     void takenProposal_data();
     void takenProposal();
+    void failureOfEveryStatement();
     void writersOnProposedNumbers_data();
     void writersOnProposedNumbers();
 };
@@ -542,6 +543,37 @@ void TestWorkOrderSave::killedSaveLeavesWholeWorkOrder()
             QCOMPARE(cost, QStringList{"18|10"});
         }
     }
+}
+
+// Each statement of a new work order's save fails in turn, as one does when
+// the user cancels it on a server that stopped answering: the save never lets
+// the error out. Up to the commit it fails in its own message and stores
+// nothing; after it the work order stands, stored once, and the message says so.
+void TestWorkOrderSave::failureOfEveryStatement()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    TestSupport::failEachStatement([&](const TestSupport::StatementFailure *failure) -> QStringList {
+        SharedConnectionFixture fx(engine, workOrderViews());
+        loadWorkOrderRows(fx);
+        Doc doc(QStringLiteral("WorkOrder"));
+        [&] { QVERIFY(doc.d.Form_Load()); }();
+        doc.assembly(1, 10);
+        doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+        if (!failure)
+            return TestSupport::statementsOf(*fx.connection(),
+                                             [&] { QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved); });
+        const QString number = doc.d.proposedNumber;
+        WorkOrderSave::Outcome outcome = WorkOrderSave::Outcome::Refused;
+        const QString escaped = failure->run(*fx.connection(), [&] { outcome = doc.save(); });
+        failure->check(escaped, outcome == WorkOrderSave::Outcome::Saved, outcome == WorkOrderSave::Outcome::Failed,
+                       fx.scalar("select count(*) from Invoice where InvNomer = ?", {number}).toInt(), doc.messages);
+        [&] {
+            if (failure->afterCommit && !QTest::currentTestFailed())
+                QCOMPARE(doc.d.headerText("InvNomer"), number);
+        }();
+        return {};
+    });
 }
 
 // Another workstation stores the number the program proposed while the
