@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QtTest>
 #include <QFile>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -135,74 +134,6 @@ QString TestDatabase::ddl(QString text) const
         text.replace(QLatin1String("{blob}"), QLatin1String("LONGBINARY"));
     }
     return text;
-}
-
-QStringList statementsOf(ado::Connection &connection, const std::function<void()> &run)
-{
-    QStringList sent;
-    connection.setStatementLog([&sent](const QString &sql) { sent << sql; });
-    run();
-    connection.setStatementLog({});
-    return sent;
-}
-
-FailingStatement::FailingStatement(ado::Connection &connection, qsizetype index, const QString &description)
-    : m_connection(connection), m_index(index)
-{
-    m_connection.setStatementLog([this, description](const QString &) {
-        if (m_sent++ == m_index)
-            throw ado::Error(description, QStringLiteral("Server database"));
-    });
-}
-
-FailingStatement::~FailingStatement()
-{
-    m_connection.setStatementLog({});
-}
-
-QString StatementFailure::where() const
-{
-    return QStringLiteral("statement %1 (%2)").arg(index).arg(statement.simplified().left(60));
-}
-
-QString StatementFailure::run(ado::Connection &connection, const std::function<void()> &save) const
-{
-    QString escaped;
-    FailingStatement failing(connection, index, description);
-    try {
-        save();
-    } catch (const std::exception &e) {
-        escaped = QString::fromUtf8(e.what());
-    }
-    if (!failing.reached())
-        QTest::qFail(qPrintable(where() + QStringLiteral(" was not reached")), __FILE__, __LINE__);
-    return escaped;
-}
-
-void StatementFailure::check(const QString &escaped, bool saved, bool failed, int stored,
-                             const QStringList &messages) const
-{
-    QVERIFY2(escaped.isEmpty(), qPrintable(where() + QStringLiteral(" let out: ") + escaped));
-    QVERIFY2(afterCommit ? saved : failed, qPrintable(where() + (afterCommit ? QStringLiteral(": not saved")
-                                                                              : QStringLiteral(": not failed"))));
-    QVERIFY2(stored == (afterCommit ? 1 : 0), qPrintable(where() + QStringLiteral(": %1 stored").arg(stored)));
-    QVERIFY2(messages.size() == 1 && messages.first().contains(description),
-             qPrintable(where() + QStringLiteral(": ") + messages.join(QStringLiteral(" | "))));
-}
-
-void failEachStatement(const std::function<QStringList(const StatementFailure *failure)> &round)
-{
-    round(nullptr);
-    const QStringList statements = round(nullptr);
-    const qsizetype commit = statements.indexOf(QStringLiteral("COMMIT"));
-    if (commit < 0) {
-        QTest::qFail("the save sent no COMMIT", __FILE__, __LINE__);
-        return;
-    }
-    for (qsizetype k = 0; k < statements.size() && !QTest::currentTestFailed(); ++k) {
-        const StatementFailure failure{k, statements[k], k > commit, QStringLiteral("The statement failed.")};
-        round(&failure);
-    }
 }
 
 }

@@ -13,6 +13,7 @@
 #include "payments/PaymentSave.h"
 #include "payments/tests/PaymentFixture.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/StatementFailures.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Workers.h"

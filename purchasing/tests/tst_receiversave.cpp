@@ -12,6 +12,7 @@
 #include "purchasing/ReceiverSave.h"
 #include "purchasing/ReceivePOrder.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/StatementFailures.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Workers.h"

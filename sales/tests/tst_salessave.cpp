@@ -14,6 +14,7 @@
 #include "sales/SalesTaxDefaults.h"
 #include "sales/SalesTotals.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/StatementFailures.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Workers.h"
 #include "testsupport/TestMain.h"

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "platform/Ini.h"
 #include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/StatementFailures.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/Workers.h"
