@@ -253,18 +253,16 @@ private slots:
                                    .image(QStringLiteral("picHead"), 2100, 600, 500, 500, QStringLiteral("999"));
         addTemplate(fx, 1, QStringLiteral("Invoice"), layout);
         fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey = 1"));
+        fx.exec(QStringLiteral("UPDATE Invoice SET Total = 12345678.9 WHERE InvKey = 21"));
         Run run;
         run.load({20, 21});
         QVERIFY(run.dialogs.requests().isEmpty());
-        // The total with its currency: after it for SymbolPos 1, before it otherwise.
+        // The total with its currency, alike on both engines: after it for
+        // SymbolPos 1 (the amount right-aligned in ten characters), before
+        // it otherwise; always with the amount decimals, a long one whole.
         const QStringList page1 = run.textsOfPage(1), page2 = run.textsOfPage(2);
-        if (fx.isServer()) {
-            QCOMPARE(page1.value(0), QStringLiteral("   1234.50 EU"));
-            QCOMPARE(page2.value(0), QStringLiteral("$99.00"));
-        } else {
-            QCOMPARE(page1.value(0), QStringLiteral("1234.5 EU"));
-            QCOMPARE(page2.value(0), QStringLiteral("$99"));
-        }
+        QCOMPARE(page1.value(0), QStringLiteral("   1234.50 EU"));
+        QCOMPARE(page2.value(0), QStringLiteral("$12345678.90"));
         QCOMPARE(page1.mid(1), (QStringList{QStringLiteral("Ann"), QStringLiteral("Tarvik Shop"),
                                             QStringLiteral("1/10/24")}));
         QCOMPARE(run.p.PageBarcodes.size(), 5);
