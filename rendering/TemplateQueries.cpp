@@ -1,6 +1,7 @@
 #include "rendering/TemplateQueries.h"
 
 #include "core/DocumentKind.h"
+#include "platform/ado/TextChecks.h"
 
 #include <QStringList>
 
@@ -221,12 +222,15 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
         sql = S("select * from ReceiverDetail where RecDetKey=");
     else if (layout.is(DocumentKind::Transfer))
         sql = S("select * from ReceiverDetail where Transfer=");
+    // A payment's party row holds every party field the payment layouts
+    // offer: the full name ("Customer", "Vendor") with the number, company
+    // and address.
     else if (layout.is(DocumentKind::Payment))
-        sql = S("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
+        sql = S("select CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                 "BillingAddress4,Phone1 from Customer where CustomerKey=");
     else if (layout.is(DocumentKind::PaymentVen))
-        sql = S("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                "BillingAddress4,Phone1 from Vendor where VendorKey=");
+        sql = S("select VendorNomer as CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, "
+                "BillingAddress3, BillingAddress4,Phone1 from Vendor where VendorKey=");
     else
         return {};
     return Query{sql + S("?"), {partyValue.isNull() ? QVariant(0) : partyValue}};
@@ -299,6 +303,12 @@ Query LineQuery(const QString &kind, const QString &number, bool server)
         + order;
     return Query{sql, {number}};
 }
+
+// A return ticket's linked document has its date chosen among the document
+// tables by an expression, which a database file returns as text where the
+// server returns a timestamp: the column's name is one of the date names, so
+// that it reads as a date on both engines.
+[[maybe_unused]] const bool s_docDateIsDate = (ado::TextChecks::registerDateName(QStringLiteral("DocDate")), true);
 
 Query RmaDocumentsQuery(qint64 rmaKey, bool server)
 {
