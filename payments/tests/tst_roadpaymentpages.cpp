@@ -31,6 +31,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // A customer and a vendor whose account numbers are their full names, as the
@@ -47,10 +49,10 @@ INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAd
   VALUES (4,'C0004','C0004','Tour Test Shop','12 Harbour Road',1);
 INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName, BillingAddress1, CurrKey)
   VALUES (7,'V0007','V0007','Anchor Supplies','3 Dock Lane',1);
-INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate, Warehouse)
-  VALUES (1,'000002',0,'2026-09-23 00:00:00',4,0,148.14,148.14,1,1,1);
-INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, CurrKey, ExchangeRate, Warehouse)
-  VALUES (1,'R-1',0,'2026-09-22 00:00:00',7,0,80,1,1,1);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate,
+  Warehouse) VALUES (1,'000002',0,'2026-09-23 00:00:00',4,0,148.14,148.14,1,1,1);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, CurrKey, ExchangeRate,
+  Warehouse) VALUES (1,'R-1',0,'2026-09-22 00:00:00',7,0,80,1,1,1);
 INSERT INTO CustomerRMA (InvKey, InvNomer, IssuedDate, Customer, StatusRMA, Warehouse, UnderWarranty)
   VALUES (1,'000001','2026-09-24 00:00:00',4,0,1,1);
 INSERT INTO CustomerRMAdocs (PKey, RMAkey, DocName, InvKey, Comments) VALUES (1,1,'Invoice',1,'Sold');
@@ -62,8 +64,44 @@ QStringList pageViews()
                                   QStringLiteral("PaymentDetaili2"), QStringLiteral("PaymentDetailO"),
                                   QStringLiteral("PaymentDetailO2"), QStringLiteral("OrderSale"),
                                   QStringLiteral("OrderSale0"), QStringLiteral("ReceivPay"), QStringLiteral("POrderPay"),
-                                  QStringLiteral("PaymentApply0"), QStringLiteral("PaymentAppVen0"), QStringLiteral("CustomerBalance"),
-                                  QStringLiteral("VendorBalance")});
+                                  QStringLiteral("PaymentApply0"), QStringLiteral("PaymentAppVen0"),
+                                  QStringLiteral("CustomerBalance"), QStringLiteral("VendorBalance")});
+}
+
+// One road's shop: a fresh program folder, the rows above on the engine's
+// database, English dates, the program's questions answered.
+struct Shop
+{
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx;
+    TestSupport::DefaultLocale english{QLocale(QLocale::English, QLocale::UnitedStates)};
+    RoadSteps::Answers answers;
+    explicit Shop(const QString &engine) : fx(engine, pageViews()) { fx.script(QString::fromLatin1(pageRows)); }
+};
+
+// A window that a failed step leaves open is closed at once, so that the road
+// goes on to report.
+auto closedOnFailure(QDialog *window)
+{
+    return qScopeGuard([window] {
+        if (QTest::currentTestFailed())
+            window->done(QDialog::Rejected);
+    });
+}
+
+// Once the preview the next click opens is up: `read` reads its page, its
+// PDF command saves the page to `pdf` (the file dialog answered so) and the
+// preview is closed; *shown tells that it opened.
+void whenPreviewed(RoadSteps::Answers &answers, const QString &pdf, bool *shown,
+                   std::function<void(const Rendering::frmPreviewNew &)> read)
+{
+    RoadSteps::whenShown<Rendering::frmPreviewNew>([&answers, pdf, shown, read](Rendering::frmPreviewNew *p) {
+        *shown = true;
+        read(*p);
+        answers.files << pdf;
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
 }
 
 }
@@ -99,11 +137,11 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption_data()
     QTest::newRow("vendor payment") << "PaymentVen" << "R-1" << "Kind of payment" << "V0007";
 }
 
-// Customer (Vendor) Payments › New › "Invoice list, F4" › the document ›
-// Select; the payment method chosen in its list, the reference typed into its
-// box › Save › Print: the receipt shows the party's account number, the
-// method's name and the reference beside their captions, on the page and in
-// its PDF.
+// Customer (Vendor) Payments › New › the document list (F4) › the invoice
+// (receipt) › Select; the payment method walked to in its box, Tab, the
+// reference typed › Save › Print: the receipt shows the party's account
+// number, the method's name and the reference beside their captions, on the
+// page and in its PDF.
 void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -111,12 +149,9 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
     QFETCH(QString, document);
     QFETCH(QString, methodCaption);
     QFETCH(QString, account);
-    TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, pageViews());
-    fx.script(QString::fromLatin1(pageRows));
-    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    RoadSteps::Answers answers;
-    const QString pdf = dir.file(QStringLiteral("receipt.pdf"));
+    Shop shop(engine);
+    RoadSteps::Answers &answers = shop.answers;
+    const QString pdf = shop.dir.file(QStringLiteral("receipt.pdf"));
     const QStringList captions{QStringLiteral("Account Number"), methodCaption, QStringLiteral("Reference:")};
     const QStringList wanted{account, QStringLiteral("Check"), QStringLiteral("CHK-1093")};
     QStringList besides;
@@ -127,11 +162,7 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
     QVERIFY(payments.Form_Load());
     payments.show();
     RoadSteps::whenShown<Payment>([&](Payment *pay) {
-        // A step that failed leaves the window at once.
-        const auto failed = qScopeGuard([pay] {
-            if (QTest::currentTestFailed())
-                pay->done(QDialog::Rejected);
-        });
+        const auto failed = closedOnFailure(pay);
         RoadSteps::whenShown<InvoiceList>([&](InvoiceList *pick) {
             const int row = RoadSteps::rowShowing(pick->model(), document);
             QVERIFY(row >= 0);
@@ -149,13 +180,9 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
         QCOMPARE(reference->text(), QStringLiteral("CHK-1093"));
         QTest::mouseClick(pay->cmdUpdate, Qt::LeftButton);
         QVERIFY2(!pay->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(QLatin1Char('|'))));
-        RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
-            printed = true;
+        whenPreviewed(answers, pdf, &printed, [&](const Rendering::frmPreviewNew &p) {
             for (const QString &caption : captions)
-                besides << PreviewPages::valueBeside(*p, caption);
-            answers.files << pdf;
-            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
-            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+                besides << PreviewPages::valueBeside(p, caption);
         });
         QTest::mouseClick(pay->cmdPrint, Qt::LeftButton);
         QTest::mouseClick(pay->cmdClose, Qt::LeftButton);
@@ -179,12 +206,9 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
 void TestRoadPaymentPages::returnTicketPrintsItsDocumentsDates()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
-    TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, pageViews());
-    fx.script(QString::fromLatin1(pageRows));
-    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    RoadSteps::Answers answers;
-    const QString pdf = dir.file(QStringLiteral("ticket.pdf"));
+    Shop shop(engine);
+    RoadSteps::Answers &answers = shop.answers;
+    const QString pdf = shop.dir.file(QStringLiteral("ticket.pdf"));
     const QStringList headings{QStringLiteral("Transaction"), QStringLiteral("Type"), QStringLiteral("Number"),
                                QStringLiteral("Date"), QStringLiteral("Company"), QStringLiteral("Total"),
                                QStringLiteral("Comments")};
@@ -200,17 +224,9 @@ void TestRoadPaymentPages::returnTicketPrintsItsDocumentsDates()
     QVERIFY(row >= 0);
     RoadSteps::clickCell(tickets.DataGrid1, row, 1);
     RoadSteps::whenShown<CustomerRMA>([&](CustomerRMA *ticket) {
-        const auto failed = qScopeGuard([ticket] {
-            if (QTest::currentTestFailed())
-                ticket->done(QDialog::Rejected);
-        });
-        RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
-            printed = true;
-            rows = PreviewPages::rowsUnder(*p, headings);
-            answers.files << pdf;
-            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
-            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
-        });
+        const auto failed = closedOnFailure(ticket);
+        whenPreviewed(answers, pdf, &printed,
+                      [&](const Rendering::frmPreviewNew &p) { rows = PreviewPages::rowsUnder(p, headings); });
         QTest::mouseClick(ticket->cmdPrint, Qt::LeftButton);
         QTest::mouseClick(ticket->cmdClose, Qt::LeftButton);
     });
