@@ -1,6 +1,7 @@
 #include "rendering/TemplateQueries.h"
 
 #include "core/DocumentKind.h"
+#include "platform/ado/TextChecks.h"
 
 #include <QStringList>
 
@@ -37,29 +38,30 @@ bool sharesInvoiceLayout(const LayoutKind &k)
         || k.is(DocumentKind::Estimate) || k.is(DocumentKind::POrder);
 }
 
-// A number as the desktop engine joins it into text: whole numbers without a
-// decimal part, others with as many digits as they need; Null as "".
-QString fileNumberText(const QString &column)
+// The total with its currency symbol: after the amount when SymbolPos is 1,
+// before it otherwise. The amount has the amount decimals, right-aligned in
+// ten characters (a longer one whole), on both engines alike; no symbol (no
+// currency row) gives the amount alone, and no total no text.
+QString fileTotalCurr(const QString &table, int decimals)
 {
-    return S("ifnull(CASE WHEN %1 = CAST(%1 AS INTEGER) THEN CAST(CAST(%1 AS INTEGER) AS TEXT) "
-             "ELSE CAST(%1 AS TEXT) END,'')").arg(column);
-}
-
-// The total with its currency symbol: after the amount when SymbolPos is 1.
-QString fileTotalCurr(const QString &table)
-{
-    const QString total = fileNumberText(table + S(".Total"));
+    const QString total = table + S(".Total");
+    const QString amount = S("iif(") + total + S(" IS NULL,NULL,printf('%10.") + QString::number(decimals) + S("f',")
+        + total + S("))");
     return S("iif(Currencies.SymbolPos=1,%1 || ' ' || ifnull(Currencies.CurrSymbol,''),"
-             "ifnull(Currencies.CurrSymbol,'') || %1) As TotalCurr").arg(total);
+             "ifnull(Currencies.CurrSymbol,'') || ltrim(%1)) As TotalCurr").arg(amount);
 }
 
-// The server's fixed-width number text: ten characters, right-aligned, with
-// the amount decimals.
 QString serverTotalCurr(const QString &table, int decimals)
 {
-    const QString str = S("lpad(round(%1.Total::numeric,%2)::text,10)").arg(table).arg(decimals);
-    return S("(case Currencies.SymbolPos when 1 then %1 || ' ' || Currencies.CurrSymbol "
-             "else Currencies.CurrSymbol || ltrim(%1) end) As TotalCurr").arg(str);
+    const QString number = S("round(%1.Total::numeric,%2)::text").arg(table).arg(decimals);
+    const QString amount = S("lpad(%1,greatest(10,length(%1)))").arg(number);
+    return S("(case Currencies.SymbolPos when 1 then %1 || ' ' || coalesce(Currencies.CurrSymbol,'') "
+             "else coalesce(Currencies.CurrSymbol,'') || ltrim(%1) end) As TotalCurr").arg(amount);
+}
+
+QString totalCurr(const QString &table, bool server, int decimals)
+{
+    return server ? serverTotalCurr(table, decimals) : fileTotalCurr(table, decimals);
 }
 
 Query keyed(const QString &sql, qint64 key) { return Query{sql + S("?"), {key}}; }
@@ -98,7 +100,7 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
                         " Product.FullName As TaxAgency, Product_1.FullName As TaxAgency2,"
                         " Warehouse.FullName As LocationName,Currencies.CurrSymbol,Currencies.CurrCode,")
                           .arg(t);
-        sql += server ? serverTotalCurr(t, amountDecimals) : fileTotalCurr(t);
+        sql += totalCurr(t, server, amountDecimals);
         sql += S(" FROM (((((%1 LEFT JOIN PaymentTerms ON %1.TermPkey = PaymentTerms.PKey)"
                  " LEFT JOIN ShipMethod ON %1.ShipMethod = ShipMethod.PKey)"
                  " LEFT JOIN Warehouse ON %1.Warehouse = Warehouse.PKey)"
@@ -111,14 +113,14 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
     }
     if (layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment))
         return keyed(S("select Receiver.*,PaymentTerms.PaymentTerm,Currencies.CurrSymbol,Currencies.CurrCode,")
-                         + (server ? serverTotalCurr(S("Receiver"), amountDecimals) : fileTotalCurr(S("Receiver")))
+                         + totalCurr(S("Receiver"), server, amountDecimals)
                          + S(" from (Receiver  LEFT JOIN PaymentTerms ON Receiver.Termskey = PaymentTerms.PKey)"
                              " LEFT JOIN Currencies ON Receiver.CurrKey = Currencies.PKey where ReceiverKey = "),
                      key);
     if (layout.is(DocumentKind::Payment) || layout.is(DocumentKind::PaymentVen))
         return keyed(S("select %1.*,PaymentMethod.PaymentMethod as PaymentMethodName,Currencies.CurrSymbol,"
                        "Currencies.CurrCode,").arg(kind)
-                         + (server ? serverTotalCurr(kind, amountDecimals) : fileTotalCurr(kind))
+                         + totalCurr(kind, server, amountDecimals)
                          + S("  from (%1 LEFT JOIN PaymentMethod ON %1.PaymentMethod = PaymentMethod.PKey)"
                              " LEFT JOIN Currencies ON %1.CurrKey = Currencies.PKey  where PaymentKey = ").arg(kind),
                      key);
@@ -220,12 +222,15 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
         sql = S("select * from ReceiverDetail where RecDetKey=");
     else if (layout.is(DocumentKind::Transfer))
         sql = S("select * from ReceiverDetail where Transfer=");
+    // A payment's party row holds every party field the payment layouts
+    // offer: the full name ("Customer", "Vendor") with the number, company
+    // and address.
     else if (layout.is(DocumentKind::Payment))
-        sql = S("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
+        sql = S("select CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                 "BillingAddress4,Phone1 from Customer where CustomerKey=");
     else if (layout.is(DocumentKind::PaymentVen))
-        sql = S("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                "BillingAddress4,Phone1 from Vendor where VendorKey=");
+        sql = S("select VendorNomer as CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, "
+                "BillingAddress3, BillingAddress4,Phone1 from Vendor where VendorKey=");
     else
         return {};
     return Query{sql + S("?"), {partyValue.isNull() ? QVariant(0) : partyValue}};
@@ -298,6 +303,12 @@ Query LineQuery(const QString &kind, const QString &number, bool server)
         + order;
     return Query{sql, {number}};
 }
+
+// A return ticket's linked document has its date chosen among the document
+// tables by an expression, which a database file returns as text where the
+// server returns a timestamp: the column's name is one of the date names, so
+// that it reads as a date on both engines.
+[[maybe_unused]] const bool s_docDateIsDate = (ado::TextChecks::registerDateName(QStringLiteral("DocDate")), true);
 
 Query RmaDocumentsQuery(qint64 rmaKey, bool server)
 {

@@ -18,7 +18,7 @@ struct Query
 };
 
 // The document row of a kind ("Invoice", "Order", "Payment", "Product" ...)
-// and key; amount decimals shape the server's TotalCurr text. Empty for a kind
+// and key; amount decimals shape the TotalCurr text. Empty for a kind
 // without a record query.
 Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecimals);
 // The column holding the document number of a kind (empty for none).

@@ -294,6 +294,22 @@ void closeMenus()
         popup->close();
 }
 
+void walkComboTo(QComboBox *combo, const QString &text)
+{
+    const int at = combo->findText(text);
+    QVERIFY2(at >= 0, qPrintable(combo->objectName() + QStringLiteral(" offers no ") + text));
+    activate(combo->window());
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *box = combo->isEditable() ? static_cast<QWidget *>(combo->lineEdit()) : combo;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    for (int steps = combo->count(); combo->currentIndex() != at && steps > 0; --steps)
+        QTest::keyClick(focused(combo), combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+    settle();
+    QCOMPARE(combo->currentIndex(), at);
+}
+
 void addTypingWays()
 {
     QTest::addColumn<bool>("savedFirst");

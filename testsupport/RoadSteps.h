@@ -107,6 +107,11 @@ QAction *openMenu(QWidget *window, const QString &menu, const QString &item);
 void clickOpenItem(QAction *item);
 void closeMenus();
 
+// Clicks into a combo box (into the text of an editable one) and walks its
+// entries with the arrow keys to `text`, its list left closed, as a user
+// picks an entry from the keyboard; the box keeps the focus.
+void walkComboTo(QComboBox *combo, const QString &text);
+
 // ---- leaving a cell while its editor is open ---------------------------------
 
 enum class Leave { Enter, Tab, OtherCell, SaveButton, AddRowButton, F9, F2, MenuSave };

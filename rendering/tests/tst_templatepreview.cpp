@@ -8,6 +8,7 @@
 #include "platform/Ini.h"
 #include "rendering/TemplatePreview.h"
 #include "rendering/tests/TestLayouts.h"
+#include "templates/catalogue/TemplateFields.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -40,6 +41,48 @@ INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey,
   VALUES (20,'1005',0,'2024-01-10 00:00:00',13,0,2,1234.5,1),(21,'1006',0,'2024-01-05 00:00:00',13,0,1,99,77);
 INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, InvKey, Serial)
   VALUES (31,'1005',1,'BOLT','Bolt',2,1.5,3,20,'SN1'),(32,'1005',2,'NUT','Nut',3,1,3,20,''),(33,'1006',2,'NUT','Nut',1,99,99,21,NULL);
+)SQL";
+
+// Every column a page of a payment, a vendor payment, a return ticket or a
+// customer statement reads, filled: customer 13 and vendor 7 (their numbers
+// as their full names), an invoice and a receipt of 1,300.00 each paid
+// 1,250.50 by payment P-1 of each side (Check, 10.00 more as a deposit), and
+// return ticket 60 of the customer that links the invoice.
+const char *const catalogueRows = R"SQL(
+INSERT INTO Company (CompanyKey, CompanyName, BillingAddress1, BillingAddress2, BillingAddress3, BillingAddress4,
+  BillingAddress5, Phone1, Phone2, Email) VALUES (1,'Our Co','O1','O2','O3','O4','O5','555-1','555-2','our@co.example');
+INSERT INTO Currencies (PKey, CurrCode, CurrSymbol, SymbolPos, ExchangeRate) VALUES (1,'USD','$',0,1);
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (2,'Back','Back Room');
+INSERT INTO PaymentMethod (PKey, PaymentMethod) VALUES (3,'Check');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, BillingAddress2,
+  BillingAddress3, BillingAddress4, Phone1, Phone2, ShippAddress1, ShippAddress2, ShippAddress3, ShippAddress4, Email,
+  Web, BillingCity, BillingState, BillingPostalCode, BillingCountry)
+  VALUES (13,'C-13','C-13','Ann Ltd','B1','B2','B3','B4','P1','P2','S1','S2','S3','S4','ann@example.com','ann.example',
+          'Riga','LV','1010','Latvia');
+INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName, BillingAddress1, BillingAddress2, BillingAddress3,
+  BillingAddress4) VALUES (7,'V-7','V-7','Vend Inc','VB1','VB2','VB3','VB4');
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, Total, Comments)
+  VALUES (20,'1005',0,'2026-09-23 00:00:00',13,0,1,1300,'Invoice note');
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Vendor, Status, CurrKey, Total, Date)
+  VALUES (53,'R-1',7,0,1,1300,'2026-09-23 00:00:00');
+INSERT INTO Payment (PaymentKey, PaymentNomer, Date, DatePaid, Customer, PaidAmount, Total, Deposit, Status, CurrKey,
+  PaymentMethod, ExchangeRate, CreditCard, KeyCode, Comments)
+  VALUES (40,'P-1','2026-09-24 00:00:00','2026-09-25 00:00:00',13,1260.5,1250.5,10,0,1,3,1,'CHK 100','Counter',
+          'Paid at the counter');
+INSERT INTO PaymentDetail (PayDetKey, PaymentNomer, InvKey, PaidAmount, InvNomer, Payment, Status, Date, BalanceDue,
+  Notes) VALUES (1,'P-1',20,1250.5,'1005','Invoice',0,'2026-09-23 00:00:00',1300,'First part');
+INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Date, DatePaid, Customer, PaidAmount, Total, Deposit, Status, CurrKey,
+  PaymentMethod, ExchangeRate, CreditCard, KeyCode, Comments)
+  VALUES (42,'P-1','2026-09-24 00:00:00','2026-09-25 00:00:00',7,1260.5,1250.5,10,0,1,3,1,'CHK 100','Counter',
+          'Paid at the counter');
+INSERT INTO PaymentDetailVen (PayDetKey, PaymentNomer, InvKey, PaidAmount, InvNomer, Payment, Date, BalanceDue, Notes)
+  VALUES (1,'P-1',53,1250.5,'R-1','Receive','2026-09-23 00:00:00',1300,'First part');
+INSERT INTO CustomerRMA (InvKey, InvNomer, Customer, UnderWarranty, IssuedDate, ClosedDate, PurchaseDate, OpenedBy,
+  ClosedBy, KeyCode, Warehouse, PurchaseInvoice, FirstName, LastName, CompanyName, ShippAddress1, ShippAddress2,
+  ShippCity, ShippState, ShippCountry, ShippPostalCode, Comments)
+  VALUES (60,'RMA-1',13,1,'2026-09-20 00:00:00','2026-09-21 00:00:00','2026-09-19 00:00:00','Opener','Closer',
+          'Repairs',2,'1005','Ann','Smith','Ann Ltd','A1','A2','Riga','LV','Latvia','1010','Hinge broken');
+INSERT INTO CustomerRMAdocs (PKey, RMAkey, DocName, InvKey, Comments) VALUES (1,60,'Sold',20,'Returned whole');
 )SQL";
 
 // The usual bands of a document: head 1000, item head 300, items 300, footer 500.
@@ -253,18 +296,16 @@ private slots:
                                    .image(QStringLiteral("picHead"), 2100, 600, 500, 500, QStringLiteral("999"));
         addTemplate(fx, 1, QStringLiteral("Invoice"), layout);
         fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey = 1"));
+        fx.exec(QStringLiteral("UPDATE Invoice SET Total = 12345678.9 WHERE InvKey = 21"));
         Run run;
         run.load({20, 21});
         QVERIFY(run.dialogs.requests().isEmpty());
-        // The total with its currency: after it for SymbolPos 1, before it otherwise.
+        // The total with its currency, alike on both engines: after it for
+        // SymbolPos 1 (the amount right-aligned in ten characters), before
+        // it otherwise; always with the amount decimals, a long one whole.
         const QStringList page1 = run.textsOfPage(1), page2 = run.textsOfPage(2);
-        if (fx.isServer()) {
-            QCOMPARE(page1.value(0), QStringLiteral("   1234.50 EU"));
-            QCOMPARE(page2.value(0), QStringLiteral("$99.00"));
-        } else {
-            QCOMPARE(page1.value(0), QStringLiteral("1234.5 EU"));
-            QCOMPARE(page2.value(0), QStringLiteral("$99"));
-        }
+        QCOMPARE(page1.value(0), QStringLiteral("   1234.50 EU"));
+        QCOMPARE(page2.value(0), QStringLiteral("$12345678.90"));
         QCOMPARE(page1.mid(1), (QStringList{QStringLiteral("Ann"), QStringLiteral("Tarvik Shop"),
                                             QStringLiteral("1/10/24")}));
         QCOMPARE(run.p.PageBarcodes.size(), 5);
@@ -872,6 +913,103 @@ private slots:
         QCOMPARE(unknown.dialogs.requests().size(), 1);
         QCOMPARE(unknown.dialogs.requests()[0].title, QStringLiteral("Preview load"));
         QCOMPARE(unknown.p.PageCount, 0);
+    }
+
+    // Every field the catalogue offers for a payment, a vendor payment, a
+    // return ticket and a customer statement, in each band it is offered in:
+    // with every column of the document filled, each prints a text, and the
+    // dates and amounts print the same on both engines, in the field's format
+    // or, without one, a date in the short form.
+    void everyCatalogueFieldPrints_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("printed"); // "caption|format=text" of the first document row
+        const QStringList payment{"Date|Long Date=Thursday, September 24, 2026",
+                                  "Date Paid|Long Date=Friday, September 25, 2026", "Payment Method|=Check",
+                                  "Payment method|=Check", "Applied Total|DecimalExt=1,250.50",
+                                  "Paid Amount|DecimalExt=1,260.50", "Total & Currency|=$1250.50", "Exchange Rate|=1",
+                                  "Date|=9/23/26", "Balance Due|DecimalExt=1,300.00",
+                                  "Applied Amount|DecimalExt=1,250.50"};
+        QTest::newRow("Payment") << "Payment" << 40
+                                 << payment + QStringList{"Customer|=C-13", "Customer #|=C-13",
+                                                          "Deposit|DecimalExt=10.00", "Customer Company Name|=Ann Ltd",
+                                                          "Document|=Invoice"};
+        QTest::newRow("PaymentVen") << "PaymentVen" << 42
+                                    << payment + QStringList{"Vendor|=V-7", "Customer #|=V-7",
+                                                             "Credit|DecimalExt=10.00", "Vendor Company Name|=Vend Inc",
+                                                             "Document|=Receive"};
+        QTest::newRow("CustomerRMA") << "CustomerRMA" << 60
+                                     << QStringList{"Issued Date|Long Date=Sunday, September 20, 2026",
+                                                    "Issued Date|Short Date=9/20/26", "Closed Date|Short Date=9/21/26",
+                                                    "Purchase Date|Short Date=9/19/26", "Location|=Back Room",
+                                                    "Under Warranty|=yes", "Customer|=C-13", "Type|=Invoice",
+                                                    "Date|=9/23/26", "Company|=C-13", "Total|DecimalExt=1,300.00"};
+        QTest::newRow("Customer statement")
+            << "Customer statement" << 13
+            << QStringList{"Customer|=C-13", "City/State/Zip|=Riga, LV 1010", "Date from|=09/01/26",
+                           "Transaction Type|=Invoice", "Date|=9/23/26", "Balance Due|DecimalExt=49.50",
+                           "Total|DecimalExt=1,300.00", "Paid|DecimalExt=1,250.50",
+                           "Current balance|DecimalExt=39.50", "Please Pay|DecimalExt=39.50"};
+    }
+    void everyCatalogueFieldPrints()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(QStringList, printed);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(catalogueRows));
+        // Each catalogue field on a line of its own, wide enough for one line.
+        TemplateFieldCatalogue catalogue;
+        QVERIFY(catalogue.load(kind));
+        Text layout;
+        layout.main(QStringLiteral("head"), 20000).main(QStringLiteral("itemhead"), 3000);
+        layout.main(QStringLiteral("item"), 3000).main(QStringLiteral("footer"), 20000);
+        QList<const TemplateField *> fields;
+        const auto place = [&](const TemplateFieldList &list, const QString &band) {
+            for (int i = 1; i <= list.count(); ++i) {
+                layout.field(band, (i - 1) * 300, 0, 300, 9000, list[i].fieldId, list[i].format);
+                fields << &list[i];
+            }
+        };
+        place(catalogue.HeadFields, QStringLiteral("picHead"));
+        place(catalogue.ItemHeadFields, QStringLiteral("picItemHead"));
+        const qsizetype itemFirst = fields.size();
+        place(catalogue.ItemFields, QStringLiteral("picItem"));
+        const qsizetype itemEnd = fields.size();
+        place(catalogue.FooterFields, QStringLiteral("picFooter"));
+        addTemplate(fx, 1, kind, layout);
+        Run run(kind, QSizeF(12000, 200000));
+        run.p.pbDateFrom = QStringLiteral("09/01/26");
+        run.p.pbDateTo = QStringLiteral("09/30/26");
+        run.load({key});
+        QVERIFY2(run.dialogs.requests().isEmpty(), qPrintable(run.dialogs.texts().join(QLatin1Char('\n'))));
+
+        // One text per field in layout order, the item band once per row (the
+        // rows after the first left out: a statement's payment row leaves its
+        // invoice columns empty).
+        QStringList texts;
+        for (const PageText &t : run.p.PageTexts)
+            if (t.Width == 9000)
+                texts << t.Text;
+        const qsizetype perRow = itemEnd - itemFirst;
+        const qsizetype rows = perRow > 0 ? (texts.size() - (fields.size() - perRow)) / perRow : 1;
+        QVERIFY(rows >= 1);
+        texts.remove(itemEnd, (rows - 1) * perRow);
+        QCOMPARE(texts.size(), fields.size());
+        QStringList empty, wrong;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString id = fields[i]->caption + QLatin1Char('|') + fields[i]->format;
+            if (texts[i].trimmed().isEmpty())
+                empty << id;
+            for (const QString &want : printed)
+                if (want.startsWith(id + QLatin1Char('=')) && want.mid(id.size() + 1) != texts[i])
+                    wrong << id + QStringLiteral(" printed \"") + texts[i] + QStringLiteral("\", not \"")
+                             + want.mid(id.size() + 1) + QLatin1Char('"');
+        }
+        QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("printed nothing: ") + empty.join(QStringLiteral(", "))));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
     void defaultLayoutsRender_data()

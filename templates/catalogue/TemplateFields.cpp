@@ -388,6 +388,8 @@ void loadRma(TemplateFieldCatalogue &c)
         << Entry{"Transaction", "dDocName"} << Entry{"Type", "dDocN"} << Entry{"Number", "dDocNumber"}
         << Entry{"Date", "dDocDate"} << Entry{"Company", "dCompany"} << Entry{"Total", "dDocTotal", DE, Right}
         << Entry{"Comments", "dComments"};
+    // The footer's "Location" prints the location's name, as the head's does
+    // (the ticket's own Warehouse column holds the location's key).
     Filler(c.FooterFields)
         << Entry{"Comments", "aComments"} << Entry{"RMA Number", "aInvNomer"}
         << Entry{"Issued Date", "aIssuedDate", LD} << Entry{"Closed Date", "aClosedDate", LD}
@@ -398,7 +400,7 @@ void loadRma(TemplateFieldCatalogue &c)
         << Entry{"Customer Shipping Address 2", "aShippAddress2"} << Entry{"Customer City", "aShippCity"}
         << Entry{"Customer State", "aShippState"} << Entry{"Customer Country", "aShippCountry"}
         << Entry{"Customer Zip", "aShippPostalCode"} << Entry{"Purchase Date", "aPurchaseDate", SD}
-        << Entry{"Purchase invoice", "aPurchaseInvoice"} << Entry{"Location", "aWarehouse"} << CompanyBlock;
+        << Entry{"Purchase invoice", "aPurchaseInvoice"} << Entry{"Location", "aWarehouseN"} << CompanyBlock;
 }
 
 void loadStatement(TemplateFieldCatalogue &c)
