@@ -224,6 +224,9 @@ void TestRoadSalesSaved::commandRightAfterSave()
                 PreviewPages::shownBy([&] { click(command == QLatin1String("Preview") ? w->cmdPreview : w->cmdPrint); }, &opened);
             QVERIFY2(opened, qPrintable(command + QStringLiteral(" opened no preview; asked: ") + boxes.asked.join(u'|')));
             QVERIFY2(page.contains(QStringLiteral("201.50")), qPrintable(page.join(u'|')));
+        } else if (command == QLatin1String("E-mail") && kind == QLatin1String("SaleReceipt")) {
+            // A sales receipt has no page to send: its E-mail stays off.
+            QVERIFY2(!w->cmdEmail->isEnabled() && !w->mnuEmail->isEnabled(), "a saved receipt offers E-mail");
         } else if (command == QLatin1String("E-mail")) {
             click(w->cmdEmail);
             QCOMPARE(boxes.asked, QStringList{kNoMailServer});

@@ -1378,9 +1378,12 @@ bool Invoice::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // A typed character in a totals check box recalculates the
-        // document and sets the tax 1 rate box by "Calc Tax".
+        // document and sets the tax 1 rate box by "Calc Tax". Tab and
+        // Shift+Tab only move on to the next box: passing through a check
+        // box changes nothing.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (auto *box = qobject_cast<QCheckBox *>(watched);
-            box && !key->text().isEmpty() && chkFields.key(box, -1) >= 0 && doc.loaded && doc.reacting) {
+            box && !tab && !key->text().isEmpty() && chkFields.key(box, -1) >= 0 && doc.loaded && doc.reacting) {
             chkFields_KeyPress();
         }
         // A multi-line address pasted into the first address line.
