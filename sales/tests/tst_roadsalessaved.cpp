@@ -106,6 +106,16 @@ void typeAndSave(Invoice *w)
     saveWindowShot(w, QStringLiteral("saved-") + w->pbRegim);
 }
 
+// Close clicked: `closed` tells whether the editor closed; it asks nothing.
+void closeUnasked(Invoice *w, Answers &boxes, bool &closed)
+{
+    boxes.asked.clear();
+    click(w->cmdClose);
+    settle();
+    closed = !w->isVisible();
+    QCOMPARE(boxes.asked, QStringList());
+}
+
 // The document list of the kind, loaded, shown and active.
 bool shownList(InvoiceList1 &list, const QString &kind)
 {
@@ -243,11 +253,7 @@ void TestRoadSalesSaved::commandRightAfterSave()
         settle();
         // The document is as saved, and closes without a question.
         QVERIFY2(!w->doc.changed, "the command left the document changed");
-        boxes.asked.clear();
-        click(w->cmdClose);
-        settle();
-        closed = !w->isVisible();
-        QCOMPARE(boxes.asked, QStringList());
+        closeUnasked(w, boxes, closed);
     });
     QVERIFY(shown);
     QVERIFY(closed);
@@ -474,11 +480,7 @@ void TestRoadSalesSaved::dateFromTheCalendar()
         bool opened = false;
         PreviewPages::shownBy([&] { click(w->cmdPreview); }, &opened);
         QVERIFY2(opened, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
-        boxes.asked.clear();
-        click(w->cmdClose);
-        settle();
-        closed = !w->isVisible();
-        QCOMPARE(boxes.asked, QStringList());
+        closeUnasked(w, boxes, closed);
     });
     QVERIFY(shown);
     QVERIFY(closed);
