@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -150,6 +151,15 @@ void activate(QWidget *w)
     }
 }
 
+void doubleClick(QWidget *w, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 void clickCell(QTableView *grid, int row, int column, const QString &how)
 {
     const QModelIndex at = grid->model()->index(row, column);
@@ -161,14 +171,34 @@ void clickCell(QTableView *grid, int row, int column, const QString &how)
     if (!under || under->window() != grid->window())
         under = grid->viewport();
     const QPoint local = under->mapFromGlobal(global);
-    if (how == QLatin1String("double")) {
-        // What a mouse sends: a click, then the second press as a double
-        // click, then its release.
+    if (how == QLatin1String("double"))
+        doubleClick(under, local);
+    else
         QTest::mouseClick(under, Qt::LeftButton, {}, local);
-        QTest::mouseDClick(under, Qt::LeftButton, {}, local);
-        QTest::mouseRelease(under, Qt::LeftButton, {}, local);
-    } else
-        QTest::mouseClick(under, Qt::LeftButton, {}, local);
+}
+
+void clickDay(QCalendarWidget *month, QDate day, const QString &how)
+{
+    QVERIFY2(day.year() == month->yearShown() && day.month() == month->monthShown(),
+             qPrintable(day.toString(Qt::ISODate) + QStringLiteral(" is not in the month shown")));
+    // The month view's day cells: those of the month before stand first and
+    // are all above 14, those of the month after stand last and are all
+    // below 15, so the first cell showing a day up to 14 and the last one
+    // showing a later day are the month's own.
+    auto *grid = month->findChild<QTableView *>();
+    QVERIFY2(grid, "the month view shows no days");
+    QAbstractItemModel *m = grid->model();
+    QModelIndex cell;
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->data(m->index(r, c)).toString() == QString::number(day.day()) && (!cell.isValid() || day.day() > 14))
+                cell = m->index(r, c);
+    QVERIFY2(cell.isValid(), qPrintable(QStringLiteral("the month view shows no day ") + QString::number(day.day())));
+    const QPoint at = grid->visualRect(cell).center();
+    if (how == QLatin1String("double"))
+        doubleClick(grid->viewport(), at);
+    else
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 void typeKeys(QWidget *fallback, const QString &text)

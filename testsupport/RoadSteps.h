@@ -20,6 +20,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QCalendarWidget;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +40,11 @@ void logInAsAdmin();
 // active one, and the focus moves as a click moves it, leaving the box it
 // was in.
 void click(QWidget *w, QPoint at = QPoint(-1, -1));
+
+// A double click of the mouse at the middle of a control (or at `at`), as a
+// mouse sends it: a click, then the second press as a double click, then
+// its release.
+void doubleClick(QWidget *w, QPoint at = QPoint(-1, -1));
 
 // Presses Tab, each time to the widget that has the focus, until `target`
 // has it, as a user tabs on from the box before; fails when `most` presses
@@ -73,6 +79,11 @@ void activate(QWidget *w);
 // at its middle ("middle"), at its left edge ("left"), or a double click at
 // its middle ("double").
 void clickCell(QTableView *grid, int row, int column, const QString &how = QStringLiteral("middle"));
+
+// A click on a day of a month view as the mouse sends it: the day's cell of
+// the month shown clicked once ("click") or twice ("double"). Fails when the
+// month shown has no such day.
+void clickDay(QCalendarWidget *month, QDate day, const QString &how = QStringLiteral("click"));
 
 // Types key by key, each key to the widget that has the focus then.
 void typeKeys(QWidget *fallback, const QString &text);

@@ -442,6 +442,10 @@ bool CustomerRMA::Form_Load()
         applyRights();
         Module1::ApplyFormFont(this);
         SetChanged(false);
+        // The window opens in the number box, or when the number is locked
+        // in the next box that takes typing (the customer box is filled by
+        // its button), not on a command button.
+        (txtNumber->isReadOnly() ? txtGroup : txtNumber)->setFocus();
         m_ready = true;
         return true;
     } catch (const std::exception &e) {

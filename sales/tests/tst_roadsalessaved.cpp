@@ -9,6 +9,7 @@
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/Calendar.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
 #include "payments/ui/PaymentInv.h"
@@ -26,6 +27,7 @@
 #include "testsupport/WindowShot.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -102,6 +104,16 @@ void typeAndSave(Invoice *w)
     settle();
     QVERIFY2(!w->doc.changed && !w->cmdUpdate->isEnabled(), "the document is saved");
     saveWindowShot(w, QStringLiteral("saved-") + w->pbRegim);
+}
+
+// Close clicked: `closed` tells whether the editor closed; it asks nothing.
+void closeUnasked(Invoice *w, Answers &boxes, bool &closed)
+{
+    boxes.asked.clear();
+    click(w->cmdClose);
+    settle();
+    closed = !w->isVisible();
+    QCOMPARE(boxes.asked, QStringList());
 }
 
 // The document list of the kind, loaded, shown and active.
@@ -184,6 +196,8 @@ private slots:
     void storedDocumentFromItsList();
     void newDocumentIsTheListsCurrentRow_data();
     void newDocumentIsTheListsCurrentRow();
+    void dateFromTheCalendar_data();
+    void dateFromTheCalendar();
 };
 
 void TestRoadSalesSaved::commandRightAfterSave_data()
@@ -242,11 +256,7 @@ void TestRoadSalesSaved::commandRightAfterSave()
         settle();
         // The document is as saved, and closes without a question.
         QVERIFY2(!w->doc.changed, "the command left the document changed");
-        boxes.asked.clear();
-        click(w->cmdClose);
-        settle();
-        closed = !w->isVisible();
-        QCOMPARE(boxes.asked, QStringList());
+        closeUnasked(w, boxes, closed);
     });
     QVERIFY(shown);
     QVERIFY(closed);
@@ -382,6 +392,101 @@ void TestRoadSalesSaved::newDocumentIsTheListsCurrentRow()
     QCOMPARE(currentAfterSave, savedAs);
     QCOMPARE(list.model()->rowCount(), 2);
     QCOMPARE(currentKey(), savedAs);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesSaved::dateFromTheCalendar_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("pick");
+    const char *const picks[] = {"another day, OK", "another day, double click", "the same day, OK", "Cancel"};
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt"})
+        for (const char *pick : picks)
+            QTest::addRow("%s, the date button, %s", kind, pick) << QString::fromLatin1(kind) << "the date button"
+                                                                 << QString::fromLatin1(pick);
+    for (const char *open : {"a double click", "a key"})
+        for (const char *pick : picks)
+            QTest::addRow("Invoice, %s, %s", open, pick) << "Invoice" << QString::fromLatin1(open) << QString::fromLatin1(pick);
+}
+
+// A new document typed and saved; then the calendar opened on its date (by
+// the date button, a double click on the date box or a key typed into it, the
+// focus leaving the customer box) and a day chosen (clicked and OK, or
+// double clicked), the day shown taken again, or the calendar cancelled. A
+// new date marks the document changed, and Save takes it at the first click;
+// the same date or Cancel changes nothing. Preview then opens at the first
+// click, and Close asks nothing.
+void TestRoadSalesSaved::dateFromTheCalendar()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, open);
+    QFETCH(QString, pick);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+
+    InvoiceRequest r;
+    r.pbRegim = kind;
+    r.pbNew = true;
+    bool closed = false;
+    const bool shown = inEditor([&] { CommandRegistry::instance().openEditor(r); }, [&](Invoice *w) {
+        typeAndSave(w);
+        if (QTest::currentTestFailed())
+            return;
+        const QString storedDate = QStringLiteral("select Date from %1 where InvKey=%2").arg(kindInfo(kind).headerTable).arg(w->pbInvKey);
+        const QDate dated = fx.scalar(storedDate).toDate();
+        QVERIFY(dated.isValid());
+        const QDate other(dated.year(), dated.month(), dated.day() == 15 ? 16 : 15);
+        const bool changes = pick.startsWith(QLatin1String("another day"));
+        bool picked = false;
+        whenShown<Calendar>([&](Calendar *c) {
+            picked = true;
+            [&] {
+                QCOMPARE(c->MonthView1->selectedDate(), dated);
+                if (pick == QLatin1String("Cancel")) {
+                    click(c->cmdCancel);
+                    return;
+                }
+                clickDay(c->MonthView1, changes ? other : dated,
+                         pick.endsWith(QLatin1String("double click")) ? QStringLiteral("double") : QStringLiteral("click"));
+                if (c->isVisible() && pick.endsWith(QLatin1String("OK")))
+                    click(c->cmdOk);
+            }();
+            // A failed step leaves no calendar waiting for a user.
+            if (c->isVisible())
+                c->reject();
+        });
+        if (open == QLatin1String("the date button")) {
+            click(w->Command1);
+        } else if (open == QLatin1String("a double click")) {
+            doubleClick(w->txtFields[3]);
+        } else {
+            click(w->txtFields[3]);
+            QTest::keyClick(focused(w), Qt::Key_1);
+        }
+        settle();
+        QVERIFY2(picked, "the calendar did not open");
+        if (QTest::currentTestFailed())
+            return;
+        if (changes) {
+            QVERIFY2(w->doc.changed && w->cmdUpdate->isEnabled(), "the new date did not mark the document changed");
+            click(w->cmdUpdate);
+            settle();
+            QVERIFY2(!w->doc.changed, "the first click on Save did not save");
+            QCOMPARE(fx.scalar(storedDate).toDate(), other);
+        } else {
+            QVERIFY2(!w->doc.changed && !w->cmdUpdate->isEnabled(), "the date left as it was marked the document changed");
+        }
+        bool opened = false;
+        PreviewPages::shownBy([&] { click(w->cmdPreview); }, &opened);
+        QVERIFY2(opened, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
+        closeUnasked(w, boxes, closed);
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
