@@ -4,13 +4,16 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/CommandRegistry.h"
+#include "core/ui/Calendar.h"
 #include "payments/RmaTicket.h"
 #include "payments/ui/CustomerRMA.h"
 #include "testsupport/EditorRecorder.h"
+#include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -112,6 +115,8 @@ private slots:
     void cleanup() { CommandRegistry::instance().clear(); }
 
     void newTicket();
+    void issuedDateFromTheCalendar_data();
+    void issuedDateFromTheCalendar();
     void saveRefusals_data();
     void saveRefusals();
     void saveTwiceAndLinksInOrder();
@@ -158,6 +163,67 @@ void TestRmaTicket::newTicket()
     QVERIFY(!w.cmdUpdate->isEnabled());
     QCOMPARE(fx.rows(QStringLiteral("select FirstName, StatusRMA, Customer, Warehouse from CustomerRMA where InvKey=%1").arg(w.pbInvKey)),
              QStringList{QStringLiteral("Jo|0|0|0")});
+}
+
+void TestRmaTicket::issuedDateFromTheCalendar_data()
+{
+    QTest::addColumn<QString>("pick");
+    QTest::newRow("another day") << "another day";
+    QTest::newRow("the same day") << "the same day";
+}
+
+// A ticket typed and saved, then its Issued date chosen on the calendar of
+// the date's button: another day marks the ticket changed, and the first
+// click on Save stores it; the day shown taken again changes nothing, and
+// Print stays at hand.
+void TestRmaTicket::issuedDateFromTheCalendar()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, pick);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, rmaViews());
+    loadRma(fx);
+    CustomerRMA w;
+    w.pbInvKey = -1;
+    w.pbNew = true;
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    RoadSteps::click(w.txtFirstName);
+    RoadSteps::typeKeys(&w, QStringLiteral("Jo"));
+    RoadSteps::click(w.cmdUpdate);
+    RoadSteps::settle();
+    QVERIFY2(!w.cmdUpdate->isEnabled() && w.cmdPrint->isEnabled(), "the ticket is saved");
+
+    const QString storedDate = QStringLiteral("select IssuedDate from CustomerRMA where InvKey=%1").arg(w.pbInvKey);
+    const QDate issued = fx.scalar(storedDate).toDate();
+    QVERIFY(issued.isValid());
+    const QDate other(issued.year(), issued.month(), issued.day() == 15 ? 16 : 15);
+    const bool changes = pick == QLatin1String("another day");
+    bool picked = false;
+    RoadSteps::whenShown<Calendar>([&](Calendar *c) {
+        picked = true;
+        [&] {
+            QCOMPARE(c->MonthView1->selectedDate(), issued);
+            RoadSteps::clickDay(c->MonthView1, changes ? other : issued);
+            if (c->isVisible())
+                RoadSteps::click(c->cmdOk);
+        }();
+        if (c->isVisible())
+            c->reject();
+    });
+    RoadSteps::click(w.cmdIssued);
+    RoadSteps::settle();
+    QVERIFY2(picked, "the calendar did not open");
+    if (changes) {
+        QVERIFY2(w.cmdUpdate->isEnabled(), "the new date did not mark the ticket changed");
+        RoadSteps::click(w.cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w.cmdUpdate->isEnabled(), "the first click on Save did not save");
+        QCOMPARE(fx.scalar(storedDate).toDate(), other);
+    } else {
+        QVERIFY2(!w.cmdUpdate->isEnabled() && w.cmdPrint->isEnabled(), "the date left as it was marked the ticket changed");
+    }
 }
 
 void TestRmaTicket::saveRefusals_data()

@@ -943,7 +943,8 @@ void CustomerRMA::pickDate(QLineEdit *box)
     picker.setTekDate(QDateTime(shown.isValid() ? shown : QDate::currentDate(), QTime(0, 0)));
     picker.move(box->mapToGlobal(QPoint(0, box->height())));
     picker.exec();
-    if (!picker.flag)
+    // The date shown taken again changes nothing.
+    if (!picker.flag || (shown.isValid() && shown == picker.TekDate()))
         return;
     box->setText(picker.TekDate().toString(QLatin1String(kDateFormat)));
     SetChanged(true);

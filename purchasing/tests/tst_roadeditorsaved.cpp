@@ -11,6 +11,7 @@
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/Calendar.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList.h"
 #include "lists/ui/InvoiceList1.h"
@@ -37,6 +38,7 @@
 #include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +274,8 @@ private slots:
     void commandRightAfterSave();
     void storedDocumentFromItsList_data();
     void storedDocumentFromItsList();
+    void orderDateFromTheCalendar_data();
+    void orderDateFromTheCalendar();
 };
 
 void TestRoadEditorSaved::commandRightAfterSave_data()
@@ -401,6 +405,77 @@ void TestRoadEditorSaved::storedDocumentFromItsList()
     QVERIFY2(!boxes.asked.contains(kCloseQuestion), qPrintable(boxes.asked.join(u'|')));
     QCOMPARE(fx.rows(header), stored);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadEditorSaved::orderDateFromTheCalendar_data()
+{
+    QTest::addColumn<QString>("pick");
+    QTest::newRow("another day") << "another day";
+    QTest::newRow("the same day") << "the same day";
+}
+
+// A purchase order typed and saved, then its date chosen on the calendar of
+// the date's "..." button: another day marks the order changed and the first
+// click on Save stores it; the day shown taken again changes nothing. Preview
+// then opens at the first click, and Close asks nothing.
+void TestRoadEditorSaved::orderDateFromTheCalendar()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, pick);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+
+    bool closed = false;
+    const bool shown = inEditor(QStringLiteral("POrder"), [&] { openNew(QStringLiteral("POrder")); }, [&](QDialog *d) {
+        auto *w = static_cast<POrder *>(d);
+        typeDocument(QStringLiteral("POrder"), w);
+        if (QTest::currentTestFailed())
+            return;
+        const QString storedDate = QStringLiteral("select Date from POrder where POrdKey=%1").arg(w->pbPOrdKey);
+        const QDate dated = fx.scalar(storedDate).toDate();
+        QVERIFY(dated.isValid());
+        const QDate other(dated.year(), dated.month(), dated.day() == 15 ? 16 : 15);
+        const bool changes = pick == QLatin1String("another day");
+        bool picked = false;
+        whenShown<Calendar>([&](Calendar *c) {
+            picked = true;
+            [&] {
+                QCOMPARE(c->MonthView1->selectedDate(), dated);
+                clickDay(c->MonthView1, changes ? other : dated);
+                if (c->isVisible())
+                    click(c->cmdOk);
+            }();
+            if (c->isVisible())
+                c->reject();
+        });
+        click(w->cmdCalendar3);
+        settle();
+        QVERIFY2(picked, "the calendar did not open");
+        if (QTest::currentTestFailed())
+            return;
+        if (changes) {
+            QVERIFY2(w->cmdUpdate->isEnabled(), "the new date did not mark the order changed");
+            click(w->cmdUpdate);
+            settle();
+            QVERIFY2(!w->cmdUpdate->isEnabled(), "the first click on Save did not save");
+            QCOMPARE(fx.scalar(storedDate).toDate(), other);
+        } else {
+            QVERIFY2(!w->cmdUpdate->isEnabled(), "the date left as it was marked the order changed");
+        }
+        bool opened = false;
+        PreviewPages::shownBy([&] { runCommand(w, "cmdPreview", QStringLiteral("Preview")); }, &opened);
+        QVERIFY2(opened, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
+        boxes.asked.clear();
+        click(w->cmdClose);
+        settle();
+        closed = !w->isVisible();
+        QCOMPARE(boxes.asked, QStringList());
+    });
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+    QVERIFY(shown);
+    QVERIFY(closed);
 }
 
 }

@@ -1041,7 +1041,8 @@ void POrder::pickDate(int index)
     c.setTekDate(v.isNull() ? QVariant(QDate::currentDate()) : v);
     c.move(e->mapToGlobal(QPoint(0, e->height())));
     c.exec();
-    if (c.flag) {
+    // The date shown taken again changes nothing, as a box left unchanged.
+    if (c.flag && (v.isNull() || v.toDate() != c.TekDate())) {
         doc.setHeader(column, QDateTime(c.TekDate(), QTime(0, 0)));
         showHeader();
         SetChanged(true);

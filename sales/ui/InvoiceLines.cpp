@@ -439,7 +439,7 @@ void Invoice::cellButtonClicked(int row, int column)
                 c.setTekDate(w.isNull() ? QVariant(QDate::currentDate()) : w);
                 c.move(mapToGlobal(QPoint(at.x() - Twips::toPixels(1800), at.y() + rowHeight + Twips::toPixels(600))));
                 c.exec();
-                if (c.flag) {
+                if (c.flag && (w.isNull() || w.toDate() != c.TekDate())) {
                     doc.setLineValue(row, QStringLiteral("Warranty"), QDateTime(c.TekDate(), QTime(0, 0)));
                     m_model->reload();
                 }

@@ -1257,7 +1257,8 @@ void InvoiceO::cellButton(int row, int column)
                 calendar.setTekDate(w.isNull() ? QDate::currentDate() : w.toDate());
                 calendar.move(at);
                 calendar.exec();
-                if (calendar.flag) {
+                // The date shown taken again changes nothing.
+                if (calendar.flag && (w.isNull() || w.toDate() != calendar.TekDate())) {
                     doc.setLineValue(row, QStringLiteral("Warranty"), QDateTime(calendar.TekDate(), QTime(0, 0)));
                     doc.SetChanged(true);
                     refreshGrid();
