@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "core/ui/Calendar.h"
 #include "platform/Dialogs.h"
 
 #include <QAbstractItemModel>
@@ -199,6 +200,25 @@ void clickDay(QCalendarWidget *month, QDate day, const QString &how)
         doubleClick(grid->viewport(), at);
     else
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened)
+{
+    whenShown<Calendar>([shown, day, how, &opened](Calendar *c) {
+        opened = true;
+        [&] {
+            QCOMPARE(c->MonthView1->selectedDate(), shown);
+            if (how == QLatin1String("Cancel")) {
+                click(c->cmdCancel);
+                return;
+            }
+            clickDay(c->MonthView1, day, how == QLatin1String("double click") ? QStringLiteral("double") : QStringLiteral("click"));
+            if (c->isVisible() && how == QLatin1String("click, OK"))
+                click(c->cmdOk);
+        }();
+        if (c->isVisible())
+            c->reject();
+    });
 }
 
 void typeKeys(QWidget *fallback, const QString &text)

@@ -88,6 +88,13 @@ void clickDay(QCalendarWidget *month, QDate day, const QString &how = QStringLit
 // Types key by key, each key to the widget that has the focus then.
 void typeKeys(QWidget *fallback, const QString &text);
 
+// Answers the program's calendar window when it opens next, as a user does:
+// the calendar must show `shown` chosen; then `day` is clicked and OK pressed
+// ("click, OK"), `day` double clicked ("double click"), or Cancel pressed
+// ("Cancel"). `opened` is set when the calendar showed. A failed step leaves
+// no calendar waiting for a user.
+void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened);
+
 // Clicks a grid cell of the active window, types over it and leaves it by
 // the key given.
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave = Qt::Key_Return);

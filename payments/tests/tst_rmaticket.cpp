@@ -4,7 +4,6 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/CommandRegistry.h"
-#include "core/ui/Calendar.h"
 #include "payments/RmaTicket.h"
 #include "payments/ui/CustomerRMA.h"
 #include "testsupport/EditorRecorder.h"
@@ -13,7 +12,6 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -201,17 +199,7 @@ void TestRmaTicket::issuedDateFromTheCalendar()
     const QDate other(issued.year(), issued.month(), issued.day() == 15 ? 16 : 15);
     const bool changes = pick == QLatin1String("another day");
     bool picked = false;
-    RoadSteps::whenShown<Calendar>([&](Calendar *c) {
-        picked = true;
-        [&] {
-            QCOMPARE(c->MonthView1->selectedDate(), issued);
-            RoadSteps::clickDay(c->MonthView1, changes ? other : issued);
-            if (c->isVisible())
-                RoadSteps::click(c->cmdOk);
-        }();
-        if (c->isVisible())
-            c->reject();
-    });
+    RoadSteps::answerCalendar(issued, changes ? other : issued, QStringLiteral("click, OK"), picked);
     RoadSteps::click(w.cmdIssued);
     RoadSteps::settle();
     QVERIFY2(picked, "the calendar did not open");

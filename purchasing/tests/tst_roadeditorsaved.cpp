@@ -11,7 +11,6 @@
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "core/ui/Calendar.h"
 #include "items/ui/ItemsCommands.h"
 #include "lists/ui/InvoiceList.h"
 #include "lists/ui/InvoiceList1.h"
@@ -38,7 +37,6 @@
 #include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -439,17 +437,7 @@ void TestRoadEditorSaved::orderDateFromTheCalendar()
         const QDate other(dated.year(), dated.month(), dated.day() == 15 ? 16 : 15);
         const bool changes = pick == QLatin1String("another day");
         bool picked = false;
-        whenShown<Calendar>([&](Calendar *c) {
-            picked = true;
-            [&] {
-                QCOMPARE(c->MonthView1->selectedDate(), dated);
-                clickDay(c->MonthView1, changes ? other : dated);
-                if (c->isVisible())
-                    click(c->cmdOk);
-            }();
-            if (c->isVisible())
-                c->reject();
-        });
+        answerCalendar(dated, changes ? other : dated, QStringLiteral("click, OK"), picked);
         click(w->cmdCalendar3);
         settle();
         QVERIFY2(picked, "the calendar did not open");

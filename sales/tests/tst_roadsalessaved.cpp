@@ -9,7 +9,6 @@
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
-#include "core/ui/Calendar.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
 #include "payments/ui/PaymentInv.h"
@@ -27,7 +26,6 @@
 #include "testsupport/WindowShot.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -442,23 +440,11 @@ void TestRoadSalesSaved::dateFromTheCalendar()
         const QDate other(dated.year(), dated.month(), dated.day() == 15 ? 16 : 15);
         const bool changes = pick.startsWith(QLatin1String("another day"));
         bool picked = false;
-        whenShown<Calendar>([&](Calendar *c) {
-            picked = true;
-            [&] {
-                QCOMPARE(c->MonthView1->selectedDate(), dated);
-                if (pick == QLatin1String("Cancel")) {
-                    click(c->cmdCancel);
-                    return;
-                }
-                clickDay(c->MonthView1, changes ? other : dated,
-                         pick.endsWith(QLatin1String("double click")) ? QStringLiteral("double") : QStringLiteral("click"));
-                if (c->isVisible() && pick.endsWith(QLatin1String("OK")))
-                    click(c->cmdOk);
-            }();
-            // A failed step leaves no calendar waiting for a user.
-            if (c->isVisible())
-                c->reject();
-        });
+        answerCalendar(dated, changes ? other : dated,
+                       pick == QLatin1String("Cancel")               ? pick
+                       : pick.endsWith(QLatin1String("double click")) ? QStringLiteral("double click")
+                                                                      : QStringLiteral("click, OK"),
+                       picked);
         if (open == QLatin1String("the date button")) {
             click(w->Command1);
         } else if (open == QLatin1String("a double click")) {
