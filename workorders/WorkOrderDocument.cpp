@@ -280,6 +280,7 @@ bool WorkOrderDocument::Form_Load()
     // Without a stored arrival the header still names the destination.
     if (pbWarehouseD <= 0 && !pbNew)
         pbWarehouseD = int(headerNumber(QStringLiteral("TermPkey")));
+    sourceUnchosen = pbNew || headerWarehouse() == (pbWarehouseD > 0 ? pbWarehouseD : 1);
 
     proposedNumber.clear();
     numberTyped = false;
@@ -422,6 +423,20 @@ void WorkOrderDocument::destinationChosen(int warehouseKey, bool copyAddress)
                 setHeader(QStringLiteral("ShipTo%1").arg(i + 1), woText(w.value(0, i)));
     }
     setHeader(QStringLiteral("TermPkey"), pbWarehouseD);
+    if (warehouseKey > 0 && sourceFollowsReceiving())
+        setHeader(QStringLiteral("Warehouse"), warehouseKey);
+    SetChanged(true);
+}
+
+bool WorkOrderDocument::sourceFollowsReceiving() const
+{
+    return pbManufacture && !transfer() && !sourceShown && sourceUnchosen;
+}
+
+void WorkOrderDocument::sourceChosen(int warehouseKey)
+{
+    setHeader(QStringLiteral("Warehouse"), warehouseKey);
+    sourceUnchosen = false;
     SetChanged(true);
 }
 

@@ -182,8 +182,22 @@ public:
     QString headerText(const QString &column) const;
     int headerWarehouse() const; // the header's location, 1 when none
     // Destination (transfer) or receiving location (work order) chosen:
-    // pbWarehouseD, TermPkey and the ship-to lines from the location.
+    // pbWarehouseD, TermPkey and the ship-to lines from the location; the
+    // location the components leave too, while it follows (below).
     void destinationChosen(int warehouseKey, bool copyAddress = true);
+
+    // ---- the location a work order's components leave ---------------------------
+    // The screen template may hide the location combo (the default work-order
+    // screen does). A source the user cannot see is one nobody chose, so the
+    // components then leave the receiving location the user chose: a new work
+    // order follows it, and so does a stored one whose components left where
+    // its assembly went. A stored work order that took its components from
+    // elsewhere keeps that location; a source chosen in the combo stays.
+    // Transfers always keep their two locations.
+    bool sourceShown = true; // the window shows the location combo
+    bool sourceFollowsReceiving() const;
+    // The user chose the source location in the combo.
+    void sourceChosen(int warehouseKey);
 
     // ---- lines ------------------------------------------------------------------
     int lineCount() const;
@@ -269,6 +283,7 @@ public:
     double buildQuantity() const;
 
 private:
+    bool sourceUnchosen = false; // set by Form_Load, cleared by sourceChosen
     void fillLine(int row, const WorkOrderItem &item, double price, double quantity);
     void expandGroup(int row, const WorkOrderItem &group, bool picker);
     void clearLine(int row);

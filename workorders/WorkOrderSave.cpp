@@ -220,6 +220,10 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
     d.setHeader(QStringLiteral("InvNomer"), nomer);
     d.setHeader(QStringLiteral("TermPkey"), d.pbWarehouseD);
     d.setHeader(QStringLiteral("TxnType"), d.transfer() ? 3 : 2);
+    // A source the user could not see leaves the receiving location, also
+    // when the screen hid the combo only after that location was chosen.
+    if (d.sourceFollowsReceiving() && d.pbWarehouseD > 0)
+        d.setHeader(QStringLiteral("Warehouse"), d.pbWarehouseD);
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     d.CalculateTotals();

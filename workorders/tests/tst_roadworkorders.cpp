@@ -22,6 +22,7 @@
 #include "platform/ProgramFolder.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "templates/store/TemplateStore.h"
 #include "testsupport/RoadItemSteps.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -158,6 +159,8 @@ private slots:
     void typedNumberKeptWhenLocationsAreChosen();
     void outputWaitsForTheFirstSave_data();
     void outputWaitsForTheFirstSave();
+    void componentsLeaveTheLocationChosen_data();
+    void componentsLeaveTheLocationChosen();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -559,7 +562,11 @@ void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
     });
     QVERIFY(shown);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
-    QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")), QStringList{QStringLiteral("W-1|1")});
+    // The transfer leaves the source chosen; the work order, whose screen
+    // hides its own location, takes its components from Back, where the
+    // bench goes.
+    QCOMPARE(fx.rows(QStringLiteral("select InvNomer, Warehouse from Invoice")),
+             QStringList{kind == QLatin1String("WorkOrder") ? QStringLiteral("W-1|2") : QStringLiteral("W-1|1")});
 }
 
 // File's Print and E-mail act on the stored document: on a new work order
@@ -617,6 +624,100 @@ void TestRoadWorkOrders::outputWaitsForTheFirstSave()
     enabled = a->isEnabled();
     RoadSteps::closeMenus();
     QVERIFY2(enabled, qPrintable(QStringLiteral("File > %1 is disabled on the saved transfer").arg(item)));
+}
+
+void TestRoadWorkOrders::componentsLeaveTheLocationChosen_data()
+{
+    QTest::addColumn<bool>("sourceShown");   // the stored screen template shows "Item Location"
+    QTest::addColumn<QString>("source");     // chosen in the shown location combo ("" none)
+    QTest::addColumn<QString>("receiving");  // the Assembly Location chosen
+    QTest::addColumn<bool>("receivingFirst"); // chosen before the assembly is typed
+    QTest::addColumn<QString>("leftFrom");   // where the components come from
+    QTest::newRow("source hidden, Assembly Location first") << false << QString() << "Back" << true << "Back";
+    QTest::newRow("source hidden, Assembly Location last") << false << QString() << "Back" << false << "Back";
+    QTest::newRow("source shown and chosen") << true << "Back" << "Main" << true << "Back";
+}
+
+// A new work order opened as the main window's New opens it: the Assembly
+// Location chosen, WB-60 typed and its composition taken, 2 benches typed,
+// F9. The benches enter the Assembly Location; the components leave the
+// location the user chose: the Assembly Location while the screen hides the
+// work order's own location combo, the one chosen there when it shows. The
+// stock per location reads so in the item editor, and the work order opened
+// again with its Location column ticked names that location on every line.
+void TestRoadWorkOrders::componentsLeaveTheLocationChosen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, sourceShown);
+    QFETCH(QString, source);
+    QFETCH(QString, receiving);
+    QFETCH(bool, receivingFirst);
+    QFETCH(QString, leftFrom);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    // Enough for two benches at Back too.
+    fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, Costs, "
+                           "ItemType, Warehouse, Status) VALUES ('R-1',?,'TOP',2,40,40,2,2,0),('R-1',?,'LEG',8,10,10,2,2,0),"
+                           "('R-1',?,'VISE',2,33,33,2,2,0)"),
+            {shop.key(QStringLiteral("TOP")), shop.key(QStringLiteral("LEG")), shop.key(QStringLiteral("VISE"))});
+    if (sourceShown) {
+        // A work-order screen template stored with "Item Location" shown.
+        QVERIFY(!Templates::comboTemplates(QStringLiteral("WorkOrder")).isEmpty());
+        fx.exec(QStringLiteral("UPDATE Template SET TemplateScreen = replace(TemplateScreen, 'scrHead,check,17,0,', "
+                               "'scrHead,check,17,1,') WHERE FormName = 'WorkOrder'"));
+    }
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        QCOMPARE(w->cmbWarehouse->isVisible(), sourceShown);
+        if (!source.isEmpty())
+            RoadSteps::chooseEntry(w->cmbWarehouse, source);
+        if (receivingFirst)
+            RoadSteps::chooseEntry(w->cmbWarehouseD, receiving);
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        typeBox(w->txtQuantity, QStringLiteral("2"), Qt::Key_Tab);
+        QCOMPARE(gridLines(w->grdDataGrid),
+                 (QStringList{QStringLiteral("TOP|2|40.00"), QStringLiteral("LEG|8|10.00"), QStringLiteral("VISE|2|33.00")}));
+        if (!receivingFirst)
+            RoadSteps::chooseEntry(w->cmbWarehouseD, receiving);
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+    });
+    QVERIFY(shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    const QString other = leftFrom == QLatin1String("Main") ? QStringLiteral("Back") : QStringLiteral("Main");
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{receiving + QStringLiteral("|2")});
+    // Emptied where they were taken from (the drop-down lists no empty
+    // location), untouched at the other location.
+    for (const auto &[code, received] : {std::pair{"TOP", "2"}, std::pair{"LEG", "8"}, std::pair{"VISE", "2"}})
+        QCOMPARE(onHandPerLocation(shop.key(QLatin1String(code))),
+                 QStringList{other + QLatin1Char('|') + QLatin1String(received)});
+
+    // Opened again from its list's key, the Location box ticked.
+    const int key = fx.scalar(QStringLiteral("select InvKey from Invoice")).toInt();
+    InvoiceORequest again;
+    again.pbRegim = QStringLiteral("WorkOrder");
+    again.key = key;
+    again.pbNew = false;
+    again.pbManufacture = true;
+    shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(again); }, [&](InvoiceO *w) {
+        QCOMPARE(w->cmbWarehouseD->currentText(), receiving);
+        RoadSteps::click(w->chkFields[3]);
+        QVERIFY(!w->grdDataGrid->isColumnHidden(WoCol::Location));
+        QStringList locations;
+        for (int row = 0; row < w->grdDataGrid->model()->rowCount(); ++row)
+            if (!cell(w->grdDataGrid, row, WoCol::ProductCode).trimmed().isEmpty())
+                locations << cell(w->grdDataGrid, row, WoCol::Location);
+        QCOMPARE(locations, QStringList(3, leftFrom));
+    });
+    QVERIFY(shown);
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

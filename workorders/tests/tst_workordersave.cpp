@@ -142,6 +142,8 @@ private slots:
     void refusals_data();
     void refusals();
     void transferRows();
+    void sourceOfTheComponents_data();
+    void sourceOfTheComponents();
     void compositionOnRequest();
     void ordKeyNamesOnlyItsMRow();
     void rightsCheckedBySave();
@@ -319,6 +321,81 @@ void TestWorkOrderSave::transferRows()
     QCOMPARE(atLocation(fx, 2, 2), 0.0);
     QCOMPARE(atLocation(fx, 2, 1), 10.0);
     QCOMPARE(onHand(fx, 2), total[1]);
+}
+
+void TestWorkOrderSave::sourceOfTheComponents_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("stored");  // "source|receiving" saved first with the combo shown; "" new
+    QTest::addColumn<bool>("shown");      // the location combo shown while edited
+    QTest::addColumn<int>("source");      // chosen in the combo (0 none)
+    QTest::addColumn<int>("receiving");   // chosen after (0 none)
+    QTest::addColumn<int>("leftFrom");    // the header's and the lines' Warehouse as saved
+    QTest::newRow("new, hidden: the receiving location") << "WorkOrder" << "" << false << 0 << 2 << 2;
+    QTest::newRow("new, hidden, none chosen") << "WorkOrder" << "" << false << 0 << 0 << 1;
+    QTest::newRow("new, shown: location 1 as shown") << "WorkOrder" << "" << true << 0 << 2 << 1;
+    QTest::newRow("new, source chosen, then hidden") << "WorkOrder" << "" << false << 1 << 2 << 1;
+    QTest::newRow("stored alike, hidden: follows") << "WorkOrder" << "2|2" << false << 0 << 1 << 1;
+    QTest::newRow("stored apart, hidden: kept") << "WorkOrder" << "1|2" << false << 0 << 2 << 1;
+    QTest::newRow("stored apart, untouched: kept") << "WorkOrder" << "1|2" << false << 0 << 0 << 1;
+    QTest::newRow("transfer, hidden: its own source") << "Transfer" << "" << false << 0 << 2 << 1;
+}
+
+// Where a work order's components leave from: the receiving location while
+// the user cannot see the work order's own location and has chosen none; a
+// stored work order whose components left elsewhere than its assembly went
+// keeps that location; transfers keep both of theirs.
+void TestWorkOrderSave::sourceOfTheComponents()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(int, source);
+    QFETCH(int, receiving);
+    QFETCH(int, leftFrom);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const bool transfer = regim == QLatin1String("Transfer");
+    int key = -1;
+    if (!stored.isEmpty()) {
+        Doc first(regim);
+        QVERIFY(first.d.Form_Load());
+        first.assembly(1, 10);
+        first.d.sourceChosen(stored.section(u'|', 0, 0).toInt());
+        first.d.destinationChosen(stored.section(u'|', 1, 1).toInt());
+        first.setLine(0, QStringLiteral("A"), 1, 9, 1);
+        QCOMPARE(first.save(), WorkOrderSave::Outcome::Saved);
+        key = first.d.pbInvKey;
+        QCOMPARE(cli(fx, QStringLiteral("select Warehouse, TermPkey from Invoice where InvKey = %1").arg(key)),
+                 QStringList{stored});
+    }
+    Doc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.sourceShown = true;
+    if (source > 0)
+        doc.d.sourceChosen(source);
+    doc.d.sourceShown = shown;
+    if (receiving > 0)
+        doc.d.destinationChosen(receiving);
+    if (key < 0) {
+        if (!transfer)
+            doc.assembly(1, 10);
+        doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    }
+    // What the stock checks of the lines look at is where the save takes from.
+    QCOMPARE(doc.d.headerWarehouse(), leftFrom);
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Saved);
+    QVERIFY2(doc.messages.isEmpty(), qPrintable(doc.messages.join('|')));
+    key = doc.d.pbInvKey;
+    QCOMPARE(cli(fx, QStringLiteral("select Warehouse from Invoice where InvKey = %1").arg(key)),
+             QStringList{QString::number(leftFrom)});
+    QCOMPARE(cli(fx, QStringLiteral("select distinct Warehouse from InvoiceDetail where InvKey = %1").arg(key)),
+             QStringList{QString::number(leftFrom)});
+    if (!transfer && receiving > 0)
+        QCOMPARE(cli(fx, "select Warehouse from ReceiverDetail where ReceiverNomer = 'm'"),
+                 QStringList{QString::number(receiving)});
 }
 
 void TestWorkOrderSave::compositionOnRequest()

@@ -583,8 +583,7 @@ void InvoiceO::build()
             return;
         try {
             int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
-            doc.setHeader(QStringLiteral("Warehouse"), Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString()));
-            doc.SetChanged(true);
+            doc.sourceChosen(Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString()));
         } catch (const std::exception &e) {
             Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("WorkOrder Warehouse"));
         }
@@ -596,6 +595,13 @@ void InvoiceO::build()
             int key = doc.pbWarehouseD;
             const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouseD, key, 0, QString());
             doc.destinationChosen(chosen);
+            if (doc.sourceFollowsReceiving()) {
+                // The hidden source combo shows where the components now
+                // come from (a location just added included).
+                QVariant source = doc.header(QStringLiteral("Warehouse"));
+                Module1::FillWarehouseCombo(cmbWarehouse, 0, false);
+                Module1::SelectComboByKey(cmbWarehouse, source);
+            }
             showHeader();
         } catch (const std::exception &e) {
             Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Work Order Warehouse"));

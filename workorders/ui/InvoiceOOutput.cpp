@@ -141,6 +141,8 @@ void InvoiceO::SetTemplate()
     } catch (const std::exception &e) {
         Dialogs::MsgBox(woOutputError(e), Dialogs::Critical, QStringLiteral("WorkOrder SetTemplate"));
     }
+    // Whether the user sees the location the components leave.
+    doc.sourceShown = !cmbWarehouse->isHidden();
 }
 
 void InvoiceO::templateChosen()
