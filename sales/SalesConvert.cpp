@@ -80,6 +80,26 @@ bool blankValue(const QVariant &v)
     return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
+// Whether the document holds lines of its own (other than blank ones).
+bool holdsPricedLines(const SalesDocument &doc)
+{
+    for (int row = 0; row < doc.lineCount(); ++row)
+        if (!isBlankLine(doc, row))
+            return true;
+    return false;
+}
+
+// The location travels with the lines: the save gives every stocked line the
+// header's location, so a document that holds nothing of its own takes the
+// source's, and sells from where the source's lines stand. A document with
+// lines of its own keeps its location, as it keeps its tax; so does one whose
+// location the user chose in the editor.
+void takeLocation(SalesDocument &doc, const QVariant &sourceLocation, bool priced)
+{
+    if (!priced && !doc.locationChosen && number(sourceLocation) > 0)
+        doc.setHeader(QStringLiteral("Warehouse"), sourceLocation);
+}
+
 // The header merge of an order or estimate into the document.
 void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int key)
 {
@@ -139,13 +159,12 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
     const QVariant terms = doc.header(QStringLiteral("TermPkey"));
     if (terms.isNull() || doc.headerNumber(QStringLiteral("TermPkey")) == 0)
         doc.setHeader(QStringLiteral("TermPkey"), src.value(u"TermPkey"));
+    const bool priced = holdsPricedLines(doc);
+    takeLocation(doc, src.value(u"Warehouse"), priced);
     // Each tax travels whole: its item with the rate and the switches the
     // source was calculated with, so that the recalculation gives the
     // source's tax. A tax item alone, without its rate, would tax at 0 %.
     // The document's own tax stays when it has one and already holds lines.
-    bool priced = false;
-    for (int row = 0; row < doc.lineCount() && !priced; ++row)
-        priced = !isBlankLine(doc, row);
     struct TaxColumns
     {
         const char *code, *rate, *calc, *shipping;
@@ -192,7 +211,12 @@ void takeInDocument(SalesDocument &doc, SourceKind kind, int key, int currentRow
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     QString number;
     if (kind == SourceKind::Receipt) {
-        number = text(conn->scalar(QStringLiteral("select ReceiverNomer from Receiver where ReceiverKey=?"), {key}));
+        const ado::QueryResult r =
+            conn->query(QStringLiteral("select ReceiverNomer, Warehouse from Receiver where ReceiverKey=?"), {key});
+        if (r.rows > 0) {
+            number = text(r.value(0, 0));
+            takeLocation(doc, r.value(0, 1), holdsPricedLines(doc));
+        }
     } else {
         const QString table = kind == SourceKind::Order ? QStringLiteral("SOrder") : QStringLiteral("Estimate");
         ado::Recordset src;

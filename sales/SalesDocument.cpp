@@ -144,6 +144,7 @@ bool SalesDocument::Form_Load()
     rs->Open(QStringLiteral("select * from %1 where InvKey = ?").arg(k.headerTable), conn, ado::adOpenStatic,
              ado::adLockBatchOptimistic, {pbInvKey});
     loaded = false;
+    locationChosen = false;
     const bool fresh = pbNew || rs->RecordCount() == 0;
     if (fresh) {
         rs->AddNew();

@@ -118,6 +118,9 @@ public:
     bool numberLocked = false;   // LockNumber of the settings
     bool saveAllowed = true;     // the user's rights allow the save
     bool customerLocked = false; // customer preset, paid or shipped
+    // The user chose the header's location in this editor: a document taken
+    // in keeps it (see takeInDocument).
+    bool locationChosen = false;
     QString customerNumber;      // what the customer box shows
     QString statusLine;
     double paidAmount = 0;

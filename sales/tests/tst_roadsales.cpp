@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/DocumentOutputs.h"
+#include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "core/ui/Calendar.h"
@@ -41,6 +42,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/WindowShot.h"
+#include "testsupport/RoadItemSteps.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -103,13 +105,14 @@ constexpr int kTaxItem = 3;
 constexpr int kCustomer = 4;
 constexpr int taxBox = 16, totalBox = 17, balanceBox = 18, rateBox = 15;
 
-QStringList roadViews()
+QStringList roadViews(const QStringList &more = {})
 {
-    return viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("InvPay2"), QStringLiteral("PaymentDetaili"),
-                                  QStringLiteral("PaymentDetaili2"), QStringLiteral("PaymentDetailO"),
-                                  QStringLiteral("PaymentDetailO2"), QStringLiteral("OrderSale"), QStringLiteral("OrderSale0"),
-                                  QStringLiteral("ShippedOrder"), QStringLiteral("CustomerBalance"), QStringLiteral("Stock"),
-                                  QStringLiteral("PaymentApply0"), QStringLiteral("InvoiceDetailq")});
+    return viewsWithTheirSources(QStringList{QStringLiteral("InvPay"), QStringLiteral("InvPay2"), QStringLiteral("PaymentDetaili"),
+                                             QStringLiteral("PaymentDetaili2"), QStringLiteral("PaymentDetailO"),
+                                             QStringLiteral("PaymentDetailO2"), QStringLiteral("OrderSale"), QStringLiteral("OrderSale0"),
+                                             QStringLiteral("ShippedOrder"), QStringLiteral("CustomerBalance"), QStringLiteral("Stock"),
+                                             QStringLiteral("PaymentApply0"), QStringLiteral("InvoiceDetailq")}
+                                 + more);
 }
 
 // Acts on modal windows as they open: each step waits for a window of its
@@ -364,6 +367,8 @@ private slots:
     void damagedFileSaidOnceAndEverySaveRefused();
     void cancelOnFrozenServerThenSaveAgain_data();
     void cancelOnFrozenServerThenSaveAgain();
+    void invoiceSellsFromTheSourcesLocation_data();
+    void invoiceSellsFromTheSourcesLocation();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -1173,6 +1178,105 @@ void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
 // one damage message; each save is refused in one message that says the
 // file is damaged and nothing was saved, although each refused save makes
 // the program connect again. The file is never written to.
+void TestRoadSales::invoiceSellsFromTheSourcesLocation_data()
+{
+    QTest::addColumn<QString>("source");      // what the invoice is made from
+    QTest::addColumn<QString>("chosen");      // the invoice's location chosen first ("" none)
+    QTest::addColumn<QStringList>("onHand");  // the widget per location afterwards
+    QTest::newRow("sales order at Back Room") << "Order" << QString() << QStringList{"Back Room|7", "_Company|10"};
+    QTest::newRow("item receipt at Back Room") << "Receipt" << QString() << QStringList{"_Company|10"};
+    QTest::newRow("sales order, the invoice's location chosen")
+        << "Order" << "_Company" << QStringList{"Back Room|10", "_Company|7"};
+}
+
+// Ten widgets at each location. A sales order typed at "Back Room" for 3
+// widgets, or the receipt of 10 widgets at Back Room, taken into a new
+// invoice ("Sales Order No" button or "From Receiving", the document clicked
+// in the picker, Yes); the invoice shows Back Room as its location and,
+// saved, sells the widgets from there, as the item editor's On Hand shows.
+// A location the user chose on the invoice before stays.
+void TestRoadSales::invoiceSellsFromTheSourcesLocation()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, source);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, onHand);
+    TestSupport::ProgramDir dir;
+    // The receipts' picker lists what was paid on them; the item editor
+    // shows what is on order and allocated.
+    SharedConnectionFixture fx(
+        engine, roadViews({QStringLiteral("ReceivPay"), QStringLiteral("OnOrder"), QStringLiteral("pAllocated")}));
+    fx.script(QString::fromLatin1(shopRows));
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (2,'Back Room','Back Room');
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse) VALUES (2,'R-2',0,'2026-01-03 00:00:00',0,2);
+INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, Costs, ReceivPrice, Warehouse, Status, ItemType)
+  VALUES ('R-2',1,'WIDGET','Brass widget',10,40,40,40,2,0,2);
+)SQL"));
+    RoadSteps::Answers answers;
+    answers.byText.insert(QStringLiteral("Are you sure you want to add records from"), Dialogs::Yes);
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(1)), (QStringList{QStringLiteral("Back Room|10"), QStringLiteral("_Company|10")}));
+
+    // The sales order, typed at Back Room.
+    QString number = QStringLiteral("R-2");
+    if (source == QLatin1String("Order")) {
+        InvoiceRequest order;
+        order.pbRegim = QStringLiteral("Order");
+        DocumentRequest::Saved saved;
+        order.saved = &saved;
+        QVERIFY(RoadSteps::inModal<Invoice>([&] { CommandRegistry::instance().openEditor(order); }, [&](Invoice *w) {
+            RoadSteps::typeBox(w->txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Tab);
+            RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Back Room"));
+            typeCell(w->grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("WIDGET"));
+            typeCell(w->grdDataGrid, 0, LineCol::Quantity, QStringLiteral("3"));
+            click(w->cmdUpdate);
+            RoadSteps::settle();
+            QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+        }));
+        QVERIFY(saved.key > 0);
+        number = saved.number;
+        QCOMPARE(fx.rows(QStringLiteral("select h.Warehouse, d.Warehouse, d.Quantity from SOrder h join OrderDetail d "
+                                        "on d.InvNomer = h.InvNomer")),
+                 QStringList{QStringLiteral("2|2|3")});
+    }
+
+    // The invoice made from it.
+    InvoiceRequest invoice;
+    invoice.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(RoadSteps::inModal<Invoice>([&] { CommandRegistry::instance().openEditor(invoice); }, [&](Invoice *w) {
+        QCOMPARE(w->cmbWarehouse->currentText(), QStringLiteral("_Company"));
+        if (source == QLatin1String("Receipt"))
+            RoadSteps::typeBox(w->txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Tab);
+        if (!chosen.isEmpty())
+            RoadSteps::chooseEntry(w->cmbWarehouse, chosen);
+        bool picked = false;
+        RoadSteps::whenShown<InvoiceList>([&](InvoiceList *pick) {
+            const int row = RoadSteps::rowShowing(pick->DataGrid1->model(), number);
+            QVERIFY2(row >= 0, qPrintable(number + QStringLiteral(" is not listed")));
+            clickRow(pick->DataGrid1, row);
+            click(pick->button(QStringLiteral("cmdSelect")));
+            picked = true;
+        });
+        click(source == QLatin1String("Order") ? w->cmdSOrder : w->cmdReceiving);
+        RoadSteps::settle();
+        QVERIFY(picked);
+        QCOMPARE(w->cmbWarehouse->currentText(), chosen.isEmpty() ? QStringLiteral("Back Room") : chosen);
+        QCOMPARE(RoadSteps::cell(w->grdDataGrid, 0, LineCol::ProductCode), QStringLiteral("WIDGET"));
+        click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+    }));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    const QString soldFrom = chosen.isEmpty() ? QStringLiteral("2|2") : QStringLiteral("1|1");
+    QCOMPARE(fx.rows(QStringLiteral("select h.Warehouse, d.Warehouse from Invoice h join InvoiceDetail d on d.InvNomer = h.InvNomer")),
+             QStringList{soldFrom});
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(1)), onHand);
+}
+
 void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);

@@ -99,6 +99,8 @@ private slots:
     void estimateCustomerOnlyWhenNone_data();
     void estimateCustomerOnlyWhenNone();
     void receiptLinesAtCurrentPrice();
+    void locationTravelsWithTheLines_data();
+    void locationTravelsWithTheLines();
     void filledRowKeptAndSourceWithoutHeader();
     void pickerOffersCustomerDocuments();
 };
@@ -226,6 +228,69 @@ void TestSalesConvert::receiptLinesAtCurrentPrice()
     QCOMPARE(doc.lines(), (QStringList{QStringLiteral("X|4|4.5|18|0"), QStringLiteral("BOLT|10|1.5|15|0")}));
     QCOMPARE(doc.d.headerNumber(QStringLiteral("Customer")), 0.0);
     QCOMPARE(doc.d.header(QStringLiteral("Shipping")), header);
+}
+
+void TestSalesConvert::locationTravelsWithTheLines_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("kind"); // SourceKind
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("sourceLocation");
+    QTest::addColumn<QString>("own"); // what the document holds of its own: "", "line", "chosen location 3"
+    QTest::addColumn<int>("expected");
+    const int order = int(SourceKind::Order), estimate = int(SourceKind::Estimate), receipt = int(SourceKind::Receipt);
+    const QString line = QStringLiteral("line"), chosen = QStringLiteral("chosen location 3");
+    QTest::newRow("order into an empty invoice") << "Invoice" << order << 50 << 2 << QString() << 2;
+    QTest::newRow("order into an invoice with a line") << "Invoice" << order << 50 << 2 << line << 1;
+    QTest::newRow("order into an invoice at a location chosen") << "Invoice" << order << 50 << 2 << chosen << 3;
+    QTest::newRow("order without a location") << "Invoice" << order << 50 << 0 << QString() << 1;
+    QTest::newRow("estimate into an empty order") << "Order" << estimate << 60 << 2 << QString() << 2;
+    QTest::newRow("estimate into an empty invoice") << "Invoice" << estimate << 60 << 2 << QString() << 2;
+    QTest::newRow("estimate into an invoice with a line") << "Invoice" << estimate << 60 << 2 << line << 1;
+    QTest::newRow("estimate into an order at a location chosen") << "Order" << estimate << 60 << 1 << chosen << 3;
+    QTest::newRow("receipt into an empty invoice") << "Invoice" << receipt << 80 << 2 << QString() << 2;
+    QTest::newRow("receipt into an invoice with a line") << "Invoice" << receipt << 80 << 2 << line << 1;
+}
+
+// The source's location comes with its lines while the document holds none
+// of its own; a document with lines keeps its location, as it keeps its tax,
+// and so does one whose location the user chose.
+void TestSalesConvert::locationTravelsWithTheLines()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(int, sourceLocation);
+    QFETCH(QString, own);
+    QFETCH(int, expected);
+    TestSupport::ProgramDir dir;
+    // A sales order opens with what it shipped and what was paid on it.
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("PaymentDetailO2"),
+                                                              QStringLiteral("OrderSale0")}));
+    fx.script(QString::fromLatin1(convertRows));
+    fx.exec(QStringLiteral("INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (2,'Back Room','Back Room'),"
+                           "(3,'Shop','Shop')"));
+    const QString table = kind == int(SourceKind::Receipt) ? QStringLiteral("Receiver")
+        : kind == int(SourceKind::Order)                   ? QStringLiteral("SOrder")
+                                                           : QStringLiteral("Estimate");
+    const QString keyColumn = kind == int(SourceKind::Receipt) ? QStringLiteral("ReceiverKey") : QStringLiteral("InvKey");
+    fx.exec(QStringLiteral("UPDATE %1 SET Warehouse=? WHERE %2=?").arg(table, keyColumn), {sourceLocation, key});
+    NewDoc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Warehouse")), 1.0);
+    if (own == QLatin1String("line")) {
+        doc.d.setLineValue(0, QStringLiteral("ProductCode"), QStringLiteral("BOLT"));
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), 1);
+        doc.d.setLineValue(0, QStringLiteral("UnitPrice"), 1.5);
+    } else if (!own.isEmpty()) {
+        // As the editor's location box records a choice.
+        doc.d.setHeader(QStringLiteral("Warehouse"), 3);
+        doc.d.locationChosen = true;
+    }
+    takeInDocument(doc.d, SourceKind(kind), key, 0);
+    QVERIFY(doc.d.lineCount() > (own == QLatin1String("line") ? 1 : 0));
+    QCOMPARE(int(doc.d.headerNumber(QStringLiteral("Warehouse"))), expected);
 }
 
 void TestSalesConvert::filledRowKeptAndSourceWithoutHeader()

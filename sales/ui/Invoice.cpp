@@ -620,8 +620,10 @@ void Invoice::build()
         try {
             int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
             const int chosen = Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString());
-            if (chosen > 0)
+            if (chosen > 0) {
                 doc.setHeader(QStringLiteral("Warehouse"), chosen);
+                doc.locationChosen = true;
+            }
             selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
             SetChanged(true);
         } catch (const std::exception &e) {
@@ -1340,6 +1342,7 @@ void Invoice::locationLeftWithText()
         doc.reacting = false;
         if (key > 0) {
             doc.setHeader(QStringLiteral("Warehouse"), key);
+            doc.locationChosen = true;
             selectByKey(cmbWarehouse, QStringLiteral("Warehouse"));
             SetChanged(true);
         } else {
