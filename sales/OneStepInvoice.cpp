@@ -133,9 +133,11 @@ QString AssemblyComponentsText(int itemKey, double quantity)
 }
 
 int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, const QDate &date,
-                    const QString &invoiceNumber, const QString &group, const QString &serial)
+                    const QString &invoiceNumber, const QString &group, const QString &serial, int location)
 {
     const ado::ConnectionPtr &conn = RequireConnection();
+    if (location <= 0)
+        location = 1;
     // Everything of one work order is written together or not at all (a
     // savepoint when the caller holds a transaction).
     try {
@@ -179,7 +181,7 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
             lines.setValue(u"Quantity", q);
             const double extension = modFunctions::RoundHalfEven(q * price, AmountDecimals);
             lines.setValue(u"Extention", extension);
-            lines.setValue(u"Warehouse", 1);
+            lines.setValue(u"Warehouse", location);
             lines.setValue(u"Taxable", QStringLiteral("Y"));
             lines.setValue(u"ItemType", parts.value(u"ProdType"));
             lines.Update();
@@ -192,7 +194,7 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
         head->setValue(u"KeyCode", group);
         head->setValue(u"TxnType", 2);
         head->setValue(u"Status", 0);
-        head->setValue(u"Warehouse", 1);
+        head->setValue(u"Warehouse", location);
         head->setValue(u"UserKey", CurrentUserKey);
         head->setValue(u"DateEdit", QDateTime::currentDateTime());
         head->setValue(u"TemplateKey", FindTemplateKeyByFormName(QStringLiteral("WorkOrder")));
@@ -215,7 +217,7 @@ int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, cons
         built.setValue(u"Serial", serial);
         built.setValue(u"Costs", cost);
         built.setValue(u"ReceivPrice", cost);
-        built.setValue(u"Warehouse", 1);
+        built.setValue(u"Warehouse", location);
         built.setValue(u"ReceiverNomer", QStringLiteral("m"));
         built.setValue(u"Status", 0);
         built.setValue(u"ItemType", 12);
@@ -459,9 +461,15 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
             const int productKey = int(NzDouble(lines.value(u"ProductKey")));
             const double quantity = NzDouble(lines.value(u"Quantity"));
             if (int(NzDouble(itemType)) == 12 && quantity != 0 && productKey > 0 && BatchWorkOrdersWanted) {
+                // The assembly is built where the invoice sells it from: the
+                // line's location (its own when the order keeps locations
+                // per line), else the order's, else the company's own.
+                int location = int(NzDouble(lines.value(u"Warehouse")));
+                if (location <= 0)
+                    location = int(NzDouble(order.value(u"Warehouse")));
                 QString workOrderNumber;
                 const int wo = AddNewWorkOrder(productKey, workOrderNumber, quantity, today, number,
-                                               NzText(inv->value(u"KeyCode")).toString(), QString());
+                                               NzText(inv->value(u"KeyCode")).toString(), QString(), location);
                 if (wo > 0)
                     lastWorkOrder = wo;
                 comments += QStringLiteral("Assembly - ") + NzText(lines.value(u"Description")).toString()

@@ -59,13 +59,14 @@ int ShipMethodTemplate(int shipMethodKey);
 // description: description, "---", quantity × component quantity, CR LF.
 QString AssemblyComponentsText(int itemKey, double quantity);
 
-// A work order building `quantity` of the assembly: its components as lines,
-// the built assembly as a "m" receipt line linked through OrdKey. The new
+// A work order building `quantity` of the assembly at `location` (1 when 0
+// or less): its components as lines leaving that location, the built
+// assembly as a "m" receipt line there, linked through OrdKey. The new
 // work order's key (its number in workOrderNumber), or 0 when the item has
 // no components or the work order could not be written (the error is shown
 // under "AddNewWorkOrder" and nothing of it stays).
 int AddNewWorkOrder(int itemKey, QString &workOrderNumber, double quantity, const QDate &date,
-                    const QString &invoiceNumber, const QString &group, const QString &serial);
+                    const QString &invoiceNumber, const QString &group, const QString &serial, int location);
 
 // Invoices the order. combined: in, the keys of further orders joined by ",";
 // out, the numbers of those combined, each between apostrophes, joined by ",".

@@ -80,6 +80,8 @@ private slots:
     void combinedOrders();
     void failureLeavesNoRowOfTheAttempt_data();
     void failureLeavesNoRowOfTheAttempt();
+    void assemblyBuiltWhereTheInvoiceSellsIt_data();
+    void assemblyBuiltWhereTheInvoiceSellsIt();
 };
 
 void TestOneStepInvoice::monthlyNumber_data()
@@ -298,6 +300,86 @@ void TestOneStepInvoice::failureLeavesNoRowOfTheAttempt()
     combined.clear();
     QVERIFY(Module1::CreateInvoiceFromSOrder(50, number, combined) > 0);
     QCOMPARE(number, QStringLiteral("15/06/00001"));
+}
+
+void TestOneStepInvoice::assemblyBuiltWhereTheInvoiceSellsIt_data()
+{
+    QTest::addColumn<QVariant>("orderLocation"); // the order's Warehouse
+    QTest::addColumn<int>("perLine");            // the order's ItemLocation
+    QTest::addColumn<QVariant>("lineLocation");  // Warehouse of the order's lines
+    QTest::addColumn<int>("builtAt");            // the work order's location
+    QTest::addColumn<QStringList>("stock");      // item|location|quantity afterwards
+    const QVariant none(QMetaType::fromType<int>());
+    QTest::newRow("order at Back Room")
+        << QVariant(2) << 0 << QVariant(2) << 2
+        << QStringList{"BOLT|_Company|10", "BOLT|Back Room|6", "X|_Company|5",
+                       "X|Back Room|4", "KIT|_Company|0", "KIT|Back Room|0"};
+    QTest::newRow("locations per line, the lines at Back Room")
+        << QVariant(1) << 1 << QVariant(2) << 2
+        << QStringList{"BOLT|_Company|10", "BOLT|Back Room|6", "X|_Company|5",
+                       "X|Back Room|4", "KIT|_Company|0", "KIT|Back Room|0"};
+    QTest::newRow("order at location 0, the lines at _Company")
+        << QVariant(0) << 0 << QVariant(1) << 1
+        << QStringList{"BOLT|_Company|6", "BOLT|Back Room|10", "X|_Company|4",
+                       "X|Back Room|5", "KIT|_Company|0", "KIT|Back Room|0"};
+    // Lines without a location are sold from none; the kit is built at
+    // the company's own location, as before.
+    QTest::newRow("no location at all")
+        << none << 0 << none << 1
+        << QStringList{"BOLT|_Company|8", "BOLT|Back Room|10", "X|_Company|4",
+                       "X|Back Room|5", "KIT|_Company|1", "KIT|Back Room|0"};
+}
+
+// Ten bolts and five of part X at each location. Order SO-A (two bolts and a
+// kit of two bolts and one X) invoiced in one step, work orders wanted: the
+// kit is built where the invoice sells it from, from components there, so
+// that location neither gains nor loses kits and no other location moves.
+void TestOneStepInvoice::assemblyBuiltWhereTheInvoiceSellsIt()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QVariant, orderLocation);
+    QFETCH(int, perLine);
+    QFETCH(QVariant, lineLocation);
+    QFETCH(int, builtAt);
+    QFETCH(QStringList, stock);
+    SharedConnectionFixture fx(engine);
+    fx.script(QString::fromLatin1(oneStepRows));
+    moveKeysOn(fx);
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (2,'Back Room','Back Room');
+INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, Status, ItemType)
+  VALUES ('R-1',1,'BOLT',10,1,0,2),('R-1',2,'X',5,1,0,2),('R-2',1,'BOLT',10,2,0,2),('R-2',2,'X',5,2,0,2);
+)SQL"));
+    fx.exec(QStringLiteral("update SOrder set Warehouse=?, ItemLocation=? where InvKey=50"), {orderLocation, perLine});
+    fx.exec(QStringLiteral("update OrderDetail set Warehouse=? where InvNomer='SO-A'"), {lineLocation});
+    TestSupport::DialogRecorder recorder;
+    recorder.answer(Dialogs::Yes); // work orders
+    recorder.answer(Dialogs::No);  // payments
+    QString number, combined;
+    const int key = Module1::CreateInvoiceFromSOrder(50, number, combined);
+    QVERIFY(key > 0);
+    QCOMPARE(recorder.texts().value(0),
+             QStringLiteral("You have assemblies in sales order. Do you want to create Work Orders for all assemblies?"));
+    // The invoice keeps the order's location (none read as 0).
+    QCOMPARE(fx.rows(QStringLiteral("select coalesce(Warehouse, 0) from Invoice where InvKey=%1").arg(key)),
+             QStringList{QString::number(orderLocation.toInt())});
+    // Stock per item and location: every receipt row there less every issue
+    // row there.
+    QCOMPARE(fx.rows(QStringLiteral(
+                 "select p.ProductCode, w.FullName, "
+                 "(select coalesce(sum(r.ToDayReceiv), 0) from ReceiverDetail r where r.ProductKey=p.ProductKey and "
+                 "r.Warehouse=w.PKey) - (select coalesce(sum(d.Quantity), 0) from InvoiceDetail d where "
+                 "d.ProductKey=p.ProductKey and d.Warehouse=w.PKey) from Product p, Warehouse w "
+                 "where p.ProductKey in (1, 2, 5) order by p.ProductKey, w.PKey")),
+             stock);
+    // The work order, its component lines and the built kit at one location.
+    const QString at = QString::number(builtAt);
+    QCOMPARE(fx.rows(QStringLiteral("select w.Warehouse, r.Warehouse, r.ProductKey, r.ToDayReceiv from Invoice w join "
+                                    "ReceiverDetail r on r.RecDetKey=w.OrdKey where w.TxnType=2 and r.ReceiverNomer='m'")),
+             QStringList{at + QLatin1Char('|') + at + QStringLiteral("|5|1")});
+    QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, d.Warehouse from InvoiceDetail d join Invoice w on "
+                                    "w.InvNomer=d.InvNomer where w.TxnType=2 order by d.InvDetKey")),
+             (QStringList{QStringLiteral("BOLT|") + at, QStringLiteral("X|") + at}));
 }
 
 TRO_TEST_GUILESS_MAIN(TestOneStepInvoice)

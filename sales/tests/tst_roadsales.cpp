@@ -369,6 +369,7 @@ private slots:
     void cancelOnFrozenServerThenSaveAgain();
     void invoiceSellsFromTheSourcesLocation_data();
     void invoiceSellsFromTheSourcesLocation();
+    void oneStepInvoiceBuildsTheKitWhereItSells();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -1275,6 +1276,93 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description,
     QCOMPARE(fx.rows(QStringLiteral("select h.Warehouse, d.Warehouse from Invoice h join InvoiceDetail d on d.InvNomer = h.InvNomer")),
              QStringList{soldFrom});
     QCOMPARE(sorted(RoadSteps::onHandPerLocation(1)), onHand);
+}
+
+// A tool kit of one widget and two gadgets; ten widgets and ten gadgets at
+// each location. A sales order typed at "Back Room" for 2 kits; on the Sales
+// Orders list its row clicked, Select, Convert, and Yes to the work orders
+// for the assemblies: the kits are built at Back Room from the widgets and
+// gadgets there and sold from there, as the item editor's On Hand shows;
+// _Company keeps its stock.
+void TestRoadSales::oneStepInvoiceBuildsTheKitWhereItSells()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews({QStringLiteral("OnOrder"), QStringLiteral("pAllocated")}));
+    fx.script(QString::fromLatin1(shopRows));
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (2,'Back Room','Back Room');
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales)
+  VALUES (5,'TOOLKIT','TOOLKIT','TOOLKIT','Tool kit',12,1,150,65,0);
+INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (5,1,1),(5,2,2);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Status, Warehouse) VALUES (2,'R-2',0,'2026-01-03 00:00:00',0,2);
+INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, Costs, ReceivPrice, Warehouse, Status, ItemType)
+  VALUES ('R-2',1,'WIDGET','Brass widget',10,40,40,40,2,0,2),('R-2',2,'GADGET','Steel gadget',10,5,5,5,2,0,2);
+)SQL"));
+    RoadSteps::Answers answers;
+    answers.byText.insert(QStringLiteral("Do you want to create new invoices from selected sales orders?"), Dialogs::Yes);
+    answers.byText.insert(QStringLiteral("Do you want to create Work Orders for all assemblies?"), Dialogs::Yes);
+    answers.byText.insert(QStringLiteral("Do you want to create Payments for all invoices?"), Dialogs::No);
+    answers.byText.insert(QStringLiteral("Do you want to print all these invoices?"), Dialogs::No);
+    // The order's stock warning: no kit is on hand yet.
+    answers.byText.insert(QStringLiteral("We have only   0 units of this product"), Dialogs::Ok);
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const QStringList everywhere{QStringLiteral("Back Room|10"), QStringLiteral("_Company|10")};
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(1)), everywhere);
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(2)), everywhere);
+
+    // The sales order, typed at Back Room.
+    InvoiceRequest order;
+    order.pbRegim = QStringLiteral("Order");
+    DocumentRequest::Saved saved;
+    order.saved = &saved;
+    QVERIFY(RoadSteps::inModal<Invoice>([&] { CommandRegistry::instance().openEditor(order); }, [&](Invoice *w) {
+        RoadSteps::typeBox(w->txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Tab);
+        RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Back Room"));
+        typeCell(w->grdDataGrid, 0, LineCol::ProductCode, QStringLiteral("TOOLKIT"));
+        typeCell(w->grdDataGrid, 0, LineCol::Quantity, QStringLiteral("2"));
+        click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+    }));
+    QVERIFY(saved.key > 0);
+    QCOMPARE(fx.rows(QStringLiteral("select h.Warehouse, d.ProductCode, d.Warehouse, d.Quantity from SOrder h join OrderDetail d "
+                                    "on d.InvNomer = h.InvNomer")),
+             QStringList{QStringLiteral("2|TOOLKIT|2|2")});
+
+    // The Sales Orders list: the order's row clicked, Select, Convert.
+    {
+        InvoiceList1 list;
+        list.regim = QStringLiteral("Order");
+        QVERIFY(list.Form_Load());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        RoadSteps::activate(&list);
+        const int row = RoadSteps::rowShowing(list.DataGrid1->model(), saved.number);
+        QVERIFY2(row >= 0, qPrintable(saved.number + QStringLiteral(" is not listed")));
+        clickRow(list.DataGrid1, row);
+        click(list.button(QStringLiteral("cmdSelect")));
+        QCOMPARE(list.selectedRows().size(), 1);
+        click(list.button(QStringLiteral("cmdInvoice")));
+        RoadSteps::settle();
+    }
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY2(answers.asked.contains(
+                 QStringLiteral("You have assemblies in sales order. Do you want to create Work Orders for all assemblies?")),
+             qPrintable(answers.asked.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select h.Warehouse, d.ProductCode, d.Warehouse, d.Quantity from Invoice h join InvoiceDetail d "
+                                    "on d.InvNomer = h.InvNomer where h.TxnType = 0")),
+             QStringList{QStringLiteral("2|TOOLKIT|2|2")});
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Invoice where TxnType = 2")).toInt(), 1);
+
+    // Stock per location as the item editor shows it: two kits built and
+    // sold at Back Room, from one widget and two gadgets each there.
+    QCOMPARE(RoadSteps::onHandPerLocation(5).join(u' '), QString()); // none anywhere
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(1)), (QStringList{QStringLiteral("Back Room|8"), QStringLiteral("_Company|10")}));
+    QCOMPARE(sorted(RoadSteps::onHandPerLocation(2)), (QStringList{QStringLiteral("Back Room|6"), QStringLiteral("_Company|10")}));
 }
 
 void TestRoadSales::damagedFileSaidOnceAndEverySaveRefused()
