@@ -218,6 +218,17 @@ void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened)
         }();
         if (c->isVisible())
             c->reject();
+        // The window below takes the focus back at once, as a desktop gives
+        // it back (outliving an activation of the calendar still queued): the
+        // box the calendar was opened from has it again when the program goes
+        // on after the calendar.
+        QWidget *below = c->parentWidget() ? c->parentWidget()->window() : nullptr;
+        for (int i = 0; i < 3 && below && below->isVisible() && !QTest::currentTestFailed(); ++i) {
+            activate(below);
+            settle();
+            if (QApplication::activeWindow() == below)
+                break;
+        }
     });
 }
 

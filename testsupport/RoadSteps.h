@@ -92,7 +92,8 @@ void typeKeys(QWidget *fallback, const QString &text);
 // the calendar must show `shown` chosen; then `day` is clicked and OK pressed
 // ("click, OK"), `day` double clicked ("double click"), or Cancel pressed
 // ("Cancel"). `opened` is set when the calendar showed. A failed step leaves
-// no calendar waiting for a user.
+// no calendar waiting for a user. The window the calendar was opened over is
+// the active one again when the calendar has closed, as on a desktop.
 void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened);
 
 // Clicks a grid cell of the active window, types over it and leaves it by

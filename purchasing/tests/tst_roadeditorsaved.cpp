@@ -274,6 +274,8 @@ private slots:
     void storedDocumentFromItsList();
     void orderDateFromTheCalendar_data();
     void orderDateFromTheCalendar();
+    void chosenDateShowsInItsBox_data();
+    void chosenDateShowsInItsBox();
 };
 
 void TestRoadEditorSaved::commandRightAfterSave_data()
@@ -464,6 +466,73 @@ void TestRoadEditorSaved::orderDateFromTheCalendar()
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
     QVERIFY(shown);
     QVERIFY(closed);
+}
+
+void TestRoadEditorSaved::chosenDateShowsInItsBox_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("open");
+    QTest::newRow("purchase order, a key") << "POrder" << "a key";
+    QTest::newRow("purchase order, a double click") << "POrder" << "a double click";
+    QTest::newRow("purchase order, the date button") << "POrder" << "the date button";
+    QTest::newRow("item receipt, a double click") << "Receiver" << "a double click";
+    QTest::newRow("work order, a double click") << "WorkOrder" << "a double click";
+    QTest::newRow("work order, the date button") << "WorkOrder" << "the date button";
+    QTest::newRow("transfer, a double click") << "Transfer" << "a double click";
+}
+
+// A new document's Date box clicked and "1" typed into it (or the box
+// double clicked, or its "..." button clicked), and another day of the month
+// chosen on the calendar and OK: the box shows the chosen date at once, while
+// the focus is still in it, and keeps it when the box is left by Tab; the
+// document is changed.
+void TestRoadEditorSaved::chosenDateShowsInItsBox()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, open);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+
+    const bool shown = inEditor(regim, [&] { openNew(regim); }, [&](QDialog *w) {
+        QLineEdit *box = regim == QLatin1String("POrder")     ? static_cast<POrder *>(w)->txtFields.value(3)
+                         : regim == QLatin1String("Receiver") ? static_cast<Receiver *>(w)->txtFields.value(3)
+                                                              : static_cast<InvoiceO *>(w)->txtFields.value(3);
+        QVERIFY(box && box->isVisible());
+        const QString format = QStringLiteral("MM/dd/yyyy");
+        const QDate dated = QDate::fromString(box->text().trimmed(), format);
+        QVERIFY2(dated.isValid(), qPrintable(QStringLiteral("the Date box shows ") + box->text()));
+        const QDate chosen(dated.year(), dated.month(), dated.day() == 1 ? 2 : 1);
+        bool picked = false;
+        answerCalendar(dated, chosen, QStringLiteral("click, OK"), picked);
+        if (open == QLatin1String("a key")) {
+            click(box);
+            QTest::keyClick(focused(w), Qt::Key_1);
+        } else if (open == QLatin1String("a double click")) {
+            click(box);
+            doubleClick(box);
+        } else {
+            click(box);
+            click(button<QPushButton>(w, regim == QLatin1String("POrder") ? "cmdCalendar3" : "Command1"));
+        }
+        settle();
+        QVERIFY2(picked, "the calendar did not open");
+        // The box the user typed in or double clicked keeps the focus.
+        if (open != QLatin1String("the date button"))
+            QCOMPARE(w->focusWidget(), box);
+        QCOMPARE(box->text().trimmed(), chosen.toString(format));
+        QVERIFY2(button<QPushButton>(w, "cmdUpdate")->isEnabled(), "the chosen date did not mark the document changed");
+        click(box);
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        QCOMPARE(box->text().trimmed(), chosen.toString(format));
+        boxes.byText.insert(kCloseQuestion, Dialogs::Yes);
+        click(button<QPushButton>(w, "cmdClose"));
+    });
+    QVERIFY(shown);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
 }
