@@ -275,6 +275,18 @@ void SalesDocument::SetChanged(bool value)
         changedState(value);
 }
 
+QVariantList SalesDocument::contents() const
+{
+    QVariantList out;
+    if (rs && !rs->EOF_())
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            out << rs->value(f);
+    for (int r = 0; r < lineCount(); ++r)
+        for (int f = 0; f < rsD->fieldCount(); ++f)
+            out << lineValue(r, f);
+    return out;
+}
+
 // ---- header -----------------------------------------------------------------
 
 QVariant SalesDocument::header(const QString &column) const

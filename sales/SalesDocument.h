@@ -136,6 +136,9 @@ public:
     // when the connection is lost; a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
+    // Every value of the header and of the lines, in order: what tells
+    // whether a command changed the document.
+    QVariantList contents() const;
 
     // ---- header -----------------------------------------------------------------
     QVariant header(const QString &column) const;
