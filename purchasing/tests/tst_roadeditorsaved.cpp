@@ -32,11 +32,13 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/WindowShot.h"
+#include "templates/ui/frmScreenOptions.h"
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,6 +278,8 @@ private slots:
     void orderDateFromTheCalendar();
     void chosenDateShowsInItsBox_data();
     void chosenDateShowsInItsBox();
+    void optionsOfAStoredDocument_data();
+    void optionsOfAStoredDocument();
 };
 
 void TestRoadEditorSaved::commandRightAfterSave_data()
@@ -532,6 +536,120 @@ void TestRoadEditorSaved::chosenDateShowsInItsBox()
         click(button<QPushButton>(w, "cmdClose"));
     });
     QVERIFY(shown);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadEditorSaved::optionsOfAStoredDocument_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("column");
+    for (const char *regim : {"POrder", "Receiver"})
+        for (const char *answer : {"Escape", "Cancel", "OK as they were"})
+            QTest::addRow("%s, %s", regim, answer) << QString::fromLatin1(regim) << QString::fromLatin1(answer) << -1
+                                                  << QString();
+    QTest::newRow("POrder, Location ticked, OK") << "POrder" << "ticked, OK" << 33 << "ItemLocation";
+    QTest::newRow("Receiver, Serial ticked, OK") << "Receiver" << "ticked, OK" << 32 << "Serialized";
+}
+
+// A document typed and saved, then opened from its list by a double click,
+// Options clicked and the screen options closed by Escape, Cancel or OK as
+// they were: the document stays as stored: Save stays off, Print and Preview
+// answer (Preview opens at the first click), and Close asks nothing. A row
+// ticked there that the document keeps a switch of (the order's Location
+// column, the receipt's Serial column) changes the document: it asks to be
+// saved, and Save stores the switch.
+void TestRoadEditorSaved::optionsOfAStoredDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, answer);
+    QFETCH(int, row);
+    QFETCH(QString, column);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    const Kind k = kindOf(regim);
+    const int before = newestKey(fx, k);
+    QVERIFY(inEditor(regim, [&] { openNew(regim); }, [&](QDialog *w) {
+        typeDocument(regim, w);
+        click(button<QPushButton>(w, "cmdClose"));
+    }));
+    const int key = newestKey(fx, k);
+    QVERIFY(key > before);
+    const bool changes = row >= 0;
+    const QString stored =
+        QStringLiteral("select %1 from %2 where %3=%4").arg(changes ? column : k.key, k.table, k.key).arg(key);
+    if (changes)
+        QCOMPARE(fx.scalar(stored).toInt(), 0);
+
+    InvoiceList1 list;
+    list.regim = regim;
+    QVERIFY(list.Form_Load());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    activate(&list);
+    int at = -1;
+    for (int r = 0; r < list.model()->rowCount() && at < 0; ++r)
+        if (list.model()->value(r, QStringLiteral("InvKey")).toInt() == key)
+            at = r;
+    QVERIFY(at >= 0);
+    boxes.asked.clear();
+    bool closed = false;
+    const bool shown = inEditor(regim, [&] { clickCell(list.DataGrid1, at, 1, QStringLiteral("double")); }, [&](QDialog *w) {
+        auto *save = button<QPushButton>(w, "cmdUpdate");
+        QVERIFY2(!save->isEnabled(), "the opened document is unchanged");
+        bool opened = false;
+        whenShown<frmScreenOptions>([&](frmScreenOptions *o) {
+            opened = true;
+            activate(o);
+            if (answer == QLatin1String("Escape")) {
+                QTest::keyClick(focused(o), Qt::Key_Escape);
+            } else if (answer == QLatin1String("Cancel")) {
+                click(o->cmdCancel);
+            } else {
+                if (changes) {
+                    QVERIFY(!o->Check1[size_t(row)]->isChecked());
+                    click(o->Check1[size_t(row)]);
+                }
+                click(o->cmdOK);
+            }
+            settle();
+            if (o->isVisible())
+                o->done(QDialog::Rejected);
+        });
+        click(button<QPushButton>(w, "cmdOptions"));
+        settle();
+        QVERIFY2(opened, "Options opened no screen options");
+        if (QTest::currentTestFailed())
+            return;
+        auto *preview = button<QPushButton>(w, "cmdPreview");
+        if (changes) {
+            QVERIFY2(save->isEnabled(), "the row ticked did not change the document");
+            QVERIFY(!preview->isEnabled());
+            click(save);
+            settle();
+            QVERIFY2(!save->isEnabled(), "the first click on Save did not save");
+        } else {
+            QVERIFY2(!save->isEnabled(), "the screen options left as they were changed the document");
+            QVERIFY2(button<QPushButton>(w, "cmdPrint")->isEnabled() && preview->isEnabled(),
+                     "Print and Preview are off");
+            bool previewed = false;
+            PreviewPages::shownBy([&] { click(preview); }, &previewed);
+            QVERIFY2(previewed, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
+        }
+        boxes.asked.clear();
+        click(button<QPushButton>(w, "cmdClose"));
+        settle();
+        closed = !w->isVisible();
+        QCOMPARE(boxes.asked, QStringList());
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
+    if (changes)
+        QCOMPARE(fx.scalar(stored).toInt(), 1);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
