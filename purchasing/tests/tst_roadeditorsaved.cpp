@@ -479,6 +479,7 @@ void TestRoadEditorSaved::chosenDateShowsInItsBox_data()
     QTest::newRow("purchase order, a key") << "POrder" << "a key";
     QTest::newRow("purchase order, a double click") << "POrder" << "a double click";
     QTest::newRow("purchase order, the date button") << "POrder" << "the date button";
+    QTest::newRow("item receipt, a key") << "Receiver" << "a key";
     QTest::newRow("item receipt, a double click") << "Receiver" << "a double click";
     QTest::newRow("work order, a double click") << "WorkOrder" << "a double click";
     QTest::newRow("work order, the date button") << "WorkOrder" << "the date button";
