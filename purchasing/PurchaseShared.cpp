@@ -36,4 +36,26 @@ double priceByKind(const QString &priceKind, double listPrice, double yourCost)
     return priceKind == QLatin1String("Cost") ? yourCost : listPrice;
 }
 
+QVariantList documentContents(const ado::RecordsetPtr &header, const ado::RecordsetPtr &lines)
+{
+    QVariantList out;
+    if (header && !header->EOF_() && !header->BOF())
+        for (int f = 0; f < header->fieldCount(); ++f)
+            out << header->value(f);
+    if (!lines || lines->RecordCount() == 0)
+        return out;
+    const bool before = lines->BOF(), after = lines->EOF_();
+    const QVariant mark = before || after ? QVariant() : lines->Bookmark();
+    for (lines->MoveFirst(); !lines->EOF_(); lines->MoveNext())
+        for (int f = 0; f < lines->fieldCount(); ++f)
+            out << lines->value(f);
+    if (mark.isValid()) {
+        lines->setBookmark(mark);
+    } else if (before) {
+        lines->MoveFirst();
+        lines->MovePrevious();
+    }
+    return out;
+}
+
 }

@@ -2,14 +2,16 @@
 
 #include "core/Module1.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 // Small pieces the purchase order and the item receipt share: the insert that
-// hands back the new row's key, the received quantity of an order line, and
-// the price an item gets on a purchasing line.
+// hands back the new row's key, the received quantity of an order line, the
+// price an item gets on a purchasing line, and what tells whether a command
+// changed the document.
 namespace Purchasing {
 
 // A field value read as text (Null as "") or as a number (Null or blank as 0).
@@ -43,5 +45,10 @@ double documentPrice(double base, int currKey, double exchangeRate);
 // The base price by the price kind an item window passes: "Cost" takes the
 // item's cost, every other kind its vendor price.
 double priceByKind(const QString &priceKind, double listPrice, double yourCost);
+
+// Every value of the header row and of the lines, in order, the line set
+// left on the row it stood on: two readings differ when a command between
+// them changed the document.
+QVariantList documentContents(const ado::RecordsetPtr &header, const ado::RecordsetPtr &lines);
 
 }

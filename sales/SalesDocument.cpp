@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 namespace Sales {
 
@@ -134,6 +135,7 @@ bool SalesDocument::Form_Load()
         return false;
     }
     reacting = false;
+    stockCheckWaiting = -1;
     const KindInfo &k = kind();
     const ado::ConnectionPtr conn = Module1::mConn;
 
@@ -274,6 +276,18 @@ void SalesDocument::SetChanged(bool value)
     changed = value;
     if (changedState)
         changedState(value);
+}
+
+QVariantList SalesDocument::contents() const
+{
+    QVariantList out;
+    if (rs && !rs->EOF_())
+        for (int f = 0; f < rs->fieldCount(); ++f)
+            out << rs->value(f);
+    for (int r = 0; r < lineCount(); ++r)
+        for (int f = 0; f < rsD->fieldCount(); ++f)
+            out << lineValue(r, f);
+    return out;
 }
 
 // ---- header -----------------------------------------------------------------
@@ -509,11 +523,27 @@ void SalesDocument::insertLinesAfter(int row, int count)
     Module1::InsertRecord(*rsD, count, true, LineCol::ProductCode);
     if (row + 1 <= lineOrigin.size())
         lineOrigin.insert(row + 1, count, 0);
+    linesInserted(row + 1, count);
+}
+
+void SalesDocument::linesInserted(int row, int count)
+{
+    if (stockCheckWaiting >= row)
+        stockCheckWaiting += count;
+}
+
+void SalesDocument::lineDeleted(int row)
+{
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
+    else if (stockCheckWaiting > row)
+        --stockCheckWaiting;
 }
 
 void SalesDocument::deleteLine(int row)
 {
     if (moveTo(row)) {
+        lineDeleted(row);
         rsD->Delete();
         if (row < lineOrigin.size())
             lineOrigin.removeAt(row);
@@ -639,6 +669,8 @@ SalesDocument::ItemOutcome SalesDocument::itemEdited(int row, const QString &typ
     }
     ItemOutcome outcome;
     const QString t = typed.trimmed();
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
     if (t.isEmpty()) {
         clearLine(row);
         outcome = ItemOutcome::Cleared;
@@ -649,8 +681,8 @@ SalesDocument::ItemOutcome SalesDocument::itemEdited(int row, const QString &typ
             outcome = ItemOutcome::Unmatched;
         } else {
             fillLine(row, item, 1);
-            if (productAbsent)
-                productAbsent(row, LineCol::Quantity);
+            // The stock check waits for the quantity the user types next.
+            stockCheckWaiting = row;
             outcome = ItemOutcome::Filled;
         }
     }
@@ -699,6 +731,8 @@ void SalesDocument::quantityEdited(int row, double previous)
         }
         reacting = true;
     }
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
     if (productAbsent)
         productAbsent(row, LineCol::Quantity);
     if (!Module1::NzBool(header(QStringLiteral("ItemLocation"))))
@@ -732,6 +766,19 @@ void SalesDocument::quantityEdited(int row, double previous)
     }
     runRecalculate();
     moveTo(row);
+}
+
+bool SalesDocument::runWaitingStockCheck()
+{
+    const int row = std::exchange(stockCheckWaiting, -1);
+    if (row < 0 || row >= lineCount() || !productAbsent)
+        return false;
+    const double before = lineNumber(row, QStringLiteral("Quantity"));
+    productAbsent(row, LineCol::Quantity);
+    if (lineNumber(row, QStringLiteral("Quantity")) == before)
+        return false;
+    runRecalculate();
+    return true;
 }
 
 bool SalesDocument::cellLocked(int row, int column) const

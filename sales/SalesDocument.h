@@ -139,6 +139,9 @@ public:
     // when the connection is lost; a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
+    // Every value of the header and of the lines, in order: what tells
+    // whether a command changed the document.
+    QVariantList contents() const;
 
     // ---- header -----------------------------------------------------------------
     QVariant header(const QString &column) const;
@@ -209,6 +212,21 @@ public:
     void taxEdited(int row, const QString &text);
     void priceEdited(int row);
     void quantityEdited(int row, double previousQuantity);
+
+    // The stock check of a line whose item was just entered waits for the
+    // line's quantity: the user goes on to type it, and a warning shown at
+    // once would take the first key typed for it and speak of the quantity 1
+    // the line only holds until then. It runs when the quantity is entered
+    // (quantityEdited), or for the quantity the line kept when the user
+    // leaves the line or saves. The row of that line, or -1.
+    int stockCheckWaiting = -1;
+    // Runs the stock check that waits, if any; true when it changed the
+    // line's quantity (the settings cut it to the stock).
+    bool runWaitingStockCheck();
+    // Lines inserted at `row` (the lines from there on move down `count`
+    // rows), or the line at `row` deleted: the line whose check waits keeps it.
+    void linesInserted(int row, int count);
+    void lineDeleted(int row);
     // A cell that the user may not type into on this line.
     bool cellLocked(int row, int column) const;
     // Reads again what was paid on the document (paidAmount).

@@ -280,6 +280,9 @@ bool LineCommands::fillFromPicker(int prodKey, int pickerColumn, double lastPric
 bool LineCommands::ProductAbsent(int row, int column, int location)
 {
     const std::optional<DocumentKind> documentKind = documentKindFromName(doc.pbRegim);
+    // A check of the line whose check waits is that check.
+    if (row == doc.stockCheckWaiting)
+        doc.stockCheckWaiting = -1;
     try {
         const QString code = text(doc.lineValue(row, QStringLiteral("ProductCode"))).trimmed();
         if (code.isEmpty())
@@ -490,6 +493,7 @@ int LineCommands::insertRow(int row)
     } else {
         doc.moveTo(row);
         Module1::InsertRecord(*doc.rsD, 1, false, LineCol::ProductCode);
+        doc.linesInserted(row, 1);
         currentRow = row;
     }
     doc.setLineValue(currentRow, QStringLiteral("InvNomer"), doc.header(QStringLiteral("InvNomer")));

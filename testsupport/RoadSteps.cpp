@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QWindow>
 
 namespace RoadSteps {
 
@@ -218,6 +220,17 @@ void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened)
         }();
         if (c->isVisible())
             c->reject();
+        // The window below takes the focus back at once, as a desktop gives
+        // it back (outliving an activation of the calendar still queued): the
+        // box the calendar was opened from has it again when the program goes
+        // on after the calendar.
+        QWidget *below = c->parentWidget() ? c->parentWidget()->window() : nullptr;
+        for (int i = 0; i < 3 && below && below->isVisible() && !QTest::currentTestFailed(); ++i) {
+            activate(below);
+            settle();
+            if (QApplication::activeWindow() == below)
+                break;
+        }
     });
 }
 
@@ -225,6 +238,50 @@ void typeKeys(QWidget *fallback, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClicks(focused(fallback), QString(c));
+}
+
+namespace {
+
+// Sends the first key of `text` to `target` once the program has run what it
+// queued, then the next one after that in the same way.
+void keysWhenIdle(const QPointer<QWindow> &target, const QString &text)
+{
+    // A zero timer fires once the program has run the work it queued (or
+    // while a box it opened waits for the user), as a key from the keyboard
+    // arrives after the work already under way; the window passes the key to
+    // its focus widget then, or drops it while a box blocks the window.
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, target, text] {
+        timer->deleteLater();
+        // The work queued before the key (an edit stored from the event loop,
+        // the cursor moved after it) runs first, whatever order the event
+        // loop gives timers and queued work.
+        QCoreApplication::sendPostedEvents();
+        if (!target)
+            return;
+        const QChar c = text.front();
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &key);
+        }
+        if (text.size() > 1)
+            keysWhenIdle(target, text.mid(1));
+    });
+    timer->start(0);
+}
+
+}
+
+void typeAhead(QWidget *window, const QString &text)
+{
+    const QPointer<QWindow> target = window->window()->windowHandle();
+    QVERIFY2(target, "the window to type into is not shown");
+    for (const QChar c : text)
+        QVERIFY2(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.'),
+                 "typeAhead types letters, digits, blanks and points");
+    if (!text.isEmpty())
+        keysWhenIdle(target, text);
 }
 
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave)
@@ -414,6 +471,23 @@ Answers::Answers()
             }
             return a;
         }
+        if (r.kind == Dialogs::Request::Message)
+            for (const QString &key : std::as_const(onScreen))
+                if (r.text.contains(key)) {
+                    QMessageBox box(QApplication::activeWindow());
+                    box.setWindowTitle(r.title);
+                    box.setText(r.text);
+                    box.setStandardButtons(QMessageBox::Ok);
+                    whenShown<QMessageBox>([](QMessageBox *shown) {
+                        settle();
+                        click(shown->button(QMessageBox::Ok));
+                        if (shown->isVisible())
+                            shown->done(QMessageBox::Ok);
+                    });
+                    box.exec();
+                    a.result = Dialogs::Ok;
+                    return a;
+                }
         for (auto it = byText.cbegin(); it != byText.cend(); ++it)
             if (r.text.contains(it.key())) {
                 a.result = it.value();

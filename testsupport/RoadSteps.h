@@ -88,11 +88,20 @@ void clickDay(QCalendarWidget *month, QDate day, const QString &how = QStringLit
 // Types key by key, each key to the widget that has the focus then.
 void typeKeys(QWidget *fallback, const QString &text);
 
+// Keys a quick typist presses right behind the key the test sends next,
+// without waiting to see what it did: each reaches `window` once the program
+// has run the work it queued for the key before (as input from the keyboard
+// does), and goes to whatever has the focus then. A box the program opened
+// meanwhile blocks the window: a key that arrives while it is open is lost,
+// as on a screen. Letters, digits, blanks and points only.
+void typeAhead(QWidget *window, const QString &text);
+
 // Answers the program's calendar window when it opens next, as a user does:
 // the calendar must show `shown` chosen; then `day` is clicked and OK pressed
 // ("click, OK"), `day` double clicked ("double click"), or Cancel pressed
 // ("Cancel"). `opened` is set when the calendar showed. A failed step leaves
-// no calendar waiting for a user.
+// no calendar waiting for a user. The window the calendar was opened over is
+// the active one again when the calendar has closed, as on a desktop.
 void answerCalendar(QDate shown, QDate day, const QString &how, bool &opened);
 
 // Clicks a grid cell of the active window, types over it and leaves it by
@@ -160,10 +169,15 @@ void leaveCell(const EditorParts &e, Leave how);
 // whose key the question contains); any other box is answered with its
 // default (an input box is cancelled) and recorded in `unexpected`. An open
 // or save dialog takes the next path of `files` (cancelled when none is left).
+// A message whose text contains an entry of `onScreen` opens as a real box
+// with an OK button, over the active window, as on a screen; once what is
+// queued has reached it (keys typed ahead) its OK is clicked. Each message
+// is recorded in `asked` when it is shown.
 struct Answers
 {
     QHash<QString, int> byText;
     QStringList files;
+    QStringList onScreen;
     QStringList asked, unexpected;
     Answers();
     ~Answers();

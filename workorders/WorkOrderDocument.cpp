@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace WorkOrders {
 
@@ -205,6 +206,7 @@ bool WorkOrderDocument::Form_Load()
     FormReady = false;
     EditsTracked = false;
     GridReady = false;
+    stockCheckWaiting = -1;
     if (!Module1::CheckmConn()) {
         if (message)
             message(QStringLiteral("Database connection is lost"), QStringLiteral("WorkOrder Load"));
@@ -537,6 +539,9 @@ void WorkOrderDocument::insertLineBefore(int row)
     }
     moveTo(row);
     Module1::InsertRecord(*rsD, 1, false, WoCol::InvDetKey);
+    // The line whose stock check waits keeps it where it moved.
+    if (stockCheckWaiting >= row)
+        ++stockCheckWaiting;
 }
 
 void WorkOrderDocument::insertLinesAfter(int row, int count)
@@ -550,12 +555,18 @@ void WorkOrderDocument::insertLinesAfter(int row, int count)
     }
     moveTo(row);
     Module1::InsertRecord(*rsD, count, true, WoCol::InvDetKey);
+    if (stockCheckWaiting > row)
+        stockCheckWaiting += count;
 }
 
 void WorkOrderDocument::deleteLine(int row)
 {
     if (!moveTo(row))
         return;
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
+    else if (stockCheckWaiting > row)
+        --stockCheckWaiting;
     rsD->Delete();
     if (lineCount() > 0)
         rsD->setAbsolutePosition(std::min(row, lineCount() - 1) + 1);
@@ -667,6 +678,8 @@ void WorkOrderDocument::quantityEdited(int row, double before)
     if (row < 0 || row >= lineCount())
         return;
     groupQuantityEdited(row, before);
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
     CheckLineStock(row, headerWarehouse());
     CheckExpirationLot(row);
     CalculateTotals();
@@ -929,6 +942,8 @@ WorkOrderDocument::ItemOutcome WorkOrderDocument::itemTyped(int row, const QStri
     if (row < 0 || row >= lineCount())
         row = addLine();
     currentRow = row;
+    if (stockCheckWaiting == row)
+        stockCheckWaiting = -1;
     ItemOutcome outcome;
     if (!found) {
         clearLine(row);
@@ -938,7 +953,8 @@ WorkOrderDocument::ItemOutcome WorkOrderDocument::itemTyped(int row, const QStri
         fillLine(row, item, item.salesPrice[0], 1);
         if (item.prodType == WoKind::GroupLine)
             expandGroup(row, item, false);
-        CheckLineStock(row, headerWarehouse());
+        // The stock check waits for the quantity the user types next.
+        stockCheckWaiting = row;
         outcome = ItemOutcome::Filled;
     }
     CalculateTotals();
@@ -981,13 +997,15 @@ bool WorkOrderDocument::itemPicked(int row, int productKey)
         if (lot.Quantity > 0)
             setLineValue(row, QStringLiteral("Warranty"), lot.Warranty);
     }
-    CheckLineStock(row, headerWarehouse());
+    // The stock check waits for the quantity the user types next.
+    stockCheckWaiting = row;
     if (pbWarehouseD > 0 && isExistedProductOn() && !ConfirmExistingAtLocation(row, pbWarehouseD)) {
         setLineValue(row, QStringLiteral("ProductKey"), 0);
         setLineValue(row, QStringLiteral("ProductCode"), QString());
         setLineValue(row, QStringLiteral("Description"), QString());
         setLineValue(row, QStringLiteral("Quantity"), 0);
         setLineValue(row, QStringLiteral("UnitPrice"), 0);
+        stockCheckWaiting = -1;
     }
     FormReady = true;
     CalculateTotals();
@@ -1080,8 +1098,23 @@ double WorkOrderDocument::othersQuantity(int row, int productKey) const
     return others;
 }
 
+bool WorkOrderDocument::runWaitingStockCheck()
+{
+    const int row = std::exchange(stockCheckWaiting, -1);
+    if (row < 0 || row >= lineCount())
+        return false;
+    const double before = lineNumber(row, QStringLiteral("Quantity"));
+    CheckLineStock(row, headerWarehouse());
+    if (lineNumber(row, QStringLiteral("Quantity")) == before)
+        return false;
+    CalculateTotals();
+    return true;
+}
+
 void WorkOrderDocument::CheckLineStock(int row, int location)
 {
+    if (row == stockCheckWaiting)
+        stockCheckWaiting = -1;
     try {
         if (row < 0 || row >= lineCount())
             return;

@@ -233,6 +233,16 @@ public:
     void quantityEdited(int row, double before);
     // The lot the line takes from holds enough; otherwise the message.
     void CheckExpirationLot(int row);
+    // The stock check of a line whose item was just typed or picked waits
+    // for the line's quantity: the user goes on to type it, and a warning
+    // shown at once would take the first key typed for it and speak of the
+    // quantity 1 the line only holds until then. It runs when the quantity
+    // is entered (quantityEdited), or for the quantity the line kept when
+    // the user leaves the line or saves. The row of that line, or -1.
+    int stockCheckWaiting = -1;
+    // Runs the stock check that waits, if any; true when it changed the
+    // line's quantity (the settings cut it to the stock).
+    bool runWaitingStockCheck();
     // The first line after `from` (from the first line when `from` is the
     // last) whose fields hold the text: equal ignoring case when exact, else
     // containing it; numbers are compared as "0.00". -1 when none.

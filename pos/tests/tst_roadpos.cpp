@@ -90,6 +90,7 @@ private slots:
     void taxableSaleTenderAndChange();
     void tillClosesWhereverTheFocusIs_data();
     void tillClosesWhereverTheFocusIs();
+    void quantityTypedRightAfterTheCode();
 };
 
 void TestRoadPos::taxableSaleTenderAndChange()
@@ -269,6 +270,56 @@ void TestRoadPos::tillClosesWhereverTheFocusIs()
     QVERIFY2(closed, qPrintable(QStringLiteral("the till stayed open, the focus in %1").arg(startedAt)));
     // Nothing was rung up: closing asks nothing.
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+// "Enter by code" ticked; a bolt's bar code typed into the entry window and
+// Enter, with the quantity's "5" pressed at once behind it, as a quick cashier
+// does, then Enter: the 5 lands in the quantity box, and the stock warning, a
+// box on the screen, comes once the quantity is confirmed, for those 5 (two
+// bolts are in stock).
+void TestRoadPos::quantityTypedRightAfterTheCode()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
+    loadPosRows(fx);
+    SoundRecorder sounds;
+    RoadSteps::Answers boxes;
+    boxes.onScreen << QStringLiteral("units of this product");
+    bool entered = false;
+    QString typedQuantity, lineQuantity;
+    QStringList askedBeforeTheQuantity;
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
+        RoadSteps::activate(w);
+        roadpos::whenShown<frmEnterItem>([&](frmEnterItem *e) {
+            entered = true;
+            RoadSteps::activate(e);
+            RoadSteps::typeKeys(e, QStringLiteral("4001"));
+            RoadSteps::typeAhead(e, QStringLiteral("5"));
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+            RoadSteps::settle();
+            typedQuantity = e->txtQty->text();
+            askedBeforeTheQuantity = boxes.asked;
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+            RoadSteps::settle();
+            // Cancel on the emptied code box closes the window.
+            RoadSteps::activate(e);
+            RoadSteps::click(e->cmdCancel);
+            if (e->isVisible())
+                static_cast<QDialog *>(e)->done(QDialog::Rejected);
+        });
+        RoadSteps::click(w->chkEnterForm);
+        RoadSteps::settle();
+        lineQuantity = roadpos::cell(w->DataGrid2, 0, 3);
+        w->done(QDialog::Rejected);
+    });
+    QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOS")));
+    QVERIFY2(entered, "Enter by code opened no entry window");
+    QVERIFY2(askedBeforeTheQuantity.isEmpty(), qPrintable(askedBeforeTheQuantity.join(u'|')));
+    QCOMPARE(typedQuantity, QStringLiteral("5"));
+    QCOMPARE(lineQuantity, QStringLiteral("5"));
+    QCOMPARE(boxes.asked, QStringList{QStringLiteral("We have only  2 units of this product")});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
 TRO_TEST_MAIN(TestRoadPos)

@@ -32,11 +32,13 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/WindowShot.h"
+#include "templates/ui/frmScreenOptions.h"
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/WorkOrdersCommands.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +276,10 @@ private slots:
     void storedDocumentFromItsList();
     void orderDateFromTheCalendar_data();
     void orderDateFromTheCalendar();
+    void chosenDateShowsInItsBox_data();
+    void chosenDateShowsInItsBox();
+    void optionsOfAStoredDocument_data();
+    void optionsOfAStoredDocument();
 };
 
 void TestRoadEditorSaved::commandRightAfterSave_data()
@@ -464,6 +470,188 @@ void TestRoadEditorSaved::orderDateFromTheCalendar()
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
     QVERIFY(shown);
     QVERIFY(closed);
+}
+
+void TestRoadEditorSaved::chosenDateShowsInItsBox_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("open");
+    QTest::newRow("purchase order, a key") << "POrder" << "a key";
+    QTest::newRow("purchase order, a double click") << "POrder" << "a double click";
+    QTest::newRow("purchase order, the date button") << "POrder" << "the date button";
+    QTest::newRow("item receipt, a key") << "Receiver" << "a key";
+    QTest::newRow("item receipt, a double click") << "Receiver" << "a double click";
+    QTest::newRow("work order, a double click") << "WorkOrder" << "a double click";
+    QTest::newRow("work order, the date button") << "WorkOrder" << "the date button";
+    QTest::newRow("transfer, a double click") << "Transfer" << "a double click";
+}
+
+// A new document's Date box clicked and "1" typed into it (or the box
+// double clicked, or its "..." button clicked), and another day of the month
+// chosen on the calendar and OK: the box shows the chosen date at once, while
+// the focus is still in it, and keeps it when the box is left by Tab; the
+// document is changed.
+void TestRoadEditorSaved::chosenDateShowsInItsBox()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, open);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+
+    const bool shown = inEditor(regim, [&] { openNew(regim); }, [&](QDialog *w) {
+        QLineEdit *box = regim == QLatin1String("POrder")     ? static_cast<POrder *>(w)->txtFields.value(3)
+                         : regim == QLatin1String("Receiver") ? static_cast<Receiver *>(w)->txtFields.value(3)
+                                                              : static_cast<InvoiceO *>(w)->txtFields.value(3);
+        QVERIFY(box && box->isVisible());
+        const QString format = QStringLiteral("MM/dd/yyyy");
+        const QDate dated = QDate::fromString(box->text().trimmed(), format);
+        QVERIFY2(dated.isValid(), qPrintable(QStringLiteral("the Date box shows ") + box->text()));
+        const QDate chosen(dated.year(), dated.month(), dated.day() == 1 ? 2 : 1);
+        bool picked = false;
+        answerCalendar(dated, chosen, QStringLiteral("click, OK"), picked);
+        if (open == QLatin1String("a key")) {
+            click(box);
+            QTest::keyClick(focused(w), Qt::Key_1);
+        } else if (open == QLatin1String("a double click")) {
+            click(box);
+            doubleClick(box);
+        } else {
+            click(box);
+            click(button<QPushButton>(w, regim == QLatin1String("POrder") ? "cmdCalendar3" : "Command1"));
+        }
+        settle();
+        QVERIFY2(picked, "the calendar did not open");
+        // The box the user typed in or double clicked keeps the focus.
+        if (open != QLatin1String("the date button"))
+            QCOMPARE(w->focusWidget(), box);
+        QCOMPARE(box->text().trimmed(), chosen.toString(format));
+        QVERIFY2(button<QPushButton>(w, "cmdUpdate")->isEnabled(), "the chosen date did not mark the document changed");
+        click(box);
+        QTest::keyClick(box, Qt::Key_Tab);
+        settle();
+        QCOMPARE(box->text().trimmed(), chosen.toString(format));
+        boxes.byText.insert(kCloseQuestion, Dialogs::Yes);
+        click(button<QPushButton>(w, "cmdClose"));
+    });
+    QVERIFY(shown);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadEditorSaved::optionsOfAStoredDocument_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("column");
+    for (const char *regim : {"POrder", "Receiver"})
+        for (const char *answer : {"Escape", "Cancel", "OK as they were"})
+            QTest::addRow("%s, %s", regim, answer) << QString::fromLatin1(regim) << QString::fromLatin1(answer) << -1
+                                                  << QString();
+    QTest::newRow("POrder, Location ticked, OK") << "POrder" << "ticked, OK" << 33 << "ItemLocation";
+    QTest::newRow("Receiver, Serial ticked, OK") << "Receiver" << "ticked, OK" << 32 << "Serialized";
+}
+
+// A document typed and saved, then opened from its list by a double click,
+// Options clicked and the screen options closed by Escape, Cancel or OK as
+// they were: the document stays as stored: Save stays off, Print and Preview
+// answer (Preview opens at the first click), and Close asks nothing. A row
+// ticked there that the document keeps a switch of (the order's Location
+// column, the receipt's Serial column) changes the document: it asks to be
+// saved, and Save stores the switch.
+void TestRoadEditorSaved::optionsOfAStoredDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, answer);
+    QFETCH(int, row);
+    QFETCH(QString, column);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    const Kind k = kindOf(regim);
+    const int before = newestKey(fx, k);
+    QVERIFY(inEditor(regim, [&] { openNew(regim); }, [&](QDialog *w) {
+        typeDocument(regim, w);
+        click(button<QPushButton>(w, "cmdClose"));
+    }));
+    const int key = newestKey(fx, k);
+    QVERIFY(key > before);
+    const bool changes = row >= 0;
+    const QString stored =
+        QStringLiteral("select %1 from %2 where %3=%4").arg(changes ? column : k.key, k.table, k.key).arg(key);
+    if (changes)
+        QCOMPARE(fx.scalar(stored).toInt(), 0);
+
+    InvoiceList1 list;
+    list.regim = regim;
+    QVERIFY(list.Form_Load());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    activate(&list);
+    int at = -1;
+    for (int r = 0; r < list.model()->rowCount() && at < 0; ++r)
+        if (list.model()->value(r, QStringLiteral("InvKey")).toInt() == key)
+            at = r;
+    QVERIFY(at >= 0);
+    boxes.asked.clear();
+    bool closed = false;
+    const bool shown = inEditor(regim, [&] { clickCell(list.DataGrid1, at, 1, QStringLiteral("double")); }, [&](QDialog *w) {
+        auto *save = button<QPushButton>(w, "cmdUpdate");
+        QVERIFY2(!save->isEnabled(), "the opened document is unchanged");
+        bool opened = false;
+        whenShown<frmScreenOptions>([&](frmScreenOptions *o) {
+            opened = true;
+            activate(o);
+            if (answer == QLatin1String("Escape")) {
+                QTest::keyClick(focused(o), Qt::Key_Escape);
+            } else if (answer == QLatin1String("Cancel")) {
+                click(o->cmdCancel);
+            } else {
+                if (changes) {
+                    QVERIFY(!o->Check1[size_t(row)]->isChecked());
+                    click(o->Check1[size_t(row)]);
+                }
+                click(o->cmdOK);
+            }
+            settle();
+            if (o->isVisible())
+                o->done(QDialog::Rejected);
+        });
+        click(button<QPushButton>(w, "cmdOptions"));
+        settle();
+        QVERIFY2(opened, "Options opened no screen options");
+        if (QTest::currentTestFailed())
+            return;
+        auto *preview = button<QPushButton>(w, "cmdPreview");
+        if (changes) {
+            QVERIFY2(save->isEnabled(), "the row ticked did not change the document");
+            QVERIFY(!preview->isEnabled());
+            click(save);
+            settle();
+            QVERIFY2(!save->isEnabled(), "the first click on Save did not save");
+        } else {
+            QVERIFY2(!save->isEnabled(), "the screen options left as they were changed the document");
+            QVERIFY2(button<QPushButton>(w, "cmdPrint")->isEnabled() && preview->isEnabled(),
+                     "Print and Preview are off");
+            bool previewed = false;
+            PreviewPages::shownBy([&] { click(preview); }, &previewed);
+            QVERIFY2(previewed, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
+        }
+        boxes.asked.clear();
+        click(button<QPushButton>(w, "cmdClose"));
+        settle();
+        closed = !w->isVisible();
+        QCOMPARE(boxes.asked, QStringList());
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
+    if (changes)
+        QCOMPARE(fx.scalar(stored).toInt(), 1);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
 }

@@ -146,6 +146,8 @@ private slots:
     void itemReceiptQuantity();
     void quantityAfterTabFromTheItem_data();
     void quantityAfterTabFromTheItem();
+    void workOrderStockWarning_data();
+    void workOrderStockWarning();
 
 private:
     void typedQuantityIsKept(Editor editor);
@@ -308,6 +310,86 @@ void TestRoadGridTyping::quantityAfterTabFromTheItem()
     QTest::keyClick(focused(grid), Qt::Key_Return);
     settle();
     QCOMPARE(cell(grid, 0, quantityColumn).section(QLatin1Char('.'), 0, 0), QStringLiteral("6"));
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadGridTyping::workOrderStockWarning_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("way");
+    for (const char *regim : {"WorkOrder", "Transfer"}) {
+        QTest::addRow("%s, 2 typed at once after Tab", regim) << regim << "Tab, 2";
+        QTest::addRow("%s, 2 typed at once after Enter", regim) << regim << "Enter, 2";
+        QTest::addRow("%s, the line left by a click on Add row", regim) << regim << "Tab, Add row";
+        QTest::addRow("%s, the line left by a click on the line above", regim) << regim << "Tab, click above";
+    }
+    QTest::newRow("WorkOrder, the line left by F9") << "WorkOrder" << "Tab, F9";
+}
+
+// A work order or transfer with a line of legs; planks, none in stock,
+// typed on the next line. Their item cell left by Tab (or Enter) with the
+// quantity's "2" pressed at once behind it, as a quick typist does: the 2
+// lands in the line's quantity, and the stock warning, a box on the screen,
+// comes once the quantity is entered. Or the quantity left as it came (1)
+// and the line left: the warning comes then, and not before.
+void TestRoadGridTyping::workOrderStockWarning()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, gridViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
+    boxes.byText.insert(QStringLiteral("Do you want to save composition of the inventory assembly?"), Dialogs::No);
+    const QString noneLeft = QStringLiteral("We have only   0 units of this product");
+    boxes.onScreen << noneLeft;
+    const auto hideThenDelete = [](QDialog *d) {
+        d->hide();
+        delete d;
+    };
+    std::unique_ptr<InvoiceO, decltype(hideThenDelete)> w(shownNew<InvoiceO>(regim), hideThenDelete);
+    QVERIFY(w);
+    if (regim == QLatin1String("WorkOrder"))
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+    QTableView *grid = w->grdDataGrid;
+    const int codeColumn = WorkOrders::WoCol::ProductCode, quantityColumn = WorkOrders::WoCol::Quantity;
+    typeItem(grid, 0, codeColumn, QStringLiteral("LEG"));
+    click(w->cmdAdd);
+    settle();
+    QCOMPARE(grid->currentIndex().row(), 1);
+    boxes.asked.clear();
+    typeKeys(grid, QStringLiteral("PLANK"));
+    const bool typedAhead = way.endsWith(QLatin1String(", 2"));
+    if (typedAhead)
+        typeAhead(w.get(), QStringLiteral("2"));
+    QTest::keyClick(focused(grid), way.startsWith(QLatin1String("Enter")) ? Qt::Key_Return : Qt::Key_Tab);
+    settle();
+    QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("the stock was warned of before the quantity was typed: ")
+                                               + boxes.asked.join(u'|')));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, quantityColumn));
+    if (typedAhead) {
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY2(typing && grid->viewport()->isAncestorOf(typing), "the 2 typed after the item opened no quantity cell");
+        QTest::keyClick(typing, Qt::Key_Tab);
+    } else if (way.endsWith(QLatin1String("Add row"))) {
+        click(w->cmdAdd);
+    } else if (way.endsWith(QLatin1String("F9"))) {
+        QTest::keyClick(focused(grid), Qt::Key_F9);
+    } else {
+        clickCell(grid, 0, WorkOrders::WoCol::Description);
+    }
+    settle();
+    QCOMPARE(cell(grid, 1, codeColumn), QStringLiteral("PLANK"));
+    QCOMPARE(cell(grid, 1, quantityColumn), typedAhead ? QStringLiteral("2") : QStringLiteral("1"));
+    // The save goes on to its own questions (the assembly's composition).
+    QCOMPARE(boxes.asked.value(0), noneLeft);
+    QCOMPARE(boxes.asked.filter(QStringLiteral("units of this product")), QStringList{noneLeft});
+    if (way.endsWith(QLatin1String("F9"))) {
+        QVERIFY2(!w->cmdUpdate->isEnabled(), "F9 did not save");
+        QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode='PLANK'")), QStringList{"1"});
+    }
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

@@ -1043,7 +1043,12 @@ void POrder::pickDate(int index)
     c.exec();
     // The date shown taken again changes nothing, as a box left unchanged.
     if (c.flag && (v.isNull() || v.toDate() != c.TekDate())) {
-        doc.setHeader(column, QDateTime(c.TekDate(), QTime(0, 0)));
+        const QDateTime chosen(c.TekDate(), QTime(0, 0));
+        doc.setHeader(column, chosen);
+        // The box shows the chosen date at once, also while it has the focus
+        // (typing into it opened the calendar), where showHeader leaves a box
+        // the user types in as it stands.
+        e->setText(chosen.toString(Module1::DateFormat(true)));
         showHeader();
         SetChanged(true);
     }

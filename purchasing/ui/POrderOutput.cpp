@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "purchasing/PurchaseShared.h"
 #include "platform/ado/Connection.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "sales/SalesScreenLayout.h"
@@ -239,6 +240,8 @@ void POrder::cmdOptions_Click()
         const bool addNew = chosen < 0 || chosen == cmbTemplate->count() - 1;
         options.pbKey = addNew ? -1 : cmbTemplate->itemData(chosen).toInt();
         options.pbNew = addNew;
+        const QVariantList before = Purchasing::documentContents(doc.rs, doc.rsD);
+        const bool wasChanged = doc.changed;
         options.exec();
         doc.FormReady = false;
         Module1::FillTemplateCombo(cmbTemplate, doc.pbRegim);
@@ -248,7 +251,10 @@ void POrder::cmdOptions_Click()
         ApplyScreenTemplate();
         CalculateTotals();
         doc.FormReady = true;
-        SetChanged(true);
+        // The screen built again changes nothing of the document: only what
+        // the options changed in it (a switch the document keeps of a column
+        // shown, and the totals that follow) asks for a save.
+        SetChanged(wasChanged || Purchasing::documentContents(doc.rs, doc.rsD) != before);
     } catch (const std::exception &e) {
         doc.FormReady = true;
         Dialogs::MsgBox(poErrorText(e), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("POrder "));

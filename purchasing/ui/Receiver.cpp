@@ -1415,8 +1415,10 @@ bool Receiver::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
-            // A typed character opens the picker; moving and deleting keys do not.
-            if (!k->text().isEmpty() && k->text().at(0).isPrint() && k->key() > Qt::Key_Down && k->key() < Qt::Key_F1) {
+            // A typed character (a letter, a digit or a sign) opens the
+            // picker, as in the purchase order's date boxes; Space, the
+            // moving and deleting keys and the function keys do not.
+            if (!k->text().isEmpty() && k->text().at(0).isPrint() && k->key() != Qt::Key_Space) {
                 pickDate(index);
                 return true;
             }

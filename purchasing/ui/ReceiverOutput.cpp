@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "purchasing/PurchaseShared.h"
 #include "rendering/ui/LabelCommands.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "sales/SalesLabels.h"
@@ -238,6 +239,8 @@ void Receiver::cmdOptions_Click()
         const bool addNew = chosen < 0 || chosen == cmbTemplate->count() - 1;
         options.pbKey = addNew ? -1 : cmbTemplate->itemData(chosen).toInt();
         options.pbNew = addNew;
+        const QVariantList before = Purchasing::documentContents(doc.rs, doc.rsD);
+        const bool wasChanged = doc.changed;
         options.exec();
         doc.FormReady = false;
         Module1::FillTemplateCombo(cmbTemplate, pbRegim);
@@ -247,7 +250,10 @@ void Receiver::cmdOptions_Click()
         doc.CalculateTotals();
         showTotals();
         doc.FormReady = true;
-        doc.SetChanged(true);
+        // The screen built again changes nothing of the document: only what
+        // the options changed in it (a switch the document keeps of a column
+        // shown, and the totals that follow) asks for a save.
+        doc.SetChanged(wasChanged || Purchasing::documentContents(doc.rs, doc.rsD) != before);
     } catch (const std::exception &e) {
         doc.FormReady = true;
         Dialogs::MsgBox(recvText(e), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Receiver "));

@@ -9,6 +9,8 @@
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
+#include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "sales/SalesKinds.h"
 #include "testsupport/WindowShot.h"
 #include "sales/ui/Invoice.h"
@@ -47,6 +49,33 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description,
   VALUES ('R-1',1,'WIDGET','Brass widget',10,40,40,40,1,0,2),('R-1',2,'GADGET','Steel gadget',10,5,5,5,1,0,2);
 )SQL";
 
+// A tool kit, stocked, none of it received yet.
+const char *const toolKitRows = R"SQL(
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales)
+  VALUES (3,'TOOLKIT','TOOLKIT','TOOLKIT','Tool kit',0,1,45,20,0);
+)SQL";
+
+// `count` tool kits received at the shop.
+QString toolKitsReceived(int count)
+{
+    return QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, "
+                          "UnitPrice, Costs, ReceivPrice, Warehouse, Status, ItemType) "
+                          "VALUES ('R-1',3,'TOOLKIT','Tool kit',%1,20,20,20,1,0,0);")
+        .arg(count);
+}
+
+// What the stock warning says when `count` are left for the line.
+QString absentText(int count)
+{
+    return QStringLiteral("We have only   %1 units of this product").arg(count);
+}
+
+void setNegativeStock(const QString &value)
+{
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), value);
+}
+
 using namespace RoadSteps;
 
 class TestRoadSalesGridTyping : public QObject
@@ -73,6 +102,10 @@ private slots:
     void salesOrderQuantity();
     void newRowWhileAnAmountIsTyped_data();
     void newRowWhileAnAmountIsTyped();
+    void quantityTypedRightAfterTheItem_data();
+    void quantityTypedRightAfterTheItem();
+    void stockWarnedWhenTheLineIsLeft_data();
+    void stockWarnedWhenTheLineIsLeft();
 
 private:
     void typedQuantityIsKept(const QString &kind);
@@ -227,6 +260,150 @@ void TestRoadSalesGridTyping::newRowWhileAnAmountIsTyped()
     QCOMPARE(cell(grid, 0, LineCol::Quantity), QStringLiteral("2"));
     QCOMPARE(cell(grid, 1, LineCol::ProductCode), QStringLiteral("GADGET"));
     QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesGridTyping::quantityTypedRightAfterTheItem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("leave");
+    QTest::addColumn<int>("inStock");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QStringList>("warned");
+    const QStringList noneLeft{absentText(0)};
+    QTest::newRow("estimate, Tab, none in stock") << "Estimate" << int(Qt::Key_Tab) << 0 << "0" << "2" << noneLeft;
+    QTest::newRow("estimate, Enter, none in stock") << "Estimate" << int(Qt::Key_Return) << 0 << "0" << "2" << noneLeft;
+    QTest::newRow("invoice, Tab, none in stock") << "Invoice" << int(Qt::Key_Tab) << 0 << "0" << "2" << noneLeft;
+    QTest::newRow("sales order, Tab, none in stock") << "Order" << int(Qt::Key_Tab) << 0 << "0" << "2" << noneLeft;
+    QTest::newRow("sales receipt, Enter, none in stock") << "SaleReceipt" << int(Qt::Key_Return) << 0 << "0" << "2" << noneLeft;
+    // The settings cut a line to the stock: to what the quantity typed leaves.
+    QTest::newRow("invoice, Tab, none in stock, cut to the stock")
+        << "Invoice" << int(Qt::Key_Tab) << 0 << "1" << "0" << noneLeft;
+    QTest::newRow("invoice, Tab, one in stock, cut to the stock")
+        << "Invoice" << int(Qt::Key_Tab) << 1 << "1" << "1" << QStringList{absentText(1)};
+    QTest::newRow("invoice, Tab, two in stock") << "Invoice" << int(Qt::Key_Tab) << 2 << "1" << "2" << QStringList();
+}
+
+// TOOLKIT typed into a line's item cell, which is left by Tab (or Enter)
+// with the quantity's "2" pressed at once behind it, as a quick typist does:
+// the 2 lands in the line's quantity, and the stock warning, a box on the
+// screen, comes once the quantity is entered, for that quantity.
+void TestRoadSalesGridTyping::quantityTypedRightAfterTheItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(int, leave);
+    QFETCH(int, inStock);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    QFETCH(QStringList, warned);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"),
+                                                              QStringLiteral("OrderSale0"), QStringLiteral("ShippedOrder"),
+                                                              QStringLiteral("CustomerBalance"), QStringLiteral("Stock")}));
+    fx.script(QString::fromLatin1(shopRows) + QString::fromLatin1(toolKitRows)
+              + (inStock > 0 ? toolKitsReceived(inStock) : QString()));
+    setNegativeStock(negativeStock);
+    Answers boxes;
+    boxes.onScreen << QStringLiteral("units of this product");
+    Invoice w;
+    w.pbRegim = kind;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    QTableView *grid = w.grdDataGrid;
+
+    clickCell(grid, 0, LineCol::ProductCode);
+    typeKeys(grid, QStringLiteral("TOOLKIT"));
+    typeAhead(&w, QStringLiteral("2"));
+    QTest::keyClick(focused(grid), Qt::Key(leave));
+    settle();
+    QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("the stock was warned of before the quantity was typed: ")
+                                               + boxes.asked.join(u'|')));
+    QWidget *typing = QApplication::focusWidget();
+    QVERIFY2(typing && grid->viewport()->isAncestorOf(typing) && grid->currentIndex().column() == LineCol::Quantity,
+             "the 2 typed after the item opened no quantity cell");
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QTest::keyClick(typing, Qt::Key_Tab);
+    settle();
+    QCOMPARE(cell(grid, 0, LineCol::ProductCode), QStringLiteral("TOOLKIT"));
+    QCOMPARE(cell(grid, 0, LineCol::Quantity), kept);
+    QCOMPARE(boxes.asked, warned);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("F2") << "F2" << "0" << "";
+    QTest::newRow("a click on the line above") << "a click on the line above" << "0" << "";
+    QTest::newRow("the Up arrow") << "the Up arrow" << "0" << "";
+    QTest::newRow("F9") << "F9" << "0" << "1";
+    QTest::newRow("F9, cut to the stock") << "F9" << "1" << "0";
+}
+
+// A widget line, then TOOLKIT typed on the next line and left by Tab: the
+// cursor waits in its quantity, which the user leaves as it is (1). No
+// warning while the user is on the line; leaving it (to another line, or by
+// saving) warns of the quantity it kept, and a save stores that quantity
+// (cut to the stock when the settings say so).
+void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, leave);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, stored);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"),
+                                                              QStringLiteral("OrderSale0"), QStringLiteral("ShippedOrder"),
+                                                              QStringLiteral("CustomerBalance"), QStringLiteral("Stock")}));
+    fx.script(QString::fromLatin1(shopRows) + QString::fromLatin1(toolKitRows));
+    setNegativeStock(negativeStock);
+    Answers boxes;
+    boxes.byText.insert(absentText(0), Dialogs::Ok);
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    QTableView *grid = w.grdDataGrid;
+
+    clickCell(grid, 0, LineCol::ProductCode);
+    typeKeys(grid, QStringLiteral("WIDGET"));
+    QTest::keyClick(focused(grid), Qt::Key_Return);
+    settle();
+    QTest::keyClick(focused(grid), Qt::Key_F2);
+    settle();
+    QCOMPARE(grid->currentIndex().row(), 1);
+    typeKeys(grid, QStringLiteral("TOOLKIT"));
+    QTest::keyClick(focused(grid), Qt::Key_Tab);
+    settle();
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, LineCol::Quantity));
+    QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("warned while on the line: ") + boxes.asked.join(u'|')));
+
+    if (leave == QLatin1String("F2")) {
+        QTest::keyClick(focused(grid), Qt::Key_F2);
+    } else if (leave == QLatin1String("the Up arrow")) {
+        QTest::keyClick(focused(grid), Qt::Key_Up);
+    } else if (leave == QLatin1String("a click on the line above")) {
+        clickCell(grid, 0, LineCol::Description);
+    } else {
+        QTest::keyClick(focused(grid), Qt::Key_F9);
+    }
+    settle();
+    QCOMPARE(boxes.asked, QStringList{absentText(0)});
+    QCOMPARE(cell(grid, 1, LineCol::Quantity), negativeStock == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!stored.isEmpty()) {
+        QVERIFY2(!w.doc.changed, "F9 did not save");
+        QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode='TOOLKIT'")), QStringList{stored});
+    }
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

@@ -24,6 +24,7 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/WindowShot.h"
+#include "templates/ui/frmScreenOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -196,6 +197,8 @@ private slots:
     void newDocumentIsTheListsCurrentRow();
     void dateFromTheCalendar_data();
     void dateFromTheCalendar();
+    void optionsOfAStoredDocument_data();
+    void optionsOfAStoredDocument();
 };
 
 void TestRoadSalesSaved::commandRightAfterSave_data()
@@ -473,6 +476,87 @@ void TestRoadSalesSaved::dateFromTheCalendar()
     });
     QVERIFY(shown);
     QVERIFY(closed);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesSaved::optionsOfAStoredDocument_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt"})
+        for (const char *answer : {"Escape", "Cancel", "OK as they were"})
+            QTest::addRow("%s, %s", kind, answer) << QString::fromLatin1(kind) << QString::fromLatin1(answer);
+    QTest::newRow("Invoice, Serial ticked, OK") << "Invoice" << "Serial ticked, OK";
+}
+
+// A stored document opened from its list by a double click, then Options
+// clicked and the screen options closed by Escape, Cancel or OK as they
+// were: the document stays as stored: Save stays off, Print and Preview
+// answer, and Close asks nothing. The Serial row ticked there changes the
+// document: it asks to be saved, and Save stores it.
+void TestRoadSalesSaved::optionsOfAStoredDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    const int key = storedDocument(kind);
+    QVERIFY(key > 0);
+    const QString serialized =
+        QStringLiteral("select Serialized from %1 where InvKey=%2").arg(kindInfo(kind).headerTable).arg(key);
+    const bool changes = answer == QLatin1String("Serial ticked, OK");
+
+    InvoiceList1 list;
+    QVERIFY(shownList(list, kind));
+    QVERIFY(list.model()->rowCount() > 0);
+    bool closed = false;
+    const bool shown = inEditor([&] { clickCell(list.DataGrid1, 0, 1, QStringLiteral("double")); }, [&](Invoice *w) {
+        QVERIFY2(!w->cmdUpdate->isEnabled(), "the opened document is unchanged");
+        bool opened = false;
+        whenShown<frmScreenOptions>([&](frmScreenOptions *o) {
+            opened = true;
+            activate(o);
+            if (answer == QLatin1String("Escape")) {
+                QTest::keyClick(focused(o), Qt::Key_Escape);
+            } else if (answer == QLatin1String("Cancel")) {
+                click(o->cmdCancel);
+            } else {
+                if (changes) {
+                    QVERIFY(!o->Check1[32]->isChecked());
+                    click(o->Check1[32]);
+                }
+                click(o->cmdOK);
+            }
+            settle();
+            if (o->isVisible())
+                o->done(QDialog::Rejected);
+        });
+        click(w->cmdSettingPro);
+        settle();
+        QVERIFY2(opened, "Options opened no screen options");
+        if (!changes) {
+            QVERIFY2(!w->doc.changed && !w->cmdUpdate->isEnabled(), "the screen options left as they were changed the document");
+            QVERIFY2(w->cmdPrint->isEnabled() && w->cmdPreview->isEnabled(), "Print and Preview are off");
+            bool previewed = false;
+            PreviewPages::shownBy([&] { click(w->cmdPreview); }, &previewed);
+            QVERIFY2(previewed, qPrintable(QStringLiteral("Preview opened nothing; asked: ") + boxes.asked.join(u'|')));
+            closeUnasked(w, boxes, closed);
+            return;
+        }
+        QVERIFY2(w->doc.changed && w->cmdUpdate->isEnabled(), "the Serial row ticked did not change the document");
+        QVERIFY(!w->cmdPreview->isEnabled());
+        click(w->cmdUpdate);
+        settle();
+        QVERIFY2(!w->doc.changed, "the first click on Save did not save");
+        closeUnasked(w, boxes, closed);
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
+    QCOMPARE(fx.scalar(serialized).toInt(), changes ? 1 : 0);
+    QVERIFY2(!boxes.asked.contains(kCloseQuestion), qPrintable(boxes.asked.join(u'|')));
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

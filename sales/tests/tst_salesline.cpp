@@ -104,6 +104,7 @@ private slots:
     void pickerFill();
     void stockCheck_data();
     void stockCheck();
+    void stockCheckWaitsForTheQuantity();
     void unsavedLinesCounted();
     void storedInvoiceAddsItsQuantity();
     void digitPad();
@@ -311,6 +312,61 @@ void TestSalesLine::stockCheck()
         QCOMPARE(dialogs.requests().first().icon, int(Dialogs::Information));
     }
     QCOMPARE(Module1::NzDouble(doc.d.lineValue(0, QStringLiteral("Quantity"))), quantityAfter);
+}
+
+// An item typed on a line is checked for the quantity the line ends with:
+// the check waits while the user types the quantity, follows the line when
+// lines are inserted or deleted above it, and ends with the line.
+void TestSalesLine::stockCheckWaitsForTheQuantity()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, lineViews);
+    fx.script(QString::fromLatin1(lineRows));
+    setNegativeStock(QStringLiteral("1"));
+    TestSupport::DialogRecorder dialogs;
+    LineDoc doc;
+    doc.d.productAbsent = [&doc](int row, int column) { doc.lines.ProductAbsent(row, column, 1); };
+    QVERIFY(doc.d.Form_Load());
+    // Three BOLTs on hand at location 1.
+    QCOMPARE(doc.d.itemEdited(0, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(doc.d.stockCheckWaiting, 0);
+    // The quantity typed: the check runs for it, and no more waits.
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 8);
+    doc.d.quantityEdited(0, 1);
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("We have only   3 units of this product")});
+    QCOMPARE(Module1::NzDouble(doc.d.lineValue(0, QStringLiteral("Quantity"))), 3.0);
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+    QVERIFY(!doc.d.runWaitingStockCheck());
+    QCOMPARE(dialogs.requests().size(), 1);
+
+    // A second BOLT line: a line inserted above it, then one deleted above
+    // it; the check goes with the line and runs for the 1 it kept.
+    const int second = doc.lines.addRow();
+    QCOMPARE(doc.d.itemEdited(second, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    QCOMPARE(doc.d.stockCheckWaiting, second);
+    doc.lines.insertRow(second);
+    QCOMPARE(doc.d.stockCheckWaiting, second + 1);
+    doc.d.deleteLine(second);
+    QCOMPARE(doc.d.stockCheckWaiting, second);
+    QVERIFY(doc.d.runWaitingStockCheck());
+    QCOMPARE(dialogs.texts().value(1), QStringLiteral("We have only   0 units of this product"));
+    QCOMPARE(Module1::NzDouble(doc.d.lineValue(second, QStringLiteral("Quantity"))), 0.0);
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+
+    // A line deleted, or typed over with a code that matches nothing, takes
+    // its waiting check with it.
+    const int third = doc.lines.addRow();
+    QCOMPARE(doc.d.itemEdited(third, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    doc.d.deleteLine(third);
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+    const int fourth = doc.lines.addRow();
+    QCOMPARE(doc.d.itemEdited(fourth, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    QCOMPARE(doc.d.itemEdited(fourth, QStringLiteral("NO SUCH")), SalesDocument::ItemOutcome::Unmatched);
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+    QVERIFY(!doc.d.runWaitingStockCheck());
+    QCOMPARE(dialogs.requests().size(), 2);
 }
 
 void TestSalesLine::unsavedLinesCounted()

@@ -1169,9 +1169,17 @@ void Invoice::afterGridEdit()
     // Where the edit left the cursor (nowhere when the lines were re-read).
     const QModelIndex left = grdDataGrid->currentIndex();
     const int leftRow = left.row(), leftColumn = left.column();
+    // Once the cursor has settled, a check waiting on a line the user left
+    // (a cell of another line was typed into) runs.
+    const auto checkLeftLine = [this] {
+        if (doc.stockCheckWaiting >= 0)
+            QMetaObject::invokeMethod(this, [this] { stockCheckOnLeaving(); }, Qt::QueuedConnection);
+    };
     // The edit ended on another line (a click there): the cursor stays there.
-    if (leftRow >= 0 && leftRow != row)
+    if (leftRow >= 0 && leftRow != row) {
+        checkLeftLine();
         return;
+    }
     QMetaObject::invokeMethod(
         this,
         [this, row, toQuantity, leftRow, leftColumn] {
@@ -1185,6 +1193,7 @@ void Invoice::afterGridEdit()
                 grdDataGrid->setCurrentIndex(m_model->index(row, column < 0 ? LineCol::ProductCode : column));
         },
         Qt::QueuedConnection);
+    checkLeftLine();
 }
 
 void Invoice::keyPressEvent(QKeyEvent *event)

@@ -149,6 +149,11 @@ private:
     void headerBoxLeft(int index);
     void pickDate(int index);
     void afterGridEdit();
+    // The stock check that waits for the quantity of a line whose item was
+    // entered: run once the user is on another line and types in no cell
+    // (queued behind the move), or at once before a save.
+    void stockCheckOnLeaving();
+    void runWaitingStockCheck();
     void showError(const QString &text, const QString &title);
     void selectByKey(QComboBox *combo, const QString &column);
     void customerTaxCodeTaken();

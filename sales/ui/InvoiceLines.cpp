@@ -124,7 +124,11 @@ void Invoice::wireLineCommands()
             menu->exec(grdDataGrid->viewport()->mapToGlobal(at));
     });
     // The view keeps one selection model for its model's whole life.
-    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { placeDigitButton(); });
+    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        placeDigitButton();
+        if (doc.stockCheckWaiting >= 0)
+            QMetaObject::invokeMethod(this, [this] { stockCheckOnLeaving(); }, Qt::QueuedConnection);
+    });
     connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeDigitButton(); });
 }
 
@@ -151,6 +155,27 @@ void Invoice::setCurrentLine(int row, int column)
 int Invoice::documentLocation() const
 {
     return int(doc.headerNumber(QStringLiteral("Warehouse")));
+}
+
+void Invoice::stockCheckOnLeaving()
+{
+    const int waiting = doc.stockCheckWaiting;
+    const QModelIndex at = grdDataGrid->currentIndex();
+    // Still on that line, or typing into a cell of another one (the check
+    // follows when that cell is left): it goes on waiting.
+    if (waiting < 0 || !at.isValid() || at.row() == waiting || grdDataGrid->indexWidget(at))
+        return;
+    runWaitingStockCheck();
+}
+
+void Invoice::runWaitingStockCheck()
+{
+    if (doc.stockCheckWaiting < 0)
+        return;
+    if (doc.runWaitingStockCheck()) {
+        m_model->refresh();
+        SetChanged(true);
+    }
 }
 
 bool Invoice::ProductAbsent(int column, int location)
@@ -214,7 +239,8 @@ void Invoice::ShowProductList()
                 setCurrentLine(noted);
                 return;
             }
-            m_lines->ProductAbsent(m_lines->currentRow, LineCol::Quantity, documentLocation());
+            // The stock check waits for the quantity the user types next.
+            doc.stockCheckWaiting = m_lines->currentRow;
             m_lines->recalculate();
         }
         setCurrentLine(std::min(m_lines->currentRow, doc.lineCount() - 1), LineCol::Quantity);

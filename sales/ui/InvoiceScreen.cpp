@@ -315,6 +315,8 @@ void Invoice::cmdSettingPro_Click()
         const bool addNew = selected == cmbTemplate->count() - 1;
         options.pbKey = addNew ? -1 : cmbTemplate->itemData(selected).toInt();
         options.pbNew = addNew;
+        const QVariantList before = doc.contents();
+        const bool wasChanged = doc.changed;
         options.exec();
         doc.reacting = false;
         Module1::FillTemplateCombo(cmbTemplate, pbRegim);
@@ -323,7 +325,10 @@ void Invoice::cmdSettingPro_Click()
         ApplyScreenTemplate();
         Recalculate();
         doc.reacting = true;
-        SetChanged(true);
+        // The screen built again changes nothing of the document: only what
+        // the options changed in it (the Serial and Location switches, a new
+        // document's tax switches and the totals that follow) asks for a save.
+        SetChanged(wasChanged || doc.contents() != before);
     } catch (const std::exception &e) {
         doc.reacting = true;
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice "));

@@ -455,6 +455,8 @@ bool Invoice::saveDocument()
 {
     if (!doc.saveAllowed)
         return false;
+    // A line whose quantity was never typed is checked for the quantity it kept.
+    runWaitingStockCheck();
     SaveRequest request;
     request.numberText = txtFields[1]->text();
     request.customerText = txtCustomNomer->text();

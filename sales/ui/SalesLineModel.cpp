@@ -200,6 +200,12 @@ void SalesLineModel::reload()
     endResetModel();
 }
 
+void SalesLineModel::refresh()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 // ---- delegate -----------------------------------------------------------------
 
 SalesLineDelegate::SalesLineDelegate(SalesDocument *document, QObject *parent)

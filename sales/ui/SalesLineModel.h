@@ -34,6 +34,9 @@ public:
     const QHash<int, QString> &captions() const { return m_captions; }
     // Re-reads the whole line set (after lines were added or removed by code).
     void reload();
+    // Shows the values of the lines again (after code changed some in place);
+    // open cell editors stay.
+    void refresh();
     // The row the last edit ended on and whether the cell should move to Quantity.
     int lastEditedRow() const { return m_lastRow; }
     bool moveToQuantity() const { return m_toQuantity; }

@@ -74,6 +74,7 @@ private slots:
     void refusedLineValueAddsNoLine();
     void stockCheck_data();
     void stockCheck();
+    void stockCheckWaitsForTheQuantity();
     void savedDocumentCountsItsOwnQuantity();
     void existingStockAtDestination();
     void gridRules();
@@ -396,6 +397,47 @@ void TestWorkOrderDocument::stockCheck()
     doc.d.setLineValue(s, QStringLiteral("Quantity"), 100);
     doc.d.quantityEdited(s, 1);
     QVERIFY(doc.messages.isEmpty());
+}
+
+// An item typed on a line is checked for the quantity the line ends with:
+// the check waits while the user types the quantity, follows the line when
+// lines are inserted or deleted above it, and ends with the line.
+void TestWorkOrderDocument::stockCheckWaitsForTheQuantity()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    writeIni(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("[CompanyForm]\r\nNegativeStock=1\r\n"));
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    // Four A at Main.
+    QCOMPARE(doc.d.itemTyped(0, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    QCOMPARE(doc.d.stockCheckWaiting, 0);
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 10);
+    doc.d.quantityEdited(0, 1);
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("We have only   4 units of this product")});
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+    QVERIFY(!doc.d.runWaitingStockCheck());
+
+    const int second = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(second, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    doc.d.insertLineBefore(second);
+    QCOMPARE(doc.d.stockCheckWaiting, second + 1);
+    doc.d.insertLinesAfter(second + 1, 2);
+    QCOMPARE(doc.d.stockCheckWaiting, second + 1);
+    doc.d.deleteLine(second);
+    QCOMPARE(doc.d.stockCheckWaiting, second);
+    QVERIFY(doc.d.runWaitingStockCheck());
+    QCOMPARE(doc.messages.value(1), QStringLiteral("We have only   0 units of this product"));
+    QCOMPARE(doc.d.lineNumber(second, QStringLiteral("Quantity")), 0.0);
+
+    const int third = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(third, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    doc.d.deleteLine(third);
+    QCOMPARE(doc.d.stockCheckWaiting, -1);
+    QVERIFY(!doc.d.runWaitingStockCheck());
+    QCOMPARE(doc.messages.size(), 2);
 }
 
 void TestWorkOrderDocument::savedDocumentCountsItsOwnQuantity()

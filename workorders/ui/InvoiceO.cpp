@@ -418,6 +418,12 @@ void InvoiceO::build()
             }
         }
     });
+    // A cell of another line left: a check waiting on a line the user left
+    // runs once the cursor has settled.
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (doc.stockCheckWaiting >= 0)
+            QTimer::singleShot(0, this, &InvoiceO::stockCheckOnLeaving);
+    });
     connect(m_model, &WorkOrderLineModel::editFailed, this, [this](const QString &t) { report(t); });
     connect(m_delegate, &SalesLineDelegate::cellButtonClicked, this, &InvoiceO::cellButton);
     connect(grdDataGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
@@ -649,6 +655,8 @@ void InvoiceO::build()
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
         if (doc.FormReady && i.isValid())
             doc.currentRow = i.row();
+        if (doc.stockCheckWaiting >= 0)
+            QTimer::singleShot(0, this, &InvoiceO::stockCheckOnLeaving);
     });
     // Tab order: header, grid, notes, totals.
     QWidget *order[] = {cmbWarehouse,    txtFields[1], cmbWarehouseD,  txtFields[3],   txtFields[9],  txtCustomNomer,
@@ -1121,6 +1129,31 @@ void InvoiceO::refreshGrid()
     showTotals();
 }
 
+void InvoiceO::stockCheckOnLeaving()
+{
+    const int waiting = doc.stockCheckWaiting;
+    const QModelIndex at = grdDataGrid->currentIndex();
+    // Still on that line, or typing into a cell of another one (the check
+    // follows when that cell is left): it goes on waiting.
+    if (waiting < 0 || !at.isValid() || at.row() == waiting || grdDataGrid->indexWidget(at))
+        return;
+    runWaitingStockCheck();
+}
+
+void InvoiceO::runWaitingStockCheck()
+{
+    if (doc.stockCheckWaiting < 0)
+        return;
+    try {
+        if (doc.runWaitingStockCheck()) {
+            m_model->refresh();
+            showTotals();
+        }
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
 void InvoiceO::nextEmptyLine()
 {
     CellEditing::commitOpenEditor(grdDataGrid);
@@ -1527,6 +1560,8 @@ void InvoiceO::cmdUpdate_Click()
         if (box == txtQuantity)
             quantityLeft();
     }
+    // A line whose quantity was never typed is checked for the quantity it kept.
+    runWaitingStockCheck();
     WorkOrderSave save(doc);
     save.storeSettings = [this] {
         doc.SaveFormSettings();

@@ -155,6 +155,11 @@ private:
     void quantityLeft();
     void takeComposition();
     void refreshGrid();
+    // The stock check that waits for the quantity of a line whose item was
+    // entered: run once the user is on another line and types in no cell
+    // (queued behind the move), or at once before a save.
+    void stockCheckOnLeaving();
+    void runWaitingStockCheck();
     void cellButton(int row, int column);
     void applyScreenRow(int row, bool on, const QString &caption);
     void templateChosen();

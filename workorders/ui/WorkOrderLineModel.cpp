@@ -189,6 +189,12 @@ void WorkOrderLineModel::reload()
     endResetModel();
 }
 
+void WorkOrderLineModel::refresh()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void WorkOrderLineModel::setCaption(int column, const QString &text)
 {
     m_captions.insert(column, text);

@@ -33,6 +33,9 @@ public:
     // Columns with a button in their cells (on a line that is no group closing line).
     bool cellHasButton(int row, int column) const;
     void reload();
+    // Shows the values of the lines again (after code changed some in place);
+    // open cell editors stay.
+    void refresh();
     int lastEditedRow() const { return m_lastRow; }
     bool moveToQuantity() const { return m_toQuantity; }
 
