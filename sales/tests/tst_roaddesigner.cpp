@@ -4,12 +4,16 @@
 // typed over it; Save stores it and Escape closes the designer. Then the
 // invoice's Print shows the page with the new text, prints it and exports it
 // as a PDF. Screen, database, settings file and page are checked at each step.
+// The mouse reaches the design where the window shows it: a click goes to
+// what lies under the pointer (a text inside a box, the box's outline, the
+// band), as on a screen.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "encoders/tests/PdfTestTools.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "rendering/tests/PreviewPages.h"
@@ -24,15 +28,20 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Designer;
@@ -112,6 +121,212 @@ QString labelText(frmNewProperties &d, int index)
     return l ? l->text : QStringLiteral("<gone>");
 }
 
+// The widget the window shows at a point of a band (twips), as the mouse
+// finds it, and that point in the widget's own coordinates.
+std::pair<QWidget *, QPoint> underPointer(QWidget *band, QPoint twips)
+{
+    const QPoint global = band->mapToGlobal(QPoint(frmNewProperties::toPixels(twips.x()), frmNewProperties::toPixels(twips.y())));
+    QWidget *w = QApplication::widgetAt(global);
+    if (!w || w->window() != band->window())
+        w = band;
+    return {w, w->mapFromGlobal(global)};
+}
+
+// A click, a double click and a drag of the left button at points of a band,
+// each sent to what lies under the pointer where the button goes down (the
+// widget pressed keeps the mouse until the release, as on a screen).
+void clickAt(QWidget *band, QPoint twips)
+{
+    const auto [w, at] = underPointer(band, twips);
+    RoadSteps::click(w, at);
+}
+
+void doubleClickAt(QWidget *band, QPoint twips)
+{
+    const auto [w, at] = underPointer(band, twips);
+    RoadSteps::doubleClick(w, at);
+}
+
+void dragAt(QWidget *band, QPoint from, QPoint to)
+{
+    QWidget *pressed = underPointer(band, from).first;
+    mouseAt(pressed, band, from, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    mouseAt(pressed, band, (from + to) / 2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    mouseAt(pressed, band, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    mouseAt(pressed, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+// The boxes (twips) of the visible elements of a band, boxes and lines included.
+QList<QRect> occupied(frmNewProperties &d, Layout::Band band)
+{
+    QList<QRect> boxes;
+    for (int k = 0; k < KindCount; ++k)
+        for (int i : d.model().indices(Kind(k)))
+            if (d.model().isVisible({Kind(k), i}) && d.model().bandOf({Kind(k), i}) == band)
+                boxes << d.model().box({Kind(k), i});
+    return boxes;
+}
+
+// The top-left corner of a free place of `size` twips inside `within` (band
+// twips) where no element of the band lies, leaving `except` out of the
+// count; none when there is no such place. The corner lies on a whole
+// pixel, where the mouse can point.
+std::optional<QPoint> freePlace(frmNewProperties &d, Layout::Band band, QRect within, QSize size,
+                                std::optional<ElementId> except = std::nullopt)
+{
+    QList<QRect> taken = occupied(d, band);
+    if (except)
+        taken.removeOne(d.model().box(*except));
+    const int pixel = frmNewProperties::toTwips(1);
+    auto firstPixel = [pixel](int twips) { return (twips + pixel - 1) / pixel * pixel; };
+    for (int y = firstPixel(within.top()); y + size.height() <= within.top() + within.height(); y += 2 * pixel)
+        for (int x = firstPixel(within.left()); x + size.width() <= within.left() + within.width(); x += 4 * pixel) {
+            const QRect place(QPoint(x, y), size);
+            if (std::none_of(taken.cbegin(), taken.cend(), [&](const QRect &r) { return r.intersects(place); }))
+                return place.topLeft();
+        }
+    return std::nullopt;
+}
+
+// The width in twips that a text takes when printed in a font, measured as
+// the page measures it: at 1440 dots per inch, one dot per twip.
+double printedWidth(const Layout::LayoutLabel &l, const QString &text)
+{
+    QImage surface(1, 1, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(56693);
+    surface.setDotsPerMeterY(56693);
+    QFont f(Fonts::family(l.fontName));
+    f.setPointSizeF(l.fontSize);
+    f.setBold(l.bold);
+    f.setItalic(l.italic);
+    return QFontMetricsF(f, &surface).horizontalAdvance(text);
+}
+
+// Opens the designer from the invoice's "Template:" button and runs `walk`
+// in it; the designer is closed afterwards whatever the walk found.
+bool inDesigner(Invoice &w, const std::function<void(frmNewProperties *)> &walk)
+{
+    return RoadSteps::inModal<frmNewProperties>([&] { RoadSteps::click(w.cmdTemplate); }, walk);
+}
+
+// The invoice's Print, its preview's Print sent to a PDF file: the texts the
+// preview lists and the words pdftotext reads from the PDF (none when
+// pdftotext is not installed: *found false).
+struct Printed
+{
+    QStringList listed;
+    QList<PdfTest::Word> words;
+    bool found = false;
+};
+
+Printed print(Invoice &w, const QString &pdf)
+{
+    Printed out;
+    std::optional<PreviewPages::PrintsToPdf> printer;
+    printer.emplace(pdf);
+    bool previewShown = false;
+    whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        previewShown = true;
+        out.listed = PreviewPages::listed(*p);
+        QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
+        if (p->isVisible())
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    RoadSteps::click(w.cmdPrint);
+    printer.reset();
+    [&] {
+        QVERIFY(previewShown);
+        QVERIFY2(QFile::exists(pdf), qPrintable(pdf + QStringLiteral(" missing")));
+    }();
+    if (previewShown && QFile::exists(pdf))
+        out.words = PdfTest::pdfWords(pdf, &out.found);
+    return out;
+}
+
+QStringList wordTexts(const QList<PdfTest::Word> &words)
+{
+    QStringList out;
+    for (const PdfTest::Word &word : words)
+        out << word.text;
+    return out;
+}
+
+// Every element of a stored layout in its order, one row each: kind, band,
+// box and, for texts and fields, the text.
+QStringList layoutRows(const QString &layoutText)
+{
+    const Layout::LayoutDesign d = Layout::readLayoutText(layoutText).design;
+    QStringList rows;
+    auto row = [&rows](const char *kind, const Layout::ElementBox &e, const QString &text = {}) {
+        rows << QStringLiteral("%1 %2 %3,%4 %5x%6 %7")
+                    .arg(QLatin1String(kind), Layout::bandWord(e.band))
+                    .arg(e.left).arg(e.top).arg(e.width).arg(e.height)
+                    .arg(text);
+    };
+    for (const auto &e : d.labels)
+        row("label", e, e.text);
+    for (const auto &e : d.fields)
+        row("field", e, e.text);
+    for (const auto &e : d.images)
+        row("image", e);
+    for (const auto &e : d.barcodes)
+        row("barcode", e);
+    for (const auto &e : d.shapes)
+        row("shape", e);
+    for (const auto &e : d.lines)
+        row("line", e);
+    return rows;
+}
+
+// The visible text of the design that reads `text`.
+std::optional<ElementId> labelReading(frmNewProperties &d, const QString &text)
+{
+    for (int i : d.model().indices(Kind::Label))
+        if (d.model().isVisible({Kind::Label, i}) && d.model().label(i)->text == text)
+            return ElementId{Kind::Label, i};
+    return std::nullopt;
+}
+
+// The smallest visible box of the design around an element.
+std::optional<ElementId> boxAround(frmNewProperties &d, ElementId inside)
+{
+    std::optional<ElementId> found;
+    const QRect r = d.model().box(inside);
+    for (int i : d.model().indices(Kind::Shape)) {
+        const ElementId s{Kind::Shape, i};
+        const QRect b = d.model().box(s);
+        if (d.model().isVisible(s) && d.model().bandOf(s) == d.model().bandOf(inside) && b.contains(r)
+            && (!found || b.width() * b.height() < d.model().box(*found).width() * d.model().box(*found).height()))
+            found = s;
+    }
+    return found;
+}
+
+// A band point on a whole pixel, as the mouse gives it.
+QPoint onPixel(QPoint twips)
+{
+    return QPoint(frmNewProperties::toTwips(frmNewProperties::toPixels(twips.x())),
+                  frmNewProperties::toTwips(frmNewProperties::toPixels(twips.y())));
+}
+
+// Pictures of the designer to look at (when TRO_SHOT_DIR names a folder): as
+// it opens, and as large as a 1024 × 768 desktop leaves it below its title bar.
+void shoot(frmNewProperties *d, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("TRO_SHOT_DIR"))
+        return;
+    saveWindowShot(d, QStringLiteral("designer-") + name);
+    const QSize opened = d->size();
+    d->resize(1024, 738);
+    saveWindowShot(d, QStringLiteral("designer-") + name + QStringLiteral("-1024x768"));
+    d->resize(opened);
+}
+
+QString describe(std::optional<ElementId> id)
+{
+    return id ? QStringLiteral("kind %1 index %2").arg(int(id->kind)).arg(id->index) : QStringLiteral("nothing");
+}
+
 } // namespace roaddesigner
 
 
@@ -140,6 +355,10 @@ private slots:
 
     void editSaveThenPrintWithTheLayout();
     void selectionTakesTheAlignmentTicksOff();
+    void elementMadeByAClick_data();
+    void elementMadeByAClick();
+    void textInsideABoxTakesTheClick();
+    void textDrawnInsideABox();
 };
 
 void TestRoadDesigner::editSaveThenPrintWithTheLayout()
@@ -335,6 +554,227 @@ void TestRoadDesigner::selectionTakesTheAlignmentTicksOff()
     QTest::mouseClick(w.cmdTemplate, Qt::LeftButton);
     QVERIFY(designerShown);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+// With the Text or Data tool, a click on the page (no drag) makes an element
+// at the point clicked, large enough to show its caption in its font: the
+// pointer finds it there, and keys typed straight after the click go to its
+// text (a data field takes none). The page prints the text whole.
+void TestRoadDesigner::elementMadeByAClick_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("text, typed after the click") << int(Tool::Label) << QStringLiteral("Hi");
+    QTest::newRow("data field") << int(Tool::Field) << QString();
+}
+
+void TestRoadDesigner::elementMadeByAClick()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, tool);
+    QFETCH(QString, typed);
+    const bool text = Tool(tool) == Tool::Label;
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
+    TestSupport::DialogRecorder boxes;
+    Invoice w;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString made;
+    const bool shown = roaddesigner::inDesigner(w, [&](frmNewProperties *d) {
+        // A free place on the page, wide enough for a caption.
+        Layout::Band band = Layout::Band::Footer;
+        std::optional<QPoint> place;
+        for (Layout::Band b : {Layout::Band::Footer, Layout::Band::Head, Layout::Band::Item})
+            if (!place) {
+                band = b;
+                place = roaddesigner::freePlace(
+                    *d, b, QRect(150, 60, d->model().pageWidth() - 300, d->model().bandHeight(b) - 120), QSize(2400, 400));
+            }
+        QVERIFY2(place, "the invoice layout has a free place");
+        QWidget *bandWidget = d->band(band);
+        const QPoint at = roaddesigner::onPixel(*place);
+        RoadSteps::click(d->toolButton(Tool(tool)));
+        roaddesigner::clickAt(bandWidget, at);
+        const auto id = d->model().selected();
+        QVERIFY2(id && id->kind == (text ? Kind::Label : Kind::Field), qPrintable(roaddesigner::describe(id)));
+        RoadSteps::typeKeys(d, typed);
+        roaddesigner::shoot(d, text ? QStringLiteral("text-by-a-click") : QStringLiteral("field-by-a-click"));
+        const Layout::LayoutLabel *l = text ? d->model().label(id->index) : d->model().field(id->index);
+        QVERIFY(l);
+        if (text)
+            QCOMPARE(l->text, QStringLiteral("NewLabel%1").arg(id->index) + typed);
+        else
+            QVERIFY2(!l->text.isEmpty(), "the new field shows its catalogue caption");
+        const QRect box = d->model().box(*id);
+        QCOMPARE(box.topLeft(), at);
+        QVERIFY2(box.width() >= roaddesigner::printedWidth(*l, l->text) && box.height() >= 30 * l->fontSize,
+                 qPrintable(QStringLiteral("\"%1\" needs %2 x %3 twips; the element is %4 x %5")
+                                .arg(l->text)
+                                .arg(roaddesigner::printedWidth(*l, l->text))
+                                .arg(30 * l->fontSize)
+                                .arg(box.width())
+                                .arg(box.height())));
+        // It shows, and the pointer finds it where it was made.
+        QWidget *e = d->element(*id);
+        QVERIFY(e && e->isVisible());
+        QCOMPARE(roaddesigner::underPointer(bandWidget, at + QPoint(60, 60)).first, e);
+        made = l->text;
+        RoadSteps::click(d->findChild<QToolButton *>(QStringLiteral("cmdSave")));
+        QVERIFY(!d->model().isModified());
+    });
+    QVERIFY(shown);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString().contains(made),
+             qPrintable(made));
+    if (text) {
+        // Printed on one line, as one word.
+        const roaddesigner::Printed page = roaddesigner::print(w, dir.file(QStringLiteral("printed.pdf")));
+        QVERIFY2(page.listed.contains(made), qPrintable(page.listed.join(QLatin1Char('|'))));
+        if (page.found)
+            QVERIFY2(roaddesigner::wordTexts(page.words).contains(made),
+                     qPrintable(roaddesigner::wordTexts(page.words).join(QLatin1Char(' '))));
+    }
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+// In the default invoice layout "Ship Via" lies inside a box with a
+// transparent inside. A click on the text selects the text, and a double
+// click opens its caption for typing; a click inside the box where nothing
+// else lies, or on its outline, selects the box. The new caption is saved
+// with every element kept in its order and place, and printed.
+void TestRoadDesigner::textInsideABoxTakesTheClick()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
+    TestSupport::DialogRecorder boxes;
+    Invoice w;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString before = fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString();
+
+    QString savedLabel; // the row of the changed text in the stored layout
+    const bool shown = roaddesigner::inDesigner(w, [&](frmNewProperties *d) {
+        const Layout::Band band = Layout::Band::Head;
+        QWidget *head = d->band(band);
+        const auto shipVia = roaddesigner::labelReading(*d, QStringLiteral("Ship Via"));
+        QVERIFY2(shipVia, "the invoice layout has the text \"Ship Via\"");
+        const auto frame = roaddesigner::boxAround(*d, *shipVia);
+        QVERIFY2(frame, "\"Ship Via\" lies inside a box");
+        QCOMPARE(d->model().shape(frame->index)->backStyle, 0);
+        const QRect text = d->model().box(*shipVia);
+        const QRect outline = d->model().box(*frame);
+        const QPoint middle = roaddesigner::onPixel(text.center());
+
+        roaddesigner::clickAt(head, middle);
+        roaddesigner::shoot(d, QStringLiteral("ship-via-clicked"));
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(shipVia));
+        QCOMPARE(d->kindLabel()->text(), QStringLiteral("Text_%1").arg(shipVia->index));
+
+        roaddesigner::doubleClickAt(head, middle);
+        QVERIFY2(d->propertyPanel()->isVisible(), "a double click on the text shows its properties");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d->captionBox()));
+        RoadSteps::typeKeys(d, QStringLiteral("Carrier"));
+        QCOMPARE(roaddesigner::labelText(*d, shipVia->index), QStringLiteral("Carrier"));
+
+        // Inside the box where nothing else lies: the box.
+        const auto empty = roaddesigner::freePlace(*d, band, outline.adjusted(150, 150, -150, -150), QSize(90, 90), frame);
+        QVERIFY2(empty, "the box has room inside");
+        roaddesigner::clickAt(head, roaddesigner::onPixel(*empty + QPoint(45, 45)));
+        roaddesigner::shoot(d, QStringLiteral("box-clicked-inside"));
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(frame));
+        // Back to the text, then the box by its bottom edge.
+        roaddesigner::clickAt(head, middle);
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(shipVia));
+        const int bottom = outline.top() + outline.height();
+        const auto edge = roaddesigner::freePlace(*d, band, QRect(outline.left() + 300, bottom - 60, outline.width() - 600, 60),
+                                                  QSize(30, 30), frame);
+        QVERIFY2(edge, "the box's bottom edge is free somewhere");
+        // Two pixels above the box's bottom edge.
+        roaddesigner::clickAt(head, QPoint(edge->x(), bottom - 30));
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(frame));
+        QCOMPARE(d->model().box(*frame), outline);
+
+        RoadSteps::click(d->findChild<QToolButton *>(QStringLiteral("cmdSave")));
+        QVERIFY(!d->model().isModified());
+    });
+    QVERIFY(shown);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Stored: every element in its order and place, the one text changed.
+    const QString after = fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString();
+    QStringList expected = roaddesigner::layoutRows(before);
+    const qsizetype changed = expected.indexOf(QRegularExpression(QStringLiteral("^label head .* Ship Via$")));
+    QVERIFY(changed >= 0);
+    expected[changed].replace(QStringLiteral(" Ship Via"), QStringLiteral(" Carrier"));
+    QCOMPARE(roaddesigner::layoutRows(after), expected);
+
+    // Print uses the invoice's template: the page reads "Carrier" where "Ship Via" stood.
+    const roaddesigner::Printed page = roaddesigner::print(w, dir.file(QStringLiteral("printed.pdf")));
+    QVERIFY2(page.listed.contains(QStringLiteral("Carrier")), qPrintable(page.listed.join(QLatin1Char('|'))));
+    QVERIFY2(!page.listed.contains(QStringLiteral("Ship Via")), qPrintable(page.listed.join(QLatin1Char('|'))));
+    if (page.found) {
+        const QStringList words = roaddesigner::wordTexts(page.words);
+        QVERIFY2(words.contains(QStringLiteral("Carrier")) && !words.contains(QStringLiteral("Via")),
+                 qPrintable(words.join(QLatin1Char(' '))));
+    }
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+// With the Text tool, a text drawn by a drag that starts inside a box with a
+// transparent inside is drawn there, with the size dragged; the box stays.
+void TestRoadDesigner::textDrawnInsideABox()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
+    TestSupport::DialogRecorder boxes;
+    Invoice w;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const bool shown = roaddesigner::inDesigner(w, [&](frmNewProperties *d) {
+        const Layout::Band band = Layout::Band::Head;
+        const auto shipVia = roaddesigner::labelReading(*d, QStringLiteral("Ship Via"));
+        QVERIFY(shipVia);
+        const auto frame = roaddesigner::boxAround(*d, *shipVia);
+        QVERIFY(frame);
+        const QRect outline = d->model().box(*frame);
+        const QSize size(600, 210);
+        const auto place = roaddesigner::freePlace(*d, band, outline.adjusted(105, 105, -105, -105), size, frame);
+        QVERIFY2(place, "the box has room inside for a text");
+        const QPoint from = roaddesigner::onPixel(*place);
+        const QPoint to = roaddesigner::onPixel(*place + QPoint(size.width(), size.height()));
+        const int texts = d->model().counter(Kind::Label);
+
+        RoadSteps::click(d->toolButton(Tool::Label));
+        roaddesigner::dragAt(d->band(band), from, to);
+        const auto made = d->model().selected();
+        QCOMPARE(roaddesigner::describe(made), roaddesigner::describe(ElementId{Kind::Label, texts + 1}));
+        QCOMPARE(d->model().box(*made), QRect(from, QSize(to.x() - from.x(), to.y() - from.y())));
+        QVERIFY(d->model().isVisible(*frame));
+        QCOMPARE(d->model().box(*frame), outline);
+        QCOMPARE(roaddesigner::underPointer(d->band(band), from + QPoint(60, 60)).first, d->element(*made));
+        d->model().setModified(false);
+    });
+    QVERIFY(shown);
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 

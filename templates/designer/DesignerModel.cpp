@@ -1,5 +1,10 @@
 #include "templates/designer/DesignerModel.h"
 
+#include "platform/Fonts.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -489,6 +494,43 @@ ElementId DesignerModel::newElement(Kind kind, Band band)
     return {kind, index};
 }
 
+QSize captionSize(const Layout::LayoutLabel &label, const QString &text)
+{
+    // One dot per twip: 1440 dots per inch is 56,693 dots per metre.
+    static const QImage surface = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(56693);
+        image.setDotsPerMeterY(56693);
+        return image;
+    }();
+    QFont font;
+    if (!label.fontName.trimmed().isEmpty())
+        font.setFamily(Fonts::family(label.fontName.trimmed()));
+    const double points = label.fontSize > 0 ? label.fontSize : 8;
+    font.setPointSizeF(points);
+    font.setBold(label.bold);
+    font.setItalic(label.italic);
+    const QFontMetricsF metrics(font, &surface);
+    // The designer draws the font at whole pixels, a little larger or
+    // smaller than printed: a tenth more and a margin of two pixels each
+    // side keep the whole text in the box on the screen as on the page.
+    constexpr int Margin = 60;
+    constexpr int MinimumWidth = 567;
+    const int width = int(std::ceil(metrics.horizontalAdvance(text) * 1.1)) + Margin;
+    // A printed line is 30 twips to the point of the font.
+    const int height = int(std::ceil(std::max(30 * points, metrics.height())));
+    return QSize(std::max(MinimumWidth, width), height);
+}
+
+void DesignerModel::fitCaption(ElementId id)
+{
+    Layout::LayoutLabel *l = id.kind == Kind::Label ? label(id.index)
+        : id.kind == Kind::Field                    ? field(id.index)
+                                                    : nullptr;
+    if (l)
+        l->width = captionSize(*l, l->text).width();
+}
+
 std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, QPoint last)
 {
     const auto kind = kindOfTool(m_tool);
@@ -545,18 +587,36 @@ std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, Q
         break;
     }
     }
+    // A text or field without a size would be a box no one sees or can
+    // point at: it takes the size its caption needs.
+    Layout::LayoutLabel *text = *kind == Kind::Label ? label(id.index)
+        : *kind == Kind::Field                       ? field(id.index)
+                                                     : nullptr;
+    const bool clicked = text && text->width == 0 && text->height == 0;
+    if (text && (text->width == 0 || text->height == 0)) {
+        const QSize need = captionSize(*text, text->text);
+        if (text->width == 0)
+            text->width = need.width();
+        if (text->height == 0)
+            text->height = need.height();
+    }
     m_modified = true;
     if (m_snap)
         snapTo(id, snapX, snapY);
     select(id);
+    if (clicked)
+        m_fitting = id;
     m_tool = Tool::None;
     return id;
 }
 
 void DesignerModel::select(ElementId id)
 {
-    if (exists(id))
-        m_selected = id;
+    if (!exists(id))
+        return;
+    m_selected = id;
+    if (m_fitting && !(*m_fitting == id))
+        m_fitting.reset();
 }
 
 QString DesignerModel::kindCaption() const
@@ -596,8 +656,10 @@ void DesignerModel::resizeElement(ElementId id, const QRect &r)
     b->top = r.y();
     b->width = std::max(0, r.width());
     b->height = std::max(0, r.height());
-    if (before != QRect(b->left, b->top, b->width, b->height))
+    if (before != QRect(b->left, b->top, b->width, b->height)) {
         m_modified = true;
+        m_fitting.reset();
+    }
     select(id);
 }
 
@@ -638,6 +700,8 @@ void DesignerModel::setLabelText(int index, const QString &text)
     if (!l || l->text == text)
         return;
     l->text = text.left(Layout::MaxTextLength);
+    if (m_fitting == ElementId{Kind::Label, index})
+        fitCaption(*m_fitting);
     m_modified = true;
 }
 
@@ -650,6 +714,8 @@ void DesignerModel::setFieldEntry(int index, int entry)
         f->text.clear();
         f->tag.clear();
         f->format.clear();
+        if (m_fitting == ElementId{Kind::Field, index})
+            fitCaption(*m_fitting);
         m_modified = true;
         return;
     }
@@ -657,6 +723,8 @@ void DesignerModel::setFieldEntry(int index, int entry)
     f->text = e.caption;
     f->tag = e.fieldId;
     f->format = e.format;
+    if (m_fitting == ElementId{Kind::Field, index})
+        fitCaption(*m_fitting);
     m_modified = true;
 }
 
@@ -925,6 +993,9 @@ DesignerModel::PanelResult DesignerModel::panelEdit(PanelBox which, const QStrin
     }
     if (geometry() != before)
         m_modified = true;
+    // A size typed in the panel is the user's: the caption no longer sets it.
+    if (which == PanelBox::Width || which == PanelBox::Height)
+        m_fitting.reset();
     select(id);
     return PanelResult::Applied;
 }
@@ -1021,6 +1092,7 @@ void DesignerModel::clearDesign()
             m_counter[size_t(k)] = 0;
     m_selected.reset();
     m_clipboard.reset();
+    m_fitting.reset();
 }
 
 void DesignerModel::loadDesign(const Layout::LayoutDesign &design)

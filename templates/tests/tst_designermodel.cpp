@@ -1,6 +1,9 @@
 #include "templates/designer/DesignerModel.h"
 #include "testsupport/TestMain.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QtTest>
 
 // The layout designer's model without a window: page and bands, dividers,
@@ -25,6 +28,18 @@ TemplateFieldCatalogue threeHeadFields()
                        QStringLiteral("1")};
     c.ItemFields[1] = {QStringLiteral("Qty"), QStringLiteral("bQty"), QString(), QStringLiteral("1")};
     return c;
+}
+
+// The width in twips a text takes printed in Liberation Sans (the face the
+// layouts' Arial is drawn with) of `points`, at 1440 dots per inch.
+double captionWidth(const QString &text, double points = 8)
+{
+    QImage surface(1, 1, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(56693);
+    surface.setDotsPerMeterY(56693);
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSizeF(points);
+    return QFontMetricsF(f, &surface).horizontalAdvance(text);
 }
 
 ElementId draw(DesignerModel &m, Tool tool, Band band, QPoint from, QPoint to)
@@ -64,6 +79,9 @@ private slots:
     void labelNumbering();
     void fieldCursorWalksTheCatalogue();
     void reversedDragGivesSameRectangle();
+    void textWithoutSizeTakesItsCaption_data();
+    void textWithoutSizeTakesItsCaption();
+    void clickMadeTextFitsWhatIsTyped();
     void newElementDefaults();
     void panelEdits_data();
     void panelEdits();
@@ -459,6 +477,85 @@ void tst_DesignerModel::reversedDragGivesSameRectangle()
     }
 }
 
+void tst_DesignerModel::textWithoutSizeTakesItsCaption_data()
+{
+    QTest::addColumn<int>("toolNumber");
+    QTest::addColumn<QPoint>("to");     // from (600, 300)
+    QTest::addColumn<QSize>("dragged"); // -1: the caption's need that way
+    QTest::addColumn<bool>("fitting");
+    const QPoint from(600, 300);
+    QTest::newRow("text by a click") << int(Tool::Label) << from << QSize(-1, -1) << true;
+    QTest::newRow("data field by a click") << int(Tool::Field) << from << QSize(-1, -1) << true;
+    QTest::newRow("text dragged down only") << int(Tool::Label) << QPoint(600, 1000) << QSize(-1, 700) << false;
+    QTest::newRow("text dragged across only") << int(Tool::Label) << QPoint(3000, 300) << QSize(2400, -1) << false;
+    QTest::newRow("text dragged") << int(Tool::Label) << QPoint(3000, 800) << QSize(2400, 500) << false;
+    QTest::newRow("text dragged up and left") << int(Tool::Label) << QPoint(100, 100) << QSize(500, 200) << false;
+}
+
+void tst_DesignerModel::textWithoutSizeTakesItsCaption()
+{
+    QFETCH(int, toolNumber);
+    QFETCH(QPoint, to);
+    QFETCH(QSize, dragged);
+    const Tool tool = Tool(toolNumber);
+    QFETCH(bool, fitting);
+    const TemplateFieldCatalogue c = threeHeadFields();
+    DesignerModel m(&c);
+    const ElementId id = draw(m, tool, Band::Head, QPoint(600, 300), to);
+    const Layout::LayoutLabel *l = tool == Tool::Label ? m.label(id.index) : m.field(id.index);
+    QVERIFY(l);
+    QCOMPARE(l->text, tool == Tool::Label ? QStringLiteral("NewLabel1") : QStringLiteral("Invoice No"));
+    const QRect box = m.box(id);
+    QCOMPARE(box.topLeft(), QPoint(std::min(600, to.x()), std::min(300, to.y())));
+    if (dragged.width() >= 0)
+        QCOMPARE(box.width(), dragged.width());
+    else
+        QVERIFY2(box.width() >= captionWidth(l->text) && box.width() <= 2 * captionWidth(l->text) + 600,
+                 qPrintable(QString::number(box.width())));
+    // One printed line of an 8-point font is 240 twips.
+    QCOMPARE(box.height(), dragged.height() >= 0 ? dragged.height() : 240);
+    QCOMPARE(m.fittingCaption().has_value(), fitting);
+}
+
+void tst_DesignerModel::clickMadeTextFitsWhatIsTyped()
+{
+    DesignerModel m;
+    const ElementId text = draw(m, Tool::Label, Band::Head, QPoint(600, 300), QPoint(600, 300));
+    const QString longer = QStringLiteral("NewLabel1 and a good deal more");
+    m.setLabelText(text.index, longer);
+    QVERIFY(m.box(text).width() >= captionWidth(longer));
+    m.setLabelText(text.index, QStringLiteral("Hi"));
+    QCOMPARE(m.box(text).width(), 567); // at least a centimetre
+    // A font of 12 points: one line is 360 twips.
+    m.label(text.index)->fontSize = 12;
+    QCOMPARE(captionSize(*m.label(text.index), QStringLiteral("Hi")).height(), 360);
+    m.label(text.index)->fontSize = 8;
+
+    // Sized by its handles, the text keeps its size as it is typed.
+    m.resizeElement(text, QRect(600, 300, 900, 240));
+    QVERIFY(!m.fittingCaption());
+    m.setLabelText(text.index, longer);
+    QCOMPARE(m.box(text).width(), 900);
+
+    // Selecting another element ends the fitting, as does a size typed in the panel.
+    const ElementId second = draw(m, Tool::Label, Band::Head, QPoint(600, 900), QPoint(600, 900));
+    QCOMPARE(m.fittingCaption(), std::optional<ElementId>(second));
+    m.select(text);
+    QVERIFY(!m.fittingCaption());
+    const int width = m.box(second).width();
+    m.setLabelText(second.index, longer);
+    QCOMPARE(m.box(second).width(), width);
+    const ElementId third = draw(m, Tool::Label, Band::Head, QPoint(600, 1500), QPoint(600, 1500));
+    QCOMPARE(m.panelEdit(PanelBox::Width, QStringLiteral("30")), DesignerModel::PanelResult::Applied);
+    m.setLabelText(third.index, longer);
+    QCOMPARE(m.box(third).width(), twipsFromMm(30));
+    // A design read afresh has no fitting text.
+    const ElementId fourth = draw(m, Tool::Label, Band::Head, QPoint(600, 2100), QPoint(600, 2100));
+    QCOMPARE(m.fittingCaption(), std::optional<ElementId>(fourth));
+    m.loadDesign(Layout::LayoutDesign());
+    QVERIFY(!m.fittingCaption());
+}
+
 void tst_DesignerModel::newElementDefaults()
 {
     DesignerModel m;
@@ -748,5 +845,5 @@ void tst_DesignerModel::designHoldsVisibleElements()
     QCOMPARE(d.band(Band::Head).width, 8652);
 }
 
-TRO_TEST_GUILESS_MAIN(tst_DesignerModel)
+TRO_TEST_MAIN(tst_DesignerModel)
 #include "tst_designermodel.moc"

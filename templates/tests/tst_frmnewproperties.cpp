@@ -48,6 +48,27 @@ void drag(QWidget *receiver, QWidget *band, QPoint from, QPoint to)
     mouseAt(receiver, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
+// What the window shows at a point of a band (twips): the widget the mouse
+// finds there.
+QWidget *widgetUnder(QWidget *band, QPoint twips)
+{
+    const QPoint global = band->mapToGlobal(QPoint(frmNewProperties::toPixels(twips.x()), frmNewProperties::toPixels(twips.y())));
+    QWidget *w = QApplication::widgetAt(global);
+    return w && w->window() == band->window() ? w : band;
+}
+
+// A left-button drag (a click when `to` is `from`) as the mouse gives it: to
+// the widget under the pointer where the button goes down, which keeps the
+// mouse until the release.
+void dragThrough(QWidget *band, QPoint from, QPoint to)
+{
+    QWidget *pressed = widgetUnder(band, from);
+    mouseAt(pressed, band, from, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    if (to != from)
+        mouseAt(pressed, band, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    mouseAt(pressed, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
 ElementId drawWithTool(frmNewProperties &w, Tool tool, Band band, QPoint from, QPoint to)
 {
     w.toolButton(tool)->click();
@@ -93,6 +114,9 @@ private slots:
     void resizeByHandles();
     void shapeHandleGhost();
     void lineEndDrag();
+    void pointerFindsWhatLiesUnderIt_data();
+    void pointerFindsWhatLiesUnderIt();
+    void boxPressedThroughItsInside();
     void gridBox_data();
     void gridBox();
     void scrollRange();
@@ -293,6 +317,75 @@ void tst_frmNewProperties::lineEndDrag()
     QCOMPARE(l->y1, l->y2); // less than a grid step apart: horizontal
     QCOMPARE(l->left + l->x2, 3495);
     QVERIFY(w.model().isModified());
+}
+
+// A text crossed by a line, a small text by a box's edge, and a box with a
+// transparent inside round them all: a click goes to the element the
+// pointer is on. A box or line takes it on what it draws (its border, its
+// segment); a text beneath takes it elsewhere, and the box's inside where
+// nothing else lies is the box's.
+void tst_frmNewProperties::pointerFindsWhatLiesUnderIt_data()
+{
+    QTest::addColumn<QPoint>("at"); // footer band twips
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("the text") << QPoint(3000, 400) << "Text_1";
+    QTest::newRow("the line's segment across the text") << QPoint(3000, 555) << "Line_1";
+    QTest::newRow("beside the line, on the text") << QPoint(3000, 600) << "Text_1";
+    QTest::newRow("beside the line, past the text") << QPoint(4800, 600) << "Line_1";
+    QTest::newRow("inside the box, nothing there") << QPoint(3000, 825) << "Shape_1";
+    QTest::newRow("the box's border") << QPoint(1005, 825) << "Shape_1";
+    QTest::newRow("inside the box's border, on the small text") << QPoint(1050, 825) << "Text_2";
+}
+
+void tst_frmNewProperties::pointerFindsWhatLiesUnderIt()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QString, selected);
+    frmNewProperties &w = *m_w;
+    const Band band = Band::Footer;
+    drawWithTool(w, Tool::Label, band, QPoint(1500, 300), QPoint(4500, 705));
+    drawWithTool(w, Tool::Label, band, QPoint(1035, 705), QPoint(1395, 870));
+    drawWithTool(w, Tool::Line, band, QPoint(1200, 555), QPoint(5000, 555));
+    drawWithTool(w, Tool::Shape, band, QPoint(1005, 150), QPoint(5505, 900));
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Shape_1"));
+    // Another element selected first, so that every row shows a change.
+    const QPoint other = selected == QLatin1String("Text_2") ? QPoint(3000, 400) : QPoint(1200, 800);
+    dragThrough(w.band(band), other, other);
+    QVERIFY(w.kindLabel()->text() != selected);
+    dragThrough(w.band(band), at, at);
+    QCOMPARE(w.kindLabel()->text(), selected);
+    // Nothing moved.
+    QCOMPARE(w.model().box({Kind::Shape, 1}), QRect(1005, 150, 4500, 750));
+    QCOMPARE(w.model().box({Kind::Label, 1}), QRect(1500, 300, 3000, 405));
+}
+
+// Pressed inside where nothing else lies, a box with a transparent inside
+// moves with the mouse and a double click opens its properties; with a tool,
+// a drag there draws inside the box.
+void tst_frmNewProperties::boxPressedThroughItsInside()
+{
+    frmNewProperties &w = *m_w;
+    const Band band = Band::Footer;
+    const ElementId box = drawWithTool(w, Tool::Shape, band, QPoint(1005, 150), QPoint(5505, 1500));
+    w.model().setModified(false);
+    dragThrough(w.band(band), QPoint(3000, 600), QPoint(3300, 750));
+    QCOMPARE(w.model().box(box), QRect(1305, 300, 4500, 1350));
+    QVERIFY(w.model().isModified());
+
+    QWidget *inside = widgetUnder(w.band(band), QPoint(3000, 900));
+    QCOMPARE(inside, w.band(band));
+    const QPoint px(frmNewProperties::toPixels(3000), frmNewProperties::toPixels(900));
+    QTest::mouseClick(inside, Qt::LeftButton, {}, px);
+    QTest::mouseDClick(inside, Qt::LeftButton, {}, px);
+    QTest::mouseRelease(inside, Qt::LeftButton, {}, px);
+    QVERIFY(w.propertyPanel()->isVisible());
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Shape_1"));
+
+    w.toolButton(Tool::Label)->click();
+    dragThrough(w.band(band), QPoint(2010, 600), QPoint(3510, 900));
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Text_1"));
+    QCOMPARE(w.model().box({Kind::Label, 1}), QRect(2010, 600, 1500, 300));
+    QCOMPARE(w.model().box(box), QRect(1305, 300, 4500, 1350));
 }
 
 void tst_frmNewProperties::gridBox_data()
