@@ -16,6 +16,7 @@
 #include "platform/Fonts.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "rendering/PagePainting.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
@@ -23,6 +24,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "templates/ui/TemplatesCommands.h"
+#include "templates/ui/frmBarCode.h"
 #include "templates/ui/frmNewProperties.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
@@ -217,9 +220,15 @@ struct Printed
     QStringList listed;
     QList<PdfTest::Word> words;
     bool found = false;
+    // The boxes, lines, pictures and barcodes of the preview's pages.
+    QList<Rendering::PageShape> shapes;
+    QList<Rendering::PagePicture> pictures;
+    QList<Rendering::PageBarcode> barcodes;
+    // The first page painted at 300 dots per inch, when asked for.
+    QImage firstPage;
 };
 
-Printed print(Invoice &w, const QString &pdf)
+Printed print(Invoice &w, const QString &pdf, bool paintFirstPage = false)
 {
     Printed out;
     std::optional<PreviewPages::PrintsToPdf> printer;
@@ -228,6 +237,12 @@ Printed print(Invoice &w, const QString &pdf)
     whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
         previewShown = true;
         out.listed = PreviewPages::listed(*p);
+        // Entry 0 of each list is the renderer's own, never printed.
+        out.shapes = p->PageShapes.mid(1);
+        out.pictures = p->PagePictures.mid(1);
+        out.barcodes = p->PageBarcodes.mid(1);
+        if (paintFirstPage)
+            out.firstPage = Rendering::RenderPageImage(*p, *p, 1, 1.0, 4.8);
         QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
         if (p->isVisible())
             QTest::mouseClick(p->cmdClose, Qt::LeftButton);
@@ -557,16 +572,25 @@ void TestRoadDesigner::selectionTakesTheAlignmentTicksOff()
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
 }
 
-// With the Text or Data tool, a click on the page (no drag) makes an element
-// at the point clicked, large enough to show its caption in its font: the
-// pointer finds it there, and keys typed straight after the click go to its
-// text (a data field takes none). The page prints the text whole.
+// With any tool, a click on the page (no drag) makes an element at the point
+// clicked that shows and that the pointer finds there: a text or data field
+// large enough for its caption (keys typed straight after the click go to a
+// text's caption), a box, a line running across, a picture's placeholder, a
+// barcode that shows its code. With another element selected, a click at
+// that point selects it again. Saved, the page prints it: the text whole on
+// one line, the box and the line at their size, the picture loaded into it by
+// a double click, the barcode as zbarimg reads it.
 void TestRoadDesigner::elementMadeByAClick_data()
 {
     QTest::addColumn<int>("tool");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("text, typed after the click") << int(Tool::Label) << QStringLiteral("Hi");
-    QTest::newRow("data field") << int(Tool::Field) << QString();
+    QTest::addColumn<QSize>("room"); // twips the element takes right of and below the point clicked
+    QTest::newRow("text, typed after the click") << int(Tool::Label) << QStringLiteral("Hi") << QSize(2400, 400);
+    QTest::newRow("data field") << int(Tool::Field) << QString() << QSize(2400, 400);
+    QTest::newRow("box") << int(Tool::Shape) << QString() << QSize(1300, 650);
+    QTest::newRow("line") << int(Tool::Line) << QString() << QSize(1500, 150);
+    QTest::newRow("picture, loaded by a double click") << int(Tool::Image) << QString() << QSize(1500, 1500);
+    QTest::newRow("barcode") << int(Tool::Barcode) << QString() << QSize(1900, 800);
 }
 
 void TestRoadDesigner::elementMadeByAClick()
@@ -574,7 +598,9 @@ void TestRoadDesigner::elementMadeByAClick()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(int, tool);
     QFETCH(QString, typed);
-    const bool text = Tool(tool) == Tool::Label;
+    QFETCH(QSize, room);
+    const Kind kind = *kindOfTool(Tool(tool));
+    const bool caption = kind == Kind::Label || kind == Kind::Field;
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, roaddesigner::roadViews());
     roaddesigner::addInvoice(fx);
@@ -585,64 +611,165 @@ void TestRoadDesigner::elementMadeByAClick()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // A picture of 40 × 20 pixels, 600 × 300 twips: it fits a new picture's box.
+    const QString png = dir.file(QStringLiteral("logo.png"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    QVERIFY(logo.save(png));
 
-    QString made;
+    QString made;        // a text's caption
+    QString storedRow;   // the element's row in the stored layout
+    QRect box;
+    int segment = 0;     // a line's length across
     const bool shown = roaddesigner::inDesigner(w, [&](frmNewProperties *d) {
-        // A free place on the page, wide enough for a caption.
+        // A free place on the page with room round the point clicked.
+        const QPoint margin(60, 60);
         Layout::Band band = Layout::Band::Footer;
         std::optional<QPoint> place;
         for (Layout::Band b : {Layout::Band::Footer, Layout::Band::Head, Layout::Band::Item})
             if (!place) {
                 band = b;
-                place = roaddesigner::freePlace(
-                    *d, b, QRect(150, 60, d->model().pageWidth() - 300, d->model().bandHeight(b) - 120), QSize(2400, 400));
+                place = roaddesigner::freePlace(*d, b, QRect(0, 0, d->model().pageWidth(), d->model().bandHeight(b)),
+                                                room + QSize(2 * margin.x(), 2 * margin.y()));
             }
         QVERIFY2(place, "the invoice layout has a free place");
         QWidget *bandWidget = d->band(band);
-        const QPoint at = roaddesigner::onPixel(*place);
+        const QPoint at = roaddesigner::onPixel(*place + margin);
         RoadSteps::click(d->toolButton(Tool(tool)));
         roaddesigner::clickAt(bandWidget, at);
         const auto id = d->model().selected();
-        QVERIFY2(id && id->kind == (text ? Kind::Label : Kind::Field), qPrintable(roaddesigner::describe(id)));
+        QVERIFY2(id && id->kind == kind, qPrintable(roaddesigner::describe(id)));
         RoadSteps::typeKeys(d, typed);
-        roaddesigner::shoot(d, text ? QStringLiteral("text-by-a-click") : QStringLiteral("field-by-a-click"));
-        const Layout::LayoutLabel *l = text ? d->model().label(id->index) : d->model().field(id->index);
-        QVERIFY(l);
-        if (text)
-            QCOMPARE(l->text, QStringLiteral("NewLabel%1").arg(id->index) + typed);
-        else
-            QVERIFY2(!l->text.isEmpty(), "the new field shows its catalogue caption");
-        const QRect box = d->model().box(*id);
-        QCOMPARE(box.topLeft(), at);
-        QVERIFY2(box.width() >= roaddesigner::printedWidth(*l, l->text) && box.height() >= 30 * l->fontSize,
-                 qPrintable(QStringLiteral("\"%1\" needs %2 x %3 twips; the element is %4 x %5")
-                                .arg(l->text)
-                                .arg(roaddesigner::printedWidth(*l, l->text))
-                                .arg(30 * l->fontSize)
-                                .arg(box.width())
-                                .arg(box.height())));
-        // It shows, and the pointer finds it where it was made.
+        box = d->model().box(*id);
+        QVERIFY2(box.width() > 0 && box.height() > 0,
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+        if (kind == Kind::Line) {
+            // The line starts at the point clicked and runs across.
+            const Layout::LayoutLine *l = d->model().line(id->index);
+            QCOMPARE(box.topLeft() + QPoint(l->x1, l->y1), at);
+            QCOMPARE(l->y2, l->y1);
+            segment = l->x2 - l->x1;
+            QVERIFY2(segment >= 1000, qPrintable(QString::number(segment)));
+        } else {
+            QCOMPARE(box.topLeft(), at);
+        }
+        if (caption) {
+            const Layout::LayoutLabel *l = kind == Kind::Label ? d->model().label(id->index) : d->model().field(id->index);
+            QVERIFY(l);
+            if (kind == Kind::Label)
+                QCOMPARE(l->text, QStringLiteral("NewLabel%1").arg(id->index) + typed);
+            else
+                QVERIFY2(!l->text.isEmpty(), "the new field shows its catalogue caption");
+            QVERIFY2(box.width() >= roaddesigner::printedWidth(*l, l->text) && box.height() >= 30 * l->fontSize,
+                     qPrintable(QStringLiteral("\"%1\" needs %2 x %3 twips; the element is %4 x %5")
+                                    .arg(l->text)
+                                    .arg(roaddesigner::printedWidth(*l, l->text))
+                                    .arg(30 * l->fontSize)
+                                    .arg(box.width())
+                                    .arg(box.height())));
+            made = l->text;
+            QCOMPARE(roaddesigner::underPointer(bandWidget, at + QPoint(60, 60)).first, d->element(*id));
+        }
         QWidget *e = d->element(*id);
         QVERIFY(e && e->isVisible());
-        QCOMPARE(roaddesigner::underPointer(bandWidget, at + QPoint(60, 60)).first, e);
-        made = l->text;
+
+        // Another element selected, the pointer finds the new one where it
+        // was made, and a click there selects it.
+        const auto shipVia = roaddesigner::labelReading(*d, QStringLiteral("Ship Via"));
+        QVERIFY(shipVia);
+        roaddesigner::clickAt(d->band(Layout::Band::Head), roaddesigner::onPixel(d->model().box(*shipVia).center()));
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(shipVia));
+        QCOMPARE(roaddesigner::underPointer(bandWidget, at).first, e);
+        roaddesigner::clickAt(bandWidget, at);
+        QCOMPARE(roaddesigner::describe(d->model().selected()), roaddesigner::describe(id));
+        const char *const names[KindCount] = {"text", "field", "picture", "barcode", "box", "line"};
+        roaddesigner::shoot(d, QStringLiteral("%1-by-a-click").arg(QLatin1String(names[int(kind)])));
+        if (kind == Kind::Image) {
+            // A double click on the placeholder loads a picture into it.
+            boxes.answer(Dialogs::Ok, png);
+            roaddesigner::doubleClickAt(bandWidget, at + QPoint(300, 300));
+            QCOMPARE(d->model().image(id->index)->reference, png);
+            roaddesigner::shoot(d, QStringLiteral("picture-loaded"));
+            // It fills the new picture's room, keeping its shape.
+            box = d->model().box(*id);
+            QCOMPARE(box.topLeft(), at);
+            QVERIFY2(box.width() >= 600 && box.width() <= NewPictureSide && std::abs(box.width() - 2 * box.height()) <= 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+        } else if (kind == Kind::Barcode) {
+            // Outside the head band a new barcode has no symbology: a double
+            // click opens its properties, which offer Code 39 first.
+            bool asked = false;
+            RoadSteps::whenShown<frmBarCode>([&](frmBarCode *p) {
+                asked = true;
+                if (p->optBarCode[6]->isChecked())
+                    RoadSteps::click(p->cmdOK);
+                else
+                    p->reject();
+            });
+            roaddesigner::doubleClickAt(bandWidget, at + QPoint(300, 300));
+            QVERIFY(asked);
+            QCOMPARE(d->model().barcode(id->index)->symbology, QStringLiteral("Code39"));
+            QCOMPARE(d->model().box(*id), box);
+        }
+        const char *const words[KindCount] = {"label", "field", "image", "barcode", "shape", "line"};
+        storedRow = QStringLiteral("%1 %2 %3,%4 %5x%6 ")
+                        .arg(QLatin1String(words[int(kind)]), Layout::bandWord(band))
+                        .arg(box.left())
+                        .arg(box.top())
+                        .arg(box.width())
+                        .arg(box.height());
         RoadSteps::click(d->findChild<QToolButton *>(QStringLiteral("cmdSave")));
         QVERIFY(!d->model().isModified());
     });
     QVERIFY(shown);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString().contains(made),
-             qPrintable(made));
-    if (text) {
-        // Printed on one line, as one word.
-        const roaddesigner::Printed page = roaddesigner::print(w, dir.file(QStringLiteral("printed.pdf")));
-        QVERIFY2(page.listed.contains(made), qPrintable(page.listed.join(QLatin1Char('|'))));
-        if (page.found)
-            QVERIFY2(roaddesigner::wordTexts(page.words).contains(made),
-                     qPrintable(roaddesigner::wordTexts(page.words).join(QLatin1Char(' '))));
+    const QStringList stored =
+        roaddesigner::layoutRows(fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString());
+    QVERIFY2(std::any_of(stored.cbegin(), stored.cend(), [&](const QString &r) { return r.startsWith(storedRow + made); }),
+             qPrintable(storedRow + made));
+
+    if (kind != Kind::Field) {
+        const roaddesigner::Printed page =
+            roaddesigner::print(w, dir.file(QStringLiteral("printed.pdf")), kind == Kind::Barcode);
+        switch (kind) {
+        case Kind::Label:
+            // Printed on one line, as one word.
+            QVERIFY2(page.listed.contains(made), qPrintable(page.listed.join(QLatin1Char('|'))));
+            if (page.found)
+                QVERIFY2(roaddesigner::wordTexts(page.words).contains(made),
+                         qPrintable(roaddesigner::wordTexts(page.words).join(QLatin1Char(' '))));
+            break;
+        case Kind::Shape:
+            QVERIFY(std::any_of(page.shapes.cbegin(), page.shapes.cend(), [&](const Rendering::PageShape &s) {
+                return s.Kind == Rendering::PageShape::Rectangle && s.X2 - s.X1 == box.width() && s.Y2 - s.Y1 == box.height();
+            }));
+            break;
+        case Kind::Line:
+            QVERIFY(std::any_of(page.shapes.cbegin(), page.shapes.cend(), [&](const Rendering::PageShape &s) {
+                return s.Kind == Rendering::PageShape::Line && s.X2 - s.X1 == segment && s.Y2 == s.Y1;
+            }));
+            break;
+        case Kind::Image:
+            QVERIFY(std::any_of(page.pictures.cbegin(), page.pictures.cend(), [&](const Rendering::PagePicture &p) {
+                return p.Holder && p.Holder->size() == logo.size() && p.Width == box.width() && p.Height == box.height();
+            }));
+            break;
+        case Kind::Barcode: {
+            QCOMPARE(page.barcodes.size(), 1);
+            QCOMPARE(QSizeF(page.barcodes[0].Width, page.barcodes[0].Height), QSizeF(box.size()));
+            const QString painted = dir.file(QStringLiteral("page.png"));
+            QVERIFY(page.firstPage.save(painted));
+            const PdfTest::ToolResult read = PdfTest::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), painted});
+            if (read.found)
+                QCOMPARE(QString::fromLatin1(read.out).trimmed(), QStringLiteral("CODE-39:12345"));
+            break;
+        }
+        case Kind::Field: break;
+        }
     }
-    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    // The picture's file was asked for once.
+    QCOMPARE(boxes.requests().size(), kind == Kind::Image ? 1 : 0);
 }
 
 // In the default invoice layout "Ship Via" lies inside a box with a

@@ -1,6 +1,7 @@
 #include "templates/designer/DesignerModel.h"
 
 #include "platform/Fonts.h"
+#include "templates/drawing/BarcodeGeometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -531,6 +532,30 @@ void DesignerModel::fitCaption(ElementId id)
         l->width = captionSize(*l, l->text).width();
 }
 
+int DesignerModel::clickedLineLength() const
+{
+    return std::max(LineMargin, std::abs(m_proto.line.x2 - m_proto.line.x1));
+}
+
+QSize DesignerModel::sizeWithoutDrag(ElementId id) const
+{
+    switch (id.kind) {
+    case Kind::Label:
+    case Kind::Field: {
+        const Layout::LayoutLabel *l = id.kind == Kind::Label ? label(id.index) : field(id.index);
+        return l ? captionSize(*l, l->text) : QSize();
+    }
+    case Kind::Image: return QSize(NewPictureSide, NewPictureSide);
+    case Kind::Barcode: {
+        const Layout::LayoutBarcode *b = barcode(id.index);
+        return b ? readableBarcodeSize(*b) : QSize();
+    }
+    case Kind::Shape: return QSize(m_proto.shape.width, m_proto.shape.height);
+    case Kind::Line: break; // a line's box always reaches past its ends (lineBox)
+    }
+    return {};
+}
+
 std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, QPoint last)
 {
     const auto kind = kindOfTool(m_tool);
@@ -572,7 +597,10 @@ std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, Q
         l.borderColor = 0;
         l.borderStyle = 1;
         l.borderWidth = m_defaultLineWidth == 0 ? 2 : m_defaultLineWidth;
-        const LineGeometry g = lineBox(press, last, m_gridStep);
+        // A click draws no segment: the line runs across from the point
+        // clicked, as long as a new line's prototype segment.
+        const QPoint end = press == last ? press + QPoint(clickedLineLength(), 0) : last;
+        const LineGeometry g = lineBox(press, end, m_gridStep);
         l.left = g.left;
         l.top = g.top;
         l.width = g.width;
@@ -587,24 +615,22 @@ std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, Q
         break;
     }
     }
-    // A text or field without a size would be a box no one sees or can
-    // point at: it takes the size its caption needs.
-    Layout::LayoutLabel *text = *kind == Kind::Label ? label(id.index)
-        : *kind == Kind::Field                       ? field(id.index)
-                                                     : nullptr;
-    const bool clicked = text && text->width == 0 && text->height == 0;
-    if (text && (text->width == 0 || text->height == 0)) {
-        const QSize need = captionSize(*text, text->text);
-        if (text->width == 0)
-            text->width = need.width();
-        if (text->height == 0)
-            text->height = need.height();
+    // An element without a width or a height would be a box no one sees or
+    // can point at: it takes its kind's size that way (a text what its
+    // caption needs).
+    const bool clicked = b->width == 0 && b->height == 0;
+    if (b->width == 0 || b->height == 0) {
+        const QSize need = sizeWithoutDrag(id);
+        if (b->width == 0)
+            b->width = need.width();
+        if (b->height == 0)
+            b->height = need.height();
     }
     m_modified = true;
     if (m_snap)
         snapTo(id, snapX, snapY);
     select(id);
-    if (clicked)
+    if (clicked && (*kind == Kind::Label || *kind == Kind::Field))
         m_fitting = id;
     m_tool = Tool::None;
     return id;

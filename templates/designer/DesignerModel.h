@@ -55,6 +55,7 @@ struct ElementId
 inline constexpr double TwipsPerMm = 56.7;
 inline constexpr int HandleSize = 100;  // every handle is a square of 100 twips
 inline constexpr int LineMargin = 100;  // a line's box reaches 100 twips past its ends
+inline constexpr int NewPictureSide = 1440; // a picture made by a click: an inch square
 inline constexpr int DefaultGridStep = 114;
 // Dividers between the bands, in page order.
 inline constexpr std::array<int, 3> DividerHeights = {96, 108, 108};
@@ -207,10 +208,11 @@ public:
     // The left button released after a drag from `press` to `last` on a band:
     // makes an element of the current tool's kind with its defaults, snaps it
     // when snap is on, selects it and sets the tool back to none. None when
-    // no tool is chosen. A text or data field drawn without a width or a
-    // height takes what its caption needs that way (captionSize); one made
-    // by a click (neither) goes on fitting its caption as its text changes,
-    // until it is resized, sized in the panel or another element is selected.
+    // no tool is chosen. An element drawn without a width or a height takes
+    // its kind's size that way (sizeWithoutDrag), and a line made by a click
+    // runs across from the point clicked. A text or data field made by a
+    // click goes on fitting its caption as its text changes, until it is
+    // resized, sized in the panel or another element is selected.
     std::optional<ElementId> createElement(Band band, QPoint press, QPoint last);
     // The text or data field that fits its caption as its text changes.
     std::optional<ElementId> fittingCaption() const { return m_fitting; }
@@ -326,6 +328,13 @@ private:
     void applyBarcodeDefaults(Layout::LayoutBarcode &barcode, Band band) const;
     // Gives a fitting text or data field the width its text needs.
     void fitCaption(ElementId id);
+    // The size (twips) a new element takes along an axis it was not drawn
+    // along: a text or data field what its caption needs (captionSize), a
+    // picture NewPictureSide square, a barcode its code's readable size
+    // (readableBarcodeSize), a box the prototype's size.
+    QSize sizeWithoutDrag(ElementId id) const;
+    // The length of a line made by a click: the prototype's segment.
+    int clickedLineLength() const;
     const TemplateFieldList &fieldList(Band band) const;
 
     const TemplateFieldCatalogue *m_catalogue;

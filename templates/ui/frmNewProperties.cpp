@@ -1474,16 +1474,14 @@ void frmNewProperties::bandReleased(Band band, Qt::MouseButton button, QPoint po
     m_rubberActive = false;
     m_overlays[size_t(band)]->clear();
     QPoint last = m_rubberEnd;
-    // A text or data field: a hand that moved less than the drag distance
-    // along an axis did not drag that way, and the element takes the size its
-    // caption needs there; a click gives both.
-    if (const auto kind = kindOfTool(m_model.tool()); kind == Kind::Label || kind == Kind::Field) {
-        const int still = toTwips(QApplication::startDragDistance());
-        if (std::abs(last.x() - m_rubberStart.x()) < still)
-            last.setX(m_rubberStart.x());
-        if (std::abs(last.y() - m_rubberStart.y()) < still)
-            last.setY(m_rubberStart.y());
-    }
+    // A hand that moved less than the drag distance along an axis did not
+    // drag that way: the element takes its kind's size there (a click gives
+    // both, and a line its length across).
+    const int still = toTwips(QApplication::startDragDistance());
+    if (std::abs(last.x() - m_rubberStart.x()) < still)
+        last.setX(m_rubberStart.x());
+    if (std::abs(last.y() - m_rubberStart.y()) < still)
+        last.setY(m_rubberStart.y());
     const auto id = m_model.createElement(band, m_rubberStart, last);
     if (!id)
         return;
