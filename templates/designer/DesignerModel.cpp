@@ -512,9 +512,8 @@ QSize captionSize(const Layout::LayoutLabel &label, const QString &text)
     font.setBold(label.bold);
     font.setItalic(label.italic);
     const QFontMetricsF metrics(font, &surface);
-    // The designer draws the font at whole pixels, a little larger or
-    // smaller than printed: a tenth more and a margin of two pixels each
-    // side keep the whole text in the box on the screen as on the page.
+    // A tenth more and two pixels each side leave a little room round the
+    // text, on the screen (which draws it as the page does) and the page.
     constexpr int Margin = 60;
     constexpr int MinimumWidth = 567;
     const int width = int(std::ceil(metrics.horizontalAdvance(text) * 1.1)) + Margin;

@@ -1,4 +1,8 @@
 #include "templates/ui/frmNewProperties.h"
+
+#include "core/Twips.h"
+#include "platform/Fonts.h"
+#include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -7,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +123,8 @@ private slots:
     void pointerFindsWhatLiesUnderIt_data();
     void pointerFindsWhatLiesUnderIt();
     void boxPressedThroughItsInside();
+    void captionsShowAsPrinted_data();
+    void captionsShowAsPrinted();
     void gridBox_data();
     void gridBox();
     void scrollRange();
@@ -386,6 +394,124 @@ void tst_frmNewProperties::boxPressedThroughItsInside()
     QCOMPARE(w.kindLabel()->text(), QStringLiteral("Text_1"));
     QCOMPARE(w.model().box({Kind::Label, 1}), QRect(2010, 600, 1500, 300));
     QCOMPARE(w.model().box(box), QRect(1305, 300, 4500, 1350));
+}
+
+// Every text and data field caption of a default layout shows as the page
+// prints it. One that prints whole on one line shows on one line, as wide as
+// printed (the designer drew its fonts at whole pixels, a little larger, and
+// wrapped "Order No." of the default invoice, cutting its second line); one
+// wider than its box in an item band, which the page prints on one line cut
+// at the box's edge, shows on one line too.
+void tst_frmNewProperties::captionsShowAsPrinted_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("invoice") << ModuleSQL::DefaultInvoiceLayout();
+    QTest::newRow("sales order") << ModuleSQL::DefaultOrderLayout();
+    QTest::newRow("estimate") << ModuleSQL::DefaultEstimateLayout();
+    QTest::newRow("purchase order") << ModuleSQL::DefaultPOrderLayout();
+    QTest::newRow("work order") << ModuleSQL::DefaultWorkOrderLayout();
+    QTest::newRow("return ticket") << ModuleSQL::DefaultRMALayout();
+}
+
+void tst_frmNewProperties::captionsShowAsPrinted()
+{
+    QFETCH(QString, layout);
+    frmNewProperties &w = *m_w;
+    w.LoadLayoutText(layout);
+    shoot(w, QStringLiteral("designer-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    // Measured as the page measures: one dot a twip.
+    QImage surface(1, 1, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(56693);
+    surface.setDotsPerMeterY(56693);
+    QStringList failures;
+    int whole = 0;
+    for (Kind kind : {Kind::Label, Kind::Field}) {
+        for (int i : w.model().indices(kind)) {
+            const ElementId id{kind, i};
+            const Layout::LayoutLabel *l = kind == Kind::Label ? w.model().label(i) : w.model().field(i);
+            const QString text = l->text.trimmed();
+            const Band band = w.model().bandOf(id);
+            const bool flows = band == Band::Head || band == Band::Footer;
+            if (!w.model().isVisible(id) || text.isEmpty() || text.contains(QLatin1Char('\n'))
+                || l->foreColor != 0 || l->fontSize < 6)
+                continue;
+            QFont font(Fonts::family(l->fontName));
+            font.setPointSizeF(l->fontSize);
+            font.setBold(l->bold);
+            font.setItalic(l->italic);
+            const QFontMetricsF metrics(font, &surface);
+            const double printed = metrics.horizontalAdvance(text);
+            const bool oneLine = printed <= l->width || !flows;
+            if (!oneLine)
+                continue;
+            // The ink of the caption inside the element's frame (its letters
+            // are drawn smoothed, at the places the page gives them).
+            QWidget *e = w.element(id);
+            QVERIFY(e);
+            const QImage shown = e->grab().toImage();
+            int left = shown.width(), right = -1, bottom = -1;
+            for (int y = 1; y < shown.height() - 1; ++y)
+                for (int x = 1; x < shown.width() - 1; ++x)
+                    if (qGray(shown.pixel(x, y)) < 200) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            const QString name = QStringLiteral("\"%1\" (%2 twips printed, box %3 x %4)")
+                                     .arg(text)
+                                     .arg(printed, 0, 'f', 0)
+                                     .arg(l->width)
+                                     .arg(l->height);
+            if (right < 0) {
+                failures << name + QStringLiteral(": nothing shown");
+                continue;
+            }
+            // One line: no ink below the first line's height.
+            const double lineHeight = metrics.height() / Twips::perPixel;
+            if (bottom > lineHeight + 1)
+                failures << name + QStringLiteral(": ink down to pixel %1, a line is %2").arg(bottom).arg(lineHeight);
+            // Whole: as wide as printed, give or take the letters' side
+            // bearings and the frame drawn over the box's edge.
+            if (printed <= l->width) {
+                ++whole;
+                const double printedPixels = printed / Twips::perPixel;
+                if (right - left + 1 < printedPixels - 3 || right - left + 1 > printedPixels + 2)
+                    failures << name + QStringLiteral(": %1 pixels wide, printed %2").arg(right - left + 1).arg(printedPixels);
+            }
+        }
+    }
+    QVERIFY2(whole >= 10, qPrintable(QString::number(whole)));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+
+    // A caption wider than its box in the item band: one line, cut at the
+    // box's right edge.
+    const QList<int> fields = w.model().indices(Kind::Field);
+    const auto itemField = std::find_if(fields.cbegin(), fields.cend(), [&](int i) {
+        return w.model().isVisible({Kind::Field, i}) && w.model().bandOf({Kind::Field, i}) == Band::Item;
+    });
+    QVERIFY(itemField != fields.cend());
+    const ElementId id{Kind::Field, *itemField};
+    Layout::LayoutLabel &f = *w.model().field(id.index);
+    QFont font(Fonts::family(f.fontName));
+    font.setPointSizeF(f.fontSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    const QFontMetricsF metrics(font, &surface);
+    f.alignment = 0;
+    f.text = QStringLiteral("Hexagon bolt M8 x 40");
+    while (metrics.horizontalAdvance(f.text) < 1.5 * f.width)
+        f.text += QStringLiteral(", zinc plated");
+    w.syncElement(id);
+    const QImage shown = w.element(id)->grab().toImage();
+    int right = -1, bottom = -1;
+    for (int y = 1; y < shown.height() - 1; ++y)
+        for (int x = 1; x < shown.width() - 1; ++x)
+            if (qGray(shown.pixel(x, y)) < 200) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    QVERIFY2(bottom >= 0 && bottom <= metrics.height() / Twips::perPixel + 1, qPrintable(QString::number(bottom)));
+    QVERIFY2(right >= shown.width() - 4, qPrintable(QStringLiteral("%1 of %2").arg(right).arg(shown.width())));
 }
 
 void tst_frmNewProperties::gridBox_data()

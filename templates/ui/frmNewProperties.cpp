@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/HelpFile.h"
+#include "platform/Fonts.h"
 #include "templates/drawing/BarcodeGeometry.h"
 #include "templates/drawing/LayoutDrawing.h"
 #include "templates/files/LayoutFile.h"
@@ -38,6 +39,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -274,6 +276,62 @@ private:
     Qt::Orientation m_orientation;
 };
 
+// A text's or data field's caption drawn as the page prints it, so that what
+// prints whole shows whole: in its face at its size in points, measured and
+// laid out in twips at one dot a twip as the page measures (the screen's
+// whole-pixel font sizes would make it wider), from the box's top-left
+// corner. In the head and footer bands, whose texts flow on the page, a
+// caption wider than its box goes on below, a line every 30 twips to the
+// point, as do its line breaks; in the item bands it stays on one line, cut
+// at the box's edge. Each line is aligned in the box.
+void paintCaption(QPainter &p, const Layout::LayoutLabel &l, bool flows, const QColor &colour)
+{
+    QString text = l.text.trimmed();
+    if (text.isEmpty())
+        return;
+    if (flows) {
+        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const double points = l.fontSize > 0 ? l.fontSize : 8;
+    QFont f;
+    if (!l.fontName.trimmed().isEmpty())
+        f.setFamily(Fonts::family(l.fontName.trimmed()));
+    // Twenty twips to the point.
+    f.setPixelSize(std::max(1, int(std::lround(points * 20))));
+    f.setBold(l.bold);
+    f.setItalic(l.italic);
+    f.setUnderline(l.underline);
+
+    QTextLayout layout(text, f);
+    QTextOption option;
+    option.setWrapMode(flows ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const double width = std::max(1, l.width);
+    const double lineHeight = 30 * points;
+    layout.beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const double natural = line.naturalTextWidth();
+        const double x = l.alignment == 1 ? width - natural : l.alignment == 2 ? (width - natural) / 2 : 0;
+        line.setPosition(QPointF(x, row * lineHeight));
+    }
+    layout.endLayout();
+    p.save();
+    p.scale(1.0 / Twips::perPixel, 1.0 / Twips::perPixel);
+    p.setPen(colour);
+    layout.draw(&p, QPointF(0, 0));
+    p.restore();
+}
+
 // A label, data field, image or barcode on a band.
 class ElementView : public QWidget
 {
@@ -299,16 +357,8 @@ protected:
             if (!l)
                 return;
             p.fillRect(area, LayoutControl::colour(l->backColor, palette()));
-            QFont f(l->fontName);
-            f.setPixelSize(std::max(1, int(std::lround(l->fontSize * 20 / Twips::perPixel))));
-            f.setBold(l->bold);
-            f.setItalic(l->italic);
-            f.setUnderline(l->underline);
-            p.setFont(f);
-            p.setPen(LayoutControl::colour(l->foreColor, palette()));
-            const Qt::Alignment align = l->alignment == 1 ? Qt::AlignRight : l->alignment == 2 ? Qt::AlignHCenter
-                                                                                               : Qt::AlignLeft;
-            p.drawText(area.adjusted(1, 0, -1, 0), int(align | Qt::AlignTop) | Qt::TextWordWrap, l->text);
+            const Band band = m.bandOf(m_id);
+            paintCaption(p, *l, band == Band::Head || band == Band::Footer, LayoutControl::colour(l->foreColor, palette()));
             // Fields wear a dotted frame so that they tell from fixed texts.
             p.setPen(QPen(QColor(150, 150, 150), 1, m_id.kind == Kind::Field ? Qt::DotLine : Qt::SolidLine));
             p.drawRect(area.adjusted(0, 0, -1, -1));
