@@ -709,6 +709,7 @@ void TestRoadDesigner::elementMadeByAClick()
             roaddesigner::doubleClickAt(bandWidget, at + QPoint(300, 300));
             QVERIFY(asked);
             QCOMPARE(d->model().barcode(id->index)->symbology, QStringLiteral("Code39"));
+            roaddesigner::shoot(d, QStringLiteral("barcode-code39"));
             QCOMPARE(d->model().box(*id), box);
         }
         const char *const words[KindCount] = {"label", "field", "image", "barcode", "shape", "line"};
