@@ -1,5 +1,11 @@
 #include "templates/designer/DesignerModel.h"
 
+#include "platform/Fonts.h"
+#include "templates/drawing/BarcodeGeometry.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -489,6 +495,66 @@ ElementId DesignerModel::newElement(Kind kind, Band band)
     return {kind, index};
 }
 
+QSize captionSize(const Layout::LayoutLabel &label, const QString &text)
+{
+    // One dot per twip: 1440 dots per inch is 56,693 dots per metre.
+    static const QImage surface = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(56693);
+        image.setDotsPerMeterY(56693);
+        return image;
+    }();
+    QFont font;
+    if (!label.fontName.trimmed().isEmpty())
+        font.setFamily(Fonts::family(label.fontName.trimmed()));
+    const double points = label.fontSize > 0 ? label.fontSize : 8;
+    font.setPointSizeF(points);
+    font.setBold(label.bold);
+    font.setItalic(label.italic);
+    const QFontMetricsF metrics(font, &surface);
+    // A tenth more and two pixels each side leave a little room round the
+    // text, on the screen (which draws it as the page does) and the page.
+    constexpr int Margin = 60;
+    constexpr int MinimumWidth = 567;
+    const int width = int(std::ceil(metrics.horizontalAdvance(text) * 1.1)) + Margin;
+    // A printed line is 30 twips to the point of the font.
+    const int height = int(std::ceil(std::max(30 * points, metrics.height())));
+    return QSize(std::max(MinimumWidth, width), height);
+}
+
+void DesignerModel::fitCaption(ElementId id)
+{
+    Layout::LayoutLabel *l = id.kind == Kind::Label ? label(id.index)
+        : id.kind == Kind::Field                    ? field(id.index)
+                                                    : nullptr;
+    if (l)
+        l->width = captionSize(*l, l->text).width();
+}
+
+int DesignerModel::clickedLineLength() const
+{
+    return std::max(LineMargin, std::abs(m_proto.line.x2 - m_proto.line.x1));
+}
+
+QSize DesignerModel::sizeWithoutDrag(ElementId id) const
+{
+    switch (id.kind) {
+    case Kind::Label:
+    case Kind::Field: {
+        const Layout::LayoutLabel *l = id.kind == Kind::Label ? label(id.index) : field(id.index);
+        return l ? captionSize(*l, l->text) : QSize();
+    }
+    case Kind::Image: return QSize(NewPictureSide, NewPictureSide);
+    case Kind::Barcode: {
+        const Layout::LayoutBarcode *b = barcode(id.index);
+        return b ? readableBarcodeSize(*b) : QSize();
+    }
+    case Kind::Shape: return QSize(m_proto.shape.width, m_proto.shape.height);
+    case Kind::Line: break; // a line's box always reaches past its ends (lineBox)
+    }
+    return {};
+}
+
 std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, QPoint last)
 {
     const auto kind = kindOfTool(m_tool);
@@ -530,7 +596,10 @@ std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, Q
         l.borderColor = 0;
         l.borderStyle = 1;
         l.borderWidth = m_defaultLineWidth == 0 ? 2 : m_defaultLineWidth;
-        const LineGeometry g = lineBox(press, last, m_gridStep);
+        // A click draws no segment: the line runs across from the point
+        // clicked, as long as a new line's prototype segment.
+        const QPoint end = press == last ? press + QPoint(clickedLineLength(), 0) : last;
+        const LineGeometry g = lineBox(press, end, m_gridStep);
         l.left = g.left;
         l.top = g.top;
         l.width = g.width;
@@ -545,18 +614,34 @@ std::optional<ElementId> DesignerModel::createElement(Band band, QPoint press, Q
         break;
     }
     }
+    // An element without a width or a height would be a box no one sees or
+    // can point at: it takes its kind's size that way (a text what its
+    // caption needs).
+    const bool clicked = b->width == 0 && b->height == 0;
+    if (b->width == 0 || b->height == 0) {
+        const QSize need = sizeWithoutDrag(id);
+        if (b->width == 0)
+            b->width = need.width();
+        if (b->height == 0)
+            b->height = need.height();
+    }
     m_modified = true;
     if (m_snap)
         snapTo(id, snapX, snapY);
     select(id);
+    if (clicked && (*kind == Kind::Label || *kind == Kind::Field))
+        m_fitting = id;
     m_tool = Tool::None;
     return id;
 }
 
 void DesignerModel::select(ElementId id)
 {
-    if (exists(id))
-        m_selected = id;
+    if (!exists(id))
+        return;
+    m_selected = id;
+    if (m_fitting && !(*m_fitting == id))
+        m_fitting.reset();
 }
 
 QString DesignerModel::kindCaption() const
@@ -596,8 +681,10 @@ void DesignerModel::resizeElement(ElementId id, const QRect &r)
     b->top = r.y();
     b->width = std::max(0, r.width());
     b->height = std::max(0, r.height());
-    if (before != QRect(b->left, b->top, b->width, b->height))
+    if (before != QRect(b->left, b->top, b->width, b->height)) {
         m_modified = true;
+        m_fitting.reset();
+    }
     select(id);
 }
 
@@ -638,6 +725,8 @@ void DesignerModel::setLabelText(int index, const QString &text)
     if (!l || l->text == text)
         return;
     l->text = text.left(Layout::MaxTextLength);
+    if (m_fitting == ElementId{Kind::Label, index})
+        fitCaption(*m_fitting);
     m_modified = true;
 }
 
@@ -650,6 +739,8 @@ void DesignerModel::setFieldEntry(int index, int entry)
         f->text.clear();
         f->tag.clear();
         f->format.clear();
+        if (m_fitting == ElementId{Kind::Field, index})
+            fitCaption(*m_fitting);
         m_modified = true;
         return;
     }
@@ -657,6 +748,8 @@ void DesignerModel::setFieldEntry(int index, int entry)
     f->text = e.caption;
     f->tag = e.fieldId;
     f->format = e.format;
+    if (m_fitting == ElementId{Kind::Field, index})
+        fitCaption(*m_fitting);
     m_modified = true;
 }
 
@@ -925,6 +1018,9 @@ DesignerModel::PanelResult DesignerModel::panelEdit(PanelBox which, const QStrin
     }
     if (geometry() != before)
         m_modified = true;
+    // A size typed in the panel is the user's: the caption no longer sets it.
+    if (which == PanelBox::Width || which == PanelBox::Height)
+        m_fitting.reset();
     select(id);
     return PanelResult::Applied;
 }
@@ -1021,6 +1117,7 @@ void DesignerModel::clearDesign()
             m_counter[size_t(k)] = 0;
     m_selected.reset();
     m_clipboard.reset();
+    m_fitting.reset();
 }
 
 void DesignerModel::loadDesign(const Layout::LayoutDesign &design)

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -54,6 +55,7 @@ struct ElementId
 inline constexpr double TwipsPerMm = 56.7;
 inline constexpr int HandleSize = 100;  // every handle is a square of 100 twips
 inline constexpr int LineMargin = 100;  // a line's box reaches 100 twips past its ends
+inline constexpr int NewPictureSide = 1440; // a picture made by a click: an inch square
 inline constexpr int DefaultGridStep = 114;
 // Dividers between the bands, in page order.
 inline constexpr std::array<int, 3> DividerHeights = {96, 108, 108};
@@ -101,6 +103,13 @@ struct RulerMarks
     QList<int> marks;   // positions of the half-step marks
 };
 RulerMarks rulerMarks(double lengthTwips, bool centimetres);
+
+// The size (twips) a text or data field needs to show `text` on one line in
+// its font, measured as the page measures it (1440 dots per inch, so the
+// screen does not matter): the text's width with a little room, at least a
+// centimetre, and the height of one printed line. Needs the application
+// object.
+QSize captionSize(const Layout::LayoutLabel &label, const QString &text);
 
 // The range of a scroll bar over a page in a viewport: none (bar hidden) when
 // the page fits, otherwise page − viewport + 400.
@@ -199,8 +208,14 @@ public:
     // The left button released after a drag from `press` to `last` on a band:
     // makes an element of the current tool's kind with its defaults, snaps it
     // when snap is on, selects it and sets the tool back to none. None when
-    // no tool is chosen.
+    // no tool is chosen. An element drawn without a width or a height takes
+    // its kind's size that way (sizeWithoutDrag), and a line made by a click
+    // runs across from the point clicked. A text or data field made by a
+    // click goes on fitting its caption as its text changes, until it is
+    // resized, sized in the panel or another element is selected.
     std::optional<ElementId> createElement(Band band, QPoint press, QPoint last);
+    // The text or data field that fits its caption as its text changes.
+    std::optional<ElementId> fittingCaption() const { return m_fitting; }
     // The width new lines take (0 means 2).
     int defaultLineWidth() const { return m_defaultLineWidth; }
     void setDefaultLineWidth(int width) { m_defaultLineWidth = width; }
@@ -311,6 +326,15 @@ private:
     ElementId newElement(Kind kind, Band band);
     void applyNextField(Layout::LayoutLabel &field, Band band);
     void applyBarcodeDefaults(Layout::LayoutBarcode &barcode, Band band) const;
+    // Gives a fitting text or data field the width its text needs.
+    void fitCaption(ElementId id);
+    // The size (twips) a new element takes along an axis it was not drawn
+    // along: a text or data field what its caption needs (captionSize), a
+    // picture NewPictureSide square, a barcode its code's readable size
+    // (readableBarcodeSize), a box the prototype's size.
+    QSize sizeWithoutDrag(ElementId id) const;
+    // The length of a line made by a click: the prototype's segment.
+    int clickedLineLength() const;
     const TemplateFieldList &fieldList(Band band) const;
 
     const TemplateFieldCatalogue *m_catalogue;
@@ -333,6 +357,7 @@ private:
     Tool m_tool = Tool::None;
     std::optional<ElementId> m_selected;
     std::optional<ElementId> m_clipboard;
+    std::optional<ElementId> m_fitting;
     int m_gridStep = DefaultGridStep;
     bool m_snap = false;
     bool m_modified = false;

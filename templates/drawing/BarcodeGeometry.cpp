@@ -2,12 +2,14 @@
 
 #include "templates/drawing/LayoutDrawing.h"
 
+#include "core/Twips.h"
 #include "encoders/barcode/clsBarCode.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -224,6 +226,31 @@ BarcodeGeometry DrawBarcode(const Layout::LayoutBarcode &barcode, int innerWidth
     const bool checkDigit = barcode.symbology.compare(QLatin1String("Code39s"), Qt::CaseInsensitive) != 0;
     const QString pattern = encoder.BarEncode(barcode.code.trimmed(), type, checkDigit, false);
     return DrawBarcode(barcode, innerWidth, innerHeight, pattern, encoder.pbDataCode);
+}
+
+QSize readableBarcodeSize(const Layout::LayoutBarcode &barcode)
+{
+    constexpr int Module = Twips::perPixel;
+    constexpr int ShortCodeLength = 1920;
+    constexpr int LeastBars = 480;
+    clsBarCode encoder;
+    // A barcode without a symbology is measured for Code 39, the choice its
+    // properties dialog offers first.
+    const QString symbology = barcode.symbology.trimmed().isEmpty() ? QStringLiteral("Code39") : barcode.symbology;
+    const int type = modFunctions::BarcodeTypeCode(symbology);
+    const bool checkDigit = symbology.compare(QLatin1String("Code39s"), Qt::CaseInsensitive) != 0;
+    const QString pattern = encoder.BarEncode(barcode.code.trimmed(), type, checkDigit, false);
+    // A code the symbology refuses gives no dark module.
+    const qsizetype modules = pattern.contains(QLatin1Char('1')) ? pattern.size() : 0;
+    const bool vertical = barcode.orientation == 50;
+    const int given = vertical ? barcode.width : barcode.height;
+    const int along = given > 0 ? given : modules > 0 ? int(modules) * Module : ShortCodeLength;
+    // The text room the drawing keeps below the bars (DrawBarcode).
+    const int textRoom = barcode.hideText ? 0 : int(std::ceil(32.0 * std::max(0.0, barcode.fontSize)));
+    const int across = std::max(LeastBars, along / 4) + textRoom;
+    // Whole pixels across, as the length along is.
+    const int acrossOnPixels = (across + Module - 1) / Module * Module;
+    return vertical ? QSize(along, acrossOnPixels) : QSize(acrossOnPixels, along);
 }
 
 void paintBarcode(QPainter &painter, const Layout::LayoutBarcode &barcode, const BarcodeGeometry &g,

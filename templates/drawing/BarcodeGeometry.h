@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -51,6 +52,15 @@ BarcodeGeometry DrawBarcode(const Layout::LayoutBarcode &barcode, int innerWidth
 // The same for the element's constant code, encoded as the layout's
 // symbology asks (a check digit for every symbology but "Code39s").
 BarcodeGeometry DrawBarcode(const Layout::LayoutBarcode &barcode, int innerWidth, int innerHeight);
+
+// The size (twips) at which an element shows its constant code readably in
+// its symbology (Code 39 when it has none), font and orientation. Along the
+// code: the element's own length when it has one, else one designer pixel
+// (15 twips, 0.26 mm on paper) a module, or the length of a short code when
+// the symbology refuses the code. Across: bars a quarter of that length and
+// at least a third of an inch, with the text's room beside them, in whole
+// pixels.
+QSize readableBarcodeSize(const Layout::LayoutBarcode &barcode);
 
 // Paints the geometry into target (the element's inner area on the device):
 // a white ground, the bars in black and the characters in the element's font

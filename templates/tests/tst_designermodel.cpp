@@ -1,6 +1,10 @@
 #include "templates/designer/DesignerModel.h"
+#include "templates/drawing/BarcodeGeometry.h"
 #include "testsupport/TestMain.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QtTest>
 
 // The layout designer's model without a window: page and bands, dividers,
@@ -25,6 +29,18 @@ TemplateFieldCatalogue threeHeadFields()
                        QStringLiteral("1")};
     c.ItemFields[1] = {QStringLiteral("Qty"), QStringLiteral("bQty"), QString(), QStringLiteral("1")};
     return c;
+}
+
+// The width in twips a text takes printed in Liberation Sans (the face the
+// layouts' Arial is drawn with) of `points`, at 1440 dots per inch.
+double captionWidth(const QString &text, double points = 8)
+{
+    QImage surface(1, 1, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(56693);
+    surface.setDotsPerMeterY(56693);
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSizeF(points);
+    return QFontMetricsF(f, &surface).horizontalAdvance(text);
 }
 
 ElementId draw(DesignerModel &m, Tool tool, Band band, QPoint from, QPoint to)
@@ -64,6 +80,9 @@ private slots:
     void labelNumbering();
     void fieldCursorWalksTheCatalogue();
     void reversedDragGivesSameRectangle();
+    void elementWithoutDragTakesASize_data();
+    void elementWithoutDragTakesASize();
+    void clickMadeTextFitsWhatIsTyped();
     void newElementDefaults();
     void panelEdits_data();
     void panelEdits();
@@ -459,6 +478,144 @@ void tst_DesignerModel::reversedDragGivesSameRectangle()
     }
 }
 
+// An element made by a click, or drawn along one axis only, takes its
+// kind's size where it was not dragged: a text what its caption needs, a box
+// the new box's size, a picture an inch square, a barcode what shows its code
+// readably; a line made by a click runs across from the point clicked.
+void tst_DesignerModel::elementWithoutDragTakesASize_data()
+{
+    QTest::addColumn<int>("toolNumber");
+    QTest::addColumn<int>("bandNumber");
+    QTest::addColumn<QPoint>("to");      // from (600, 300)
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QSize>("size");     // -1: what the element shows needs that way (caption, code)
+    QTest::addColumn<bool>("fitting");
+    const QPoint from(600, 300);
+    const int head = int(Band::Head);
+    // One printed line of an 8-point font is 240 twips.
+    QTest::newRow("text by a click") << int(Tool::Label) << head << from << from << QSize(-1, 240) << true;
+    QTest::newRow("data field by a click") << int(Tool::Field) << head << from << from << QSize(-1, 240) << true;
+    QTest::newRow("text dragged down only") << int(Tool::Label) << head << QPoint(600, 1000) << from << QSize(-1, 700)
+                                            << false;
+    QTest::newRow("text dragged across only") << int(Tool::Label) << head << QPoint(3000, 300) << from
+                                              << QSize(2400, 240) << false;
+    QTest::newRow("text dragged") << int(Tool::Label) << head << QPoint(3000, 800) << from << QSize(2400, 500) << false;
+    QTest::newRow("text dragged up and left") << int(Tool::Label) << head << QPoint(100, 100) << QPoint(100, 100)
+                                              << QSize(500, 200) << false;
+    QTest::newRow("box by a click") << int(Tool::Shape) << head << from << from << QSize(1236, 612) << false;
+    QTest::newRow("box dragged across only") << int(Tool::Shape) << head << QPoint(3000, 300) << from
+                                             << QSize(2400, 612) << false;
+    QTest::newRow("box dragged") << int(Tool::Shape) << head << QPoint(3000, 800) << from << QSize(2400, 500) << false;
+    QTest::newRow("picture by a click") << int(Tool::Image) << head << from << from << QSize(1440, 1440) << false;
+    QTest::newRow("picture dragged down only") << int(Tool::Image) << head << QPoint(600, 1000) << from
+                                               << QSize(1440, 700) << false;
+    QTest::newRow("barcode by a click") << int(Tool::Barcode) << head << from << from << QSize(-1, -1) << false;
+    QTest::newRow("barcode dragged across only") << int(Tool::Barcode) << head << QPoint(4000, 300) << from
+                                                 << QSize(3400, -1) << false;
+    QTest::newRow("barcode without a symbology, by a click")
+        << int(Tool::Barcode) << int(Band::Footer) << from << from << QSize(-1, -1) << false;
+    // A line's box reaches 100 twips past its segment: 1332 twips across.
+    QTest::newRow("line by a click") << int(Tool::Line) << head << from << QPoint(500, 200) << QSize(1532, 200)
+                                     << false;
+    QTest::newRow("line dragged down") << int(Tool::Line) << head << QPoint(600, 1000) << QPoint(500, 200)
+                                       << QSize(200, 900) << false;
+}
+
+void tst_DesignerModel::elementWithoutDragTakesASize()
+{
+    QFETCH(int, toolNumber);
+    QFETCH(int, bandNumber);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QSize, size);
+    QFETCH(bool, fitting);
+    const Tool tool = Tool(toolNumber);
+    const TemplateFieldCatalogue c = threeHeadFields();
+    DesignerModel m(&c);
+    const ElementId id = draw(m, tool, Band(bandNumber), QPoint(600, 300), to);
+    QVERIFY(m.exists(id));
+    const QRect box = m.box(id);
+    QCOMPARE(box.topLeft(), topLeft);
+    if (size.width() >= 0)
+        QCOMPARE(box.width(), size.width());
+    if (size.height() >= 0)
+        QCOMPARE(box.height(), size.height());
+    QCOMPARE(m.fittingCaption().has_value(), fitting);
+
+    if (tool == Tool::Label || tool == Tool::Field) {
+        const Layout::LayoutLabel *l = tool == Tool::Label ? m.label(id.index) : m.field(id.index);
+        QCOMPARE(l->text, tool == Tool::Label ? QStringLiteral("NewLabel1") : QStringLiteral("Invoice No"));
+        if (size.width() < 0)
+            QVERIFY2(box.width() >= captionWidth(l->text) && box.width() <= 2 * captionWidth(l->text) + 600,
+                     qPrintable(QString::number(box.width())));
+    } else if (tool == Tool::Barcode) {
+        // Readable: a whole designer pixel a module, bars at least a third of
+        // an inch and 15 % of the code's length, every character of the text
+        // inside the element. A barcode without a symbology is ready for
+        // Code 39, which its properties offer first.
+        Layout::LayoutBarcode b = *m.barcode(id.index);
+        QCOMPARE(b.symbology.isEmpty(), Band(bandNumber) != Band::Head);
+        if (b.symbology.isEmpty())
+            b.symbology = QStringLiteral("Code39");
+        const BarcodeGeometry g = DrawBarcode(b, box.width(), box.height());
+        QVERIFY(g.drawable);
+        if (size.width() < 0)
+            QCOMPARE(g.module, 15);
+        QVERIFY2(g.barLength >= 480 && g.barLength >= 0.15 * box.width(),
+                 qPrintable(QStringLiteral("bars %1 twips long in a box %2 wide").arg(g.barLength).arg(box.width())));
+        QCOMPARE(box.height() % 15, 0);
+        const double digit = captionWidth(QStringLiteral("0"));
+        for (const BarcodeGeometry::Glyph &glyph : g.glyphs)
+            QVERIFY2(glyph.x + digit <= box.width() && glyph.y + 240 <= box.height(),
+                     qPrintable(QStringLiteral("'%1' at %2, %3").arg(glyph.ch).arg(glyph.x).arg(glyph.y)));
+        QCOMPARE(g.glyphs.size(), 5);
+    } else if (tool == Tool::Line) {
+        // The segment starts where the button went down.
+        const Layout::LayoutLine &l = *m.line(id.index);
+        QCOMPARE(QPoint(box.left() + l.x1, box.top() + l.y1), QPoint(600, 300));
+        QCOMPARE(QSize(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1)), box.size() - QSize(200, 200));
+    }
+}
+
+void tst_DesignerModel::clickMadeTextFitsWhatIsTyped()
+{
+    DesignerModel m;
+    const ElementId text = draw(m, Tool::Label, Band::Head, QPoint(600, 300), QPoint(600, 300));
+    const QString longer = QStringLiteral("NewLabel1 and a good deal more");
+    m.setLabelText(text.index, longer);
+    QVERIFY(m.box(text).width() >= captionWidth(longer));
+    m.setLabelText(text.index, QStringLiteral("Hi"));
+    QCOMPARE(m.box(text).width(), 567); // at least a centimetre
+    // A font of 12 points: one line is 360 twips.
+    m.label(text.index)->fontSize = 12;
+    QCOMPARE(captionSize(*m.label(text.index), QStringLiteral("Hi")).height(), 360);
+    m.label(text.index)->fontSize = 8;
+
+    // Sized by its handles, the text keeps its size as it is typed.
+    m.resizeElement(text, QRect(600, 300, 900, 240));
+    QVERIFY(!m.fittingCaption());
+    m.setLabelText(text.index, longer);
+    QCOMPARE(m.box(text).width(), 900);
+
+    // Selecting another element ends the fitting, as does a size typed in the panel.
+    const ElementId second = draw(m, Tool::Label, Band::Head, QPoint(600, 900), QPoint(600, 900));
+    QCOMPARE(m.fittingCaption(), std::optional<ElementId>(second));
+    m.select(text);
+    QVERIFY(!m.fittingCaption());
+    const int width = m.box(second).width();
+    m.setLabelText(second.index, longer);
+    QCOMPARE(m.box(second).width(), width);
+    const ElementId third = draw(m, Tool::Label, Band::Head, QPoint(600, 1500), QPoint(600, 1500));
+    QCOMPARE(m.panelEdit(PanelBox::Width, QStringLiteral("30")), DesignerModel::PanelResult::Applied);
+    m.setLabelText(third.index, longer);
+    QCOMPARE(m.box(third).width(), twipsFromMm(30));
+    // A design read afresh has no fitting text.
+    const ElementId fourth = draw(m, Tool::Label, Band::Head, QPoint(600, 2100), QPoint(600, 2100));
+    QCOMPARE(m.fittingCaption(), std::optional<ElementId>(fourth));
+    m.loadDesign(Layout::LayoutDesign());
+    QVERIFY(!m.fittingCaption());
+}
+
 void tst_DesignerModel::newElementDefaults()
 {
     DesignerModel m;
@@ -748,5 +905,5 @@ void tst_DesignerModel::designHoldsVisibleElements()
     QCOMPARE(d.band(Band::Head).width, 8652);
 }
 
-TRO_TEST_GUILESS_MAIN(tst_DesignerModel)
+TRO_TEST_MAIN(tst_DesignerModel)
 #include "tst_designermodel.moc"

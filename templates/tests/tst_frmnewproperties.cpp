@@ -1,4 +1,8 @@
 #include "templates/ui/frmNewProperties.h"
+
+#include "core/Twips.h"
+#include "platform/Fonts.h"
+#include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
@@ -7,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +52,27 @@ void drag(QWidget *receiver, QWidget *band, QPoint from, QPoint to)
     mouseAt(receiver, band, (from + to) / 2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
     mouseAt(receiver, band, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
     mouseAt(receiver, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+// What the window shows at a point of a band (twips): the widget the mouse
+// finds there.
+QWidget *widgetUnder(QWidget *band, QPoint twips)
+{
+    const QPoint global = band->mapToGlobal(QPoint(frmNewProperties::toPixels(twips.x()), frmNewProperties::toPixels(twips.y())));
+    QWidget *w = QApplication::widgetAt(global);
+    return w && w->window() == band->window() ? w : band;
+}
+
+// A left-button drag (a click when `to` is `from`) as the mouse gives it: to
+// the widget under the pointer where the button goes down, which keeps the
+// mouse until the release.
+void dragThrough(QWidget *band, QPoint from, QPoint to)
+{
+    QWidget *pressed = widgetUnder(band, from);
+    mouseAt(pressed, band, from, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    if (to != from)
+        mouseAt(pressed, band, to, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    mouseAt(pressed, band, to, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
 ElementId drawWithTool(frmNewProperties &w, Tool tool, Band band, QPoint from, QPoint to)
@@ -93,6 +120,11 @@ private slots:
     void resizeByHandles();
     void shapeHandleGhost();
     void lineEndDrag();
+    void pointerFindsWhatLiesUnderIt_data();
+    void pointerFindsWhatLiesUnderIt();
+    void boxPressedThroughItsInside();
+    void captionsShowAsPrinted_data();
+    void captionsShowAsPrinted();
     void gridBox_data();
     void gridBox();
     void scrollRange();
@@ -293,6 +325,193 @@ void tst_frmNewProperties::lineEndDrag()
     QCOMPARE(l->y1, l->y2); // less than a grid step apart: horizontal
     QCOMPARE(l->left + l->x2, 3495);
     QVERIFY(w.model().isModified());
+}
+
+// A text crossed by a line, a small text by a box's edge, and a box with a
+// transparent inside round them all: a click goes to the element the
+// pointer is on. A box or line takes it on what it draws (its border, its
+// segment); a text beneath takes it elsewhere, and the box's inside where
+// nothing else lies is the box's.
+void tst_frmNewProperties::pointerFindsWhatLiesUnderIt_data()
+{
+    QTest::addColumn<QPoint>("at"); // footer band twips
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("the text") << QPoint(3000, 400) << "Text_1";
+    QTest::newRow("the line's segment across the text") << QPoint(3000, 555) << "Line_1";
+    QTest::newRow("beside the line, on the text") << QPoint(3000, 600) << "Text_1";
+    QTest::newRow("beside the line, past the text") << QPoint(4800, 600) << "Line_1";
+    QTest::newRow("inside the box, nothing there") << QPoint(3000, 825) << "Shape_1";
+    QTest::newRow("the box's border") << QPoint(1005, 825) << "Shape_1";
+    QTest::newRow("inside the box's border, on the small text") << QPoint(1050, 825) << "Text_2";
+}
+
+void tst_frmNewProperties::pointerFindsWhatLiesUnderIt()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QString, selected);
+    frmNewProperties &w = *m_w;
+    const Band band = Band::Footer;
+    drawWithTool(w, Tool::Label, band, QPoint(1500, 300), QPoint(4500, 705));
+    drawWithTool(w, Tool::Label, band, QPoint(1035, 705), QPoint(1395, 870));
+    drawWithTool(w, Tool::Line, band, QPoint(1200, 555), QPoint(5000, 555));
+    drawWithTool(w, Tool::Shape, band, QPoint(1005, 150), QPoint(5505, 900));
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Shape_1"));
+    // Another element selected first, so that every row shows a change.
+    const QPoint other = selected == QLatin1String("Text_2") ? QPoint(3000, 400) : QPoint(1200, 800);
+    dragThrough(w.band(band), other, other);
+    QVERIFY(w.kindLabel()->text() != selected);
+    dragThrough(w.band(band), at, at);
+    QCOMPARE(w.kindLabel()->text(), selected);
+    // Nothing moved.
+    QCOMPARE(w.model().box({Kind::Shape, 1}), QRect(1005, 150, 4500, 750));
+    QCOMPARE(w.model().box({Kind::Label, 1}), QRect(1500, 300, 3000, 405));
+}
+
+// Pressed inside where nothing else lies, a box with a transparent inside
+// moves with the mouse and a double click opens its properties; with a tool,
+// a drag there draws inside the box.
+void tst_frmNewProperties::boxPressedThroughItsInside()
+{
+    frmNewProperties &w = *m_w;
+    const Band band = Band::Footer;
+    const ElementId box = drawWithTool(w, Tool::Shape, band, QPoint(1005, 150), QPoint(5505, 1500));
+    w.model().setModified(false);
+    dragThrough(w.band(band), QPoint(3000, 600), QPoint(3300, 750));
+    QCOMPARE(w.model().box(box), QRect(1305, 300, 4500, 1350));
+    QVERIFY(w.model().isModified());
+
+    QWidget *inside = widgetUnder(w.band(band), QPoint(3000, 900));
+    QCOMPARE(inside, w.band(band));
+    const QPoint px(frmNewProperties::toPixels(3000), frmNewProperties::toPixels(900));
+    QTest::mouseClick(inside, Qt::LeftButton, {}, px);
+    QTest::mouseDClick(inside, Qt::LeftButton, {}, px);
+    QTest::mouseRelease(inside, Qt::LeftButton, {}, px);
+    QVERIFY(w.propertyPanel()->isVisible());
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Shape_1"));
+
+    w.toolButton(Tool::Label)->click();
+    dragThrough(w.band(band), QPoint(2010, 600), QPoint(3510, 900));
+    QCOMPARE(w.kindLabel()->text(), QStringLiteral("Text_1"));
+    QCOMPARE(w.model().box({Kind::Label, 1}), QRect(2010, 600, 1500, 300));
+    QCOMPARE(w.model().box(box), QRect(1305, 300, 4500, 1350));
+}
+
+// Every text and data field caption of a default layout shows as the page
+// prints it. One that prints whole on one line shows on one line, as wide as
+// printed (the designer drew its fonts at whole pixels, a little larger, and
+// wrapped "Order No." of the default invoice, cutting its second line); one
+// wider than its box in an item band, which the page prints on one line cut
+// at the box's edge, shows on one line too.
+void tst_frmNewProperties::captionsShowAsPrinted_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("invoice") << ModuleSQL::DefaultInvoiceLayout();
+    QTest::newRow("sales order") << ModuleSQL::DefaultOrderLayout();
+    QTest::newRow("estimate") << ModuleSQL::DefaultEstimateLayout();
+    QTest::newRow("purchase order") << ModuleSQL::DefaultPOrderLayout();
+    QTest::newRow("work order") << ModuleSQL::DefaultWorkOrderLayout();
+    QTest::newRow("return ticket") << ModuleSQL::DefaultRMALayout();
+}
+
+void tst_frmNewProperties::captionsShowAsPrinted()
+{
+    QFETCH(QString, layout);
+    frmNewProperties &w = *m_w;
+    w.LoadLayoutText(layout);
+    shoot(w, QStringLiteral("designer-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    // Measured as the page measures: one dot a twip.
+    QImage surface(1, 1, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(56693);
+    surface.setDotsPerMeterY(56693);
+    QStringList failures;
+    int whole = 0;
+    for (Kind kind : {Kind::Label, Kind::Field}) {
+        for (int i : w.model().indices(kind)) {
+            const ElementId id{kind, i};
+            const Layout::LayoutLabel *l = kind == Kind::Label ? w.model().label(i) : w.model().field(i);
+            const QString text = l->text.trimmed();
+            const Band band = w.model().bandOf(id);
+            const bool flows = band == Band::Head || band == Band::Footer;
+            if (!w.model().isVisible(id) || text.isEmpty() || text.contains(QLatin1Char('\n'))
+                || l->foreColor != 0 || l->fontSize < 6)
+                continue;
+            QFont font(Fonts::family(l->fontName));
+            font.setPointSizeF(l->fontSize);
+            font.setBold(l->bold);
+            font.setItalic(l->italic);
+            const QFontMetricsF metrics(font, &surface);
+            const double printed = metrics.horizontalAdvance(text);
+            const bool oneLine = printed <= l->width || !flows;
+            if (!oneLine)
+                continue;
+            // The ink of the caption inside the element's frame (its letters
+            // are drawn smoothed, at the places the page gives them).
+            QWidget *e = w.element(id);
+            QVERIFY(e);
+            const QImage shown = e->grab().toImage();
+            int left = shown.width(), right = -1, bottom = -1;
+            for (int y = 1; y < shown.height() - 1; ++y)
+                for (int x = 1; x < shown.width() - 1; ++x)
+                    if (qGray(shown.pixel(x, y)) < 200) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            const QString name = QStringLiteral("\"%1\" (%2 twips printed, box %3 x %4)")
+                                     .arg(text)
+                                     .arg(printed, 0, 'f', 0)
+                                     .arg(l->width)
+                                     .arg(l->height);
+            if (right < 0) {
+                failures << name + QStringLiteral(": nothing shown");
+                continue;
+            }
+            // One line: no ink below the first line's height.
+            const double lineHeight = metrics.height() / Twips::perPixel;
+            if (bottom > lineHeight + 1)
+                failures << name + QStringLiteral(": ink down to pixel %1, a line is %2").arg(bottom).arg(lineHeight);
+            // Whole: as wide as printed, give or take the letters' side
+            // bearings and the frame drawn over the box's edge.
+            if (printed <= l->width) {
+                ++whole;
+                const double printedPixels = printed / Twips::perPixel;
+                if (right - left + 1 < printedPixels - 3 || right - left + 1 > printedPixels + 2)
+                    failures << name + QStringLiteral(": %1 pixels wide, printed %2").arg(right - left + 1).arg(printedPixels);
+            }
+        }
+    }
+    QVERIFY2(whole >= 10, qPrintable(QString::number(whole)));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+
+    // A caption wider than its box in the item band: one line, cut at the
+    // box's right edge.
+    const QList<int> fields = w.model().indices(Kind::Field);
+    const auto itemField = std::find_if(fields.cbegin(), fields.cend(), [&](int i) {
+        return w.model().isVisible({Kind::Field, i}) && w.model().bandOf({Kind::Field, i}) == Band::Item;
+    });
+    QVERIFY(itemField != fields.cend());
+    const ElementId id{Kind::Field, *itemField};
+    Layout::LayoutLabel &f = *w.model().field(id.index);
+    QFont font(Fonts::family(f.fontName));
+    font.setPointSizeF(f.fontSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    const QFontMetricsF metrics(font, &surface);
+    f.alignment = 0;
+    f.text = QStringLiteral("Hexagon bolt M8 x 40");
+    while (metrics.horizontalAdvance(f.text) < 1.5 * f.width)
+        f.text += QStringLiteral(", zinc plated");
+    w.syncElement(id);
+    const QImage shown = w.element(id)->grab().toImage();
+    int right = -1, bottom = -1;
+    for (int y = 1; y < shown.height() - 1; ++y)
+        for (int x = 1; x < shown.width() - 1; ++x)
+            if (qGray(shown.pixel(x, y)) < 200) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    QVERIFY2(bottom >= 0 && bottom <= metrics.height() / Twips::perPixel + 1, qPrintable(QString::number(bottom)));
+    QVERIFY2(right >= shown.width() - 4, qPrintable(QStringLiteral("%1 of %2").arg(right).arg(shown.width())));
 }
 
 void tst_frmNewProperties::gridBox_data()

@@ -3,6 +3,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QImage>
+#include <QLine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -12,11 +13,15 @@
 
 namespace {
 
+// The control drawn into an image of its size. A control that takes the
+// mouse only where it draws paints only there, and rendering starts at the
+// top-left corner of that area: it is put back in its place.
 QImage render(QWidget &w)
 {
     QImage img(w.size(), QImage::Format_RGB32);
     img.fill(Qt::white);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint at = w.mask().isEmpty() ? QPoint() : (w.mask() & w.rect()).boundingRect().topLeft();
+    w.render(&img, at, QRegion(), QWidget::DrawChildren);
     return img;
 }
 
@@ -42,6 +47,10 @@ private slots:
     void lineOfOnePoint();
     void innerLineIsNotTheBorder();
     void eventsPassedOn();
+    void boxTakesTheMouseWhereItIsDrawn_data();
+    void boxTakesTheMouseWhereItIsDrawn();
+    void lineTakesTheMouseNearItsSegment_data();
+    void lineTakesTheMouseNearItsSegment();
 };
 
 void tst_LayoutControls::shapeSavedState_data()
@@ -198,6 +207,112 @@ void tst_LayoutControls::eventsPassedOn()
     QTest::keyClick(&s, Qt::Key_Delete);
     QCOMPARE(key.count(), 1);
     QCOMPARE(key.at(0).at(0).toInt(), 46);
+}
+
+// A box with a transparent inside takes the mouse on its outline (its border
+// and three pixels inside it); what lies beneath the rest of its inside is
+// pointed at through it. A box with a back colour or a fill takes it all over.
+void tst_LayoutControls::boxTakesTheMouseWhereItIsDrawn_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("backStyle");
+    QTest::addColumn<int>("fillStyle");
+    QTest::addColumn<int>("borderWidth");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("taken");
+    const QSize box(120, 80);
+    QTest::newRow("transparent, middle") << 0 << 0 << 1 << 1 << box << QPoint(60, 40) << false;
+    QTest::newRow("transparent, left border") << 0 << 0 << 1 << 1 << box << QPoint(0, 40) << true;
+    QTest::newRow("transparent, right border") << 0 << 0 << 1 << 1 << box << QPoint(119, 40) << true;
+    QTest::newRow("transparent, bottom border") << 0 << 0 << 1 << 1 << box << QPoint(60, 79) << true;
+    QTest::newRow("transparent, 3 pixels in") << 0 << 0 << 1 << 1 << box << QPoint(3, 40) << true;
+    QTest::newRow("transparent, 5 pixels in") << 0 << 0 << 1 << 1 << box << QPoint(5, 40) << false;
+    QTest::newRow("transparent, wide border, 5 pixels in") << 0 << 0 << 1 << 3 << box << QPoint(5, 40) << true;
+    QTest::newRow("rounded, on the corner's arc") << 4 << 0 << 1 << 3 << box << QPoint(5, 5) << true;
+    QTest::newRow("rounded, inside the corner's arc") << 4 << 0 << 1 << 3 << box << QPoint(11, 11) << false;
+    QTest::newRow("back colour, middle") << 0 << 1 << 1 << 1 << box << QPoint(60, 40) << true;
+    QTest::newRow("solid fill, middle") << 0 << 0 << 0 << 1 << box << QPoint(60, 40) << true;
+    QTest::newRow("cross-hatched, middle") << 0 << 0 << 6 << 1 << box << QPoint(60, 40) << true;
+    QTest::newRow("transparent and too small for a hole") << 0 << 0 << 1 << 1 << QSize(10, 8) << QPoint(5, 4) << true;
+}
+
+void tst_LayoutControls::boxTakesTheMouseWhereItIsDrawn()
+{
+    QFETCH(int, shape);
+    QFETCH(int, backStyle);
+    QFETCH(int, fillStyle);
+    QFETCH(int, borderWidth);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(bool, taken);
+    QWidget band;
+    band.resize(300, 200);
+    auto *s = new ShapeM(&band);
+    s->setGeometry(QRect(QPoint(20, 30), size));
+    s->setShape(shape);
+    s->setBackstyle(backStyle);
+    s->setFillStyle(fillStyle);
+    s->setBorderWidth(borderWidth);
+    band.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&band));
+    QCOMPARE(band.childAt(s->pos() + at) == s, taken);
+    QCOMPARE(s->hollow(), backStyle == 0 && fillStyle == 1);
+    // The border is drawn whole: where it is dark, the box takes the mouse.
+    const QImage img = render(*s);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); ++y)
+            if (dark(img, x, y) && band.childAt(s->pos() + QPoint(x, y)) != s)
+                QFAIL(qPrintable(QStringLiteral("drawn at %1,%2 but not taking the mouse there").arg(x).arg(y)));
+}
+
+// A line takes the mouse on its segment and three pixels either side of it;
+// the rest of its rectangle leaves the mouse to what lies beneath.
+void tst_LayoutControls::lineTakesTheMouseNearItsSegment_data()
+{
+    QTest::addColumn<QLine>("segment"); // twips inside the control
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("taken");
+    const QLine across(15, 150, 1350, 150); // pixels (1, 10) to (90, 10)
+    const QLine slope(0, 0, 1350, 900);     // pixels (0, 0) to (90, 60)
+    const QLine point(300, 300, 300, 300);  // pixel (20, 20)
+    QTest::newRow("across, on it") << across << true << QPoint(50, 10) << true;
+    QTest::newRow("across, 3 pixels below") << across << true << QPoint(50, 13) << true;
+    QTest::newRow("across, 8 pixels below") << across << true << QPoint(50, 18) << false;
+    QTest::newRow("sloping, on it") << slope << true << QPoint(45, 30) << true;
+    QTest::newRow("sloping, beside it") << slope << true << QPoint(80, 10) << false;
+    QTest::newRow("a point, on it") << point << true << QPoint(20, 20) << true;
+    QTest::newRow("a point, beside it") << point << true << QPoint(30, 20) << false;
+    QTest::newRow("hidden line, anywhere") << across << false << QPoint(50, 40) << true;
+}
+
+void tst_LayoutControls::lineTakesTheMouseNearItsSegment()
+{
+    QFETCH(QLine, segment);
+    QFETCH(bool, shown);
+    QFETCH(QPoint, at);
+    QFETCH(bool, taken);
+    QWidget band;
+    band.resize(300, 200);
+    auto *l = new LineM(&band);
+    l->setGeometry(20, 30, 100, 60);
+    l->setBorderWidth(2);
+    l->setLX1(float(segment.x1()));
+    l->setLY1(float(segment.y1()));
+    l->setLX2(float(segment.x2()));
+    l->setLY2(float(segment.y2()));
+    l->setLineVisible(shown);
+    band.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&band));
+    QCOMPARE(band.childAt(l->pos() + at) == l, taken);
+    if (!shown)
+        return;
+    const QImage img = render(*l);
+    for (int x = 0; x < l->width(); ++x)
+        for (int y = 0; y < l->height(); ++y)
+            if (dark(img, x, y) && band.childAt(l->pos() + QPoint(x, y)) != l)
+                QFAIL(qPrintable(QStringLiteral("drawn at %1,%2 but not taking the mouse there").arg(x).arg(y)));
 }
 
 TRO_TEST_MAIN(tst_LayoutControls)

@@ -100,7 +100,7 @@ void LayoutControl::mouseReleaseEvent(QMouseEvent *e)
 void LayoutControl::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
-        emit DblClick();
+        emit DblClick(Twips::fromPixels(e->position().x()), Twips::fromPixels(e->position().y()));
 }
 
 void LayoutControl::keyPressEvent(QKeyEvent *e)

@@ -28,12 +28,16 @@ public:
     // Key code of the key-down event: the virtual-key numbers (Delete 46).
     static int keyCode(int qtKey);
 
+    // Whether a point (pixels of the control) lies on what the control draws
+    // as its outline or segment, give or take a pixel.
+    virtual bool onOutline(QPoint point) const = 0;
+
 signals:
     void MouseMove(int button, int shift, double x, double y);
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
     void KeyDown(int keyCode, int shift);
-    void DblClick();
+    void DblClick(double x, double y);
     void Resize();
 
 protected:

@@ -3,6 +3,8 @@
 #include "core/Twips.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ void ShapeM::readProperties(const QVariantMap &s)
     m_fillColor = s.value(QStringLiteral("FillColor"), 16761024).toInt();
     m_fillStyle = s.value(QStringLiteral("FillStyle"), 0).toInt();
     m_shapeVisible = s.value(QStringLiteral("ShapeVisible"), true).toBool();
-    update();
+    changed();
 }
 
 QVariantMap ShapeM::writeProperties() const
@@ -46,6 +48,7 @@ void ShapeM::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The shape is painted over the whole control, so it follows at once.
+    updateHitArea();
     emit Resize();
 }
 
@@ -67,17 +70,82 @@ Qt::BrushStyle fillPattern(int style)
 
 }
 
+bool ShapeM::hollow() const
+{
+    return m_shapeVisible && m_backStyle != 1 && fillPattern(m_fillStyle) == Qt::NoBrush;
+}
+
+QRectF ShapeM::figure() const
+{
+    QRectF area = rect();
+    // Squares and circles take the shorter side, centred.
+    if (m_shape == 1 || m_shape == 3 || m_shape == 5) {
+        const double side = std::min(area.width(), area.height());
+        area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    }
+    return area;
+}
+
+void ShapeM::changed()
+{
+    updateHitArea();
+    update();
+}
+
+double ShapeM::borderPixels() const
+{
+    const QPen border = pen(m_borderColor, m_borderStyle, m_borderWidth, palette());
+    return border.style() == Qt::NoPen ? 0 : border.widthF();
+}
+
+QRegion ShapeM::inside(double in) const
+{
+    // The figure drawn `in` pixels further in (a rounded corner's radius
+    // shrinks by as much).
+    const double width = borderPixels();
+    const QRectF area = figure();
+    const QRectF hole = area.adjusted(in, in, -in, -in);
+    if (hole.width() < 1 || hole.height() < 1)
+        return {};
+    QPainterPath path;
+    switch (m_shape) {
+    case 2:
+    case 3: path.addEllipse(hole); break;
+    case 4:
+    case 5: {
+        const QRectF drawn = area.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        const double radius = std::max(0.0, std::min(drawn.width(), drawn.height()) / 6 - (in - width / 2));
+        path.addRoundedRect(hole, radius, radius);
+        break;
+    }
+    default: path.addRect(hole); break;
+    }
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+bool ShapeM::onOutline(QPoint point) const
+{
+    return rect().contains(point) && !inside(borderPixels() + 1).contains(point);
+}
+
+void ShapeM::updateHitArea()
+{
+    // A transparent inside leaves the mouse to what lies beneath it: the box
+    // takes it on its border and three pixels inside it.
+    constexpr double Reach = 3;
+    const QRegion hole = hollow() ? inside(borderPixels() + Reach) : QRegion();
+    if (hole.isEmpty())
+        clearMask();
+    else
+        setMask(QRegion(rect()).subtracted(hole));
+}
+
 void ShapeM::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (m_shapeVisible) {
         applyDrawMode(p, m_drawMode);
-        QRectF area = rect();
-        // Squares and circles take the shorter side, centred.
-        if (m_shape == 1 || m_shape == 3 || m_shape == 5) {
-            const double side = std::min(area.width(), area.height());
-            area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-        }
+        const QRectF area = figure();
         QPen border = pen(m_borderColor, m_borderStyle, m_borderWidth, palette());
         // Drawn inside the area: half the pen outside would be clipped.
         const double inset = border.style() == Qt::NoPen ? 0 : border.widthF() / 2;

@@ -2,12 +2,15 @@
 
 #include "templates/ui/LayoutControl.h"
 
+#include <QRegion>
 #include <QVariantMap>
 
 // The layout designer's box: a shape that always fills the control, with a
 // hidden inner line. Each property reads or writes a drawing attribute as it
 // is, unchecked (the designer writes only values it knows). New boxes start
-// 1236 by 612 twips.
+// 1236 by 612 twips. A box with a transparent inside takes the mouse on its
+// outline only, so that what lies beneath its inside can be pointed at; any
+// other box takes it over its whole area.
 class ShapeM : public LayoutControl
 {
     Q_OBJECT
@@ -36,18 +39,18 @@ public:
 
     // Shape: 0 rectangle, 1 square, 2 oval, 3 circle, 4 rounded rectangle, 5 rounded square.
     int Shape() const { return m_shape; }
-    void setShape(int v) { m_shape = v; update(); }
+    void setShape(int v) { m_shape = v; changed(); }
     qint32 BorderColor() const { return m_borderColor; }
     void setBorderColor(qint32 v) { m_borderColor = v; update(); }
     qint32 BackColor() const { return m_backColor; }
     void setBackColor(qint32 v) { m_backColor = v; update(); }
     // 0 transparent, 1 opaque.
     int Backstyle() const { return m_backStyle; }
-    void setBackstyle(int v) { m_backStyle = v; update(); }
+    void setBackstyle(int v) { m_backStyle = v; changed(); }
     int BorderStyle() const { return m_borderStyle; }
-    void setBorderStyle(int v) { m_borderStyle = v; update(); }
+    void setBorderStyle(int v) { m_borderStyle = v; changed(); }
     int BorderWidth() const { return m_borderWidth; }
-    void setBorderWidth(int v) { m_borderWidth = v; update(); }
+    void setBorderWidth(int v) { m_borderWidth = v; changed(); }
     int DrawMode() const { return m_drawMode; }
     void setDrawMode(int v) { m_drawMode = v; update(); }
     qint32 FillColor() const { return m_fillColor; }
@@ -55,9 +58,15 @@ public:
     // 0 solid, 1 transparent, 2 horizontal, 3 vertical, 4 upward diagonal,
     // 5 downward diagonal, 6 cross, 7 diagonal cross.
     int FillStyle() const { return m_fillStyle; }
-    void setFillStyle(int v) { m_fillStyle = v; update(); }
+    void setFillStyle(int v) { m_fillStyle = v; changed(); }
     bool ShapeVisible() const { return m_shapeVisible; }
-    void setShapeVisible(bool v) { m_shapeVisible = v; update(); }
+    void setShapeVisible(bool v) { m_shapeVisible = v; changed(); }
+
+    // Whether the inside is transparent (no back colour, no fill), so that the
+    // box takes the mouse on its outline only.
+    bool hollow() const;
+    // On the drawn border, give or take a pixel (for every box, filled or not).
+    bool onOutline(QPoint point) const override;
 
     // The inner line (hidden unless told), in twips of the control.
     qint32 LBorderColor() const { return m_lineColor; }
@@ -90,6 +99,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The area the shape is drawn in: the control, or for squares and
+    // circles the centred square of its shorter side (pixels).
+    QRectF figure() const;
+    // Redraws after a change of the shape, and sets where it takes the mouse.
+    void changed();
+    void updateHitArea();
+    // The inside of the figure, `in` pixels inward from its edge: the drawn
+    // border and what lies round it inside are left out.
+    QRegion inside(double in) const;
+    // The width of the drawn border in pixels (0 without one).
+    double borderPixels() const;
+
     int m_shape = 0;
     qint32 m_borderColor = 0;
     qint32 m_backColor = 16777215;

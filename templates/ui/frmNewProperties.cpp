@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Twips.h"
 #include "core/ui/HelpFile.h"
+#include "platform/Fonts.h"
 #include "templates/drawing/BarcodeGeometry.h"
 #include "templates/drawing/LayoutDrawing.h"
 #include "templates/files/LayoutFile.h"
@@ -18,6 +19,7 @@
 #include "templates/ui/ShapeM.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,10 +39,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Designer;
 using Layout::Band;
@@ -138,7 +143,15 @@ protected:
         if (e->buttons() & Qt::LeftButton)
             m_owner->bandDragged(m_band, bandPoint(this, e->globalPosition()));
     }
-    void mouseReleaseEvent(QMouseEvent *e) override { m_owner->bandReleased(m_band, e->button()); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        m_owner->bandReleased(m_band, e->button(), bandPoint(this, e->globalPosition()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        m_owner->bandDoubleClicked(m_band, e->button(), bandPoint(this, e->globalPosition()),
+                                   e->globalPosition().toPoint());
+    }
 
 private:
     frmNewProperties *m_owner;
@@ -263,6 +276,62 @@ private:
     Qt::Orientation m_orientation;
 };
 
+// A text's or data field's caption drawn as the page prints it, so that what
+// prints whole shows whole: in its face at its size in points, measured and
+// laid out in twips at one dot a twip as the page measures (the screen's
+// whole-pixel font sizes would make it wider), from the box's top-left
+// corner. In the head and footer bands, whose texts flow on the page, a
+// caption wider than its box goes on below, a line every 30 twips to the
+// point, as do its line breaks; in the item bands it stays on one line, cut
+// at the box's edge. Each line is aligned in the box.
+void paintCaption(QPainter &p, const Layout::LayoutLabel &l, bool flows, const QColor &colour)
+{
+    QString text = l.text.trimmed();
+    if (text.isEmpty())
+        return;
+    if (flows) {
+        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const double points = l.fontSize > 0 ? l.fontSize : 8;
+    QFont f;
+    if (!l.fontName.trimmed().isEmpty())
+        f.setFamily(Fonts::family(l.fontName.trimmed()));
+    // Twenty twips to the point.
+    f.setPixelSize(std::max(1, int(std::lround(points * 20))));
+    f.setBold(l.bold);
+    f.setItalic(l.italic);
+    f.setUnderline(l.underline);
+
+    QTextLayout layout(text, f);
+    QTextOption option;
+    option.setWrapMode(flows ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const double width = std::max(1, l.width);
+    const double lineHeight = 30 * points;
+    layout.beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const double natural = line.naturalTextWidth();
+        const double x = l.alignment == 1 ? width - natural : l.alignment == 2 ? (width - natural) / 2 : 0;
+        line.setPosition(QPointF(x, row * lineHeight));
+    }
+    layout.endLayout();
+    p.save();
+    p.scale(1.0 / Twips::perPixel, 1.0 / Twips::perPixel);
+    p.setPen(colour);
+    layout.draw(&p, QPointF(0, 0));
+    p.restore();
+}
+
 // A label, data field, image or barcode on a band.
 class ElementView : public QWidget
 {
@@ -288,16 +357,8 @@ protected:
             if (!l)
                 return;
             p.fillRect(area, LayoutControl::colour(l->backColor, palette()));
-            QFont f(l->fontName);
-            f.setPixelSize(std::max(1, int(std::lround(l->fontSize * 20 / Twips::perPixel))));
-            f.setBold(l->bold);
-            f.setItalic(l->italic);
-            f.setUnderline(l->underline);
-            p.setFont(f);
-            p.setPen(LayoutControl::colour(l->foreColor, palette()));
-            const Qt::Alignment align = l->alignment == 1 ? Qt::AlignRight : l->alignment == 2 ? Qt::AlignHCenter
-                                                                                               : Qt::AlignLeft;
-            p.drawText(area.adjusted(1, 0, -1, 0), int(align | Qt::AlignTop) | Qt::TextWordWrap, l->text);
+            const Band band = m.bandOf(m_id);
+            paintCaption(p, *l, band == Band::Head || band == Band::Footer, LayoutControl::colour(l->foreColor, palette()));
             // Fields wear a dotted frame so that they tell from fixed texts.
             p.setPen(QPen(QColor(150, 150, 150), 1, m_id.kind == Kind::Field ? Qt::DotLine : Qt::SolidLine));
             p.drawRect(area.adjusted(0, 0, -1, -1));
@@ -1041,50 +1102,11 @@ void frmNewProperties::syncElement(ElementId id)
         w = nullptr;
     }
     if (!w) {
-        if (id.kind == Kind::Shape) {
-            auto *s = new ShapeM(bandWidget, id.index);
-            connect(s, &LayoutControl::MouseDown, this, [this, s, id](int button, int, double x, double y) {
-                elementPressed(id, button == 1 ? Qt::LeftButton : button == 2 ? Qt::RightButton : Qt::MiddleButton,
-                               QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())),
-                               s->mapToGlobal(QPoint(toPixels(x), toPixels(y))));
-            });
-            connect(s, &LayoutControl::MouseMove, this, [this, s, id](int button, int, double x, double y) {
-                if (button & 1)
-                    elementDragged(id, QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())));
-            });
-            connect(s, &LayoutControl::MouseUp, this, [this, s, id](int button, int, double x, double y) {
-                elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
-                                QPoint(int(x), int(y)) + QPoint(toTwips(s->x()), toTwips(s->y())));
-            });
-            connect(s, &LayoutControl::KeyDown, this, [this, id](int key, int) {
-                // Delete removes this element only, and only while it is the selected one.
-                if (key == 46 && m_model.selected() == id)
-                    deleteSelected();
-            });
-            connect(s, &LayoutControl::DblClick, this, [this, id] { elementDoubleClicked(id); });
-            w = s;
-        } else if (id.kind == Kind::Line) {
-            auto *l = new LineM(bandWidget, id.index);
-            connect(l, &LayoutControl::MouseDown, this, [this, l, id](int button, int, double x, double y) {
-                elementPressed(id, button == 1 ? Qt::LeftButton : button == 2 ? Qt::RightButton : Qt::MiddleButton,
-                               QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())),
-                               l->mapToGlobal(QPoint(toPixels(x), toPixels(y))));
-            });
-            connect(l, &LayoutControl::MouseMove, this, [this, l, id](int button, int, double x, double y) {
-                if (button & 1)
-                    elementDragged(id, QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())));
-            });
-            connect(l, &LayoutControl::MouseUp, this, [this, l, id](int button, int, double x, double y) {
-                elementReleased(id, button == 1 ? Qt::LeftButton : Qt::RightButton,
-                                QPoint(int(x), int(y)) + QPoint(toTwips(l->x()), toTwips(l->y())));
-            });
-            connect(l, &LayoutControl::KeyDown, this, [this, id](int key, int) {
-                // Delete removes this element only, and only while it is the selected one.
-                if (key == 46 && m_model.selected() == id)
-                    deleteSelected();
-            });
-            connect(l, &LayoutControl::DblClick, this, [this, id] { elementDoubleClicked(id); });
-            w = l;
+        if (id.kind == Kind::Shape || id.kind == Kind::Line) {
+            LayoutControl *c = id.kind == Kind::Shape ? static_cast<LayoutControl *>(new ShapeM(bandWidget, id.index))
+                                                      : new LineM(bandWidget, id.index);
+            connectControl(c, id);
+            w = c;
         } else {
             w = new ElementView(this, id, bandWidget);
         }
@@ -1117,6 +1139,88 @@ void frmNewProperties::syncElement(ElementId id)
     w->setVisible(m_model.isVisible(id));
     w->update();
     m_overlays[size_t(m_model.bandOf(id))]->raise();
+}
+
+void frmNewProperties::connectControl(LayoutControl *c, ElementId id)
+{
+    // Boxes and lines lie above the texts, fields, pictures and barcodes of
+    // their band, as the page prints them, and take the mouse only where they
+    // are drawn and a little round it (ShapeM, LineM). Round the drawn
+    // outline or segment, a text or other element lying beneath is what the
+    // mouse points at: a press there is that element's, and so are the moves
+    // and the release that follow it.
+    auto inBand = [this, c](double x, double y) {
+        return QPoint(int(x), int(y)) + QPoint(toTwips(c->x()), toTwips(c->y()));
+    };
+    auto pointedAt = [this, c, id](double x, double y) {
+        const QPoint px(toPixels(x), toPixels(y));
+        if (!c->onOutline(px))
+            if (const auto beneath = elementBeneath(c, c->mapToParent(px)))
+                return *beneath;
+        return id;
+    };
+    connect(c, &LayoutControl::MouseDown, this, [this, c, id, inBand, pointedAt](int button, int, double x, double y) {
+        const ElementId target = pointedAt(x, y);
+        m_pressTarget = button == 1 ? std::optional(target) : std::nullopt;
+        if (!(target == id))
+            focusElement(target);
+        elementPressed(target, button == 1 ? Qt::LeftButton : button == 2 ? Qt::RightButton : Qt::MiddleButton,
+                       inBand(x, y), c->mapToGlobal(QPoint(toPixels(x), toPixels(y))));
+    });
+    connect(c, &LayoutControl::MouseMove, this, [this, id, inBand](int button, int, double x, double y) {
+        if (button & 1)
+            elementDragged(m_pressTarget.value_or(id), inBand(x, y));
+    });
+    connect(c, &LayoutControl::MouseUp, this, [this, id, inBand](int button, int, double x, double y) {
+        const ElementId target = std::exchange(m_pressTarget, std::nullopt).value_or(id);
+        elementReleased(target, button == 1 ? Qt::LeftButton : Qt::RightButton, inBand(x, y));
+    });
+    connect(c, &LayoutControl::KeyDown, this, [this, id](int key, int) {
+        // Delete removes this element only, and only while it is the selected one.
+        if (key == 46 && m_model.selected() == id)
+            deleteSelected();
+    });
+    connect(c, &LayoutControl::DblClick, this,
+            [this, pointedAt](double x, double y) { elementDoubleClicked(pointedAt(x, y)); });
+}
+
+std::optional<ElementId> frmNewProperties::elementBeneath(const QWidget *control, QPoint bandPixel) const
+{
+    // Beneath the control, from the top: a text, field, picture or barcode
+    // whose box holds the point, or a box or line drawn through it.
+    const QObjectList &children = control->parentWidget()->children();
+    auto it = std::find(children.crbegin(), children.crend(), control);
+    if (it == children.crend())
+        return std::nullopt;
+    for (++it; it != children.crend(); ++it) {
+        const auto *w = qobject_cast<const QWidget *>(*it);
+        if (!w || !w->isVisible() || !w->geometry().contains(bandPixel))
+            continue;
+        if (const auto *e = dynamic_cast<const ElementView *>(w))
+            return e->id();
+        if (const auto *c = qobject_cast<const LayoutControl *>(w); c && c->onOutline(c->mapFromParent(bandPixel)))
+            return ElementId{qobject_cast<const ShapeM *>(c) ? Kind::Shape : Kind::Line, c->Index()};
+    }
+    return std::nullopt;
+}
+
+std::optional<ElementId> frmNewProperties::hollowBoxAt(Band band, QPoint point) const
+{
+    // A box with a transparent inside takes the mouse on its outline only
+    // (ShapeM); a press that reaches the band inside it is the innermost
+    // such box's.
+    const QPoint px(toPixels(point.x()), toPixels(point.y()));
+    const ShapeM *found = nullptr;
+    auto area = [](const QWidget *w) { return qint64(w->width()) * w->height(); };
+    for (QObject *o : m_bands[size_t(band)]->children()) {
+        const auto *box = qobject_cast<const ShapeM *>(o);
+        if (box && box->isVisible() && box->hollow() && box->geometry().contains(px)
+            && (!found || area(box) < area(found)))
+            found = box;
+    }
+    if (!found)
+        return std::nullopt;
+    return ElementId{Kind::Shape, found->Index()};
 }
 
 void frmNewProperties::syncAll()
@@ -1372,6 +1476,17 @@ void frmNewProperties::handleReleased(int set, int index, QPoint p)
 
 void frmNewProperties::bandPressed(Band band, Qt::MouseButton button, QPoint point, QPoint globalPos)
 {
+    // Inside a box with a transparent inside, where nothing else lies, the
+    // press is the box's; with a tool it starts drawing there instead.
+    if (m_model.tool() == Tool::None) {
+        if (const auto box = hollowBoxAt(band, point)) {
+            if (button == Qt::LeftButton)
+                m_pressedThrough = box;
+            focusElement(*box);
+            elementPressed(*box, button, point, globalPos);
+            return;
+        }
+    }
     m_rubberStart = m_rubberEnd = point;
     m_rubberActive = button == Qt::LeftButton && m_model.tool() != Tool::None;
     if (button == Qt::RightButton) {
@@ -1383,6 +1498,10 @@ void frmNewProperties::bandPressed(Band band, Qt::MouseButton button, QPoint poi
 
 void frmNewProperties::bandDragged(Band band, QPoint point)
 {
+    if (m_pressedThrough) {
+        elementDragged(*m_pressedThrough, point);
+        return;
+    }
     if (!m_rubberActive)
         return;
     m_rubberEnd = point;
@@ -1394,19 +1513,44 @@ void frmNewProperties::bandDragged(Band band, QPoint point)
     overlay->update();
 }
 
-void frmNewProperties::bandReleased(Band band, Qt::MouseButton button)
+void frmNewProperties::bandReleased(Band band, Qt::MouseButton button, QPoint point)
 {
+    if (const auto box = std::exchange(m_pressedThrough, std::nullopt)) {
+        elementReleased(*box, button, point);
+        return;
+    }
     if (button != Qt::LeftButton || !m_rubberActive)
         return;
     m_rubberActive = false;
     m_overlays[size_t(band)]->clear();
-    const auto id = m_model.createElement(band, m_rubberStart, m_rubberEnd);
+    QPoint last = m_rubberEnd;
+    // A hand that moved less than the drag distance along an axis did not
+    // drag that way: the element takes its kind's size there (a click gives
+    // both, and a line its length across).
+    const int still = toTwips(QApplication::startDragDistance());
+    if (std::abs(last.x() - m_rubberStart.x()) < still)
+        last.setX(m_rubberStart.x());
+    if (std::abs(last.y() - m_rubberStart.y()) < still)
+        last.setY(m_rubberStart.y());
+    const auto id = m_model.createElement(band, m_rubberStart, last);
     if (!id)
         return;
     syncElement(*id);
     setTool(Tool::None);
     showSelection();
     focusElement(*id);
+}
+
+void frmNewProperties::bandDoubleClicked(Band band, Qt::MouseButton button, QPoint point, QPoint globalPos)
+{
+    if (button == Qt::LeftButton && m_model.tool() == Tool::None) {
+        if (const auto box = hollowBoxAt(band, point)) {
+            elementDoubleClicked(*box);
+            return;
+        }
+    }
+    // Otherwise a second press, as a band takes it.
+    bandPressed(band, button, point, globalPos);
 }
 
 void frmNewProperties::focusElement(ElementId id)

@@ -189,7 +189,15 @@ private:
     void handleReleased(int set, int index, QPoint bandPoint);
     void bandPressed(Layout::Band band, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
     void bandDragged(Layout::Band band, QPoint bandPoint);
-    void bandReleased(Layout::Band band, Qt::MouseButton button);
+    void bandReleased(Layout::Band band, Qt::MouseButton button, QPoint bandPoint);
+    void bandDoubleClicked(Layout::Band band, Qt::MouseButton button, QPoint bandPoint, QPoint globalPos);
+    // The innermost box with a transparent inside round a band point.
+    std::optional<Designer::ElementId> hollowBoxAt(Layout::Band band, QPoint bandPoint) const;
+    // A box's or line's events become the designer's gestures.
+    void connectControl(class LayoutControl *control, Designer::ElementId id);
+    // The text, field, picture or barcode beneath a box or line at a point of
+    // their band (pixels).
+    std::optional<Designer::ElementId> elementBeneath(const QWidget *control, QPoint bandPixel) const;
     void elementDoubleClicked(Designer::ElementId id);
     void focusElement(Designer::ElementId id);
     void dividerDragged(Designer::Divider divider, int edgeTwips);
@@ -261,6 +269,11 @@ private:
     bool m_handleDrag = false;
     QPoint m_rubberStart, m_rubberEnd;
     bool m_rubberActive = false;
+    // A box pressed through the band inside it: the band's moves and release are its.
+    std::optional<Designer::ElementId> m_pressedThrough;
+    // The element a press on a box or line went to (one beneath it, or itself):
+    // the moves and the release that follow are its.
+    std::optional<Designer::ElementId> m_pressTarget;
     std::optional<std::pair<Layout::Band, QPoint>> m_pastePoint;
     int m_dividerOffset = 0;
 };
