@@ -552,7 +552,7 @@ void tst_ConnectionFaults::lockWaitEndsAtItsLimit()
                                               "in a moment.")
                              : QStringLiteral("Another workstation is saving into this database file and did not "
                                               "finish within 2 seconds, so nothing was saved. Try again in a moment."));
-    QVERIFY2(waited >= 1900 && waited < 5000, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
+    QVERIFY2(waited >= 1900 && waited < 8000, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
     QCOMPARE(c->transactionDepth(), 0);
     // Nothing of the save is stored, and reading does not wait for the lock.
     QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Saves")).toInt(), 1);

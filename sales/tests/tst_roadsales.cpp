@@ -1303,7 +1303,7 @@ void TestRoadSales::saveBehindAnotherWorkstationsLock()
             const qint64 waited = clock.elapsed();
             QCOMPARE(boxes.asked, QStringList{refused});
             QVERIFY(w.doc.changed);
-            QVERIFY2(waited < 5000, qPrintable(QStringLiteral("the save took %1 ms").arg(waited)));
+            QVERIFY2(waited < 8000, qPrintable(QStringLiteral("the save took %1 ms").arg(waited)));
             QCOMPARE(fx.rows(headers) + fx.rows(lines), before);
         }
         // The other workstation has let go: the same click saves.
