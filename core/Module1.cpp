@@ -219,6 +219,19 @@ QString DatabasePassword()
     return DecipherSetting(stored, Encryption::SettingsKey());
 }
 
+int LockTimeout()
+{
+    const QString stored = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
+                                                QStringLiteral("InventoryMain"), QStringLiteral("LockTimeout"),
+                                                QString::number(DefaultLockTimeout))
+                               .trimmed();
+    bool ok = false;
+    const int seconds = stored.toInt(&ok);
+    // A text that is no whole number of seconds, or one beyond the command
+    // time-out, keeps the default.
+    return ok && seconds >= 0 && seconds <= 600 ? seconds : DefaultLockTimeout;
+}
+
 // ---- connection -------------------------------------------------------------
 
 QString BuildConnectionString(const QString &type, const QString &database, const QString &user,
@@ -300,6 +313,7 @@ bool OpenConnection()
             setStatus(QStringLiteral("Connecting to database Wait"), 255, true);
             yieldToWindows();
             conn->setCommandTimeout(600);
+            conn->setLockTimeout(LockTimeout());
             hooks().connecting = true;
             struct Done { ~Done() { hooks().connecting = false; } } done;
             conn->OpenAsync(ConnString);
@@ -355,6 +369,7 @@ bool OpenConnection()
             mConn->Close();
             mConn.reset();
             mConn = ado::Connection::create();
+            mConn->setLockTimeout(LockTimeout());
             mConn->Open(ConnString);
             ConfigConnString = ConnString;
             ConnString = mConn->ConnectionString();

@@ -35,6 +35,14 @@ inline QString QtyFormat;
 inline const QString DefaultDatabasePassword = QStringLiteral("qwalmu7316");
 QString DatabasePassword();
 
+// Seconds a statement of the shared connection waits for a lock that another
+// workstation holds (a document's rows, its number series, a database file's
+// write lock) before the command stops and says so: InventoryMain/LockTimeout
+// of Kestrova.ini, 15 by default; 0 sets no limit of its own (the wait then
+// lasts up to the command time-out of 600 seconds).
+inline constexpr int DefaultLockTimeout = 15;
+int LockTimeout();
+
 // ---- settings of the connection routine ------------------------------------
 // (the status line, the caption and the after-connect steps are the run's
 // context: AppContext::shell and AppContext::database)

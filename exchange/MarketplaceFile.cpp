@@ -88,6 +88,26 @@ double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
         }
         return d;
     }
+    // "NaN", "inf", "-Infinity" … after the symbol: no amount, but the
+    // spellings of a number that is not finite, which a number reader (and a
+    // spreadsheet that wrote the file) takes for one. Refused, as a number
+    // beyond the largest one is, rather than read as no price at all.
+    static const QRegularExpression notFinite(QStringLiteral("^[+-]?(nan(\\([0-9a-z_]*\\))?|inf(inity)?)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c.isSpace() || c == u'+' || c == u'-' || c.toLower() == u'n' || c.toLower() == u'i'))
+            continue;
+        if (c.isLetter() && i > 0 && text.at(i - 1).isLetter())
+            continue; // inside a word ("Banana", "info")
+        if (notFinite.match(QStringView(text).mid(i).trimmed()).hasMatch()) {
+            if (symbol)
+                *symbol = text.left(i);
+            if (ok)
+                *ok = false;
+            return 0;
+        }
+    }
     if (symbol)
         *symbol = text;
     // Digits that no place reads as a number: only partly a number.

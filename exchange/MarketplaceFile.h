@@ -26,7 +26,8 @@ namespace Module {
 // reads as a number ("US $12.50" → 12.5); 0 when there is none. symbol (when
 // given) gets the characters before that position. ok (when given) turns
 // false for a text that is no number the program takes: the first number
-// it holds is beyond 99,999,999,999 ("£1e308"), or it has digits but no
+// it holds is beyond 99,999,999,999 ("£1e308"), it spells a number that
+// is not finite ("£NaN", "US $-Infinity", "inf"), or it has digits but no
 // position reads as a number ("12.50 approx."); the result is then 0.
 double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
 }

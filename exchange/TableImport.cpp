@@ -137,6 +137,11 @@ QString TableImport::keyText(const QVariant &value)
 bool TableImport::convert(const ColumnType &column, const QVariant &value, QVariant &out)
 {
     const bool isNumber = value.typeId() == QMetaType::Double;
+    // A spreadsheet's number cell may hold NaN or an infinity (written as
+    // "NAN" or "INF"): no number a shop keeps, and each engine would store
+    // it differently. Its row is refused, as a text that is no number is.
+    if (isNumber && !std::isfinite(value.toDouble()))
+        return false;
     if (isInteger(column.type) || isFloat(column.type)) {
         double d = 0;
         if (isNumber)

@@ -256,34 +256,44 @@ void tst_InvoiceListView::filteredListSeeksEachInvoice()
     }
 }
 
-// A shop's database: 100,000 invoices of 1,000 customers, all approved in
-// one currency, 5,000 of them customer 1's, and three paid lines each; the
-// three statuses every database is seeded with. Joined to those few rows by
-// status or currency, the list could be read in that order, every invoice
-// before the customer's: the plan must seek the customer's invoices by
-// their index.
+// A shop's database: 20,000 invoices of 200 customers, all approved in one
+// currency, 1,000 of them (one in twenty) customer 1's, and three paid lines
+// each; the three statuses every database is seeded with. Joined to those
+// few rows by status or currency, the list could be read in that order,
+// every invoice before the customer's: the plan must seek the customer's
+// invoices by their index, and each line's payment header by its hash
+// index. The planner chooses by the statistics of the rows, which at one
+// customer's invoice in twenty lead it as they do on a large table.
 void tst_InvoiceListView::customerListSeeksCustomerIndex()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     TestSupport::TestDatabase db(engine);
     makeInvoiceListDatabase(db);
     ado::ConnectionPtr c = db.connection();
-    const QString numbers = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) "
-                                           "SELECT i FROM n) AS s");
+    constexpr int kInvoices = 20000, kCustomers = 200, kCustomersOwn = kInvoices / 20;
+    const QString numbers = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) "
+                                           "SELECT i FROM n) AS s")
+                                .arg(kInvoices);
     c->BeginTrans();
     c->Execute(QStringLiteral("DELETE FROM Currencies"));
     c->Execute(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode) VALUES (1, 'USD')"));
     c->Execute(QStringLiteral("INSERT INTO Customer (CustomerKey, CustomNomer, FullName) "
-                              "SELECT i, 'C' || i, 'Customer ' || i FROM ") + numbers + QStringLiteral(" WHERE i <= 1000"));
+                              "SELECT i, 'C' || i, 'Customer ' || i FROM ") + numbers + QStringLiteral(" WHERE i <= %1").arg(kCustomers));
     c->Execute(QStringLiteral("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, ExchangeRate, "
-                              "Total) SELECT i, 'I' || i, 0, '2024-01-01 00:00:00', CASE WHEN i <= 5000 THEN 1 "
-                              "ELSE 2 + i % 999 END, 0, 1, 1, 100 FROM ") + numbers);
+                              "Total) SELECT i, 'I' || i, 0, '2024-01-01 00:00:00', CASE WHEN i <= %1 THEN 1 "
+                              "ELSE 2 + i % %2 END, 0, 1, 1, 100 FROM ")
+                   .arg(kCustomersOwn)
+                   .arg(kCustomers - 1)
+               + numbers);
     c->Execute(QStringLiteral("INSERT INTO Payment (PaymentKey, PaymentNomer, Date, DatePaid, Customer, Status, CurrKey, "
                               "ExchangeRate, PaidAmount) SELECT i, 'P' || i, '2024-02-01 00:00:00', '2024-02-01 00:00:00', 1, 0, "
                               "1, 1, 10 FROM ") + numbers);
     for (int part = 0; part < 3; ++part)
         c->Execute(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, Status) "
-                                  "SELECT 'P' || i, (i * 3 + %1) % 100000 + 1, 'Invoice', 10, 0 FROM ").arg(part) + numbers);
+                                  "SELECT 'P' || i, (i * 3 + %1) % %2 + 1, 'Invoice', 10, 0 FROM ")
+                           .arg(part)
+                           .arg(kInvoices)
+                       + numbers);
     c->CommitTrans();
     c->executeScript(db.isServer() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     // A customer's invoices, and the payment editor's chooser.
@@ -291,7 +301,7 @@ void tst_InvoiceListView::customerListSeeksCustomerIndex()
                                 QStringLiteral("TxnType=0 AND Status=0 AND Customer=1 ORDER BY Date DESC, InvKey DESC")}) {
         const QString select = QStringLiteral("SELECT * FROM InvPay2 WHERE ") + where;
         const ado::QueryResult rows = c->query(select);
-        QCOMPARE(rows.rows, qsizetype(5000));
+        QCOMPARE(rows.rows, qsizetype(kCustomersOwn));
         QCOMPARE(rows.value(0, 7).toDouble(), 30.0); // Paid
         const ado::QueryResult plan =
             c->query(QStringLiteral("EXPLAIN %1 ").arg(db.isServer() ? QString() : QStringLiteral("QUERY PLAN")) + select);

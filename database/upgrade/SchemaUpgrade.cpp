@@ -113,13 +113,17 @@ private:
     }
     // A guarded step: a failure of it does not stop the upgrade (the step
     // adds something optional that an older or a hand-changed database may
-    // refuse); what failed is written to the log.
+    // refuse); what failed is written to the log. A step that waited too long
+    // for another workstation's lock is not passed over: the upgrade stops,
+    // and runs again at the next connection.
     template<typename F>
     void guarded(F &&body)
     {
         try {
             body();
         } catch (const ado::Error &e) {
+            if (ado::Connection::isLockWait(e.item()))
+                throw;
             qWarning("Database upgrade: a step was passed over: %s", e.what());
         }
     }

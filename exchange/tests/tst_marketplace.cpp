@@ -220,6 +220,16 @@ void TestMarketplace::routines_data()
     QTest::newRow("beyond the largest amount") << "money" << "£100,000,000,000" << "0|£|refused";
     QTest::newRow("only partly a number") << "money" << "£12.50 approx." << "0|£12.50 approx.|refused";
     QTest::newRow("letters and digits") << "money" << "X9Y 4" << "4|X9Y";
+    // The spellings of numbers that are not finite: refused, as a number
+    // beyond the largest one is; the same letters inside a word are no number.
+    QTest::newRow("NaN") << "money" << "£NaN" << "0|£|refused";
+    QTest::newRow("nan with its payload") << "money" << "£nan(0x7)" << "0|£|refused";
+    QTest::newRow("inf") << "money" << "£inf" << "0|£|refused";
+    QTest::newRow("Infinity with a blank") << "money" << "US $ Infinity" << "0|US $|refused";
+    QTest::newRow("-inf") << "money" << "EUR-inf" << "0|EUR|refused";
+    QTest::newRow("+INFINITY alone") << "money" << "+INFINITY" << "0||refused";
+    QTest::newRow("word holding inf") << "money" << "info" << "0|info";
+    QTest::newRow("word holding nan") << "money" << "Banana" << "0|Banana";
     QTest::newRow("working copy name") << "copy" << "SalesHistory (2).csv" << "_SalesHistory 2.csv";
     QTest::newRow("date with month name") << "date" << "14-Mar-26" << "2026-03-14";
     QTest::newRow("US date") << "date" << "Mar-14-26" << "2026-03-14";
@@ -604,6 +614,13 @@ void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
     QTest::newRow("item row's price") << "Sale Price" << "£9e99" << true;
     QTest::newRow("total out of range") << "Total Price" << "£1e20" << false;
     QTest::newRow("postage partly a number") << "Postage and Packaging" << "£2.00 each" << false;
+    QTest::newRow("price NaN") << "Sale Price" << "£NaN" << false;
+    QTest::newRow("price inf") << "Sale Price" << "£inf" << false;
+    QTest::newRow("item row's price -Infinity") << "Sale Price" << "US $-Infinity" << true;
+    QTest::newRow("quantity nan") << "Quantity" << "nan" << false;
+    QTest::newRow("quantity inf") << "Quantity" << "inf" << false;
+    QTest::newRow("total Infinity") << "Total Price" << "£Infinity" << false;
+    QTest::newRow("postage -inf") << "Postage and Packaging" << "£-inf" << false;
 }
 
 // A value that is out of range or only partly a number refuses its order:

@@ -21,6 +21,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 using Exchange::TableImport;
 
 namespace {
@@ -175,6 +177,23 @@ void TestTableImport::workbooks()
     QCOMPARE(t.rows[1][1].toDouble(), 0.25);
     QVERIFY(t.rows[1][2].isNull());
 
+    // Number cells holding NaN and infinities come back as such numbers,
+    // which the conversions refuse.
+    const QString odd = writeXlsx(dir, QStringLiteral("Odd"),
+                                  {{QStringLiteral("Code"), QStringLiteral("Price")},
+                                   {QStringLiteral("A"), qQNaN()},
+                                   {QStringLiteral("B"), qInf()},
+                                   {QStringLiteral("C"), -qInf()}});
+    QVERIFY2(TableFiles::readSheet(odd, QStringLiteral("Odd"), t, &error), qPrintable(error));
+    QCOMPARE(t.rows.size(), 3);
+    for (const QVariantList &row : t.rows) {
+        QCOMPARE(row.value(1).typeId(), int(QMetaType::Double));
+        QVERIFY(!std::isfinite(row.value(1).toDouble()));
+        QVariant out;
+        QVERIFY2(!TableImport::convert({ado::adDouble, 0}, row.value(1), out),
+                 qPrintable(row.value(0).toString() + QStringLiteral(": ") + row.value(1).toString()));
+    }
+
     // Neither a workbook: no sheets and a message.
     const QString junk = writeFile(dir, QStringLiteral("junk.xls"), "not a workbook");
     QVERIFY(TableFiles::sheetNames(junk, &error).isEmpty());
@@ -207,6 +226,18 @@ void TestTableImport::conversions_data()
     QTest::newRow("text blank") << txt << 5 << QVariant(QStringLiteral("   ")) << true << QVariant(QString());
     QTest::newRow("text null") << txt << 5 << QVariant() << true << QVariant(QString());
     QTest::newRow("text from number") << txt << 20 << QVariant(12345.0) << true << QVariant(QStringLiteral("12345"));
+    // Numbers that are not finite: a spreadsheet's NaN or infinity cell, or
+    // their spellings in a text, are refused whatever the column.
+    const int date = ado::adDate;
+    QTest::newRow("spreadsheet NaN") << dbl << 0 << QVariant(qQNaN()) << false << QVariant();
+    QTest::newRow("spreadsheet infinity") << dbl << 0 << QVariant(qInf()) << false << QVariant();
+    QTest::newRow("spreadsheet -infinity, whole number") << integer << 0 << QVariant(-qInf()) << false << QVariant();
+    QTest::newRow("spreadsheet NaN, yes/no") << yesNo << 0 << QVariant(qQNaN()) << false << QVariant();
+    QTest::newRow("spreadsheet NaN, date") << date << 0 << QVariant(qQNaN()) << false << QVariant();
+    QTest::newRow("text NaN") << dbl << 0 << QVariant(QStringLiteral("NaN")) << false << QVariant();
+    QTest::newRow("text -Infinity") << dbl << 0 << QVariant(QStringLiteral("-Infinity")) << false << QVariant();
+    QTest::newRow("text inf, whole number") << integer << 0 << QVariant(QStringLiteral("inf")) << false << QVariant();
+    QTest::newRow("text 1e999") << dbl << 0 << QVariant(QStringLiteral("1e999")) << false << QVariant();
 }
 
 void TestTableImport::conversions()

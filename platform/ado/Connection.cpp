@@ -340,7 +340,7 @@ void Connection::openFile(const Target &t)
     // without being read through and reported again.
     m_damageProblem = knownDamage(t.path);
     m_damaged = !m_damageProblem.isEmpty();
-    sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+    sqlite3_busy_timeout(m_db.get(), fileBusyMs());
     sqlite3_extended_result_codes(m_db.get(), 1);
     QString error;
     if (!checkDatabasePassword(m_db.get(), t.filePassword, &error)) {
@@ -408,11 +408,13 @@ void Connection::startServer(const Target &t, bool async)
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", ProgramName::name());
     // Session settings travel with the start-up packet: dates month first,
-    // the command time-out as the statement time-out, and no just-in-time
-    // compilation: the lists read every item with per-item index seeks,
-    // whose estimated cost starts a compilation that takes longer than the
-    // query itself.
-    add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1 -c jit=off").arg(m_commandTimeout * 1000));
+    // the command time-out as the statement time-out, the limit of a wait
+    // for another session's lock, and no just-in-time compilation: the lists
+    // read every item with per-item index seeks, whose estimated cost starts
+    // a compilation that takes longer than the query itself.
+    add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1 -c lock_timeout=%2 -c jit=off")
+                       .arg(m_commandTimeout * 1000)
+                       .arg(m_lockTimeout * 1000));
     // A synchronous open waits the given connect time-out, else the
     // provider's default of 15 seconds (an asynchronous open is timed by its caller).
     if (!async)
@@ -594,7 +596,7 @@ void Connection::setCommandTimeout(int seconds)
     if (m_state != adStateOpen)
         return;
     if (m_engine == Engine::SQLite) {
-        sqlite3_busy_timeout(m_db.get(), m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000);
+        sqlite3_busy_timeout(m_db.get(), fileBusyMs());
     } else if (m_engine == Engine::PostgreSQL) {
         try {
             runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
@@ -603,6 +605,64 @@ void Connection::setCommandTimeout(int seconds)
             qWarning("The command time limit could not be set: %s", e.what());
         }
     }
+}
+
+void Connection::setLockTimeout(int seconds)
+{
+    m_lockTimeout = qMax(0, seconds);
+    if (m_state != adStateOpen)
+        return;
+    if (m_engine == Engine::SQLite) {
+        sqlite3_busy_timeout(m_db.get(), fileBusyMs());
+    } else if (m_engine == Engine::PostgreSQL) {
+        try {
+            runPgScript(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout * 1000));
+        } catch (const Error &e) {
+            // The limit stays what the session had; the statements still run.
+            qWarning("The lock wait limit could not be set: %s", e.what());
+        }
+    }
+}
+
+int Connection::fileBusyMs() const
+{
+    // The engine has no statement time-out of its own: the command time-out
+    // bounds the wait for another writer, and the lock limit, when shorter,
+    // bounds it further.
+    const int command = m_commandTimeout > 0 ? m_commandTimeout * 1000 : 600000;
+    return m_lockTimeout > 0 ? qMin(command, m_lockTimeout * 1000) : command;
+}
+
+bool Connection::isLockWait(const ErrorItem &e)
+{
+    // The server's lock_timeout ends a statement with lock_not_available; a
+    // database file's busy wait ends with SQLITE_BUSY (any of its extended codes).
+    if (e.SQLState == QLatin1String("55P03"))
+        return true;
+    if (e.Source != QLatin1String("Database file"))
+        return false;
+    bool ok = false;
+    const int code = e.SQLState.toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_BUSY;
+}
+
+QString Connection::lockWaitText() const
+{
+    const int seconds = m_engine == Engine::SQLite ? fileBusyMs() / 1000 : m_lockTimeout;
+    const bool saving = m_transDepth > 0 || m_beginning || m_committing;
+    if (m_engine == Engine::SQLite)
+        return saving ? QStringLiteral("Another workstation is saving into this database file and did not finish within "
+                                       "%1 seconds, so nothing was saved. Try again in a moment.")
+                            .arg(seconds)
+                      : QStringLiteral("Another workstation is saving into this database file and did not finish within "
+                                       "%1 seconds, so the command was not carried out. Try again in a moment.")
+                            .arg(seconds);
+    return saving ? QStringLiteral("Another workstation is holding this document or its number series and did not let "
+                                   "go of it within %1 seconds, so nothing was saved. Try again in a moment.")
+                        .arg(seconds)
+                  : QStringLiteral("Another workstation is holding what this command needs and did not let go of it "
+                                   "within %1 seconds, so the command was not carried out. Try again in a moment.")
+                        .arg(seconds);
 }
 
 bool Connection::isDamageCode(int code)
@@ -624,6 +684,8 @@ ErrorItem Connection::sqliteError(const QString &message, int code)
     if (isDamageCode(code)) {
         markDamaged(message);
         e.Description = damagedMessage(m_path, message);
+    } else if (isLockWait(e)) {
+        e.Description = lockWaitText();
     }
     return e;
 }
@@ -807,9 +869,12 @@ void Connection::raisePg(PgResult res)
             e.Description = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
         res.reset();
     }
-    // The server ended the statement because the user cancelled it.
+    // The server ended the statement because the user cancelled it, or
+    // because it waited too long for another session's lock.
     if (m_cancelledByUser && e.SQLState == QLatin1String("57014"))
         e.Description = cancelledText();
+    else if (isLockWait(e))
+        e.Description = lockWaitText();
     m_cancelledByUser = false;
     if (e.Description.isEmpty())
         e.Description = pgMessage(m_pg.get());

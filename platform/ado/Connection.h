@@ -186,6 +186,18 @@ public:
     // Seconds a statement may run (0: no limit); the server's statement_timeout.
     int CommandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds);
+    // Seconds a statement may wait for a lock that another connection holds
+    // (a row, a number series, a database file's write lock) before it stops
+    // with lockWaitText(); 0: no limit of its own, the wait lasting up to the
+    // command time-out. On a server it is the session's lock_timeout, apart
+    // from the command time-out, so that a long report still has its
+    // time while a wait behind another workstation's lock does not. On a
+    // database file it is the wait for another writer.
+    int LockTimeout() const { return m_lockTimeout; }
+    void setLockTimeout(int seconds);
+    // True for the error of a statement that stopped waiting for another
+    // connection's lock.
+    static bool isLockWait(const ErrorItem &e);
 
     // Runs one statement with bound parameters (? placeholders) and returns the
     // number of rows it changed. The text is rewritten for the engine.
@@ -354,6 +366,11 @@ private:
     static bool isDamageCode(int code);
     // The message of a command the user cancelled in the wait box.
     QString cancelledText() const;
+    // The message of a statement that stopped waiting for another
+    // connection's lock.
+    QString lockWaitText() const;
+    // Milliseconds a statement on a database file waits for another writer.
+    int fileBusyMs() const;
     bool m_cancelledByUser = false;
     bool m_committing = false;
     bool m_beginning = false;
@@ -393,6 +410,7 @@ private:
     Engine m_engine = Engine::None;
     int m_state = adStateClosed;
     int m_commandTimeout = 30;
+    int m_lockTimeout = 0;
     int m_transDepth = 0;
     QList<ErrorItem> m_errors;
     StatementLog m_statementLog;

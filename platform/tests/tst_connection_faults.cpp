@@ -274,6 +274,8 @@ private slots:
     void frozenServer();
     void cancelDuringFrozenServer();
     void abandonedSessionEndedByTheNextConnection();
+    void lockWaitEndsAtItsLimit_data();
+    void lockWaitEndsAtItsLimit();
     void damagedFile_data();
     void damagedFile();
     void backgroundCheck_data();
@@ -488,6 +490,76 @@ void tst_ConnectionFaults::abandonedSessionEndedByTheNextConnection()
     QTRY_COMPARE_WITH_TIMEOUT(alive(abandoned), 0, 3000);
     QCOMPARE(alive(otherPid), 1);
     QCOMPARE(other->scalar(QStringLiteral("select 5")).toInt(), 5);
+}
+
+void tst_ConnectionFaults::lockWaitEndsAtItsLimit_data()
+{
+    QTest::addColumn<QString>("held"); // what the other connection holds in its open transaction
+    QTest::newRow("number series") << "series";
+    QTest::newRow("row") << "row";
+}
+
+// Another connection holds a lock in a transaction it does not end (its
+// program or its server process stopped): a save that needs the lock stops
+// once the lock limit has passed, apart from the command time-out, with one
+// message that another workstation holds what it needs; it stores nothing,
+// and the connection saves as soon as the other transaction ends. A
+// database file's write lock is the only lock it has: there both rows hold it.
+void tst_ConnectionFaults::lockWaitEndsAtItsLimit()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(QString, held);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const bool server = engine == QLatin1String("postgres");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, V {int})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (0)"));
+    auto c = Connection::create();
+    c->setCommandTimeout(10); // the wait must end well before this
+    c->setLockTimeout(2);
+    c->Open(db.connectionString());
+    if (server) {
+        // Long commands keep their own time; only a wait for a lock is cut short.
+        QCOMPARE(c->scalar(QStringLiteral("select current_setting('statement_timeout')")).toString(), QStringLiteral("10s"));
+        QCOMPARE(c->scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(), QStringLiteral("2s"));
+    }
+    ConnectionPtr other = db.openAnother();
+    other->BeginTrans();
+    if (server && held == QLatin1String("series"))
+        other->lockNumberSeries(QStringLiteral("Invoice"));
+    else if (server)
+        other->Execute(QStringLiteral("UPDATE Saves SET V = 1 WHERE K = 1"));
+    const auto save = [&] {
+        Transaction t(*c);
+        c->lockNumberSeries(QStringLiteral("Invoice"));
+        c->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (5)"));
+        c->Execute(QStringLiteral("UPDATE Saves SET V = 2 WHERE K = 1"));
+        t.commit();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    try {
+        save();
+    } catch (const Error &e) {
+        message = e.description();
+        QVERIFY(Connection::isLockWait(e.item()));
+    }
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(message, server ? QStringLiteral("Another workstation is holding this document or its number series and "
+                                              "did not let go of it within 2 seconds, so nothing was saved. Try again "
+                                              "in a moment.")
+                             : QStringLiteral("Another workstation is saving into this database file and did not "
+                                              "finish within 2 seconds, so nothing was saved. Try again in a moment."));
+    QVERIFY2(waited >= 1900 && waited < 8000, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
+    QCOMPARE(c->transactionDepth(), 0);
+    // Nothing of the save is stored, and reading does not wait for the lock.
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM Saves")).toInt(), 1);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT V FROM Saves WHERE K = 1")).toInt(), 0);
+    other->RollbackTrans();
+    save();
+    QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 7);
 }
 
 void tst_ConnectionFaults::damagedFile_data()

@@ -462,8 +462,12 @@ void tst_ConnectionStatements::releasesGoWithTheNextCommand()
 }
 
 // Statements that change many pages, each in a savepoint of one transaction on
-// a database file: their journals outgrow memory and go to temporary files,
-// and every one of them, and the transaction, succeeds.
+// a database file: the journal of each savepoint grows to tens of megabytes
+// (with this engine's version, a journal that spills to a temporary file
+// beyond an in-memory size of 16 MB fails as "database or disk is full"), and
+// every statement, and the transaction, succeeds. The rows are wide, so that
+// the pages are many and the rows few: the file has some 12,000 pages (48 MB),
+// most of which the last update changes.
 void tst_ConnectionStatements::largeStatementsInATransaction()
 {
     TestDatabase db(QStringLiteral("sqlite"));
@@ -473,14 +477,14 @@ void tst_ConnectionStatements::largeStatementsInATransaction()
     db.exec(QStringLiteral("CREATE INDEX Ind_T_D_C ON T (D, C)"));
     db.exec(QStringLiteral("CREATE INDEX Ind_T_E ON T (E)"));
     ConnectionPtr c = db.openAnother();
-    constexpr int kRows = 120000;
+    constexpr int kRows = 10000;
     constexpr int kParts = 4;
     c->BeginTrans();
     for (int part = 0; part < kParts; ++part) {
         c->BeginTrans();
         c->Execute(QStringLiteral("INSERT INTO T (B, C, D, E) SELECT 'y' || (i * 7919 % 1000003), i % 1000, i % 77, "
-                                  "'R' || (i / 200) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                  "WHERE i < %1) SELECT i + %2 AS i FROM n)")
+                                  "'R' || (i / 200) || printf('%.500c', 'x') FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                                  "UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i + %2 AS i FROM n)")
                        .arg(kRows)
                        .arg(part * kRows));
         c->CommitTrans();
@@ -494,6 +498,7 @@ void tst_ConnectionStatements::largeStatementsInATransaction()
     ConnectionPtr other = db.openAnother();
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kRows * kParts);
     QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T WHERE E = 'changed'")).toInt(), 0);
+    QVERIFY(other->scalar(QStringLiteral("PRAGMA page_count")).toInt() > 11000); // of 4 KB
 }
 
 

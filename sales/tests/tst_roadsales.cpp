@@ -31,6 +31,7 @@
 #include "payments/ui/PaymentInv.h"
 #include "payments/ui/PaymentsCommands.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
 #include "platform/ado/SlowCommandWait.h"
 #include "platform/ui/CommandWaitBox.h"
 #include "rendering/tests/PreviewPages.h"
@@ -68,9 +69,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <libpq-fe.h>
+#include <mutex>
 #include <thread>
 
 namespace roadsales {
@@ -333,6 +336,63 @@ void typeWidgetInvoice(Invoice &w)
     typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("1"));
 }
 
+// Another workstation in the middle of a save that does not end (its program
+// or its server process stopped): a connection of its own, on a thread of its
+// own, takes a lock in a transaction and keeps it until it is told to let
+// go, or at the latest after `mostMs`, so that a save that waits for it ends
+// all the same.
+class LockHolder
+{
+public:
+    LockHolder(const QString &connString, std::function<void(ado::Connection &)> take, int mostMs)
+    {
+        m_thread = std::thread([this, connString, take, mostMs] {
+            auto c = ado::Connection::create();
+            try {
+                c->Open(connString);
+                c->BeginTrans();
+                take(*c);
+            } catch (const ado::Error &e) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = e.description();
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_taken = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::milliseconds(mostMs), [this] { return m_release; });
+            lock.unlock();
+            c->Close(); // the transaction ends with the connection
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_taken; });
+    }
+    ~LockHolder() { release(); }
+    // What went wrong taking the lock ("" when it is held).
+    QString error() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_error;
+    }
+    // Lets go of the lock; returns once the other transaction has ended.
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_release = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_taken = false, m_release = false;
+    QString m_error;
+    std::thread m_thread;
+};
+
 class TestRoadSales : public QObject
 {
     Q_OBJECT
@@ -370,6 +430,8 @@ private slots:
     void invoiceSellsFromTheSourcesLocation_data();
     void invoiceSellsFromTheSourcesLocation();
     void oneStepInvoiceBuildsTheKitWhereItSells();
+    void saveBehindAnotherWorkstationsLock_data();
+    void saveBehindAnotherWorkstationsLock();
 
 private:
     // A new document of the kind typed in: the customer by its number, two
@@ -1172,6 +1234,93 @@ void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
     // The invoice is stored once, under the number it showed.
     QCOMPARE(fx.rows(QStringLiteral("select InvNomer from Invoice where Customer = %1").arg(kCustomer)).size(), 1);
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from InvoiceDetail where ProductCode = 'WIDGET'")).toInt(), 1);
+}
+
+void TestRoadSales::saveBehindAnotherWorkstationsLock_data()
+{
+    QTest::addColumn<bool>("stored"); // the invoice was saved before, and is saved again changed
+    QTest::newRow("new invoice, its number series held") << false;
+    QTest::newRow("stored invoice, its rows held") << true;
+}
+
+// Another workstation stops in the middle of a save and keeps what it locked:
+// the number series of new invoices, or the rows of a stored one (on a
+// database file, the file's write lock). The invoice saved from the editor,
+// on a connection opened as the program opens it with a lock limit of two
+// seconds in Kestrova.ini, stops within that limit with one message that
+// another workstation holds the document or its number series, stores
+// nothing, and is saved by the next click once the other workstation has
+// let go.
+void TestRoadSales::saveBehindAnotherWorkstationsLock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, stored);
+    TestSupport::ProgramDir dir;
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("InventoryMain"),
+                                  QStringLiteral("LockTimeout"), QStringLiteral("2")));
+    SharedConnectionFixture fx(engine, roadViews());
+    fx.script(QString::fromLatin1(shopRows));
+    Module1::mConn.reset();
+    Module1::ConnString = fx.db.connectionString();
+    QVERIFY(Module1::CheckmConn());
+    Boxes boxes;
+    ModalSteps unexpectedWindows;
+    const auto cleanup = qScopeGuard([] {
+        Module1::mConn.reset();
+        Module1::ConnString.clear();
+    });
+    const QString refused =
+        fx.isServer() ? QStringLiteral("Another workstation is holding this document or its number series and did not "
+                                       "let go of it within 2 seconds, so nothing was saved. Try again in a "
+                                       "moment.\r\nServer database")
+                      : QStringLiteral("Another workstation is saving into this database file and did not finish within 2 "
+                                       "seconds, so nothing was saved. Try again in a moment.\r\nDatabase file");
+    const QString lines = QStringLiteral("select InvNomer, Quantity from InvoiceDetail order by InvDetKey");
+    const QString headers = QStringLiteral("select InvNomer, Total from Invoice order by InvKey");
+    {
+        Invoice w;
+        typeWidgetInvoice(w);
+        QVERIFY(!QTest::currentTestFailed());
+        int key = 0;
+        if (stored) {
+            click(w.cmdUpdate);
+            QVERIFY2(!w.doc.changed, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+            key = w.pbInvKey;
+            typeCell(w.grdDataGrid, 0, LineCol::Quantity, QStringLiteral("2"));
+            QVERIFY(w.doc.changed);
+        }
+        const QStringList before = fx.rows(headers) + fx.rows(lines);
+        {
+            LockHolder other(
+                fx.db.connectionString(),
+                [&](ado::Connection &c) {
+                    if (c.engine() != ado::Engine::PostgreSQL)
+                        return; // the transaction holds the file's write lock
+                    if (stored)
+                        c.Execute(QStringLiteral("update Invoice set Total = Total where InvKey = ?"), {key});
+                    else
+                        c.lockNumberSeries(QStringLiteral("Invoice"));
+                },
+                10000);
+            QCOMPARE(other.error(), QString());
+            QElapsedTimer clock;
+            clock.start();
+            click(w.cmdUpdate);
+            const qint64 waited = clock.elapsed();
+            QCOMPARE(boxes.asked, QStringList{refused});
+            QVERIFY(w.doc.changed);
+            QVERIFY2(waited < 8000, qPrintable(QStringLiteral("the save took %1 ms").arg(waited)));
+            QCOMPARE(fx.rows(headers) + fx.rows(lines), before);
+        }
+        // The other workstation has let go: the same click saves.
+        boxes.asked.clear();
+        click(w.cmdUpdate);
+        QVERIFY2(!w.doc.changed, qPrintable(boxes.asked.join(QStringLiteral(" | "))));
+        QCOMPARE(boxes.asked, QStringList());
+    }
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode = 'WIDGET'")),
+             QStringList{stored ? QStringLiteral("2") : QStringLiteral("1")});
+    QCOMPARE(fx.count(QStringLiteral("Invoice")), 1);
 }
 
 // A shop's database file whose disk damaged a page: the invoice typed into

@@ -33,6 +33,11 @@ int runWorker(const QString &connString)
         Module1::mConn = ado::Connection::create();
         Module1::mConn->Open(connString);
         ado::Connection &c = *Module1::mConn;
+        // The race is about the write lock, not about what reaches the disk:
+        // a database file's commits are not flushed to it, so that the
+        // workers meet often without each commit waiting for the disk.
+        if (c.engine() == ado::Engine::SQLite)
+            c.executeScript(QStringLiteral("PRAGMA synchronous=OFF"));
         int doubles = 0;
         for (int round = 0; round < kRounds; ++round) {
             for (const QString &kind : RaceKinds) {
@@ -44,12 +49,14 @@ int runWorker(const QString &connString)
                     ++doubles;
             }
             if (round % 2) {
-                // Two workers updating every row at once may meet in the
-                // opposite order; the server then aborts one of them, which
-                // tries again, as a workstation would.
+                // Every active template made inactive (the inactive ones
+                // stay as they are). Two workers updating the same rows at
+                // once may meet in the opposite order; the server then
+                // aborts one of them, which tries again, as a workstation
+                // would.
                 for (int attempt = 0;; ++attempt) {
                     try {
-                        c.Execute(QStringLiteral("update Template set Inactive=1"));
+                        c.Execute(QStringLiteral("update Template set Inactive=1 where Inactive=0"));
                         break;
                     } catch (const ado::Error &e) {
                         if (attempt >= 5 || !e.description().contains(QLatin1String("deadlock")))
