@@ -29,6 +29,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 #include "workorders/ui/dlgYesNo.h"
 
 #include <QApplication>
@@ -245,6 +246,7 @@ void TestRoadDataWhole::adjustmentOpens()
         RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Van"));
         QCOMPARE(RoadSteps::cell(g, RoadSteps::rowShowing(g->model(), QStringLiteral("NAILS")), onHand), QStringLiteral("7.00"));
         RoadSteps::chooseEntry(w->cmbWarehouse, QStringLiteral("Main"));
+        saveWindowShot(w, QStringLiteral("roaddatawhole-adjustment"));
         QCOMPARE(RoadSteps::cell(g, RoadSteps::rowShowing(g->model(), QStringLiteral("NAILS")), onHand), QStringLiteral("0.00"));
         RoadSteps::click(w->cmdClose);
     });
@@ -285,6 +287,7 @@ void TestRoadDataWhole::totalRoundingToZero()
         RoadSteps::settle();
         QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
         saved = RoadSteps::cell(g, 0, POLineCol::Extention) + u'|' + w->txtFields[17]->text();
+        saveWindowShot(w, QStringLiteral("roaddatawhole-porder-total"));
         stored = fx.scalar(QStringLiteral("select Total from POrder")).toString();
         // The page of the order's layout ("Template"), then the fixed one ("Simple").
         RoadSteps::click(w->optTemplate);
