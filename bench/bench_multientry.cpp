@@ -122,8 +122,10 @@ MultiEntryBatch makeBatch()
 
 void removeNewRows()
 {
-    exec(shared().raw, "BEGIN; DELETE FROM ProductSet; DELETE FROM ReceiverDetail; DELETE FROM Receiver; "
-                       "DELETE FROM Product WHERE ProductKey > 50000; COMMIT");
+    // Every item past the database's own (whatever size it was built at).
+    const QByteArray sql = "BEGIN; DELETE FROM ProductSet; DELETE FROM ReceiverDetail; DELETE FROM Receiver; "
+                           "DELETE FROM Product WHERE ProductKey > " + QByteArray::number(kItems) + "; COMMIT";
+    exec(shared().raw, sql.constData());
 }
 
 void Save_MultiEntry(benchmark::State &state)

@@ -41,6 +41,11 @@ struct RunOptions
     // and again every few hundred rows (text empty); the window keeps
     // responding from there.
     std::function<void(int step, const QString &text)> progress;
+    // When given: the items brought over without their bar code, because an
+    // item brought over before them or one of the destination holds it
+    // ("full name (code)"; a bar code belongs to one item only), added to
+    // as the run goes; what it holds counts once the run has succeeded.
+    QStringList *barCodesLeftOut = nullptr;
 };
 
 // The error of a run, with the step (or merge marker) it stopped at.

@@ -116,15 +116,31 @@ std::unique_ptr<SourceDatabase> openChecked(const QString &path, const QString &
     return source;
 }
 
-void run(Edition edition, ado::Connection &dest, const SourceDatabase &source, Target target, const CommandHost &host)
+// The items brought over without their bar code (another item holds it), as
+// the end of a message: "" when there are none.
+QString barCodesLeftOutText(const QStringList &items)
 {
+    if (items.isEmpty())
+        return {};
+    return QStringLiteral("\n\nBrought over without their bar code, because another item has it (a bar code belongs "
+                          "to one item only): ")
+        + items.join(QStringLiteral(", "));
+}
+
+// Copies the database; returns the items brought over without their bar code.
+QStringList run(Edition edition, ado::Connection &dest, const SourceDatabase &source, Target target,
+                const CommandHost &host)
+{
+    QStringList leftOut;
     RunOptions options;
     options.target = target;
     options.progress = host.progress;
+    options.barCodesLeftOut = &leftOut;
     if (edition == Edition::Pelkin)
         runPelkin(dest, source, options);
     else
         runMorlen(dest, source, options);
+    return leftOut;
 }
 
 void notifyAll()
@@ -263,9 +279,10 @@ bool importToDatabaseFile(Edition edition, const CommandHost &host)
         Dialogs::MsgBox(QStringLiteral("The new database ") + chosen + QStringLiteral(" cannot be opened. Nothing was imported."));
         return false;
     }
+    QStringList leftOut;
     try {
         Busy busy(host);
-        run(edition, *Module1::mConn, *source, Target::DatabaseFile, host);
+        leftOut = run(edition, *Module1::mConn, *source, Target::DatabaseFile, host);
     } catch (const std::exception &e) {
         const QString why = QString::fromUtf8(e.what());
         reopenPrevious();
@@ -277,6 +294,8 @@ bool importToDatabaseFile(Edition edition, const CommandHost &host)
     notifyAll();
     if (host.refreshMainWindow)
         host.refreshMainWindow();
+    if (!leftOut.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Import finished") + barCodesLeftOutText(leftOut), Dialogs::Information, title);
     return true;
 }
 
@@ -303,10 +322,11 @@ bool importToServerDatabase(Edition edition, const CommandHost &host)
     app.database.ConfigureConnection(QStringLiteral("2"));
     bool ok = app.database.OpenConnection() && Module1::mConn;
     QString why = QStringLiteral("The new server database cannot be opened.");
+    QStringList leftOut;
     if (ok) {
         try {
             Busy busy(host);
-            run(edition, *Module1::mConn, *source, Target::ServerDatabase, host);
+            leftOut = run(edition, *Module1::mConn, *source, Target::ServerDatabase, host);
         } catch (const std::exception &e) {
             ok = false;
             why = QString::fromUtf8(e.what());
@@ -328,6 +348,8 @@ bool importToServerDatabase(Edition edition, const CommandHost &host)
     notifyAll();
     if (host.refreshMainWindow)
         host.refreshMainWindow();
+    if (!leftOut.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Import finished") + barCodesLeftOutText(leftOut), Dialogs::Information, title);
     return true;
 }
 
@@ -347,12 +369,13 @@ bool importTarvikToServer(const CommandHost &host)
     if (!source)
         return false;
     writeSetting(QStringLiteral("DatabasePelura"), u'\'' + path + u'\'');
-    QStringList skipped;
+    QStringList skipped, leftOut;
     try {
         Busy busy(host);
         RunOptions options;
         options.target = Target::ServerDatabase;
         options.progress = host.progress;
+        options.barCodesLeftOut = &leftOut;
         skipped = mergeIntoServer(*Module1::mConn, *source, options);
     } catch (const RunError &e) {
         Dialogs::MsgBox(mergeErrorText(e.description(), e.step()), Dialogs::Information, QStringLiteral("Import to MS SQL"));
@@ -363,11 +386,11 @@ bool importTarvikToServer(const CommandHost &host)
     }
     notifyAll();
     if (skipped.isEmpty())
-        Dialogs::MsgBox(QStringLiteral("Import finished"));
+        Dialogs::MsgBox(QStringLiteral("Import finished") + barCodesLeftOutText(leftOut));
     else
         Dialogs::MsgBox(QStringLiteral("Import finished") + QStringLiteral("\n\nBrought over under new numbers, because "
                                                                           "documents of another kind here have their numbers: ")
-                        + skipped.join(QStringLiteral(", ")));
+                        + skipped.join(QStringLiteral(", ")) + barCodesLeftOutText(leftOut));
     return true;
 }
 

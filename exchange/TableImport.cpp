@@ -1,6 +1,8 @@
 #include "exchange/TableImport.h"
 
 #include "core/Module1.h"
+#include "database/schema/Schema.h"
+#include "items/BarCodes.h"
 #include "items/InitialReceiving.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -570,6 +572,72 @@ QList<QPair<int, int>> TableImport::mappedLinks(ado::Recordset &rs) const
 
 TableImport::Result TableImport::runImport(const QList<Pair> &pairs)
 {
+    int codeSource = -1;
+    for (const Pair &p : pairs)
+        if (sameName(p.destination, QStringLiteral("ProductCode")) && !p.source.trimmed().isEmpty())
+            codeSource = int(source.columns.indexOf(p.source.trimmed()));
+    return refusingTakenBarCodes(codeSource, keySource(&pairs), false, [&] { return importRun(pairs); });
+}
+
+TableImport::Result TableImport::runUpdate()
+{
+    return refusingTakenBarCodes(mappedSource(QStringLiteral("ProductCode")), keySource(nullptr), false,
+                                 [&] { return updateRun(); });
+}
+
+TableImport::Result TableImport::runAdd()
+{
+    return refusingTakenBarCodes(mappedSource(QStringLiteral("ProductCode")), keySource(nullptr), true,
+                                 [&] { return addRun(); });
+}
+
+int TableImport::mappedSource(const QString &column) const
+{
+    for (int i = 0; i < columnMap.size(); ++i)
+        if (sameName(columnMap[i], column))
+            return i;
+    return -1;
+}
+
+TableImport::Result TableImport::refusingTakenBarCodes(int codeSource, int keySrc, bool everyRowNew,
+                                                       const std::function<Result()> &run) const
+{
+    try {
+        return run();
+    } catch (const ado::Error &e) {
+        if (pbRegim != QLatin1String("Product") || !ItemBarCodes::isTaken(e))
+            throw;
+    }
+    // The run's transaction is undone. The first file row whose bar code an
+    // earlier row gives to another item, or another stored item holds (any
+    // item, when every row adds one).
+    QString code;
+    int at = 0;
+    const Schema::Table *product = Schema::table(QStringLiteral("Product"));
+    if (codeSource >= 0 && keySrc >= 0 && product && product->column(pbKeyField)) {
+        QHash<QString, QString> holder; // folded code → the key of the item holding it
+        const ado::QueryResult stored = Module1::RequireConnection()->query(
+            QStringLiteral("SELECT ProductCode, %1 FROM Product WHERE ProductCode <> ''").arg(product->column(pbKeyField)->name));
+        for (qsizetype i = 0; i < stored.rows; ++i)
+            holder.insert(textOf(stored.value(i, 0)).toCaseFolded(), textOf(stored.value(i, 1)));
+        for (qsizetype r = 0; r < source.rows.size() && code.isEmpty(); ++r) {
+            const QString c = keyText(source.rows[r].value(codeSource)).trimmed();
+            const QString key = keyText(source.rows[r].value(keySrc));
+            if (c.isEmpty())
+                continue;
+            const auto held = holder.constFind(c.toCaseFolded());
+            if (held != holder.constEnd() && (everyRowNew || !sameName(*held, key))) {
+                code = c;
+                at = int(r + 1);
+            }
+            holder.insert(c.toCaseFolded(), key);
+        }
+    }
+    throw ado::Error(ItemBarCodes::importRefusedText(code, at), QStringLiteral("Import"));
+}
+
+TableImport::Result TableImport::importRun(const QList<Pair> &pairs)
+{
     Result result;
     const int keySrc = keySource(&pairs);
     if (keySrc < 0)
@@ -801,7 +869,7 @@ TableImport::Result TableImport::importRows(const QList<Pair> &pairs, int keySrc
     return result;
 }
 
-TableImport::Result TableImport::runUpdate()
+TableImport::Result TableImport::updateRun()
 {
     Result result;
     const int keySrc = keySource(nullptr);
@@ -852,7 +920,7 @@ TableImport::Result TableImport::runUpdate()
     return result;
 }
 
-TableImport::Result TableImport::runAdd()
+TableImport::Result TableImport::addRun()
 {
     Result result;
     const int keySrc = keySource(nullptr);

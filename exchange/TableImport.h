@@ -148,6 +148,16 @@ private:
     // The import run on a database file: keys found by row number, rows
     // written by bound statements.
     Result importRows(const QList<Pair> &pairs, int keySrc, const QString &table);
+    Result importRun(const QList<Pair> &pairs);
+    Result updateRun();
+    Result addRun();
+    // Runs an item run; a bar code the database refuses (another item holds
+    // it) ends it with a message that names the code and its file row.
+    Result refusingTakenBarCodes(int codeSource, int keySource, bool everyRowNew,
+                                 const std::function<Result()> &run) const;
+    // The source column that the update and add runs' map sends to a
+    // destination column; -1 for none.
+    int mappedSource(const QString &column) const;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
+#include "items/BarCodes.h"
 #include "items/ItemKinds.h"
 #include "items/MissingItems.h"
 #include "items/MultiEntry.h"
@@ -260,10 +261,21 @@ Outcome CreateItems(const QString &itemName, const QString &from, const QString 
             const QString sql = QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, "
                                                "PODescription) VALUES (?,?,?,?,?)");
             const QVariantList params{bar, name, name, name, name};
-            if (server)
-                conn->scalar(sql + QStringLiteral(" RETURNING ProductKey"), params);
-            else
-                conn->Execute(sql, params);
+            try {
+                // On its own, so that a code refused by the database leaves the others standing.
+                ado::Transaction one(*conn);
+                if (server)
+                    conn->scalar(sql + QStringLiteral(" RETURNING ProductKey"), params);
+                else
+                    conn->Execute(sql, params);
+                one.commit();
+            } catch (const ado::Error &e) {
+                // Given to an item by another workstation after the check.
+                if (!ItemBarCodes::isTaken(e))
+                    throw;
+                out.report += QStringLiteral("Them bar code ") + bar + QStringLiteral(" is not added.") + crlf;
+                continue;
+            }
             out.report += QStringLiteral("Them item ") + name + QStringLiteral(" with bar code ") + bar
                 + QStringLiteral(" is added.") + crlf;
             ++counter;

@@ -3,9 +3,11 @@
 #include "core/Module1.h"
 #include "core/modFunctions.h"
 #include "database/schema/Schema.h"
+#include "items/BarCodes.h"
 #include "items/PriceMethods.h"
 #include "items/StockSql.h"
 #include "platform/Dialogs.h"
+#include "platform/ado/Transaction.h"
 
 namespace Module1 {
 
@@ -152,15 +154,13 @@ void AddMissingProducts(const ado::RecordsetPtr &lines, const QString &priceColu
 
             // The new item's code is the text typed on the line; a line of a
             // document file ("nbr" and the sender's code) gives the sender's
-            // code instead, unless another item has it already.
+            // code instead. Either is dropped when another item has it: a bar
+            // code belongs to one item only.
             QString code = itemText.toString();
             if (codeFlag) {
                 const QString id = fieldText(lines, QStringLiteral("TxnLineID"));
-                if (id.startsWith(QLatin1String("nbr")) && !id.mid(3).trimmed().isEmpty()) {
+                if (id.startsWith(QLatin1String("nbr")) && !id.mid(3).trimmed().isEmpty())
                     code = id.mid(3).trimmed();
-                    if (codeTaken(code))
-                        code.clear(); // an existing code is never given twice
-                }
             }
 
             const Found f = findByFullName(itemText);
@@ -175,22 +175,44 @@ void AddMissingProducts(const ado::RecordsetPtr &lines, const QString &priceColu
                 continue;
 
             const double price = NzDouble(lines->Fields(linePriceField));
-            QVariantList values;
-            QString columns = QStringLiteral("ProdType,ProductName,");
-            values << 2 << name;
-            if (!code.isEmpty()) {
-                columns += QStringLiteral("ProductCode,");
-                values << code;
+            // Asked after the question: another workstation may have given
+            // the code away while it waited for its answer.
+            if (!code.trimmed().isEmpty() && codeTaken(code))
+                code.clear();
+            const auto insert = [&](bool withCode) {
+                QVariantList values;
+                QString columns = QStringLiteral("ProdType,ProductName,");
+                values << 2 << name;
+                if (withCode) {
+                    columns += QStringLiteral("ProductCode,");
+                    values << code;
+                }
+                columns += QStringLiteral("FullName,InvDescription,PODescription,") + column + u',' + kMethodColumns
+                    + QStringLiteral(",TaxPO,TaxInv");
+                values << name << description << description << price << priceDefaultValues(defaults) << taxFlag
+                       << taxFlag;
+                QStringList marks;
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    marks << QStringLiteral("?");
+                // On its own, so that a refused code leaves nothing behind.
+                ado::Transaction one(RequireConnection());
+                StockSql::execute(QStringLiteral("insert into Product (%1) values (%2)").arg(columns, marks.join(u',')),
+                                  values);
+                one.commit();
+            };
+            if (code.isEmpty()) {
+                insert(false);
+            } else {
+                try {
+                    insert(true);
+                } catch (const ado::Error &e) {
+                    // Given away by another workstation between the check
+                    // and the insert: the item is added without it.
+                    if (!ItemBarCodes::isTaken(e))
+                        throw;
+                    insert(false);
+                }
             }
-            columns += QStringLiteral("FullName,InvDescription,PODescription,") + column + u',' + kMethodColumns
-                + QStringLiteral(",TaxPO,TaxInv");
-            values << name << description << description << price << priceDefaultValues(defaults) << taxFlag
-                   << taxFlag;
-            QStringList marks;
-            for (qsizetype i = 0; i < values.size(); ++i)
-                marks << QStringLiteral("?");
-            StockSql::execute(QStringLiteral("insert into Product (%1) values (%2)").arg(columns, marks.join(u',')),
-                              values);
             lines->Fields(QStringLiteral("ProductKey")) = findByFullName(itemText).key;
         }
     } catch (const std::exception &e) {

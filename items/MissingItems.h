@@ -35,9 +35,10 @@ QString MissingItemQuestion(const QString &itemText, const QString &description)
 // a Yes inserts the item (ProductCode, ProductName and FullName the line's
 // text; priceColumn of Product = the line's linePriceField; with codeFlag, a
 // TxnLineID "nbr<code>" gives the new item's ProductCode in place of the
-// text, or none when another item has that code). Errors are shown in a box
-// without a title;
-// the lines after the failing one stay unresolved.
+// text). The new item gets no ProductCode when another item has that code,
+// also when another workstation gives the code away while the question
+// waits. Errors are shown in a box without a title; the lines after the
+// failing one stay unresolved.
 void AddMissingProducts(const ado::RecordsetPtr &lines, const QString &priceColumn,
                         const QString &linePriceField, bool codeFlag);
 // The same for the component lines of a group or assembly (FullName,

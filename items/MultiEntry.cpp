@@ -6,6 +6,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/modFunctions.h"
+#include "items/BarCodes.h"
 #include "items/Departments.h"
 #include "items/EditorFieldChecks.h"
 #include "items/ItemKinds.h"
@@ -707,6 +708,25 @@ MultiEntryBatch::SaveOutcome MultiEntryBatch::SaveAllItems(const SaveInput &in)
         savedKeys = keys;
     } catch (const ado::Error &e) {
         pbNeedSave = false;
+        if (ItemBarCodes::isTaken(e)) {
+            // Another workstation gave one of the codes to an item after the
+            // check: the first row whose code is stored now is refused.
+            QStringList bars;
+            for (int r = 0; r < rowCount(); ++r)
+                bars << text(valueAt(r, QStringLiteral("ProductCode"))).trimmed();
+            QStringList asked = bars;
+            asked.removeAll(QString());
+            int row = -1;
+            try {
+                const QSet<QString> stored = existingValues(QStringLiteral("ProductCode"), asked);
+                for (int r = 0; r < rowCount() && row < 0; ++r)
+                    if (!bars[r].isEmpty() && stored.contains(folded(bars[r])))
+                        row = r;
+            } catch (const ado::Error &) {
+                row = -1; // the codes cannot be read now: the refusal stands on the current row
+            }
+            return refuse(row >= 0 ? row : m_current, BarCodeExists, CheckTitle, QStringLiteral("ProductCode"));
+        }
         out.message = e.description();
         out.title = MultiEntryTexts::SaveErrorTitle;
         out.critical = true;

@@ -6,6 +6,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/modFunctions.h"
+#include "items/BarCodes.h"
 #include "items/Departments.h"
 #include "items/EditorFieldChecks.h"
 #include "items/ItemKinds.h"
@@ -504,6 +505,9 @@ ProductEditor::SaveOutcome ProductEditor::SaveItem(const SaveInput &in)
         }
     } catch (const ado::Error &e) {
         pbNeedSave = false;
+        // Another workstation gave the bar code to an item after the check.
+        if (ItemBarCodes::isTaken(e))
+            return refuse(BarCodeExists, CheckTitle, QStringLiteral("ProductCode"));
         out.message = e.description();
         out.title = SaveErrorTitle;
         out.critical = true;

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/NumberRange.h"
+#include "items/BarCodes.h"
 #include "items/InitialReceiving.h"
 #include "platform/TableFiles.h"
 #include "platform/ado/AdoTypes.h"
@@ -487,9 +488,18 @@ ImportResult importTable(const QString &kind, ado::Recordset &rows, const std::f
             continue;
         QString marks = QStringLiteral("?");
         marks += QStringLiteral(",?").repeated(names.size() - 1);
-        conn->Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
-                          + QStringLiteral(") VALUES (") + marks + u')',
-                      values);
+        try {
+            conn->Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
+                              + QStringLiteral(") VALUES (") + marks + u')',
+                          values);
+        } catch (const ado::Error &e) {
+            // An item whose bar code another item holds: the run is undone.
+            if (!items || !ItemBarCodes::isTaken(e))
+                throw;
+            const qsizetype code = names.indexOf(QStringLiteral("ProductCode"));
+            throw ado::Error(ItemBarCodes::importRefusedText(code >= 0 ? textOf(values.at(code)) : QString(), int(p + 1)),
+                             QStringLiteral("Import"));
+        }
         present.insert(folded);
         ++result.added;
     }

@@ -63,7 +63,9 @@ QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment, ad
         // A database file seeks each item's live lines (at the location)
         // through the item-and-location indexes, which carry the quantities:
         // cheaper there than grouping every line and joining the groups.
-        const QString at = atLocation ? QStringLiteral(" AND %1.Warehouse = ?") : QString();
+        const auto at = [atLocation](const QString &table) {
+            return atLocation ? QStringLiteral(" AND %1.Warehouse = ?").arg(table) : QString();
+        };
         return QStringLiteral(
                    "SELECT Product.ProductKey, Product.FullName, Product.InvDescription,"
                    " COALESCE((SELECT Sum(ReceiverDetail.ToDayReceiv) FROM ReceiverDetail"
@@ -74,7 +76,7 @@ QString AdjustmentDocument::onHandQuery(bool atLocation, bool withDepartment, ad
                    " AND (InvoiceDetail.Status = 0 OR InvoiceDetail.Status IS NULL)), 0) AS On_Hand,"
                    " Product.YourCost, Product.ProdType"
                    " FROM Product WHERE %3%4 ORDER BY Product.FullName, Product.ProductKey")
-            .arg(at.arg(QStringLiteral("ReceiverDetail")), at.arg(QStringLiteral("InvoiceDetail")), stockKinds, department);
+            .arg(at(QStringLiteral("ReceiverDetail")), at(QStringLiteral("InvoiceDetail")), stockKinds, department);
     }
     // The list is sorted by the lower-case text of the full names, which
     // orders the rows as the case-insensitive names do: each name is lowered

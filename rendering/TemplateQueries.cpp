@@ -41,12 +41,16 @@ bool sharesInvoiceLayout(const LayoutKind &k)
 // The total with its currency symbol: after the amount when SymbolPos is 1,
 // before it otherwise. The amount has the amount decimals, right-aligned in
 // ten characters (a longer one whole), on both engines alike; no symbol (no
-// currency row) gives the amount alone, and no total no text.
+// currency row) gives the amount alone, and no total no text. A total that
+// rounds to zero reads "0.00", without a sign: printf keeps the sign of a
+// small negative total (and of a negative zero), the server's rounded number
+// has none.
 QString fileTotalCurr(const QString &table, int decimals)
 {
     const QString total = table + S(".Total");
-    const QString amount = S("iif(") + total + S(" IS NULL,NULL,printf('%10.") + QString::number(decimals) + S("f',")
-        + total + S("))");
+    const QString places = QString::number(decimals);
+    const QString amount = S("iif(") + total + S(" IS NULL,NULL,printf('%10.") + places + S("f',iif(round(") + total
+        + S(",") + places + S(")=0,0.0,") + total + S(")))");
     return S("iif(Currencies.SymbolPos=1,%1 || ' ' || ifnull(Currencies.CurrSymbol,''),"
              "ifnull(Currencies.CurrSymbol,'') || ltrim(%1)) As TotalCurr").arg(amount);
 }

@@ -75,6 +75,13 @@ public:
     // The document number of a header table: one row per number not blank.
     T &uniqueNumber(const QString &column)
     {
+        uniqueWhenNotBlank(column);
+        m_table.indexes.last().documentNumber = true;
+        return *this;
+    }
+    // A text column whose every value not blank is held by one row only.
+    T &uniqueWhenNotBlank(const QString &column)
+    {
         m_table.indexes.append({QStringLiteral("Uni_%1_%2").arg(m_table.name, column), {column}, true,
                                 QStringLiteral("%1 <> ''").arg(column)});
         return *this;
@@ -472,6 +479,7 @@ QList<Table> build()
         .integer(QStringLiteral("UserKey"))
         .date(QStringLiteral("DateEdit"))
         .index(QStringLiteral("ProductCode"))
+        .uniqueWhenNotBlank(QStringLiteral("ProductCode"))
         .index(QStringLiteral("ProductName"))
         .index(QStringLiteral("FullName"))
         .index(QStringLiteral("KeyCode"))
@@ -1043,11 +1051,23 @@ const QList<NumberIndex> &numberIndexes()
         QList<NumberIndex> out;
         for (const Table &t : tables())
             for (const Index &i : t.indexes)
-                if (i.unique && !i.where.isEmpty() && i.columns.size() == 1)
+                if (i.documentNumber)
                     out.append({t.name, i.columns.first(), i.name});
         return out;
     }();
     return all;
+}
+
+const NumberIndex &barCodeIndex()
+{
+    static const NumberIndex index = [] {
+        const Table *t = table(QStringLiteral("Product"));
+        for (const Index &i : t->indexes)
+            if (i.unique && i.columns == QStringList{QStringLiteral("ProductCode")})
+                return NumberIndex{t->name, i.columns.first(), i.name};
+        return NumberIndex{};
+    }();
+    return index;
 }
 
 void registerTextSizes()

@@ -41,6 +41,7 @@ struct Index
     bool unique = false;
     QString where; // the rows a partial index covers ("" for all)
     bool fileOnly = false; // made on a database file only (a server has a hash index on the column)
+    bool documentNumber = false; // the unique number index of a header table (numberIndexes())
 };
 
 // The text of an index: "CREATE [UNIQUE] INDEX name ON table (columns) [WHERE …]",
@@ -62,6 +63,12 @@ struct NumberIndex
     QString name;
 };
 const QList<NumberIndex> &numberIndexes();
+
+// The unique index that keeps the items' bar codes apart: every bar code not
+// blank (Product.ProductCode) is held by one item only, ignoring case as
+// every text comparison does. A database whose items already share a bar
+// code goes without it until they no longer do (the schema upgrade).
+const NumberIndex &barCodeIndex();
 
 struct Table
 {

@@ -231,6 +231,8 @@ private slots:
     void coveringLineIndexes();
     void headerHashIndexes();
     void duplicateNumbers();
+    void barCodesHeldOnce();
+    void duplicateBarCodes();
     void viewColumnsAdded();
     void damagedFile_data();
     void damagedFile();
@@ -939,6 +941,84 @@ void tst_SchemaUpgrade::duplicateNumbers()
     ModuleSQL::UpgradeSchemaOn(c);
     QVERIFY(ModuleSQL::DuplicateNumbers.isEmpty());
     QVERIFY(dialogs.requests().isEmpty());
+    verifyCurrent(c);
+}
+
+// Every bar code not blank belongs to one item, ignoring case; blank and
+// missing codes may repeat.
+void tst_SchemaUpgrade::barCodesHeldOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    ado::ConnectionPtr c = db.connection();
+    const Schema::NumberIndex &b = Schema::barCodeIndex();
+    QVERIFY(ModuleSQL::IndexExists(c, b.table, b.name));
+    const QString insert = QStringLiteral("INSERT INTO Product (ProductCode, FullName) VALUES (?, ?)");
+    c->Execute(insert, {QStringLiteral("4006381"), QStringLiteral("NAILS")});
+    c->Execute(insert, {QStringLiteral("ab-1"), QStringLiteral("SCREWS")});
+    for (const QString &code : {QStringLiteral("4006381"), QStringLiteral("AB-1")}) {
+        bool refused = false;
+        try {
+            c->Execute(insert, {code, QStringLiteral("OTHER")});
+        } catch (const ado::Error &e) {
+            refused = ado::Connection::isUniqueViolation(e.item());
+        }
+        QVERIFY2(refused, qPrintable(code));
+    }
+    bool refused = false;
+    try {
+        c->Execute(QStringLiteral("UPDATE Product SET ProductCode='AB-1' WHERE FullName='NAILS'"));
+    } catch (const ado::Error &e) {
+        refused = ado::Connection::isUniqueViolation(e.item());
+    }
+    QVERIFY(refused);
+    for (const QVariant &blank : {QVariant(QStringLiteral("")), QVariant(QStringLiteral("")), QVariant(), QVariant()})
+        c->Execute(insert, {blank, QStringLiteral("BLANK")});
+    QCOMPARE(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 6);
+}
+
+// A database whose items share bar codes: the upgrade goes on, lists the
+// codes with their items for the user and changes nothing; once each item
+// has a code of its own, the next start makes the index.
+void tst_SchemaUpgrade::duplicateBarCodes()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    makeCurrent(db);
+    ado::ConnectionPtr c = db.connection();
+    const Schema::NumberIndex &b = Schema::barCodeIndex();
+    // As a database of an earlier version: no unique bar code index.
+    db.exec(QStringLiteral("DROP INDEX %1").arg(b.name));
+    db.exec(QStringLiteral("INSERT INTO Product (ProductCode, FullName) VALUES ('ZZBAR1','NAILS');"
+                           "INSERT INTO Product (ProductCode, FullName) VALUES ('zzbar1','ZZBAR1');"
+                           "INSERT INTO Product (ProductCode, FullName) VALUES ('777','BOLT');"
+                           "INSERT INTO Product (ProductCode, FullName) VALUES ('','WASHER');"
+                           "INSERT INTO Product (ProductCode, FullName) VALUES ('','SPACER');"));
+    const QStringList before = snapshot(c, QStringLiteral("Product"));
+
+    TestSupport::DialogRecorder dialogs;
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    // ("ZZBAR1" and "zzbar1" are one code; either spelling may be listed.)
+    QCOMPARE(ModuleSQL::DuplicateBarCodes.size(), 1);
+    QCOMPARE(ModuleSQL::DuplicateBarCodes.first().toLower(), QStringLiteral("\"zzbar1\": nails, zzbar1"));
+    QCOMPARE(dialogs.requests().size(), 1);
+    const Dialogs::Request &box = dialogs.requests().first();
+    QCOMPARE(box.title, QStringLiteral("Bar codes"));
+    QCOMPARE(box.icon, int(Dialogs::Exclamation));
+    QVERIFY2(box.text.contains(QLatin1String(": NAILS, ZZBAR1")), qPrintable(box.text));
+    QVERIFY(!ModuleSQL::IndexExists(c, b.table, b.name));
+    // Nothing was changed or removed.
+    QCOMPARE(snapshot(c, QStringLiteral("Product")), before);
+
+    c->Execute(QStringLiteral("UPDATE Product SET ProductCode='ZZBAR2' WHERE FullName='ZZBAR1'"));
+    dialogs.clear();
+    ModuleSQL::ClearSchemaUpgraded();
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::DuplicateBarCodes.isEmpty());
+    QVERIFY(dialogs.requests().isEmpty());
+    QVERIFY(ModuleSQL::IndexExists(c, b.table, b.name));
     verifyCurrent(c);
 }
 

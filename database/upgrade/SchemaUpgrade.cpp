@@ -165,6 +165,7 @@ private:
     void priceLevelRepairs();
     void serverIndexes();
     void numberIndexes();
+    void barCodeIndex();
     void stockIndexes();
     void linkIndexes();
 
@@ -543,6 +544,68 @@ void Upgrader::numberIndexes()
                         Dialogs::OkOnly | Dialogs::Exclamation, QStringLiteral("Document numbers"));
 }
 
+// One item per bar code: the unique index on the items' bar codes, made
+// when the stored codes allow it. Bar codes held by several items (a
+// database of an earlier version) are listed for the user instead, with the
+// items that hold them; nothing is changed or removed, and the index follows
+// at a later start once each of those items has a code of its own.
+void Upgrader::barCodeIndex()
+{
+    const Schema::NumberIndex &b = Schema::barCodeIndex();
+    ModuleSQL::DuplicateBarCodes.clear();
+    if (!canOpen(b.table) || !hasColumn(b.table, b.column) || ModuleSQL::IndexExists(m_conn, b.table, b.name))
+        return;
+    const Schema::Table *t = Schema::table(b.table);
+    const Schema::Index *index = nullptr;
+    for (const Schema::Index &i : t->indexes)
+        if (i.name == b.name)
+            index = &i;
+    if (!index)
+        return;
+    const auto listDuplicates = [&] {
+        // Grouped as the index compares them, ignoring case.
+        const ado::QueryResult d = m_conn->query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> '' GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY %1 LIMIT 11")
+                .arg(b.column, b.table));
+        QStringList codes;
+        for (qsizetype i = 0; i < d.rows && i < 10; ++i) {
+            const QString code = d.value(i, 0).toString();
+            const ado::QueryResult items = m_conn->query(
+                QStringLiteral("SELECT FullName FROM %1 WHERE %2 = ? ORDER BY %3").arg(b.table, b.column, t->keyColumn()),
+                {code});
+            QStringList names;
+            for (qsizetype n = 0; n < items.rows; ++n)
+                names << items.value(n, 0).toString();
+            codes << QStringLiteral("\"%1\": %2").arg(code, names.join(QStringLiteral(", ")));
+        }
+        if (d.rows > 10)
+            codes << QStringLiteral("…");
+        return codes;
+    };
+    QStringList duplicates = listDuplicates();
+    if (duplicates.isEmpty()) {
+        try {
+            change([&] { script(Schema::indexStatement(t->name, *index, true)); });
+        } catch (const ado::Error &e) {
+            // Another workstation gave an item a code that another holds in the meantime.
+            if (!ado::Connection::isUniqueViolation(e.item()))
+                throw;
+            m_conn->clearErrors();
+            duplicates = listDuplicates();
+            if (duplicates.isEmpty())
+                throw;
+        }
+    }
+    ModuleSQL::DuplicateBarCodes = duplicates;
+    if (!duplicates.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Some bar codes are held by more than one item, so the database cannot yet make "
+                                       "sure that every bar code belongs to one item only:\n\n%1\n\nGive each of these "
+                                       "items a bar code of its own in the item editor; the check is made again at the "
+                                       "next start.")
+                            .arg(duplicates.join(u'\n')),
+                        Dialogs::OkOnly | Dialogs::Exclamation, QStringLiteral("Bar codes"));
+}
+
 void Upgrader::priceLevelRepairs()
 {
     change([&] {
@@ -831,6 +894,7 @@ void Upgrader::closingSteps()
     });
 
     numberIndexes();
+    barCodeIndex();
     stockIndexes();
     linkIndexes();
     // Database files made before the stock views read the item indexes

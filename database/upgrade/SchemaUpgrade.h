@@ -53,6 +53,10 @@ void UpgradeSchemaOn(const ado::ConnectionPtr &conn);
 // last upgrade that could not make that table's unique number index (one line
 // per table, "Invoice.InvNomer: "000012" (2 documents), …"); empty when none.
 inline QStringList DuplicateNumbers;
+// Bar codes held by several items, found by the last upgrade that could not
+// make the unique index of the items' bar codes (one line per code, with the
+// full names of its items: "\"4006381\": NAILS, NAILS-2"); empty when none.
+inline QStringList DuplicateBarCodes;
 
 // The run flag: true once an upgrade has completed in this run.
 bool SchemaUpgraded();

@@ -156,6 +156,7 @@ void runMorlen(ado::Connection &destination, const SourceDatabase &source, const
             std::stable_sort(products.rows.begin(), products.rows.end(),
                              [k](const QVariantList &a, const QVariantList &b) { return keyOf(a.at(k)) < keyOf(b.at(k)); });
         }
+        const TableWriter productWriter(destination, QStringLiteral("Product"));
         mapTable(s, products, QStringLiteral("Product"),
                  {names({"ListPrice", "SalesPrice", "YourCost", "Weight", "taxInv", "taxPO", "NonStock", "NonDepleting",
                          "MaxQuantity", "MinQuantity", "TargetQuantity", "PercentList", "PercentSales", "HoldSales"}),
@@ -167,6 +168,7 @@ void runMorlen(ado::Connection &destination, const SourceDatabase &source, const
                      r.set(QStringLiteral("ProdType"), 2);
                      r.set(QStringLiteral("ProductName"), code);
                      r.set(QStringLiteral("FullName"), code);
+                     s.keepBarCodeOnce(productWriter, r);
                      r.set(QStringLiteral("UserKey"), keyOf(products.value(row, QStringLiteral("ProductKey"))));
                      r.set(QStringLiteral("DateEdit"), now);
                  },

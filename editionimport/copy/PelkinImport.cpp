@@ -135,6 +135,7 @@ void runPelkin(ado::Connection &destination, const SourceDatabase &source, const
             [&](const QVariantList &row, DestRow &r) {
                 if (!r.isSet(prodType) || nzNumber(r.value(prodType)).toDouble() == 0)
                     r.set(prodType, 2);
+                s.keepBarCodeOnce(productWriter, r);
                 r.set(QStringLiteral("UserKey"), keyOf(products.value(row, QStringLiteral("ProductKey"))));
                 r.set(QStringLiteral("DateEdit"), now);
             },

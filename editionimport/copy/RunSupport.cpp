@@ -67,6 +67,31 @@ void RunState::writeCompany(const SourceTable &company, const QStringList &textC
         w.update(first.toInt(), r);
 }
 
+void RunState::keepBarCodeOnce(const TableWriter &items, DestRow &row)
+{
+    const int code = items.column(QStringLiteral("ProductCode"));
+    if (code < 0 || !row.isSet(code))
+        return;
+    const QString text = row.value(code).isNull() ? QString() : row.value(code).toString();
+    if (text.isEmpty())
+        return;
+    if (!m_barCodesRead) {
+        const ado::QueryResult r = dest.query(QStringLiteral("SELECT ProductCode FROM Product WHERE ProductCode <> ''"));
+        for (qsizetype i = 0; i < r.rows; ++i)
+            m_barCodes.insert(r.value(i, 0).toString().toCaseFolded());
+        m_barCodesRead = true;
+    }
+    if (!m_barCodes.contains(text.toCaseFolded())) {
+        m_barCodes.insert(text.toCaseFolded());
+        return;
+    }
+    row.set(code, QStringLiteral(""));
+    const int name = items.column(QStringLiteral("FullName"));
+    const QString item = name >= 0 && row.isSet(name) ? row.value(name).toString() : QString();
+    if (options.barCodesLeftOut)
+        options.barCodesLeftOut->append(QStringLiteral("%1 (%2)").arg(item, text));
+}
+
 void inTransaction(RunState &state, const std::function<void()> &body)
 {
     try {

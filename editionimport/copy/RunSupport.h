@@ -4,6 +4,7 @@
 #include "editionimport/copy/Writer.h"
 
 #include <QHash>
+#include <QSet>
 
 // What the copy runs share: the step counter, progress, the readers of the
 // server command and the find-or-add of payment terms and methods.
@@ -27,6 +28,11 @@ public:
     // The company row: written onto the first destination row, or a new one.
     void writeCompany(const SourceTable &company, const QStringList &textColumns, const QStringList &plainColumns,
                       bool withAdmin);
+    // A bar code belongs to one item only: an item about to be added whose
+    // code an item of the destination holds (one brought over before it, or
+    // one that was there) is written without it, and named in the run's
+    // list of items left without their code (RunOptions).
+    void keepBarCodeOnce(const TableWriter &items, DestRow &row);
 
     ado::Connection &dest;
     const RunOptions &options;
@@ -36,6 +42,8 @@ public:
 private:
     qsizetype m_rows = 0;
     QHash<QString, int> m_found;
+    QSet<QString> m_barCodes; // the destination's bar codes, case-folded
+    bool m_barCodesRead = false;
 };
 
 // Runs body inside one transaction of the destination; any error becomes a

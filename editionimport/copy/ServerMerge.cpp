@@ -187,6 +187,8 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
                     w.copyColumns(src, row, r, true);
                     if (items && (!r.isSet(prodType) || nzNumber(r.value(prodType)).toDouble() == 0))
                         r.set(prodType, 2);
+                    if (items)
+                        s.keepBarCodeOnce(w, r);
                     r.set(QStringLiteral("UserKey"), old);
                     r.set(QStringLiteral("DateEdit"), now);
                     key = w.insert(r);

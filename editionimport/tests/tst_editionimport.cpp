@@ -176,10 +176,13 @@ private slots:
     void morlenNumberRule_data();
     void morlenNumberRule();
     void morlenCopy();
+    void barCodesBroughtOnce_data();
+    void barCodesBroughtOnce();
 
     void mergeIntoServer();
     void mergeRefusesDatabaseFile();
     void mergeErrorLeavesServerAsItWas();
+    void mergeKeepsBarCodesOnce();
 
     void failedFileImportReopensPreviousDatabase();
     void damagedSourceRefused();
@@ -494,6 +497,47 @@ QString makeOwnFile(const QString &path)
 
 }
 
+void TestEditionImport::barCodesBroughtOnce_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::newRow("Pelkin") << QStringLiteral("Pelkin");
+    QTest::newRow("Morlen") << QStringLiteral("Morlen");
+}
+
+// A bar code belongs to one item only: an item of the source whose code an
+// item copied before it holds (letter case ignored), or one of the new
+// database, comes without it and is named; every item comes.
+void TestEditionImport::barCodesBroughtOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, edition);
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    fx.exec("insert into Product (ProductCode, ProductName, FullName, ProdType) values ('B', 'Kept', 'Kept', 2)");
+    MemorySource src = edition == QLatin1String("Pelkin") ? pelkinSource() : morlenSource();
+    if (edition == QLatin1String("Pelkin"))
+        src.setTable("Product", {"ProductKey", "ProductCode", "ProductName", "FullName", "ProdType", "StorageLoc"},
+                     {{33, "C", "C", "C", 4, N}, {31, "A", "A", "A", N, N}, {32, "B", "B", "B", 0, N},
+                      {34, "a", "A2", "A2", 2, N}});
+    else
+        src.setTable("Product", {"ProductKey", "ProductCode", "ProductName", "StorageLoc", "ListPrice"},
+                     {{31, "A", "Bolt name", "Back", 1.5}, {32, "B", "Nut", "Nowhere", 2}, {33, "C", "Washer", N, 3},
+                      {34, "a", "Second bolt", N, 4}});
+    QStringList leftOut;
+    RunOptions o;
+    o.barCodesLeftOut = &leftOut;
+    if (edition == QLatin1String("Pelkin"))
+        runPelkin(*fx.connection(), src, o);
+    else
+        runMorlen(*fx.connection(), src, o);
+    // Morlen names its items by their codes.
+    const QString second = edition == QLatin1String("Pelkin") ? QStringLiteral("A2") : QStringLiteral("a");
+    QCOMPARE(leftOut, (QStringList{QStringLiteral("B (B)"), second + QStringLiteral(" (a)")}));
+    QCOMPARE(fx.rows("select FullName, ProductCode from Product order by coalesce(UserKey, 0), ProductKey"),
+             (QStringList{QStringLiteral("Kept|B"), QStringLiteral("A|A"), QStringLiteral("B|"), QStringLiteral("C|C"),
+                          second + QStringLiteral("|")}));
+}
+
 void TestEditionImport::mergeIntoServer()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -605,6 +649,29 @@ void TestEditionImport::mergeErrorLeavesServerAsItWas()
     QCOMPARE(dialogs.requests().last().title, QStringLiteral("Import to MS SQL"));
     QCOMPARE(psqlCounts(fx.db.databaseName()), before);
     QCOMPARE(fx.rows("select VendorNomer from Vendor"), QStringList({"V9"}));
+}
+
+// Merging into a server whose item holds the bar code of a new item of the
+// file: the item comes without it, and the closing message names it.
+void TestEditionImport::mergeKeepsBarCodesOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    fx.exec("insert into Product (ProductCode, ProductName, FullName, ProdType) values ('bolt', 'Dest bolt', 'Dest bolt', 2)");
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+    dialogs.answer(Dialogs::Ok, file);
+    QVERIFY2(importTarvikToServer(CommandHost{}), qPrintable(dialogs.texts().join(" / ")));
+    QCOMPARE(dialogs.texts().last(),
+             QStringLiteral("Import finished\n\nBrought over without their bar code, because another item has it (a bar "
+                            "code belongs to one item only): Bolt (BOLT)"));
+    QCOMPARE(fx.rows("select FullName, ProductCode from Product order by ProductKey"),
+             (QStringList{QStringLiteral("Dest bolt|bolt"), QStringLiteral("Bolt|")}));
 }
 
 void TestEditionImport::failedFileImportReopensPreviousDatabase()

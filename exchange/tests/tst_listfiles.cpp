@@ -6,6 +6,7 @@
 #include "database/schema/Schema.h"
 #include "masterdata/ListFiles.h"
 #include "exchange/TableImport.h"
+#include "items/BarCodes.h"
 #include "items/InitialReceiving.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
@@ -110,6 +111,7 @@ private slots:
     void renaming();
     void tableXml();
     void itemXmlWithStock();
+    void itemXmlBarCodeOfAnotherItem();
     void assemblyXml();
     void unusableNumbersRefused_data();
     void unusableNumbersRefused();
@@ -422,6 +424,31 @@ void TestListFiles::itemXmlWithStock()
     QVERIFY(back);
     QVERIFY(back->fieldIndex(u"On_Hand") >= 0);
     QVERIFY(ListFiles::suitsKind(*back, "Product"));
+}
+
+// An item list file that gives a new item the bar code another item holds
+// is refused whole, in words that name the code and its row.
+void TestListFiles::itemXmlBarCodeOfAnotherItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    fx.script(QString::fromLatin1(itemRows));
+    QTemporaryDir dir;
+    const QStringList names{"ProductKey", "ProductName", "FullName", "ProductCode"};
+    const QList<int> types{ado::adInteger, ado::adVarWChar, ado::adVarWChar, ado::adVarWChar};
+    writeRowset(dir.filePath("a.xml"), names, types,
+                {{7, "Lamp", "Lamp", "L-1"}, {8, "Desk", "Desk", "c-2"}, {9, "Chair", "Chair", "H-1"}});
+    ado::RecordsetPtr a = readRowset(dir.filePath("a.xml"));
+    QVERIFY(a);
+    const QStringList before = fx.rows("select * from Product order by ProductKey");
+    QString refused;
+    try {
+        ListFiles::importTable("Product", *a);
+    } catch (const ado::Error &e) {
+        refused = e.description();
+    }
+    QCOMPARE(refused, ItemBarCodes::importRefusedText(QStringLiteral("c-2"), 2));
+    QCOMPARE(fx.rows("select * from Product order by ProductKey"), before);
 }
 
 void TestListFiles::assemblyXml()

@@ -7,6 +7,7 @@
 // leaving the table as it was.
 #include "core/Module1.h"
 #include "exchange/TableImport.h"
+#include "items/BarCodes.h"
 #include "items/InitialReceiving.h"
 #include "platform/Ini.h"
 #include "platform/TableFiles.h"
@@ -95,6 +96,8 @@ private slots:
     void updateRun();
     void addProductsAndInitialReceiving();
     void failureHalfwayLeavesTable();
+    void barCodeOfAnotherItem_data();
+    void barCodeOfAnotherItem();
 };
 
 void TestTableImport::csvReader_data()
@@ -522,6 +525,83 @@ void TestTableImport::failureHalfwayLeavesTable()
         fx.script(QStringLiteral("DROP TRIGGER no_c500 ON Customer; DROP FUNCTION no_c500();"));
     else
         fx.script(QStringLiteral("DROP TRIGGER no_c500;"));
+}
+
+void TestTableImport::barCodeOfAnotherItem_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QList<QVariantList>>("rows");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("row");
+    const QVariantList head{QStringLiteral("Name"), QStringLiteral("BarCode")};
+    QTest::newRow("import: a new item, the code of a stored one")
+        << QStringLiteral("import") << QList<QVariantList>{head, {QStringLiteral("Bolt"), QStringLiteral("777")},
+                                                           {QStringLiteral("Washer"), QStringLiteral("111")}}
+        << QStringLiteral("111") << 2;
+    QTest::newRow("import: two new items, one code")
+        << QStringLiteral("import") << QList<QVariantList>{head, {QStringLiteral("Washer"), QStringLiteral("900")},
+                                                           {QStringLiteral("Gear"), QStringLiteral("900")}}
+        << QStringLiteral("900") << 2;
+    QTest::newRow("update: a stored item, the code of another")
+        << QStringLiteral("update") << QList<QVariantList>{head, {QStringLiteral("Widget"), QStringLiteral("113")}}
+        << QStringLiteral("113") << 1;
+    QTest::newRow("add: a new item, the code of a stored one")
+        << QStringLiteral("add") << QList<QVariantList>{head, {QStringLiteral("Gear"), QStringLiteral("114")}}
+        << QStringLiteral("114") << 1;
+}
+
+// A bar code belongs to one item only: a file that gives an item a code
+// another item holds (or gives one code to two items) is refused whole, in
+// words that name the code and its row; the table stays as it was.
+void TestTableImport::barCodeOfAnotherItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, run);
+    QFETCH(QList<QVariantList>, rows);
+    QFETCH(QString, code);
+    QFETCH(int, row);
+    TestSupport::ProgramDir program;
+    SharedConnectionFixture fx(engine);
+    fx.script(QString::fromLatin1(productRows));
+    serverKeysPast(fx, "Product", "ProductKey");
+    QTemporaryDir dir;
+    TableImport t;
+    t.pbSQLstring = QStringLiteral("select * from Product");
+    t.pbKeyField = QStringLiteral("ProductName");
+    t.pbRegim = QStringLiteral("Product");
+    if (run == QLatin1String("import")) {
+        QByteArray csv = "ProductName,BarCode\n";
+        for (const QVariantList &r : rows.mid(1))
+            csv += r[0].toString().toUtf8() + ',' + r[1].toString().toUtf8() + '\n';
+        t.pbFileName = writeFile(dir, QStringLiteral("p.csv"), csv);
+        t.openDestination();
+        QVERIFY(t.loadCsv(QStringLiteral("2"), nullptr));
+    } else {
+        t.pbUpdXls = 1;
+        t.pbFileName = writeXlsx(dir, QStringLiteral("Items"), rows);
+        t.openDestination();
+        QVERIFY(t.openSheet(QStringLiteral("Items"), nullptr));
+        t.mapColumn(0, QStringLiteral("ProductName"));
+        t.mapColumn(1, QStringLiteral("ProductCode"));
+    }
+    const QStringList before = fx.rows(QStringLiteral("select * from Product order by ProductKey"));
+    QString refused;
+    try {
+        if (run == QLatin1String("import"))
+            t.runImport(t.initialPairs());
+        else if (run == QLatin1String("update"))
+            t.runUpdate();
+        else
+            t.runAdd();
+    } catch (const ado::Error &e) {
+        refused = e.description();
+    }
+    QCOMPARE(refused, ItemBarCodes::importRefusedText(code, row));
+    QCOMPARE(fx.rows(QStringLiteral("select * from Product order by ProductKey")), before);
+    QCOMPARE(ItemBarCodes::importRefusedText(QStringLiteral("111"), 2),
+             QStringLiteral("The bar code \"111\" (row 2 of the file) belongs to another item already, or the file gives "
+                            "it to two items. A bar code belongs to one item only: give each item a code of its own, or "
+                            "none. Nothing was imported."));
 }
 
 TRO_TEST_MAIN(TestTableImport)

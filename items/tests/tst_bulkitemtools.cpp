@@ -32,6 +32,7 @@ private slots:
     void rangeChecks_data();
     void rangeChecks();
     void rangeEntry();
+    void rangeEntryCodeGivenAwayMeanwhile();
     void repricing();
 
 private:
@@ -213,6 +214,36 @@ void tst_BulkItemTools::rangeEntry()
     out = RangeEntry::CreateItems(QStringLiteral("Bolt"), QStringLiteral("B00001"), QStringLiteral("B00001"));
     QCOMPARE(db.scalar(QStringLiteral("select FullName from Product where ProductCode='B00001'")).toString(),
              QStringLiteral("Bolt 3"));
+}
+
+// Another workstation gives a code of the range to an item after the
+// range's check of it: that code is reported as not added, as a code taken
+// before, and the others are added. (A database file's writer holds the
+// file for the whole range, so only a server meets this.)
+void tst_BulkItemTools::rangeEntryCodeGivenAwayMeanwhile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a database file admits no other writer while the range is written");
+    Fixture db(engine);
+    db.item(QStringLiteral("Stored"));
+    ado::ConnectionPtr other = db.db.openAnother();
+    bool given = false;
+    db.db.connection()->setStatementLog([&](const QString &sql) {
+        if (!given && sql.contains(QLatin1String("INSERT INTO Product"))) {
+            given = true;
+            other->Execute(QStringLiteral("UPDATE Product SET ProductCode='A00010' WHERE FullName='Stored'"));
+        }
+    });
+    const RangeEntry::Outcome out =
+        RangeEntry::CreateItems(QStringLiteral("Bolt"), QStringLiteral("A00010"), QStringLiteral("A00011"));
+    db.db.connection()->setStatementLog({});
+    QVERIFY(given);
+    QCOMPARE(out.added, 1);
+    QCOMPARE(out.report, QStringLiteral("Them bar code A00010 is not added.\r\n"
+                                        "Them item Bolt 1 with bar code A00011 is added.\r\n"));
+    QCOMPARE(db.rows(QStringLiteral("select FullName, ProductCode from Product order by ProductKey")),
+             (QStringList{"Stored|A00010", "Bolt 1|A00011"}));
 }
 
 void tst_BulkItemTools::repricing()

@@ -3,6 +3,7 @@
 
 #include "items/MissingItems.h"
 #include "items/tests/StockTestDb.h"
+#include "platform/ado/Connection.h"
 #include "platform/Ini.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
@@ -70,6 +71,8 @@ private slots:
     void dontAskAgain();
     void components();
     void addNewProduct();
+    void codeOfAnotherItem_data();
+    void codeOfAnotherItem();
 };
 
 // Two lines naming one missing item: one question, one new item, both lines
@@ -219,6 +222,70 @@ void tst_MissingItems::addNewProduct()
     QCOMPARE(Module1::AddNewProduct(again, QStringLiteral("other"), 1, QStringLiteral("N"), 1, QStringLiteral("N"), 1, 2, QString()), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 3);
     QVERIFY(boxes.requests().isEmpty());
+}
+
+void tst_MissingItems::codeOfAnotherItem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("txnLineId");
+    QTest::addColumn<QString>("when");
+    QTest::newRow("typed text held") << QStringLiteral("SEAL-4") << QString() << QStringLiteral("before");
+    QTest::newRow("typed text held in other letters") << QStringLiteral("seal-4") << QString() << QStringLiteral("before");
+    QTest::newRow("document file's code held") << QStringLiteral("Seal kit") << QStringLiteral("nbrSEAL-4") << QStringLiteral("before");
+    QTest::newRow("given away while the question waits") << QStringLiteral("SEAL-4") << QString() << QStringLiteral("question");
+    QTest::newRow("given away just before the insert") << QStringLiteral("SEAL-4") << QString() << QStringLiteral("insert");
+}
+
+// A bar code belongs to one item only: the item added for a line whose code
+// (the typed text, or a document file's code) another item holds gets no
+// code, also when another workstation gives the code to an item while the
+// question waits or between the check and the insert. The item is added,
+// the line points to it, the other item keeps its code, and nothing but the
+// question is shown.
+void tst_MissingItems::codeOfAnotherItem()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(QString, txnLineId);
+    QFETCH(QString, when);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, StockTestDb::stockViews());
+    fx.script(StockTestDb::referenceRows());
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType) VALUES (?,'Gasket','Gasket',2)"),
+            {when == QLatin1String("before") ? QVariant(QStringLiteral("SEAL-4")) : QVariant()});
+    ado::ConnectionPtr other = fx.db.openAnother();
+    const auto giveAway = [&] { other->Execute(QStringLiteral("UPDATE Product SET ProductCode='SEAL-4' WHERE FullName='Gasket'")); };
+
+    QStringList asked;
+    Module1::setYesNoQuestion([&](const QString &msg) {
+        asked << msg;
+        if (when == QLatin1String("question"))
+            giveAway();
+        Module1::YesNoAnswer a;
+        a.answ = true;
+        return a;
+    });
+    bool given = false;
+    if (when == QLatin1String("insert"))
+        fx.connection()->setStatementLog([&](const QString &sql) {
+            // The insert's own transaction begins (a database file takes its
+            // write lock there): the other workstation writes just before.
+            if (!given && sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+                given = true;
+                giveAway();
+            }
+        });
+    TestSupport::DialogRecorder boxes;
+    ado::RecordsetPtr lines = docLines({{typed, QStringLiteral("Seal"), QStringLiteral("N"), 2, txnLineId}});
+    Module1::AddMissingProducts(lines, QStringLiteral("YourCost"), QStringLiteral("UnitPrice"), true);
+    fx.connection()->setStatementLog({});
+
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(given, when == QLatin1String("insert"));
+    QCOMPARE(fx.rows(QStringLiteral("SELECT FullName, ProductCode FROM Product ORDER BY ProductKey")),
+             (QStringList{QStringLiteral("Gasket|SEAL-4"), typed + QStringLiteral("|NULL")}));
+    QCOMPARE(keys(lines), QList<int>{fx.scalar(QStringLiteral("SELECT ProductKey FROM Product WHERE FullName=?"), {typed}).toInt()});
 }
 
 TRO_TEST_GUILESS_MAIN(tst_MissingItems)

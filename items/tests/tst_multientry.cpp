@@ -92,6 +92,7 @@ private slots:
     void firstRow();
     void refusals_data();
     void refusals();
+    void barCodeGivenAwayMeanwhile();
     void subItemOfPendingRow();
     void components();
     void initialReceiving();
@@ -178,6 +179,47 @@ void tst_MultiEntry::refusals()
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from Receiver")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from ReceiverDetail")).toInt(), 0);
     QCOMPARE(b.rowCount(), codes.size());
+}
+
+// Another workstation gives a row's bar code to an item between the checks
+// and the writes: the save is refused on that row as its check refuses,
+// and nothing is written.
+void tst_MultiEntry::barCodeGivenAwayMeanwhile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Fixture db(engine);
+    db.item(QStringLiteral("STORED"));
+    ado::ConnectionPtr other = db.db.openAnother();
+    MultiEntryBatch b = newBatch();
+    const QStringList codes{QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("C1")};
+    const QStringList bars{QString(), QStringLiteral("555"), QStringLiteral("556")};
+    for (int i = 0; i < codes.size(); ++i) {
+        if (i > 0)
+            b.Next();
+        b.setValue(QStringLiteral("ProductName"), codes[i]);
+        b.setValue(QStringLiteral("ProductCode"), bars[i]);
+        b.itemCodeLeft();
+    }
+    b.setCurrent(0);
+    bool given = false;
+    db.db.connection()->setStatementLog([&](const QString &sql) {
+        if (!given && sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+            given = true;
+            other->Execute(QStringLiteral("UPDATE Product SET ProductCode='555' WHERE FullName='STORED'"));
+        }
+    });
+    const MultiEntryBatch::SaveOutcome out = b.SaveAllItems({});
+    db.db.connection()->setStatementLog({});
+    QVERIFY(given);
+    QVERIFY(!out.saved);
+    QCOMPARE(out.message, ProductEditorTexts::BarCodeExists);
+    QCOMPARE(out.title, QStringLiteral("Item name"));
+    QCOMPARE(out.focus, QStringLiteral("ProductCode"));
+    QVERIFY(!out.critical);
+    QCOMPARE(out.row, 1);
+    QCOMPARE(b.current(), 1);
+    QVERIFY(!b.pbNeedSave);
+    QCOMPARE(db.rows(QStringLiteral("select FullName, ProductCode from Product")), QStringList{QStringLiteral("STORED|555")});
 }
 
 void tst_MultiEntry::subItemOfPendingRow()

@@ -67,6 +67,7 @@ private slots:
     void newItemDefaults();
     void kindOfNewAndOldItems();
     void duplicatesRefused();
+    void barCodeGivenAwayMeanwhile();
     void numericCheck();
     void subItem();
     void groupComponents();
@@ -200,6 +201,42 @@ void tst_ProductEditor::duplicatesRefused()
     ProductEditor blank = fresh();
     blank.setValue(QStringLiteral("ProductName"), QStringLiteral("Washer"));
     QVERIFY_SAVED(blank, input(blank));
+}
+
+// Another workstation gives the bar code to an item between the check and
+// the write: the database refuses the save, which says so as its check does
+// and writes nothing; the code typed stays for the user to change.
+void tst_ProductEditor::barCodeGivenAwayMeanwhile()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    Fixture db(engine);
+    db.item(QStringLiteral("Nut"));
+    ado::ConnectionPtr other = db.db.openAnother();
+    ProductEditor e = fresh();
+    ProductEditor::SaveInput in = input(e);
+    in.itemCode = QStringLiteral("Washer");
+    in.barCode = QStringLiteral("4006381");
+    bool given = false;
+    db.db.connection()->setStatementLog([&](const QString &sql) {
+        // The save's transaction begins (a database file takes its write
+        // lock there): the other workstation writes just before.
+        if (!given && sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+            given = true;
+            other->Execute(QStringLiteral("UPDATE Product SET ProductCode='4006381' WHERE FullName='Nut'"));
+        }
+    });
+    const ProductEditor::SaveOutcome out = e.SaveItem(in);
+    db.db.connection()->setStatementLog({});
+    QVERIFY(given);
+    QVERIFY(!out.saved);
+    QCOMPARE(out.message, ProductEditorTexts::BarCodeExists);
+    QCOMPARE(out.title, QStringLiteral("Item name"));
+    QCOMPARE(out.focus, QStringLiteral("ProductCode"));
+    QVERIFY(!out.critical);
+    QVERIFY(!e.pbNeedSave);
+    QCOMPARE(db.rows(QStringLiteral("select FullName, ProductCode from Product")), QStringList{QStringLiteral("Nut|4006381")});
 }
 
 void tst_ProductEditor::numericCheck()

@@ -3,6 +3,7 @@
 #include "platform/ui/FlowLayout.h"
 
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
@@ -55,7 +56,7 @@ const char *const dateFormat = "MM/dd/yyyy";
 
 QString moneyText(double v)
 {
-    return QLocale::c().toString(v, 'f', Module1::AmountDecimals);
+    return Money::amountText(v, QLocale::c(), false);
 }
 
 QString kestrova()

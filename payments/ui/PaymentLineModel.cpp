@@ -1,6 +1,7 @@
 #include "payments/ui/PaymentLineModel.h"
 
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/modFunctions.h"
 #include "payments/PaymentDocument.h"
 
@@ -50,7 +51,7 @@ QVariant PaymentLineModel::data(const QModelIndex &index, int role) const
     if (!v.isValid() || v.isNull())
         return amount && role == Qt::DisplayRole && m_doc->lineHasDocument(index.row()) ? QStringLiteral("0.00") : QVariant();
     if (amount)
-        return QLocale::c().toString(Module1::NzDouble(v), 'f', Module1::AmountDecimals);
+        return Money::amountText(Module1::NzDouble(v), QLocale::c(), false);
     if (c == PayCol::Date)
         return v.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"));
     return v.toString();

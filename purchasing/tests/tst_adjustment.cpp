@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 
@@ -131,6 +132,8 @@ private slots:
     {
         Module1::CurrentSession.reset();
         Module1::CurrentSession.loginAdmin(QStringLiteral("Admin"));
+        // A query text formatted with fewer values than it asks for fails.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QString::arg")));
     }
 
     void onHandLists_data();

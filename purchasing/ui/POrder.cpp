@@ -5,6 +5,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/Session.h"
 #include "core/TextRoutines.h"
 #include "core/Twips.h"
@@ -76,7 +77,7 @@ bool poIsTotalsBox(int index)
 
 QString poMoney(double v)
 {
-    return QLocale(QLocale::English).toString(v, 'f', Module1::AmountDecimals);
+    return Money::amountText(v, QLocale(QLocale::English));
 }
 
 Sales::DigitPad &poPadOf(const POrder *w)

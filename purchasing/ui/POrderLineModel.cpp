@@ -1,6 +1,7 @@
 #include "purchasing/ui/POrderLineModel.h"
 
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/modFunctions.h"
 #include "purchasing/POrderDocument.h"
 
@@ -95,7 +96,7 @@ QVariant POrderLineModel::data(const QModelIndex &index, int role) const
     if (col == POLineCol::UnitPrice)
         return c.toString(v.toDouble(), 'f', Module1::PriceDecimals);
     if (col == POLineCol::Extention)
-        return c.toString(v.toDouble(), 'f', Module1::AmountDecimals);
+        return Money::amountText(v.toDouble(), c);
     if (col == POLineCol::Quantity || col == POLineCol::ToDayReceiv)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();

@@ -4,6 +4,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
@@ -96,7 +97,7 @@ const BoxInfo *boxInfo(int index)
 
 QString moneyText(double v)
 {
-    return QLocale::c().toString(v, 'f', Module1::AmountDecimals);
+    return Money::amountText(v, QLocale::c(), false);
 }
 
 template<typename W>

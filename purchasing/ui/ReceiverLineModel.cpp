@@ -1,6 +1,7 @@
 #include "purchasing/ui/ReceiverLineModel.h"
 
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/modFunctions.h"
 #include "purchasing/ReceiverDocument.h"
 
@@ -114,7 +115,7 @@ QVariant ReceiverLineModel::data(const QModelIndex &index, int role) const
             return QString::number(v.toDouble(), 'g', 15);
         return c_locale.toString(v.toDouble(), 'f', c == RecvCol::Costs ? Module1::PriceDecimals + 1 : Module1::PriceDecimals);
     case RecvCol::Extention:
-        return c_locale.toString(v.toDouble(), 'f', Module1::AmountDecimals);
+        return Money::amountText(v.toDouble(), c_locale, false);
     case RecvCol::Warranty:
         return v.toDate().toString(QStringLiteral("MM/dd/yyyy"));
     default:

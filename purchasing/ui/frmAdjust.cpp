@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
@@ -38,7 +39,7 @@ const char *const adjustDateFormat = "MM/dd/yyyy";
 
 QString amountText(double v)
 {
-    return QLocale::c().toString(v + 0.0, 'f', Module1::AmountDecimals);
+    return Money::amountText(v, QLocale::c(), false);
 }
 
 template<typename W>

@@ -4,6 +4,7 @@
 // footer's cut lines, the template statement's rows, return tickets and item
 // labels on sheets.
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "rendering/TemplatePreview.h"
@@ -319,6 +320,39 @@ private slots:
         QVERIFY(run.p.PagePictures[1].FilePath.isEmpty());
         QVERIFY(!run.p.PagePictures[2].Holder); // no stored picture of that key: an empty box
         QCOMPARE(run.p.PagePictures[2].Width, 500.0f);
+    }
+
+    void totalWithCurrencyReadsAsTheScreens_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("a small negative total") << -0.004 << QStringLiteral("$0.00");
+        QTest::newRow("a negative zero") << -0.0 << QStringLiteral("$0.00");
+        QTest::newRow("a small positive total") << 0.004 << QStringLiteral("$0.00");
+        QTest::newRow("a negative half cent") << -0.005 << QStringLiteral("$-0.01");
+        QTest::newRow("a half cent below in binary") << 2.675 << QStringLiteral("$2.68");
+        QTest::newRow("a long total") << 1234567.125 << QStringLiteral("$1234567.13");
+    }
+
+    // The total with its currency reads as the editors show the total, on
+    // both engines: rounded half away from zero, and a total that rounds to
+    // zero without a sign.
+    void totalWithCurrencyReadsAsTheScreens()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(double, total);
+        QFETCH(QString, printed);
+        SharedConnectionFixture fx(engine, previewViews());
+        fx.script(QString::fromLatin1(previewRows));
+        addTemplate(fx, 1, QStringLiteral("Invoice"),
+                    Text().main(QStringLiteral("head"), 600, 11000)
+                        .field(QStringLiteral("picHead"), 0, 0, 300, 6000, QStringLiteral("aTotalCurr")));
+        fx.exec(QStringLiteral("UPDATE Invoice SET TemplateKey = 1, Total = ? WHERE InvKey = 21"), {total});
+        Run run;
+        run.load({21});
+        QVERIFY(run.dialogs.requests().isEmpty());
+        QCOMPARE(run.textsOfPage(1).value(0), printed);
+        QCOMPARE(printed.mid(1), Money::amountText(total, QLocale::c(), false));
     }
 
     void itemRowsBreakAtThePageBottom()

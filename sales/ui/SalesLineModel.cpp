@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Module1.h"
+#include "core/Money.h"
 #include "core/modFunctions.h"
 #include "sales/SalesDocument.h"
 
@@ -95,7 +96,7 @@ QVariant SalesLineModel::data(const QModelIndex &index, int role) const
     if (col == LineCol::Price || col == LineCol::Price2 || col == LineCol::Tax)
         return QLocale(QLocale::English).toString(v.toDouble(), 'f', Module1::PriceDecimals);
     if (col == LineCol::Amount || col == LineCol::Amount2)
-        return QLocale(QLocale::English).toString(v.toDouble(), 'f', Module1::AmountDecimals);
+        return Money::amountText(v.toDouble(), QLocale(QLocale::English));
     if (col == LineCol::Quantity)
         return plainNumber(v.toDouble());
     return v.toString();
