@@ -80,6 +80,12 @@ const DataSource &DocumentReader::party() const
     return *m_party;
 }
 
+QString DocumentReader::partyName() const
+{
+    const DataSource &p = party();
+    return p.hasRow() ? Module1::NzText(p.value(0, QStringLiteral("PartyName"))).toString() : QString();
+}
+
 const DataSource &DocumentReader::company() const
 {
     if (!m_company)
@@ -123,6 +129,19 @@ std::array<QString, 5> DocumentReader::billTo() const
 std::array<QString, 5> DocumentReader::shipTo() const
 {
     return addressLines(QStringLiteral("ShipTo"));
+}
+
+QString PaymentKindText(const QVariant &paymentKind, const QVariant &paymentMethod)
+{
+    const QString kind = Module1::NzText(paymentKind).toString();
+    if (!kind.trimmed().isEmpty())
+        return kind;
+    const double method = modFunctions::ToDoubleOrZero(paymentMethod);
+    if (method <= 0)
+        return {};
+    const DataSource name = OpenDataSource(QStringLiteral("select PaymentMethod from PaymentMethod where PKey = ?"),
+                                           {qint64(method)});
+    return name.hasRow() ? Module1::NzText(name.value(0, 0)).toString() : QString();
 }
 
 }

@@ -48,6 +48,9 @@ public:
     // The customer or vendor row the document names (empty for kinds
     // without a party).
     const DataSource &party() const;
+    // The party's name as the pages print it: its company name, or its full
+    // name where the company name is blank ("" without a party row).
+    QString partyName() const;
     // The company row.
     const DataSource &company() const;
     // The document's lines, in the order they were entered.
@@ -76,5 +79,11 @@ private:
     qint64 m_key = 0;
     mutable std::optional<DataSource> m_header, m_party, m_company, m_lines, m_payments;
 };
+
+// What a payment's page prints as its kind of payment: the kind the payment
+// row keeps (PaymentKind) where it holds one, else the name of its payment
+// method (PaymentMethod, a key of table PaymentMethod), read on the shared
+// connection; "" when it has neither.
+QString PaymentKindText(const QVariant &paymentKind, const QVariant &paymentMethod);
 
 }

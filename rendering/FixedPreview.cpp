@@ -1,6 +1,7 @@
 #include "rendering/FixedPreview.h"
 
 #include "rendering/DocumentReader.h"
+#include "rendering/TemplateQueries.h"
 
 #include "core/DocumentKind.h"
 #include "core/Module1.h"
@@ -442,7 +443,9 @@ void FixedPreview::CreateDocument(qint32 key)
     if (party.hasRow()) {
         addText(f2, 7605, 3180,
                 fixedText(fixedValue(party, sales ? QStringLiteral("CustomNomer") : QStringLiteral("VendorNomer"))));
-        addText(f2b, 1445, 1845, fixedText(fixedValue(party, QStringLiteral("CompanyName"))));
+        // The party by its company name, or by its full name where it has no
+        // company name.
+        addText(f2b, 1445, 1845, m_document->partyName());
         if (purchase)
             addText(f2, 9500, 1185, dateText(field(QStringLiteral("DateRequired"))), true);
         qint32 dy = 2130;
@@ -806,10 +809,13 @@ void FixedPreview::CreatePayment()
     const bool customer = m_kind == DocumentKind::Payment;
     const QVariant partyKey = field(QStringLiteral("Customer"));
     const DataSource party = OpenDataSource(
-        customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                                  "BillingAddress4,Phone1,Fax from Customer where CustomerKey = ?")
-                 : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                  "BillingAddress3, BillingAddress4,Phone1,Fax from Vendor where VendorKey = ?"),
+        (customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
+                                   "BillingAddress4,Phone1,Fax,")
+                  : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
+                                   "BillingAddress3, BillingAddress4,Phone1,Fax,"))
+            + TemplateQueries::PartyNameColumn()
+            + (customer ? QStringLiteral(" from Customer where CustomerKey = ?")
+                        : QStringLiteral(" from Vendor where VendorKey = ?")),
         {partyKey.isNull() ? QVariant(0) : partyKey});
     const auto partyText = [&](const QString &name) { return fixedText(fixedValue(party, name)); };
 
@@ -831,7 +837,8 @@ void FixedPreview::CreatePayment()
     addText(f2, 9510, 1275, dateText(field(QStringLiteral("DatePaid"))), true);
     addText(bold, 30, 1260, QStringLiteral("Phone:"));
     addText(bold, 30, 1725, s.label(0, QStringLiteral("Customer:")));
-    addText(bold, 1215, 1725, partyText(QStringLiteral("CompanyName")));
+    // The party by its company name, or by its full name where it has none.
+    addText(bold, 1215, 1725, partyText(QStringLiteral("PartyName")));
     addText(bold, 30, 1980, QStringLiteral("Bill to:"));
     for (int i = 1; i <= 4; ++i)
         addText(plain, 795, 1980 + (i - 1) * 240, partyText(QStringLiteral("BillingAddress%1").arg(i)));
@@ -840,7 +847,8 @@ void FixedPreview::CreatePayment()
     addText(bold, 7125, 1995, QStringLiteral("Account Number:"), true);
     addText(plain, 8500, 1995, partyText(QStringLiteral("CustomNomer")), true);
     addText(bold, 7125, 2265, s.label(4, QStringLiteral("Kind of payment:")), true);
-    addText(f2, 7170, 2265, fixedText(field(QStringLiteral("PaymentKind"))));
+    // The kind of payment the row keeps, else the payment method's name.
+    addText(f2, 7170, 2265, PaymentKindText(field(QStringLiteral("PaymentKind")), field(QStringLiteral("PaymentMethod"))));
     addText(bold, 7125, 2535, s.label(18, QStringLiteral("Paid Amount:")), true);
     addText(f2, 8500, 2535, amountText(field(QStringLiteral("PaidAmount"))), true);
     addText(bold, 30, 3195, s.label(9, QStringLiteral("Reference:")));

@@ -215,10 +215,10 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
     const LayoutKind layout(kind);
     QString sql;
     if (layout.is(DocumentKind::POrder) || layout.is(DocumentKind::Receiver) || layout.is(DocumentKind::Adjustment))
-        sql = S("select * from Vendor where VendorKey=");
+        sql = S("select *,") + PartyNameColumn() + S(" from Vendor where VendorKey=");
     else if (layout.is(DocumentKind::Order) || layout.is(DocumentKind::Invoice) || layout.is(DocumentKind::Estimate)
              || layout.is(DocumentKind::SaleReceipt) || layout.is(DocumentKind::CustomerRMA))
-        sql = S("select * from Customer where CustomerKey=");
+        sql = S("select *,") + PartyNameColumn() + S(" from Customer where CustomerKey=");
     else if (kind == QLatin1String("Customer statement"))
         sql = S("select * ,(coalesce(BillingCity,'') || ', ' || coalesce(BillingState,'') || ' ' || "
                 "coalesce(BillingPostalCode,'')) As CityState from Customer where CustomerKey=");
@@ -231,13 +231,18 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue)
     // and address.
     else if (layout.is(DocumentKind::Payment))
         sql = S("select CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                "BillingAddress4,Phone1 from Customer where CustomerKey=");
+                "BillingAddress4,Phone1,") + PartyNameColumn() + S(" from Customer where CustomerKey=");
     else if (layout.is(DocumentKind::PaymentVen))
         sql = S("select VendorNomer as CustomNomer,FullName,CompanyName,BillingAddress1,BillingAddress2, "
-                "BillingAddress3, BillingAddress4,Phone1 from Vendor where VendorKey=");
+                "BillingAddress3, BillingAddress4,Phone1,") + PartyNameColumn() + S(" from Vendor where VendorKey=");
     else
         return {};
     return Query{sql + S("?"), {partyValue.isNull() ? QVariant(0) : partyValue}};
+}
+
+QString PartyNameColumn()
+{
+    return S("case when trim(coalesce(CompanyName,'')) = '' then FullName else CompanyName end As PartyName");
 }
 
 QString CompanyQuery()

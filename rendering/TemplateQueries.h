@@ -27,7 +27,14 @@ QString NumberColumn(const QString &kind);
 Query PaymentsQuery(const QString &kind, qint64 key);
 // The customer, vendor or receipt line of a document, by the value of the
 // document row's column that partyColumn names. Empty for kinds without one.
+// The row of a customer or vendor also holds PartyName (PartyNameColumn).
 Query PartyQuery(const QString &kind, const QVariant &partyValue);
+// A column of a Customer or Vendor query: PartyName, the name a page prints
+// for the party, its company name or, where that is blank, its full name (a
+// customer kept under a person's name has no company name). Layouts print it
+// as cPartyName; CompanyName itself stays as stored, so that a layout that
+// prints cCompanyName prints what it always printed.
+QString PartyNameColumn();
 QString PartyColumn(const QString &kind);
 // The company row of the documents; the address labels' shorter form.
 QString CompanyQuery();

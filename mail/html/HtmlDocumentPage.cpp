@@ -2,6 +2,7 @@
 #include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
 #include "rendering/DocumentReader.h"
+#include "rendering/TemplateQueries.h"
 #include "statements/PrintSettings.h"
 
 #include <QHash>
@@ -111,10 +112,13 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
     const QVariant partnerKey = doc.first(k.partnerColumn);
     Rows partner;
     if (partnerKey.isValid() && !partnerKey.isNull() && !partnerKey.toString().trimmed().isEmpty())
-        partner = Rows(k.customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                                   "BillingAddress3, BillingAddress4 from Customer where CustomerKey=?")
-                                  : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,"
-                                                   "BillingAddress2, BillingAddress3, BillingAddress4 from Vendor where VendorKey=?"),
+        partner = Rows((k.customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
+                                                    "BillingAddress3, BillingAddress4,")
+                                   : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,"
+                                                    "BillingAddress2, BillingAddress3, BillingAddress4,"))
+                           + Rendering::TemplateQueries::PartyNameColumn()
+                           + (k.customer ? QStringLiteral(" from Customer where CustomerKey=?")
+                                         : QStringLiteral(" from Vendor where VendorKey=?")),
                        {qint64(number(partnerKey))});
     const QString left = QStringLiteral("<TR><TD COLSPAN=3  VALIGN=TOP>");
     const QString leftBold = QStringLiteral("<TR><TD COLSPAN=3  VALIGN=TOP><B>");
@@ -122,8 +126,9 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
     const QString rightBold = QStringLiteral("<TD  colspan=4 valign=top align=left><B>");
     if (!partner.isEmpty()) {
         auto pt = [&](const QString &column) { return partner.first(column); };
-        const QString name = k.customer ? textValue(pt(QStringLiteral("CompanyName")))
-                                        : s.label(0, QStringLiteral("Vendor: ")) + u' ' + textValue(pt(QStringLiteral("CompanyName")));
+        // The party by its company name, or by its full name where it has none.
+        const QString name = k.customer ? textValue(pt(QStringLiteral("PartyName")))
+                                        : s.label(0, QStringLiteral("Vendor: ")) + u' ' + textValue(pt(QStringLiteral("PartyName")));
         p += leftBold + F(2, name) + QStringLiteral("</B></TD>") + kDocCrlf;
         p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>")
              + F(2, trimmedText(pt(QStringLiteral("BillingAddress1")))) + QStringLiteral("</TD>") + kDocCrlf + rightBold

@@ -1,6 +1,8 @@
 #include "mail/html/HtmlBlocks.h"
 #include "core/DocumentKind.h"
 #include "mail/html/HtmlPages.h"
+#include "rendering/DocumentReader.h"
+#include "rendering/TemplateQueries.h"
 #include "statements/PrintSettings.h"
 
 // Receipts of customer and vendor payments: the company block with the
@@ -53,16 +55,20 @@ bool appendPaymentTable(QString &p, const QString &kind, bool vendor, qint64 key
     const QVariant partnerKey = v("Customer");
     Rows partner;
     if (partnerKey.isValid() && !partnerKey.isNull() && !partnerKey.toString().trimmed().isEmpty())
-        partner = Rows(vendor ? QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                               "BillingAddress3, BillingAddress4,Phone1 from Vendor where VendorKey=?")
-                              : QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                               "BillingAddress3, BillingAddress4,Phone1 from Customer where CustomerKey=?"),
+        partner = Rows((vendor ? QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
+                                                "BillingAddress3, BillingAddress4,Phone1,")
+                               : QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
+                                                "BillingAddress3, BillingAddress4,Phone1,"))
+                           + Rendering::TemplateQueries::PartyNameColumn()
+                           + (vendor ? QStringLiteral(" from Vendor where VendorKey=?")
+                                     : QStringLiteral(" from Customer where CustomerKey=?")),
                        {qint64(number(partnerKey))});
     if (!partner.isEmpty()) {
         auto pt = [&](const char *column) { return partner.first(QLatin1String(column)); };
         const QString left = QStringLiteral("<TR><TD COLSPAN=4  VALIGN=TOP>");
         const QString leftBold = QStringLiteral("<TR><TD COLSPAN=4  VALIGN=TOP><B>");
-        p += leftBold + F(2, s.label(0, QStringLiteral("Customer: ")) + u' ' + textValue(pt("CompanyName")))
+        // The party by its company name, or by its full name where it has none.
+        p += leftBold + F(2, s.label(0, QStringLiteral("Customer: ")) + u' ' + textValue(pt("PartyName")))
              + QStringLiteral("</B></TD>") + kPayCrlf;
         p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>") + F(2, trimmedText(pt("BillingAddress1")))
              + QStringLiteral("</TD>") + kPayCrlf + QStringLiteral("<TD  colspan=2 valign=top align=left><B>")
@@ -71,7 +77,8 @@ bool appendPaymentTable(QString &p, const QString &kind, bool vendor, qint64 key
         const QString rightBold = QStringLiteral("<TD  colspan=3 valign=top align=left><B>");
         p += left + F(2, trimmedText(pt("BillingAddress2"))) + QStringLiteral("</TD>") + kPayCrlf + rightBold
              + F(2, s.label(4, QStringLiteral("Kind of payment:"))) + QStringLiteral("</B>")
-             + F(2, QStringLiteral("   ") + textValue(v("PaymentKind"))) + QStringLiteral("</TD></TR>") + kPayCrlf;
+             + F(2, QStringLiteral("   ") + Rendering::PaymentKindText(v("PaymentKind"), v("PaymentMethod")))
+             + QStringLiteral("</TD></TR>") + kPayCrlf;
         p += left + F(2, trimmedText(pt("BillingAddress3"))) + QStringLiteral("</TD>") + kPayCrlf + rightBold
              + F(2, s.label(18, QStringLiteral("Paid Amount:"))) + QStringLiteral("</B>")
              + F(2, QStringLiteral("   ") + money(number(v("PaidAmount")))) + QStringLiteral("</TD></TR>") + kPayCrlf;

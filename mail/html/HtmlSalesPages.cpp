@@ -138,7 +138,8 @@ QString buildScreenPage(qint64 templateKey, const QString &kind, qint64 key, Htm
         const std::array<QString, 5> billLines = document.billTo(), shipLines = document.shipTo();
         auto billTo = [&](int n) { return bill ? billLines[size_t(n - 1)] : QString(); };
         auto shipTo = [&](int n) { return ship ? shipLines[size_t(n - 1)] : QString(); };
-        p += leftBold + F(2, textValue(partner.value(0, QStringLiteral("CompanyName")))) + QStringLiteral("</B></TD>") + kCrlf
+        // The party by its company name, or by its full name where it has none.
+        p += leftBold + F(2, textValue(document.partyName())) + QStringLiteral("</B></TD>") + kCrlf
              + rightBold + F(2, t.cap(12) + u' ') + QStringLiteral("</B>")
              + F(2, t.on(12) ? trimmedText(h("ShipVia")) : QString()) + QStringLiteral("</TD></TR>") + kCrlf;
         p += leftBold + F(2, t.cap(2) + (purchase ? QStringLiteral(": ") : QStringLiteral(" "))) + QStringLiteral("</B>")

@@ -1,11 +1,13 @@
 // The pages of the payments folder printed as a shop's staff print them: a
 // customer payment and a vendor payment typed into the Payment window (the
 // document picked from its list, the payment method chosen, the reference
-// typed), saved and printed on their default layouts, and a stored return
-// ticket opened from the RMA list and printed. The page model and the
-// exported PDF show each value beside its caption: the party's account, the
-// payment method by its name, the reference; and a linked document's date in
-// the short date form, on both engines.
+// typed), saved and printed on their default layouts or previewed on the
+// fixed ("Simple") page, and a stored return ticket opened from the RMA list
+// and printed. The page model, the exported PDF and the HTML page show each
+// value beside its caption: the party by its name (a customer without a
+// company name by its full name), its account, the payment method by its
+// name, the reference; and a linked document's date in the short date form,
+// on both engines.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
@@ -13,6 +15,7 @@
 #include "lists/ListModel.h"
 #include "lists/ui/InvoiceList.h"
 #include "lists/ui/InvoiceList1.h"
+#include "mail/ui/MailCommands.h"
 #include "payments/ui/CustomerRMA.h"
 #include "payments/ui/Payment.h"
 #include "payments/ui/PaymentsCommands.h"
@@ -27,6 +30,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -36,9 +41,10 @@
 namespace {
 
 // A customer and a vendor whose account numbers are their full names, as the
-// customer editor stores them; an open invoice of the customer, a receipt of
-// the vendor, two payment methods, and a return ticket of the customer that
-// links the invoice.
+// customer editor stores them, and a customer kept under a person's name
+// without a company name; an open invoice of each customer, a receipt of the
+// vendor, two payment methods, and a return ticket of the first customer
+// that links its invoice.
 const char *const pageRows = R"SQL(
 INSERT INTO Company (CompanyName, BillingAddress1) VALUES ('Harbour Tools','1 Quay Street');
 INSERT INTO Warehouse (PKey, WarehouseName, FullName) VALUES (1,'Our Shop','_Company');
@@ -47,10 +53,13 @@ INSERT INTO PaymentMethod (PKey, PaymentMethod) VALUES (1,'Cash'),(2,'Check');
 INSERT INTO LastNum (PKey, PaymentNomer, PayVenNomer) VALUES (1,'000000','000000');
 INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, CurrKey)
   VALUES (4,'C0004','C0004','Tour Test Shop','12 Harbour Road',1);
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, CurrKey)
+  VALUES (5,'Jane Carpenter','Jane Carpenter',NULL,'4 Elm Row',1);
 INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName, BillingAddress1, CurrKey)
   VALUES (7,'V0007','V0007','Anchor Supplies','3 Dock Lane',1);
 INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate,
-  Warehouse) VALUES (1,'000002',0,'2026-09-23 00:00:00',4,0,148.14,148.14,1,1,1);
+  Warehouse) VALUES (1,'000002',0,'2026-09-23 00:00:00',4,0,148.14,148.14,1,1,1),
+                    (2,'000003',0,'2026-09-23 00:00:00',5,0,60.5,60.5,1,1,1);
 INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, CurrKey, ExchangeRate,
   Warehouse) VALUES (1,'R-1',0,'2026-09-22 00:00:00',7,0,80,1,1,1);
 INSERT INTO CustomerRMA (InvKey, InvNomer, IssuedDate, Customer, StatusRMA, Warehouse, UnderWarranty)
@@ -118,12 +127,15 @@ private slots:
         registerPaymentsCommands(CommandRegistry::instance(), AppContext::current());
         Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
         registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { RoadSteps::logInAsAdmin(); }
 
     void receiptShowsEachValueByItsCaption_data();
     void receiptShowsEachValueByItsCaption();
+    void simplePageNamesThePartyAndTheMethod_data();
+    void simplePageNamesThePartyAndTheMethod();
     void returnTicketPrintsItsDocumentsDates();
 };
 
@@ -198,6 +210,95 @@ void TestRoadPaymentPages::receiptShowsEachValueByItsCaption()
     for (const QString &caption : captions)
         inPdf << PdfTest::wordBeside(words, caption);
     QCOMPARE(inPdf, wanted);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+}
+
+void TestRoadPaymentPages::simplePageNamesThePartyAndTheMethod_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("document"); // the number picked in the document list
+    QTest::addColumn<QString>("party");    // the name printed after "Customer:"
+    QTest::newRow("customer payment") << "Payment" << "000002" << "Tour Test Shop";
+    QTest::newRow("customer without a company name") << "Payment" << "000003" << "Jane Carpenter";
+    QTest::newRow("vendor payment") << "PaymentVen" << "R-1" << "Anchor Supplies";
+}
+
+// Customer (Vendor) Payments › New › the document list (F4) › the document ›
+// Select; the method "Check" walked to in its box, Tab, the reference typed ›
+// Save › Preview (the "Simple" page, the window's first choice): the page
+// names the party after "Customer:" (a customer without a company name by
+// its full name) and prints "Check" after "Kind of payment:", on the page,
+// in its PDF and in its HTML page (Export).
+void TestRoadPaymentPages::simplePageNamesThePartyAndTheMethod()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, document);
+    QFETCH(QString, party);
+    Shop shop(engine);
+    RoadSteps::Answers &answers = shop.answers;
+    const QString pdf = shop.dir.file(QStringLiteral("receipt.pdf"));
+    const QString html = shop.dir.file(QStringLiteral("receipt.htm"));
+    const QStringList captions{QStringLiteral("Customer:"), QStringLiteral("Kind of payment:")};
+    const QStringList wanted{party, QStringLiteral("Check")};
+    QStringList besides;
+    bool previewed = false;
+
+    InvoiceList1 payments;
+    payments.regim = kind;
+    QVERIFY(payments.Form_Load());
+    payments.show();
+    RoadSteps::whenShown<Payment>([&](Payment *pay) {
+        const auto failed = closedOnFailure(pay);
+        RoadSteps::whenShown<InvoiceList>([&](InvoiceList *pick) {
+            const int row = RoadSteps::rowShowing(pick->model(), document);
+            QVERIFY(row >= 0);
+            RoadSteps::clickCell(pick->DataGrid1, row, 1);
+            QTest::mouseClick(pick->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+        });
+        QTest::mouseClick(pay->cmdProduct, Qt::LeftButton);
+        QCOMPARE(pay->doc.lineCount(), 1);
+        QVERIFY(pay->optSimple->isChecked());
+        RoadSteps::walkComboTo(pay->cmbPaymentMethod, QStringLiteral("Check"));
+        QTest::keyClick(RoadSteps::focused(pay), Qt::Key_Tab);
+        QLineEdit *reference = pay->txtFields.value(5);
+        QCOMPARE(QApplication::focusWidget(), reference);
+        QTest::keyClicks(reference, QStringLiteral("CHK-1093"));
+        QTest::mouseClick(pay->cmdUpdate, Qt::LeftButton);
+        QVERIFY2(!pay->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(QLatin1Char('|'))));
+        RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            previewed = true;
+            for (const QString &caption : captions)
+                besides << PreviewPages::valueBeside(*p, caption);
+            answers.files << pdf << html;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(pay->cmdPreview, Qt::LeftButton);
+        QTest::mouseClick(pay->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(payments.button(QStringLiteral("cmdNew")), Qt::LeftButton);
+    QVERIFY2(previewed, qPrintable(answers.asked.join(QLatin1Char('|'))));
+    QCOMPARE(besides, wanted);
+
+    // The HTML page reads each value right after its caption.
+    QFile page(html);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+    QString text = QString::fromUtf8(page.readAll());
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text = text.simplified();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        QVERIFY2(text.contains(captions[i] + QLatin1Char(' ') + wanted[i] + QLatin1Char(' ')), qPrintable(text));
+
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        QVERIFY2(PdfTest::findPhrase(words, captions[i] + QLatin1Char(' ') + wanted[i]) >= 0,
+                 qPrintable(captions[i] + QLatin1Char(' ') + wanted[i]));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
 }
 

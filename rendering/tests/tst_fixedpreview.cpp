@@ -455,6 +455,54 @@ private slots:
         QVERIFY(found);
     }
 
+    // The receipt's kind of payment: the kind the row keeps where it holds
+    // one, else the name of its payment method; and the party by its company
+    // name, or by its full name where the company name is blank.
+    void paymentKindAndParty_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("paymentKind");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("party");
+        QTest::addColumn<QString>("kindShown");
+        QTest::addColumn<QString>("partyShown");
+        const QVariant none{};
+        QTest::newRow("method by its name") << "Payment" << none << 2 << 13 << "Check" << "Ann Ltd";
+        QTest::newRow("kind kept where set") << "Payment" << QVariant(QStringLiteral("Wire")) << 2 << 13 << "Wire"
+                                             << "Ann Ltd";
+        QTest::newRow("blank kind") << "Payment" << QVariant(QStringLiteral("  ")) << 1 << 13 << "Cash" << "Ann Ltd";
+        QTest::newRow("neither") << "Payment" << none << 0 << 13 << "" << "Ann Ltd";
+        QTest::newRow("customer without a company name") << "Payment" << none << 1 << 14 << "Cash" << "Bo Hart";
+        QTest::newRow("company name of blanks") << "Payment" << none << 1 << 15 << "Cash" << "Cy Dale";
+        QTest::newRow("vendor payment") << "PaymentVen" << none << 2 << 7 << "Check" << "Bolt Supply";
+        QTest::newRow("vendor without a company name") << "PaymentVen" << none << 2 << 8 << "Check" << "Dee Supply";
+    }
+    void paymentKindAndParty()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QString, kind);
+        QFETCH(QVariant, paymentKind);
+        QFETCH(int, method);
+        QFETCH(int, party);
+        QFETCH(QString, kindShown);
+        QFETCH(QString, partyShown);
+        SharedConnectionFixture fx(engine, fixedViews());
+        fx.script(QString::fromLatin1(fixedRows));
+        fx.script(QStringLiteral(
+            "INSERT INTO PaymentMethod (PKey, PaymentMethod) VALUES (1,'Cash'),(2,'Check');"
+            "INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName) VALUES (14,'Bo Hart','Bo Hart',NULL),"
+            "(15,'Cy Dale','Cy Dale','   ');"
+            "INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName) VALUES (8,'Dee Supply','Dee Supply','');"));
+        fx.exec(QStringLiteral("INSERT INTO %1 (PaymentKey, PaymentNomer, Date, Customer, PaidAmount, Total, PaymentKind, "
+                               "PaymentMethod) VALUES (60,'P-60','2024-03-01 00:00:00',?,10,10,?,?)")
+                    .arg(kind),
+                {party, paymentKind, method});
+        FixedRun run(kind);
+        run.load({60});
+        QCOMPARE(run.at(7170, 2265).value(0).Text, kindShown);
+        QCOMPARE(run.at(1215, 1725).value(0).Text, partyShown);
+    }
+
     void captionsFromSettings_data()
     {
         QTest::addColumn<QString>("kind");

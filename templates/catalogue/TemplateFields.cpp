@@ -25,6 +25,15 @@ struct Entry
 
 using Block = std::initializer_list<Entry>;
 
+// The party's name as the pages print it: its company name, or its full name
+// where the company name is blank (a customer or vendor kept under a
+// person's name). The head lists of the sales documents, the payments, the
+// purchase orders and the item receipts offer it as their last entry, after
+// every other one, so that each position a stored layout or a field cursor
+// relies on keeps its entry.
+const Entry CustomerName = {"Customer Name", "cPartyName"};
+const Entry VendorName = {"Vendor Name", "cPartyName"};
+
 const Block TotalsBlock = {
     {"Discount %", "aDiscountProc", DE, Right}, {"Discount", "aDiscount", DE, Right},
     {"SubTotal", "aSubTotal", DE, Right},       {"Shipping", "aShipping", DE, Right},
@@ -72,7 +81,7 @@ public:
     Filler &operator<<(const Entry &e)
     {
         if (++m_pos > TemplateFieldList::UpperBound)
-            return *this; // never: the longest list has 53 entries
+            return *this; // never: the longest list has 54 entries
         TemplateField &f = m_list[m_pos];
         f.caption = QLatin1StringView(e.caption).toString();
         f.fieldId = QLatin1StringView(e.fieldId).toString();
@@ -151,7 +160,7 @@ void loadSales(TemplateFieldCatalogue &c)
         << Entry{"Customer Phone 1", "cPhone1"} << Entry{"Customer Phone 2", "cPhone2"}
         << Entry{"Customer Fax", "cFax"} << Entry{"Customer Email", "cEmail"}
         << Entry{"Customer Contact", "cContact"} << Entry{"Customer Alt.Contact", "cAltContact"}
-        << Entry{"Time", "aDate", TM};
+        << Entry{"Time", "aDate", TM} << CustomerName;
     Filler(c.ItemHeadFields)
         << Entry{"Number", "aInvNomer"} << Entry{"Date", "aDate", LD} << Entry{"Sale Person", "aSalesperson"}
         << Entry{"Payment terms", "aPaymentTerm"} << Entry{"Reference", "aNotes"}
@@ -264,7 +273,7 @@ void loadPOrder(TemplateFieldCatalogue &c)
         << Entry{"Comments", "aComments"} << Entry{"Location", "aLocationName"}
         << Entry{"Vendor Phone1", "cPhone1"} << Entry{"Vendor Phone2", "cPhone2"}
         << Entry{"Vendor Fax", "cFax"} << Entry{"Vendor Email", "cEmail"}
-        << Entry{"Vendor Contact", "cContact"} << Entry{"Vendor Alt.Contact", "cAltContact"};
+        << Entry{"Vendor Contact", "cContact"} << Entry{"Vendor Alt.Contact", "cAltContact"} << VendorName;
     Filler(c.ItemHeadFields)
         << Entry{"Number", "aPOrdNomer"} << Entry{"Date", "aDate", LD} << Entry{"Sale Person", "aSalesperson"}
         << Entry{"Payment terms", "aPaymentterm"} << Entry{"Reference", "aNotes"}
@@ -307,7 +316,7 @@ void loadReceiver(TemplateFieldCatalogue &c)
         << Entry{"Group", "aKeyCode"} << Entry{"Note", "aStatement"} << Entry{"Comments", "aComments"}
         << Entry{"Vendor Phone1", "cPhone1"} << Entry{"Vendor Phone2", "cPhone2"}
         << Entry{"Vendor Fax", "cFax"} << Entry{"Vendor Email", "cEmail"}
-        << Entry{"Vendor Contact", "cContact"} << Entry{"Vendor Alt.Contact", "cAltContact"};
+        << Entry{"Vendor Contact", "cContact"} << Entry{"Vendor Alt.Contact", "cAltContact"} << VendorName;
     Filler(c.ItemHeadFields)
         << Entry{"Number", "aReceiverNomer"} << Entry{"Date", "aDate", LD}
         << Entry{"Sale Person", "aSalesperson"} << Entry{"Payment terms", "aTerms"}
@@ -345,7 +354,7 @@ void loadPayment(TemplateFieldCatalogue &c)
         << Entry{"Customer Billing Address 4", "cBillingAddress4"}
         << Entry{"Applied Total", "aTotal", DE, Right} << Entry{"Deposit", "aDeposit", DE, Right}
         << Entry{"Paid Amount", "aPaidAmount", DE, Right} << Entry{"Group of payment", "aKeyCode"}
-        << ShortCompanyBlock;
+        << ShortCompanyBlock << CustomerName;
     Filler(c.ItemHeadFields)
         << Entry{"Number", "aPaymentNomer"} << Entry{"Date", "aDate", LD}
         << Entry{"Payment method", "aPaymentMethodName"} << Entry{"Date Paid", "aDatePaid", LD}
@@ -539,6 +548,7 @@ bool TemplateFieldCatalogue::load(QStringView kind)
             setCaption(HeadFields, 10, "Vendor Billing Address 3");
             setCaption(HeadFields, 11, "Vendor Billing Address 4");
             setCaption(HeadFields, 13, "Credit");
+            setCaption(HeadFields, HeadFields.count(), VendorName.caption); // the party's name, last
             setCaption(FooterFields, 6, "Vendor");
             setCaption(FooterFields, 7, "Vendor Company Name");
             setCaption(FooterFields, 9, "Credit");

@@ -41,7 +41,7 @@ class TemplateFieldList
 {
 public:
     // Entries 0 to UpperBound; the longest list (the head list of the sales
-    // documents) fills 1 to 53.
+    // documents) fills 1 to 54.
     static constexpr int UpperBound = 60;
 
     // A blank entry for an index outside 0 to UpperBound.

@@ -1,3 +1,4 @@
+#include "templates/catalogue/TemplateFields.h"
 #include "templates/defaults/DefaultLayouts.h"
 #include "templates/layout/LayoutText.h"
 #include "templates/layout/ScreenTemplate.h"
@@ -43,6 +44,8 @@ private slots:
     void screenDefaults();
     void screenDefaultRows();
     void comboCatalogue();
+    void partyNameIsOffered_data();
+    void partyNameIsOffered();
 };
 
 void tst_DefaultLayouts::invoiceRecords()
@@ -317,6 +320,47 @@ void tst_DefaultLayouts::comboCatalogue()
     // Compared exactly and with case; kinds without a default get none.
     for (const char *none : {"invoice", "PaymentOrd", "PaymentVenOrd", "CustomerRMA", "Customer statement", ""})
         QVERIFY2(!Templates::comboDefault(QString::fromLatin1(none)), none);
+}
+
+void tst_DefaultLayouts::partyNameIsOffered_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption"); // of the party's name field; empty: the default prints none
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt", "Payment"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << "Customer Name";
+    for (const char *kind : {"PaymentVen", "Receiver"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << "Vendor Name";
+    // The purchase order names its vendor by the name it is kept under.
+    for (const char *kind : {"POrder", "Adjustment"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << "";
+}
+
+// A default layout that names its party by cPartyName does so in its head
+// band with a caption that the kind's head field list offers for that field:
+// the designer shows a field's entry by its caption, so the first entry of
+// that caption is the party's name, and it is the list's last entry.
+void tst_DefaultLayouts::partyNameIsOffered()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    const Templates::DefaultTemplate *d = Templates::comboDefault(kind);
+    QVERIFY(d);
+    TemplateFieldCatalogue catalogue;
+    QVERIFY(catalogue.load(kind));
+    QStringList named;
+    for (const LayoutLabel &f : readLayoutText(d->print()).design.fields) {
+        if (f.tag != QLatin1String("cPartyName"))
+            continue;
+        named << f.text;
+        QCOMPARE(f.band, Band::Head);
+        const TemplateFieldList &list = catalogue.HeadFields;
+        const int shown = int(list.captions().indexOf(f.text)) + 1;
+        QVERIFY2(shown > 0, qPrintable(f.text));
+        QCOMPARE(list.at(shown).fieldId, QStringLiteral("cPartyName"));
+        QCOMPARE(list.at(shown).format, f.format);
+        QCOMPARE(shown, list.count());
+    }
+    QCOMPARE(named, caption.isEmpty() ? QStringList() : QStringList{caption});
 }
 
 TRO_TEST_MAIN(tst_DefaultLayouts)

@@ -66,18 +66,18 @@ void tst_TemplateFields::sizes_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QList<int>>("counts"); // head, item head, item, footer
-    QTest::newRow("Invoice") << "Invoice" << QList<int>{53, 7, 19, 50};
-    QTest::newRow("Order") << "Order" << QList<int>{53, 7, 19, 50};
-    QTest::newRow("Estimate") << "Estimate" << QList<int>{53, 7, 19, 50};
-    QTest::newRow("SaleReceipt") << "SaleReceipt" << QList<int>{53, 7, 19, 50};
+    QTest::newRow("Invoice") << "Invoice" << QList<int>{54, 7, 19, 50};
+    QTest::newRow("Order") << "Order" << QList<int>{54, 7, 19, 50};
+    QTest::newRow("Estimate") << "Estimate" << QList<int>{54, 7, 19, 50};
+    QTest::newRow("SaleReceipt") << "SaleReceipt" << QList<int>{54, 7, 19, 50};
     QTest::newRow("Invoicem") << "Invoicem" << QList<int>{20, 9, 12, 22};
     QTest::newRow("WorkOrder") << "WorkOrder" << QList<int>{23, 3, 16, 22};
     QTest::newRow("Transfer") << "Transfer" << QList<int>{20, 3, 16, 21};
-    QTest::newRow("POrder") << "POrder" << QList<int>{48, 7, 16, 38};
-    QTest::newRow("Receiver") << "Receiver" << QList<int>{43, 7, 18, 35};
-    QTest::newRow("Adjustment") << "Adjustment" << QList<int>{43, 7, 18, 35};
-    QTest::newRow("Payment") << "Payment" << QList<int>{21, 7, 6, 16};
-    QTest::newRow("PaymentVen") << "PaymentVen" << QList<int>{21, 7, 6, 16};
+    QTest::newRow("POrder") << "POrder" << QList<int>{49, 7, 16, 38};
+    QTest::newRow("Receiver") << "Receiver" << QList<int>{44, 7, 18, 35};
+    QTest::newRow("Adjustment") << "Adjustment" << QList<int>{44, 7, 18, 35};
+    QTest::newRow("Payment") << "Payment" << QList<int>{22, 7, 6, 16};
+    QTest::newRow("PaymentVen") << "PaymentVen" << QList<int>{22, 7, 6, 16};
     QTest::newRow("CustomerRMA") << "CustomerRMA" << QList<int>{28, 7, 7, 27};
     QTest::newRow("Customer statement") << "Customer statement" << QList<int>{27, 0, 7, 3};
     QTest::newRow("Customer") << "Customer" << QList<int>{0, 0, 0, 33};
@@ -124,10 +124,10 @@ void tst_TemplateFields::laterLoadLeavesNothingOfEarlier()
 {
     TemplateFieldCatalogue &c = TemplateFieldCatalogue::current();
     modFunctions::LoadTemplateFields(QStringLiteral("Invoice"));
-    QCOMPARE(c.HeadFields.count(), 53);
+    QCOMPARE(c.HeadFields.count(), 54);
     modFunctions::LoadTemplateFields(QStringLiteral("Transfer"));
     QCOMPARE(c.HeadFields.count(), 20);
-    for (int i = 21; i <= 53; ++i)
+    for (int i = 21; i <= 54; ++i)
         QVERIFY(c.HeadFields.at(i).isBlank());
     QVERIFY(c == loaded(QStringLiteral("Transfer")));
     modFunctions::LoadTemplateFields(QStringLiteral("Invoice "));
@@ -148,7 +148,7 @@ void tst_TemplateFields::sharedCatalogues_data()
     QTest::newRow("Vendor and Customer") << "Vendor" << "Customer" << QStringList{"footer 1", "footer 3", "footer 4"};
     QTest::newRow("PaymentVen and Payment") << "PaymentVen" << "Payment"
         << QStringList{"head 6", "head 7", "head 8", "head 9", "head 10", "head 11", "head 13",
-                       "footer 6", "footer 7", "footer 9"};
+                       "head 22", "footer 6", "footer 7", "footer 9"};
 }
 
 void tst_TemplateFields::sharedCatalogues()
@@ -221,6 +221,18 @@ void tst_TemplateFields::entries_data()
     QTest::newRow("vendor label: number") << "VendorLabel" << "footer" << 1 << "Vendor" << "aVendorNomer" << "" << "";
     QTest::newRow("customer label: last") << "Customer" << "footer" << 33 << "Shipping PostalCode" << "aShippPostalCode" << "" << "";
     QTest::newRow("item label: quantity") << "Product" << "footer" << 16 << "Quantity" << "dQuantity" << "" << "1";
+    // The party's name (company name, else full name), after every entry the
+    // head lists held before it.
+    QTest::newRow("sales head: customer name last") << "Estimate" << "head" << 54 << "Customer Name" << "cPartyName" << "" << "";
+    QTest::newRow("sales head: time before it") << "Estimate" << "head" << 53 << "Time" << "aDate" << "Time" << "";
+    QTest::newRow("sales receipt head: customer name") << "SaleReceipt" << "head" << 54 << "Customer Name" << "cPartyName" << "" << "";
+    QTest::newRow("payment head: customer name last") << "Payment" << "head" << 22 << "Customer Name" << "cPartyName" << "" << "";
+    QTest::newRow("payment head: company block end") << "Payment" << "head" << 21 << "Our Phone" << "bPhone1" << "" << "";
+    QTest::newRow("vendor payment head: vendor name") << "PaymentVen" << "head" << 22 << "Vendor Name" << "cPartyName" << "" << "";
+    QTest::newRow("purchase head: vendor name last") << "POrder" << "head" << 49 << "Vendor Name" << "cPartyName" << "" << "";
+    QTest::newRow("purchase head: alt. contact before it") << "POrder" << "head" << 48 << "Vendor Alt.Contact" << "cAltContact" << "" << "";
+    QTest::newRow("receipt head: vendor name last") << "Receiver" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
+    QTest::newRow("adjustment head: vendor name last") << "Adjustment" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
 }
 
 void tst_TemplateFields::entries()
