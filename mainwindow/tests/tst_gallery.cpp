@@ -31,6 +31,7 @@
 #include "mainwindow/ui/frmMain.h"
 #include "mainwindow/tests/GalleryPasses.h"
 #include "core/ui/StatusLine.h"
+#include "sales/ui/SalesLineModel.h"
 #include "database/ui/frmLogin.h"
 #include "platform/UserStore.h"
 #include "platform/ado/Connection.h"
@@ -287,14 +288,16 @@ QStringList clippedHeads(const QHeaderView *head)
     return cut;
 }
 
-// A number or a date cut short in its box: the width its text needs beyond
-// what the box shows; 0 when it fits. Free text may run on past a box's
-// edge; an amount, a quantity or a date must be read whole.
-int numberShortfall(const QLineEdit *box)
+// A number or a date cut short in its box, or the text of a box that cannot
+// be typed into (a name the window shows): the width its text needs beyond
+// what the box shows; 0 when it fits. Free text typed may run on past a
+// box's edge; an amount, a quantity, a date or a name shown must be read
+// whole.
+int boxShortfall(const QLineEdit *box)
 {
     static const QRegularExpression number(QStringLiteral("^[-+(]?[0-9][0-9.,:/' )%-]*$"));
     const QString text = box->displayText().trimmed();
-    if (box->echoMode() != QLineEdit::Normal || !number.match(text).hasMatch())
+    if (box->echoMode() != QLineEdit::Normal || (!number.match(text).hasMatch() && !box->isReadOnly()))
         return 0;
     QStyleOptionFrame opt;
     opt.initFrom(box);
@@ -365,6 +368,49 @@ QStringList columnsOutOfSight(QWidget *window)
     return out;
 }
 
+// Grid cells a user reads whole, by window, grid and column caption: the
+// name of a work order's or transfer's line location and its tax flag,
+// beside their cell buttons. Each such cell whose text needs more than its column gives: the
+// column's own width, as it shows where the grid has no room to spare (a
+// last column stretched into the free room shrinks back to it).
+QStringList cellsCutShort(QWidget *window)
+{
+    static const QList<std::tuple<QString, QString, QString>> columns = {
+        {QStringLiteral("InvoiceO"), QStringLiteral("grdDataGrid"), QStringLiteral("Location")},
+        {QStringLiteral("InvoiceO"), QStringLiteral("grdDataGrid"), QStringLiteral("Tax")},
+    };
+    QStringList out;
+    for (const auto &[windowName, gridName, caption] : columns) {
+        if (window->objectName() != windowName)
+            continue;
+        auto *grid = window->findChild<QTableView *>(gridName);
+        if (!grid || !grid->isVisibleTo(window) || !grid->model())
+            continue;
+        const QAbstractItemModel *model = grid->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || model->headerData(c, Qt::Horizontal).toString() != caption)
+                continue;
+            QHeaderView *head = grid->horizontalHeader();
+            const bool stretched = head->stretchLastSection();
+            head->setStretchLastSection(false);
+            const int width = grid->columnWidth(c);
+            head->setStretchLastSection(stretched);
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int button = qobject_cast<SalesLineDelegate *>(grid->itemDelegate())
+                ? SalesLineDelegate::buttonRect(QRect(0, 0, 100, grid->verticalHeader()->defaultSectionSize())).width()
+                : 0;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data().toString();
+                const int need = QFontMetrics(grid->font()).horizontalAdvance(text) + margins + button;
+                if (need > width)
+                    out << QStringLiteral("%1: the column \"%2\" cuts \"%3\" short (%4 of %5 px)")
+                               .arg(gridName, caption, text).arg(width).arg(need);
+            }
+        }
+    }
+    return out;
+}
+
 // Where an enabled button or a total lies beyond what the window shows
 // without scrolling sideways (a scrolled area may hide it up or down, not
 // left or right); empty when it is in sight.
@@ -428,6 +474,7 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
         problems << QStringLiteral("the window manager put no frame around the window");
     problems << offScreen(window);
     problems << columnsOutOfSight(window);
+    problems << cellsCutShort(window);
     const QList<QWidget *> totals = totalsIn(window);
     for (QWidget *t : totals)
         if (t->isVisibleTo(window))
@@ -465,7 +512,7 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
         if (const int short_ = textShortfall(w))
             problems << QStringLiteral("%1 \"%2\" is cut short by %3 px").arg(nameOf(w), plainCaption(w->property("text").toString())).arg(short_);
         if (const auto *box = qobject_cast<const QLineEdit *>(w))
-            if (const int short_ = numberShortfall(box))
+            if (const int short_ = boxShortfall(box))
                 problems << QStringLiteral("%1 shows \"%2\" cut short by %3 px").arg(nameOf(w), box->displayText()).arg(short_);
         if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isEnabled())
             if (const QString where = outOfSight(button, window); !where.isEmpty())
@@ -511,6 +558,10 @@ public:
     }
 
     void setMain(QWidget *main) { m_main = main; }
+    // A step a user takes in a window of that name once it has been looked
+    // at, after which the window is looked at again; the step says what it
+    // did (nothing: it was not taken).
+    void lookAgainAfter(const QString &name, std::function<QString(QWidget *)> step) { m_steps.insert(name, std::move(step)); }
     void setState(const QString &state) { m_state = state; }
     // The state of the windows a walk opens.
     void setWalkState(const QString &state) { m_walkState = state; }
@@ -598,6 +649,14 @@ public:
             opened << name;
             m_known.insert(w, w);
             look(w, name);
+            if (const auto step = m_steps.value(name)) {
+                if (const QString done = step(w); !done.isEmpty()) {
+                    const QString was = m_state;
+                    setState(m_state + QLatin1Char(' ') + done);
+                    look(w, name);
+                    setState(was);
+                }
+            }
             if (m_walkArmed) {
                 // Walked from a timer of its own: this one keeps looking
                 // while a click waits for the window it opened.
@@ -691,6 +750,7 @@ private:
     QHash<QWidget *, QPointer<QWidget>> m_known;
     bool known(QWidget *w) const { return m_known.value(w) != nullptr; }
     QHash<QWidget *, QPointer<QWidget>> m_seen;
+    QHash<QString, std::function<QString(QWidget *)>> m_steps;
     // The pictures saved, by their pixels.
     QHash<QString, QString> m_pictures;
     // When each window not yet taken was first seen, by the clock (a window
@@ -975,6 +1035,20 @@ void TestGallery::shots()
             const bool walking = group.startsWith(QLatin1String("editor buttons"));
             const bool stored = group == QLatin1String("editors stored") || walking;
             g.setState(walking ? QStringLiteral("walk") : stored ? QStringLiteral("stored") : QStringLiteral("new"));
+            // A stored work order or transfer with each line's serial number
+            // and location shown.
+            if (stored && !walking)
+                g.lookAgainAfter(QStringLiteral("InvoiceO"), [](QWidget *window) {
+                    auto *serial = window->findChild<QCheckBox *>(QStringLiteral("chkFields_2"));
+                    auto *location = window->findChild<QCheckBox *>(QStringLiteral("chkFields_3"));
+                    if (!serial || !location || !location->isVisible() || !location->isEnabled())
+                        return QString();
+                    for (QCheckBox *box : {serial, location})
+                        if (!box->isChecked())
+                            box->click();
+                    QCoreApplication::processEvents();
+                    return QStringLiteral("serial numbers and locations");
+                });
             g.setWalkState(QStringLiteral("walk"));
             for (ListKind::Kind kind : kinds) {
                 const auto [panel, hasRows] = showList(kind);

@@ -155,6 +155,9 @@ private:
     void quantityLeft();
     void takeComposition();
     void refreshGrid();
+    // Widens the Location column to the longest location name a line can
+    // show beside its cell button, and the Tax column to its flag.
+    void fitLocationColumn();
     void cellButton(int row, int column);
     void applyScreenRow(int row, bool on, const QString &caption);
     void templateChosen();
