@@ -6,9 +6,11 @@
 // installed), each checked for what a user would see as unfinished:
 //  - a visible control overlapping a visible sibling;
 //  - a control lying outside the window (or outside the box holding it);
-//  - the text of a button, label or column head cut short, or a number or
-//    date cut short in its box;
-//  - a window larger than the screen, or lying off it;
+//  - the text of a button, label or column head cut short, a number, a date
+//    or the text of a box that cannot be typed into cut short in its box,
+//    or a grid cell read whole (a line's location) cut short;
+//  - a window larger than the screen, or lying off it, or a button or status
+//    line lying off the screen;
 //  - an enabled button or a total that the window must be scrolled sideways
 //    to reach;
 //  - a column head showing a field's name ("On_Hand") instead of a caption.
@@ -370,9 +372,10 @@ QStringList columnsOutOfSight(QWidget *window)
 
 // Grid cells a user reads whole, by window, grid and column caption: the
 // name of a work order's or transfer's line location and its tax flag,
-// beside their cell buttons. Each such cell whose text needs more than its column gives: the
-// column's own width, as it shows where the grid has no room to spare (a
-// last column stretched into the free room shrinks back to it).
+// beside their cell buttons. Each such cell whose text needs more than its
+// column gives: the column's own width, as it shows where the grid has no
+// room to spare (a last column stretched into the free room shrinks back to
+// it).
 QStringList cellsCutShort(QWidget *window)
 {
     static const QList<std::tuple<QString, QString, QString>> columns = {
