@@ -126,7 +126,8 @@ void tst_ProduDet::entryRules()
     QTest::keyClicks(price, QStringLiteral("abc"));
     QVERIFY(w.cmdOK->isEnabled());
     w.txtProductName->setFocus();
-    QCOMPARE(price->text(), QStringLiteral("0"));
+    // The 0 shows as a price.
+    QCOMPARE(price->text(), QStringLiteral("0.00"));
     QCOMPARE(w.editor.value(QStringLiteral("SalesPrice")).toDouble(), 0.0);
 
     w.cmbKeyCode->setFocus();

@@ -1,8 +1,10 @@
 // The item road through the windows: an item received at two locations,
 // opened in the item editor, its "On Hand" drop-down of quantities per
 // location read and left again (Escape, a click outside it), the editor
-// then closed as usual; and items made in the editor appear in the open
-// item list at once, with its On Hand column, before and after Refresh.
+// then closed as usual; a price typed into the editor shows as a price once
+// its box is left, and is stored as typed; and items made in the editor
+// appear in the open item list at once, with its On Hand column, before and
+// after Refresh.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
@@ -87,8 +89,11 @@ private slots:
 
     void onHandPerLocationIsLeft_data();
     void onHandPerLocationIsLeft();
+    void typedPriceShowsAsAPrice_data();
+    void typedPriceShowsAsAPrice();
     void newItemsShowInTheOpenList();
     void multiEntryEnlargesOnlyAPicture();
+    void multiEntryPriceShowsAsAPrice();
 };
 
 void TestRoadItems::onHandPerLocationIsLeft_data()
@@ -137,6 +142,61 @@ void TestRoadItems::onHandPerLocationIsLeft()
     QTest::keyClick(&w, Qt::Key_Escape);
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+}
+
+void TestRoadItems::typedPriceShowsAsAPrice_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("sales price") << "txtSalesPrice" << "SalesPrice" << "8" << "8.00" << 8.0;
+    QTest::newRow("cost") << "txtYourCost" << "YourCost" << "8.5" << "8.50" << 8.5;
+    QTest::newRow("vendor price") << "txtListPrice" << "ListPrice" << "12" << "12.00" << 12.0;
+    QTest::newRow("sales price 4") << "txtSalesPrice4" << "SalesPrice4" << "3.1" << "3.10" << 3.1;
+    // Not a number: 0, with a beep.
+    QTest::newRow("no number") << "txtSalesPrice" << "SalesPrice" << "abc" << "0.00" << 0.0;
+}
+
+// A price typed into the item editor over the stored one and left by Tab
+// shows in the price format, as the stored prices do; saved, the price
+// typed is stored, and the editor opened again shows it alike.
+void TestRoadItems::typedPriceShowsAsAPrice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, itemViews());
+    const int bench = loadBench(fx);
+    TestSupport::DialogRecorder boxes;
+
+    ProduDet w;
+    w.pbInvKey = bench;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *price = w.findChild<QLineEdit *>(box);
+    QVERIFY(price && price->isVisible());
+    RoadSteps::typeBox(price, typed, Qt::Key_Tab);
+    QVERIFY(price != QApplication::focusWidget());
+    QCOMPARE(price->text(), shown);
+
+    RoadSteps::click(w.cmdOK);
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(fx.scalar(QStringLiteral("select %1 from Product where ProductKey=?").arg(column), {bench}).toDouble(), stored);
+
+    ProduDet again;
+    again.pbInvKey = bench;
+    again.pbNew = false;
+    QVERIFY(again.Form_Load());
+    QCOMPARE(again.findChild<QLineEdit *>(box)->text(), shown);
 }
 
 // Items made in the item editor, from the item list's New and from a
@@ -237,6 +297,44 @@ void TestRoadItems::multiEntryEnlargesOnlyAPicture()
     QVERIFY2(!enabledWithout, "\"+\" is enabled on a row without a picture");
     QVERIFY2(enabledWith, "\"+\" stays disabled with the chosen picture");
     QCOMPARE(enlarged, QSize(120, 80));
+}
+
+// The multi-entry editor from the item list's Multi: a price typed into its
+// row and left by Tab shows in the price format too.
+void TestRoadItems::multiEntryPriceShowsAsAPrice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, itemViews());
+    loadBench(fx);
+    TestSupport::DialogRecorder boxes;
+
+    CustomerList1 list;
+    showItemList(list);
+    if (QTest::currentTestFailed())
+        return;
+    bool shown = false;
+    QString cost, sales;
+    RoadSteps::whenShown<ProduDetMulti>([&](ProduDetMulti *w) {
+        shown = true;
+        RoadSteps::activate(w);
+        auto *costBox = w->findChild<QLineEdit *>(QStringLiteral("txtYourCost"));
+        auto *salesBox = w->findChild<QLineEdit *>(QStringLiteral("txtSalesPrice"));
+        if (costBox && salesBox && costBox->isVisible()) {
+            RoadSteps::typeBox(costBox, QStringLiteral("4.5"), Qt::Key_Tab);
+            cost = costBox->text();
+            RoadSteps::typeBox(salesBox, QStringLiteral("8"), Qt::Key_Tab);
+            sales = salesBox->text();
+        }
+        boxes.answer(Dialogs::Yes); // closed without saving
+        w->close();
+        if (w->isVisible())
+            w->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(list.cmdMulti, Qt::LeftButton);
+    QVERIFY(shown);
+    QCOMPARE(cost, QStringLiteral("4.50"));
+    QCOMPARE(sales, QStringLiteral("8.00"));
 }
 
 TRO_TEST_MAIN(TestRoadItems)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Module1.h"
+#include "core/modFunctions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,12 @@ inline QString priceText(const QVariant &v, int decimals)
     if (v.isNull() || !v.isValid())
         return {};
     return QLocale(QLocale::English).toString(v.toDouble(), 'f', decimals);
+}
+
+// The decimals prices show with.
+inline int priceDecimals()
+{
+    return Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
 }
 
 // A number as typed back into a box ("" for an empty value).
@@ -80,6 +87,23 @@ W *named(W *w, const QString &name)
 // anything with value(column) and maxLength(column)) in the boxes bound to
 // its columns: line boxes (prices with the price decimals), text boxes,
 // check boxes and the editable lists that show a text.
+// A price box left by the user shows its price as the window shows stored
+// prices (8 becomes 8.00), once the record holds what the box shows; the
+// price kept is the one typed.
+template<typename Record>
+void showPriceLeft(const Record &record, QLineEdit *box, const QString &column, bool &showing)
+{
+    const QVariant kept = record.value(column);
+    const QString shown = priceText(kept, priceDecimals());
+    if (shown.isEmpty() || shown == box->text() || !modFunctions::IsNumeric(box->text())
+        || modFunctions::NumericValue(box->text()) != modFunctions::NumericValue(kept))
+        return;
+    const bool was = showing;
+    showing = true;
+    box->setText(shown);
+    showing = was;
+}
+
 template<typename Record>
 void showBoundBoxes(const Record &record, const QHash<QLineEdit *, QString> &lineColumns,
                     const QHash<QLineEdit *, bool> &priceBoxes,
@@ -87,7 +111,7 @@ void showBoundBoxes(const Record &record, const QHash<QLineEdit *, QString> &lin
                     const QList<QPair<QCheckBox *, QString>> &checkColumns,
                     const QList<QPair<QComboBox *, QString>> &listColumns)
 {
-    const int decimals = Module1::PriceDecimals > 0 ? Module1::PriceDecimals : 2;
+    const int decimals = priceDecimals();
     for (auto it = lineColumns.cbegin(); it != lineColumns.cend(); ++it) {
         QLineEdit *box = it.key();
         const QVariant v = record.value(it.value());

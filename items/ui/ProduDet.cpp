@@ -524,6 +524,8 @@ void ProduDet::leaveBox(QLineEdit *box)
                                                                    : QVariant(text));
         }
     }
+    if (m_priceBoxes.value(box) && editor.isNumericColumn(column))
+        ItemWindowText::showPriceLeft(editor, box, column, m_showing);
 }
 
 // ---- loading -------------------------------------------------------------------

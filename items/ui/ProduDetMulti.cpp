@@ -478,6 +478,8 @@ void ProduDetMulti::leaveBox(QLineEdit *box)
             batch.setValue(column, batch.isNumericColumn(column) ? QVariant(modFunctions::NumericValue(text))
                                                                  : QVariant(text));
     }
+    if (m_priceBoxes.value(box) && batch.isNumericColumn(column))
+        ItemWindowText::showPriceLeft(batch, box, column, m_showing);
 }
 
 // ---- loading and showing -----------------------------------------------------------

@@ -6,17 +6,23 @@
 // installed), each checked for what a user would see as unfinished:
 //  - a visible control overlapping a visible sibling;
 //  - a control lying outside the window (or outside the box holding it);
-//  - the text of a button, label or column head cut short, or a number or
-//    date cut short in its box;
-//  - a window larger than the screen, or lying off it;
+//  - the text of a button, label or column head cut short, a number, a date
+//    or the text of a box that cannot be typed into cut short in its box,
+//    or a grid cell read whole (a line's location) cut short;
+//  - a window larger than the screen, or lying off it, or a button or status
+//    line lying off the screen;
 //  - an enabled button or a total that the window must be scrolled sideways
 //    to reach;
 //  - a column head showing a field's name ("On_Hand") instead of a caption.
-// Each picture is saved under <build>/gallery/<screen>/ for a person to look at.
+// Each picture is saved under <build>/gallery/<pass>/ for a person to look at.
 //
 // A screen's size is fixed when the application starts, so each screen and
 // group of windows runs in a worker process of this program started with its
-// own offscreen screen.
+// own offscreen screen. The 1024×768 pass runs once more on an X server with
+// a window manager (tst_galleryonx.cpp starts them), where the title bar and
+// the frame the window manager adds count: there every window's frame, its
+// buttons and its status line must lie on the screen, and the pictures are
+// of the screen, frames included.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/ListKind.h"
@@ -25,6 +31,9 @@
 #include "core/Session.h"
 #include "database/schema/DatabaseFile.h"
 #include "mainwindow/ui/frmMain.h"
+#include "mainwindow/tests/GalleryPasses.h"
+#include "core/ui/StatusLine.h"
+#include "sales/ui/SalesLineModel.h"
 #include "database/ui/frmLogin.h"
 #include "platform/UserStore.h"
 #include "platform/ado/Connection.h"
@@ -42,6 +51,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -61,6 +72,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -79,7 +91,48 @@
 
 namespace {
 
-const char *const screenVariable = "TRO_GALLERY_SCREEN";
+using GalleryPasses::screenVariable;
+
+// The worker runs on an X server with a window manager, where frames count.
+bool onX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Whether the window manager frames a window of this kind.
+bool takesFrame(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+        && !(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+// A window's frame, as the window system has it now (what a widget keeps of
+// it may be from before the window was framed).
+QRect frameOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? window->geometry().marginsAdded(handle->frameMargins()) : window->frameGeometry();
+}
+
+// Whether a window is shown as a user sees it: on X, once the window
+// manager has framed it and the program has fitted it again with its frame.
+bool settled(const QWidget *window)
+{
+    return !onX() || !takesFrame(window)
+        || (frameOf(window) != window->geometry()
+            && !window->findChild<QObject *>(QStringLiteral("screenFitFrameWatch"), Qt::FindDirectChildrenOnly));
+}
+
+// Waits until a window is settled, at most some seconds (a window left
+// without a frame is a problem the look reports).
+void waitForFrame(QWidget *window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!settled(window) && waited.elapsed() < 10000 && window->isVisible())
+        QTest::qWait(10);
+}
 
 // ---- what a window shows ---------------------------------------------------
 
@@ -237,14 +290,16 @@ QStringList clippedHeads(const QHeaderView *head)
     return cut;
 }
 
-// A number or a date cut short in its box: the width its text needs beyond
-// what the box shows; 0 when it fits. Free text may run on past a box's
-// edge; an amount, a quantity or a date must be read whole.
-int numberShortfall(const QLineEdit *box)
+// A number or a date cut short in its box, or the text of a box that cannot
+// be typed into (a name the window shows): the width its text needs beyond
+// what the box shows; 0 when it fits. Free text typed may run on past a
+// box's edge; an amount, a quantity, a date or a name shown must be read
+// whole.
+int boxShortfall(const QLineEdit *box)
 {
     static const QRegularExpression number(QStringLiteral("^[-+(]?[0-9][0-9.,:/' )%-]*$"));
     const QString text = box->displayText().trimmed();
-    if (box->echoMode() != QLineEdit::Normal || !number.match(text).hasMatch())
+    if (box->echoMode() != QLineEdit::Normal || (!number.match(text).hasMatch() && !box->isReadOnly()))
         return 0;
     QStyleOptionFrame opt;
     opt.initFrom(box);
@@ -315,6 +370,50 @@ QStringList columnsOutOfSight(QWidget *window)
     return out;
 }
 
+// Grid cells a user reads whole, by window, grid and column caption: the
+// name of a work order's or transfer's line location and its tax flag,
+// beside their cell buttons. Each such cell whose text needs more than its
+// column gives: the column's own width, as it shows where the grid has no
+// room to spare (a last column stretched into the free room shrinks back to
+// it).
+QStringList cellsCutShort(QWidget *window)
+{
+    static const QList<std::tuple<QString, QString, QString>> columns = {
+        {QStringLiteral("InvoiceO"), QStringLiteral("grdDataGrid"), QStringLiteral("Location")},
+        {QStringLiteral("InvoiceO"), QStringLiteral("grdDataGrid"), QStringLiteral("Tax")},
+    };
+    QStringList out;
+    for (const auto &[windowName, gridName, caption] : columns) {
+        if (window->objectName() != windowName)
+            continue;
+        auto *grid = window->findChild<QTableView *>(gridName);
+        if (!grid || !grid->isVisibleTo(window) || !grid->model())
+            continue;
+        const QAbstractItemModel *model = grid->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid->isColumnHidden(c) || model->headerData(c, Qt::Horizontal).toString() != caption)
+                continue;
+            QHeaderView *head = grid->horizontalHeader();
+            const bool stretched = head->stretchLastSection();
+            head->setStretchLastSection(false);
+            const int width = grid->columnWidth(c);
+            head->setStretchLastSection(stretched);
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            const int button = qobject_cast<SalesLineDelegate *>(grid->itemDelegate())
+                ? SalesLineDelegate::buttonRect(QRect(0, 0, 100, grid->verticalHeader()->defaultSectionSize())).width()
+                : 0;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->index(r, c).data().toString();
+                const int need = QFontMetrics(grid->font()).horizontalAdvance(text) + margins + button;
+                if (need > width)
+                    out << QStringLiteral("%1: the column \"%2\" cuts \"%3\" short (%4 of %5 px)")
+                               .arg(gridName, caption, text).arg(width).arg(need);
+            }
+        }
+    }
+    return out;
+}
+
 // Where an enabled button or a total lies beyond what the window shows
 // without scrolling sideways (a scrolled area may hide it up or down, not
 // left or right); empty when it is in sight.
@@ -335,17 +434,50 @@ QString outOfSight(const QWidget *w, const QWidget *window)
     return {};
 }
 
+// Buttons and status lines lying, whole or in part, off the available part
+// of the window's screen (a button in a scrolled area may lie out of view).
+QStringList offScreen(QWidget *window)
+{
+    QStringList out;
+    const QScreen *on = window->screen();
+    if (!on)
+        return out;
+    const QRect avail = on->availableGeometry();
+    const QPoint origin = window->geometry().topLeft();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool button = qobject_cast<QAbstractButton *>(w) && !insideComposite(w, window);
+        const bool statusLine = qobject_cast<StatusLine *>(w) || qobject_cast<QStatusBar *>(w);
+        if ((!button && !statusLine) || w->window() != window || !w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        bool scrolled = false;
+        for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            scrolled = scrolled || isScrollViewport(p);
+        if (scrolled)
+            continue;
+        const QRect at(origin + w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!avail.contains(at))
+            out << QStringLiteral("the %1 %2 (%3×%4 at %5,%6) lies off the screen")
+                       .arg(statusLine ? QStringLiteral("status line") : QStringLiteral("button"), nameOf(w))
+                       .arg(at.width()).arg(at.height()).arg(at.x()).arg(at.y());
+    }
+    return out;
+}
+
 // Everything wrong with a window as it is shown now.
 QStringList problemsOf(QWidget *window, const QSize &screen)
 {
     QStringList problems;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     if (frame.width() > screen.width() || frame.height() > screen.height())
         problems << QStringLiteral("the window (%1×%2) is larger than the screen").arg(frame.width()).arg(frame.height());
     else if (const QScreen *on = window->screen(); on && !on->availableGeometry().contains(frame))
         problems << QStringLiteral("the window (%1×%2 at %3,%4) lies off the screen")
                         .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+    if (onX() && takesFrame(window) && frame == window->geometry())
+        problems << QStringLiteral("the window manager put no frame around the window");
+    problems << offScreen(window);
     problems << columnsOutOfSight(window);
+    problems << cellsCutShort(window);
     const QList<QWidget *> totals = totalsIn(window);
     for (QWidget *t : totals)
         if (t->isVisibleTo(window))
@@ -383,7 +515,7 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
         if (const int short_ = textShortfall(w))
             problems << QStringLiteral("%1 \"%2\" is cut short by %3 px").arg(nameOf(w), plainCaption(w->property("text").toString())).arg(short_);
         if (const auto *box = qobject_cast<const QLineEdit *>(w))
-            if (const int short_ = numberShortfall(box))
+            if (const int short_ = boxShortfall(box))
                 problems << QStringLiteral("%1 shows \"%2\" cut short by %3 px").arg(nameOf(w), box->displayText()).arg(short_);
         if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isEnabled())
             if (const QString where = outOfSight(button, window); !where.isEmpty())
@@ -418,9 +550,9 @@ QStringList problemsOf(QWidget *window, const QSize &screen)
 class Gallery : public QObject
 {
 public:
-    Gallery(const QString &group, const QSize &screen) : m_screen(screen)
+    Gallery(const QString &pass, const QString &group, const QSize &screen) : m_screen(screen)
     {
-        m_folder = QStringLiteral(TRO_BINARY_DIR "/gallery/%1x%2/%3").arg(screen.width()).arg(screen.height()).arg(group);
+        m_folder = QStringLiteral(TRO_BINARY_DIR "/gallery/%1/%2").arg(QString(pass).replace(QLatin1Char(' '), QLatin1Char('-')), group);
         QDir(m_folder).removeRecursively();
         QDir().mkpath(m_folder);
         m_timer.setInterval(15);
@@ -429,6 +561,10 @@ public:
     }
 
     void setMain(QWidget *main) { m_main = main; }
+    // A step a user takes in a window of that name once it has been looked
+    // at, after which the window is looked at again; the step says what it
+    // did (nothing: it was not taken).
+    void lookAgainAfter(const QString &name, std::function<QString(QWidget *)> step) { m_steps.insert(name, std::move(step)); }
     void setState(const QString &state) { m_state = state; }
     // The state of the windows a walk opens.
     void setWalkState(const QString &state) { m_walkState = state; }
@@ -446,7 +582,7 @@ public:
                                  .arg(++m_count, 3, 10, QLatin1Char('0'))
                                  .arg(QString(name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")),
                                       QString(m_state).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
-        window->grab().save(file);
+        savePicture(window, file);
         looked << name;
     }
 
@@ -506,10 +642,24 @@ public:
         for (QWidget *w : std::as_const(fresh)) {
             if (!w->isVisible() || known(w) || !seen.value(w))
                 continue;
+            // On X a window is taken once its frame is there and it has
+            // been fitted with it (or after some seconds without a frame);
+            // till then it is seen again at each round.
+            if (!settled(w) && waitedFor(w) < 10000)
+                continue;
+            m_since.remove(w);
             const QString name = nameOf(w);
             opened << name;
             m_known.insert(w, w);
             look(w, name);
+            if (const auto step = m_steps.value(name)) {
+                if (const QString done = step(w); !done.isEmpty()) {
+                    const QString was = m_state;
+                    setState(m_state + QLatin1Char(' ') + done);
+                    look(w, name);
+                    setState(was);
+                }
+            }
             if (m_walkArmed) {
                 // Walked from a timer of its own: this one keeps looking
                 // while a click waits for the window it opened.
@@ -537,6 +687,30 @@ public:
     }
 
 private:
+    // A picture of the window (on X, of the whole screen, where its frame
+    // shows). The walks show many windows again as they were: a picture
+    // like one saved before is a copy of that file rather than encoded
+    // anew, and pictures are compressed lightly, which takes a fraction of
+    // the time.
+    void savePicture(QWidget *window, const QString &file)
+    {
+        QImage picture;
+        if (onX() && window->screen()) {
+            window->repaint();
+            picture = window->screen()->grabWindow(0).toImage();
+        } else {
+            picture = window->grab().toImage();
+        }
+        const QByteArrayView bits(picture.constBits(), picture.sizeInBytes());
+        const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                                .arg(picture.width()).arg(picture.height()).arg(int(picture.format()))
+                                .arg(qHash(bits, 1)).arg(qHash(bits, 2));
+        if (const QString same = m_pictures.value(key); !same.isEmpty() && QFile::copy(same, file))
+            return;
+        if (picture.save(file, "PNG", 85))
+            m_pictures.insert(key, file);
+    }
+
     void walk(const QPointer<QWidget> &window)
     {
         if (!window)
@@ -579,6 +753,23 @@ private:
     QHash<QWidget *, QPointer<QWidget>> m_known;
     bool known(QWidget *w) const { return m_known.value(w) != nullptr; }
     QHash<QWidget *, QPointer<QWidget>> m_seen;
+    QHash<QString, std::function<QString(QWidget *)>> m_steps;
+    // The pictures saved, by their pixels.
+    QHash<QString, QString> m_pictures;
+    // When each window not yet taken was first seen, by the clock (a window
+    // deleted since leaves its address to the next one).
+    QHash<QWidget *, std::pair<QPointer<QWidget>, qint64>> m_since;
+    QElapsedTimer m_clock;
+    // How long a window has been waited for.
+    qint64 waitedFor(QWidget *w)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        auto it = m_since.find(w);
+        if (it == m_since.end() || !it->first)
+            it = m_since.insert(w, {w, m_clock.elapsed()});
+        return m_clock.elapsed() - it->second;
+    }
     QTimer m_timer;
     int m_count = 0;
     bool m_walkArmed = false;
@@ -623,18 +814,7 @@ QString kindName(ListKind::Kind kind)
     return k ? (k->caption.isEmpty() ? k->window + QLatin1Char(' ') + k->regim : k->caption) : QString::number(int(kind));
 }
 
-// The groups of windows, each run in a worker of its own. The walks through
-// every list's and every editor's buttons are split in two, by list kind, so
-// that each worker stays short.
-const QStringList &groups()
-{
-    static const QStringList all = {
-        QStringLiteral("home"),           QStringLiteral("lists empty"),    QStringLiteral("lists full"),
-        QStringLiteral("editors new"),    QStringLiteral("editors stored"), QStringLiteral("commands"),
-        QStringLiteral("list buttons 1"), QStringLiteral("list buttons 2"), QStringLiteral("editor buttons 1"),
-        QStringLiteral("editor buttons 2")};
-    return all;
-}
+using GalleryPasses::groups;
 
 // Window positions and sizes as a 1920×1080 screen left them (twips): the
 // main window's and those of the editors the New menu opens.
@@ -670,28 +850,29 @@ private slots:
     void shots();
 };
 
-// Each screen and group of windows in a worker with its own screen.
+// Each offscreen screen and group of windows in a worker with its own
+// screen (the pass on X is tst_galleryonx's).
 void TestGallery::gallery_data()
 {
-    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("group");
-    for (const char *screen : {"1024x768", "1920x1080"})
-        for (const QString &group : groups())
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(screen), group)))
-                << QString::fromLatin1(screen) << group;
+    for (const QString &pass : GalleryPasses::passes())
+        if (pass != GalleryPasses::onX())
+            for (const QString &group : groups())
+                QTest::newRow(qPrintable(GalleryPasses::rowOf(pass, group))) << pass << group;
 }
 
 void TestGallery::gallery()
 {
-    QFETCH(QString, screen);
+    QFETCH(QString, pass);
     QFETCH(QString, group);
     QProcess worker;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(screenVariable), screen);
+    env.insert(QString::fromLatin1(screenVariable), GalleryPasses::screenOf(pass));
     worker.setProcessEnvironment(env);
     worker.setProcessChannelMode(QProcess::MergedChannels);
     worker.start(QCoreApplication::applicationFilePath(),
-                 TestSupport::testSelector() << QStringLiteral("shots:") + group);
+                 TestSupport::testSelector() << QStringLiteral("shots:") + GalleryPasses::rowOf(pass, group));
     QVERIFY(worker.waitForStarted(10000));
     QVERIFY(worker.waitForFinished(120000));
     const QByteArray said = worker.readAll();
@@ -699,20 +880,26 @@ void TestGallery::gallery()
     QVERIFY2(said.contains("PASS   : TestGallery::shots"), said.constData());
 }
 
+// A worker's pass and group: each its own row, so that each worker's time
+// is counted alone.
 void TestGallery::shots_data()
 {
+    QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("group");
-    for (const QString &group : groups())
-        QTest::newRow(qPrintable(group)) << group;
+    for (const QString &pass : GalleryPasses::passes())
+        for (const QString &group : groups())
+            QTest::newRow(qPrintable(GalleryPasses::rowOf(pass, group))) << pass << group;
 }
 
 void TestGallery::shots()
 {
     if (qEnvironmentVariableIsEmpty(screenVariable))
         QSKIP("runs in a worker with a screen of its own");
+    QFETCH(QString, pass);
     QFETCH(QString, group);
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), qEnvironmentVariable(screenVariable));
+    QCOMPARE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), GalleryPasses::screenOf(pass));
+    QCOMPARE(onX(), pass == GalleryPasses::onX());
 
     TestSupport::ProgramDir dir;
     // Closing a window whose work was changed by a click asks first; the
@@ -750,26 +937,28 @@ void TestGallery::shots()
             w.showMaximized();
         }
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        if (group != QLatin1String("home")) {
+        // On X, the window manager frames every window.
+        waitForFrame(&w);
+        QVERIFY2(!onX() || frameOf(&w) != w.geometry(), "no window manager framed the main window");
+        if (group != QLatin1String("home") && !onX()) {
             // Maximized: the frame the window system adds fills the rest of the screen.
-            const QRect frame = w.frameGeometry(), inner = w.geometry();
+            const QRect frame = frameOf(&w), inner = w.geometry();
             w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(
                 inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
                 inner.bottom() - frame.bottom()));
         }
         QTest::qWait(20);
-        Gallery g(group, screen);
+        Gallery g(pass, group, screen);
         g.setMain(&w);
         g.remember();
-        // The list kinds of this group's half, for the walks.
+        // The list kinds of this group's part, for the walks.
         QList<ListKind::Kind> kinds = listKinds();
-        if (group.endsWith(QLatin1String(" 1")) || group.endsWith(QLatin1String(" 2"))) {
-            const bool second = group.endsWith(QLatin1String(" 2"));
-            QList<ListKind::Kind> half;
+        if (const auto [part, parts] = GalleryPasses::partOf(group); parts > 1) {
+            QList<ListKind::Kind> share;
             for (int i = 0; i < kinds.size(); ++i)
-                if ((i % 2 == 1) == second)
-                    half << kinds.at(i);
-            kinds = half;
+                if (i % parts == part - 1)
+                    share << kinds.at(i);
+            kinds = share;
         }
 
         // Shows the list of a kind with its first row chosen: its panel (none
@@ -792,6 +981,25 @@ void TestGallery::shots()
             QWidget *home = w.findChild<QWidget *>(QStringLiteral("Picture5"));
             QVERIFY(home && home->isVisible());
             QVERIFY2(home->width() > 200 && home->height() > 200, "Home has no room on start");
+            // Where a user left it on this screen: 88 pixels down, its
+            // client area 700 pixels high, which fits only when the window
+            // is moved up far enough for its title bar too.
+            w.hide();
+            const auto store = [](const char *key, int twips) {
+                UserStore::SaveSetting(UserStore::SettingsSection, QLatin1String(key), QString::number(twips));
+            };
+            store("MainLeft", 0);
+            store("MainTop", 88 * 15);
+            store("MainWidth", 1000 * 15);
+            store("MainHeight", 700 * 15);
+            frmMain again;
+            g.setMain(&again);
+            again.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            waitForFrame(&again);
+            g.setState(QStringLiteral("left 88 pixels down"));
+            g.look(&again, QStringLiteral("frmMain Home"));
+            QCOMPARE(again.height(), 700);
         } else if (group.startsWith(QLatin1String("lists"))) {
             g.setState(empty ? QStringLiteral("empty") : QStringLiteral("full"));
             for (ListKind::Kind kind : kinds) {
@@ -830,6 +1038,20 @@ void TestGallery::shots()
             const bool walking = group.startsWith(QLatin1String("editor buttons"));
             const bool stored = group == QLatin1String("editors stored") || walking;
             g.setState(walking ? QStringLiteral("walk") : stored ? QStringLiteral("stored") : QStringLiteral("new"));
+            // A stored work order or transfer with each line's serial number
+            // and location shown.
+            if (stored && !walking)
+                g.lookAgainAfter(QStringLiteral("InvoiceO"), [](QWidget *window) {
+                    auto *serial = window->findChild<QCheckBox *>(QStringLiteral("chkFields_2"));
+                    auto *location = window->findChild<QCheckBox *>(QStringLiteral("chkFields_3"));
+                    if (!serial || !location || !location->isVisible() || !location->isEnabled())
+                        return QString();
+                    for (QCheckBox *box : {serial, location})
+                        if (!box->isChecked())
+                            box->click();
+                    QCoreApplication::processEvents();
+                    return QStringLiteral("serial numbers and locations");
+                });
             g.setWalkState(QStringLiteral("walk"));
             for (ListKind::Kind kind : kinds) {
                 const auto [panel, hasRows] = showList(kind);
@@ -896,12 +1118,13 @@ void TestGallery::shots()
 
 namespace {
 
-// The worker's offscreen screen has the size it is asked for.
+// The worker's offscreen screen has the size it is asked for (on X, the X
+// server's screen has it).
 int galleryMain(int argc, char **argv)
 {
     const QByteArray screen = qgetenv(screenVariable);
     QString config;
-    if (!screen.isEmpty()) {
+    if (!screen.isEmpty() && qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) {
         const QList<QByteArray> wh = screen.split('x');
         config = QDir::temp().filePath(QStringLiteral("tro-gallery-%1.json").arg(QCoreApplication::applicationPid()));
         QFile f(config);

@@ -106,6 +106,13 @@ void CustDet::build()
     setWindowTitle(QStringLiteral("Customer"));
     setSizeGripEnabled(true);
     auto *outer = new QVBoxLayout(this);
+    // The fields scroll when the screen is lower than they need (a 768-pixel
+    // screen under a title bar); the label row, the buttons and the status
+    // line always show.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 0, 0);
 
     // Names and contact data.
     auto *names = new QGridLayout;
@@ -150,7 +157,7 @@ void CustDet::build()
     parentRow->addWidget(txtCustomer, 1);
     parentRow->addWidget(cmdCustomer);
     names->addLayout(parentRow, prow, 3);
-    outer->addLayout(names);
+    fields->addLayout(names);
 
     // Billing and shipping addresses.
     auto address = [this](const QString &title, const QString &name, int first, int city, const QString &prefix) {
@@ -184,7 +191,7 @@ void CustDet::build()
     addresses->addWidget(billing, 1);
     addresses->addWidget(cmdCopy);
     addresses->addWidget(shipping, 1);
-    outer->addLayout(addresses);
+    fields->addLayout(addresses);
 
     // Terms, tax and credit on the left; the job frame on the right.
     auto *middle = new QHBoxLayout;
@@ -211,7 +218,7 @@ void CustDet::build()
         l->setBuddy(w);
         const int r = terms->rowCount();
         terms->addWidget(l, r, 0);
-        terms->addWidget(w, r, 1, 1, 2);
+        terms->addWidget(w, r, 1, 1, 4);
     }
     {
         QLineEdit *credit = box(30, QStringLiteral("CreditLimit"));
@@ -219,24 +226,26 @@ void CustDet::build()
         QLineEdit *resale = box(20, QStringLiteral("ResaleNumber"));
         credit->setAlignment(Qt::AlignRight);
         discount->setAlignment(Qt::AlignRight);
+        // The credit limit and the discount share a row, so that the
+        // window fits a 768-pixel screen under its title bar.
         int r = terms->rowCount();
         auto *l = new QLabel(QStringLiteral("Credit Limit"), this);
         l->setBuddy(credit);
         terms->addWidget(l, r, 0);
         terms->addWidget(credit, r, 1);
-        ++r;
         l = new QLabel(QStringLiteral("Di&scount:"), this);
         l->setBuddy(discount);
-        terms->addWidget(l, r, 0);
-        terms->addWidget(discount, r, 1);
-        terms->addWidget(new QLabel(QStringLiteral("%"), this), r, 2);
+        terms->addWidget(l, r, 2);
+        terms->addWidget(discount, r, 3);
+        terms->addWidget(new QLabel(QStringLiteral("%"), this), r, 4);
         ++r;
         l = new QLabel(QStringLiteral("Resale No."), this);
         l->setBuddy(resale);
         terms->addWidget(l, r, 0);
-        terms->addWidget(resale, r, 1, 1, 2);
+        terms->addWidget(resale, r, 1, 1, 4);
     }
     terms->setColumnStretch(1, 1);
+    terms->setColumnStretch(3, 1);
     middle->addLayout(terms, 1);
 
     fraJob = named(new QGroupBox(QStringLiteral("Job"), this), QStringLiteral("fraJob"));
@@ -272,14 +281,16 @@ void CustDet::build()
     jobRow(QStringLiteral("End Date"), end, cmdEndDate);
     job->setColumnStretch(1, 1);
     middle->addWidget(fraJob, 1);
-    outer->addLayout(middle);
+    fields->addLayout(middle);
 
     txtComments = named(new QPlainTextEdit(this), QStringLiteral("txtFields1_19"));
     txtComments->setTabChangesFocus(true);
     txtComments->setPlaceholderText(QStringLiteral("Comments"));
-    txtComments->setMinimumHeight(txtComments->fontMetrics().lineSpacing() * 3 + 12);
+    // Two lines at least; the box takes the room the window has to spare.
+    txtComments->setMinimumHeight(txtComments->fontMetrics().lineSpacing() * 2 + 12);
     m_tint->watch(txtComments);
-    outer->addWidget(txtComments, 1);
+    fields->addWidget(txtComments, 1);
+    outer->addWidget(new ScrollingBody(body, this), 1);
 
     // Label template, print, inactive flag and balance.
     auto *bottom = new QHBoxLayout;
@@ -340,6 +351,12 @@ void CustDet::build()
           << cmdCancel << cmdHelp;
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+    // As large as its fields need, the comments three lines high (a window
+    // is otherwise opened at two thirds of the screen, its fields scrolled);
+    // shown, it is kept on the screen.
+    const int around = sizeHint().height() - body->sizeHint().height();
+    resize(sizeHint().width(),
+           around + body->minimumSizeHint().height() + txtComments->fontMetrics().lineSpacing());
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

@@ -191,6 +191,8 @@ void CustomerRMA::buildWindow()
     txtNumber = box("txtNumber");
     txtCustomer = box("txtCustomer");
     txtCustomer->setReadOnly(true);
+    // Wide enough for a customer's full name, a job's included.
+    txtCustomer->setMinimumWidth(txtCustomer->fontMetrics().horizontalAdvance(QString(26, QLatin1Char('n'))));
     txtGroup = box("txtGroup");
     txtFirstName = box("txtFirstName");
     txtLastName = box("txtLastName");
@@ -231,6 +233,9 @@ void CustomerRMA::buildWindow()
         b->setToolTip(QStringLiteral("Calendar"));
     cmbStatus = named(new QComboBox(fraHeader), "cmbStatus");
     cmbWarehouse = named(new QComboBox(fraHeader), "cmbWarehouse");
+    // Each location's name shows whole.
+    cmbWarehouse->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbWarehouse->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     chkWarranty = named(new QCheckBox(QStringLiteral("Under &Warranty"), fraHeader), "chkWarranty");
 
     auto label = [this](const QString &text, QWidget *buddy) {
@@ -484,6 +489,7 @@ void CustomerRMA::showTicket()
         if (const std::optional<Customer> record = Module1::GetCustomerRecord(t.customer))
             customer = record->FullName;
     txtCustomer->setText(customer);
+    txtCustomer->setCursorPosition(0);
     QVariant status = t.status;
     Module1::SelectComboByKey(cmbStatus, status);
     QVariant warehouse = t.warehouse;
@@ -901,6 +907,7 @@ void CustomerRMA::cmdCustomer_Click()
         txtFirstName->setText(record->FirstName);
         txtLastName->setText(record->LastName);
         txtCustomer->setText(record->FullName);
+        txtCustomer->setCursorPosition(0);
         SetChanged(true);
     } catch (const std::exception &e) {
         message(this, QString::fromUtf8(e.what()));

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 ScrollingBody::ScrollingBody(QWidget *body, QWidget *parent) : QScrollArea(parent)
@@ -31,6 +33,145 @@ QSize ScrollingBody::sizeHint() const
 
 namespace ScreenFit {
 
+namespace {
+
+const char *const keeperName = "screenFitKeeper";
+const char *const frameWatchName = "screenFitFrameWatch";
+
+// The frame (title bar and borders) the window system has put around the
+// window; none before the window is first shown, nor, where the window
+// system frames its windows, until a little after. Asked of the window
+// system each time: what a widget keeps of it may be from before the
+// window was framed.
+QMargins frameOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+bool framed(const QWidget *window)
+{
+    return !frameOf(window).isNull();
+}
+
+// A window the window system may frame: not a menu, tip or splash, not
+// drawn without a frame, neither maximized nor full screen (the window
+// system fits those itself).
+bool takesFrame(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop
+        && !(window->windowFlags() & Qt::FramelessWindowHint)
+        && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// A window whose controls need more than the screen holds gets its
+// controls in a scrolled area (the menu bar stays on top).
+void scrollWhenTooLarge(QWidget *window)
+{
+    QLayout *old = window->layout();
+    if (!old || window->findChild<ScrollingBody *>())
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The room the screen leaves inside the window's frame.
+    const QMargins frame = frameOf(window);
+    const QSize room = screen->availableGeometry().size()
+        - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize need = old->totalMinimumSize();
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return;
+    QWidget *menu = old->menuBar();
+    if (menu)
+        old->setMenuBar(nullptr);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    body->setLayout(old);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (menu)
+        outer->setMenuBar(menu);
+    auto *area = new ScrollingBody(body, window);
+    outer->addWidget(area);
+    area->show();
+    body->show();
+    outer->activate();
+}
+
+// Fits a window on its screen: scrolls its controls first when it keeps
+// them on the screen that way (install()).
+void fit(QWidget *window)
+{
+    if (window->findChild<QObject *>(QLatin1String(keeperName), Qt::FindDirectChildrenOnly))
+        scrollWhenTooLarge(window);
+    keepOnScreen(window);
+}
+
+// Waits, after a window is first shown, for the window system to frame it,
+// and then fits it again, its whole frame counted: a window fitted while
+// its frame still counted as nothing would otherwise have its title bar
+// added above it or its foot pushed below the screen's edge. Checks a few
+// times more after that, in case the window system moves the window once
+// more, and then goes. A window system that frames nothing (no window
+// manager) is given up on after some seconds.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QLatin1String(frameWatchName));
+        m_timer.setInterval(tick);
+        connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+        m_timer.start();
+    }
+
+private:
+    void check()
+    {
+        ++m_ticks;
+        if (!m_window->isVisible() || !takesFrame(m_window) || m_ticks * tick > 5000) {
+            deleteLater();
+            m_timer.stop();
+            return;
+        }
+        if (!framed(m_window))
+            return;
+        const QRect frame = m_window->geometry().marginsAdded(frameOf(m_window));
+        if (frame != m_last && m_fits < 3) {
+            ++m_fits;
+            m_steady = 0;
+            fit(m_window);
+            m_last = m_window->geometry().marginsAdded(frameOf(m_window));
+            return;
+        }
+        // The frame stayed where it was fitted: done.
+        if (++m_steady >= 2) {
+            deleteLater();
+            m_timer.stop();
+        }
+    }
+
+    static constexpr int tick = 15; // milliseconds
+    QWidget *m_window;
+    QTimer m_timer;
+    QRect m_last;
+    int m_ticks = 0;
+    int m_fits = 0;
+    int m_steady = 0;
+};
+
+// Fits a window as it is shown, and again once the window system has framed it.
+void fitOnShow(QWidget *window)
+{
+    fit(window);
+    if (!framed(window) && takesFrame(window)
+        && !window->findChild<QObject *>(QLatin1String(frameWatchName), Qt::FindDirectChildrenOnly))
+        new FrameWatch(window);
+}
+
+}
+
 void keepOnScreen(QWidget *window)
 {
     if (!window)
@@ -40,18 +181,26 @@ void keepOnScreen(QWidget *window)
         return;
     const QRect avail = screen->availableGeometry();
     // The frame the window system adds around the client area.
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const int extraW = std::max(0, frame.width() - inner.width());
-    const int extraH = std::max(0, frame.height() - inner.height());
+    const QMargins frame = frameOf(window);
+    const int extraW = frame.left() + frame.right();
+    const int extraH = frame.top() + frame.bottom();
     const QSize room(avail.width() - extraW, avail.height() - extraH);
-    QSize size = window->size().boundedTo(room);
+    const QSize size = window->size().boundedTo(room);
     if (size != window->size())
         window->resize(size);
-    QPoint at = window->pos();
+    // Where the frame's top left corner goes.
+    const QPoint was = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+    QPoint at = was;
     at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - size.width() - extraW)));
     at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height() - extraH)));
-    if (at != window->pos())
+    if (at == was)
+        return;
+    if (window->windowHandle())
+        // A window shown before: placed by its client area, the frame's
+        // size known to the window system.
+        window->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), window->size()));
+    else
+        // Not shown yet: placed by its frame, which the window system puts there.
         window->move(at);
 }
 
@@ -59,46 +208,12 @@ namespace {
 class Keeper : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit Keeper(QObject *parent) : QObject(parent) { setObjectName(QLatin1String(keeperName)); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto *window = static_cast<QWidget *>(watched);
-            scrollWhenTooLarge(window);
-            keepOnScreen(window);
-        }
+        if (event->type() == QEvent::Show)
+            fitOnShow(static_cast<QWidget *>(watched));
         return false;
-    }
-
-    // A window whose controls need more than the screen holds gets its
-    // controls in a scrolled area (the menu bar stays on top).
-    static void scrollWhenTooLarge(QWidget *window)
-    {
-        QLayout *old = window->layout();
-        if (!old || window->findChild<ScrollingBody *>())
-            return;
-        QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QSize room = screen->availableGeometry().size();
-        const QSize need = old->totalMinimumSize();
-        if (need.width() <= room.width() && need.height() <= room.height())
-            return;
-        QWidget *menu = old->menuBar();
-        if (menu)
-            old->setMenuBar(nullptr);
-        auto *body = new QWidget;
-        body->setObjectName(QStringLiteral("body"));
-        body->setLayout(old);
-        auto *outer = new QVBoxLayout(window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        if (menu)
-            outer->setMenuBar(menu);
-        auto *area = new ScrollingBody(body, window);
-        outer->addWidget(area);
-        area->show();
-        body->show();
-        outer->activate();
     }
 };
 }
@@ -123,7 +238,7 @@ public:
         const Qt::WindowType type = w->windowType();
         if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
             && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-            keepOnScreen(w);
+            fitOnShow(w);
         return false;
     }
 };

@@ -17,13 +17,16 @@ public:
 
 namespace ScreenFit {
 // Shrinks a top-level window (and moves it) so that it lies on the available
-// part of its screen, frame included.
+// part of its screen (panels left out), frame included as far as the window
+// system has framed the window yet.
 void keepOnScreen(QWidget *window);
-// Keeps the window on its screen each time it is shown.
+// Keeps the window on its screen each time it is shown, and again once the
+// window system has put its frame (title bar and borders) around it; its
+// controls scroll when they need more than the screen leaves.
 void install(QWidget *window);
 // Keeps every window of the program on its screen each time it is shown,
-// wherever a position or size saved on another screen would put it.
-// Start-up calls it once.
+// and again once the window system has framed it, wherever a position or
+// size saved on another screen would put it. Start-up calls it once.
 void keepWindowsOnScreen();
 // Keeps a window at least as tall as its layout needs at the window's
 // width: a row of controls that wraps onto further rows (FlowLayout) when

@@ -49,7 +49,9 @@
 #include <QDate>
 #include <QFrame>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -792,6 +794,7 @@ bool InvoiceO::Form_Load()
             grdDataGrid->setColumnWidth(w.first, Twips::toPixels(w.second));
         Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
         SetTemplate();
+        fitLocationColumn();
         if (doc.lineCount() > 0)
             setCurrentLine(0, WoCol::ProductCode);
         doc.FormReady = true;
@@ -1152,6 +1155,32 @@ void InvoiceO::runWaitingStockCheck()
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }
+}
+
+void InvoiceO::fitLocationColumn()
+{
+    // The names the location pick list offers, and those the lines hold.
+    QStringList names;
+    const ado::QueryResult r = Module1::RequireConnection()->query(
+        QStringLiteral("select FullName from Warehouse where Inactive = 0 or Inactive is null"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        names << r.value(i, 0).toString();
+    for (int row = 0; row < doc.lineCount(); ++row)
+        names << Module1::NzText(doc.lineValue(row, QStringLiteral("Location"))).toString();
+    const QFontMetrics metrics(grdDataGrid->font());
+    const int margins = 2 * (grdDataGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdDataGrid) + 1);
+    const int button = SalesLineDelegate::buttonRect(QRect(0, 0, 100, grdDataGrid->verticalHeader()->defaultSectionSize())).width();
+    const auto atLeast = [&](int column, const QStringList &texts) {
+        int widest = 0;
+        for (const QString &text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        const int need = widest + margins + button + 2;
+        if (grdDataGrid->columnWidth(column) < need)
+            grdDataGrid->setColumnWidth(column, need);
+    };
+    atLeast(WoCol::Location, names);
+    // The tax flag beside its button too.
+    atLeast(WoCol::Taxable, {QStringLiteral("Y"), QStringLiteral("N")});
 }
 
 void InvoiceO::nextEmptyLine()

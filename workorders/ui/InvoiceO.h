@@ -160,6 +160,9 @@ private:
     // (queued behind the move), or at once before a save.
     void stockCheckOnLeaving();
     void runWaitingStockCheck();
+    // Widens the Location column to the longest location name a line can
+    // show beside its cell button, and the Tax column to its flag.
+    void fitLocationColumn();
     void cellButton(int row, int column);
     void applyScreenRow(int row, bool on, const QString &caption);
     void templateChosen();

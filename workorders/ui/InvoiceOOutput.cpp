@@ -138,6 +138,7 @@ void InvoiceO::SetTemplate()
             }
         }
         Module1::LoadGridColumnWidths(grdDataGrid, pbRegim);
+        fitLocationColumn();
     } catch (const std::exception &e) {
         Dialogs::MsgBox(woOutputError(e), Dialogs::Critical, QStringLiteral("WorkOrder SetTemplate"));
     }
