@@ -513,6 +513,33 @@ QStringList TemplateFieldList::captions() const
     return list;
 }
 
+int TemplateFieldList::entryPrinting(const QString &fieldId, const QString &caption, const QString &format) const
+{
+    const QString id = fieldId.trimmed();
+    if (id.isEmpty())
+        return 0;
+    const auto sameId = [&id](const QString &other) {
+        const QString o = other.trimmed();
+        return !o.isEmpty() && o.at(0) == id.at(0)
+            && QStringView(o).mid(1).compare(QStringView(id).mid(1), Qt::CaseInsensitive) == 0;
+    };
+    // Of the entries with the id, the first with the best likeness: the
+    // caption counts before the format.
+    int best = -1, bestScore = -1;
+    for (int i = 1; i <= UpperBound; ++i) {
+        const TemplateField &e = m_entries[size_t(i)];
+        if (e.caption.trimmed().isEmpty() || !sameId(e.fieldId))
+            continue;
+        const int score = (e.caption.trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0 ? 2 : 0)
+                          + (e.format == format ? 1 : 0);
+        if (score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 bool TemplateFieldCatalogue::load(QStringView kind)
 {
     HeadFields.clear();

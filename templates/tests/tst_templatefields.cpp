@@ -58,6 +58,8 @@ private slots:
     void sharedCatalogues();
     void entries_data();
     void entries();
+    void entryPrinting_data();
+    void entryPrinting();
     void designerLists();
     void alignmentValues();
 };
@@ -250,6 +252,52 @@ void tst_TemplateFields::entries()
     QCOMPARE(f.fieldId, fieldId);
     QCOMPARE(f.format, format);
     QCOMPARE(f.alignment, alignment);
+}
+
+void tst_TemplateFields::entryPrinting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("fieldId");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("entry"); // 0: "<none>"; -1: no entry prints it
+    // A caption another entry of the list holds: the entry of the field's id.
+    QTest::newRow("customer name printing the company name") << "Invoice" << "head" << "cCompanyName" << "Customer Name" << "" << 7;
+    QTest::newRow("customer name printing the party name") << "Invoice" << "head" << "cPartyName" << "Customer Name" << "" << 54;
+    QTest::newRow("vendor name printing the company name") << "PaymentVen" << "head" << "cCompanyName" << "Vendor Name" << "" << 7;
+    QTest::newRow("label company name") << "Customer" << "footer" << "aCompanyName" << "Company Name" << "" << 2;
+    // An id that two entries share: the caption decides, then the format.
+    QTest::newRow("time of the document") << "Invoice" << "head" << "aDate" << "Time" << "Time" << 53;
+    QTest::newRow("date of the document") << "Invoice" << "head" << "aDate" << "Date" << "Long Date" << 2;
+    QTest::newRow("own caption, time format") << "Invoice" << "head" << "aDate" << "Sale Time" << "Time" << 53;
+    QTest::newRow("own caption and format") << "Invoice" << "head" << "aDate" << "Sale Date" << "Short Date" << 2;
+    QTest::newRow("paid as an amount") << "Receiver" << "head" << "pPaid" << "Paid" << "DecimalExt" << 34;
+    QTest::newRow("paid plain") << "Receiver" << "head" << "pPaid" << "Paid" << "" << 24;
+    QTest::newRow("caption in another case, blanks") << "Invoice" << "head" << "aDate" << " TIME " << "" << 53;
+    // The name in any case, as the page reads it; the source letter as written.
+    QTest::newRow("name in another case") << "POrder" << "itemhead" << "aPaymentTerm" << "Payment terms" << "" << 4;
+    QTest::newRow("source letter in another case") << "Invoice" << "head" << "AInvNomer" << "Number" << "" << -1;
+    QTest::newRow("id of no entry") << "Invoice" << "head" << "aNoSuchColumn" << "Number" << "" << -1;
+    QTest::newRow("no id") << "Invoice" << "head" << "" << "Number" << "" << 0;
+    QTest::newRow("list the kind leaves blank") << "Customer statement" << "itemhead" << "aDate" << "Date" << "" << -1;
+}
+
+// The entry the designer shows for a data field: the one that prints what
+// the field prints.
+void tst_TemplateFields::entryPrinting()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    QFETCH(QString, fieldId);
+    QFETCH(QString, caption);
+    QFETCH(QString, format);
+    QFETCH(int, entry);
+    const TemplateFieldCatalogue c = loaded(kind);
+    const TemplateFieldList &l = c.*listNamed(list);
+    QCOMPARE(l.entryPrinting(fieldId, caption, format), entry);
+    if (entry > 0)
+        QVERIFY(l.at(entry).fieldId.compare(fieldId, Qt::CaseInsensitive) == 0);
 }
 
 void tst_TemplateFields::designerLists()
