@@ -33,6 +33,10 @@ using Block = std::initializer_list<Entry>;
 // relies on keeps its entry.
 const Entry CustomerName = {"Customer Name", "cPartyName"};
 const Entry VendorName = {"Vendor Name", "cPartyName"};
+// The same name where the customer or vendor is the row being printed: the
+// statement's head list and the address labels' list offer it last.
+const Entry CustomerRowName = {"Customer Name", "aPartyName"};
+const Entry VendorRowName = {"Vendor Name", "aPartyName"};
 
 const Block TotalsBlock = {
     {"Discount %", "aDiscountProc", DE, Right}, {"Discount", "aDiscount", DE, Right},
@@ -425,7 +429,7 @@ void loadStatement(TemplateFieldCatalogue &c)
         << Entry{"Country", "cBillingCountry"} << ShortCompanyBlock << Entry{"Our Email", "bEmail"}
         << Entry{"Date from", "mDateFrom"} << Entry{"Date to", "mDateTo"}
         << Entry{"Begining balance", "mCustomerBalance", DE, Right}
-        << Entry{"Current balance", "mCurrentBalance", DE, Right};
+        << Entry{"Current balance", "mCurrentBalance", DE, Right} << CustomerRowName;
     Filler(c.ItemFields)
         << Entry{"Transaction Type", "dSignature"} << Entry{"Number", "dInvNomer"} << Entry{"Date", "dDate"}
         << Entry{"Balance Due", "dBalanceDue", DE, Right} << Entry{"Total", "dTotal", DE, Right}
@@ -454,7 +458,7 @@ void loadPartyLabel(TemplateFieldCatalogue &c)
         << Entry{"Billing State", "aBillingState"} << Entry{"Billing Country", "aBillingCountry"}
         << Entry{"Billing PostalCode", "aBillingPostalCode"} << Entry{"Shipping City", "aShippCity"}
         << Entry{"Shipping State", "aShippState"} << Entry{"Shipping Country", "aShippCountry"}
-        << Entry{"Shipping PostalCode", "aShippPostalCode"};
+        << Entry{"Shipping PostalCode", "aShippPostalCode"} << CustomerRowName;
 }
 
 void loadProductLabel(TemplateFieldCatalogue &c)
@@ -592,6 +596,7 @@ bool TemplateFieldCatalogue::load(QStringView kind)
         FooterFields[1].fieldId = QStringLiteral("aVendorNomer");
         setCaption(FooterFields, 3, "Vendor Group");
         setCaption(FooterFields, 4, "Vendor Type");
+        setCaption(FooterFields, FooterFields.count(), VendorRowName.caption); // the party's name, last
     } else {
         return false;
     }

@@ -81,11 +81,11 @@ void tst_TemplateFields::sizes_data()
     QTest::newRow("Payment") << "Payment" << QList<int>{22, 7, 6, 16};
     QTest::newRow("PaymentVen") << "PaymentVen" << QList<int>{22, 7, 6, 16};
     QTest::newRow("CustomerRMA") << "CustomerRMA" << QList<int>{28, 7, 7, 27};
-    QTest::newRow("Customer statement") << "Customer statement" << QList<int>{27, 0, 7, 3};
-    QTest::newRow("Customer") << "Customer" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("CustomerLabel") << "CustomerLabel" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("Vendor") << "Vendor" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("VendorLabel") << "VendorLabel" << QList<int>{0, 0, 0, 33};
+    QTest::newRow("Customer statement") << "Customer statement" << QList<int>{28, 0, 7, 3};
+    QTest::newRow("Customer") << "Customer" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("CustomerLabel") << "CustomerLabel" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("Vendor") << "Vendor" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("VendorLabel") << "VendorLabel" << QList<int>{0, 0, 0, 34};
     QTest::newRow("Product") << "Product" << QList<int>{0, 0, 0, 16};
     QTest::newRow("lower case") << "invoice" << QList<int>{0, 0, 0, 0};
     QTest::newRow("trailing blank") << "Invoice " << QList<int>{0, 0, 0, 0};
@@ -147,7 +147,7 @@ void tst_TemplateFields::sharedCatalogues_data()
     QTest::newRow("Receiver and Adjustment") << "Receiver" << "Adjustment" << QStringList();
     QTest::newRow("Customer and CustomerLabel") << "Customer" << "CustomerLabel" << QStringList();
     QTest::newRow("Vendor and VendorLabel") << "Vendor" << "VendorLabel" << QStringList();
-    QTest::newRow("Vendor and Customer") << "Vendor" << "Customer" << QStringList{"footer 1", "footer 3", "footer 4"};
+    QTest::newRow("Vendor and Customer") << "Vendor" << "Customer" << QStringList{"footer 1", "footer 3", "footer 4", "footer 34"};
     QTest::newRow("PaymentVen and Payment") << "PaymentVen" << "Payment"
         << QStringList{"head 6", "head 7", "head 8", "head 9", "head 10", "head 11", "head 13",
                        "head 22", "footer 6", "footer 7", "footer 9"};
@@ -235,6 +235,10 @@ void tst_TemplateFields::entries_data()
     QTest::newRow("purchase head: alt. contact before it") << "POrder" << "head" << 48 << "Vendor Alt.Contact" << "cAltContact" << "" << "";
     QTest::newRow("receipt head: vendor name last") << "Receiver" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
     QTest::newRow("adjustment head: vendor name last") << "Adjustment" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
+    // The name of the customer or vendor a statement or label is printed for.
+    QTest::newRow("statement head: customer name last") << "Customer statement" << "head" << 28 << "Customer Name" << "aPartyName" << "" << "";
+    QTest::newRow("customer label: customer name last") << "CustomerLabel" << "footer" << 34 << "Customer Name" << "aPartyName" << "" << "";
+    QTest::newRow("vendor label: vendor name last") << "Vendor" << "footer" << 34 << "Vendor Name" << "aPartyName" << "" << "";
 }
 
 void tst_TemplateFields::entries()
@@ -267,6 +271,7 @@ void tst_TemplateFields::entryPrinting_data()
     QTest::newRow("customer name printing the party name") << "Invoice" << "head" << "cPartyName" << "Customer Name" << "" << 54;
     QTest::newRow("vendor name printing the company name") << "PaymentVen" << "head" << "cCompanyName" << "Vendor Name" << "" << 7;
     QTest::newRow("label company name") << "Customer" << "footer" << "aCompanyName" << "Company Name" << "" << 2;
+    QTest::newRow("label party name") << "VendorLabel" << "footer" << "aPartyName" << "Vendor Name" << "" << 34;
     // An id that two entries share: the caption decides, then the format.
     QTest::newRow("time of the document") << "Invoice" << "head" << "aDate" << "Time" << "Time" << 53;
     QTest::newRow("date of the document") << "Invoice" << "head" << "aDate" << "Date" << "Long Date" << 2;
