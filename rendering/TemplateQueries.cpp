@@ -151,16 +151,18 @@ Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecima
                        " FROM (Invoice LEFT JOIN Warehouse ON Invoice.Warehouse = Warehouse.PKey) LEFT JOIN "
                        "Warehouse AS Warehouse_1 ON Invoice.TermPKey = Warehouse_1.PKey  where InvKey = "),
                      key);
+    // A statement's and an address label's row is the customer or vendor
+    // itself; it also holds PartyName, the name those pages print.
     if (kind == QLatin1String("Customer") || kind == QLatin1String("Customer statement"))
-        return keyed(S("select * from CustomerBalance where CustomerKey = "), key);
+        return keyed(S("select *,") + PartyNameColumn() + S(" from CustomerBalance where CustomerKey = "), key);
     if (kind == QLatin1String("Vendor"))
-        return keyed(S("select * from VendorBalance where CustomerKey = "), key);
+        return keyed(S("select *,") + PartyNameColumn() + S(" from VendorBalance where CustomerKey = "), key);
     if (kind == QLatin1String("Product"))
         return keyed(S("select * from Product where ProductKey= "), key);
     if (kind == QLatin1String("CustomerLabel"))
-        return keyed(S("select * from Customer where CustomerKey = "), key);
+        return keyed(S("select *,") + PartyNameColumn() + S(" from Customer where CustomerKey = "), key);
     if (kind == QLatin1String("VendorLabel"))
-        return keyed(S("select * from Vendor where VendorKey = "), key);
+        return keyed(S("select *,") + PartyNameColumn() + S(" from Vendor where VendorKey = "), key);
     return {};
 }
 

@@ -19,7 +19,8 @@ struct Query
 
 // The document row of a kind ("Invoice", "Order", "Payment", "Product" ...)
 // and key; amount decimals shape the TotalCurr text. Empty for a kind
-// without a record query.
+// without a record query. The row of a statement or an address label (a
+// customer or vendor) also holds PartyName (PartyNameColumn).
 Query RecordQuery(const QString &kind, qint64 key, bool server, int amountDecimals);
 // The column holding the document number of a kind (empty for none).
 QString NumberColumn(const QString &kind);
@@ -32,8 +33,10 @@ Query PartyQuery(const QString &kind, const QVariant &partyValue);
 // A column of a Customer or Vendor query: PartyName, the name a page prints
 // for the party, its company name or, where that is blank, its full name (a
 // customer kept under a person's name has no company name). Layouts print it
-// as cPartyName; CompanyName itself stays as stored, so that a layout that
-// prints cCompanyName prints what it always printed.
+// as cPartyName (a document's party) or aPartyName (the customer or vendor a
+// statement or label is printed for); CompanyName itself stays as stored, so
+// that a layout that prints cCompanyName or aCompanyName prints what it
+// always printed.
 QString PartyNameColumn();
 QString PartyColumn(const QString &kind);
 // The company row of the documents; the address labels' shorter form.

@@ -1,5 +1,6 @@
 #include "mail/html/HtmlBlocks.h"
 #include "mail/html/HtmlPages.h"
+#include "rendering/TemplateQueries.h"
 #include "statements/PrintSettings.h"
 
 #include <QLocale>
@@ -67,10 +68,12 @@ StatementQueries statementQueries(bool vendor)
                    + QStringLiteral(" WHERE (Date <= ?) AND Customer=?");
     q.company = QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                                "BillingAddress4,Phone1 from Company");
-    q.partner = vendor ? QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2,BillingAddress3,"
-                                        "BillingAddress4,Phone1 from Vendor where VendorKey = ?")
-                       : QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2,BillingAddress3,"
-                                        "BillingAddress4,Phone1 from Customer where CustomerKey = ?");
+    // The partner's name as the page prints it (PartyName): its company
+    // name, or its full name where it has none.
+    q.partner = QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2,BillingAddress3,BillingAddress4,Phone1,")
+                + Rendering::TemplateQueries::PartyNameColumn()
+                + (vendor ? QStringLiteral(" from Vendor where VendorKey = ?")
+                          : QStringLiteral(" from Customer where CustomerKey = ?"));
     // Listed by date, then in the order they were entered.
     q.documents =
         vendor ? QStringLiteral("SELECT Receiver.ReceiverKey, Receiver.Date, Receiver.ReceiverNomer as InvNomer,Receiver.Total, "
@@ -166,7 +169,7 @@ QString StatementHtml(const QString &kind, const QString &dateFrom, const QStrin
 
         const Rows partner(q.partner, {key});
         p += QStringLiteral("<TR><TD COLSPAN=1  VALIGN=TOP></TD><TD colspan=1><B>") + F(2, partnerCaption)
-             + QStringLiteral("</B></TD><TD colspan=4>") + F(2, QStringLiteral("  ") + textValue(partner.first(QStringLiteral("CompanyName"))))
+             + QStringLiteral("</B></TD><TD colspan=4>") + F(2, QStringLiteral("  ") + textValue(partner.first(QStringLiteral("PartyName"))))
              + QStringLiteral("</TD></TR>") + kStCrlf;
         for (const char *column : {"BillingAddress1", "BillingAddress2", "BillingAddress3", "BillingAddress4", "Phone1"})
             p += QStringLiteral("<TR><TD COLSPAN=2  VALIGN=TOP></TD><TD colspan=4>")

@@ -169,6 +169,8 @@ private slots:
     void documentPageHiddenColumns();
     void statementFigures();
     void statementDepositHidden();
+    void statementNamesAPerson_data();
+    void statementNamesAPerson();
     void customerBalanceAtDate_data();
     void customerBalanceAtDate();
 };
@@ -365,6 +367,34 @@ void TestHtmlPages::statementDepositHidden()
     QVERIFY(page.contains("<TD align=right><B>150.00</B></TD>\r\n<TD align=right><B></B></TD></TR>"));
     QVERIFY(!page.contains(f4.arg("Deposit")));
     QCOMPARE(page.count("<TD  align=right></TD></TR>"), 2);
+}
+
+void TestHtmlPages::statementNamesAPerson_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("companyName"); // SQL value of the partner's company name
+    QTest::addColumn<QString>("name");        // printed after "Customer: "
+    QTest::newRow("customer, no company name") << "Customer" << "NULL" << "Tom";
+    QTest::newRow("vendor, blank company name") << "Vendor" << "'   '" << "Bolt";
+    QTest::newRow("vendor, company name") << "Vendor" << "'Bolt Supply'" << "Bolt Supply";
+}
+
+// The partner block names a partner kept under a person's name (no company
+// name) by its full name, and a company by its company name.
+void TestHtmlPages::statementNamesAPerson()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, companyName);
+    QFETCH(QString, name);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, htmlViews);
+    fx.script(fixtureSql());
+    fx.exec(QStringLiteral("UPDATE %1 SET CompanyName = %2").arg(kind, companyName));
+    const QString page = Module1::StatementHtml(kind, "01/01/26", "01/31/26", {1});
+    const QString f4 = R"(<FONT FACE="Arial" SIZE= 4>%1</FONT>)";
+    QVERIFY2(page.contains("<B>" + f4.arg("Customer: ") + "</B></TD><TD colspan=4>" + f4.arg("  " + name) + "</TD></TR>"),
+             qPrintable(page));
 }
 
 void TestHtmlPages::customerBalanceAtDate_data()

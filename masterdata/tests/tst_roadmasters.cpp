@@ -16,6 +16,7 @@
 #include "items/ui/ProduDet.h"
 #include "lists/ui/Filter.h"
 #include "lists/ui/InvoiceList1.h"
+#include "mail/ui/MailCommands.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/MasterDataCommands.h"
@@ -24,6 +25,7 @@
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
+#include "templates/defaults/DefaultLayouts.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -38,9 +40,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace roadmasters {
@@ -143,6 +147,61 @@ INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount, 
   VALUES ('PAY-201',101,'Invoice','INV-101',500,0);
 )SQL";
 
+// A customer and a vendor kept under a person's name, without a company
+// name (their numbers and full names are their names, as the editor stores
+// them), each with an address and the default address label layout of a new
+// database as their label template; an invoice and a receipt in September
+// 2026 for their statements.
+const char *const personRows = R"SQL(
+INSERT INTO Company (CompanyName, BillingAddress1) VALUES ('Harbour Tools','1 Quay Street');
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, CompanyName, BillingAddress1, BillingCity, TemplateKey)
+  VALUES (8,'Jane Carpenter','Jane Carpenter',NULL,'4 Elm Row','Fareham',31);
+INSERT INTO Vendor (VendorKey, VendorNomer, FullName, CompanyName, BillingAddress1, TemplateKey)
+  VALUES (9,'Martin Hale','Martin Hale','  ','9 Mill Lane',32);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, BalanceDue, CurrKey, ExchangeRate)
+  VALUES (111,'INV-111',0,'2026-09-04 00:00:00',8,0,120,120,1,1);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, TxnType, Date, Vendor, Status, Total, CurrKey, ExchangeRate, Warehouse)
+  VALUES (121,'R-121',0,'2026-09-05 00:00:00',9,0,80,1,1,1);
+)SQL";
+
+// The cells of every row of an HTML page as Python's HTML parser reads them
+// (each cell's text with its blanks closed up), one row a line, the cells
+// joined by "|"; none when python3 is not there (*found false).
+QStringList htmlRows(const QString &path, bool *found)
+{
+    static const char *const script = R"PY(
+import sys
+from html.parser import HTMLParser
+class Rows(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.row, self.cell = [], None, None
+    def handle_starttag(self, tag, attrs):
+        if tag == 'tr':
+            self.row = []
+        elif tag in ('td', 'th') and self.row is not None:
+            self.cell = []
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th') and self.cell is not None:
+            self.row.append(' '.join(''.join(self.cell).split()))
+            self.cell = None
+        elif tag == 'tr' and self.row is not None:
+            self.rows.append('|'.join(self.row))
+            self.row = None
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+p = Rows()
+p.feed(open(sys.argv[1], encoding='latin-1').read())
+p.close()
+print('\n'.join(p.rows))
+)PY";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    *found = python.waitForFinished(20000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return *found ? QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n')) : QStringList();
+}
+
 }
 
 using namespace roadmasters;
@@ -158,6 +217,7 @@ private slots:
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         registerListsCommands(CommandRegistry::instance(), AppContext::current());
         Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
+        registerMailCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -168,6 +228,8 @@ private slots:
     void newAndEditedThroughTheList_data();
     void newAndEditedThroughTheList();
     void statementPrintsEachValueByItsCaption();
+    void pagesNameAPersonByFullName_data();
+    void pagesNameAPersonByFullName();
     void locationMadeInactive_data();
     void locationMadeInactive();
 };
@@ -343,6 +405,129 @@ void TestRoadMasters::statementPrintsEachValueByItsCaption()
                                                          QStringLiteral("Balance")});
     printedRows.sort();
     QCOMPARE(printedRows, wantedRows);
+}
+
+void TestRoadMasters::pagesNameAPersonByFullName_data()
+{
+    QTest::addColumn<QString>("regim");   // the list
+    QTest::addColumn<QString>("command"); // the list's button
+    QTest::addColumn<QString>("name");    // the person, no company name
+    QTest::addColumn<QString>("address"); // the first address line, printed below the name
+    QTest::newRow("customer statement") << "Customer" << "cmdStatement" << "Jane Carpenter" << "4 Elm Row";
+    QTest::newRow("customer label") << "Customer" << "cmdPrintLabel" << "Jane Carpenter" << "4 Elm Row";
+    QTest::newRow("vendor label") << "Vendor" << "cmdPrintLabel" << "Martin Hale" << "9 Mill Lane";
+    QTest::newRow("vendor statement") << "Vendor" << "cmdStatement" << "Martin Hale" << "9 Mill Lane";
+}
+
+// Customers (Vendors) › the person's row › Statement, the period typed, OK;
+// or › Label. A customer or vendor kept under a person's name has no company
+// name: the page names it by its full name where its name belongs, above its
+// address (the customer statement's default layout under "Customer", the
+// address label's first line, the vendor's fixed statement after "Vendor"),
+// on the page and in its PDF (pdftotext). The vendor statement's HTML page
+// (Export to html), read by an HTML parser, names it after "Customer:".
+void TestRoadMasters::pagesNameAPersonByFullName()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    TestSupport::ProgramDir dir;
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SharedConnectionFixture fx(engine, listViews() + viewsWithTheirSources({QStringLiteral("PaymentDetaili"),
+                                                                            QStringLiteral("PaymentDetailVenR")}));
+    fx.script(QString::fromLatin1(personRows));
+    fx.exec(QStringLiteral("INSERT INTO Template (PKey, FormName, TemplateName, TemplatePrint, Inactive) VALUES "
+                           "(31,'Customer','Customer Label Template',?,0), (32,'Vendor','Vendor Label Template',?,0)"),
+            {ModuleSQL::DefaultCustomerLabelLayout(), ModuleSQL::DefaultVendorLabelLayout()});
+    RoadSteps::Answers answers;
+    const QString pdf = dir.file(QStringLiteral("page.pdf"));
+    const QString html = dir.file(QStringLiteral("page.htm"));
+    const bool statement = command == QLatin1String("cmdStatement");
+    const bool fixedPage = statement && regim == QLatin1String("Vendor");
+
+    CustomerList1 list;
+    list.regim = regim;
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int row = rowShowing(list.DataGrid1->model(), name);
+    QVERIFY(row >= 0);
+    RoadSteps::clickCell(list.DataGrid1, row, 1);
+    bool asked = false;
+    if (statement)
+        RoadSteps::whenShown<Filter>([&](Filter *period) {
+            asked = true;
+            RoadSteps::typeBox(period->txtDateFrom, QStringLiteral("2026-09-01"), Qt::Key_Tab);
+            RoadSteps::typeInto(period->txtDateTo, QStringLiteral("2026-09-30"));
+            QTest::mouseClick(period->cmdOK, Qt::LeftButton);
+        });
+    // The page's texts from the top down, each with its left edge; the name
+    // as the page prints it.
+    QList<Rendering::PageText> texts;
+    bool previewed = false;
+    RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        previewed = true;
+        for (const Rendering::PageText &t : std::as_const(p->PageTexts))
+            if (t.Page == 1 && !t.Text.trimmed().isEmpty())
+                texts << t;
+        answers.files << pdf;
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        if (fixedPage) {
+            answers.files << html;
+            QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+        }
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(list.findChild<QPushButton *>(command), Qt::LeftButton);
+    QTRY_VERIFY(previewed);
+    QCOMPARE(asked, statement);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+
+    // On the page: the text in the name's place, the nearest above the
+    // first address line at the same left edge (the fixed statement prints
+    // its caption and the name as one text).
+    const auto at = std::find_if(texts.cbegin(), texts.cend(),
+                                 [&](const Rendering::PageText &t) { return t.Text.trimmed() == address; });
+    QVERIFY2(at != texts.cend(), qPrintable(address + QStringLiteral(" is not printed")));
+    const Rendering::PageText *above = nullptr;
+    for (const Rendering::PageText &t : std::as_const(texts))
+        if (t.Top < at->Top && std::abs(t.Left - at->Left) <= 60 && (!above || t.Top > above->Top))
+            above = &t;
+    QVERIFY2(above, "nothing is printed above the address");
+    const QString printed = above->Text.trimmed();
+    if (fixedPage)
+        QVERIFY2(printed.endsWith(QStringLiteral(":  ") + name), qPrintable(printed));
+    else
+        QCOMPARE(printed, name);
+
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (tool) {
+        const qsizetype n = PdfTest::findPhrase(words, name), a = PdfTest::findPhrase(words, address);
+        QVERIFY2(n >= 0 && a >= 0 && words[n].yMin < words[a].yMin, qPrintable(PdfTest::pdfToText(pdf)));
+    }
+    if (!fixedPage) {
+        if (!tool)
+            QSKIP("pdftotext is not installed");
+        return;
+    }
+
+    // The HTML page: the row of the partner's caption names the vendor.
+    QVERIFY2(QFile::exists(html), qPrintable(answers.asked.join(QLatin1Char('|'))));
+    bool parsed = false;
+    const QStringList rows = htmlRows(html, &parsed);
+    if (!parsed)
+        QSKIP("python3 is not installed");
+    const auto partner = std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const QString &r) { return r.split(QLatin1Char('|')).contains(QStringLiteral("Customer:")); });
+    QVERIFY2(partner != rows.cend(), qPrintable(rows.join(QLatin1Char('\n'))));
+    const QStringList cells = partner->split(QLatin1Char('|'));
+    QCOMPARE(cells.value(cells.indexOf(QStringLiteral("Customer:")) + 1), name);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
 }
 
 void TestRoadMasters::locationMadeInactive_data()

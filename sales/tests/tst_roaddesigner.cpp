@@ -22,7 +22,9 @@
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
+#include "templates/catalogue/TemplateFields.h"
 #include "templates/defaults/DefaultLayouts.h"
+#include "templates/layout/LayoutText.h"
 #include "templates/ui/TemplatesCommands.h"
 #include "templates/ui/frmBarCode.h"
 #include "templates/ui/frmNewProperties.h"
@@ -32,6 +34,7 @@
 #include "testsupport/TestSupport.h"
 #include "testsupport/WindowShot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -374,6 +377,8 @@ private slots:
     void elementMadeByAClick();
     void textInsideABoxTakesTheClick();
     void textDrawnInsideABox();
+    void storedNameFieldKeepsWhatItPrints_data();
+    void storedNameFieldKeepsWhatItPrints();
 };
 
 void TestRoadDesigner::editSaveThenPrintWithTheLayout()
@@ -904,6 +909,132 @@ void TestRoadDesigner::textDrawnInsideABox()
     });
     QVERIFY(shown);
     QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+}
+
+void TestRoadDesigner::storedNameFieldKeepsWhatItPrints_data()
+{
+    QTest::addColumn<QString>("way"); // how the entry the list shows is taken again
+    QTest::newRow("properties list, Enter") << QStringLiteral("properties list, Enter");
+    QTest::newRow("toolbar list, a click on it") << QStringLiteral("toolbar list, a click");
+}
+
+// A layout stored before the field lists offered "Customer Name" for the
+// customer's name (company name, else full name) holds a field captioned
+// "Customer Name" that prints the company name (cCompanyName), as the
+// earlier default invoice layout did. Invoice › "Template:" › a double click
+// on that field: the properties show the entry that prints the company name.
+// The list opened and the entry it shows taken again (Enter in the open
+// list, or a click on it) › Save: the stored field still prints cCompanyName
+// under its own caption. Escape › Print: the page prints the company name
+// after "Customer:", and so does the PDF.
+void TestRoadDesigner::storedNameFieldKeepsWhatItPrints()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roaddesigner::roadViews());
+    roaddesigner::addInvoice(fx);
+    QString earlier = ModuleSQL::DefaultInvoiceLayout();
+    const QString partyField = QStringLiteral(",Customer Name,cPartyName,");
+    QVERIFY(earlier.count(partyField) == 1);
+    earlier.replace(partyField, QStringLiteral(",Customer Name,cCompanyName,"));
+    fx.exec(QStringLiteral("UPDATE Template SET TemplatePrint = ? WHERE PKey = 1"), {earlier});
+    const auto storedNameField = [&fx]() -> QString {
+        const QString text = fx.scalar(QStringLiteral("select TemplatePrint from Template where PKey=1")).toString();
+        for (const Layout::LayoutLabel &f : Layout::readLayoutText(text).design.fields)
+            if (f.text == QLatin1String("Customer Name"))
+                return f.text + QLatin1Char('/') + f.tag + QLatin1Char('/') + f.format;
+        return QStringLiteral("none");
+    };
+    TestSupport::DialogRecorder boxes;
+    Invoice w;
+    w.pbInvKey = 20;
+    w.pbNew = false;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QStringList failures;
+    const auto expect = [&failures](bool ok, const QString &what) {
+        if (!ok)
+            failures << what;
+    };
+    QVERIFY(roaddesigner::inDesigner(w, [&](frmNewProperties *d) {
+        RoadSteps::activate(d);
+        std::optional<ElementId> field;
+        for (int i : d->model().indices(Kind::Field))
+            if (d->model().isVisible({Kind::Field, i}) && d->model().field(i)->text == QLatin1String("Customer Name"))
+                field = ElementId{Kind::Field, i};
+        expect(field.has_value(), QStringLiteral("the layout shows its Customer Name field"));
+        if (!field)
+            return;
+        RoadSteps::doubleClick(d->element(*field));
+        QComboBox *panelList = d->panelFieldList(Layout::Band::Head);
+        QComboBox *toolbarList = d->fieldList(Layout::Band::Head);
+        expect(d->propertyPanel()->isVisible() && panelList->isVisible(), QStringLiteral("the field's properties show"));
+        roaddesigner::shoot(d, QStringLiteral("stored-name-field"));
+        const TemplateFieldList &head = TemplateFieldCatalogue::current().HeadFields;
+        for (QComboBox *list : {panelList, toolbarList}) {
+            const QString shownId = list->currentIndex() < 0 ? QStringLiteral("no entry")
+                                                             : head.at(list->currentData().toInt()).fieldId;
+            expect(shownId == QLatin1String("cCompanyName"),
+                   list->objectName() + QStringLiteral(" shows ") + list->currentText() + QStringLiteral(", printing ")
+                       + shownId);
+        }
+        // The entry the list shows taken again: the list opened by a click,
+        // then Enter on the entry it marks, or a click on that entry (the
+        // pointer moved onto it first, as a hand moves it there).
+        QComboBox *list = way.startsWith(QLatin1String("properties")) ? panelList : toolbarList;
+        RoadSteps::click(list);
+        QAbstractItemView *open = list->view();
+        QTRY_VERIFY(open->isVisible());
+        RoadSteps::settle();
+        const QModelIndex marked = open->currentIndex();
+        expect(marked.row() == list->currentIndex(), QStringLiteral("the open list marks the entry shown"));
+        if (way.endsWith(QLatin1String("Enter"))) {
+            QTest::keyClick(open, Qt::Key_Return);
+        } else {
+            const QRect entry = open->visualRect(marked).intersected(open->viewport()->rect()); // the part shown
+            QTest::mouseMove(open->viewport(), entry.center() - QPoint(entry.width() / 4, 0));
+            QTest::mouseMove(open->viewport(), entry.center());
+            expect(open->currentIndex() == marked, QStringLiteral("the pointer rests on the entry shown"));
+            QTest::mouseClick(open->viewport(), Qt::LeftButton, {}, entry.center());
+        }
+        QTRY_VERIFY(!open->isVisible());
+        RoadSteps::settle();
+        const Layout::LayoutLabel *f = d->model().field(field->index);
+        expect(f->tag == QLatin1String("cCompanyName") && f->text == QLatin1String("Customer Name"),
+               QStringLiteral("the field reads ") + f->text + QLatin1Char('/') + f->tag);
+        QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Escape);
+        expect(!d->isVisible(), QStringLiteral("Escape closes the saved designer"));
+    }));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(storedNameField(), QStringLiteral("Customer Name/cCompanyName/"));
+
+    // The page: the company name after "Customer:", in the preview and the PDF.
+    const QString pdf = dir.file(QStringLiteral("invoice.pdf"));
+    QString beside;
+    bool previewShown = false;
+    roaddesigner::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        previewShown = true;
+        beside = PreviewPages::valueBeside(*p, QStringLiteral("Customer:"));
+        boxes.answer(Dialogs::Ok, pdf);
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    RoadSteps::click(w.cmdPrint);
+    QVERIFY(previewShown);
+    QCOMPARE(beside, QStringLiteral("Baker Joinery Ltd"));
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    const qsizetype label = PdfTest::findPhrase(words, QStringLiteral("Customer:"));
+    const qsizetype name = PdfTest::findPhrase(words, QStringLiteral("Baker Joinery Ltd"));
+    QVERIFY2(label >= 0 && name >= 0 && std::abs(words[name].yMin - words[label].yMin) < 3
+                 && words[name].xMin > words[label].xMax,
+             qPrintable(PdfTest::pdfToText(pdf)));
 }
 
 TRO_TEST_MAIN(TestRoadDesigner)

@@ -33,6 +33,10 @@ using Block = std::initializer_list<Entry>;
 // relies on keeps its entry.
 const Entry CustomerName = {"Customer Name", "cPartyName"};
 const Entry VendorName = {"Vendor Name", "cPartyName"};
+// The same name where the customer or vendor is the row being printed: the
+// statement's head list and the address labels' list offer it last.
+const Entry CustomerRowName = {"Customer Name", "aPartyName"};
+const Entry VendorRowName = {"Vendor Name", "aPartyName"};
 
 const Block TotalsBlock = {
     {"Discount %", "aDiscountProc", DE, Right}, {"Discount", "aDiscount", DE, Right},
@@ -425,7 +429,7 @@ void loadStatement(TemplateFieldCatalogue &c)
         << Entry{"Country", "cBillingCountry"} << ShortCompanyBlock << Entry{"Our Email", "bEmail"}
         << Entry{"Date from", "mDateFrom"} << Entry{"Date to", "mDateTo"}
         << Entry{"Begining balance", "mCustomerBalance", DE, Right}
-        << Entry{"Current balance", "mCurrentBalance", DE, Right};
+        << Entry{"Current balance", "mCurrentBalance", DE, Right} << CustomerRowName;
     Filler(c.ItemFields)
         << Entry{"Transaction Type", "dSignature"} << Entry{"Number", "dInvNomer"} << Entry{"Date", "dDate"}
         << Entry{"Balance Due", "dBalanceDue", DE, Right} << Entry{"Total", "dTotal", DE, Right}
@@ -454,7 +458,7 @@ void loadPartyLabel(TemplateFieldCatalogue &c)
         << Entry{"Billing State", "aBillingState"} << Entry{"Billing Country", "aBillingCountry"}
         << Entry{"Billing PostalCode", "aBillingPostalCode"} << Entry{"Shipping City", "aShippCity"}
         << Entry{"Shipping State", "aShippState"} << Entry{"Shipping Country", "aShippCountry"}
-        << Entry{"Shipping PostalCode", "aShippPostalCode"};
+        << Entry{"Shipping PostalCode", "aShippPostalCode"} << CustomerRowName;
 }
 
 void loadProductLabel(TemplateFieldCatalogue &c)
@@ -513,6 +517,33 @@ QStringList TemplateFieldList::captions() const
     return list;
 }
 
+int TemplateFieldList::entryPrinting(const QString &fieldId, const QString &caption, const QString &format) const
+{
+    const QString id = fieldId.trimmed();
+    if (id.isEmpty())
+        return 0;
+    const auto sameId = [&id](const QString &other) {
+        const QString o = other.trimmed();
+        return !o.isEmpty() && o.at(0) == id.at(0)
+            && QStringView(o).mid(1).compare(QStringView(id).mid(1), Qt::CaseInsensitive) == 0;
+    };
+    // Of the entries with the id, the first with the best likeness: the
+    // caption counts before the format.
+    int best = -1, bestScore = -1;
+    for (int i = 1; i <= UpperBound; ++i) {
+        const TemplateField &e = m_entries[size_t(i)];
+        if (e.caption.trimmed().isEmpty() || !sameId(e.fieldId))
+            continue;
+        const int score = (e.caption.trimmed().compare(caption.trimmed(), Qt::CaseInsensitive) == 0 ? 2 : 0)
+                          + (e.format == format ? 1 : 0);
+        if (score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 bool TemplateFieldCatalogue::load(QStringView kind)
 {
     HeadFields.clear();
@@ -565,6 +596,7 @@ bool TemplateFieldCatalogue::load(QStringView kind)
         FooterFields[1].fieldId = QStringLiteral("aVendorNomer");
         setCaption(FooterFields, 3, "Vendor Group");
         setCaption(FooterFields, 4, "Vendor Type");
+        setCaption(FooterFields, FooterFields.count(), VendorRowName.caption); // the party's name, last
     } else {
         return false;
     }

@@ -57,6 +57,16 @@ public:
     // of entries 1 to UpperBound that are not blank after trimming, in order.
     QStringList captions() const;
 
+    // The entry that prints what a data field of this band prints: an entry
+    // with the field's id (its source letter as written, the name in any
+    // letter case, as the page finds the value); of those the first with the
+    // field's caption (trimmed, in any letter case) and format, else with its
+    // caption, else with its format, else the first; only an entry whose
+    // caption is not blank, as the designer's lists offer them. 0 for a
+    // field without an id (the list's "<none>"), -1 for an id that no entry
+    // has.
+    int entryPrinting(const QString &fieldId, const QString &caption, const QString &format) const;
+
     friend bool operator==(const TemplateFieldList &, const TemplateFieldList &) = default;
 
 private:

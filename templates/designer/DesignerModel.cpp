@@ -753,6 +753,14 @@ void DesignerModel::setFieldEntry(int index, int entry)
     m_modified = true;
 }
 
+int DesignerModel::fieldEntry(int index) const
+{
+    const auto *f = field(index);
+    if (!f)
+        return -1;
+    return fieldList(f->band).entryPrinting(f->tag, f->text, f->format);
+}
+
 // ---- formatting -----------------------------------------------------------------
 
 bool DesignerModel::setAlignment(int alignment)

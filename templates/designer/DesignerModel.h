@@ -246,6 +246,11 @@ public:
     // A data field takes entry `entry` (1 and up) of its band's catalogue
     // list; entry 0 ("<none>") empties its text, data source and format.
     void setFieldEntry(int index, int entry);
+    // The entry of its band's catalogue list that prints what a data field
+    // prints (TemplateFieldList::entryPrinting): by its field id, and among
+    // entries of the same id by its caption, then its format. 0 for a field
+    // without a field id, -1 when no entry prints it (or no such field).
+    int fieldEntry(int index) const;
 
     // ---- formatting ----------------------------------------------------------
     // Each applies to the selected element when it is of the kind the command

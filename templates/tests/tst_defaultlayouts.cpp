@@ -324,41 +324,47 @@ void tst_DefaultLayouts::comboCatalogue()
 
 void tst_DefaultLayouts::partyNameIsOffered_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("kind");    // of the field catalogue
+    QTest::addColumn<QString>("layout");  // the default print layout text
     QTest::addColumn<QString>("caption"); // of the party's name field; empty: the default prints none
-    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt", "Payment"})
-        QTest::newRow(kind) << QString::fromLatin1(kind) << "Customer Name";
-    for (const char *kind : {"PaymentVen", "Receiver"})
-        QTest::newRow(kind) << QString::fromLatin1(kind) << "Vendor Name";
+    const auto layoutOf = [](const char *kind) { return Templates::comboDefault(QString::fromLatin1(kind))->print(); };
+    for (const char *kind : {"Invoice", "Order", "Estimate", "SaleReceipt", "Payment", "Customer"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << layoutOf(kind) << "Customer Name";
+    for (const char *kind : {"PaymentVen", "Receiver", "Vendor"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << layoutOf(kind) << "Vendor Name";
+    QTest::newRow("Customer statement") << "Customer statement" << ModuleSQL::DefaultCustomerStatementLayout()
+                                        << "Customer Name";
     // The purchase order names its vendor by the name it is kept under.
     for (const char *kind : {"POrder", "Adjustment"})
-        QTest::newRow(kind) << QString::fromLatin1(kind) << "";
+        QTest::newRow(kind) << QString::fromLatin1(kind) << layoutOf(kind) << "";
 }
 
-// A default layout that names its party by cPartyName does so in its head
-// band with a caption that the kind's head field list offers for that field:
-// the designer shows a field's entry by its caption, so the first entry of
-// that caption is the party's name, and it is the list's last entry.
+// A default layout names its party (the document's party, cPartyName, or the
+// customer or vendor a statement or label is printed for, aPartyName) by a
+// field that the kind's field list of its band offers as its last entry,
+// under the same caption and format: the designer shows that entry for the
+// field, and a field given that entry is the default's field again.
 void tst_DefaultLayouts::partyNameIsOffered()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, layout);
     QFETCH(QString, caption);
-    const Templates::DefaultTemplate *d = Templates::comboDefault(kind);
-    QVERIFY(d);
     TemplateFieldCatalogue catalogue;
     QVERIFY(catalogue.load(kind));
     QStringList named;
-    for (const LayoutLabel &f : readLayoutText(d->print()).design.fields) {
-        if (f.tag != QLatin1String("cPartyName"))
+    for (const LayoutLabel &f : readLayoutText(layout).design.fields) {
+        if (!f.tag.endsWith(QLatin1String("PartyName")))
             continue;
         named << f.text;
-        QCOMPARE(f.band, Band::Head);
-        const TemplateFieldList &list = catalogue.HeadFields;
-        const int shown = int(list.captions().indexOf(f.text)) + 1;
-        QVERIFY2(shown > 0, qPrintable(f.text));
-        QCOMPARE(list.at(shown).fieldId, QStringLiteral("cPartyName"));
-        QCOMPARE(list.at(shown).format, f.format);
+        QCOMPARE(f.band, layout.startsWith(QLatin1String("document,Customer")) || layout.startsWith(QLatin1String("document,Vendor"))
+                             ? Band::Footer : Band::Head);
+        const TemplateFieldList &list = f.band == Band::Footer ? catalogue.FooterFields : catalogue.HeadFields;
+        const int shown = list.entryPrinting(f.tag, f.text, f.format);
         QCOMPARE(shown, list.count());
+        QCOMPARE(list.at(shown).caption, f.text);
+        QCOMPARE(list.at(shown).fieldId, f.tag);
+        QCOMPARE(list.at(shown).format, f.format);
+        QCOMPARE(list.captions().indexOf(f.text), shown - 1); // no entry before it has its caption
     }
     QCOMPARE(named, caption.isEmpty() ? QStringList() : QStringList{caption});
 }

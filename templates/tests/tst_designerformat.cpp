@@ -56,6 +56,8 @@ private slots:
     void fontOfLabel();
     void barcodeDialog();
     void barcodeDialogCancel();
+    void barcodeDialogOkUntouched_data();
+    void barcodeDialogOkUntouched();
     void pictureTransforms();
     void labelLayoutScreenshot();
 
@@ -415,6 +417,43 @@ void tst_DesignerFormat::barcodeDialogCancel()
         QCOMPARE(now->width, before.width);
         QVERIFY(!w.model().isModified());
     }
+}
+
+void tst_DesignerFormat::barcodeDialogOkUntouched_data()
+{
+    QTest::addColumn<QString>("dataField");
+    QTest::addColumn<QString>("dataCaption");
+    QTest::addColumn<QString>("shown"); // what the dialog's field list shows
+    // A caption that names another entry of the list (the customer's name,
+    // company name else full name): the list shows the entry of the field.
+    QTest::newRow("caption of another entry") << "cCompanyName" << "Customer Name" << "Customer Company Name";
+    QTest::newRow("own entry") << "cPartyName" << "Customer Name" << "Customer Name";
+    // A field that no entry of the band prints (a layout from elsewhere).
+    QTest::newRow("field of no entry") << "aSpecialCode" << "Special Code" << "";
+}
+
+// A barcode's properties opened and OK pressed without a change: the barcode
+// keeps the data field and caption it had, whatever the list shows.
+void tst_DesignerFormat::barcodeDialogOkUntouched()
+{
+    QFETCH(QString, dataField);
+    QFETCH(QString, dataCaption);
+    QFETCH(QString, shown);
+    frmNewProperties &w = *m_w;
+    const ElementId id = make(Tool::Barcode, Band::Head, QPoint(100, 50), QPoint(3000, 350));
+    Layout::LayoutBarcode *b = w.model().barcode(id.index);
+    b->dataField = dataField;
+    b->dataCaption = dataCaption;
+    QString listed = QStringLiteral("not opened");
+    w.barcodeDialogHook = [&](frmBarCode &d) {
+        listed = d.cmbField->currentText();
+        QVERIFY(d.optCodeText[1]->isChecked());
+        d.cmdOK->click();
+    };
+    w.menuCommand(QStringLiteral("mnuBarCodeProperties"));
+    QCOMPARE(listed, shown);
+    QCOMPARE(b->dataField, dataField);
+    QCOMPARE(b->dataCaption, dataCaption);
 }
 
 void tst_DesignerFormat::pictureTransforms()

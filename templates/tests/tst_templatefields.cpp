@@ -58,6 +58,8 @@ private slots:
     void sharedCatalogues();
     void entries_data();
     void entries();
+    void entryPrinting_data();
+    void entryPrinting();
     void designerLists();
     void alignmentValues();
 };
@@ -79,11 +81,11 @@ void tst_TemplateFields::sizes_data()
     QTest::newRow("Payment") << "Payment" << QList<int>{22, 7, 6, 16};
     QTest::newRow("PaymentVen") << "PaymentVen" << QList<int>{22, 7, 6, 16};
     QTest::newRow("CustomerRMA") << "CustomerRMA" << QList<int>{28, 7, 7, 27};
-    QTest::newRow("Customer statement") << "Customer statement" << QList<int>{27, 0, 7, 3};
-    QTest::newRow("Customer") << "Customer" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("CustomerLabel") << "CustomerLabel" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("Vendor") << "Vendor" << QList<int>{0, 0, 0, 33};
-    QTest::newRow("VendorLabel") << "VendorLabel" << QList<int>{0, 0, 0, 33};
+    QTest::newRow("Customer statement") << "Customer statement" << QList<int>{28, 0, 7, 3};
+    QTest::newRow("Customer") << "Customer" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("CustomerLabel") << "CustomerLabel" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("Vendor") << "Vendor" << QList<int>{0, 0, 0, 34};
+    QTest::newRow("VendorLabel") << "VendorLabel" << QList<int>{0, 0, 0, 34};
     QTest::newRow("Product") << "Product" << QList<int>{0, 0, 0, 16};
     QTest::newRow("lower case") << "invoice" << QList<int>{0, 0, 0, 0};
     QTest::newRow("trailing blank") << "Invoice " << QList<int>{0, 0, 0, 0};
@@ -145,7 +147,7 @@ void tst_TemplateFields::sharedCatalogues_data()
     QTest::newRow("Receiver and Adjustment") << "Receiver" << "Adjustment" << QStringList();
     QTest::newRow("Customer and CustomerLabel") << "Customer" << "CustomerLabel" << QStringList();
     QTest::newRow("Vendor and VendorLabel") << "Vendor" << "VendorLabel" << QStringList();
-    QTest::newRow("Vendor and Customer") << "Vendor" << "Customer" << QStringList{"footer 1", "footer 3", "footer 4"};
+    QTest::newRow("Vendor and Customer") << "Vendor" << "Customer" << QStringList{"footer 1", "footer 3", "footer 4", "footer 34"};
     QTest::newRow("PaymentVen and Payment") << "PaymentVen" << "Payment"
         << QStringList{"head 6", "head 7", "head 8", "head 9", "head 10", "head 11", "head 13",
                        "head 22", "footer 6", "footer 7", "footer 9"};
@@ -233,6 +235,10 @@ void tst_TemplateFields::entries_data()
     QTest::newRow("purchase head: alt. contact before it") << "POrder" << "head" << 48 << "Vendor Alt.Contact" << "cAltContact" << "" << "";
     QTest::newRow("receipt head: vendor name last") << "Receiver" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
     QTest::newRow("adjustment head: vendor name last") << "Adjustment" << "head" << 44 << "Vendor Name" << "cPartyName" << "" << "";
+    // The name of the customer or vendor a statement or label is printed for.
+    QTest::newRow("statement head: customer name last") << "Customer statement" << "head" << 28 << "Customer Name" << "aPartyName" << "" << "";
+    QTest::newRow("customer label: customer name last") << "CustomerLabel" << "footer" << 34 << "Customer Name" << "aPartyName" << "" << "";
+    QTest::newRow("vendor label: vendor name last") << "Vendor" << "footer" << 34 << "Vendor Name" << "aPartyName" << "" << "";
 }
 
 void tst_TemplateFields::entries()
@@ -250,6 +256,53 @@ void tst_TemplateFields::entries()
     QCOMPARE(f.fieldId, fieldId);
     QCOMPARE(f.format, format);
     QCOMPARE(f.alignment, alignment);
+}
+
+void tst_TemplateFields::entryPrinting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("fieldId");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("entry"); // 0: "<none>"; -1: no entry prints it
+    // A caption another entry of the list holds: the entry of the field's id.
+    QTest::newRow("customer name printing the company name") << "Invoice" << "head" << "cCompanyName" << "Customer Name" << "" << 7;
+    QTest::newRow("customer name printing the party name") << "Invoice" << "head" << "cPartyName" << "Customer Name" << "" << 54;
+    QTest::newRow("vendor name printing the company name") << "PaymentVen" << "head" << "cCompanyName" << "Vendor Name" << "" << 7;
+    QTest::newRow("label company name") << "Customer" << "footer" << "aCompanyName" << "Company Name" << "" << 2;
+    QTest::newRow("label party name") << "VendorLabel" << "footer" << "aPartyName" << "Vendor Name" << "" << 34;
+    // An id that two entries share: the caption decides, then the format.
+    QTest::newRow("time of the document") << "Invoice" << "head" << "aDate" << "Time" << "Time" << 53;
+    QTest::newRow("date of the document") << "Invoice" << "head" << "aDate" << "Date" << "Long Date" << 2;
+    QTest::newRow("own caption, time format") << "Invoice" << "head" << "aDate" << "Sale Time" << "Time" << 53;
+    QTest::newRow("own caption and format") << "Invoice" << "head" << "aDate" << "Sale Date" << "Short Date" << 2;
+    QTest::newRow("paid as an amount") << "Receiver" << "head" << "pPaid" << "Paid" << "DecimalExt" << 34;
+    QTest::newRow("paid plain") << "Receiver" << "head" << "pPaid" << "Paid" << "" << 24;
+    QTest::newRow("caption in another case, blanks") << "Invoice" << "head" << "aDate" << " TIME " << "" << 53;
+    // The name in any case, as the page reads it; the source letter as written.
+    QTest::newRow("name in another case") << "POrder" << "itemhead" << "aPaymentTerm" << "Payment terms" << "" << 4;
+    QTest::newRow("source letter in another case") << "Invoice" << "head" << "AInvNomer" << "Number" << "" << -1;
+    QTest::newRow("id of no entry") << "Invoice" << "head" << "aNoSuchColumn" << "Number" << "" << -1;
+    QTest::newRow("no id") << "Invoice" << "head" << "" << "Number" << "" << 0;
+    QTest::newRow("list the kind leaves blank") << "Customer statement" << "itemhead" << "aDate" << "Date" << "" << -1;
+}
+
+// The entry the designer shows for a data field: the one that prints what
+// the field prints.
+void tst_TemplateFields::entryPrinting()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    QFETCH(QString, fieldId);
+    QFETCH(QString, caption);
+    QFETCH(QString, format);
+    QFETCH(int, entry);
+    const TemplateFieldCatalogue c = loaded(kind);
+    const TemplateFieldList &l = c.*listNamed(list);
+    QCOMPARE(l.entryPrinting(fieldId, caption, format), entry);
+    if (entry > 0)
+        QVERIFY(l.at(entry).fieldId.compare(fieldId, Qt::CaseInsensitive) == 0);
 }
 
 void tst_TemplateFields::designerLists()

@@ -137,13 +137,18 @@ void frmBarCode::load(const Layout::LayoutBarcode &barcode, const TemplateFieldL
             cmbField->addItem(fields.at(i).caption.trimmed(), i);
     txtCode->setText(barcode.code.trimmed());
     chkWCode->setChecked(barcode.hideText);
-    if (barcode.dataField.trimmed().isEmpty()) {
+    m_hadField = !barcode.dataField.trimmed().isEmpty();
+    if (!m_hadField) {
         optCodeText[0]->setChecked(true);
         cmbField->setCurrentIndex(-1);
     } else {
         optCodeText[1]->setChecked(true);
-        cmbField->setCurrentIndex(modFunctions::FindComboItem(cmbField->model(), barcode.dataCaption));
+        // The entry that prints the element's field, not the first entry of
+        // its caption: a caption may name an entry of another field.
+        const int entry = fields.entryPrinting(barcode.dataField, barcode.dataCaption, QString());
+        cmbField->setCurrentIndex(entry > 0 ? cmbField->findData(entry) : -1);
     }
+    m_shownRow = cmbField->currentIndex();
     Option1[barcode.orientation != 50 ? 1 : 0]->setChecked(true);
     optBarCode[size_t(Designer::NumberBarCode(barcode.symbology))]->setChecked(true);
     txtHeight->setText(Designer::mmText(barcode.height));
@@ -168,13 +173,16 @@ void frmBarCode::apply(Layout::LayoutBarcode &barcode, const TemplateFieldList &
     barcode.code = txtCode->text().trimmed();
     barcode.orientation = Option1[1]->isChecked() ? 51 : 50;
     const QString listed = cmbField->currentText().trimmed();
-    if (!optCodeText[0]->isChecked() && !listed.isEmpty()) {
+    // A data field left as the list showed it: the element keeps its own.
+    const bool fromField = !optCodeText[0]->isChecked();
+    const bool asShown = fromField && m_hadField && cmbField->currentIndex() == m_shownRow;
+    if (fromField && !asShown && !listed.isEmpty()) {
         barcode.dataCaption = listed;
         barcode.dataField.clear();
         const int entry = cmbField->currentIndex() > 0 ? cmbField->currentData().toInt() : 0;
         if (entry > 0 && entry <= TemplateFieldList::UpperBound)
             barcode.dataField = fields.at(entry).fieldId;
-    } else {
+    } else if (!asShown) {
         barcode.dataCaption.clear();
         barcode.dataField.clear();
     }

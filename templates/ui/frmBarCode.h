@@ -39,9 +39,13 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    // Fills the dialog from the element and the catalogue list of its band.
+    // Fills the dialog from the element and the catalogue list of its band:
+    // the field list shows the entry that prints the element's data field
+    // (by its field id, and its caption where entries share an id), none
+    // when no entry does.
     void load(const Layout::LayoutBarcode &barcode, const TemplateFieldList &fields);
-    // Writes the dialog's choices into the element.
+    // Writes the dialog's choices into the element. A data field left as the
+    // list showed it keeps the element's own field and caption.
     void apply(Layout::LayoutBarcode &barcode, const TemplateFieldList &fields) const;
     // Millimetres typed into a size box as twips (× 56.7); none when the text
     // is not a number.
@@ -50,4 +54,10 @@ public:
 public slots:
     void accept() override;
     void reject() override;
+
+private:
+    // The list row load showed for the element's data field (-1: none), and
+    // whether the element had a data field.
+    int m_shownRow = -1;
+    bool m_hadField = false;
 };

@@ -1311,11 +1311,15 @@ void frmNewProperties::showSelection()
             place(m_textHandles[size_t(i)], rects[size_t(i)]);
     }
     if (id.kind == Kind::Field) {
+        // The lists show the entry that prints what the field prints, found
+        // by its field id (and caption where entries share an id), not by its
+        // caption alone: a caption may name another entry of the list. A
+        // field whose id no entry has shows no entry; one without an id
+        // shows "<none>".
         const Band band = m_model.bandOf(id);
-        const QString text = m_model.field(id.index)->text.trimmed();
+        const int entry = m_model.fieldEntry(id.index);
         for (QComboBox *list : {m_cmbField[size_t(band)], m_cmbPropField[size_t(band)]}) {
-            const int row = text.isEmpty() ? 0 : std::max(0, list->findText(m_model.field(id.index)->text));
-            list->setCurrentIndex(row);
+            list->setCurrentIndex(entry < 0 ? -1 : list->findData(entry));
             list->show();
         }
         m_cmbPropField[size_t(band)]->setToolTip(m_model.field(id.index)->text);
@@ -1629,6 +1633,8 @@ void frmNewProperties::pasteClipboard(std::optional<std::pair<Band, QPoint>> tar
 void frmNewProperties::pickField(Band band, int row, bool fromPanel)
 {
     QComboBox *from = fromPanel ? m_cmbPropField[size_t(band)] : m_cmbField[size_t(band)];
+    if (row < 0 || row >= from->count())
+        return;
     const int entry = from->itemData(row).toInt();
     if (fromPanel) {
         m_cmbField[size_t(band)]->setCurrentIndex(row);
@@ -1637,6 +1643,12 @@ void frmNewProperties::pickField(Band band, int row, bool fromPanel)
     const auto sel = m_model.selected();
     if (!sel || sel->kind != Kind::Field || m_model.bandOf(*sel) != band || entry < 0)
         return;
+    // The entry the lists show for the field, taken again, leaves the field
+    // as it is: it prints that already, and its own caption and format stay.
+    if (entry == m_model.fieldEntry(sel->index)) {
+        showSelection();
+        return;
+    }
     m_model.setFieldEntry(sel->index, entry);
     syncElement(*sel);
     showSelection();
