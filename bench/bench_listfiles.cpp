@@ -212,43 +212,101 @@ long long pgInsert(benchmark::State &state, PGconn *pg, const char *name, const 
     return BenchWalk::pgRun(state, pg, name, int(values.size()), values.data());
 }
 
-void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+// How a floor takes a new header's key: from the insert's RETURNING row, or
+// (on a database file) from sqlite3_last_insert_rowid after a plain insert,
+// as the import itself does there.
+enum class HeaderKey { Returning, AsImport };
+
+struct BareOrderStatements
+{
+    bool server = false;
+    sqlite3 *db = nullptr;
+    PGconn *pg = nullptr;
+    sqlite3_stmt *header = nullptr;
+    sqlite3_stmt *line = nullptr;
+    bool lastRowId = false; // the key from sqlite3_last_insert_rowid
+    ~BareOrderStatements()
+    {
+        sqlite3_finalize(header);
+        sqlite3_finalize(line);
+    }
+};
+
+// One round of a floor: the 5,000 headers and 10,000 lines in one
+// transaction, rolled back. Apart from the benchmark's loop, so that an
+// instruction count (callgrind --toggle-collect) takes the round alone.
+[[gnu::noinline]] bool bareOrderRound(benchmark::State &state, const BareOrderStatements &s)
+{
+    auto run = [&](const char *sql) {
+        return s.server ? BenchWalk::pgCommand(state, s.pg, sql) : BenchWalk::sqliteExec(state, s.db, sql);
+    };
+    if (!run("BEGIN"))
+        return false;
+    for (int o = 1; o <= kOrders; ++o) {
+        const std::vector<Cell> h = headerCells(o);
+        long long key = s.server ? pgInsert(state, s.pg, "bare_order_header", h) : sqliteInsert(state, s.db, s.header, h);
+        if (key >= 0 && s.lastRowId)
+            key = sqlite3_last_insert_rowid(s.db);
+        if (key == 0)
+            state.SkipWithError("a header got no key");
+        for (int l = 0; key > 0 && l < 2; ++l)
+            if ((s.server ? pgInsert(state, s.pg, "bare_order_line", lineCells(h[0].text, key, o))
+                          : sqliteInsert(state, s.db, s.line, lineCells(h[0].text, key, o)))
+                < 0)
+                key = -1;
+        if (key <= 0) {
+            // Skipped with the error: the timer may not be paused any more.
+            run("ROLLBACK");
+            return false;
+        }
+    }
+    state.PauseTiming();
+    run("ROLLBACK");
+    state.ResumeTiming();
+    return true;
+}
+
+void bareOrderInserts(benchmark::State &state, const char *engine, HeaderKey how)
 {
     if (!use(state, engine))
         return;
     ado::Connection &c = *Module1::mConn;
-    const bool server = c.engine() == ado::Engine::PostgreSQL;
-    sqlite3 *db = server ? nullptr : c.sqliteHandle();
-    PGconn *pg = server ? c.pgHandle() : nullptr;
+    BareOrderStatements s;
+    s.server = c.engine() == ado::Engine::PostgreSQL;
+    s.db = s.server ? nullptr : c.sqliteHandle();
+    s.pg = s.server ? c.pgHandle() : nullptr;
+    // On a server the import takes the key from RETURNING too: both floors
+    // write alike there.
+    s.lastRowId = !s.server && how == HeaderKey::AsImport;
     // SQLite reads $n as the parameter of that number too.
-    sqlite3_stmt *header = server ? nullptr : BenchWalk::sqlitePrepare(state, db, kHeaderInsert);
-    sqlite3_stmt *line = header ? BenchWalk::sqlitePrepare(state, db, kLineInsert) : nullptr;
-    const bool ready = server ? BenchWalk::pgPrepare(state, pg, "bare_order_header", kHeaderInsert, 31)
-                                    && BenchWalk::pgPrepare(state, pg, "bare_order_line", kLineInsert, 16)
-                              : line != nullptr;
-    auto run = [&](const char *sql) {
-        return server ? BenchWalk::pgCommand(state, pg, sql) : BenchWalk::sqliteExec(state, db, sql);
-    };
-    for (auto _ : state) {
-        if (!ready || !run("BEGIN"))
+    const QByteArray headerSql =
+        s.lastRowId ? QByteArray(kHeaderInsert).replace(" RETURNING InvKey", "") : QByteArray(kHeaderInsert);
+    s.header = s.server ? nullptr : BenchWalk::sqlitePrepare(state, s.db, headerSql.constData());
+    s.line = s.header ? BenchWalk::sqlitePrepare(state, s.db, kLineInsert) : nullptr;
+    const bool ready = s.server ? BenchWalk::pgPrepare(state, s.pg, "bare_order_header", kHeaderInsert, 31)
+                                      && BenchWalk::pgPrepare(state, s.pg, "bare_order_line", kLineInsert, 16)
+                                : s.line != nullptr;
+    if (!ready)
+        return;
+    for (auto _ : state)
+        if (!bareOrderRound(state, s))
             break;
-        for (int o = 1; o <= kOrders; ++o) {
-            const std::vector<Cell> h = headerCells(o);
-            const long long key = server ? pgInsert(state, pg, "bare_order_header", h) : sqliteInsert(state, db, header, h);
-            if (key <= 0)
-                break;
-            for (int l = 0; l < 2; ++l)
-                if ((server ? pgInsert(state, pg, "bare_order_line", lineCells(h[0].text, key, o))
-                            : sqliteInsert(state, db, line, lineCells(h[0].text, key, o))) < 0)
-                    break;
-        }
-        state.PauseTiming();
-        run("ROLLBACK");
-        state.ResumeTiming();
-    }
-    sqlite3_finalize(header);
-    sqlite3_finalize(line);
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Floor of earlier runs, kept: every header's key from its RETURNING row, on
+// both engines.
+void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+{
+    bareOrderInserts(state, engine, HeaderKey::Returning);
+}
+
+// The floor the import is measured against: the same rows written as the
+// import writes them. On a database file a header is a plain insert and its
+// key comes from sqlite3_last_insert_rowid; on a server from RETURNING.
+void BM_BareOrderInsertAsImport(benchmark::State &state, const char *engine)
+{
+    bareOrderInserts(state, engine, HeaderKey::AsImport);
 }
 
 // The yardstick of earlier runs, kept for comparison: the same inserts as
@@ -355,12 +413,14 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
