@@ -353,6 +353,14 @@ Module1::SalesOrderLine writeSalesOrderLine(ado::Connection &conn, QStringView n
     return line;
 }
 
+// The key of the first customer a lookup of one value finds; 0 for none.
+int firstCustomer(const QString &sql, const QString &value)
+{
+    int key = 0;
+    Module1::RequireConnection()->readRows(sql, {value}, [&key](const ado::RowReader &r) { key = r.value(0).toInt(); });
+    return key;
+}
+
 // AddNewCustomer; `inserted` tells whether the customer was added (not
 // found by its e-mail or full name).
 int addCustomer(const Customer &r, bool &inserted)
@@ -363,11 +371,12 @@ int addCustomer(const Customer &r, bool &inserted)
         return 0;
     const ado::ConnectionPtr &conn = Module1::RequireConnection();
     const QString email = r.Email.trimmed();
-    const QVariant found = email.isEmpty()
-        ? conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE FullName=? ORDER BY CustomerKey"), {fullName})
-        : conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE Email=? ORDER BY CustomerKey"), {email});
-    if (!found.isNull() && found.toInt() > 0)
-        return found.toInt();
+    const int found = email.isEmpty()
+        ? firstCustomer(QStringLiteral("SELECT CustomerKey FROM Customer WHERE FullName=? ORDER BY CustomerKey LIMIT 1"),
+                        fullName)
+        : firstCustomer(QStringLiteral("SELECT CustomerKey FROM Customer WHERE Email=? ORDER BY CustomerKey LIMIT 1"), email);
+    if (found > 0)
+        return found;
     ado::BoundValues values;
     values.reserve(22, 512);
     values.text(QStringView(fullName).left(50))
@@ -486,20 +495,16 @@ int AddNewCustomer(const Customer &r)
 
 int FindCustomerByContact(const QString &fullName, const QString &email, const QString &contact)
 {
-    const ado::ConnectionPtr &conn = RequireConnection();
-    auto find = [&](const char *column, const QString &value) {
-        const QVariant v = conn->scalar(QStringLiteral("SELECT CustomerKey FROM Customer WHERE ") + QLatin1String(column)
-                                            + QStringLiteral("=? ORDER BY CustomerKey"),
-                                        {value});
-        return v.isNull() ? 0 : v.toInt();
-    };
     int key = 0;
     if (!contact.isEmpty())
-        key = find("Contact", contact);
+        key = firstCustomer(QStringLiteral("SELECT CustomerKey FROM Customer WHERE Contact=? ORDER BY CustomerKey LIMIT 1"),
+                            contact);
     if (key == 0 && email.contains(u'@'))
-        key = find("Email", email);
+        key = firstCustomer(QStringLiteral("SELECT CustomerKey FROM Customer WHERE Email=? ORDER BY CustomerKey LIMIT 1"),
+                            email);
     if (key == 0 && contact.isEmpty() && !fullName.trimmed().isEmpty())
-        key = find("FullName", fullName);
+        key = firstCustomer(
+            QStringLiteral("SELECT CustomerKey FROM Customer WHERE FullName=? ORDER BY CustomerKey LIMIT 1"), fullName);
     return key;
 }
 
@@ -929,13 +934,13 @@ Run::ItemInfo Run::itemByTitle(QStringView title)
     const QString key = title.toString();
     if (const auto known = itemsByTitle.constFind(key); known != itemsByTitle.constEnd())
         return *known;
-    const ado::QueryResult r = Module1::RequireConnection()->query(
+    ItemInfo info;
+    Module1::RequireConnection()->readRows(
         QStringLiteral("SELECT ProductKey, ProdType, ProductName FROM Product WHERE InvDescription=? "
                        "ORDER BY ProductKey LIMIT 1"),
-        {key});
-    ItemInfo info;
-    if (r.rows > 0)
-        info = ItemInfo{r.value(0, 0).toInt(), r.value(0, 1).toInt(), Module1::NzText(r.value(0, 2)).toString()};
+        {key}, [&info](const ado::RowReader &r) {
+            info = ItemInfo{r.value(0).toInt(), r.value(1).toInt(), Module1::NzText(r.value(2)).toString()};
+        });
     put(itemsByTitle, key, info);
     return info;
 }

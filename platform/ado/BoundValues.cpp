@@ -48,15 +48,12 @@ void BoundValues::encode(QByteArray &out, std::vector<Place> &at, bool numbersAs
                 continue;
             p = std::to_chars(p, base + out.size(), s.whole).ptr;
             break;
-        case Kind::Number: {
+        case Kind::Number:
             if (!numbersAsText)
                 continue;
-            // As the other Execute sends a double: 17 significant digits.
-            const QByteArray t = QByteArray::number(s.number, 'g', 17);
-            memcpy(p, t.constData(), size_t(t.size()));
-            p += t.size();
+            // The shortest text that reads back as the same double.
+            p = std::to_chars(p, base + out.size(), s.number).ptr;
             break;
-        }
         }
         at[i] = Place{start - base, p - start};
         *p++ = 0;

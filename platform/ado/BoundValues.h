@@ -16,7 +16,8 @@ namespace ado {
 // rows (an import) fills one per row.
 //
 // Each value is bound as the QVariant of the same kind is (Connection's
-// other Execute): a whole number as an integer, a number as a double, a date
+// other Execute): a whole number as an integer, a number as a double (to a
+// server as the shortest text that reads back as the same double), a date
 // as the date text of the engines ("yyyy-MM-dd 00:00:00"), a text as it is
 // (an empty text is a text, not Null), and Null.
 class BoundValues
@@ -75,7 +76,7 @@ public:
 
     // The values as the engines take them in text form, each followed by a
     // NUL in `out`: the UTF-8 of each text (and date), and for the server
-    // the decimal text of each number, as the other Execute sends it. Each
+    // the decimal text of each number. Each
     // value's place in `out` goes to `at` ({-1, 0} for Null, and for a number
     // bound as such on the file engine: `numbersAsText` false).
     struct Place

@@ -7,7 +7,6 @@
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/SqliteFunctions.h"
 #include "platform/ado/BoundValues.h"
-#include "platform/ado/SqliteMemory.h"
 #include "platform/ado/TextChecks.h"
 #include "platform/ado/ValueCodec.h"
 
@@ -324,15 +323,13 @@ void Connection::openFile(const Target &t)
     // inside a transaction fail as "database or disk is full" once its
     // journal spilled, losing the transaction.
     // The engine also keeps no count of its memory: the program never asks
-    // for it, and keeping it takes a lock at every allocation (a savepoint's
-    // journal makes about a hundred allocations for one record).
+    // for it, and keeping it takes a lock at every allocation.
     // The engine takes both only before its first database is opened in the
     // process.
     static std::once_flag engineSettings;
     std::call_once(engineSettings, [] {
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        installSqliteMemory();
     });
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
