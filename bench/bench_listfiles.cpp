@@ -1,11 +1,25 @@
 // The marketplace sales-history import of a 10,000-row file (5,000 orders of
 // two rows, a fifth of them in US dollars at a stubbed rate) in its one
-// transaction, against the yardstick of a bare prepared insert loop (sqlite3
-// or libpq calls) writing the same 5,000 headers and 10,000 lines in one
-// transaction; and the CSV export of 100,000 items against `sqlite3 -csv`
-// reading the same columns of the same database file. Each import round is
-// rolled back.
-// Targets: import rows/s ≥ half the loop's; export time ≤ 1.5 × sqlite3's.
+// transaction, against floors that write the same 5,000 headers and 10,000
+// lines in one transaction through bare sqlite3 or libpq calls:
+//  - BM_BareOrderInsertAsImport, the floor of the goal: the rows written as
+//    the import writes them (a plain insert whose key is read with
+//    sqlite3_last_insert_rowid on a database file, an insert returning its
+//    key on a server);
+//  - BM_BareOrderInsertLoop: every header's key from RETURNING on both
+//    engines (the floor of earlier runs);
+// and the CSV export of 100,000 items against `sqlite3 -csv` reading the same
+// columns of the same database file. Each import round is rolled back.
+// Goals: the import at most 2 x the time of its floor; the export at most
+// 1.5 x sqlite3's.
+//
+// The table of goals, each beside its floor in one run (this program's and
+// the other benchmarks'), with both engines:
+//     eval "$(bash tools/pg-cluster start)"
+//     bench/goals --build build-bench --cpus 6
+//     bash tools/pg-cluster stop $TRO_PG_DIR
+// (build-bench configured with -DTRO_BENCH=ON -DTRO_BENCH_SMOKE=OFF; see the
+// script's header for its options.)
 
 #include "core/Module1.h"
 #include "core/Session.h"
