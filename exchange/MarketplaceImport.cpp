@@ -757,7 +757,7 @@ private:
     // title is sought once, through the description index, and the first
     // item (lowest key) of that description is taken, compared as the
     // engine compares texts (without regard to case).
-    QHash<QString, ItemInfo> itemsByTitle;
+    std::unordered_map<QString, ItemInfo, ViewHash, ViewEqual> itemsByTitle; // looked up by a view
     ItemInfo itemByTitle(QStringView title);
     QHash<int, int> customersByLookup;       // the buyer's customer (0: none)
     QHash<int, Customer> customerRecords;    // by customer key
@@ -800,8 +800,8 @@ private:
             undo.push_back([&hash, key] { hash.remove(key); });
         hash.insert(key, value);
     }
-    template <typename K, typename V>
-    void put(std::unordered_map<K, V> &map, const K &key, const V &value)
+    template <typename K, typename V, typename... Rest>
+    void put(std::unordered_map<K, V, Rest...> &map, const K &key, const V &value)
     {
         if (const auto it = map.find(key); it != map.end())
             undo.push_back([&map, key, old = it->second] { map.insert_or_assign(key, old); });
@@ -931,9 +931,9 @@ Run::ItemInfo Run::itemByTitle(QStringView title)
 {
     if (title.isEmpty())
         return {};
+    if (const auto known = itemsByTitle.find(title); known != itemsByTitle.end())
+        return known->second;
     const QString key = title.toString();
-    if (const auto known = itemsByTitle.constFind(key); known != itemsByTitle.constEnd())
-        return *known;
     ItemInfo info;
     Module1::RequireConnection()->readRows(
         QStringLiteral("SELECT ProductKey, ProdType, ProductName FROM Product WHERE InvDescription=? "

@@ -6,7 +6,6 @@
 #include "platform/ado/SlowCommandWait.h"
 #include "platform/ado/SqlDialect.h"
 #include "platform/ado/SqliteFunctions.h"
-#include "platform/ado/BoundValues.h"
 #include "platform/ado/TextChecks.h"
 #include "platform/ado/ValueCodec.h"
 
@@ -1568,6 +1567,23 @@ PgResult Connection::execPgBound(const QString &sql, const BoundValues &values)
     return execPgParams(sql, texts, lengths, formats);
 }
 
+namespace {
+
+// A statement run with BoundValues on a database file: reset, and its
+// bindings cleared (they point into the connection's buffer), however the
+// run ends.
+struct BoundRun
+{
+    sqlite3_stmt *stmt;
+    ~BoundRun()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}
+
 qint64 Connection::Execute(const QString &sql, const BoundValues &values)
 {
     ensureOpen();
@@ -1575,17 +1591,17 @@ qint64 Connection::Execute(const QString &sql, const BoundValues &values)
     if (m_statementLog)
         m_statementLog(sql);
     if (m_engine == Engine::SQLite) {
-        sqlite3_stmt *stmt = bindSqlite(sql, values);
-        if (!sqlite3_stmt_readonly(stmt)) {
+        const BoundRun run{bindSqlite(sql, values)};
+        if (!sqlite3_stmt_readonly(run.stmt)) {
             refuseWhenDamaged();
             beforeWrite();
         }
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_DONE)
+        while ((rc = sqlite3_step(run.stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(run.stmt); // before the error is raised, which may run other statements
             raiseSqlite(sql);
+        }
         m_errors.clear();
         return sqlite3_changes64(m_db.get());
     }
@@ -1603,20 +1619,20 @@ qint64 Connection::returnedKey(const QString &sql, const BoundValues &values)
         m_statementLog(sql);
     qint64 key = 0;
     if (m_engine == Engine::SQLite) {
-        sqlite3_stmt *stmt = bindSqlite(sql, values);
-        if (!sqlite3_stmt_readonly(stmt)) {
+        const BoundRun run{bindSqlite(sql, values)};
+        if (!sqlite3_stmt_readonly(run.stmt)) {
             refuseWhenDamaged();
             beforeWrite();
         }
-        int rc = sqlite3_step(stmt);
+        int rc = sqlite3_step(run.stmt);
         if (rc == SQLITE_ROW) {
-            key = sqlite3_column_int64(stmt, 0);
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+            key = sqlite3_column_int64(run.stmt, 0);
+            while ((rc = sqlite3_step(run.stmt)) == SQLITE_ROW) {}
         }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(run.stmt);
             raiseSqlite(sql);
+        }
     } else {
         const PgResult res = execPgBound(sql, values);
         if (PQntuples(res.get()) > 0 && PQnfields(res.get()) > 0 && !PQgetisnull(res.get(), 0, 0))
