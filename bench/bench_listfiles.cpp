@@ -1,11 +1,27 @@
 // The marketplace sales-history import of a 10,000-row file (5,000 orders of
-// two rows, a fifth of them in US dollars at a stubbed rate) in its one
-// transaction, against the yardstick of a bare prepared insert loop (sqlite3
-// or libpq calls) writing the same 5,000 headers and 10,000 lines in one
-// transaction; and the CSV export of 100,000 items against `sqlite3 -csv`
-// reading the same columns of the same database file. Each import round is
-// rolled back.
-// Targets: import rows/s ≥ half the loop's; export time ≤ 1.5 × sqlite3's.
+// two rows by 500 new buyers, a fifth of them in US dollars at a stubbed
+// rate) in its one transaction, against floors that write in one
+// transaction through bare sqlite3 or libpq calls:
+//  - BM_BareOrderInsertAsImport, the floor of the goal: every row the import
+//    writes (500 customers, the currency and the shipping method the file
+//    names, 5,000 headers and 10,000 lines), written as the import writes
+//    them (a customer or header a plain insert whose key is read with
+//    sqlite3_last_insert_rowid on a database file, an insert returning its
+//    key on a server);
+//  - BM_BareOrderInsertLoop: the 5,000 headers and 10,000 lines alone, every
+//    header's key from RETURNING on both engines (the floor of earlier runs);
+// and the CSV export of 100,000 items against `sqlite3 -csv` reading the same
+// columns of the same database file. Each import round is rolled back.
+// Goals: the import at most 2 x the time of its floor; the export at most
+// 1.5 x sqlite3's.
+//
+// The table of goals, each beside its floor in one run (this program's and
+// the other benchmarks'), with both engines:
+//     eval "$(bash tools/pg-cluster start)"
+//     bench/goals --build build-bench --cpus 6
+//     bash tools/pg-cluster stop $TRO_PG_DIR
+// (build-bench configured with -DTRO_BENCH=ON -DTRO_BENCH_SMOKE=OFF; see the
+// script's header for its options.)
 
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -147,6 +163,17 @@ const char *const kHeaderInsert =
     "ShipTo1, ShipTo2, ShipTo3, ShipTo4, ShipTo5, KeyCode, Warehouse, CalcTax, TemplateKey, TaxRate, Signature, TxnID, "
     "Note2) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,$21,$22,$23,$24,$25,$26,"
     "$27,$28,$29,$30,$31) RETURNING InvKey";
+const char *const kCustomerInsert =
+    "INSERT INTO Customer (CustomNomer, FullName, CompanyName, Contact, Email, Phone1, BillingAddress1, "
+    "BillingAddress2, BillingAddress3, BillingAddress4, BillingCity, BillingState, BillingCountry, "
+    "BillingPostalCode, ShippAddress1, ShippAddress2, ShippAddress3, ShippAddress4, ShippCity, ShippState, "
+    "ShippCountry, ShippPostalCode) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18,$19,$20,"
+    "$21,$22) RETURNING CustomerKey";
+const char *const kCurrencyInsert =
+    "INSERT INTO Currencies (CurrCode, CurrName, ExchangeRate, CurrSymbol) VALUES ('USD', 'USD', 0.8, 'US $') "
+    "RETURNING PKey";
+const char *const kShipMethodInsert =
+    "INSERT INTO ShipMethod (ShippingMethod) VALUES ('Royal Mail 2nd Class') RETURNING PKey";
 const char *const kLineInsert =
     "INSERT INTO OrderDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, "
     "Tax, PriceWithTax, AmountWithTax, Warehouse, Taxable, ItemType, TxnLineID, Serial) VALUES "
@@ -167,11 +194,33 @@ struct Cell
     Cell(QByteArray v) : kind(Text), text(std::move(v)) {}
 };
 
-std::vector<Cell> headerCells(int o)
+// A new buyer's customer, with the cells the import fills from the file.
+std::vector<Cell> customerCells(int buyer)
+{
+    const QByteArray name = "Buyer " + QByteArray::number(buyer);
+    const QByteArray street = QByteArray::number(buyer) + " High Street";
+    return {name, name, Cell(), "buyer" + QByteArray::number(buyer), "buyer" + QByteArray::number(buyer) + "@example.com",
+            "0113 496 0" + QByteArray::number(buyer), street, Cell(), Cell(), Cell(), "Leeds", "Yorkshire",
+            "United Kingdom", "LS1 4AP", street, Cell(), Cell(), Cell(), "Leeds", "Yorkshire", "United Kingdom",
+            "LS1 4AP"};
+}
+
+// The keys of what an order's header refers to (customer 0: the buyer's
+// number plus one, as a floor that writes no customers has it).
+struct HeaderKeys
+{
+    long long customer = 0;
+    long long shipMethod = 1;
+    long long dollars = 1;
+};
+
+std::vector<Cell> headerCells(int o, const HeaderKeys &keys)
 {
     const QByteArray date = "2026-03-14 00:00:00";
     const QByteArray street = QByteArray::number(o % 500) + " High Street";
-    return {"EB" + QByteArray::number(o), date, date, 1, 0, 0, 2.5, 33.0, 5.5, 25.0, o % 500 + 1, 1, 1.0, street,
+    const bool inDollars = o % 5 == 0;
+    return {"EB" + QByteArray::number(o), date, date, keys.shipMethod, 0, 0, 2.5, 33.0, 5.5, 25.0,
+            keys.customer > 0 ? keys.customer : o % 500 + 1, inDollars ? keys.dollars : 1, inDollars ? 0.8 : 1.0, street,
             Cell(), "Leeds, Yorkshire", " LS1 4AP", "United Kingdom", street, Cell(), "Leeds, Yorkshire", " LS1 4AP",
             "United Kingdom", "web", 1, 1, 1, 20.0, "PayPal", "T" + QByteArray::number(o),
             "https://payments.example/txn?id=PP" + QByteArray::number(o)};
@@ -212,43 +261,157 @@ long long pgInsert(benchmark::State &state, PGconn *pg, const char *name, const 
     return BenchWalk::pgRun(state, pg, name, int(values.size()), values.data());
 }
 
-void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+// How a floor takes a new header's key: from the insert's RETURNING row, or
+// (on a database file) from sqlite3_last_insert_rowid after a plain insert,
+// as the import itself does there.
+enum class HeaderKey { Returning, AsImport };
+
+struct BareOrderStatements
+{
+    bool server = false;
+    sqlite3 *db = nullptr;
+    PGconn *pg = nullptr;
+    sqlite3_stmt *header = nullptr;
+    sqlite3_stmt *line = nullptr;
+    sqlite3_stmt *customer = nullptr;
+    sqlite3_stmt *currency = nullptr;
+    sqlite3_stmt *shipMethod = nullptr;
+    bool lastRowId = false; // the key from sqlite3_last_insert_rowid
+    bool customers = false; // the customers, currency and shipping method written too
+    ~BareOrderStatements()
+    {
+        for (sqlite3_stmt *st : {header, line, customer, currency, shipMethod})
+            sqlite3_finalize(st);
+    }
+};
+
+// One round of a floor: the 5,000 headers and 10,000 lines in one
+// transaction, rolled back. Apart from the benchmark's loop, so that an
+// instruction count (callgrind --toggle-collect) takes the round alone.
+[[gnu::noinline]] bool bareOrderRound(benchmark::State &state, const BareOrderStatements &s)
+{
+    auto run = [&](const char *sql) {
+        return s.server ? BenchWalk::pgCommand(state, s.pg, sql) : BenchWalk::sqliteExec(state, s.db, sql);
+    };
+    // A plain insert gives its key through sqlite3_last_insert_rowid.
+    auto keyOf = [&](long long key) { return key >= 0 && s.lastRowId ? sqlite3_last_insert_rowid(s.db) : key; };
+    if (!run("BEGIN"))
+        return false;
+    HeaderKeys keys;
+    std::vector<long long> customerKeys;
+    if (s.customers) {
+        keys.dollars = s.server ? pgInsert(state, s.pg, "bare_currency", {}) : sqliteInsert(state, s.db, s.currency, {});
+        keys.shipMethod =
+            s.server ? pgInsert(state, s.pg, "bare_ship_method", {}) : sqliteInsert(state, s.db, s.shipMethod, {});
+        customerKeys.assign(500, 0);
+        if (keys.dollars <= 0 || keys.shipMethod <= 0) {
+            if (keys.dollars == 0 || keys.shipMethod == 0)
+                state.SkipWithError("a currency or shipping method got no key");
+            run("ROLLBACK");
+            return false;
+        }
+    }
+    for (int o = 1; o <= kOrders; ++o) {
+        if (s.customers) {
+            // The buyer's customer, written at the buyer's first order.
+            long long &customer = customerKeys[size_t(o % 500)];
+            if (customer == 0) {
+                const std::vector<Cell> c = customerCells(o % 500);
+                customer = keyOf(s.server ? pgInsert(state, s.pg, "bare_customer", c) : sqliteInsert(state, s.db, s.customer, c));
+            }
+            keys.customer = customer;
+            if (keys.customer <= 0) {
+                if (keys.customer == 0)
+                    state.SkipWithError("a customer got no key");
+                run("ROLLBACK");
+                return false;
+            }
+        }
+        const std::vector<Cell> h = headerCells(o, keys);
+        long long key =
+            keyOf(s.server ? pgInsert(state, s.pg, "bare_order_header", h) : sqliteInsert(state, s.db, s.header, h));
+        if (key == 0)
+            state.SkipWithError("a header got no key");
+        for (int l = 0; key > 0 && l < 2; ++l)
+            if ((s.server ? pgInsert(state, s.pg, "bare_order_line", lineCells(h[0].text, key, o))
+                          : sqliteInsert(state, s.db, s.line, lineCells(h[0].text, key, o)))
+                < 0)
+                key = -1;
+        if (key <= 0) {
+            // Skipped with the error: the timer may not be paused any more.
+            run("ROLLBACK");
+            return false;
+        }
+    }
+    state.PauseTiming();
+    run("ROLLBACK");
+    state.ResumeTiming();
+    return true;
+}
+
+// SQLite reads $n as the parameter of that number too; a plain insert there
+// when its key is read with sqlite3_last_insert_rowid.
+sqlite3_stmt *sqliteInsertStatement(benchmark::State &state, const BareOrderStatements &s, const char *sql,
+                                    const char *returning)
+{
+    const QByteArray text = s.lastRowId ? QByteArray(sql).replace(returning, "") : QByteArray(sql);
+    return BenchWalk::sqlitePrepare(state, s.db, text.constData());
+}
+
+void bareOrderInserts(benchmark::State &state, const char *engine, HeaderKey how)
 {
     if (!use(state, engine))
         return;
     ado::Connection &c = *Module1::mConn;
-    const bool server = c.engine() == ado::Engine::PostgreSQL;
-    sqlite3 *db = server ? nullptr : c.sqliteHandle();
-    PGconn *pg = server ? c.pgHandle() : nullptr;
-    // SQLite reads $n as the parameter of that number too.
-    sqlite3_stmt *header = server ? nullptr : BenchWalk::sqlitePrepare(state, db, kHeaderInsert);
-    sqlite3_stmt *line = header ? BenchWalk::sqlitePrepare(state, db, kLineInsert) : nullptr;
-    const bool ready = server ? BenchWalk::pgPrepare(state, pg, "bare_order_header", kHeaderInsert, 31)
-                                    && BenchWalk::pgPrepare(state, pg, "bare_order_line", kLineInsert, 16)
-                              : line != nullptr;
-    auto run = [&](const char *sql) {
-        return server ? BenchWalk::pgCommand(state, pg, sql) : BenchWalk::sqliteExec(state, db, sql);
-    };
-    for (auto _ : state) {
-        if (!ready || !run("BEGIN"))
-            break;
-        for (int o = 1; o <= kOrders; ++o) {
-            const std::vector<Cell> h = headerCells(o);
-            const long long key = server ? pgInsert(state, pg, "bare_order_header", h) : sqliteInsert(state, db, header, h);
-            if (key <= 0)
-                break;
-            for (int l = 0; l < 2; ++l)
-                if ((server ? pgInsert(state, pg, "bare_order_line", lineCells(h[0].text, key, o))
-                            : sqliteInsert(state, db, line, lineCells(h[0].text, key, o))) < 0)
-                    break;
+    BareOrderStatements s;
+    s.server = c.engine() == ado::Engine::PostgreSQL;
+    s.db = s.server ? nullptr : c.sqliteHandle();
+    s.pg = s.server ? c.pgHandle() : nullptr;
+    // On a server the import takes the key from RETURNING too: both floors
+    // write alike there.
+    s.lastRowId = !s.server && how == HeaderKey::AsImport;
+    s.customers = how == HeaderKey::AsImport;
+    bool ready = false;
+    if (s.server) {
+        ready = BenchWalk::pgPrepare(state, s.pg, "bare_order_header", kHeaderInsert, 31)
+             && BenchWalk::pgPrepare(state, s.pg, "bare_order_line", kLineInsert, 16)
+             && (!s.customers
+                 || (BenchWalk::pgPrepare(state, s.pg, "bare_customer", kCustomerInsert, 22)
+                     && BenchWalk::pgPrepare(state, s.pg, "bare_currency", kCurrencyInsert, 0)
+                     && BenchWalk::pgPrepare(state, s.pg, "bare_ship_method", kShipMethodInsert, 0)));
+    } else {
+        s.header = sqliteInsertStatement(state, s, kHeaderInsert, " RETURNING InvKey");
+        s.line = s.header ? BenchWalk::sqlitePrepare(state, s.db, kLineInsert) : nullptr;
+        if (s.customers && s.line) {
+            s.customer = sqliteInsertStatement(state, s, kCustomerInsert, " RETURNING CustomerKey");
+            // The import reads these two keys from RETURNING on both engines.
+            s.currency = s.customer ? BenchWalk::sqlitePrepare(state, s.db, kCurrencyInsert) : nullptr;
+            s.shipMethod = s.currency ? BenchWalk::sqlitePrepare(state, s.db, kShipMethodInsert) : nullptr;
         }
-        state.PauseTiming();
-        run("ROLLBACK");
-        state.ResumeTiming();
+        ready = s.line && (!s.customers || s.shipMethod);
     }
-    sqlite3_finalize(header);
-    sqlite3_finalize(line);
+    if (!ready)
+        return;
+    for (auto _ : state)
+        if (!bareOrderRound(state, s))
+            break;
     state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Floor of earlier runs, kept: every header's key from its RETURNING row, on
+// both engines.
+void BM_BareOrderInsertLoop(benchmark::State &state, const char *engine)
+{
+    bareOrderInserts(state, engine, HeaderKey::Returning);
+}
+
+// The floor the import is measured against: every row the import writes,
+// written as it writes them. On a database file a customer or header is a
+// plain insert and its key comes from sqlite3_last_insert_rowid; on a server
+// from RETURNING.
+void BM_BareOrderInsertAsImport(benchmark::State &state, const char *engine)
+{
+    bareOrderInserts(state, engine, HeaderKey::AsImport);
 }
 
 // The yardstick of earlier runs, kept for comparison: the same inserts as
@@ -355,12 +518,14 @@ void BM_Sqlite3CliCsv(benchmark::State &state)
 
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK(BM_Sqlite3CliCsv)->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_SalesHistoryImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
+BENCHMARK_CAPTURE(BM_BareOrderInsertAsImport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ConnectionOrderInsertLoop, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_BareOrderInsertLoopNarrow, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));
 BENCHMARK_CAPTURE(BM_ItemCsvExport, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(BenchSize::iterations(3));

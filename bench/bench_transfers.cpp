@@ -196,13 +196,17 @@ void BM_SaveTransfer(benchmark::State &state, const char *engine)
 
 // Floor of the transfer's save: one transaction of bound statements writing
 // the same rows (the header, each line, each arrival row and the log row).
+// Each line keeps its item's name, as the save writes it: the transfer file
+// that the load benchmarks write from the stored transfer names its items,
+// whichever benchmark runs first.
 void BM_BareTransferSave(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
     ado::Connection &c = *Module1::mConn;
-    const ado::QueryResult lines = c.query(
-        QStringLiteral("select InvDetKey, ProductKey from InvoiceDetail where InvKey = ? order by InvDetKey"), {kTransferKey});
+    const ado::QueryResult lines =
+        c.query(QStringLiteral("select InvDetKey, ProductKey, ProductCode from InvoiceDetail where InvKey = ? order by InvDetKey"),
+                {kTransferKey});
     const ado::QueryResult arrivals =
         c.query(QStringLiteral("select RecDetKey from ReceiverDetail where Transfer = ? order by RecDetKey"), {kTransferKey});
     int round = 0;
@@ -216,9 +220,9 @@ void BM_BareTransferSave(benchmark::State &state, const char *engine)
             c.Execute(QStringLiteral("UPDATE InvoiceDetail SET InvKey=?, ProductCode=?, Description=?, Taxable=?, Quantity=?, "
                                      "UnitPrice=?, Extention=?, ProductKey=?, InvNomer=?, ItemType=?, Warehouse=?, Status=? "
                                      "WHERE InvDetKey=?"),
-                      {kTransferKey, QStringLiteral("Item"), QStringLiteral("Part"), QStringLiteral("N"), q, 4, 4 * q,
+                      {kTransferKey, lines.value(i, 2), QStringLiteral("Part"), QStringLiteral("N"), q, 4, 4 * q,
                        lines.value(i, 1), QStringLiteral("000001tr"), 2, 1, 0, lines.value(i, 0)});
-            const QVariantList arrival = {kTransferKey, lines.value(i, 1), QStringLiteral("Item"), QStringLiteral("Part"), 4, q, 2,
+            const QVariantList arrival = {kTransferKey, lines.value(i, 1), lines.value(i, 2), QStringLiteral("Part"), 4, q, 2,
                                           QStringLiteral("t"), 0};
             if (i < arrivals.rows)
                 c.Execute(QStringLiteral("UPDATE ReceiverDetail SET Transfer=?, ProductKey=?, ProductCode=?, Description=?, "
@@ -235,10 +239,14 @@ void BM_BareTransferSave(benchmark::State &state, const char *engine)
     }
 }
 
-QString transferFile()
+// The transfer file of the engine's database, written from its stored
+// transfer by the first benchmark that reads it. No benchmark changes the
+// transfer's lines but for their quantities (see BM_BareTransferSave), so
+// the file names the same items whichever benchmark runs first.
+QString transferFile(const char *engine)
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("transfer.xml"));
+    const QString path = dir.filePath(QStringLiteral("transfer-%1.xml").arg(QLatin1String(engine)));
     if (!QFile::exists(path))
         Module1::WriteDocumentXml(QStringLiteral("Transfer"), kTransferKey, path);
     return path;
@@ -248,7 +256,7 @@ void BM_LoadTransferFile(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const QString path = transferFile();
+    const QString path = transferFile(engine);
     // A load that fails is reported once, after the timed loop has stopped:
     // the timer may not be paused once a run has reported an error.
     QString failure;
@@ -283,7 +291,7 @@ void BM_ReadTransferRowsets(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const QString path = transferFile();
+    const QString path = transferFile(engine);
     for (auto _ : state) {
         Exchange::DocumentFile file;
         if (Exchange::readDocumentFile(path, file) != Exchange::ReadOutcome::Read)
@@ -326,7 +334,7 @@ void BM_ParseTransferFile(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const QString path = transferFile();
+    const QString path = transferFile(engine);
     for (auto _ : state) {
         const qint64 attributes = walkTransferFile(path, [](const QXmlStreamAttribute &) {});
         if (attributes < kTransferLines)
@@ -344,7 +352,7 @@ void BM_ParseTransferFileFindItems(benchmark::State &state, const char *engine)
 {
     if (!use(state, engine))
         return;
-    const QString path = transferFile();
+    const QString path = transferFile(engine);
     ado::Connection &c = *Module1::mConn;
     const bool server = c.engine() == ado::Engine::PostgreSQL;
     sqlite3 *db = server ? nullptr : c.sqliteHandle();

@@ -4,15 +4,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-
-QString cellText(const QVariant &v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 const QStringList requiredColumns = {
     QStringLiteral("Dispatch Date "), QStringLiteral("User ID"), QStringLiteral("Buyer Full name"),
@@ -182,30 +178,79 @@ static QDate readDateText(const QString &t)
     return {};
 }
 
+void SalesRows::append(const TableFiles::CsvReader &record, qsizetype from)
+{
+    const qsizetype count = record.fieldCount();
+    const QChar *text = m_text.constData();
+    for (qsizetype i = from; i < count; ++i) {
+        const QStringView f = record.field(i);
+        Span c;
+        c.size = quint32(f.size());
+        // A cell of the text itself, or one the reader joined from pieces.
+        const bool inText = f.data() >= text && f.data() + f.size() <= text + m_text.size();
+        c.joined = !inText;
+        if (inText) {
+            c.begin = quint32(f.data() - text);
+        } else {
+            c.begin = quint32(m_joined.size());
+            m_joined.append(f);
+        }
+        m_cells.push_back(c);
+    }
+    m_rowStart.push_back(quint32(m_cells.size()));
+}
+
 SalesHistory ReadSalesHistory(const QString &csvText, const QString &prefix)
 {
     SalesHistory h;
-    QString why;
-    if (!TableFiles::readCsvText(csvText.toUtf8(), true, h.table, &why))
-        throw std::runtime_error(why.toStdString());
-    const TableFiles::Table &table = h.table;
-    for (int i = 0; i < table.columns.size(); ++i)
-        if (!h.columns.contains(table.columns.at(i)))
-            h.columns.insert(table.columns.at(i), i);
-    if (table.columns.size() < 2 || table.columns.first() != HeaderText)
+    // Cells are found by 31-bit places in the text.
+    if (csvText.size() >= (qsizetype(1) << 31))
+        throw std::runtime_error("The file is too large to be read.");
+    h.rows.setText(csvText);
+    // A text that begins with a byte order mark reads without it, as a file does.
+    QStringView text(csvText);
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.sliced(1);
+    TableFiles::CsvReader reader(text);
+    qsizetype width = 0;
+    QStringList names;
+    if (reader.next()) {
+        width = reader.fieldCount();
+        for (qsizetype i = 0; i < width; ++i)
+            names << reader.field(i).toString();
+    }
+    while (reader.next()) {
+        width = std::max(width, reader.fieldCount());
+        h.rows.append(reader, 0);
+    }
+    if (reader.failed())
+        throw std::runtime_error("The file ends inside a quoted field.");
+    // Every row as wide as the widest; a column without a name is named as a
+    // table of the file names it.
+    while (names.size() < width)
+        names << QString();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].isEmpty())
+            names[i] = QStringLiteral("F%1").arg(i + 1);
+    h.columnNames = names;
+    for (int i = 0; i < names.size(); ++i)
+        if (!h.columns.contains(names.at(i)))
+            h.columns.insert(names.at(i), i);
+    if (names.size() < 2 || names.first() != HeaderText)
         throw std::runtime_error("It's not a sales history file");
     for (const QString &c : requiredColumns)
         if (!h.columns.contains(c))
             throw std::runtime_error(QStringLiteral("The file has no column \"%1\".").arg(c).toStdString());
 
     const int dispatched = h.columns.value(QStringLiteral("Dispatch Date "));
-    const int count = int(table.rows.size());
+    const int count = int(h.rows.rowCount());
     QString previous;
     for (int i = 0; i < count; ++i) {
-        const QVariantList &row = table.rows.at(i);
-        const QString number = prefix + cellText(row.value(0)).trimmed();
-        if (ReadDate(cellText(row.value(dispatched))).isValid() || number.isEmpty() || number == prefix
-            || cellText(row.value(1)).trimmed() == QLatin1String("record(s) downloaded")
+        QString number = prefix;
+        number += h.rows.cell(i, 0).trimmed();
+        const QStringView sent = h.rows.cell(i, dispatched).trimmed();
+        if ((!sent.isEmpty() && ReadDate(sent.toString()).isValid()) || number.isEmpty() || number == prefix
+            || h.rows.cell(i, 1).trimmed() == QLatin1String("record(s) downloaded")
             || number.contains(QStringLiteral("Seller ID:")))
             continue;
         if (number != previous || h.orders.isEmpty()) {

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 // Reading the marketplace's sales-history file, with no database: the text
 // from its header on, the table, the sales to import grouped by order, and
@@ -65,9 +68,48 @@ struct OrderRows
     int rowsSeen = 0;
 };
 
+// The rows of the file as read: each cell is found by its place in the
+// text read (kept, not copied) or, for a cell joined from pieces (a doubled
+// quote), in a text of such cells. No string or QVariant is made per cell.
+class SalesRows
+{
+public:
+    qsizetype rowCount() const { return qsizetype(m_rowStart.size()) - 1; }
+    // The text of a cell; empty for an empty cell and for a column beyond the
+    // row's last cell.
+    QStringView cell(qsizetype row, int column) const
+    {
+        const size_t at = m_rowStart[size_t(row)] + size_t(column);
+        if (column < 0 || at >= m_rowStart[size_t(row) + 1])
+            return {};
+        const Span &c = m_cells[at];
+        return QStringView(c.joined ? m_joined : m_text).sliced(c.begin, c.size);
+    }
+    // How many cells the row holds (the file's rows may be shorter than the header).
+    int cellCount(qsizetype row) const { return int(m_rowStart[size_t(row) + 1] - m_rowStart[size_t(row)]); }
+
+    // Keeps the text that the reader reads (a shared copy, not a deep one).
+    void setText(const QString &text) { m_text = text; }
+    // Appends a row of the reader's current record, from its field `from` on.
+    void append(const TableFiles::CsvReader &record, qsizetype from);
+
+private:
+    struct Span
+    {
+        quint32 begin = 0;
+        quint32 size : 31;
+        quint32 joined : 1; // in m_joined, not in m_text
+    };
+    QString m_text;                     // the text read
+    QString m_joined;                   // the cells joined from pieces
+    std::vector<Span> m_cells;          // every row's cells, one row after the other
+    std::vector<quint32> m_rowStart{0}; // each row's first cell, and the end
+};
+
 struct SalesHistory
 {
-    TableFiles::Table table;
+    QStringList columnNames; // as a table of the file names them (an empty header F<n>)
+    SalesRows rows;          // the rows after the header
     QHash<QString, int> columns; // the first position of each column name
     QList<OrderRows> orders;
 };

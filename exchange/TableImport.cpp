@@ -13,8 +13,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace Exchange {
@@ -111,17 +113,64 @@ QString ColumnFromTitle(const QString &title)
 
 bool TableImport::parseNumber(const QString &text, double &out)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    const bool digit = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digit || !number.match(t).hasMatch())
+    // The whole text, blanks around it aside: an optional sign, digits (in
+    // comma groups of three, or plain), an optional decimal point and
+    // digits, at least one digit before the exponent, an optional exponent;
+    // read with "." as the decimal point, the commas left out. Read by hand,
+    // not by a pattern: a file of 50,000 rows reads several numbers a row.
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype n = t.size();
+    QVarLengthArray<char, 128> plain(n + 1);
+    const auto digit = [&t](qsizetype i) { return t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; };
+    qsizetype i = 0, length = 0;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+        if (t[i] == u'-')
+            plain[length++] = '-';
+        ++i;
+    }
+    const qsizetype wholeStart = i;
+    while (i < n && digit(i))
+        plain[length++] = char(t[i++].unicode());
+    const qsizetype wholeDigits = i - wholeStart;
+    if (i < n && t[i] == u',') {
+        if (wholeDigits < 1 || wholeDigits > 3)
+            return false;
+        while (i < n && t[i] == u',') {
+            for (qsizetype k = 1; k <= 3; ++k) {
+                if (i + k >= n || !digit(i + k))
+                    return false;
+                plain[length++] = char(t[i + k].unicode());
+            }
+            i += 4;
+        }
+        if (i < n && digit(i))
+            return false;
+    }
+    qsizetype fractionDigits = 0;
+    if (i < n && t[i] == u'.') {
+        plain[length++] = '.';
+        ++i;
+        for (; i < n && digit(i); ++fractionDigits)
+            plain[length++] = char(t[i++].unicode());
+    }
+    if (wholeDigits + fractionDigits == 0)
         return false;
-    QString plain = t;
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double d = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(d))
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        plain[length++] = 'e';
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            plain[length++] = char(t[i++].unicode());
+        const qsizetype exponentStart = i;
+        while (i < n && digit(i))
+            plain[length++] = char(t[i++].unicode());
+        if (i == exponentStart)
+            return false;
+    }
+    if (i != n)
+        return false;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + length, d);
+    if (ec != std::errc() || end != plain.data() + length || !std::isfinite(d))
         return false;
     out = d;
     return true;

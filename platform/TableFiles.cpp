@@ -125,91 +125,153 @@ QString csvCellValue(const QString &field)
     return field;
 }
 
+QStringView csvCellValue(QStringView field)
+{
+    if (field.size() > 1 && field[0] == u'\'' && formulaLike(field.sliced(1)))
+        return field.sliced(1);
+    return field;
+}
+
+QString CsvReader::decode(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    return Windows1252::decodeUtf8OrWindows1252(bytes);
+}
+
+bool CsvReader::next()
+{
+    while (readRecord()) {
+        // A line with nothing on it is no record.
+        if (!(m_fields.size() == 1 && isNull(0)))
+            return true;
+    }
+    return false;
+}
+
+// One line of the text (a quoted field may run over several), blank or not;
+// false at the end of the text or when it ends inside quotes.
+bool CsvReader::readRecord()
+{
+    m_fields.clear();
+    m_joined.clear();
+    const char16_t *t = m_text.utf16();
+    const qsizetype n = m_text.size();
+    qsizetype i = m_pos;
+    if (i >= n || m_failed)
+        return false;
+    // Ends a field's run of characters [from, to): most fields are one run,
+    // a view into the text; a field of several runs is joined in m_joined.
+    auto addRun = [&](Field &f, bool &hasRun, qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        if (!hasRun) {
+            f.begin = from;
+            f.size = to - from;
+            hasRun = true;
+            return;
+        }
+        if (!f.joined) {
+            const qsizetype at = m_joined.size();
+            m_joined.append(m_text.sliced(f.begin, f.size));
+            f.begin = at;
+            f.joined = true;
+        }
+        m_joined.append(m_text.sliced(from, to - from));
+        f.size = m_joined.size() - f.begin;
+    };
+    // Up to the next comma or line break: inside an unquoted field, or after
+    // a quoted field's closing quote, a quote is an ordinary character.
+    auto plainEnd = [&](qsizetype from) {
+        while (from < n && t[from] != u',' && t[from] != u'\n' && t[from] != u'\r')
+            ++from;
+        return from;
+    };
+    for (;;) {
+        Field f;
+        bool hasRun = false;
+        bool started = false; // the field holds a character or an opening quote
+        if (i < n && t[i] == u'"') {
+            f.quoted = started = true;
+            qsizetype from = ++i;
+            for (;;) {
+                while (i < n && t[i] != u'"')
+                    ++i;
+                if (i >= n) {
+                    // The text ends inside the quotes.
+                    m_pos = n;
+                    m_failed = true;
+                    m_fields.clear();
+                    return false;
+                }
+                if (i + 1 < n && t[i + 1] == u'"') {
+                    // A doubled quote stands for one: the run ends after it.
+                    addRun(f, hasRun, from, i + 1);
+                    i += 2;
+                    from = i;
+                    continue;
+                }
+                addRun(f, hasRun, from, i);
+                ++i;
+                break;
+            }
+            const qsizetype end = plainEnd(i);
+            addRun(f, hasRun, i, end);
+            i = end;
+        } else {
+            const qsizetype end = plainEnd(i);
+            addRun(f, hasRun, i, end);
+            started = end > i;
+            i = end;
+        }
+        if (f.size > 0) {
+            const QStringView v = QStringView(f.joined ? QStringView(m_joined) : m_text).sliced(f.begin, f.size);
+            if (v.front() == u'\'' && csvCellValue(v).size() < v.size()) {
+                ++f.begin;
+                --f.size;
+            }
+        }
+        if (i >= n) {
+            m_pos = n;
+            // The last line without a line break: a record when it holds
+            // anything.
+            if (!started && m_fields.empty())
+                return false;
+            m_fields.push_back(f);
+            return true;
+        }
+        m_fields.push_back(f);
+        if (t[i] == u',') {
+            ++i;
+            continue;
+        }
+        // A line break: CR LF counts as one.
+        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n')
+            ++i;
+        m_pos = i + 1;
+        return true;
+    }
+}
+
 bool readCsvText(const QByteArray &bytes, bool header, Table &out, QString *error)
 {
     if (bytes.size() > MaxFileBytes)
         return fail(error, QStringLiteral("The file is too large to be read (more than %1 MB).").arg(MaxFileBytes >> 20));
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    const QString text = Windows1252::decodeUtf8OrWindows1252(view);
+    const QString text = CsvReader::decode(bytes);
+    CsvReader reader(text);
     QList<QVariantList> rows;
-    QVariantList row;
     qsizetype width = 0;
-    // A field's text is taken from the file a run of characters at a time:
-    // most fields are one run (one copy); a doubled quote or text after a
-    // closing quote joins runs.
-    QString field;
-    qsizetype runStart = -1;
-    bool quoted = false, wasQuoted = false, fieldStarted = false;
-    auto endRun = [&](qsizetype end) {
-        if (runStart < 0)
-            return;
-        if (field.isEmpty())
-            field = text.mid(runStart, end - runStart);
-        else
-            field.append(QStringView(text).sliced(runStart, end - runStart));
-        runStart = -1;
-    };
-    auto endField = [&] {
-        if (!field.isEmpty() && field[0] == u'\'')
-            field = csvCellValue(field);
-        row << (field.isEmpty() && !wasQuoted ? QVariant() : QVariant(std::move(field)));
-        field = QString();
-        wasQuoted = false;
-        fieldStarted = false;
-    };
-    auto endRow = [&] {
-        endField();
-        // A line with nothing on it is no row.
-        if (!(row.size() == 1 && row[0].isNull())) {
-            width = std::max(width, row.size());
-            rows << std::move(row);
-        }
-        row = QVariantList();
-        row.reserve(width);
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                    // A doubled quote stands for one: the run ends after it.
-                    if (runStart < 0)
-                        runStart = i;
-                    endRun(i + 1);
-                    ++i;
-                } else {
-                    endRun(i);
-                    quoted = false;
-                }
-            } else if (runStart < 0) {
-                runStart = i;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"') && !fieldStarted) {
-            quoted = wasQuoted = fieldStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            endRun(i);
-            endField();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            endRun(i);
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            endRow();
-        } else {
-            if (runStart < 0)
-                runStart = i;
-            fieldStarted = true;
-        }
+    while (reader.next()) {
+        const qsizetype count = reader.fieldCount();
+        QVariantList row;
+        row.reserve(std::max(width, count));
+        for (qsizetype i = 0; i < count; ++i)
+            row << (reader.isNull(i) ? QVariant() : QVariant(reader.field(i).toString()));
+        width = std::max(width, count);
+        rows << std::move(row);
     }
-    endRun(n);
-    if (quoted)
+    if (reader.failed())
         return fail(error, QStringLiteral("The file ends inside a quoted field."));
-    if (fieldStarted || !row.isEmpty())
-        endRow();
     finish(out, std::move(rows), header);
     return true;
 }

@@ -25,8 +25,7 @@ QString cell(const Marketplace::SalesHistory &h, int row, const QString &column)
     const auto it = h.columns.constFind(column);
     if (it == h.columns.constEnd())
         return {};
-    const QVariant v = h.table.rows.at(row).value(*it);
-    return v.isNull() ? QString() : v.toString();
+    return h.rows.cell(row, *it).toString();
 }
 
 void checkMoney(const QString &text)
@@ -66,19 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(e.what()[0] != 0);
         return 0;
     }
-    require(h.table.columns.value(0) == Marketplace::HeaderText);
+    require(h.columnNames.value(0) == Marketplace::HeaderText);
+    // The rows kept are the cells of the file as the table reader reads them.
+    TableFiles::Table table;
+    require(TableFiles::readCsvText(useful.toUtf8(), true, table));
+    require(table.columns == h.columnNames);
+    require(table.rows.size() == h.rows.rowCount());
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        require(h.rows.cellCount(r) <= table.columns.size());
+        for (int c = 0; c < table.columns.size(); ++c)
+            require(table.rows.at(r).at(c).toString() == h.rows.cell(r, c));
+    }
     int last = -1;
     int seen = 0;
     for (const Marketplace::OrderRows &order : h.orders) {
         require(!order.rows.isEmpty());
         require(order.number.startsWith(prefix) && order.number.size() > prefix.size());
-        require(order.rowsSeen > order.rows.last() && order.rowsSeen <= h.table.rows.size());
+        require(order.rowsSeen > order.rows.last() && order.rowsSeen <= h.rows.rowCount());
         require(order.rowsSeen >= seen);
         seen = order.rowsSeen;
         for (const int row : order.rows) {
-            require(row > last && row < h.table.rows.size());
+            require(row > last && row < h.rows.rowCount());
             last = row;
-            require(h.table.rows.at(row).size() == h.table.columns.size());
             require(prefix + cell(h, row, Marketplace::HeaderText).trimmed() == order.number);
             require(!Marketplace::ReadDate(cell(h, row, QStringLiteral("Dispatch Date "))).isValid());
             for (const char *money : {"Sale Price", "Postage and Packaging", "Total Price"})

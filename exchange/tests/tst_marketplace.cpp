@@ -171,6 +171,8 @@ private slots:
     void vatAndShipping();
     void newItemQuestion();
     void orderThatCannotBeSaved();
+    void failingOrderAmongMany_data();
+    void failingOrderAmongMany();
     void itemsFoundByDescription();
     void numbersOutOfRangeRefuseTheirOrder_data();
     void numbersOutOfRangeRefuseTheirOrder();
@@ -272,7 +274,7 @@ void TestMarketplace::usefulPart()
 void TestMarketplace::salesHistoryOrders()
 {
     const Marketplace::SalesHistory h = Marketplace::ReadSalesHistory(Marketplace::UsefulPart(historyFile()), "EB");
-    QCOMPARE(h.table.rows.size(), 7);
+    QCOMPARE(h.rows.rowCount(), 7);
     QCOMPARE(h.orders.size(), 2);
     QCOMPARE(h.orders[0].number, QString("EB1001"));
     QCOMPARE(h.orders[0].rows, (QList<int>{2, 3, 4}));
@@ -563,6 +565,92 @@ void TestMarketplace::orderThatCannotBeSaved()
     QCOMPARE(fx.rows("select c.FullName from SOrder o join Customer c on c.CustomerKey = o.Customer "
                      "where o.InvNomer='EB4'"),
              QStringList{"Bob New"});
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+void TestMarketplace::failingOrderAmongMany_data()
+{
+    QTest::addColumn<int>("refused"); // the record number the database refuses
+    QTest::newRow("first order") << 1;
+    QTest::newRow("inside the first hundred") << 57;
+    QTest::newRow("hundredth") << 100;
+    QTest::newRow("hundred and first") << 101;
+    QTest::newRow("the order of the new item") << 120;
+    QTest::newRow("after the new item") << 140;
+    QTest::newRow("last order") << 230;
+}
+
+// Orders are written a hundred at a time in one savepoint (fewer copies of
+// the same pages); an order that fails there still leaves nothing of itself
+// while all the others stand, whatever its place. 230 orders by 40 buyers
+// (their first orders add them); buyer 0's address is too long (a notice per
+// order of that buyer, none repeated); order 120 asks for a new item (asked
+// once, added once).
+void TestMarketplace::failingOrderAmongMany()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, refused);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    const QString number = QStringLiteral("EB%1").arg(refused);
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE FUNCTION refuse_one() RETURNS trigger AS $$ BEGIN IF NEW.InvNomer = '%1' THEN "
+                                 "RAISE EXCEPTION 'order refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                                 "CREATE TRIGGER refuse_one BEFORE INSERT ON OrderDetail FOR EACH ROW EXECUTE FUNCTION "
+                                 "refuse_one();")
+                      .arg(number));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON OrderDetail WHEN NEW.InvNomer = '%1' "
+                                 "BEGIN SELECT RAISE(ABORT, 'order refused'); END;")
+                      .arg(number));
+    const QString longStreet = QStringLiteral("1 ") + QString(60, u'a');
+    QStringList lines{line(header)};
+    int buyerZeroOrders = 0;
+    for (int o = 1; o <= 230; ++o) {
+        const int buyer = o % 40;
+        QHash<QString, QString> s = sale(QString::number(o), QStringLiteral("Buyer %1").arg(buyer),
+                                         o == 120 ? QStringLiteral("Lamp 120") : QStringLiteral("Widget"), "1", "£2.00");
+        if (buyer == 0) {
+            s.insert("Buyer Address 1", longStreet);
+            ++buyerZeroOrders;
+        }
+        lines << row(s);
+    }
+    SalesImport im = importer(rates);
+    QStringList asked;
+    im.env.askNewItem = [&asked](const QString &text) {
+        asked << text;
+        return 1;
+    };
+    int notices = 0;
+    im.env.notice = [&notices](const QString &) { ++notices; };
+    const Marketplace::Result r = im.run(lines.join("\r\n"));
+    fx.script(fx.isServer() ? "DROP TRIGGER refuse_one ON OrderDetail; DROP FUNCTION refuse_one();"
+                            : "DROP TRIGGER refuse_one;");
+
+    QCOMPARE(r.imported, 229);
+    QCOMPARE(r.rejected.size(), 1);
+    QCOMPARE(r.rejected.first().number, number);
+    QVERIFY(r.rejected.first().reason.contains("order refused"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(notices, buyerZeroOrders);
+    QCOMPARE(fx.scalar("select count(*) from SOrder").toInt(), 229);
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from SOrder where InvNomer='%1'").arg(number)).toInt(), 0);
+    // Every order stands with its line under its own key and its buyer.
+    QCOMPARE(fx.scalar("select count(*) from SOrder s join OrderDetail d on d.InvKey = s.InvKey and d.InvNomer = "
+                       "s.InvNomer join Customer c on c.CustomerKey = s.Customer and c.FullName = 'Buyer ' || "
+                       "cast(cast(substr(s.InvNomer, 3) as integer) % 40 as varchar(10))")
+                 .toInt(),
+             229);
+    QCOMPARE(fx.scalar("select count(*) from OrderDetail").toInt(), 229);
+    // Each buyer added once, by its first order that stands.
+    QCOMPARE(fx.scalar("select count(*) from Customer").toInt(), 40);
+    QCOMPARE(fx.scalar("select count(distinct FullName) from Customer").toInt(), 40);
+    QCOMPARE(fx.scalar("select count(*) from Product where InvDescription = 'Lamp 120'").toInt(), refused == 120 ? 0 : 1);
+    QCOMPARE(fx.rows("select BillAddress1 from SOrder where InvNomer = 'EB40'"),
+             QStringList{QStringLiteral("1 A") + QString(47, u'a')});
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 

@@ -219,6 +219,13 @@ void TestTableImport::conversions_data()
     QTest::newRow("12abc refused") << dbl << 0 << QVariant(QStringLiteral("12abc")) << false << QVariant();
     QTest::newRow("N/A refused") << integer << 0 << QVariant(QStringLiteral("N/A")) << false << QVariant();
     QTest::newRow("1,23 refused") << dbl << 0 << QVariant(QStringLiteral("1,23")) << false << QVariant();
+    QTest::newRow("1,234,567") << dbl << 0 << QVariant(QStringLiteral("1,234,567")) << true << QVariant(1234567.0);
+    QTest::newRow("12,3456 refused") << dbl << 0 << QVariant(QStringLiteral("12,3456")) << false << QVariant();
+    QTest::newRow("exponent") << dbl << 0 << QVariant(QStringLiteral("2.5e3")) << true << QVariant(2500.0);
+    QTest::newRow("sign and point first") << dbl << 0 << QVariant(QStringLiteral("+.5")) << true << QVariant(0.5);
+    QTest::newRow("point last") << dbl << 0 << QVariant(QStringLiteral("5.")) << true << QVariant(5.0);
+    QTest::newRow("exponent alone refused") << dbl << 0 << QVariant(QStringLiteral(".e5")) << false << QVariant();
+    QTest::newRow("out of range refused") << dbl << 0 << QVariant(QStringLiteral("1e400")) << false << QVariant();
     QTest::newRow("blank is 0") << dbl << 0 << QVariant(QStringLiteral("  ")) << true << QVariant(0.0);
     QTest::newRow("null is 0") << integer << 0 << QVariant() << true << QVariant(qint64(0));
     QTest::newRow("whole number") << integer << 0 << QVariant(QStringLiteral("42")) << true << QVariant(qint64(42));

@@ -320,10 +320,16 @@ void Connection::openFile(const Target &t)
     // statement or savepoint changes. They are never spilled: with this
     // engine's version a spill size above the default made a large statement
     // inside a transaction fail as "database or disk is full" once its
-    // journal spilled, losing the transaction. The engine takes this only
-    // before its first database is opened in the process.
-    static std::once_flag journalSpill;
-    std::call_once(journalSpill, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1); });
+    // journal spilled, losing the transaction.
+    // The engine also keeps no count of its memory: the program never asks
+    // for it, and keeping it takes a lock at every allocation.
+    // The engine takes both only before its first database is opened in the
+    // process.
+    static std::once_flag engineSettings;
+    std::call_once(engineSettings, [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -979,8 +985,12 @@ PgResult Connection::execPg(const QString &sql, const QVariantList &params)
     checkTexts(sql, params);
     sendPendingRelease();
     const PgParams bound(params);
-    const std::vector<const char *> &values = bound.values;
-    const std::vector<int> &lengths = bound.lengths, &formats = bound.formats;
+    return execPgParams(sql, bound.values, bound.lengths, bound.formats);
+}
+
+PgResult Connection::execPgParams(const QString &sql, const std::vector<const char *> &values,
+                                  const std::vector<int> &lengths, const std::vector<int> &formats)
+{
     const auto ok = [](const PgResult &r) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -1012,7 +1022,7 @@ PgResult Connection::execPg(const QString &sql, const QVariantList &params)
         }
         const QByteArray name = "tro_" + QByteArray::number(++m_pgStatementSerial);
         settlePending();
-        if (!PQsendPrepare(m_pg.get(), name.constData(), it->second.text.constData(), int(params.size()), nullptr))
+        if (!PQsendPrepare(m_pg.get(), name.constData(), it->second.text.constData(), int(values.size()), nullptr))
             raisePg(nullptr);
         PgResult prepared = waitPg();
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
@@ -1289,6 +1299,8 @@ void Connection::clearStatements()
     m_statements.clear();
     m_lastStatement = m_statements.end();
     m_lastText.clear();
+    m_recentBound = {};
+    m_boundStatements.clear();
 }
 
 qint64 Connection::Execute(const QString &sql, const QVariantList &params)
@@ -1536,6 +1548,163 @@ sqlite3_stmt *Connection::keptSqlite(const QString &sql, const QVariantList &par
     m_lastStatement = m_statements.emplace(sql, std::move(fresh)).first;
     m_lastText = sql;
     return stmt;
+}
+
+// ---- values of known kinds (BoundValues) ---------------------------------------
+
+void Connection::checkTexts(const QString &sql, const BoundValues &values)
+{
+    try {
+        TextChecks::check(sql, values, m_engine == Engine::SQLite ? QStringLiteral("Database file")
+                                                                  : QStringLiteral("Server database"));
+    } catch (const Error &e) {
+        raise(e.item());
+    }
+}
+
+sqlite3_stmt *Connection::bindSqlite(const QString &sql, const BoundValues &values)
+{
+    checkTexts(sql, values);
+    sqlite3_stmt *stmt = nullptr;
+    // The text is compared, not hashed: most often it is the very same
+    // string (a literal, or a text the writer made once), found at once.
+    for (const RecentStatement &recent : m_recentBound)
+        if (recent.stmt && recent.text.size() == sql.size() && (recent.text.isSharedWith(sql) || recent.text == sql)) {
+            stmt = recent.stmt;
+            break;
+        }
+    if (!stmt) {
+        auto it = m_boundStatements.find(sql);
+        if (it == m_boundStatements.end()) {
+            const QByteArray text = SqlDialect::rewrite(sql, Engine::SQLite).toUtf8();
+            sqlite3_stmt *raw = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &raw, nullptr);
+            SqliteStatement fresh(raw);
+            if (rc != SQLITE_OK)
+                raiseSqlite(sql);
+            if (!fresh)
+                raise({kUnspecifiedError, QStringLiteral("The command text is empty."), QStringLiteral("Database file"), {}});
+            if (m_boundStatements.size() >= kStatementLimit) {
+                m_recentBound = {};
+                m_boundStatements.clear();
+            }
+            it = m_boundStatements.emplace(sql, std::move(fresh)).first;
+        }
+        stmt = it->second.get();
+        m_recentBound[m_recentNext] = RecentStatement{sql, stmt};
+        m_recentNext = (m_recentNext + 1) % m_recentBound.size();
+    }
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (count != values.size())
+        raise({kUnspecifiedError, QStringLiteral("Wrong number of parameters: the statement has %1, %2 given.")
+                                      .arg(count)
+                                      .arg(values.size()),
+               QStringLiteral("Database file"), {}});
+    // Every text is bound where it lies in the buffer, without a copy; the
+    // bindings are cleared after the run, before the buffer is used again.
+    values.encode(m_boundText, m_boundAt, false);
+    const char *base = m_boundText.constData();
+    for (int i = 0; i < count; ++i) {
+        switch (values.kind(i)) {
+        case BoundValues::Kind::Null: sqlite3_bind_null(stmt, i + 1); break;
+        case BoundValues::Kind::Whole: sqlite3_bind_int64(stmt, i + 1, values.wholeAt(i)); break;
+        case BoundValues::Kind::Number: sqlite3_bind_double(stmt, i + 1, values.numberAt(i)); break;
+        case BoundValues::Kind::Text:
+            sqlite3_bind_text(stmt, i + 1, base + m_boundAt[size_t(i)].offset, int(m_boundAt[size_t(i)].length),
+                              SQLITE_STATIC);
+            break;
+        }
+    }
+    return stmt;
+}
+
+PgResult Connection::execPgBound(const QString &sql, const BoundValues &values)
+{
+    checkTexts(sql, values);
+    sendPendingRelease();
+    values.encode(m_boundText, m_boundAt, true);
+    const size_t count = size_t(values.size());
+    std::vector<const char *> texts(count, nullptr);
+    const std::vector<int> lengths(count, 0), formats(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (m_boundAt[i].offset >= 0)
+            texts[i] = m_boundText.constData() + m_boundAt[i].offset;
+    return execPgParams(sql, texts, lengths, formats);
+}
+
+namespace {
+
+// A statement run with BoundValues on a database file: reset, and its
+// bindings cleared (they point into the connection's buffer), however the
+// run ends.
+struct BoundRun
+{
+    sqlite3_stmt *stmt;
+    ~BoundRun()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}
+
+qint64 Connection::Execute(const QString &sql, const BoundValues &values)
+{
+    ensureOpen();
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    if (m_engine == Engine::SQLite) {
+        const BoundRun run{bindSqlite(sql, values)};
+        if (!sqlite3_stmt_readonly(run.stmt)) {
+            refuseWhenDamaged();
+            beforeWrite();
+        }
+        int rc;
+        while ((rc = sqlite3_step(run.stmt)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(run.stmt); // before the error is raised, which may run other statements
+            raiseSqlite(sql);
+        }
+        m_errors.clear();
+        return sqlite3_changes64(m_db.get());
+    }
+    const PgResult res = execPgBound(sql, values);
+    const qint64 n = QByteArray(PQcmdTuples(res.get())).toLongLong();
+    m_errors.clear();
+    return n;
+}
+
+qint64 Connection::returnedKey(const QString &sql, const BoundValues &values)
+{
+    ensureOpen();
+    finishReading();
+    if (m_statementLog)
+        m_statementLog(sql);
+    qint64 key = 0;
+    if (m_engine == Engine::SQLite) {
+        const BoundRun run{bindSqlite(sql, values)};
+        if (!sqlite3_stmt_readonly(run.stmt)) {
+            refuseWhenDamaged();
+            beforeWrite();
+        }
+        int rc = sqlite3_step(run.stmt);
+        if (rc == SQLITE_ROW) {
+            key = sqlite3_column_int64(run.stmt, 0);
+            while ((rc = sqlite3_step(run.stmt)) == SQLITE_ROW) {}
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(run.stmt);
+            raiseSqlite(sql);
+        }
+    } else {
+        const PgResult res = execPgBound(sql, values);
+        if (PQntuples(res.get()) > 0 && PQnfields(res.get()) > 0 && !PQgetisnull(res.get(), 0, 0))
+            key = QByteArray(PQgetvalue(res.get(), 0, 0)).toLongLong();
+    }
+    m_errors.clear();
+    return key;
 }
 
 void Connection::readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowReader &)> &row)

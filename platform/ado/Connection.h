@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/BoundValues.h"
 #include "platform/ado/CellStore.h"
 #include "platform/ado/Handles.h"
 
 #include <QHash>
 #include <QObject>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
@@ -202,6 +204,16 @@ public:
     // Runs one statement with bound parameters (? placeholders) and returns the
     // number of rows it changed. The text is rewritten for the engine.
     qint64 Execute(const QString &sql, const QVariantList &params = {});
+    // The same with values of known kinds: no QVariant is read, and the
+    // texts reach a database file's engine without a copy of their own. For
+    // a statement run for many rows (an import); the text is best passed as
+    // the same string object each time (a literal), which finds its kept
+    // statement without reading the text again.
+    qint64 Execute(const QString &sql, const BoundValues &values);
+    // Runs a statement whose first row's first column is a whole number (an
+    // INSERT ... RETURNING key) and returns that number; 0 when it returns
+    // no row.
+    qint64 returnedKey(const QString &sql, const BoundValues &values);
     // Runs a statement and returns its rows.
     QueryResult query(const QString &sql, const QVariantList &params = {});
     // Runs a query and reads its columns and its first `firstRows` rows; on a
@@ -435,6 +447,28 @@ private:
     std::unordered_map<QString, SqliteStatement>::iterator m_lastStatement = m_statements.end();
     QString m_lastText; // the text of m_lastStatement, as last passed
     void clearStatements();
+    // Prepared statements of the BoundValues Execute on a database file, by
+    // text; the last few used are found by the text object they were passed
+    // as, without hashing the text (an import alternates a few statements).
+    std::unordered_map<QString, SqliteStatement> m_boundStatements;
+    struct RecentStatement
+    {
+        QString text;
+        sqlite3_stmt *stmt = nullptr;
+    };
+    std::array<RecentStatement, 4> m_recentBound;
+    size_t m_recentNext = 0;
+    // The texts of the values being bound, as the engine takes them.
+    QByteArray m_boundText;
+    std::vector<BoundValues::Place> m_boundAt;
+    void checkTexts(const QString &sql, const BoundValues &values);
+    // The kept statement of `sql` with the values bound (database file);
+    // the texts are bound where they lie in m_boundText, until the
+    // statement's bindings are cleared after its run.
+    sqlite3_stmt *bindSqlite(const QString &sql, const BoundValues &values);
+    PgResult execPgBound(const QString &sql, const BoundValues &values);
+    PgResult execPgParams(const QString &sql, const std::vector<const char *> &values, const std::vector<int> &lengths,
+                          const std::vector<int> &formats);
     // Named prepared statements of the server connection, by statement text
     // as given. A text is prepared the second time it comes (a one-off list
     // query is not); the server then parses and plans it once. The names

@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <climits>
+#include <optional>
 
 namespace ado::TextChecks {
 
@@ -116,6 +118,8 @@ struct Registry
     QHash<QString, int> computedTypes;    // "view.column" in lower case → type
     QHash<QString, QStringList> computedViews; // column in lower case → views
     int smallest = INT_MAX;
+    // Counts the registrations of sizes: what was resolved before one is stale.
+    std::atomic<quint64> generation{0};
     // Statement text → its placeholders' targets, with the declared size of
     // each written column (spelled as registered; 0 when none), resolved once
     // per text. Emptied when a size is registered.
@@ -139,7 +143,7 @@ QString spelled(const QString &name)
     return name == name.toLower() ? Connection::canonicalName(name) : name;
 }
 
-qsizetype characterCount(const QString &s)
+qsizetype characterCount(QStringView s)
 {
     qsizetype count = 0;
     for (qsizetype i = 0; i < s.size(); ++i)
@@ -242,6 +246,7 @@ void registerTextSize(const QString &table, const QString &column, int size)
     r.sizes.insert((table + u'.' + column).toLower(), {table + u'.' + column, size});
     r.smallest = qMin(r.smallest, size);
     r.parsed.clear();
+    ++r.generation;
 }
 
 namespace {
@@ -340,7 +345,20 @@ void setSizeSource(void (*registerAll)())
     s_sizeSource.store(registerAll);
 }
 
-void check(const QString &sql, const QVariantList &params, const QString &source)
+namespace {
+
+// The checks above over a statement's values; textAt(i) gives the text of
+// value i, or nothing for a value that is no text.
+bool holdsNul(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() == 0)
+            return true;
+    return false;
+}
+
+template <typename TextAt>
+void checkValues(const QString &sql, qsizetype count, TextAt textAt, const QString &source)
 {
     loadSizes();
     Registry &r = registry();
@@ -350,20 +368,36 @@ void check(const QString &sql, const QVariantList &params, const QString &source
         smallest = r.smallest;
     }
     bool suspect = false;
-    for (const QVariant &p : params) {
-        if (p.typeId() != QMetaType::QString)
-            continue;
-        const QString s = p.toString();
-        if (s.size() > smallest || s.contains(QChar(0))) {
-            suspect = true;
-            break;
-        }
+    for (qsizetype i = 0; i < count && !suspect; ++i) {
+        const std::optional<QStringView> s = textAt(i);
+        suspect = s && (s->size() > smallest || holdsNul(*s));
     }
     if (!suspect)
         return;
 
-    Registry::Parsed parsed;
+    // The last few statement texts checked on this thread, found by the text
+    // object they came as: a run of rows checks the same few statements again
+    // and again, and hashing a long text under the lock cost more than the
+    // checks themselves.
+    struct Recent
     {
+        QString sql;
+        quint64 generation = 0;
+        Registry::Parsed parsed;
+    };
+    thread_local std::array<Recent, 4> recent;
+    thread_local size_t recentNext = 0;
+    const quint64 generation = r.generation.load();
+    Registry::Parsed parsed;
+    bool known = false;
+    for (const Recent &k : recent)
+        if (!k.sql.isEmpty() && k.generation == generation && k.sql.size() == sql.size()
+            && (k.sql.isSharedWith(sql) || k.sql == sql)) {
+            parsed = k.parsed;
+            known = true;
+            break;
+        }
+    if (!known) {
         QMutexLocker lock(&r.mutex);
         auto it = r.parsed.constFind(sql);
         if (it != r.parsed.constEnd())
@@ -380,13 +414,17 @@ void check(const QString &sql, const QVariantList &params, const QString &source
             r.parsed.clear();
         r.parsed.insert(sql, parsed);
     }
+    if (!known && !sql.isEmpty()) {
+        recent[recentNext] = Recent{sql, generation, parsed};
+        recentNext = (recentNext + 1) % recent.size();
+    }
 
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const QVariant &p = params.at(i);
-        if (p.typeId() != QMetaType::QString)
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QStringView> text = textAt(i);
+        if (!text)
             continue;
-        const QString s = p.toString();
-        if (s.contains(QChar(0))) {
+        const QStringView s = *text;
+        if (holdsNul(s)) {
             const Target target = parsed.targets.value(i);
             const QString what = target.column.isEmpty()
                 ? QStringLiteral("parameter %1 of the statement").arg(i + 1)
@@ -413,6 +451,33 @@ void check(const QString &sql, const QVariantList &params, const QString &source
                                       .arg(declared.second),
                                   source, QStringLiteral("22001")});
     }
+}
+
+}
+
+void check(const QString &sql, const QVariantList &params, const QString &source)
+{
+    checkValues(
+        sql, params.size(),
+        [&params](qsizetype i) -> std::optional<QStringView> {
+            const QVariant &p = params.at(i);
+            if (p.typeId() != QMetaType::QString)
+                return std::nullopt;
+            return QStringView(*static_cast<const QString *>(p.constData()));
+        },
+        source);
+}
+
+void check(const QString &sql, const BoundValues &values, const QString &source)
+{
+    checkValues(
+        sql, values.size(),
+        [&values](qsizetype i) -> std::optional<QStringView> {
+            if (values.kind(i) != BoundValues::Kind::Text)
+                return std::nullopt;
+            return values.textAt(i);
+        },
+        source);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/BoundValues.h"
 
 #include <QList>
 #include <QString>
@@ -74,6 +75,7 @@ QString columnSpelling(const QString &relation, const QString &column);
 // Throws Error when a value breaks a rule above; `source` is the engine's
 // error source. Cheap when no text value is longer than every registered size.
 void check(const QString &sql, const QVariantList &params, const QString &source);
+void check(const QString &sql, const BoundValues &values, const QString &source);
 
 }
 

@@ -3,12 +3,14 @@
 // ran unnamed; a change of the schema, a lost or closed session and a
 // failure inside a transaction leave every later statement working.
 #include "platform/ado/Connection.h"
+#include "platform/ado/TextChecks.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 #include <stdexcept>
 
@@ -60,6 +62,8 @@ private slots:
     void serverNumbersReadAsTheirText();
     void readsSentAhead_data();
     void readsSentAhead();
+    void boundValuesWriteWhatVariantsWrite_data();
+    void boundValuesWriteWhatVariantsWrite();
 };
 
 void tst_ConnectionStatements::repeatedTextsRunPrepared()
@@ -705,6 +709,120 @@ void tst_ConnectionStatements::readsSentAhead()
     c->Close();
     if (engine == QLatin1String("postgres"))
         QVERIFY_THROWS_EXCEPTION(Error, rowsOf([&](const auto &row) { ahead->read(row); }));
+}
+
+void tst_ConnectionStatements::boundValuesWriteWhatVariantsWrite_data()
+{
+    addEngines();
+}
+
+// Values of known kinds (BoundValues) are stored as the same values given as
+// QVariants are: texts (an empty one a text, not Null), whole numbers,
+// numbers, dates and Null; a key comes back from RETURNING; the text checks
+// refuse the same texts with the same messages; statements given as
+// literals, run in turn, each run as themselves.
+void tst_ConnectionStatements::boundValuesWriteWhatVariantsWrite()
+{
+    QFETCH(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE BV (K {key}, Tag {int}, Name {text}, Code {text}, Qty {double}, "
+                                  "N {int}, D {date})")));
+    TextChecks::registerTextSize(QStringLiteral("BV"), QStringLiteral("Code"), 5);
+    ConnectionPtr c = db.openAnother();
+    const QString insert = QStringLiteral("INSERT INTO BV (Tag, Name, Code, Qty, N, D) VALUES (?, ?, ?, ?, ?, ?)");
+    struct Row
+    {
+        QString name;
+        bool nullName;
+        QString code;
+        double qty;
+        int n;
+        QDate d;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("Zürich – ☃ 😀"), false, QStringLiteral("AB"), -0.1, -7, QDate(2024, 2, 29)},
+        {QString(), false, QStringLiteral(""), 0.1 + 0.2, 0, QDate(1999, 12, 31)},
+        {QString(), true, QStringLiteral("abcde"), 1e20, 2147483647, QDate()},
+        {QStringLiteral("it's \"quoted\""), false, QStringLiteral("x"), 123456789.125, 1, QDate(2000, 1, 1)},
+    };
+    for (const Row &r : rows) {
+        c->Execute(insert, {1, r.nullName ? QVariant() : QVariant(r.name), r.code, r.qty, r.n,
+                            r.d.isValid() ? QVariant(r.d) : QVariant()});
+        BoundValues v;
+        v.whole(2);
+        if (r.nullName)
+            v.null();
+        else
+            v.text(r.name);
+        v.text(r.code).number(r.qty).whole(r.n);
+        if (r.d.isValid())
+            v.date(r.d);
+        else
+            v.null();
+        c->Execute(insert, v);
+    }
+    const QueryResult byVariant =
+        c->query(QStringLiteral("SELECT Name, Code, Qty, N, D FROM BV WHERE Tag = 1 ORDER BY K"));
+    const QueryResult byKind = c->query(QStringLiteral("SELECT Name, Code, Qty, N, D FROM BV WHERE Tag = 2 ORDER BY K"));
+    QCOMPARE(byKind.rows, qsizetype(rows.size()));
+    for (qsizetype row = 0; row < byKind.rows; ++row)
+        for (int col = 0; col < 5; ++col) {
+            const QVariant want = byVariant.value(row, col), got = byKind.value(row, col);
+            QVERIFY2(got.isNull() == want.isNull() && got.typeId() == want.typeId() && got == want,
+                     qPrintable(QStringLiteral("row %1 column %2: %3 for %4")
+                                    .arg(row)
+                                    .arg(col)
+                                    .arg(got.toString(), want.toString())));
+        }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM BV WHERE Name IS NULL")).toInt(), 2);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM BV WHERE Name = ''")).toInt(), 2);
+
+    // The key of a new row, from the insert itself.
+    BoundValues k;
+    k.whole(3).text(u"key").text(u"k").number(1).whole(1).null();
+    const qint64 key = c->returnedKey(insert + QStringLiteral(" RETURNING K"), k);
+    QVERIFY(key > 0);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT max(K) FROM BV")).toLongLong(), key);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT Name FROM BV WHERE K = ?"), {key}).toString(), QStringLiteral("key"));
+
+    // The same refusals as of the same texts given as QVariants.
+    auto refusal = [](const std::function<void()> &run) -> ErrorItem {
+        try {
+            run();
+        } catch (const Error &e) {
+            return e.item();
+        }
+        return {};
+    };
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const QString &bad : {nul, QStringLiteral("toolong")}) {
+        const ErrorItem byVariantError =
+            refusal([&] { c->Execute(insert, {4, QStringLiteral("n"), bad, 0, 0, QVariant()}); });
+        BoundValues b;
+        b.whole(4).text(u"n").text(bad).number(0).whole(0).null();
+        const ErrorItem byKindError = refusal([&] { c->Execute(insert, b); });
+        QVERIFY(!byVariantError.Description.isEmpty());
+        QCOMPARE(byKindError.Description, byVariantError.Description);
+        QCOMPARE(byKindError.SQLState, byVariantError.SQLState);
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM BV WHERE Tag = 4")).toInt(), 0);
+
+    // Three statements given as literals, run in turn: each writes its own rows.
+    for (int round = 0; round < 10; ++round) {
+        BoundValues v;
+        v.whole(10).text(QString::number(round)).text(u"a").number(round).whole(round).null();
+        c->Execute(insert, v);
+        v.clear();
+        v.whole(round);
+        c->Execute(QStringLiteral("UPDATE BV SET N = N + 100 WHERE Tag = 10 AND N = ?"), v);
+        v.clear();
+        v.whole(11);
+        c->Execute(QStringLiteral("DELETE FROM BV WHERE Tag = ?"), v);
+    }
+    QCOMPARE(c->scalar(QStringLiteral("SELECT count(*) FROM BV WHERE Tag = 10 AND N >= 100")).toInt(), 10);
+    c->Close();
 }
 
 TRO_TEST_GUILESS_MAIN(tst_ConnectionStatements)
