@@ -272,7 +272,8 @@ void BM_Recalculate(benchmark::State &state, const char *engine)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        d.setLineValue(++round % d.lineCount(), QStringLiteral("Quantity"), 2 + round % 3);
+        ++round;
+        d.setLineValue(round % d.lineCount(), QStringLiteral("Quantity"), 2 + round % 3);
         state.ResumeTiming();
         Sales::recalculateDocument(d, d.totals);
     }

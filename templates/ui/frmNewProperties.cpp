@@ -636,7 +636,7 @@ void frmNewProperties::buildMenus()
     }};
     for (const auto &[caption, run] : fileCommands) {
         QAction *a = file->addAction(QString::fromLatin1(caption));
-        connect(a, &QAction::triggered, this, [run] { run(); });
+        connect(a, &QAction::triggered, this, [run = run] { run(); });
     }
     file->actions().at(2)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
