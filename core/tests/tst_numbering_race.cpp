@@ -31,6 +31,11 @@ int runWorker(const QString &kind, const QString &connString, int count)
         Module1::mConn = ado::Connection::create();
         Module1::mConn->Open(connString);
         ado::Connection &c = *Module1::mConn;
+        // The race is about numbers, not about how long a save waits for the
+        // other's: the worker waits as long as the program's commands may
+        // (on a database file a writer that commits in a tight loop can keep
+        // the other waiting for many seconds on a busy disk).
+        c.setCommandTimeout(600);
         int conflicts = 0;
         for (int i = 0; i < count; ++i) {
             if (kind == QLatin1String("workorder")) {

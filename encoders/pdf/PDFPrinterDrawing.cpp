@@ -4,6 +4,7 @@
 #include "encoders/pdf/PdfPrinterInternal.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -239,7 +240,9 @@ void PDFPrinter::PDFDrawPolygon(const QList<double> &pParam)
 
 bool PDFPrinter::checkImageName(const QString &fileName, bool english, bool widthMessage)
 {
-    if (!fileName.contains(QLatin1Char('.'))) {
+    // Only the file's own name counts: a dot in a folder's name is no extension.
+    const QString name = QFileInfo(fileName).fileName();
+    if (!name.contains(QLatin1Char('.'))) {
         if (english)
             message(QStringLiteral("The image %1 has not%2extension.\r\nUnimpossible include the image in PDF.")
                         .arg(fileName, widthMessage ? QStringLiteral("  ") : QStringLiteral(" ")),
@@ -250,7 +253,7 @@ bool PDFPrinter::checkImageName(const QString &fileName, bool english, bool widt
                     QStringLiteral("Fichier Image - "));
         return false;
     }
-    if (!fileName.endsWith(QLatin1String("jpg")) && !fileName.endsWith(QLatin1String("jpeg"))) {
+    if (!name.endsWith(QLatin1String("jpg")) && !name.endsWith(QLatin1String("jpeg"))) {
         if (english)
             message(QStringLiteral("Format of image is not support.\r\nUse the JPG images.\r\nUnimpossible include the image in PDF."),
                     QStringLiteral("Image - "));

@@ -4,6 +4,8 @@
 #include "encoders/pdf/PdfJpeg.h"
 #include "testsupport/TestMain.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 using PdfTest::Writer;
@@ -305,6 +307,8 @@ private slots:
         const QString cannot = QStringLiteral("\r\nImpossible d'inclure l'image dans le fichier PDF.");
         QTest::newRow("no extension") << "photo" << 0
                                       << "Le fichier image %1 ne possède pas d'extension." + cannot;
+        QTest::newRow("no extension, folder with a dot") << "shop.pictures/photo" << 0
+                                                         << "Le fichier image %1 ne possède pas d'extension." + cannot;
         QTest::newRow("capital extension") << "PHOTO.JPG" << 0
                                            << "Format d'image non supportée.\r\nSeule les images de types JPG sont supportées." + cannot;
         QTest::newRow("png") << "logo.png" << 0
@@ -323,6 +327,7 @@ private slots:
         QFETCH(int, damage);
         QFETCH(QString, text);
         QString file = path(name);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         if (damage >= 0) {
             QByteArray bytes = readAll(jpeg("source.jpg", 50, 50));
             QVERIFY(bytes.size() > 300);
