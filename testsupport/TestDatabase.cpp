@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QFile>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -43,13 +44,81 @@ QString serverConnectionString(const QString &database = {})
              ado::Connection::quoteValue(p.value(QStringLiteral("password"))));
 }
 
+// The connection to the server's administration database of the test
+// program's main thread, kept open between statements: every connection costs
+// the server a process of its own, and a test program creates and drops a
+// database for each case. Closed when the application object goes.
+struct AdminConnection
+{
+    ado::ConnectionPtr connection;
+    bool closedForGood = false;
+};
+
+AdminConnection &mainThreadAdmin()
+{
+    static AdminConnection admin;
+    return admin;
+}
+
+void closeMainThreadAdmin()
+{
+    AdminConnection &admin = mainThreadAdmin();
+    if (admin.connection)
+        admin.connection->Close();
+    admin.connection.reset();
+    admin.closedForGood = true;
+}
+
 // Runs a statement on the server's administration database.
 void adminExec(const QString &sql)
 {
-    auto admin = ado::Connection::create();
-    admin->Open(serverConnectionString());
-    admin->executeScript(sql);
-    admin->Close();
+    const QCoreApplication *app = QCoreApplication::instance();
+    AdminConnection &admin = mainThreadAdmin();
+    if (!app || QThread::currentThread() != app->thread() || admin.closedForGood) {
+        auto once = ado::Connection::create();
+        once->Open(serverConnectionString());
+        once->executeScript(sql);
+        once->Close();
+        return;
+    }
+    if (!admin.connection) {
+        static bool closeRegistered = false;
+        if (!closeRegistered) {
+            qAddPostRoutine(closeMainThreadAdmin);
+            closeRegistered = true;
+        }
+        auto opened = ado::Connection::create();
+        opened->Open(serverConnectionString());
+        admin.connection = opened;
+    }
+    try {
+        admin.connection->executeScript(sql);
+    } catch (...) {
+        // The next statement starts from a new connection, whatever became
+        // of this one.
+        admin.connection.reset();
+        throw;
+    }
+}
+
+// Creates an empty database. A copy of the template's files costs the server
+// a fraction of what the default strategy does, which writes every page of
+// the template through the write-ahead log; servers before PostgreSQL 15 know
+// only the copy and refuse the clause.
+void createDatabase(const QString &name)
+{
+    static QAtomicInt strategyRefused;
+    if (!strategyRefused.loadRelaxed()) {
+        try {
+            adminExec(QStringLiteral("CREATE DATABASE %1 STRATEGY = FILE_COPY").arg(name));
+            return;
+        } catch (const std::exception &e) {
+            if (!QString::fromUtf8(e.what()).contains(QLatin1String("STRATEGY"), Qt::CaseInsensitive))
+                throw;
+            strategyRefused.storeRelaxed(1);
+        }
+    }
+    adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
 }
 
 }
@@ -82,7 +151,7 @@ TestDatabase::TestDatabase(const QString &engine, Setup setup)
                        .arg(QCoreApplication::applicationPid())
                        .arg(counter.fetchAndAddRelaxed(1))
                        .arg(QRandomGenerator::global()->bounded(1000000));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_dbName));
+        createDatabase(m_dbName);
         m_connString = serverConnectionString(m_dbName);
     }
     m_conn = ado::Connection::create();
