@@ -124,13 +124,17 @@ bool settled(const QWidget *window)
             && !window->findChild<QObject *>(QStringLiteral("screenFitFrameWatch"), Qt::FindDirectChildrenOnly));
 }
 
-// Waits until a window is settled, at most some seconds (a window left
-// without a frame is a problem the look reports).
+// As long as the program watches for a window's frame (a window manager on
+// a busy machine can take some seconds to frame it).
+constexpr qint64 frameWaitLimit = 60000;
+
+// Waits until a window is settled, at most as long as the program watches
+// for its frame (a window left without a frame is a problem the look reports).
 void waitForFrame(QWidget *window)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!settled(window) && waited.elapsed() < 10000 && window->isVisible())
+    while (!settled(window) && waited.elapsed() < frameWaitLimit && window->isVisible())
         QTest::qWait(10);
 }
 
@@ -643,9 +647,9 @@ public:
             if (!w->isVisible() || known(w) || !seen.value(w))
                 continue;
             // On X a window is taken once its frame is there and it has
-            // been fitted with it (or after some seconds without a frame);
+            // been fitted with it (or after a minute without a frame);
             // till then it is seen again at each round.
-            if (!settled(w) && waitedFor(w) < 10000)
+            if (!settled(w) && waitedFor(w) < frameWaitLimit)
                 continue;
             m_since.remove(w);
             const QString name = nameOf(w);
@@ -936,7 +940,7 @@ void TestGallery::shots()
         } else {
             w.showMaximized();
         }
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, int(frameWaitLimit)));
         // On X, the window manager frames every window.
         waitForFrame(&w);
         QVERIFY2(!onX() || frameOf(&w) != w.geometry(), "no window manager framed the main window");
@@ -995,7 +999,7 @@ void TestGallery::shots()
             frmMain again;
             g.setMain(&again);
             again.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            QVERIFY(QTest::qWaitForWindowExposed(&again, int(frameWaitLimit)));
             waitForFrame(&again);
             g.setState(QStringLiteral("left 88 pixels down"));
             g.look(&again, QStringLiteral("frmMain Home"));

@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenFit.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -113,8 +114,10 @@ void fit(QWidget *window)
 // its frame still counted as nothing would otherwise have its title bar
 // added above it or its foot pushed below the screen's edge. Checks a few
 // times more after that, in case the window system moves the window once
-// more, and then goes. A window system that frames nothing (no window
-// manager) is given up on after some seconds.
+// more, and then goes. A window manager on a busy machine can take some
+// seconds to frame a window: after the first seconds the watch looks less
+// often, and a window system that frames nothing (no window manager) is
+// given up on after a minute.
 class FrameWatch : public QObject
 {
 public:
@@ -124,19 +127,23 @@ public:
         m_timer.setInterval(tick);
         connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
         m_timer.start();
+        m_watched.start();
     }
 
 private:
     void check()
     {
-        ++m_ticks;
-        if (!m_window->isVisible() || !takesFrame(m_window) || m_ticks * tick > 5000) {
+        if (!m_window->isVisible() || !takesFrame(m_window) || m_watched.elapsed() > giveUpAfter) {
             deleteLater();
             m_timer.stop();
             return;
         }
-        if (!framed(m_window))
+        if (!framed(m_window)) {
+            if (m_watched.elapsed() > slowAfter)
+                m_timer.setInterval(slowTick);
             return;
+        }
+        m_timer.setInterval(tick);
         const QRect frame = m_window->geometry().marginsAdded(frameOf(m_window));
         if (frame != m_last && m_fits < 3) {
             ++m_fits;
@@ -152,11 +159,15 @@ private:
         }
     }
 
-    static constexpr int tick = 15; // milliseconds
+    // Milliseconds.
+    static constexpr int tick = 15;
+    static constexpr int slowTick = 250;
+    static constexpr qint64 slowAfter = 5000;
+    static constexpr qint64 giveUpAfter = 60000;
     QWidget *m_window;
     QTimer m_timer;
+    QElapsedTimer m_watched;
     QRect m_last;
-    int m_ticks = 0;
     int m_fits = 0;
     int m_steady = 0;
 };
