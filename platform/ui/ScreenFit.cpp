@@ -140,10 +140,10 @@ private:
         }
         if (!framed(m_window)) {
             if (m_watched.elapsed() > slowAfter)
-                m_timer.setInterval(slowTick);
+                setTick(slowTick);
             return;
         }
-        m_timer.setInterval(tick);
+        setTick(tick);
         const QRect frame = m_window->geometry().marginsAdded(frameOf(m_window));
         if (frame != m_last && m_fits < 3) {
             ++m_fits;
@@ -157,6 +157,13 @@ private:
             deleteLater();
             m_timer.stop();
         }
+    }
+
+    // Setting a running timer's interval starts it again: only on a change.
+    void setTick(int interval)
+    {
+        if (m_timer.interval() != interval)
+            m_timer.setInterval(interval);
     }
 
     // Milliseconds.
