@@ -32,7 +32,14 @@ QString GetSetting(const QString &section, const QString &key, const QString &de
 
 void SaveSetting(const QString &section, const QString &key, const QString &value)
 {
-    open()->setValue(path(section, key), value);
+    const std::unique_ptr<QSettings> store = open();
+    const QString name = path(section, key);
+    // A value stored exactly so already is not written again: a window
+    // stores its place and size each time it closes, which seldom change,
+    // and each write replaces the whole file and waits for the disk.
+    if (store->contains(name) && store->value(name).toString() == value)
+        return;
+    store->setValue(name, value);
 }
 
 void DeleteSetting(const QString &section, const QString &key)

@@ -25,6 +25,8 @@ private slots:
     void shellOpenTargets_data();
     void shellOpenTargets();
     void storeReads();
+    void storeWritesChangesOnly_data();
+    void storeWritesChangesOnly();
 };
 
 void tst_Desktop::wheelTotal_data()
@@ -130,6 +132,46 @@ void tst_Desktop::storeReads()
     QCOMPARE(modReg::ReadRegistryPath(QStringLiteral("NoSeparator")), QString());
     QVERIFY(!modINI::GetLocalAppDataFolder().isEmpty());
     QCOMPARE(Multimedia::PlaySound(dir.file(QStringLiteral("missing.wav")), false), 0);
+}
+
+// Closing a window stores its place and size, which seldom change: a value
+// stored exactly so already leaves the file as it was (each write replaces
+// the whole file and waits for the disk); any other value is written.
+void tst_Desktop::storeWritesChangesOnly_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("same value") << QStringLiteral("POrderLeft") << QStringLiteral("120") << false;
+    QTest::newRow("same empty value") << QStringLiteral("Note") << QString() << false;
+    QTest::newRow("other value") << QStringLiteral("POrderLeft") << QStringLiteral("121") << true;
+    QTest::newRow("other case") << QStringLiteral("Title") << QStringLiteral("invoice") << true;
+    QTest::newRow("new key") << QStringLiteral("POrderTop") << QStringLiteral("120") << true;
+    QTest::newRow("new key, empty value") << QStringLiteral("POrderWidth") << QString() << true;
+}
+
+void tst_Desktop::storeWritesChangesOnly()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    TestSupport::ProgramDir dir;
+    const QString section = UserStore::SettingsSection;
+    UserStore::SaveSetting(section, QStringLiteral("POrderLeft"), QStringLiteral("120"));
+    UserStore::SaveSetting(section, QStringLiteral("Note"), QString());
+    UserStore::SaveSetting(section, QStringLiteral("Title"), QStringLiteral("Invoice"));
+    // A comment the store does not keep when it writes the file.
+    QFile file(qEnvironmentVariable("TRO_USER_STORE"));
+    QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
+    file.write("; not written since\n");
+    file.close();
+
+    UserStore::SaveSetting(section, key, value);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = file.readAll();
+    file.close();
+    QCOMPARE(!text.contains("; not written since"), written);
+    QCOMPARE(UserStore::GetSetting(section, key, QStringLiteral("(none)")), value);
 }
 
 TRO_TEST_MAIN(tst_Desktop)
