@@ -13,7 +13,7 @@
 
 #include "BenchSize.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,7 +23,7 @@
 #include "templates/layout/LayoutText.h"
 #include "templates/store/DesignerStore.h"
 #include "templates/ui/frmNewProperties.h"
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QApplication>
 #include <QBuffer>

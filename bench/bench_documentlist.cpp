@@ -34,7 +34,7 @@
 #include "database/RecordsetModel.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>

@@ -27,7 +27,7 @@
 #include "lists/ListPaging.h"
 #include "lists/ui/InvoiceList.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "editionimport/EditionImport.h"
 #include "platform/ado/Transaction.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>

@@ -24,7 +24,7 @@
 #include "templates/defaults/DefaultLayouts.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -22,7 +22,7 @@
 #include "sales/OneStepInvoice.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include "bench/BenchDatabase.h"
 

@@ -29,7 +29,7 @@
 #include "exchange/MarketplaceImport.h"
 #include "platform/ado/Transaction.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"

@@ -28,7 +28,7 @@
 #include "platform/Dialogs.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QApplication>
 #include <QEvent>

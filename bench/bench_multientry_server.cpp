@@ -20,7 +20,7 @@
 #include "platform/ado/Connection.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
 

@@ -35,7 +35,7 @@
 #include "lists/ui/InvoiceList.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QApplication>
 #include <QStandardItemModel>

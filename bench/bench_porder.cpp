@@ -21,7 +21,7 @@
 #include "purchasing/PurchaseShared.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

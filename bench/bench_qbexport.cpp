@@ -15,7 +15,7 @@
 #include "core/Module1.h"
 
 #include "testsupport/ScriptedAccounting.cpp"
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>

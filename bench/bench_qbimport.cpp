@@ -16,7 +16,7 @@
 #include "platform/ado/Transaction.h"
 
 #include "testsupport/ScriptedAccounting.cpp"
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include "purchasing/ReceiverDocument.h"
 #include "purchasing/ReceiverSave.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>

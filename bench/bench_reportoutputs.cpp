@@ -15,7 +15,7 @@
 #include "rendering/PdfExport.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include "bench/BenchDatabase.h"
 

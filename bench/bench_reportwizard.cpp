@@ -10,7 +10,7 @@
 #include "reports/ReportQuery.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include "bench/BenchDatabase.h"
 

@@ -17,7 +17,7 @@
 #include "sales/SalesTotals.h"
 
 // The fresh-database helper of the tests (plain Qt Core and libpq/sqlite).
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

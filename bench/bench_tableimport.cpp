@@ -11,7 +11,7 @@
 #include "exchange/TableImport.h"
 #include "platform/ado/Transaction.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"

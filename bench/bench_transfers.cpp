@@ -20,7 +20,7 @@
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/WorkOrderSave.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 #include "bench/PgWalk.h"
 #include "bench/SqliteWalk.h"

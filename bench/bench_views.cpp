@@ -42,7 +42,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>

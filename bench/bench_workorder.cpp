@@ -13,7 +13,7 @@
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/WorkOrderSave.h"
 
-#include "testsupport/TestDatabase.cpp"
+#include "testsupport/TestDatabase.h"
 #include "bench/BenchDatabase.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMutex>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QThread>
@@ -101,16 +103,18 @@ void adminExec(const QString &sql)
     }
 }
 
-// Creates an empty database. A copy of the template's files costs the server
-// a fraction of what the default strategy does, which writes every page of
-// the template through the write-ahead log; servers before PostgreSQL 15 know
-// only the copy and refuse the clause.
-void createDatabase(const QString &name)
+// Creates a database as a copy of a template (the server's default one when
+// none is named). A copy of the template's files costs the server a fraction
+// of what the default strategy does, which writes every page of the template
+// through the write-ahead log; servers before PostgreSQL 15 know only the
+// copy and refuse the clause.
+void createDatabase(const QString &name, const QString &templateName = {})
 {
     static QAtomicInt strategyRefused;
+    const QString from = templateName.isEmpty() ? QString() : QStringLiteral(" TEMPLATE ") + templateName;
     if (!strategyRefused.loadRelaxed()) {
         try {
-            adminExec(QStringLiteral("CREATE DATABASE %1 STRATEGY = FILE_COPY").arg(name));
+            adminExec(QStringLiteral("CREATE DATABASE %1%2 STRATEGY = FILE_COPY").arg(name, from));
             return;
         } catch (const std::exception &e) {
             if (!QString::fromUtf8(e.what()).contains(QLatin1String("STRATEGY"), Qt::CaseInsensitive))
@@ -118,7 +122,82 @@ void createDatabase(const QString &name)
             strategyRefused.storeRelaxed(1);
         }
     }
-    adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    adminExec(QStringLiteral("CREATE DATABASE %1%2").arg(name, from));
+}
+
+// Prepared databases are copies of a database on the server that holds the
+// citext extension and the server functions and nothing else, rather than
+// each installing the extension anew (about 50 ms of the server's time
+// each). It is made once for all the test programs of a run, by the first
+// that misses it: under a name of its own, then renamed, so that no program
+// copies it half made or while a connection to it is open. Its name carries
+// a digest of the functions' script: a changed script makes a new one.
+QString preparedTemplateName()
+{
+    static const QString name = QStringLiteral("tro_prepared_%1")
+                                    .arg(QString::fromLatin1(QCryptographicHash::hash(ado::Connection::serverFunctionsScript().toUtf8(),
+                                                                                      QCryptographicHash::Sha1)
+                                                                 .toHex()
+                                                                 .left(12)));
+    return name;
+}
+
+// Makes the template; what the renaming said when it failed (another test
+// program may have made it first, and then its copy serves).
+QString makePreparedTemplate()
+{
+    const QString building = QStringLiteral("tro_t_%1_template_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->bounded(1000000));
+    createDatabase(building);
+    try {
+        auto c = ado::Connection::create();
+        c->Open(serverConnectionString(building));
+        c->installServerFunctions();
+        c->Close();
+    } catch (...) {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        throw;
+    }
+    try {
+        adminExec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, preparedTemplateName()));
+        return {};
+    } catch (const std::exception &e) {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        return QString::fromUtf8(e.what());
+    }
+}
+
+void createPreparedDatabase(const QString &name)
+{
+    const auto missing = [](const std::exception &e) {
+        const QString said = QString::fromUtf8(e.what());
+        return said.contains(preparedTemplateName()) && said.contains(QLatin1String("does not exist"));
+    };
+    try {
+        createDatabase(name, preparedTemplateName());
+        return;
+    } catch (const std::exception &e) {
+        if (!missing(e))
+            throw;
+    }
+    static QMutex making;
+    QMutexLocker lock(&making);
+    try {
+        createDatabase(name, preparedTemplateName());
+        return;
+    } catch (const std::exception &e) {
+        if (!missing(e))
+            throw;
+    }
+    const QString renaming = makePreparedTemplate();
+    try {
+        createDatabase(name, preparedTemplateName());
+    } catch (const std::exception &e) {
+        if (renaming.isEmpty() || !missing(e))
+            throw;
+        throw std::runtime_error(("the prepared template could not be made: " + renaming).toStdString());
+    }
 }
 
 }
@@ -151,13 +230,14 @@ TestDatabase::TestDatabase(const QString &engine, Setup setup)
                        .arg(QCoreApplication::applicationPid())
                        .arg(counter.fetchAndAddRelaxed(1))
                        .arg(QRandomGenerator::global()->bounded(1000000));
-        createDatabase(m_dbName);
+        if (setup == Prepared)
+            createPreparedDatabase(m_dbName);
+        else
+            createDatabase(m_dbName);
         m_connString = serverConnectionString(m_dbName);
     }
     m_conn = ado::Connection::create();
     m_conn->Open(m_connString);
-    if (m_server && setup == Prepared)
-        m_conn->installServerFunctions();
 }
 
 TestDatabase::~TestDatabase()
