@@ -19,10 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -181,21 +183,25 @@ private slots:
         QVERIFY2(text.indexOf("PrintOne") < text.indexOf("PrintForEach")
                      && text.indexOf("PrintForEach") < text.indexOf("Quantity"),
                  text.constData());
-        const PdfTest::ToolResult r = PdfTest::run(QStringLiteral("crudini"),
-                                                   {QStringLiteral("--get"), iniOf(dir), QStringLiteral("LabelPrint")});
+        // The section's keys in order with their values, in one reading:
+        // "[ LabelPrint ] key = value" a line.
+        const PdfTest::ToolResult r =
+            PdfTest::run(QStringLiteral("crudini"),
+                         {QStringLiteral("--get"), QStringLiteral("--format=lines"), iniOf(dir), QStringLiteral("LabelPrint")});
         PDF_TOOL_OR_SKIP(r, "crudini");
-        QCOMPARE(QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList{QStringLiteral("PrintOne"), QStringLiteral("PrintForEach"), QStringLiteral("Quantity")}));
-        auto get = [&](const char *key) {
-            return QString::fromLatin1(PdfTest::run(QStringLiteral("crudini"), {QStringLiteral("--get"), iniOf(dir),
-                                                                               QStringLiteral("LabelPrint"),
-                                                                               QLatin1String(key)})
-                                           .out)
-                .trimmed();
-        };
-        QCOMPARE(get("PrintOne"), QStringLiteral("0"));
-        QCOMPARE(get("PrintForEach"), QStringLiteral("0"));
-        QCOMPARE(get("Quantity"), stored);
+        static const QRegularExpression entry(QStringLiteral("^\\[ LabelPrint \\] (\\S+) = ?(.*)$"));
+        QStringList keys;
+        QHash<QString, QString> values;
+        for (const QString &line : QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = entry.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            keys << m.captured(1);
+            values.insert(m.captured(1), m.captured(2).trimmed());
+        }
+        QCOMPARE(keys, (QStringList{QStringLiteral("PrintOne"), QStringLiteral("PrintForEach"), QStringLiteral("Quantity")}));
+        QCOMPARE(values.value(QStringLiteral("PrintOne")), QStringLiteral("0"));
+        QCOMPARE(values.value(QStringLiteral("PrintForEach")), QStringLiteral("0"));
+        QCOMPARE(values.value(QStringLiteral("Quantity")), stored);
     }
 
     // Cancel and Escape write nothing, whatever was changed.
