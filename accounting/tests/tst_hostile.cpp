@@ -9,13 +9,13 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace modQuickBooks;
@@ -30,6 +30,14 @@ const QString customersRs = QStringLiteral(
 QString hostileCustomer(const QString &name)
 {
     return QStringLiteral("<CustomerRet><ListID>L-%1</ListID><FullName>%1</FullName></CustomerRet>").arg(name);
+}
+
+// The processor time this thread has used, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }
@@ -103,10 +111,9 @@ private slots:
     {
         QFETCH(QString, text);
         TestSupport::DialogRecorder boxes;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = threadCpuMs();
         QVERIFY(!ParseQueryResponse(text, 0));
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY2(threadCpuMs() - before < 5000, qPrintable(QString::number(threadCpuMs() - before)));
         QCOMPARE(boxes.requests().size(), 1);
         QVERIFY(boxes.texts().first().startsWith(QStringLiteral("loadXML failed, reason: ")));
         QCOMPARE(colCustomers.keyAt(0), QStringLiteral("Kept"));
@@ -179,12 +186,14 @@ private slots:
         QString records;
         for (int i = 0; i < 20000; ++i)
             records += hostileCustomer(QStringLiteral("Customer %1").arg(i));
-        QElapsedTimer timer;
-        timer.start();
+        // The reading's own processor time: on a busy machine the wall clock
+        // also counts the time other programs had.
+        const qint64 before = threadCpuMs();
         QVERIFY(ParseQueryResponse(customersRs.arg(records), 0));
+        const qint64 spent = threadCpuMs() - before;
         QCOMPARE(colCustomers.count(), 20000);
         QCOMPARE(colCustomers.value(QStringLiteral("customer 19999"))->ListID, QStringLiteral("L-Customer 19999"));
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(spent < 10000, qPrintable(QString::number(spent)));
     }
 
     // Whole exchanges with a package that answers badly.

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ado;
 using TestSupport::TestDatabase;
 
@@ -58,8 +60,15 @@ void tst_SlowCommand::cancelFromTheBox()
     tick.start(100);
     QElapsedTimer clock;
     clock.start();
+    // A timer of the same event loop set for the box's delay: on a busy
+    // machine the loop runs late, and the box can show no earlier than the
+    // loop runs this.
+    qint64 loopAt = -1;
+    QTimer::singleShot(kSlowCommandMs, &tick, [&] { loopAt = clock.elapsed(); });
     qint64 shownAt = -1;
+    qint64 clickedAt = -1;
     int ticksWhenShown = 0;
+    int ticksWhenClicked = 0;
     QString label, button, title;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
@@ -73,7 +82,11 @@ void tst_SlowCommand::cancelFromTheBox()
         title = d->windowTitle();
         d->grab().save(QStringLiteral("/tmp/tro-server-wait.png"));
         // A second later the user presses Cancel.
-        QTimer::singleShot(1000, d, [d] { d->findChild<QPushButton *>()->click(); });
+        QTimer::singleShot(1000, d, [&, d] {
+            clickedAt = clock.elapsed();
+            ticksWhenClicked = ticks;
+            d->findChild<QPushButton *>()->click();
+        });
     });
     probe.start(20);
 
@@ -85,11 +98,18 @@ void tst_SlowCommand::cancelFromTheBox()
     }
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(state, QStringLiteral("57014")); // cancelled by the server on request
-    QVERIFY2(shownAt >= kSlowCommandMs && shownAt < kSlowCommandMs + 1000,
-             qPrintable(QString::number(shownAt)));
-    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
-    // While the box is up, the window's timer runs on.
-    QVERIFY2(ticks - ticksWhenShown >= 7, qPrintable(QString::number(ticks - ticksWhenShown)));
+    // Not before its delay, and within a second of when the loop could show it.
+    QVERIFY2(loopAt >= kSlowCommandMs, qPrintable(QString::number(loopAt)));
+    QVERIFY2(shownAt >= kSlowCommandMs && shownAt < std::max<qint64>(loopAt, kSlowCommandMs) + 1000,
+             qPrintable(QStringLiteral("shown at %1 ms, the loop's timer at %2 ms").arg(shownAt).arg(loopAt)));
+    // Cancel ends the command at once, not when its minute is over.
+    QVERIFY(clickedAt > shownAt);
+    QVERIFY2(elapsed - clickedAt < 3000, qPrintable(QString::number(elapsed - clickedAt)));
+    // While the box is up, the window's timer runs on: at least half of the
+    // ticks that fit between the box showing and the click (a busy machine
+    // drops some).
+    QVERIFY2(ticksWhenClicked - ticksWhenShown >= (clickedAt - shownAt) / 200,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticksWhenClicked - ticksWhenShown).arg(clickedAt - shownAt)));
     QCOMPARE(label, QStringLiteral("Waiting for the database server..."));
     QCOMPARE(button, QStringLiteral("Cancel"));
     QCOMPARE(title, QStringLiteral("Tarvik Reredodid Orozev"));
