@@ -5,15 +5,29 @@
 #include "testsupport/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 
-#include <algorithm>
-
 using namespace ado;
 using TestSupport::TestDatabase;
+
+namespace {
+
+// How long this thread has waited for a processor while ready to run, in
+// milliseconds (the kernel's scheduler statistics; 0 where it keeps none).
+qint64 queuedMs()
+{
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
+}
+
+}
 
 // A server command that runs past two seconds shows a wait box; the windows
 // keep working meanwhile, and Cancel sends the server a cancel.
@@ -60,13 +74,11 @@ void tst_SlowCommand::cancelFromTheBox()
     tick.start(100);
     QElapsedTimer clock;
     clock.start();
-    // A timer of the same event loop set for the box's delay: on a busy
-    // machine the loop runs late, and the box can show no earlier than the
-    // loop runs this.
-    qint64 loopAt = -1;
-    QTimer::singleShot(kSlowCommandMs, &tick, [&] { loopAt = clock.elapsed(); });
-    qint64 shownAt = -1;
-    qint64 clickedAt = -1;
+    // On a busy machine this thread also waits for a processor; that time
+    // is allowed on top of the box's own delay.
+    const qint64 queuedBefore = queuedMs();
+    qint64 shownAt = -1, queuedWhenShown = 0;
+    qint64 clickedAt = -1, queuedWhenClicked = 0;
     int ticksWhenShown = 0;
     int ticksWhenClicked = 0;
     QString label, button, title;
@@ -76,6 +88,7 @@ void tst_SlowCommand::cancelFromTheBox()
         if (!d || !d->isVisible() || shownAt >= 0)
             return;
         shownAt = clock.elapsed();
+        queuedWhenShown = queuedMs();
         ticksWhenShown = ticks;
         label = d->findChild<QLabel *>()->text();
         button = d->findChild<QPushButton *>()->text();
@@ -84,6 +97,7 @@ void tst_SlowCommand::cancelFromTheBox()
         // A second later the user presses Cancel.
         QTimer::singleShot(1000, d, [&, d] {
             clickedAt = clock.elapsed();
+            queuedWhenClicked = queuedMs();
             ticksWhenClicked = ticks;
             d->findChild<QPushButton *>()->click();
         });
@@ -98,13 +112,16 @@ void tst_SlowCommand::cancelFromTheBox()
     }
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(state, QStringLiteral("57014")); // cancelled by the server on request
-    // Not before its delay, and within a second of when the loop could show it.
-    QVERIFY2(loopAt >= kSlowCommandMs, qPrintable(QString::number(loopAt)));
-    QVERIFY2(shownAt >= kSlowCommandMs && shownAt < std::max<qint64>(loopAt, kSlowCommandMs) + 1000,
-             qPrintable(QStringLiteral("shown at %1 ms, the loop's timer at %2 ms").arg(shownAt).arg(loopAt)));
+    // Not before its delay, and within a second after it (and the time this
+    // thread waited for a processor).
+    QVERIFY2(shownAt >= kSlowCommandMs && shownAt < kSlowCommandMs + 1000 + (queuedWhenShown - queuedBefore),
+             qPrintable(QStringLiteral("shown at %1 ms, %2 ms of it waiting for a processor")
+                            .arg(shownAt)
+                            .arg(queuedWhenShown - queuedBefore)));
     // Cancel ends the command at once, not when its minute is over.
     QVERIFY(clickedAt > shownAt);
-    QVERIFY2(elapsed - clickedAt < 3000, qPrintable(QString::number(elapsed - clickedAt)));
+    QVERIFY2(elapsed - clickedAt < 3000 + (queuedMs() - queuedWhenClicked),
+             qPrintable(QString::number(elapsed - clickedAt)));
     // While the box is up, the window's timer runs on: at least half of the
     // ticks that fit between the box showing and the click (a busy machine
     // drops some).
