@@ -174,22 +174,23 @@ void createPreparedDatabase(const QString &name)
         const QString said = QString::fromUtf8(e.what());
         return said.contains(preparedTemplateName()) && said.contains(QLatin1String("does not exist"));
     };
-    try {
-        createDatabase(name, preparedTemplateName());
+    // A copy of the template; false when there is no template yet.
+    const auto copied = [&] {
+        try {
+            createDatabase(name, preparedTemplateName());
+            return true;
+        } catch (const std::exception &e) {
+            if (!missing(e))
+                throw;
+            return false;
+        }
+    };
+    if (copied())
         return;
-    } catch (const std::exception &e) {
-        if (!missing(e))
-            throw;
-    }
     static QMutex making;
     QMutexLocker lock(&making);
-    try {
-        createDatabase(name, preparedTemplateName());
+    if (copied())
         return;
-    } catch (const std::exception &e) {
-        if (!missing(e))
-            throw;
-    }
     const QString renaming = makePreparedTemplate();
     try {
         createDatabase(name, preparedTemplateName());
