@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QtTest>
 #include <map>
@@ -261,9 +262,19 @@ void tst_Login::clearPasswordsBecomeHashes()
 
     const QByteArray dump = dumpWithClient(db);
     QVERIFY(!dump.isEmpty());
-    for (const char *secret : {"Secret1", "pw1", "quote", "pw2"})
-        QVERIFY2(!dump.contains(secret), secret);
     QVERIFY(dump.contains("$argon2id$"));
+    // The hashes' salts and digests are random base-64 text, which now and
+    // then holds a short password such as "pw1" by chance: they are taken out
+    // before the dump is searched for the clear passwords.
+    static const QRegularExpression encodedHash(
+        QStringLiteral(R"(\$argon2id\$v=\d+\$m=\d+,t=\d+,p=\d+\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+)"));
+    QString rest = QString::fromUtf8(dump);
+    const qsizetype hashes = rest.count(encodedHash);
+    QCOMPARE(hashes, 4);
+    rest.remove(encodedHash);
+    QVERIFY(!rest.contains(QStringLiteral("$argon2id$")));
+    for (const char *secret : {"Secret1", "pw1", "quote", "pw2"})
+        QVERIFY2(!rest.contains(QLatin1String(secret)), secret);
     if (!db.isServer()) {
         db.connection()->Close();
         QFile f(db.filePath());
