@@ -49,8 +49,14 @@ inline quint16 freePort()
     return probe.serverPort();
 }
 
+// How long a test server may take to start and listen. The tests are not
+// about start-up time: on a machine busy with other work starting Python and
+// its mail modules took more than 15 s, so only a server that hangs or dies
+// should fail a test.
+constexpr int kServerStartMs = 120000;
+
 // Whether something accepts connections on the port, trying for up to ms.
-inline bool waitForListener(quint16 port, int ms = 10000)
+inline bool waitForListener(quint16 port, int ms = kServerStartMs)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
@@ -88,6 +94,15 @@ class ChildServer
 {
 public:
     ~ChildServer() { stop(); }
+    // A start that failed says why: the server's own error output and state.
+    bool started(bool ok)
+    {
+        if (!ok)
+            qWarning("the test server did not start (%s, exit code %d): %s",
+                     process.state() == QProcess::NotRunning ? "not running" : "still running", process.exitCode(),
+                     process.readAllStandardError().constData());
+        return ok;
+    }
     void stop()
     {
         if (process.state() == QProcess::NotRunning)
@@ -116,9 +131,9 @@ public:
         endsOnClosedInput = true;
         const QString script = QStringLiteral(TRO_SOURCE_DIR "/mail/tests/servers/smtp_server.py");
         process.start(python(), QStringList{script, QStringLiteral("--dump"), m_dir.path()} + options);
-        if (!process.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(15000);
+        if (!process.waitForStarted(kServerStartMs))
+            return started(false);
+        QDeadlineTimer deadline(kServerStartMs);
         while (!deadline.hasExpired()) {
             if (process.canReadLine()) {
                 const QByteArray line = process.readLine().trimmed();
@@ -128,10 +143,10 @@ public:
                 }
             }
             if (process.state() == QProcess::NotRunning)
-                return false;
+                return started(false);
             process.waitForReadyRead(200);
         }
-        return false;
+        return started(false);
     }
     QString dump() const { return m_dir.path(); }
     QByteArray message(int n = 1) const
@@ -168,7 +183,7 @@ public:
         args << QStringLiteral("-D") << dumpFile() << QStringLiteral("127.0.0.1:%1").arg(port)
              << QStringLiteral("50");
         process.start(sink, args);
-        return process.waitForStarted(5000) && waitForListener(port);
+        return started(process.waitForStarted(kServerStartMs) && waitForListener(port));
     }
     QString dumpFile() const { return m_dir.filePath(QStringLiteral("dump")); }
 
@@ -231,7 +246,7 @@ public:
                            root + QStringLiteral("/dovecot.conf")});
         else
             process.start(dovecot, {QStringLiteral("-F"), QStringLiteral("-c"), root + QStringLiteral("/dovecot.conf")});
-        return process.waitForStarted(5000) && waitForListener(port);
+        return started(process.waitForStarted(kServerStartMs) && waitForListener(port));
     }
 
 private:
