@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ScrollingBody::ScrollingBody(QWidget *body, QWidget *parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("scrollingBody"));
@@ -44,10 +46,27 @@ const char *const frameWatchName = "screenFitFrameWatch";
 // system frames its windows, until a little after. Asked of the window
 // system each time: what a widget keeps of it may be from before the
 // window was framed.
+//
+// While a window manager slowed by a busy machine has not yet fitted its
+// frame to a window just shown, the frame the window system works out can
+// be far too wide (a window was fitted into a room 200 pixels narrower than
+// the screen and got its controls in a scrolled area it did not need). A
+// side of the frame wider than a tenth of the screen is no title bar or
+// border: the frame counts as not there yet, and the window is fitted again
+// once it is.
 QMargins frameOf(const QWidget *window)
 {
     const QWindow *handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    if (!handle)
+        return {};
+    const QMargins frame = handle->frameMargins();
+    const QScreen *screen = handle->screen() ? handle->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize most = screen->availableGeometry().size() / 10;
+        if (std::max(frame.left(), frame.right()) > most.width() || std::max(frame.top(), frame.bottom()) > most.height())
+            return {};
+    }
+    return frame;
 }
 
 bool framed(const QWidget *window)
