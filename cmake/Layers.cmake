@@ -491,6 +491,10 @@ add_test(NAME layering_include_check
 # catch blocks in program code (tools/check-seams).
 add_test(NAME tools_check_seams COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-seams ${CMAKE_SOURCE_DIR})
 
+# The set-up-and-start command builds and installs what the program needs,
+# nothing of the tests (tools/check-run).
+add_test(NAME tools_check_run COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-run ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+
 # The declarations check: every member function a header declares is defined
 # (tools/check-declarations).
 add_test(NAME tools_check_declarations COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check-declarations ${CMAKE_SOURCE_DIR})

@@ -14,7 +14,8 @@ struct BrandingInfo
     bool branded = false;
     QStringList parts;
     QString part(int index) const { return parts.value(index); }
-    // Parts 6 and 7 are switches compared as whole numbers ("1" = on).
+    // The file's sixth and seventh values are switches compared as whole
+    // numbers ("1" = on).
     bool flag(int index) const;
 };
 inline BrandingInfo Branding;

@@ -5,7 +5,8 @@
 
 // The template field catalogue: the size of every kind's four lists, the
 // blank entries around them, the kinds that share a catalogue and where they
-// differ, and entries that the Parts single out.
+// differ, and single entries at the block edges and where a caption is
+// spelled unusually (a trailing blank, a repeated field).
 
 namespace {
 
