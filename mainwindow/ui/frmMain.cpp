@@ -815,11 +815,7 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
     // checks this itself once its connection check, which ran the login, ends).
     if (!m_inChangeTab && PrevTabNumber != 0 && !CommandRegistry::kindPermitted(ListKind::Kind(PrevTabNumber))) {
         ChangeTab(ListKind::Home);
-        const CommandRegistry::ListKindInfo *home = CommandRegistry::instance().listKind(ListKind::Home);
-        Label5->setText(home ? home->status : QString());
-        QPalette p = Picture3->palette();
-        p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
-        Picture3->setPalette(p);
+        showHomeHeading();
     }
     selectShownEntry();
     refreshEnabled();
@@ -894,10 +890,26 @@ void frmMain::selectListByKind(int list, int kind)
     List1[list]->setCurrentRow(row);
 }
 
+// Home under its own heading: the heading always names what the window
+// shows.
+void frmMain::showHomeHeading()
+{
+    const CommandRegistry::ListKindInfo *home = CommandRegistry::instance().listKind(ListKind::Home);
+    Label5->setText(home ? home->status : QString());
+    QPalette p = Picture3->palette();
+    p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
+    Picture3->setPalette(p);
+}
+
 void frmMain::cmdMainForm_Click()
 {
+    // The database commands take the lists off the screen before they close,
+    // replace or read the database: Home shows, which reads nothing, under
+    // its own heading. The navigation keeps its choice, so that showing it
+    // again returns to the list the user was on.
     try {
-        ChangeTab(ListKind::PaymentTerms);
+        ChangeTab(ListKind::Home);
+        showHomeHeading();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
@@ -991,11 +1003,12 @@ void frmMain::functionKey(int key)
 
 void frmMain::reloadLists()
 {
+    // Nothing is read here: the command that replaced the database may have
+    // left the connection closed. The next switch to a kept list connects
+    // and reads it again.
     for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
         if (it.value())
             m_staleLists.insert(it.key());
-    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible() && m_staleLists.remove(PrevTabNumber))
-        callPanel(shown, QStringLiteral("cmdRefresh_Click"));
 }
 
 void frmMain::refreshPanel(int kind)

@@ -114,9 +114,8 @@ public:
     const QList<HomeArea> &homeAreas() const { return m_homeAreas; }
     // Re-reads which commands the registry offers and enables them.
     void refreshEnabled();
-    // Another database was put in place (a restore): the list on screen is
-    // read again at once, every other list kept from before when it shows
-    // next.
+    // Another database was put in place (a restore): every list kept from
+    // before is read again when it shows next.
     void reloadLists();
 
 protected:
@@ -133,6 +132,7 @@ private:
     // of parent and of the given size; null when nothing provides it.
     QWidget *createPanel(const CommandRegistry::ListKindInfo &kind, QWidget *parent, const QSize &size);
     void showDisconnected();
+    void showHomeHeading();
     void selectShownEntry();
     bool homeAreaAvailable(const QString &command) const;
     void buildMenus();
