@@ -799,6 +799,10 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
 {
     for (const QString &name : LoginEffects::governedNames())
         setCommandVisible(name, true);
+    // The list panel shown hides New and Delete of its menu for a user
+    // without the rights; the next login starts from them shown.
+    for (const char *name : {"mnuLNew", "mnuLDelete"})
+        setCommandVisible(QLatin1String(name), true);
     if (rights.isAdmin) {
         fillNavigation();
     } else {
@@ -817,8 +821,25 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
         ChangeTab(ListKind::Home);
         showHomeHeading();
     }
+    // The kept list panels outlive the login: each shows the buttons of the
+    // new login's rights now, and its rows and columns (some shown only with
+    // a right) are read again when it shows next; the panel shown also sets
+    // the per-list menu.
+    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
+        if (it.value()) {
+            callPanel(it.value(), QStringLiteral("applyRights"));
+            m_staleLists.insert(it.key());
+        }
+    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible())
+        callPanel(shown, QStringLiteral("Form_Activate"));
     selectShownEntry();
     refreshEnabled();
+}
+
+void frmMain::refreshShownList()
+{
+    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible() && m_staleLists.remove(PrevTabNumber))
+        callPanel(shown, QStringLiteral("cmdRefresh_Click"));
 }
 
 // Marks the entry of the list kind shown in both navigation lists, without

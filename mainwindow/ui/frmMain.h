@@ -98,6 +98,10 @@ public:
     // for a user's login hidden by the user's rights; the navigation lists
     // refilled; a list the login may not see replaced by Home.
     void applyLogin(const Module1::UserRights &rights);
+    // Reads the list shown again when a login left it showing what it read
+    // under the login before (some columns show only with a right); the
+    // Logout command runs it once the next login is in.
+    void refreshShownList();
     // Runs the function key's command (Qt::Key_F2 …) when its target is visible.
     void functionKey(int key);
 
