@@ -352,6 +352,8 @@ void tst_RoadAdmin::backupRestoredWhileAListIsOpen()
     QVERIFY2(boxes.mismatches.isEmpty(), qPrintable(boxes.mismatches.join(u'\n')));
 
     // The Invoices list is back under its heading, on the restored rows.
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-restored-") + engine + QStringLiteral(".png"));
     QCOMPARE(shownKind(w), int(ListKind::Invoices));
     QCOMPARE(w.Label5->text(), QStringLiteral("Invoices"));
     QCOMPARE(w.panel(ListKind::Invoices), invoices);
@@ -496,6 +498,9 @@ void tst_RoadAdmin::usersNamedInSecurity()
             QVERIFY2(box->isChecked(), right);
             QCOMPARE(s->Text1->text(), QStringLiteral("pw1"));
         }
+        // A picture of the window, for a person to look at.
+        if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+            s->grab().save(pictures + QStringLiteral("/Security-named.png"));
         RoadSteps::click(s->cmdOK);
         RoadSteps::settle();
         QVERIFY(!s->isVisible());
