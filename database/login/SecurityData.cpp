@@ -136,6 +136,35 @@ void SecurityData::setUserPassword(const QString &password)
     m_users->Fields(QStringLiteral("UserPwd")) = PasswordHash::hash(password.trimmed());
 }
 
+void SecurityData::setUserName(const QString &name)
+{
+    m_users->Fields(QStringLiteral("UserName")) = name.trimmed();
+}
+
+SecurityData::NameProblem SecurityData::userNameProblem() const
+{
+    const QString admin = Module1::NzText(m_company->Fields(QStringLiteral("AdminName"))).toString().trimmed();
+    // A copy of the cursor: the current user stays current.
+    const ado::RecordsetPtr users = m_users->Clone();
+    QStringList seen;
+    qsizetype position = 0;
+    for (users->MoveFirst(); !users->EOF_(); users->MoveNext(), ++position) {
+        const QString name = Module1::NzText(users->Fields(QStringLiteral("UserName"))).toString().trimmed();
+        if (name.isEmpty())
+            return {position, QStringLiteral("A user has no name. Type the user's name into the User Name column.")};
+        if (name.compare(admin, Qt::CaseInsensitive) == 0)
+            return {position, QStringLiteral("\"%1\" is the administrator's name. Give the user a name of their own.")
+                                  .arg(name)};
+        for (const QString &other : std::as_const(seen))
+            if (name.compare(other, Qt::CaseInsensitive) == 0)
+                return {position, QStringLiteral("Another user is already named \"%1\" (letter case does not count). "
+                                                 "Give each user a name of their own.")
+                                      .arg(other)};
+        seen << name;
+    }
+    return {};
+}
+
 void SecurityData::save()
 {
     m_company->UpdateBatch();

@@ -49,6 +49,19 @@ public:
     void deleteUser();
     // Sets the current user's password (stored as the hash of its trimmed text).
     void setUserPassword(const QString &password);
+    // Sets the current user's name (its trimmed text: the login looks the
+    // name up as typed, and blanks around it cannot be seen).
+    void setUserName(const QString &name);
+    // What keeps the users from being written: a user without a name, or a
+    // name that another user or the administrator has (compared without
+    // regard to letter case, as the login compares them). position is the
+    // user's place among the users (0 for the first); none: nothing.
+    struct NameProblem
+    {
+        qsizetype position = -1;
+        QString message;
+    };
+    NameProblem userNameProblem() const;
     // Batch-writes the Company row, then the users.
     void save();
     // Drops what was not written.

@@ -128,6 +128,8 @@ private slots:
     void windowKeepsAskingAfterWrongTries();
     void emptyAdminPasswordMeansNoLogin();
     void newUserNameAndDelete();
+    void userNamesOfTheirOwn_data();
+    void userNamesOfTheirOwn();
     void eventLogDays();
     void securityWindowShowsNoPassword();
     void securityWindowReadable();
@@ -407,6 +409,45 @@ void tst_Login::newUserNameAndDelete()
     const Login::Result r = Login::check(db.connection(), QStringLiteral("anna"), QStringLiteral("pw1"),
                                          QStringLiteral("Boss"), adminPwd(db));
     QCOMPARE(int(r.outcome), int(Login::Outcome::UnknownUser));
+}
+
+// A user logs in by name: a name left blank, the administrator's name or
+// another user's name in other letter case keeps the users from being
+// written, and says which; a name is kept without the blanks around it.
+void tst_Login::userNamesOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // how the message begins; "" for none
+    QTest::newRow("a name of its own") << " Carol " << "";
+    QTest::newRow("nothing but blanks") << "   " << "A user has no name.";
+    QTest::newRow("another user's, in capitals") << "ANNA" << "Another user is already named \"anna\"";
+    QTest::newRow("the administrator's") << "boss" << "\"boss\" is the administrator's name.";
+}
+
+void tst_Login::userNamesOfTheirOwn()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    SharedConnectionFixture fx(engine);
+    addPeople(fx.db);
+    SecurityData data;
+    data.load(fx.connection());
+    QCOMPARE(data.userNameProblem().message, QString());
+    data.addUser();
+    data.setUserName(typed);
+    const SecurityData::NameProblem problem = data.userNameProblem();
+    if (refusal.isEmpty()) {
+        QCOMPARE(problem.message, QString());
+        data.save();
+        QCOMPARE(fx.rows(QStringLiteral("select UserName from Users order by UserKey")),
+                 QStringList({"anna", "o'neil", "bob", "Carol"}));
+    } else {
+        QVERIFY2(problem.message.startsWith(refusal), qPrintable(problem.message));
+        QCOMPARE(problem.position, 3); // the new user, after the three of before
+        // Looking did not move off the new user.
+        QCOMPARE(data.users()->AbsolutePosition(), 4);
+    }
 }
 
 void tst_Login::eventLogDays()

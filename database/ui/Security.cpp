@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 std::function<void(const QString &)> Security::setMainCaption;
@@ -66,8 +68,10 @@ Security::Security(QWidget *parent)
     named(grdUsers, "grdUsers");
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The grid shows the users; their values are edited in the boxes below it.
-    grdUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid shows the users; a user's name is typed into its cell (a
+    // double click, F2 or typing), the other values in the boxes beside it.
+    grdUsers->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
     grdUsers->verticalHeader()->hide();
     grdUsers->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Room for several users.
@@ -77,6 +81,8 @@ Security::Security(QWidget *parent)
     named(Text1, "Text1");
     Text1->setEchoMode(QLineEdit::Password);
     Text1->setPlaceholderText(QStringLiteral("(unchanged)"));
+    // What is typed stays in the box while the user's rights are ticked; a
+    // stored password is never shown (only its hash is kept).
     txtSalesPerson = new QLineEdit(Frame2);
     named(txtSalesPerson, "txtSalesPerson");
     // The users on the left, the current user's rights in columns beside
@@ -172,18 +178,17 @@ Security::Security(QWidget *parent)
         m_data.company()->Fields(QStringLiteral("AdminName")) = t;
         cmdOK->setEnabled(true);
     });
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString &) { cmdOK->setEnabled(true); });
-    connect(Text1, &QLineEdit::editingFinished, this, [this] {
-        if (!Text1->text().isEmpty() && m_data.users() && !m_data.users()->EOF_() && !m_data.users()->BOF()) {
-            m_data.setUserPassword(Text1->text());
-            Text1->clear();
-        }
+    connect(Text1, &QLineEdit::textEdited, this, [this](const QString &) {
+        m_passwordTyped = true;
+        cmdOK->setEnabled(true);
     });
+    connect(Text1, &QLineEdit::editingFinished, this, [this] { storeTypedPassword(); });
     connect(txtSalesPerson, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (m_data.users() && !m_data.users()->EOF_() && !m_data.users()->BOF())
             m_data.users()->Fields(QStringLiteral("SalesPerson")) = t;
     });
     connect(grdUsers, &QTableWidget::currentCellChanged, this, [this](int row) { moveTo(row); });
+    connect(grdUsers, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { nameEdited(item); });
 
     try {
         m_data.load(Module1::mConn);
@@ -214,6 +219,7 @@ void Security::fillGrid()
     for (int c = 0; c < rs->fieldCount(); ++c)
         headers << SecurityData::gridCaption(rs->fieldName(c));
     grdUsers->setHorizontalHeaderLabels(headers);
+    const int nameColumn = rs->fieldIndex(u"UserName");
     QList<bool> isRight;
     for (int c = 0; c < rs->fieldCount(); ++c) {
         bool right = false;
@@ -240,7 +246,9 @@ void Security::fillGrid()
                 item->setCheckState(Module1::NzBool(rs->value(c)) ? Qt::Checked : Qt::Unchecked);
             else
                 item->setText(rs->value(c).toString());
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            // Only the name is typed into the grid.
+            item->setFlags(c == nameColumn ? (item->flags() & ~Qt::ItemIsUserCheckable)
+                                           : (item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
             grdUsers->setItem(row, c, item);
         }
     }
@@ -249,7 +257,7 @@ void Security::fillGrid()
     // Delete takes the current user: with none listed there is nothing to delete.
     cmdDelete->setEnabled(row > 0);
     if (row > 0) {
-        grdUsers->setCurrentCell(current, 1);
+        grdUsers->setCurrentCell(current, std::max(nameColumn, 0));
         moveTo(current);
     } else {
         showRow(-1);
@@ -266,12 +274,47 @@ void Security::moveTo(int row)
     showRow(row);
 }
 
+void Security::nameEdited(QTableWidgetItem *item)
+{
+    ado::RecordsetPtr rs = m_data.users();
+    if (m_loading || !item || !rs || item->column() != rs->fieldIndex(u"UserName"))
+        return;
+    try {
+        // The user of the edited row takes the name; the current user stays
+        // current.
+        const int current = grdUsers->currentRow();
+        rs->MoveFirst();
+        rs->Move(item->row());
+        m_data.setUserName(item->text());
+        const QString stored = Module1::NzText(rs->Fields(QStringLiteral("UserName"))).toString();
+        rs->MoveFirst();
+        rs->Move(std::max(current, 0));
+        if (item->text() != stored) {
+            const QSignalBlocker block(grdUsers);
+            item->setText(stored);
+        }
+        cmdOK->setEnabled(true);
+    } catch (const std::exception &e) {
+        Dialogs::MsgBox(QString::fromLocal8Bit(e.what()), Dialogs::Exclamation, windowTitle());
+    }
+}
+
+void Security::storeTypedPassword()
+{
+    if (!m_passwordTyped || Text1->text().isEmpty() || !m_data.users() || m_data.users()->EOF_()
+        || m_data.users()->BOF())
+        return;
+    m_data.setUserPassword(Text1->text());
+    m_passwordTyped = false;
+}
+
 void Security::showRow(int row)
 {
     ado::RecordsetPtr rs = m_data.users();
     m_loading = true;
     const bool valid = row >= 0 && !rs->EOF_() && !rs->BOF();
     Text1->clear();
+    m_passwordTyped = false;
     txtSalesPerson->setText(valid ? Module1::NzText(rs->Fields(QStringLiteral("SalesPerson"))).toString() : QString());
     for (QCheckBox *c : Check1) {
         const QString column = c->property("column").toString();
@@ -326,8 +369,18 @@ void Security::cmdDelete_Click()
 void Security::cmdOK_Click()
 {
     try {
-        if (!Text1->text().isEmpty() && !m_data.users()->EOF_() && !m_data.users()->BOF())
-            m_data.setUserPassword(Text1->text());
+        storeTypedPassword();
+        // Every user can log in under a name of their own, or nothing is written.
+        const SecurityData::NameProblem problem = m_data.userNameProblem();
+        if (!problem.message.isEmpty()) {
+            Dialogs::MsgBox(problem.message, Dialogs::Exclamation, windowTitle());
+            const int nameColumn = m_data.users()->fieldIndex(u"UserName");
+            if (problem.position < grdUsers->rowCount() && nameColumn >= 0) {
+                grdUsers->setCurrentCell(int(problem.position), nameColumn);
+                grdUsers->setFocus();
+            }
+            return;
+        }
         if (setMainCaption)
             setMainCaption(QStringLiteral("Reredodid Orozev of Company: ")
                            + Module1::NzText(m_data.company()->Fields(QStringLiteral("CompanyName"))).toString());

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 // "Security": the administrator's name and password, the users with their
 // passwords, salesperson names and rights, and the event log.
@@ -29,7 +30,7 @@ public:
     QPushButton *cmdChange;
     QPushButton *cmdEventLog;
     QTableWidget *grdUsers;
-    QLineEdit *Text1;          // a new password for the current user; never shows one
+    QLineEdit *Text1;          // a new password for the current user; never shows a stored one
     QLineEdit *txtSalesPerson;
     QList<QCheckBox *> Check1;
     QPushButton *cmdNew;
@@ -55,6 +56,11 @@ private:
     void fillGrid();
     void showRow(int row);
     void moveTo(int row);
+    // A name typed into the grid goes to its user.
+    void nameEdited(QTableWidgetItem *item);
+    // The password typed for the current user, stored once (as its hash).
+    void storeTypedPassword();
     SecurityData m_data;
     bool m_loading = false;
+    bool m_passwordTyped = false;
 };

@@ -328,6 +328,8 @@ bool InvoiceList1::Form_Load()
             if (!s.tooltip.isEmpty())
                 button->setToolTip(s.tooltip);
         }
+        // The kind's settings show its New button: the user's rights decide.
+        applyRights();
         // Every kind but sales receipts shows Options once its print settings
         // dialog is there.
         if (documentKind() != DocumentKind::SaleReceipt)
@@ -464,16 +466,34 @@ void InvoiceList1::captionConvertButton()
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) + 18);
 }
 
+bool InvoiceList1::kindShows(const QString &button) const
+{
+    bool shown = false;
+    for (const DocumentListKinds::BarButton &b : DocumentListKinds::barButtons())
+        if (button == QLatin1String(b.name))
+            shown = b.shown;
+    for (const DocumentListKinds::ButtonSetting &s : m_list.kind().buttons)
+        if (s.button == button)
+            shown = s.visible;
+    return shown && DocumentListKinds::barOrder(regim).contains(button);
+}
+
+void InvoiceList1::applyRights()
+{
+    // Shown and hidden both ways: the list outlives a login, and the next
+    // user may hold a right the last one lacked.
+    const DocumentListKinds::Kind &k = m_list.kind();
+    const Module1::UserRights &rights = Module1::CurrentSession.rights;
+    m_buttons.value(k.newButton)->setVisible(kindShows(k.newButton) && rights.allowed(k.newRight));
+    m_buttons.value(QStringLiteral("cmdDelete"))
+        ->setVisible(kindShows(QStringLiteral("cmdDelete")) && rights.allowed(k.editRight));
+}
+
 void InvoiceList1::Form_Activate()
 {
     const DocumentListKinds::Kind &k = m_list.kind();
     const Module1::UserRights &rights = Module1::CurrentSession.rights;
-    if (!rights.isAdmin) {
-        if (!rights.allowed(k.newRight))
-            m_buttons.value(k.newButton)->hide();
-        if (!rights.allowed(k.editRight))
-            m_buttons.value(QStringLiteral("cmdDelete"))->hide();
-    }
+    applyRights();
     // New, Edit and Delete run only what the kind's own folder registered:
     // the editor of the kind and its delete command.
     const CommandRegistry &registry = CommandRegistry::instance();

@@ -70,6 +70,8 @@ public:
     // Whether View has an editor's preview for this kind.
     bool viewAvailable() const;
     bool loaded() const { return m_loaded; }
+    // Whether the kind's bar shows the button when every right is granted.
+    bool kindShows(const QString &button) const;
 
     // Whether the main window's sort check is set (descending); the load sets
     // it from SortOrder. Without a main window the list keeps its own.
@@ -81,6 +83,9 @@ public slots:
     void captionConvertButton();
     void Form_Show();
     void Form_Activate();
+    // The kind's New button and Delete shown exactly when the user logged in
+    // may use them (every right counts as granted for the administrator).
+    void applyRights();
     void cmdRefresh_Click();
     // Documents of a kind were saved, deleted or converted elsewhere: a
     // loaded list of that kind reloads and stays on the document it was on.

@@ -80,20 +80,6 @@ void closeConnection()
     }
 }
 
-void showMainForm()
-{
-    if (frmMain *w = mainWindowOf(AppContext::current()))
-        w->cmdMainForm_Click();
-}
-
-// The lists kept open show the rows of the database as it was before a
-// restore: they are read again.
-void reloadLists()
-{
-    if (frmMain *w = mainWindowOf(AppContext::current()))
-        w->reloadLists();
-}
-
 // PrevTabNumber 0 and the "Actions" list shown again.
 void reopenNavigation()
 {
@@ -114,6 +100,57 @@ void showOverview()
             w->List1[0]->setCurrentRow(i);
             break;
         }
+}
+
+// The lists taken off the main window while a command works on the database
+// (Home shows, which reads nothing), and put back when the command ends,
+// whichever way it ends: the navigation's choice shows again, connecting when
+// it needs data, so that a list never reads a closed connection and the
+// heading always names what is shown.
+class ListsOffScreen
+{
+public:
+    ListsOffScreen() = default;
+    ListsOffScreen(const ListsOffScreen &) = delete;
+    ListsOffScreen &operator=(const ListsOffScreen &) = delete;
+    ~ListsOffScreen()
+    {
+        if (!m_off)
+            return;
+        try {
+            reopenNavigation();
+        } catch (const std::exception &e) {
+            restoreCursor();
+            Dialogs::MsgBox(QString::fromUtf8(e.what()));
+        }
+    }
+    // frmMain.cmdMainForm_Click.
+    void takeOff()
+    {
+        if (frmMain *w = mainWindowOf(AppContext::current()))
+            w->cmdMainForm_Click();
+        m_off = true;
+    }
+    // The navigation shown again now.
+    void putBack()
+    {
+        m_off = false;
+        reopenNavigation();
+    }
+    // The command shows something itself (the overview), or nothing can be
+    // shown (no connection): the window stays as the command leaves it.
+    void leave() { m_off = false; }
+
+private:
+    bool m_off = false;
+};
+
+// The lists kept open show the rows of the database as it was before a
+// restore: they are read again when they show next.
+void reloadLists()
+{
+    if (frmMain *w = mainWindowOf(AppContext::current()))
+        w->reloadLists();
 }
 
 void status(const QString &text)
@@ -151,6 +188,7 @@ bool showLoginSql(const QString &caption);
 
 void CreateDatabaseFile()
 {
+    ListsOffScreen lists;
     try {
         const QString templ = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
         if (templ.isEmpty())
@@ -164,7 +202,7 @@ void CreateDatabaseFile()
         if (chosen != templ) {
             if (QFileInfo::exists(chosen) && !askReplace(QStringLiteral("Are you sure you want to replace existing file?")))
                 return;
-            showMainForm();
+            lists.takeOff();
             closeConnection();
             QString error;
             if (!DatabaseFile::createFromTemplate(chosen, Module1::DatabasePassword(), &error))
@@ -176,6 +214,7 @@ void CreateDatabaseFile()
             w->PrevTabNumber = 0;
         AppContext::current().database.ConfigureConnection(QStringLiteral("1"));
         AppContext::current().database.OpenConnection();
+        lists.leave();
         showOverview();
     } catch (const std::exception &e) {
         restoreCursor();
@@ -185,6 +224,7 @@ void CreateDatabaseFile()
 
 void BackupDatabaseFile()
 {
+    ListsOffScreen lists;
     try {
         const QString database = read(QStringLiteral("Database"), ProgramFolder::file(QStringLiteral("Invent.idb")));
         const QString last = read(QStringLiteral("DatabaseC"), ProgramFolder::file(QStringLiteral("Z_Avudir.zip")));
@@ -200,7 +240,7 @@ void BackupDatabaseFile()
                 QStringLiteral("zip"));
             if (chosen.isEmpty())
                 return;
-            showMainForm();
+            lists.takeOff();
             if (chosen != database) {
                 if (QFileInfo::exists(chosen) && !askReplace(QStringLiteral("Are you sure you want to replace existing file?")))
                     return;
@@ -215,7 +255,7 @@ void BackupDatabaseFile()
                     },
                     &error);
                 if (!ok) {
-                    reopenNavigation();
+                    lists.putBack();
                     Dialogs::MsgBox(error, Dialogs::Critical);
                     return;
                 }
@@ -223,7 +263,7 @@ void BackupDatabaseFile()
             write(QStringLiteral("DatabaseC"), u'\'' + chosen + u'\'');
         }
         restoreCursor();
-        reopenNavigation();
+        lists.putBack();
     } catch (const std::exception &e) {
         restoreCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -232,6 +272,7 @@ void BackupDatabaseFile()
 
 void RestoreDatabaseFile()
 {
+    ListsOffScreen lists;
     try {
         const QString database = read(QStringLiteral("Database"), ProgramFolder::path());
         const QString last = read(QStringLiteral("DatabaseC"), ProgramFolder::file(QStringLiteral("Z_Avudir.zip")));
@@ -239,7 +280,7 @@ void RestoreDatabaseFile()
                                                          QStringLiteral("Zip Files (*.zip)|*.zip"), last);
         if (archive.isEmpty())
             return;
-        showMainForm();
+        lists.takeOff();
         const QString entry = FileAdmin::backupEntry(archive, QStringLiteral(".idb"));
         if (entry.isEmpty()) {
             Dialogs::MsgBox(QStringLiteral("Backup file is empty!"));
@@ -270,8 +311,10 @@ void RestoreDatabaseFile()
             Dialogs::MsgBox(result.message);
         else
             Dialogs::MsgBox(result.message + QStringLiteral("\n\n") + result.detail);
+        // Whatever the outcome, the lists are read again from the file now in
+        // place, once the navigation has connected to it.
         reloadLists();
-        reopenNavigation();
+        lists.putBack();
     } catch (const std::exception &e) {
         restoreCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()));
@@ -345,6 +388,7 @@ bool showLoginSql(const QString &caption)
 
 void NewServerDatabase()
 {
+    ListsOffScreen lists;
     SqlDatabaseCreated = false;
     if (!showLoginSql(QStringLiteral("Create Database")))
         return;
@@ -374,6 +418,7 @@ void NewServerDatabase()
                                     + QStringLiteral(" already exists.Are you sure you want to drop this database and create new?"),
                                 style, QStringLiteral("SQL Server ")) != Dialogs::Yes)
                 return;
+            lists.takeOff();
             closeConnection();
         }
         if (!ProgressWork::run(mainWindowOf(AppContext::current()), QStringLiteral("Create Database"),
@@ -390,8 +435,12 @@ void NewServerDatabase()
             w->PrevTabNumber = 0;
         closeConnection();
         AppContext::current().database.ConfigureConnection(QStringLiteral("2"));
-        showMainForm();
-        if (AppContext::current().database.OpenConnection() && Module1::mConn) {
+        lists.takeOff();
+        const bool connected = AppContext::current().database.OpenConnection() && Module1::mConn;
+        // Connected, the overview shows; not connected, Home stays (the
+        // connection routine has said why).
+        lists.leave();
+        if (connected) {
             showOverview();
             ado::Recordset rs;
             rs.Open(QStringLiteral("select * from Company"), Module1::mConn, ado::adOpenKeyset, ado::adLockOptimistic);
@@ -416,6 +465,7 @@ void BackupServerDatabase()
         return;
     if (!showLoginSql(QStringLiteral("Backup Database")))
         return;
+    ListsOffScreen lists;
     try {
         const QString name = read(QStringLiteral("DatabaseSQL"), {});
         if (name.trimmed().isEmpty()) {
@@ -423,6 +473,7 @@ void BackupServerDatabase()
             return;
         }
         const QString last = read(QStringLiteral("DatabaseCSQL"), ProgramFolder::file(QStringLiteral("SQL_Inv.zip")));
+        lists.takeOff();
         closeConnection();
         const QString chosen = withExtension(
             Dialogs::GetSaveFileName(QStringLiteral("Backup SQL Server database As"),
@@ -431,7 +482,6 @@ void BackupServerDatabase()
             QStringLiteral("zip"));
         if (chosen.isEmpty())
             return;
-        showMainForm();
         if (QFileInfo::exists(chosen) && !askReplace(QStringLiteral("Are you sure you want to replace existing file?")))
             return;
         ServerAdmin::Login login = serverLogin();
@@ -457,6 +507,7 @@ void BackupServerDatabase()
                 write(QStringLiteral("DatabaseCSQL"), u'\'' + chosen + u'\'');
             Dialogs::MsgBox(result.message);
         }
+        lists.putBack();
         status(QStringLiteral("Main form of Reredodid Orozev"));
     } catch (const std::exception &e) {
         restoreCursor();
@@ -468,15 +519,18 @@ void RestoreServerDatabase()
 {
     if (!Module1::ConnectionAlive(QStringLiteral("RestoreSQL"), AppContext::current().database.CheckmConn))
         return;
+    ListsOffScreen lists;
     try {
         const QString last = read(QStringLiteral("DatabaseCSQL"), ProgramFolder::file(QStringLiteral("SQL_Inv.zip")));
+        // The connection stays closed until the restore has ended: the server
+        // replaces only a database that nobody is connected to.
+        lists.takeOff();
         closeConnection();
         const QString archive = Dialogs::GetOpenFileName(QStringLiteral("Restore SQL Server database from"),
                                                          QStringLiteral("Backup Files (*.zip)|*.zip|All Files (*.*)|*.*"),
                                                          last);
         if (archive.isEmpty())
             return;
-        showMainForm();
         if (FileAdmin::backupEntry(archive, QStringLiteral(".dat")).isEmpty()) {
             Dialogs::MsgBox(QStringLiteral("Backup file is empty!"));
             return;
@@ -505,7 +559,10 @@ void RestoreServerDatabase()
             &error);
         restoreCursor();
         Dialogs::MsgBox(ran ? result.message : error);
+        // The lists are read again from the database now in place, once the
+        // navigation has connected to it.
         reloadLists();
+        lists.putBack();
         status(QStringLiteral("Main form of Reredodid Orozev"));
     } catch (const std::exception &e) {
         restoreCursor();

@@ -33,7 +33,13 @@ void install(frmMain *window)
     };
 
     CommandRegistry &reg = CommandRegistry::instance();
-    reg.registerCommand(QStringLiteral("mnuLogout"), [] { showLoginAgain(); });
+    reg.registerCommand(QStringLiteral("mnuLogout"), [w] {
+        showLoginAgain();
+        // The list shown was read under the last login (some columns show
+        // only with a right).
+        if (w)
+            w->refreshShownList();
+    });
     reg.registerCommand(QStringLiteral("mnuSecurity"), [w] {
         try {
             if (!AppContext::current().database.OpenConnection())

@@ -799,6 +799,10 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
 {
     for (const QString &name : LoginEffects::governedNames())
         setCommandVisible(name, true);
+    // The list panel shown hides New and Delete of its menu for a user
+    // without the rights; the next login starts from them shown.
+    for (const char *name : {"mnuLNew", "mnuLDelete"})
+        setCommandVisible(QLatin1String(name), true);
     if (rights.isAdmin) {
         fillNavigation();
     } else {
@@ -815,14 +819,27 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
     // checks this itself once its connection check, which ran the login, ends).
     if (!m_inChangeTab && PrevTabNumber != 0 && !CommandRegistry::kindPermitted(ListKind::Kind(PrevTabNumber))) {
         ChangeTab(ListKind::Home);
-        const CommandRegistry::ListKindInfo *home = CommandRegistry::instance().listKind(ListKind::Home);
-        Label5->setText(home ? home->status : QString());
-        QPalette p = Picture3->palette();
-        p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
-        Picture3->setPalette(p);
+        showHomeHeading();
     }
+    // The kept list panels outlive the login: each shows the buttons of the
+    // new login's rights now, and its rows and columns (some shown only with
+    // a right) are read again when it shows next; the panel shown also sets
+    // the per-list menu.
+    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
+        if (it.value()) {
+            callPanel(it.value(), QStringLiteral("applyRights"));
+            m_staleLists.insert(it.key());
+        }
+    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible())
+        callPanel(shown, QStringLiteral("Form_Activate"));
     selectShownEntry();
     refreshEnabled();
+}
+
+void frmMain::refreshShownList()
+{
+    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible() && m_staleLists.remove(PrevTabNumber))
+        callPanel(shown, QStringLiteral("cmdRefresh_Click"));
 }
 
 // Marks the entry of the list kind shown in both navigation lists, without
@@ -894,10 +911,26 @@ void frmMain::selectListByKind(int list, int kind)
     List1[list]->setCurrentRow(row);
 }
 
+// Home under its own heading: the heading always names what the window
+// shows.
+void frmMain::showHomeHeading()
+{
+    const CommandRegistry::ListKindInfo *home = CommandRegistry::instance().listKind(ListKind::Home);
+    Label5->setText(home ? home->status : QString());
+    QPalette p = Picture3->palette();
+    p.setColor(QPalette::Window, Navigation::fromBgr(0x000080));
+    Picture3->setPalette(p);
+}
+
 void frmMain::cmdMainForm_Click()
 {
+    // The database commands take the lists off the screen before they close,
+    // replace or read the database: Home shows, which reads nothing, under
+    // its own heading. The navigation keeps its choice, so that showing it
+    // again returns to the list the user was on.
     try {
-        ChangeTab(ListKind::PaymentTerms);
+        ChangeTab(ListKind::Home);
+        showHomeHeading();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         Dialogs::MsgBox(QString::fromLocal8Bit(e.what()));
@@ -991,11 +1024,12 @@ void frmMain::functionKey(int key)
 
 void frmMain::reloadLists()
 {
+    // Nothing is read here: the command that replaced the database may have
+    // left the connection closed. The next switch to a kept list connects
+    // and reads it again.
     for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
         if (it.value())
             m_staleLists.insert(it.key());
-    if (QWidget *shown = m_panels.value(PrevTabNumber); shown && shown->isVisible() && m_staleLists.remove(PrevTabNumber))
-        callPanel(shown, QStringLiteral("cmdRefresh_Click"));
 }
 
 void frmMain::refreshPanel(int kind)

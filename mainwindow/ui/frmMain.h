@@ -98,6 +98,10 @@ public:
     // for a user's login hidden by the user's rights; the navigation lists
     // refilled; a list the login may not see replaced by Home.
     void applyLogin(const Module1::UserRights &rights);
+    // Reads the list shown again when a login left it showing what it read
+    // under the login before (some columns show only with a right); the
+    // Logout command runs it once the next login is in.
+    void refreshShownList();
     // Runs the function key's command (Qt::Key_F2 …) when its target is visible.
     void functionKey(int key);
 
@@ -114,9 +118,8 @@ public:
     const QList<HomeArea> &homeAreas() const { return m_homeAreas; }
     // Re-reads which commands the registry offers and enables them.
     void refreshEnabled();
-    // Another database was put in place (a restore): the list on screen is
-    // read again at once, every other list kept from before when it shows
-    // next.
+    // Another database was put in place (a restore): every list kept from
+    // before is read again when it shows next.
     void reloadLists();
 
 protected:
@@ -133,6 +136,7 @@ private:
     // of parent and of the given size; null when nothing provides it.
     QWidget *createPanel(const CommandRegistry::ListKindInfo &kind, QWidget *parent, const QSize &size);
     void showDisconnected();
+    void showHomeHeading();
     void selectShownEntry();
     bool homeAreaAvailable(const QString &command) const;
     void buildMenus();

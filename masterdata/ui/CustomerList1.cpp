@@ -487,17 +487,44 @@ void CustomerList1::Form_Activate()
 {
     updateOutputCommands();
     list.writeStatementCaptions();
-    if (Module1::CurrentSession.rights.isAdmin)
-        return;
-    const auto lacks = [](Module1::Right::Id id) { return !Module1::CurrentSession.rights.allowed(id); };
+    applyRights();
+}
+
+namespace {
+// The rights of New and of Delete on the customer, vendor and item lists;
+// the other kinds need none.
+std::optional<Module1::Right::Id> newRightOf(const QString &regim)
+{
     namespace Right = Module1::Right;
-    // Hidden this way, the buttons stay hidden for the life of the window.
-    if ((regim == QLatin1String("Customer") && lacks(Right::CustomerEdit)) || (regim == QLatin1String("Vendor") && lacks(Right::VendorEdit))
-        || (regim == QLatin1String("Product") && lacks(Right::ProductEdit)))
-        cmdDelete->setVisible(false);
-    if ((regim == QLatin1String("Customer") && lacks(Right::CustomerNew)) || (regim == QLatin1String("Vendor") && lacks(Right::VendorNew))
-        || (regim == QLatin1String("Product") && lacks(Right::ProductNew)))
-        cmdNew->setVisible(false);
+    if (regim == QLatin1String("Customer"))
+        return Right::CustomerNew;
+    if (regim == QLatin1String("Vendor"))
+        return Right::VendorNew;
+    if (regim == QLatin1String("Product"))
+        return Right::ProductNew;
+    return std::nullopt;
+}
+
+std::optional<Module1::Right::Id> editRightOf(const QString &regim)
+{
+    namespace Right = Module1::Right;
+    if (regim == QLatin1String("Customer"))
+        return Right::CustomerEdit;
+    if (regim == QLatin1String("Vendor"))
+        return Right::VendorEdit;
+    if (regim == QLatin1String("Product"))
+        return Right::ProductEdit;
+    return std::nullopt;
+}
+}
+
+void CustomerList1::applyRights()
+{
+    // Shown and hidden both ways: the list outlives a login, and the next
+    // user may hold a right the last one lacked.
+    const Module1::UserRights &rights = Module1::CurrentSession.rights;
+    cmdNew->setVisible(rights.allowed(newRightOf(regim)));
+    cmdDelete->setVisible(rights.allowed(editRightOf(regim)));
 }
 
 void CustomerList1::saveWidths()
@@ -877,6 +904,9 @@ void CustomerList1::selectByFullName(const QString &name)
 
 void CustomerList1::cmdNew_Click()
 {
+    // New needs the kind's right, whatever reached the command.
+    if (!Module1::CurrentSession.rights.allowed(newRightOf(regim)))
+        return;
     if (!connectionUsable(QStringLiteral("Item list New")))
         return;
     try {
@@ -907,7 +937,7 @@ void CustomerList1::cmdNew_Click()
 void CustomerList1::ReplicateItem()
 {
     const int row = currentRow();
-    if (row < 0 || !list.isItem())
+    if (row < 0 || !list.isItem() || !Module1::CurrentSession.rights.allowed(newRightOf(regim)))
         return;
     try {
         mbNeedSave = openEditor(-1, true, list.keyOfRow(row));
@@ -987,6 +1017,9 @@ bool CustomerList1::commandAvailable(const QString &routine) const
 
 void CustomerList1::cmdDelete_Click()
 {
+    // Deleting needs the kind's edit right, whatever reached the command.
+    if (!Module1::CurrentSession.rights.allowed(editRightOf(regim)))
+        return;
     const int row = currentRow();
     if (row < 0 || m_model->rowCount() == 0)
         return;

@@ -81,6 +81,8 @@ public:
 public slots:
     bool Form_Load();
     void Form_Activate();
+    // New and Delete shown exactly when the user logged in may use them.
+    void applyRights();
     void cmdRefresh_Click();
     void mnuSorting_Click();
     void DataGrid1_HeadClick(int column);

@@ -1,0 +1,567 @@
+// The administrator's roads through the main window, on a database file and
+// on a server database: a backup made and restored from the File menu while
+// the Invoices list is open; a restricted user and the administrator taking
+// turns at Logout with lists open; users named in File › Security and then
+// logging in under those names.
+#include "core/AppContext.h"
+#include "core/CommandRegistry.h"
+#include "core/ListKind.h"
+#include "core/Module1.h"
+#include "core/Session.h"
+#include "database/DatabaseSettings.h"
+#include "database/admin/ServerAdmin.h"
+#include "database/login/PasswordHash.h"
+#include "database/upgrade/SchemaUpgrade.h"
+#include "database/ui/Security.h"
+#include "database/ui/frmLogin.h"
+#include "database/ui/frmLoginSQL.h"
+#include "mainwindow/ui/frmMain.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "testsupport/ControlWalk.h"
+#include "testsupport/RoadSteps.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
+#include "testsupport/TestSupport.h"
+#include "testsupport/ZipFixtures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTableWidget>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace roadadmin {
+
+// The program as start-up opens it on a first run, the administrator logged
+// in: on the demo database file ("sqlite"), or on a new server database made
+// from the shipped table script as "New MS SQL database" makes it
+// ("postgres"), the server login stored in the settings as frmLoginSQL
+// stores it.
+class Program
+{
+public:
+    explicit Program(const QString &engine) : m_engine(engine)
+    {
+        // A run of its own: the first connection brings the database to the
+        // current schema.
+        ModuleSQL::ClearSchemaUpgraded();
+        if (engine == QLatin1String("postgres"))
+            makeServerDatabase();
+        QVERIFY(started.connectAndLogIn());
+        // The roads answer the login and the progress windows themselves.
+        started.watcher->setActive(false);
+    }
+    ~Program()
+    {
+        // The program's own connection first: the server database is dropped after it.
+        started.start.context.database.closeConnection();
+        if (!m_serverDatabase.isEmpty()) {
+            try {
+                auto c = ado::Connection::create();
+                c->Open(ServerAdmin::connectionString(m_login, QStringLiteral("postgres")));
+                c->executeScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
+            } catch (const ado::Error &e) {
+                qWarning("The test database %s was not dropped: %s", qPrintable(m_serverDatabase), e.what());
+            }
+        }
+    }
+
+    frmMain &main() { return *started.main; }
+    bool isServer() const { return !m_serverDatabase.isEmpty(); }
+    QString serverDatabase() const { return m_serverDatabase; }
+
+    // The rows of a query as the engine's own client prints them (one row a
+    // line, columns joined by "|").
+    QString client(const QString &sql) const
+    {
+        if (!isServer())
+            return TestSupport::sqlite3(ProgramFolder::file(QStringLiteral("Invent.idb")), sql).trimmed();
+        QProcess p;
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-d"),
+                                         QString::fromLocal8Bit(qgetenv("TRO_PG_CONNINFO")) + QStringLiteral(" dbname=")
+                                             + m_serverDatabase,
+                                         QStringLiteral("-c"), sql});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+
+    ControlWalk::StartedProgram started;
+
+private:
+    void makeServerDatabase()
+    {
+        TestSupport::TestDatabase probe(QStringLiteral("postgres"), TestSupport::TestDatabase::Bare);
+        m_login = ServerAdmin::fromConnectionString(probe.connectionString());
+        m_login.database = QStringLiteral("tro_road_%1").arg(QRandomGenerator::global()->generate64() % 1000000000ULL);
+        QFile script(ProgramFolder::shippedFile(QStringLiteral("InvSQL.psw")));
+        QVERIFY2(script.open(QIODevice::ReadOnly), "InvSQL.psw is built beside the program");
+        ServerAdmin::createDatabase(m_login, QString::fromUtf8(script.readAll()), false);
+        m_serverDatabase = m_login.database;
+        const QString server = m_login.port.isEmpty() ? m_login.host : m_login.host + u',' + m_login.port;
+        LoginSqlSettings::save({m_login.user, m_login.database, server}, m_login.password);
+        started.start.context.database.ConfigureConnection(QStringLiteral("2"));
+    }
+
+    QString m_engine;
+    ServerAdmin::Login m_login;
+    QString m_serverDatabase;
+};
+
+// What the client area shows: Home, the overview or the kind of the list
+// panel that is visible (0: nothing).
+int shownKind(frmMain &w)
+{
+    if (w.Picture5->isVisible())
+        return ListKind::Home;
+    if (w.Picture4->isVisible())
+        return ListKind::Overview;
+    for (const CommandRegistry::ListKindInfo *k : CommandRegistry::instance().listKinds())
+        if (QWidget *p = w.panel(k->kind); p && p->isVisible())
+            return k->kind;
+    return 0;
+}
+
+// The heading that names a kind: the caption of its navigation entry.
+QString headingOf(frmMain &w, int kind)
+{
+    for (const QListWidget *list : w.List1)
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == kind)
+                return list->item(i)->text();
+    return QStringLiteral("(kind %1)").arg(kind);
+}
+
+// "heading | what is shown" when the two differ; "" when the heading names
+// what the window shows.
+QString headingMismatch(frmMain &w)
+{
+    const QString named = headingOf(w, shownKind(w));
+    return w.Label5->text().trimmed() == named.trimmed() ? QString() : w.Label5->text() + QStringLiteral(" | ") + named;
+}
+
+// Answers every box and file dialog the program shows from a queue (the
+// default answer when the queue is empty), records the text of each message
+// box and, at each box and dialog, whether the main window's heading names
+// what the window shows under it.
+class Boxes
+{
+public:
+    explicit Boxes(frmMain &w)
+    {
+        Dialogs::setResponder([this, &w](const Dialogs::Request &request) {
+            const bool message = request.kind == Dialogs::Request::Message;
+            if (message)
+                texts << request.text;
+            if (const QString m = headingMismatch(w); !m.isEmpty())
+                mismatches << (message ? request.text : request.title) + QStringLiteral(": ") + m;
+            if (!m_answers.isEmpty())
+                return m_answers.takeFirst();
+            Dialogs::Answer a;
+            a.result = request.kind == Dialogs::Request::Message ? Dialogs::defaultResult(request.buttons | request.defaultButton)
+                                                                 : int(Dialogs::Cancel);
+            return a;
+        });
+    }
+    ~Boxes() { Dialogs::setResponder({}); }
+    void answer(int result, const QString &text = {}) { m_answers.append({result, text, {}}); }
+    QStringList texts;
+    QStringList mismatches;
+
+private:
+    QList<Dialogs::Answer> m_answers;
+};
+
+// Runs f on the next window of type T shown, looked for every few
+// milliseconds while the program works (its menus, its progress windows),
+// for as long as the object lives and at most 20 seconds.
+template <class T>
+class OnceShown
+{
+public:
+    explicit OnceShown(std::function<void(T *)> f) : m_timer(std::make_unique<QTimer>())
+    {
+        m_clock.start();
+        m_timer->setInterval(5);
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this, f] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                    m_timer->stop();
+                    shown = true;
+                    f(d);
+                    // A failed step leaves no window waiting for a user.
+                    if (QTest::currentTestFailed() && d->isVisible())
+                        d->hide();
+                    return;
+                }
+            if (m_clock.elapsed() > 20000)
+                m_timer->stop();
+        });
+        m_timer->start();
+    }
+    bool shown = false;
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+    QElapsedTimer m_clock;
+};
+
+// The server login of a backup or restore, answered with what the settings
+// hold (the program fills the boxes from them): OK clicked.
+std::unique_ptr<OnceShown<frmLoginSQL>> answerServerLogin()
+{
+    return std::make_unique<OnceShown<frmLoginSQL>>([](frmLoginSQL *login) { RoadSteps::click(login->cmdOK); });
+}
+
+int rowsOf(QWidget *panel)
+{
+    auto *grid = panel ? panel->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
+    return grid && grid->model() ? grid->model()->rowCount() : -1;
+}
+
+// A click on an item of the menu bar itself ("Logout").
+void clickBarItem(frmMain &w, const QString &name)
+{
+    QAction *a = w.action(name);
+    QVERIFY2(a && a->isVisible(), qPrintable(name + QStringLiteral(" is not shown")));
+    QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(a).center());
+    RoadSteps::settle();
+}
+
+// Logout, then the login window answered with a name and a password typed
+// into its boxes and OK clicked.
+void logOutAndIn(frmMain &w, const QString &name, const QString &password)
+{
+    OnceShown<frmLogin> login([&](frmLogin *login) {
+        RoadSteps::typeInto(login->txtUserName, name);
+        RoadSteps::typeInto(login->txtPassword, password);
+        RoadSteps::click(login->cmdOK);
+    });
+    clickBarItem(w, QStringLiteral("mnuLogout"));
+    QVERIFY2(login.shown, "Logout showed no login window");
+    QCOMPARE(Module1::CurrentSession.userName, name);
+}
+
+// Whether a list panel shows a button of its bar (its own visibility, the
+// panel shown or not).
+bool showsButton(QWidget *panel, const char *button)
+{
+    auto *b = panel ? panel->findChild<QPushButton *>(QLatin1String(button)) : nullptr;
+    return b && !b->isHidden();
+}
+
+// The items that a menu of the menu bar shows, by their captions without
+// the function key ("New", "Delete", "Invoice").
+QStringList menuItems(frmMain &w, const QString &title)
+{
+    QStringList out;
+    for (const QString &item : RoadSteps::shownMenuItems(&w, title))
+        out << item.section(u'\t', 0, 0).trimmed();
+    return out;
+}
+
+}
+
+using namespace roadadmin;
+
+class tst_RoadAdmin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void backupRestoredWhileAListIsOpen();
+    void loginsTakeTurnsWithListsOpen();
+    void usersNamedInSecurity();
+};
+
+// The Invoices list open; File › Backup twice (the second time over the same
+// archive, answering Yes); an invoice stored from another workstation and
+// seen after Refresh; File › Restore of the backup. Every box shows over a
+// window whose heading names what it shows; the restore says it succeeded
+// and nothing else; the Invoices list comes back under its heading with the
+// rows of the backup.
+void tst_RoadAdmin::backupRestoredWhileAListIsOpen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Date, Total, BalanceDue) "
+                       "VALUES ('KEPT-1', 0, 0, '2026-01-04 00:00:00', 5, 5)"));
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices")));
+    QWidget *invoices = w.panel(ListKind::Invoices);
+    QVERIFY(invoices && invoices->isVisible());
+    const int before = rowsOf(invoices);
+    QVERIFY(before > 0);
+
+    const bool server = program.isServer();
+    const QString archive = program.started.dir.file(QStringLiteral("Shop.zip"));
+    const QString backup = server ? QStringLiteral("File › Backup › MS SQL") : QStringLiteral("File › Backup › Database file");
+    const QString restore = server ? QStringLiteral("File › Restore › MS SQL") : QStringLiteral("File › Restore › Database file");
+    Boxes boxes(w);
+    for (int round = 0; round < 2; ++round) {
+        boxes.answer(Dialogs::Ok, archive); // Backup … As
+        if (round == 1)
+            boxes.answer(Dialogs::Yes); // replace existing file
+        const auto login = server ? answerServerLogin() : nullptr;
+        QVERIFY(ControlWalk::clickMenuItem(&w, backup));
+        QVERIFY2(QFile::exists(archive), qPrintable(boxes.texts.join(u'|')));
+    }
+
+    // Another workstation stores an invoice; Refresh shows it.
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices")));
+    QVERIFY(invoices->isVisible());
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Date, Total, BalanceDue) "
+                       "VALUES ('FROM-ELSEWHERE', 0, 0, '2026-01-05 00:00:00', 10, 10)"));
+    RoadSteps::click(invoices->findChild<QPushButton *>(QStringLiteral("cmdRefresh")));
+    QCOMPARE(rowsOf(invoices), before + 1);
+
+    boxes.texts.clear();
+    boxes.answer(Dialogs::Ok, archive); // Restore … from
+    QString success;
+    const auto login = server ? answerServerLogin() : nullptr;
+    if (server) {
+        boxes.answer(Dialogs::Yes); // replace existing database
+        success = archive + QStringLiteral(" Restored Successfully to database ") + program.serverDatabase();
+    } else {
+        const QString database = ProgramFolder::file(QStringLiteral("Invent.idb"));
+        boxes.answer(Dialogs::Ok, database); // Restore database As
+        boxes.answer(Dialogs::Yes);          // replace current database
+        success = archive + QStringLiteral(" Restored Successfully to ") + database;
+    }
+    QVERIFY(ControlWalk::clickMenuItem(&w, restore));
+    // The questions, then the one message: the restore succeeded.
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY2(boxes.texts.value(0).startsWith(QLatin1String("Are you sure you want to replace")), qPrintable(boxes.texts.value(0)));
+    QCOMPARE(boxes.texts.value(1), success);
+    QVERIFY2(boxes.mismatches.isEmpty(), qPrintable(boxes.mismatches.join(u'\n')));
+
+    // The Invoices list is back under its heading, on the restored rows.
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-restored-") + engine + QStringLiteral(".png"));
+    QCOMPARE(shownKind(w), int(ListKind::Invoices));
+    QCOMPARE(w.Label5->text(), QStringLiteral("Invoices"));
+    QCOMPARE(w.panel(ListKind::Invoices), invoices);
+    QCOMPARE(rowsOf(invoices), before);
+    QCOMPARE(program.client(QStringLiteral("SELECT count(*) FROM Invoice WHERE InvNomer = 'FROM-ELSEWHERE'")),
+             QStringLiteral("0"));
+    QCOMPARE(program.client(QStringLiteral("SELECT count(*) FROM Invoice WHERE InvNomer = 'KEPT-1'")),
+             QStringLiteral("1"));
+}
+
+// A clerk who may see the invoices, estimates and customers but not make or
+// delete them logs in, opens the three lists and logs out; the
+// administrator logs in: every list kept open shows New and Delete, and so
+// does the menu of the list shown, and Delete asks its question. The clerk
+// again: the buttons and the menu items are gone again, and F8 in the grid
+// deletes nothing.
+void tst_RoadAdmin::loginsTakeTurnsWithListsOpen()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Date, Total, BalanceDue) "
+                       "VALUES ('KEPT-1', 0, 0, '2026-01-04 00:00:00', 5, 5)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, InvoiceList, EstimateList, CustomerList) VALUES (?, ?, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    const QString admin = QString::fromLatin1(ControlWalk::Watcher::adminName);
+    const QString adminPassword = QString::fromLatin1(ControlWalk::Watcher::adminPassword);
+    Boxes boxes(w);
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    const struct { const char *menu; int kind; const char *listMenu; } lists[] = {
+        {"Actions › Invoices", ListKind::Invoices, "Invoices"},
+        {"Actions › Estimates", ListKind::Estimates, "Estimates"},
+        {"Lists › Customers", ListKind::Customers, "Customers"},
+    };
+    for (const auto &l : lists) {
+        QVERIFY2(ControlWalk::clickMenuItem(&w, QString::fromUtf8(l.menu)), l.menu);
+        QWidget *panel = w.panel(l.kind);
+        QVERIFY2(panel && panel->isVisible(), l.menu);
+        QVERIFY2(!showsButton(panel, "cmdNew") && !showsButton(panel, "cmdDelete"), l.menu);
+        const QStringList items = menuItems(w, QString::fromUtf8(l.listMenu));
+        QVERIFY2(!items.contains(QStringLiteral("Delete")), qPrintable(items.join(u'|')));
+    }
+    QVERIFY(menuItems(w, QStringLiteral("New")).isEmpty());
+
+    // The administrator, with the customer list still shown.
+    logOutAndIn(w, admin, adminPassword);
+    if (QTest::currentTestFailed())
+        return;
+    for (const auto &l : lists) {
+        QWidget *panel = w.panel(l.kind);
+        QVERIFY2(showsButton(panel, "cmdNew") && showsButton(panel, "cmdDelete"), l.menu);
+    }
+    QCOMPARE(shownKind(w), int(ListKind::Customers));
+    QVERIFY(menuItems(w, QStringLiteral("Customers")).contains(QStringLiteral("New")));
+    QVERIFY(menuItems(w, QStringLiteral("Customers")).contains(QStringLiteral("Delete")));
+    QVERIFY(menuItems(w, QStringLiteral("New")).contains(QStringLiteral("Invoice")));
+    // The document lists shown again (the customer list is the one shown).
+    for (const auto &l : lists) {
+        if (l.kind == ListKind::Customers)
+            continue;
+        QVERIFY2(ControlWalk::clickMenuItem(&w, QString::fromUtf8(l.menu)), l.menu);
+        QWidget *panel = w.panel(l.kind);
+        QVERIFY2(panel->isVisible() && showsButton(panel, "cmdNew") && showsButton(panel, "cmdDelete"), l.menu);
+        const QStringList items = menuItems(w, QString::fromUtf8(l.listMenu));
+        QVERIFY2(items.contains(QStringLiteral("New")) && items.contains(QStringLiteral("Delete")),
+                 qPrintable(items.join(u'|')));
+    }
+    // Delete on the invoices asks before it deletes; No keeps the invoice.
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices")));
+    QWidget *invoices = w.panel(ListKind::Invoices);
+    const int rows = rowsOf(invoices);
+    QVERIFY(rows > 0);
+    boxes.texts.clear();
+    boxes.answer(Dialogs::No);
+    RoadSteps::click(invoices->findChild<QPushButton *>(QStringLiteral("cmdDelete")));
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(rowsOf(invoices), rows);
+
+    // The clerk again, with the invoices shown.
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    for (const auto &l : lists)
+        QVERIFY2(!showsButton(w.panel(l.kind), "cmdNew") && !showsButton(w.panel(l.kind), "cmdDelete"), l.menu);
+    QCOMPARE(shownKind(w), int(ListKind::Invoices));
+    QStringList items = menuItems(w, QStringLiteral("Invoices"));
+    QVERIFY2(!items.contains(QStringLiteral("New")) && !items.contains(QStringLiteral("Delete")), qPrintable(items.join(u'|')));
+    QVERIFY(menuItems(w, QStringLiteral("New")).isEmpty());
+    // F8 in the grid is Delete: the clerk may not delete, nothing is asked.
+    boxes.texts.clear();
+    auto *grid = invoices->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    RoadSteps::clickCell(grid, 0, 1);
+    QTest::keyClick(RoadSteps::focused(grid), Qt::Key_F8);
+    RoadSteps::settle();
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(rowsOf(invoices), rows);
+    QCOMPARE(program.client(QStringLiteral("SELECT count(*) FROM Invoice WHERE InvNomer = 'KEPT-1'")), QStringLiteral("1"));
+}
+
+// File › Security: New, the name typed into the grid's name cell (F2, then
+// typing, Enter), a password typed, rights ticked (the password stays in its
+// box), Ok. Again: a user left without a name, then one named as the first
+// user in other letter case, are refused at Ok with a message and nothing is
+// written; a name of its own typed over it (a double click) is taken. The
+// first user then logs in under the name typed, with the password typed.
+void tst_RoadAdmin::usersNamedInSecurity()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Boxes boxes(w);
+    int nameColumn = -1;
+    const auto nameCell = [&nameColumn](Security *s) {
+        nameColumn = s->data().users()->fieldIndex(u"UserName");
+        return s->grdUsers->currentIndex();
+    };
+
+    auto security = std::make_unique<OnceShown<Security>>([&](Security *s) {
+        RoadSteps::activate(s);
+        RoadSteps::click(s->cmdNew);
+        QModelIndex at = nameCell(s);
+        QCOMPARE(at.column(), nameColumn);
+        QCOMPARE(s->grdUsers->item(at.row(), nameColumn)->text(), QStringLiteral("User1"));
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_F2);
+        RoadSteps::typeKeys(s->grdUsers, QStringLiteral("Carol"));
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_Return);
+        RoadSteps::settle();
+        QCOMPARE(s->grdUsers->item(at.row(), nameColumn)->text(), QStringLiteral("Carol"));
+        RoadSteps::typeInto(s->Text1, QStringLiteral("pw1"));
+        for (const char *right : {"Check1_7", "Check1_16"}) { // Invoices: list and new
+            auto *box = s->findChild<QCheckBox *>(QLatin1String(right));
+            RoadSteps::click(box);
+            QVERIFY2(box->isChecked(), right);
+            QCOMPARE(s->Text1->text(), QStringLiteral("pw1"));
+        }
+        // A picture of the window, for a person to look at.
+        if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+            s->grab().save(pictures + QStringLiteral("/Security-named.png"));
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(!s->isVisible());
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("File › Security")));
+    QVERIFY(security->shown);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+    QCOMPARE(program.client(QStringLiteral("SELECT UserName || '|' || InvoiceList || '|' || InvoiceNew || '|' || "
+                                           "InvoiceEdit FROM Users")),
+             QStringLiteral("Carol|1|1|0"));
+    const QString stored = program.client(QStringLiteral("SELECT UserPwd FROM Users"));
+    QVERIFY2(PasswordHash::isHash(stored), qPrintable(stored));
+
+    security = std::make_unique<OnceShown<Security>>([&](Security *s) {
+        RoadSteps::activate(s);
+        RoadSteps::click(s->cmdNew);
+        const QModelIndex at = nameCell(s);
+        QCOMPARE(at.row(), 1);
+        // The name emptied.
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_F2);
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_Delete);
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_Return);
+        RoadSteps::settle();
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(s->isVisible());
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.value(0).startsWith(QLatin1String("A user has no name.")), qPrintable(boxes.texts.value(0)));
+        // The user's name cell is current again: the name typed over it.
+        QCOMPARE(s->grdUsers->currentIndex(), at);
+        RoadSteps::typeKeys(s->grdUsers, QStringLiteral("cAROL"));
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_Return);
+        RoadSteps::settle();
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(s->isVisible());
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY2(boxes.texts.value(1).startsWith(QLatin1String("Another user is already named \"Carol\"")),
+                 qPrintable(boxes.texts.value(1)));
+        RoadSteps::clickCell(s->grdUsers, at.row(), nameColumn, QStringLiteral("double"));
+        RoadSteps::typeKeys(s->grdUsers, QStringLiteral("Dave"));
+        QTest::keyClick(RoadSteps::focused(s->grdUsers), Qt::Key_Return);
+        RoadSteps::settle();
+        RoadSteps::click(s->cmdOK);
+        RoadSteps::settle();
+        QVERIFY(!s->isVisible());
+    });
+    // Nothing is written while a name is refused.
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("File › Security")));
+    QVERIFY(security->shown);
+    QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(program.client(QStringLiteral("SELECT UserName FROM Users ORDER BY UserKey")), QStringLiteral("Carol\nDave"));
+
+    logOutAndIn(w, QStringLiteral("Carol"), QStringLiteral("pw1"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!Module1::CurrentSession.rights.isAdmin);
+    QVERIFY(menuItems(w, QStringLiteral("New")).contains(QStringLiteral("Invoice")));
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices")));
+    QVERIFY(w.panel(ListKind::Invoices) && w.panel(ListKind::Invoices)->isVisible());
+}
+
+TRO_TEST_MAIN(tst_RoadAdmin)
+#include "tst_roadadmin.moc"
