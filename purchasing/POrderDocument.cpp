@@ -455,20 +455,14 @@ void POrderDocument::vendorNumberLeft(const QString &typed, const QString &previ
     if (typed == previous || t.isEmpty())
         return;
     ado::Recordset v;
-    v.Open(QStringLiteral("select VendorKey,VendorNomer,CompanyName, Salesperson from Vendor where VendorNomer = ?"),
-           Module1::mConn, ado::adOpenStatic, ado::adLockReadOnly, {t});
-    if (!v.EOF_()) {
-        setHeader(QStringLiteral("Vendor"), poNumber(v.value(u"VendorKey")));
-        setHeader(QStringLiteral("Salesperson"), poText(v.value(u"Salesperson")));
-        vendorNumber = typed;
-        companyName = poText(v.value(u"CompanyName"));
-        SetChanged(true);
-        return;
-    }
-    const int key = quickAddVendor ? quickAddVendor(t) : 0;
+    v.Open(QStringLiteral("select VendorKey from Vendor where VendorNomer = ?"), Module1::mConn, ado::adOpenStatic,
+           ado::adLockReadOnly, {t});
+    // A vendor found by its number, or added for it, is taken as the picker
+    // takes it: an order sent to its vendor needs the vendor's address and
+    // terms whichever way the vendor was named.
+    const int key = !v.EOF_() ? int(poNumber(v.value(u"VendorKey"))) : quickAddVendor ? quickAddVendor(t) : 0;
     if (key > 0) {
-        setHeader(QStringLiteral("Vendor"), key);
-        loadVendorBoxes();
+        vendorChosen(key);
     } else {
         setHeader(QStringLiteral("Vendor"), -1);
         vendorNumber = QStringLiteral(" ");

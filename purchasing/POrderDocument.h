@@ -132,9 +132,12 @@ public:
     double headerNumber(const QString &column) const;
     QString headerText(const QString &column) const;
 
-    // The vendor number box was left with `text` (it held `previous` on entry).
+    // The vendor number box was left with `text` (it held `previous` on entry):
+    // the vendor of that number, or the one the quick add creates for it, is
+    // taken as vendorChosen takes it.
     void vendorNumberLeft(const QString &text, const QString &previous);
-    // The vendor picker chose `key` (0 or less: nothing chosen).
+    // The vendor `key` taken (0 or less: nothing chosen): its bill-to
+    // address, discount, salesperson, terms, notes and currency.
     void vendorChosen(int key);
     // A tax item chosen in tax combo 1 or 2 (0 for the empty entry).
     void taxChosen(int which, int itemKey);

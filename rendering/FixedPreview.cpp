@@ -5,6 +5,7 @@
 
 #include "core/DocumentKind.h"
 #include "core/Module1.h"
+#include "core/PartyAddress.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -809,11 +810,9 @@ void FixedPreview::CreatePayment()
     const bool customer = m_kind == DocumentKind::Payment;
     const QVariant partyKey = field(QStringLiteral("Customer"));
     const DataSource party = OpenDataSource(
-        (customer ? QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
-                                   "BillingAddress4,Phone1,Fax,")
-                  : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                   "BillingAddress3, BillingAddress4,Phone1,Fax,"))
-            + TemplateQueries::PartyNameColumn()
+        (customer ? QStringLiteral("select CustomNomer,CompanyName,Phone1,Fax,")
+                  : QStringLiteral("select VendorNomer as CustomNomer,CompanyName,Phone1,Fax,"))
+            + PartyAddress::billingColumns() + QLatin1Char(',') + TemplateQueries::PartyNameColumn()
             + (customer ? QStringLiteral(" from Customer where CustomerKey = ?")
                         : QStringLiteral(" from Vendor where VendorKey = ?")),
         {partyKey.isNull() ? QVariant(0) : partyKey});
@@ -840,8 +839,16 @@ void FixedPreview::CreatePayment()
     // The party by its company name, or by its full name where it has none.
     addText(bold, 1215, 1725, partyText(QStringLiteral("PartyName")));
     addText(bold, 30, 1980, QStringLiteral("Bill to:"));
-    for (int i = 1; i <= 4; ++i)
-        addText(plain, 795, 1980 + (i - 1) * 240, partyText(QStringLiteral("BillingAddress%1").arg(i)));
+    // The party's whole address, city, state, postal code and country
+    // included, in the lines an invoice prints it in. Four lines keep their
+    // 240 twips; a fifth shares the room down to the party's phone row, each
+    // line an em high.
+    const PartyAddress::Lines address =
+        PartyAddress::billingLines([&](const QString &column) { return fixedValue(party, column); });
+    const bool fifth = !address[4].trimmed().isEmpty();
+    const qint32 addressStep = fifth ? std::min<qint32>(240, (2925 - 1980 - qint32(std::lround(plain.size * 20))) / 4) : 240;
+    for (int i = 0; i < (fifth ? 5 : 4); ++i)
+        addText(plain, 795, 1980 + i * addressStep, address[size_t(i)]);
     addText(bold, 30, 2925, QStringLiteral("Phone:"));
     addText(plain, 795, 2925, partyText(QStringLiteral("Phone1")));
     addText(bold, 7125, 1995, QStringLiteral("Account Number:"), true);

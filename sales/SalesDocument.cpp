@@ -63,38 +63,6 @@ QString lineQuery(const QString &regim, bool pricesIncTax)
     return sql;
 }
 
-std::array<QString, 5> packAddress(const std::array<QString, 8> &parts, const std::array<QString, 5> &previous)
-{
-    std::array<QString, 5> line = previous;
-    auto present = [&](int i) { return !parts[size_t(i)].trimmed().isEmpty(); };
-    int n = 1;
-    line[0] = parts[0];
-    if (present(1)) {
-        line[1] = parts[1];
-        n = 2;
-    }
-    for (int i : {2, 3})
-        if (present(i) && n < 5)
-            line[size_t(n++)] = parts[size_t(i)];
-    for (int i : {4, 5}) { // city, state
-        if (!present(i))
-            continue;
-        if (n > 3)
-            line[size_t(n - 1)] += QStringLiteral(", ") + parts[size_t(i)];
-        else
-            line[size_t(n++)] = parts[size_t(i)];
-    }
-    if (present(6) && n < 5) // postal code
-        line[size_t(n++)] = parts[6];
-    if (present(7)) { // country
-        if (n > 4)
-            line[size_t(n - 1)] += QStringLiteral(", ") + parts[7];
-        else
-            line[size_t(n++)] = parts[7];
-    }
-    return line;
-}
-
 QStringList splitPastedAddress(const QString &text)
 {
     QStringList parts = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));

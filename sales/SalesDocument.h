@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PartyAddress.h"
 #include "core/RecordClasses.h"
 #include "platform/ado/Recordset.h"
 #include "sales/SalesKinds.h"
@@ -47,9 +48,8 @@ inline const QString GroupCloseCode = QStringLiteral("* Subtotal *");
 QString lineQuery(const QString &regim, bool pricesIncTax);
 
 // The five address lines packed from the parts of an address (addr1 … addr4,
-// city, state, postal code, country). Lines above the last one written keep
-// the texts of `previous`.
-std::array<QString, 5> packAddress(const std::array<QString, 8> &parts, const std::array<QString, 5> &previous);
+// city, state, postal code, country), as the printed pages pack a party's.
+using PartyAddress::packAddress;
 // A text pasted into the first line of an address block, split at its line
 // breaks into at most five lines; a sixth part is appended to the fifth after
 // ", ", further parts are dropped. One part when the text has no line break.

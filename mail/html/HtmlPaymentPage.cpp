@@ -1,5 +1,6 @@
 #include "mail/html/HtmlBlocks.h"
 #include "core/DocumentKind.h"
+#include "core/PartyAddress.h"
 #include "mail/html/HtmlPages.h"
 #include "rendering/DocumentReader.h"
 #include "rendering/TemplateQueries.h"
@@ -55,34 +56,39 @@ bool appendPaymentTable(QString &p, const QString &kind, bool vendor, qint64 key
     const QVariant partnerKey = v("Customer");
     Rows partner;
     if (partnerKey.isValid() && !partnerKey.isNull() && !partnerKey.toString().trimmed().isEmpty())
-        partner = Rows((vendor ? QStringLiteral("select VendorNomer as CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                                "BillingAddress3, BillingAddress4,Phone1,")
-                               : QStringLiteral("select CustomNomer,CompanyName,BillingAddress1,BillingAddress2, "
-                                                "BillingAddress3, BillingAddress4,Phone1,"))
+        partner = Rows((vendor ? QStringLiteral("select VendorNomer as CustomNomer,CompanyName,Phone1,")
+                               : QStringLiteral("select CustomNomer,CompanyName,Phone1,"))
+                           + PartyAddress::billingColumns() + QLatin1Char(',')
                            + Rendering::TemplateQueries::PartyNameColumn()
                            + (vendor ? QStringLiteral(" from Vendor where VendorKey=?")
                                      : QStringLiteral(" from Customer where CustomerKey=?")),
                        {qint64(number(partnerKey))});
     if (!partner.isEmpty()) {
         auto pt = [&](const char *column) { return partner.first(QLatin1String(column)); };
+        // The party's whole address in the lines the printed receipt shows.
+        const PartyAddress::Lines address =
+            PartyAddress::billingLines([&](const QString &column) { return partner.first(column); });
+        auto line = [&](int n) { return F(2, address[size_t(n - 1)].trimmed()); };
         const QString left = QStringLiteral("<TR><TD COLSPAN=4  VALIGN=TOP>");
         const QString leftBold = QStringLiteral("<TR><TD COLSPAN=4  VALIGN=TOP><B>");
         // The party by its company name, or by its full name where it has none.
         p += leftBold + F(2, s.label(0, QStringLiteral("Customer: ")) + u' ' + textValue(pt("PartyName")))
              + QStringLiteral("</B></TD>") + kPayCrlf;
-        p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>") + F(2, trimmedText(pt("BillingAddress1")))
+        p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>") + line(1)
              + QStringLiteral("</TD>") + kPayCrlf + QStringLiteral("<TD  colspan=2 valign=top align=left><B>")
              + F(2, s.label(5, QStringLiteral("Account Number:"))) + QStringLiteral("</B>")
              + F(2, QStringLiteral("   ") + textValue(pt("CustomNomer"))) + QStringLiteral("</TD></TR>") + kPayCrlf;
         const QString rightBold = QStringLiteral("<TD  colspan=3 valign=top align=left><B>");
-        p += left + F(2, trimmedText(pt("BillingAddress2"))) + QStringLiteral("</TD>") + kPayCrlf + rightBold
+        p += left + line(2) + QStringLiteral("</TD>") + kPayCrlf + rightBold
              + F(2, s.label(4, QStringLiteral("Kind of payment:"))) + QStringLiteral("</B>")
              + F(2, QStringLiteral("   ") + Rendering::PaymentKindText(v("PaymentKind"), v("PaymentMethod")))
              + QStringLiteral("</TD></TR>") + kPayCrlf;
-        p += left + F(2, trimmedText(pt("BillingAddress3"))) + QStringLiteral("</TD>") + kPayCrlf + rightBold
+        p += left + line(3) + QStringLiteral("</TD>") + kPayCrlf + rightBold
              + F(2, s.label(18, QStringLiteral("Paid Amount:"))) + QStringLiteral("</B>")
              + F(2, QStringLiteral("   ") + money(number(v("PaidAmount")))) + QStringLiteral("</TD></TR>") + kPayCrlf;
-        p += left + F(2, trimmedText(pt("BillingAddress4"))) + QStringLiteral("</TD></TR>") + kPayCrlf;
+        p += left + line(4) + QStringLiteral("</TD></TR>") + kPayCrlf;
+        if (!address[4].trimmed().isEmpty())
+            p += left + line(5) + QStringLiteral("</TD></TR>") + kPayCrlf;
         p += left + F(2, QStringLiteral("Phone:  ") + trimmedText(pt("Phone1"))) + QStringLiteral("</TD>") + kPayCrlf;
     }
 

@@ -136,6 +136,8 @@ private slots:
     void receiptShowsEachValueByItsCaption();
     void simplePageNamesThePartyAndTheMethod_data();
     void simplePageNamesThePartyAndTheMethod();
+    void simplePagePrintsThePartysWholeAddress_data();
+    void simplePagePrintsThePartysWholeAddress();
     void returnTicketPrintsItsDocumentsDates();
 };
 
@@ -299,6 +301,102 @@ void TestRoadPaymentPages::simplePageNamesThePartyAndTheMethod()
     for (qsizetype i = 0; i < captions.size(); ++i)
         QVERIFY2(PdfTest::findPhrase(words, captions[i] + QLatin1Char(' ') + wanted[i]) >= 0,
                  qPrintable(captions[i] + QLatin1Char(' ') + wanted[i]));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+}
+
+void TestRoadPaymentPages::simplePagePrintsThePartysWholeAddress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("document"); // the number picked in the document list
+    QTest::addColumn<QString>("party"); // the party's table
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("address");
+    QTest::newRow("customer payment") << "Payment" << "000002" << "Customer" << 4
+                                      << QStringList{"12 Harbour Road", "Portsmouth", "Hampshire", "PO1 3AB", "United Kingdom"};
+    QTest::newRow("vendor payment") << "PaymentVen" << "R-1" << "Vendor" << 7
+                                    << QStringList{"3 Dock Lane", "Dayton", "OH", "45402", "USA"};
+}
+
+// A party whose address has a city, a state, a postal code and a country:
+// Customer (Vendor) Payments › New › the document list (F4) › the document ›
+// Select › Save › Preview (the "Simple" page): the page prints the party's
+// whole address under "Bill to:", line by line as an invoice does, and so do
+// its PDF and its HTML page (Export).
+void TestRoadPaymentPages::simplePagePrintsThePartysWholeAddress()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, document);
+    QFETCH(QString, party);
+    QFETCH(int, key);
+    QFETCH(QStringList, address);
+    Shop shop(engine);
+    shop.fx.exec(QStringLiteral("UPDATE %1 SET BillingCity=?, BillingState=?, BillingPostalCode=?, BillingCountry=? "
+                                "WHERE %1Key=?")
+                     .arg(party),
+                 {address[1], address[2], address[3], address[4], key});
+    RoadSteps::Answers &answers = shop.answers;
+    const QString pdf = shop.dir.file(QStringLiteral("receipt.pdf"));
+    const QString html = shop.dir.file(QStringLiteral("receipt.htm"));
+    QStringList page;
+    bool previewed = false;
+
+    InvoiceList1 payments;
+    payments.regim = kind;
+    QVERIFY(payments.Form_Load());
+    payments.show();
+    RoadSteps::whenShown<Payment>([&](Payment *pay) {
+        const auto failed = closedOnFailure(pay);
+        RoadSteps::whenShown<InvoiceList>([&](InvoiceList *pick) {
+            const int row = RoadSteps::rowShowing(pick->model(), document);
+            QVERIFY(row >= 0);
+            RoadSteps::clickCell(pick->DataGrid1, row, 1);
+            QTest::mouseClick(pick->button(QStringLiteral("cmdSelect")), Qt::LeftButton);
+        });
+        QTest::mouseClick(pay->cmdProduct, Qt::LeftButton);
+        QCOMPARE(pay->doc.lineCount(), 1);
+        QVERIFY(pay->optSimple->isChecked());
+        QTest::mouseClick(pay->cmdUpdate, Qt::LeftButton);
+        QVERIFY2(!pay->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(QLatin1Char('|'))));
+        RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+            previewed = true;
+            page = PreviewPages::texts(*p);
+            answers.files << pdf << html;
+            QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+            QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+            QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(pay->cmdPreview, Qt::LeftButton);
+        QTest::mouseClick(pay->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(payments.button(QStringLiteral("cmdNew")), Qt::LeftButton);
+    QVERIFY2(previewed, qPrintable(answers.asked.join(QLatin1Char('|'))));
+    QVERIFY2(PreviewPages::inOrder(page, QStringList{QStringLiteral("Bill to:")} + address), qPrintable(page.join(u'|')));
+
+    // The HTML page: the same lines after "Bill to:".
+    QFile saved(html);
+    QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+    QString text = QString::fromUtf8(saved.readAll());
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    QStringList shown;
+    for (const QString &line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            shown << line.trimmed();
+    QVERIFY2(PreviewPages::inOrder(shown, QStringList{QStringLiteral("Bill to:")} + address), qPrintable(shown.join(u'|')));
+
+    // The PDF reads each line whole, one below the other.
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    double above = -1;
+    for (const QString &line : address) {
+        const qsizetype at = PdfTest::findPhrase(words, line);
+        QVERIFY2(at >= 0, qPrintable(line));
+        QVERIFY2(words[at].yMin > above, qPrintable(line));
+        above = words[at].yMin;
+    }
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
 }
 

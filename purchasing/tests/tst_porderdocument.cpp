@@ -67,6 +67,7 @@ private slots:
     void paidOrderLocksVendor();
     void rightsAtLoading_data();
     void rightsAtLoading();
+    void vendorByNumberAndPicker_data();
     void vendorByNumberAndPicker();
     void unknownVendorNumber();
     void taxItemAndCurrency();
@@ -256,9 +257,19 @@ void TestPOrderDocument::rightsAtLoading()
     QTEST(doc.d.saveAllowed, "allowed");
 }
 
+void TestPOrderDocument::vendorByNumberAndPicker_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("number typed") << true;
+    QTest::newRow("picked") << false;
+}
+
+// The vendor's number typed (and the box left) takes the vendor as the
+// picker does: addresses, terms, discount, notes and currency alike.
 void TestPOrderDocument::vendorByNumberAndPicker()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, typed);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
@@ -266,14 +277,14 @@ void TestPOrderDocument::vendorByNumberAndPicker()
     QVERIFY(doc.d.Form_Load());
     doc.d.setLineValue(0, QStringLiteral("UnitPrice"), 10);
     doc.d.setLineValue(0, QStringLiteral("Quantity"), 3);
-    doc.d.vendorNumberLeft(QStringLiteral("V-7 "), QStringLiteral(" "));
+    if (typed)
+        doc.d.vendorNumberLeft(QStringLiteral("V-7 "), QStringLiteral(" "));
+    else
+        doc.d.vendorChosen(7);
     QCOMPARE(doc.d.headerNumber(QStringLiteral("Vendor")), 7.0);
+    QCOMPARE(doc.d.vendorNumber, QStringLiteral("V-7"));
     QCOMPARE(doc.d.companyName, QStringLiteral("Acme Supply"));
     QCOMPARE(doc.d.headerText(QStringLiteral("Salesperson")), QStringLiteral("Bob"));
-    QVERIFY(doc.d.headerText(QStringLiteral("BillAddress1")).isEmpty()); // the number alone fills no address
-    QCOMPARE(doc.d.headerNumber(QStringLiteral("TermPkey")), 0.0);
-
-    doc.d.vendorChosen(7);
     QCOMPARE(doc.d.headerText(QStringLiteral("BillAddress1")), QStringLiteral("PO Box 1"));
     QCOMPARE(doc.d.headerText(QStringLiteral("BillAddress3")), QStringLiteral("Building C"));
     QCOMPARE(doc.d.headerText(QStringLiteral("BillAddress4")), QStringLiteral("Unit 4, Dayton"));

@@ -195,8 +195,9 @@ void TestPOrderSave::newOrderStored()
     QVERIFY(!doc.d.changed);
     QCOMPARE(doc.d.pbPOrdNomer, QStringLiteral("PO-32"));
     const QString key = QString::number(doc.d.pbPOrdKey);
+    // 90.00 of lines in the vendor's currency (rate 2), less its 5 % discount.
     QCOMPARE(clientRows(fx, QStringLiteral("select POrdNomer, Vendor, Total, Warehouse from POrder where POrdKey=") + key),
-             QStringList{fx.isServer() ? QStringLiteral("PO-32|7|90|1") : QStringLiteral("PO-32|7|90.0|1")});
+             QStringList{QStringLiteral("PO-32|7|42.75|1")});
     // Empty lines are not stored; every stored line carries the order's key.
     QCOMPARE(clientRows(fx, QStringLiteral("select ProductCode, POrdKey, POrdNomer, Warehouse from POrderDetail "
                                            "where POrdNomer='PO-32' order by POrdDetKey")),
@@ -206,7 +207,7 @@ void TestPOrderSave::newOrderStored()
              QStringList{QStringLiteral("POrder|PO-32|created ")});
     // The reload shows what was stored.
     QCOMPARE(doc.d.lineCount(), 2);
-    QCOMPARE(doc.d.headerNumber(QStringLiteral("Total")), 90.0);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("Total")), 42.75);
 }
 
 void TestPOrderSave::ownNumberPasses()

@@ -322,6 +322,9 @@ void TestPOrderWindow::savedThroughTheWindow()
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
+    // A vendor of the home currency without a discount of its own: the
+    // discount box holds 0 and the total is the line's.
+    fx.exec(QStringLiteral("UPDATE Vendor SET CurrKey=1, CurrBalance=0 WHERE VendorKey=7"));
     POrder w;
     QVERIFY(w.Form_Load());
     w.show();

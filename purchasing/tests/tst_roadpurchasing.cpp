@@ -21,6 +21,7 @@
 #include "mail/ui/MailCommands.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"
+#include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Dialogs.h"
 #include "purchasing/POrderDocument.h"
@@ -35,6 +36,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +44,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -143,6 +146,8 @@ private slots:
     void itemAddedFromAnOrderLine();
     void typedVendorKeptWhenTheLocationIsChosen_data();
     void typedVendorKeptWhenTheLocationIsChosen();
+    void vendorTypedOrPickedFillsTheWholeHeader_data();
+    void vendorTypedOrPickedFillsTheWholeHeader();
 };
 
 void TestRoadPurchasing::vendorItemsOrderAndReceipts()
@@ -445,6 +450,102 @@ void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen()
     QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, w.WarehouseName from POrder p join Vendor v on v.VendorKey = p.Vendor "
                                     "join Warehouse w on w.PKey = p.Warehouse")),
              QStringList{QStringLiteral("Timber Co|Van")});
+}
+
+void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("number typed, Tab") << QStringLiteral("Tab");
+    QTest::newRow("number typed, Enter") << QStringLiteral("Enter");
+    QTest::newRow("picked with ...") << QStringLiteral("picked");
+}
+
+// A new purchase order opened as the main window opens it; the vendor taken
+// by its number typed where the focus stands and left with Tab or Enter, or
+// picked from the vendor list ("..."). Either way the order takes the
+// vendor's bill-to address, terms, discount, currency, salesperson and
+// notes: the boxes show them, the saved row holds them and the fixed page
+// ("Simple") prints the address under the vendor's name.
+void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    TestSupport::ProgramDir dir;
+    // The views of the order and of the vendor list.
+    SharedConnectionFixture fx(engine, roadViews() + viewsWithTheirSources({QStringLiteral("VendorBalance0")}));
+    shopRows(fx, QStringLiteral("('Main','Main')"));
+    fx.exec(QStringLiteral("INSERT INTO Currencies (CurrCode, ExchangeRate) VALUES ('EUR',1)"));
+    fx.exec(QStringLiteral("INSERT INTO PaymentTerms (PaymentTerm) VALUES ('Due on receipt'),('Net 30')"));
+    const int net30 = fx.scalar(QStringLiteral("select PKey from PaymentTerms where PaymentTerm='Net 30'")).toInt();
+    const int euro = fx.scalar(QStringLiteral("select PKey from Currencies where CurrCode='EUR'")).toInt();
+    fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, FullName, CompanyName, BillingAddress1, BillingAddress2, "
+                           "BillingCity, BillingState, BillingPostalCode, BillingCountry, Terms, CurrBalance, CurrKey, "
+                           "Salesperson, PrintNotesSt, Comments) VALUES ('Timber Co','Timber Co','Timber Company Ltd',"
+                           "'12 Mill Road','Gate 2','Dayton','OH','45402','USA',?,5,?,'Rita',1,'Deliver to the back door')"),
+            {net30, euro});
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales) "
+                           "VALUES ('PLANK','PLANK','PLANK','Plank',2,1,9,4.5,0)"));
+    Answers answers;
+
+    QStringList shown, page;
+    POrderRequest r;
+    r.pbRegim = QStringLiteral("POrder");
+    const bool opened = RoadSteps::inModal<POrder>([&] { CommandRegistry::instance().openEditor(r); }, [&](POrder *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtVendorNomer);
+        if (way == QLatin1String("picked")) {
+            bool picked = false;
+            RoadSteps::whenShown<CustomerListN>([&](CustomerListN *list) {
+                // Closed whatever the steps found, so that none waits for a user.
+                const auto closing = qScopeGuard([list] {
+                    RoadSteps::settle();
+                    if (list->isVisible())
+                        list->done(QDialog::Rejected);
+                });
+                RoadSteps::activate(list);
+                const int row = rowShowing(list->DataGrid1->model(), QStringLiteral("Timber Co"));
+                QVERIFY2(row >= 0, "the vendor list does not show Timber Co");
+                RoadSteps::clickCell(list->DataGrid1, row, 1);
+                RoadSteps::click(list->cmdSelect);
+                picked = true;
+            });
+            RoadSteps::click(w->cmdVendor);
+            RoadSteps::settle();
+            QVERIFY2(picked, "the vendor list did not open");
+        } else {
+            RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
+            QTest::keyClick(RoadSteps::focused(w), way == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return);
+            RoadSteps::settle();
+        }
+        saveWindowShot(w, QStringLiteral("roadpurchasing-vendor-") + way);
+        shown << w->txtVendorNomer->text() << w->txtCompanyName->text();
+        for (int box : {30, 29, 28, 27, 31})
+            shown << w->txtFields[box]->text();
+        shown << w->cmbPaymentTerms->currentText() << w->cmbCurrency->currentText() << w->txtFields[2]->text();
+        typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
+        typeCell(w->grdDataGrid, 0, POLineCol::Quantity, QStringLiteral("10"), Qt::Key_Tab);
+        RoadSteps::click(w->cmdUpdate);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        RoadSteps::click(w->optSimple);
+        QVERIFY(w->optSimple->isChecked());
+        bool previewed = false;
+        page = PreviewPages::shownBy([&] { RoadSteps::click(w->cmdPreview); }, &previewed);
+        QVERIFY2(previewed, "Simple, then Preview: no preview opened");
+    });
+    QVERIFY(opened);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(shown, (QStringList{QStringLiteral("Timber Co"), QStringLiteral("Timber Company Ltd"), QStringLiteral("12 Mill Road"),
+                                 QStringLiteral("Gate 2"), QString(), QStringLiteral("Dayton"), QStringLiteral("OH USA 45402"),
+                                 QStringLiteral("Net 30"), QStringLiteral("EUR"), QStringLiteral("Rita")}));
+    QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, p.BillAddress1, p.BillAddress2, p.BillAddress4, p.BillAddress5, "
+                                    "p.TermPkey, p.DiscountProc, p.CurrKey, p.Salesperson, p.Comments "
+                                    "from POrder p join Vendor v on v.VendorKey = p.Vendor")),
+             QStringList{QStringLiteral("Timber Co|12 Mill Road|Gate 2|Dayton|OH USA 45402|%1|5|%2|Rita|Deliver to the back door")
+                             .arg(net30)
+                             .arg(euro)});
+    QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("Timber Company Ltd"), QStringLiteral("12 Mill Road"),
+                                         QStringLiteral("Gate 2"), QStringLiteral("Dayton"), QStringLiteral("OH USA 45402")}),
+             qPrintable(page.join(u'|')));
 }
 
 TRO_TEST_MAIN(TestRoadPurchasing)

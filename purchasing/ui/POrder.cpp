@@ -1064,8 +1064,7 @@ void POrder::vendorNumberLeft()
         return;
     try {
         doc.vendorNumberLeft(text, m_vendorOnEntry);
-        m_vendorOnEntry = doc.vendorNumber;
-        showHeader();
+        vendorShown();
     } catch (const std::exception &e) {
         showError(poWhat(e));
     }
@@ -1089,13 +1088,19 @@ void POrder::cmdVendor_Click()
         if (!p->pbOK || p->pbInvKey <= 0)
             return;
         doc.vendorChosen(p->pbInvKey);
-        m_vendorOnEntry = doc.vendorNumber;
-        fillCombos();
-        m_model->reload();
-        showHeader();
+        vendorShown();
     } catch (const std::exception &e) {
         showError(poWhat(e));
     }
+}
+
+void POrder::vendorShown()
+{
+    // The terms and currency combos show the vendor's, the lines its prices.
+    m_vendorOnEntry = doc.vendorNumber;
+    fillCombos();
+    m_model->reload();
+    showHeader();
 }
 
 void POrder::comboChosen(QComboBox *combo)

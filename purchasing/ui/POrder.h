@@ -142,6 +142,9 @@ private:
     void taxComboChosen(int which);
     void checkClicked(int index);
     void vendorNumberLeft();
+    // What a vendor taken (typed, picked or added) changed: the boxes, the
+    // combos and the lines.
+    void vendorShown();
     void setupGridColumns();
     void setCurrentLine(int row, int column = -1);
     void afterGridEdit();

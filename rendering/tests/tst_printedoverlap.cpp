@@ -1,9 +1,9 @@
 // The printed documents of the demo database on their default layouts (every
 // kind, the payment receipts, the customer statement and the return ticket)
-// and the invoice and sales order on the fixed arrangement, with five bill-to
-// and five ship-to lines, long names and a long date: no two texts of a page
-// overlap, measured on the page model's text boxes, and the exported PDF still
-// reads every name, address line and date whole.
+// and the invoice, sales order and payment receipts on the fixed arrangement,
+// with five bill-to and five ship-to lines, long names and a long date: no two
+// texts of a page overlap, measured on the page model's text boxes, and the
+// exported PDF still reads every name, address line and date whole.
 #include "core/Module1.h"
 #include "database/schema/DatabaseFile.h"
 #include "encoders/tests/PdfTestTools.h"
@@ -160,6 +160,11 @@ void tst_PrintedOverlap::noTextsOverlap_data()
     QTest::newRow("point-of-sale receipt") << QStringLiteral("SaleReceipt") << QStringLiteral("Invoice") << QStringLiteral("000001sr") << false;
     QTest::newRow("fixed invoice") << QStringLiteral("Invoice") << QStringLiteral("Invoice") << QStringLiteral("000003") << true;
     QTest::newRow("fixed sales order") << QStringLiteral("Order") << QStringLiteral("SOrder") << QStringLiteral("000002") << true;
+    // A receipt prints its party's address whole: five lines above its phone.
+    QTest::newRow("fixed customer payment") << QStringLiteral("Payment") << QStringLiteral("Payment") << QStringLiteral("000001")
+                                            << true;
+    QTest::newRow("fixed vendor payment") << QStringLiteral("PaymentVen") << QStringLiteral("PaymentVen")
+                                          << QStringLiteral("000001") << true;
 }
 
 // Every default layout of a kind that has one: each text of its pages whole
@@ -251,7 +256,13 @@ void tst_PrintedOverlap::noTextsOverlap()
     QFETCH(QString, table);
     QFETCH(QString, number);
     QFETCH(bool, fixed);
-    const qint32 key = Module1::mConn->scalar(QStringLiteral("select InvKey from %1 where InvNomer=?").arg(table), {number}).toInt();
+    const bool payment = table.startsWith(QLatin1String("Payment"));
+    const qint32 key = Module1::mConn
+                           ->scalar((payment ? QStringLiteral("select PaymentKey from %1 where PaymentNomer=?")
+                                             : QStringLiteral("select InvKey from %1 where InvNomer=?"))
+                                        .arg(table),
+                                    {number})
+                           .toInt();
     QVERIFY(key > 0);
     QList<PageText> texts;
     qint32 pages = 0;
@@ -263,6 +274,12 @@ void tst_PrintedOverlap::noTextsOverlap()
         p.Form_Load();
         texts = p.PageTexts;
         pages = p.PageCount;
+        // Pictures of the pages for a person to look at.
+        const QByteArray shots = qgetenv("TRO_SHOT_DIR");
+        if (!shots.isEmpty())
+            for (qint32 page = 1; page <= p.PageCount; ++page)
+                RenderPageImage(p, p, page, 1.0)
+                    .save(QString::fromLocal8Bit(shots) + QStringLiteral("/Fixed_%1_%2.png").arg(kind).arg(page));
     } else {
         Templates::ensureComboDefault(kind);
         TemplatePreview p;
