@@ -28,14 +28,14 @@ bool fileLocked(const QString &path)
 }
 
 // True once the other session has run its statements and waits inside its
-// transaction.
+// transaction (on this database: other tests may hold others meanwhile).
 bool sessionWaiting(const QByteArray &conninfo)
 {
     std::unique_ptr<PGconn, void (*)(PGconn *)> c(PQconnectdb(conninfo.constData()), PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK)
         return false;
     const QByteArray sql = QByteArray("SELECT count(*) FROM pg_stat_activity WHERE application_name = '")
-                           + kApplicationName + "' AND state = 'idle in transaction'";
+                           + kApplicationName + "' AND datname = current_database() AND state = 'idle in transaction'";
     std::unique_ptr<PGresult, void (*)(PGresult *)> r(PQexec(c.get(), sql.constData()), PQclear);
     return PQresultStatus(r.get()) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r.get(), 0, 0)) == "1";
 }

@@ -71,11 +71,16 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, held);
     const bool server = engine == QLatin1String("postgres");
+    const bool waits = !server || held == QLatin1String("schema");
     ControlWalk::StartedProgram program;
     program.watcher->setActive(false);
     frmMain &w = *program.main;
+    // A short limit where the start waits for it; where it must not wait, a
+    // long one, so that a start slowed by a busy machine is not taken for a
+    // wait.
+    const int limit = waits ? 2 : 20;
     QVERIFY(modINI::WriteIniValue(program.dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("InventoryMain"),
-                                  QStringLiteral("LockTimeout"), QStringLiteral("2")));
+                                  QStringLiteral("LockTimeout"), QString::number(limit)));
     std::unique_ptr<TestSupport::TestDatabase> serverDb;
     TestSupport::OtherWorkstation other;
     if (server) {
@@ -101,7 +106,6 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
                 : QStringLiteral("ALTER TABLE Company ADD COLUMN HeldColumn integer;");
         QVERIFY2(other.holdFile(database, statements), qPrintable(other.error()));
     }
-    const bool waits = !server || held == QLatin1String("schema");
     const QString refused =
         server ? QStringLiteral("Another workstation is holding what this command needs and did not let go of it within 2 "
                                 "seconds, so the command was not carried out. Try again in a moment.")
@@ -129,7 +133,7 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
             QVERIFY(!invoices || !invoices->isVisible());
             QCOMPARE(w.Label5->text(), QStringLiteral("Not connect with Database"));
         } else {
-            QVERIFY2(took < 1900, qPrintable(QStringLiteral("the command took %1 ms").arg(took)));
+            QVERIFY2(took < limit * 1000 - 100, qPrintable(QStringLiteral("the command took %1 ms").arg(took)));
             QCOMPARE(boxes.texts(), QStringList());
             QVERIFY(w.panel(ListKind::Invoices) && w.panel(ListKind::Invoices)->isVisible());
         }

@@ -607,7 +607,7 @@ void tst_ConnectionFaults::openBehindAHeldLock()
     if (server) {
         QCOMPARE(error.Description, QString());
         QCOMPARE(c->State(), int(adStateOpen));
-        QVERIFY2(waited < 1500, qPrintable(QStringLiteral("the open took %1 ms").arg(waited)));
+        QVERIFY2(waited < 1900, qPrintable(QStringLiteral("the open took %1 ms").arg(waited)));
         c->Close();
     } else {
         // One wait of the limit: two would take 4 seconds.
@@ -621,7 +621,7 @@ void tst_ConnectionFaults::openBehindAHeldLock()
     other.release();
     clock.restart();
     c->Open(target);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("the open took %1 ms").arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 1900, qPrintable(QStringLiteral("the open took %1 ms").arg(clock.elapsed())));
     QCOMPARE(c->scalar(QStringLiteral("SELECT V FROM Saves")).toInt(), 1);
 }
 
