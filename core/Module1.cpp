@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace Module1 {
 
@@ -28,6 +29,8 @@ struct Hooks
     std::function<void(qint64)> sleeper;
     int connectLimitMs = 29999;
     bool connecting = false;
+    // The last open stopped behind another workstation's lock and said so.
+    bool lockWaitSaid = false;
 };
 
 Hooks &hooks()
@@ -297,6 +300,7 @@ QString NumberFormat(int decimals)
 
 bool OpenConnection()
 {
+    hooks().lockWaitSaid = false;
     const QString remembered = currentStatus();
     WaitCursor cursor;
     try {
@@ -389,10 +393,16 @@ bool OpenConnection()
         cursor.restore();
         setStatus(QStringLiteral("Not connect with Database"), 0, true);
         // One box: the reason (a damaged file names itself and what to do),
-        // then that the program is not connected.
+        // then that the program is not connected. When another workstation
+        // held what the open or the upgrade needed past the lock limit (a
+        // database file's write lock, its save stopped inside its commit),
+        // the box says so as a save behind the lock is told, and to try again.
         setCaption(AppTitle);
-        Dialogs::MsgBox(e.description() + u' ' + e.source() + QStringLiteral("\n\nNot connect with Database"),
-                        Dialogs::Exclamation, QStringLiteral("Connection control"));
+        const bool lockWait = ado::Connection::isLockWait(e.item());
+        const QString text = lockWait ? e.description()
+                                      : e.description() + u' ' + e.source() + QStringLiteral("\n\nNot connect with Database");
+        Dialogs::MsgBox(text, Dialogs::Exclamation, QStringLiteral("Connection control"));
+        hooks().lockWaitSaid = lockWait;
         mConn.reset();
         setStatus(remembered, 0, false);
         return false;
@@ -426,8 +436,13 @@ void ShowAdoErrors(const ado::ConnectionPtr &connection)
 
 bool ConnectionAlive(const QString &title, const std::function<bool()> &check)
 {
+    hooks().lockWaitSaid = false;
     if (check ? check() : CheckmConn())
         return true;
+    // A connection that waited for another workstation's lock has said why
+    // and to try again: nothing was lost.
+    if (std::exchange(hooks().lockWaitSaid, false))
+        return false;
     Dialogs::MsgBox(QStringLiteral("Database connection is lost"), Dialogs::Critical, title);
     return false;
 }

@@ -59,6 +59,39 @@ QString DoubleInnerQuotes(const QString &text)
 
 namespace Module {
 
+namespace {
+
+// A number written with a decimal comma, as a shop outside the English-speaking
+// markets writes its amounts ("3,50", "1.234,50"): one or two decimals after
+// the comma, points (if any) grouping the whole part by threes. The reading
+// with a decimal point takes no such text (its comma groups hold three
+// digits), so "1,500" stays fifteen hundred.
+Marketplace::NumberText readDecimalComma(const QString &text, double &out)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+|\\d{1,3}(\\.\\d{3})+),\\d{1,2}$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return Marketplace::NumberText::None;
+    QString c = t;
+    c.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    const double d = QLocale::c().toDouble(c, &ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > Marketplace::LargestNumber)
+        return Marketplace::NumberText::OutOfRange;
+    out = d;
+    return Marketplace::NumberText::Number;
+}
+
+// A currency symbol is letters, signs and blanks: a digit or a sign of the
+// number before the place where a number reads means that place holds only
+// the end of the text ("£0x1p1024" would read as 1024, "-£5.00" as +5).
+bool isSymbol(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'+' || c == u'-'; });
+}
+
+}
+
 double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
 {
     if (ok)
@@ -70,14 +103,17 @@ double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
         if (!(c.isDigit() || c.isSpace() || c == u'+' || c == u'-' || c == u'.'))
             continue;
         double d = 0;
-        const Marketplace::NumberText read = Marketplace::ReadNumberText(text.mid(i), d);
+        const QString rest = text.mid(i);
+        Marketplace::NumberText read = Marketplace::ReadNumberText(rest, d);
+        if (read == Marketplace::NumberText::None)
+            read = readDecimalComma(rest, d);
         if (read == Marketplace::NumberText::None)
             continue;
         if (symbol)
             *symbol = text.left(i);
-        if (read == Marketplace::NumberText::OutOfRange) {
-            // A number too large is refused, not read again from a later
-            // place as a smaller one.
+        // A number too large is refused, not read again from a later place
+        // as a smaller one; so is a number after digits or a sign.
+        if (read == Marketplace::NumberText::OutOfRange || !isSymbol(QStringView(text).left(i))) {
             if (ok)
                 *ok = false;
             return 0;
@@ -86,8 +122,7 @@ double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
     }
     // "NaN", "inf", "-Infinity" … after the symbol: no amount, but the
     // spellings of a number that is not finite, which a number reader (and a
-    // spreadsheet that wrote the file) takes for one. Refused, as a number
-    // beyond the largest one is, rather than read as no price at all.
+    // spreadsheet that wrote the file) takes for one.
     static const QRegularExpression notFinite(QStringLiteral("^[+-]?(nan(\\([0-9a-z_]*\\))?|inf(inity)?)$"),
                                               QRegularExpression::CaseInsensitiveOption);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -106,8 +141,10 @@ double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
     }
     if (symbol)
         *symbol = text;
-    // Digits that no place reads as a number: only partly a number.
-    if (ok && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+    // A text that no place reads as a number ("£∞", a spreadsheet's "#NUM!",
+    // "12.50 approx.") is no amount: refused rather than taken for 0. Only a
+    // blank text is no amount at all and reads as 0.
+    if (ok && !text.trimmed().isEmpty())
         *ok = false;
     return 0;
 }

@@ -26,12 +26,14 @@ QString DoubleInnerQuotes(const QString &text);
 
 namespace Module {
 // The number that the text holds from the first position at which the rest
-// reads as a number ("US $12.50" → 12.5); 0 when there is none. symbol (when
-// given) gets the characters before that position. ok (when given) turns
-// false for a text that is no number the program takes: the first number
-// it holds is beyond 99,999,999,999 ("£1e308"), it spells a number that
-// is not finite ("£NaN", "US $-Infinity", "inf"), or it has digits but no
-// position reads as a number ("12.50 approx."); the result is then 0.
+// reads as a number ("US $12.50" → 12.5, "£1,234.50" → 1234.5, with a
+// decimal comma "EUR 3,50" → 3.5); 0 for a blank text. symbol (when given)
+// gets the characters before that position. ok (when given) turns false for
+// a text that is no amount the program takes, and the result is then 0: the
+// first number it holds is beyond 99,999,999,999 ("£1e308"), it spells a
+// number that is not finite ("£NaN", "US $-Infinity", "inf"), the characters
+// before the number hold a digit or a sign ("£0x1p1024", "-£5.00"), or no
+// position reads as a number ("£∞", "#NUM!", "12.50 approx.", "free").
 double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
 }
 

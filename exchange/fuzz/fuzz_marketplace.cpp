@@ -7,6 +7,7 @@
 
 #include "exchange/MarketplaceFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +38,13 @@ void checkMoney(const QString &text)
     if (!ok)
         require(v == 0);
     require(symbol.size() <= text.size());
+    // An amount read has no digits before it, and a text that has no
+    // digit at all is either blank or refused.
+    if (ok) {
+        require(std::none_of(symbol.begin(), symbol.end(), [](QChar c) { return c.isDigit(); }));
+        if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            require(text.trimmed().isEmpty());
+    }
 }
 
 }

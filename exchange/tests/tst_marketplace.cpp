@@ -159,6 +159,8 @@ private slots:
 
     void routines_data();
     void routines();
+    void moneyTexts_data();
+    void moneyTexts();
     void usefulPart();
     void salesHistoryOrders();
     void notASalesHistory_data();
@@ -174,6 +176,8 @@ private slots:
     void failingOrderAmongMany_data();
     void failingOrderAmongMany();
     void itemsFoundByDescription();
+    void moneyTextsImported_data();
+    void moneyTextsImported();
     void numbersOutOfRangeRefuseTheirOrder_data();
     void numbersOutOfRangeRefuseTheirOrder();
 
@@ -210,7 +214,7 @@ void TestMarketplace::routines_data()
     QTest::newRow("ampersand") << "entities" << "Tom &amp; Jerry" << "Tom & Jerry";
     QTest::newRow("pound price") << "money" << "£12.50" << "12.5|£";
     QTest::newRow("dollar price") << "money" << "US $1,012.50" << "1012.5|US $";
-    QTest::newRow("no number") << "money" << "free" << "0|free";
+    QTest::newRow("no number") << "money" << "free" << "0|free|refused";
     // The symbol ends where the number's blanks or sign begin.
     QTest::newRow("blank before the number") << "money" << "AU $ 7.25" << "7.25|AU $";
     QTest::newRow("negative amount") << "money" << "EUR-3.5" << "-3.5|EUR";
@@ -221,17 +225,18 @@ void TestMarketplace::routines_data()
     QTest::newRow("out of range") << "money" << "£1e308" << "0|£|refused";
     QTest::newRow("beyond the largest amount") << "money" << "£100,000,000,000" << "0|£|refused";
     QTest::newRow("only partly a number") << "money" << "£12.50 approx." << "0|£12.50 approx.|refused";
-    QTest::newRow("letters and digits") << "money" << "X9Y 4" << "4|X9Y";
+    QTest::newRow("letters and digits") << "money" << "X9Y 4" << "0|X9Y|refused";
     // The spellings of numbers that are not finite: refused, as a number
-    // beyond the largest one is; the same letters inside a word are no number.
+    // beyond the largest one is; the same letters inside a word are no
+    // number either, and refused as no amount (the whole text left over).
     QTest::newRow("NaN") << "money" << "£NaN" << "0|£|refused";
     QTest::newRow("nan with its payload") << "money" << "£nan(0x7)" << "0|£|refused";
     QTest::newRow("inf") << "money" << "£inf" << "0|£|refused";
     QTest::newRow("Infinity with a blank") << "money" << "US $ Infinity" << "0|US $|refused";
     QTest::newRow("-inf") << "money" << "EUR-inf" << "0|EUR|refused";
     QTest::newRow("+INFINITY alone") << "money" << "+INFINITY" << "0||refused";
-    QTest::newRow("word holding inf") << "money" << "info" << "0|info";
-    QTest::newRow("word holding nan") << "money" << "Banana" << "0|Banana";
+    QTest::newRow("word holding inf") << "money" << "info" << "0|info|refused";
+    QTest::newRow("word holding nan") << "money" << "Banana" << "0|Banana|refused";
     QTest::newRow("working copy name") << "copy" << "SalesHistory (2).csv" << "_SalesHistory 2.csv";
     QTest::newRow("date with month name") << "date" << "14-Mar-26" << "2026-03-14";
     QTest::newRow("US date") << "date" << "Mar-14-26" << "2026-03-14";
@@ -258,6 +263,55 @@ void TestMarketplace::routines()
         got = QString::number(v) + u'|' + symbol + (ok ? QString() : QStringLiteral("|refused"));
     }
     QTEST(got, "expected");
+}
+
+void TestMarketplace::moneyTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("ok");
+    // Amounts as the files write them.
+    QTest::newRow("pounds with a thousands comma") << "£1,234.50" << 1234.5 << "£" << true;
+    QTest::newRow("US dollars") << "US $5.00" << 5.0 << "US $" << true;
+    QTest::newRow("Australian dollars") << "AU $12.00" << 12.0 << "AU $" << true;
+    QTest::newRow("blank after the symbol") << "£ 12" << 12.0 << "£" << true;
+    QTest::newRow("thousands, no decimals") << "£5,000" << 5000.0 << "£" << true;
+    QTest::newRow("no symbol") << "12.50" << 12.5 << "" << true;
+    QTest::newRow("exponent") << "£1e3" << 1000.0 << "£" << true;
+    QTest::newRow("sign after the symbol") << "£-5.00" << -5.0 << "£" << true;
+    // A decimal comma: the cents, not the digits after the comma alone.
+    QTest::newRow("euro sign, decimal comma") << "€3,50" << 3.5 << "€" << true;
+    QTest::newRow("EUR, decimal comma") << "EUR 12,50" << 12.5 << "EUR" << true;
+    QTest::newRow("one decimal after the comma") << "£1,5" << 1.5 << "£" << true;
+    QTest::newRow("points grouping, decimal comma") << "€1.234,50" << 1234.5 << "€" << true;
+    // Nothing written: 0, as before.
+    QTest::newRow("empty") << "" << 0.0 << "" << true;
+    QTest::newRow("blanks") << "  " << 0.0 << "  " << true;
+    // No amount: refused, not read as 0 nor as the digits at its end.
+    QTest::newRow("infinity sign") << "£∞" << 0.0 << "£∞" << false;
+    QTest::newRow("spreadsheet error cell") << "£#NUM!" << 0.0 << "£#NUM!" << false;
+    QTest::newRow("spreadsheet error alone") << "#VALUE!" << 0.0 << "#VALUE!" << false;
+    QTest::newRow("symbol alone") << "£" << 0.0 << "£" << false;
+    QTest::newRow("not available") << "£N/A" << 0.0 << "£N/A" << false;
+    QTest::newRow("hexadecimal float") << "£0x1p1024" << 0.0 << "£0x1p" << false;
+    QTest::newRow("blank inside the digits") << "£1 234.50" << 0.0 << "£1" << false;
+    QTest::newRow("two points") << "1.2.3" << 0.0 << "1." << false;
+    QTest::newRow("two commas") << "£1,234,5" << 0.0 << "£1," << false;
+    QTest::newRow("sign before the symbol") << "-£5.00" << 0.0 << "-£" << false;
+}
+
+// What a money cell reads as, and which cells are no amount.
+void TestMarketplace::moneyTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QString symbol = QStringLiteral("unset");
+    bool read = !ok; // the reader sets it either way
+    const double v = Module::MoneyTextToNumber(text, &symbol, &read);
+    QTEST(v, "value");
+    QTEST(symbol, "symbol");
+    QCOMPARE(read, ok);
 }
 
 void TestMarketplace::usefulPart()
@@ -691,6 +745,44 @@ void TestMarketplace::itemsFoundByDescription()
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
+void TestMarketplace::moneyTextsImported_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected"); // SOrder's CurrKey|Shipping|Total; the line's UnitPrice
+    QTest::newRow("price with a thousands comma") << "Sale Price" << "£1,234.50" << "1|0|40;1234.5";
+    QTest::newRow("price in US dollars") << "Sale Price" << "US $5.00" << "2|0|40;5";
+    QTest::newRow("price with a decimal comma") << "Sale Price" << "€3,50" << "1|0|40;3.5";
+    QTest::newRow("price empty") << "Sale Price" << "" << "1|0|40;0";
+    QTest::newRow("postage with a decimal comma") << "Postage and Packaging" << "£12,50" << "1|12.5|40;2";
+    QTest::newRow("postage empty") << "Postage and Packaging" << "" << "1|0|40;2";
+    QTest::newRow("postage blank") << "Postage and Packaging" << " " << "1|0|40;2";
+    QTest::newRow("total with points grouping") << "Total Price" << "€1.234,50" << "1|0|1234.5;2";
+    QTest::newRow("total empty") << "Total Price" << "" << "1|0|0;2";
+}
+
+// Money cells that are amounts, or empty, are imported as they read.
+void TestMarketplace::moneyTextsImported()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    SharedConnectionFixture fx(engine);
+    TestSupport::ProgramDir dir;
+    RateServer rates;
+    addSaleItems(fx);
+    QHash<QString, QString> one = sale("3001", "Ann Amount", "Widget", "1", "£2.00");
+    one.insert("Total Price", "£40.00");
+    one.insert(column, value);
+    SalesImport im = importer(rates);
+    const Marketplace::Result r = im.run(line(header) + "\r\n" + row(one));
+    QCOMPARE(r.imported, 1);
+    QVERIFY(r.rejected.isEmpty());
+    const QString got = fx.rows("select CurrKey, Shipping, Total from SOrder where InvNomer='EB3001'").join(u',') + u';'
+                        + fx.rows("select UnitPrice from OrderDetail where InvNomer='EB3001'").join(u',');
+    QTEST(got, "expected");
+}
+
 void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
 {
     QTest::addColumn<QString>("column");
@@ -709,6 +801,19 @@ void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
     QTest::newRow("quantity inf") << "Quantity" << "inf" << false;
     QTest::newRow("total Infinity") << "Total Price" << "£Infinity" << false;
     QTest::newRow("postage -inf") << "Postage and Packaging" << "£-inf" << false;
+    // Money cells that are no amount: refused, not taken for 0 or for the
+    // digits at their end.
+    QTest::newRow("price infinity sign") << "Sale Price" << "£∞" << false;
+    QTest::newRow("price spreadsheet error") << "Sale Price" << "£#NUM!" << false;
+    QTest::newRow("item row's price spreadsheet error") << "Sale Price" << "#NUM!" << true;
+    QTest::newRow("price hexadecimal float") << "Sale Price" << "£0x1p1024" << false;
+    QTest::newRow("postage infinity sign") << "Postage and Packaging" << "£∞" << false;
+    QTest::newRow("postage spreadsheet error") << "Postage and Packaging" << "£#NUM!" << false;
+    QTest::newRow("postage hexadecimal float") << "Postage and Packaging" << "£0x1p1024" << false;
+    QTest::newRow("total infinity sign") << "Total Price" << "£∞" << false;
+    QTest::newRow("total spreadsheet error") << "Total Price" << "£#NUM!" << false;
+    QTest::newRow("total hexadecimal float") << "Total Price" << "£0x1p1024" << false;
+    QTest::newRow("total digits after the sign") << "Total Price" << "-£40.00" << false;
 }
 
 // A value that is out of range or only partly a number refuses its order:

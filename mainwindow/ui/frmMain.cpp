@@ -780,6 +780,9 @@ void frmMain::List1_Click(int index)
     QApplication::restoreOverrideCursor();
     if (m_disconnected) {
         showDisconnected();
+        // The entry of what is shown is selected again, so that choosing the
+        // same list once more (as the message says: try again) connects.
+        selectShownEntry();
         return;
     }
     const QColor colour = Navigation::barColour(kind);

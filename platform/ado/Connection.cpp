@@ -349,10 +349,18 @@ void Connection::openFile(const Target &t)
     sqlite3_busy_timeout(m_db.get(), fileBusyMs());
     sqlite3_extended_result_codes(m_db.get(), 1);
     QString error;
-    if (!checkDatabasePassword(m_db.get(), t.filePassword, &error)) {
-        if (isDamageCode(sqlite3_errcode(m_db.get())))
-            error = damagedMessage(t.path, error);
-        failOpen({-2147217843, error, source, {}});
+    int code = SQLITE_OK;
+    if (!checkDatabasePassword(m_db.get(), t.filePassword, &error, &code)) {
+        ErrorItem e{-2147217843, error, source, {}};
+        if ((code & 0xff) == SQLITE_BUSY) {
+            // Another workstation held the file's write lock for the whole
+            // wait (its save stopped inside its commit): said as a command
+            // waiting behind that lock is told.
+            e = {kUnspecifiedError, lockWaitText(Engine::SQLite), source, QString::number(code)};
+        } else if (isDamageCode(sqlite3_errcode(m_db.get()))) {
+            e.Description = damagedMessage(t.path, error);
+        }
+        failOpen(e);
         throw Error(m_openError);
     }
     registerSqliteFunctions();
@@ -654,9 +662,14 @@ bool Connection::isLockWait(const ErrorItem &e)
 
 QString Connection::lockWaitText() const
 {
-    const int seconds = m_engine == Engine::SQLite ? fileBusyMs() / 1000 : m_lockTimeout;
+    return lockWaitText(m_engine);
+}
+
+QString Connection::lockWaitText(Engine engine) const
+{
+    const int seconds = engine == Engine::SQLite ? fileBusyMs() / 1000 : m_lockTimeout;
     const bool saving = m_transDepth > 0 || m_beginning || m_committing;
-    if (m_engine == Engine::SQLite)
+    if (engine == Engine::SQLite)
         return saving ? QStringLiteral("Another workstation is saving into this database file and did not finish within "
                                        "%1 seconds, so nothing was saved. Try again in a moment.")
                             .arg(seconds)
@@ -2430,11 +2443,24 @@ END $$;
 )SQL");
 }
 
-bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error)
+bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QString *error, int *code)
 {
+    if (code)
+        *code = SQLITE_OK;
+    // The engine's busy wait ran out: another connection held the file's
+    // write lock (a commit under way) all that time.
+    const auto locked = [&](int rc) {
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+        if (code) *code = rc;
+        return false;
+    };
     sqlite3_stmt *raw = nullptr;
     const int prepared = sqlite3_prepare_v2(db, "SELECT PwdHash FROM DatabasePassword", -1, &raw, nullptr);
     SqliteStatement stmt(raw);
+    // The schema could not be read: asking the file again whether the table
+    // is there would wait as long once more.
+    if ((prepared & 0xff) == SQLITE_BUSY)
+        return locked(prepared);
     if (prepared != SQLITE_OK) {
         // No such table: a file from before database passwords were kept.
         raw = nullptr;
@@ -2456,6 +2482,9 @@ bool Connection::checkDatabasePassword(sqlite3 *db, const QString &password, QSt
         ok = hash && Argon2::verify(QByteArray(hash), password.toUtf8());
     } else if (rc == SQLITE_DONE) {
         ok = true; // the table is there but holds no password
+    } else if ((rc & 0xff) == SQLITE_BUSY) {
+        stmt.reset();
+        return locked(rc); // the password was not read: it is not a wrong one
     }
     stmt.reset();
     if (!ok && error)

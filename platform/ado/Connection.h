@@ -317,7 +317,10 @@ public:
     // DatabasePassword (one row, column PwdHash). Sets it on the open file.
     void setDatabasePassword(const QString &password);
     // True when the password opens the file (always for a file without the table).
-    static bool checkDatabasePassword(sqlite3 *db, const QString &password, QString *error);
+    // False also when the file could not be read within the busy wait because
+    // another connection held its write lock: code (when given) then holds
+    // SQLITE_BUSY (or one of its extended codes), else SQLITE_OK.
+    static bool checkDatabasePassword(sqlite3 *db, const QString &password, QString *error, int *code = nullptr);
 
     // Names in their canonical spelling, for result columns the server gives
     // back folded to lower case. Shared by every connection.
@@ -381,6 +384,7 @@ private:
     // The message of a statement that stopped waiting for another
     // connection's lock.
     QString lockWaitText() const;
+    QString lockWaitText(Engine engine) const;
     // Milliseconds a statement on a database file waits for another writer.
     int fileBusyMs() const;
     bool m_cancelledByUser = false;

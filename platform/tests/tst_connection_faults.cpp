@@ -7,6 +7,7 @@
 #include "platform/ado/SlowCommandWait.h"
 #include "platform/ado/TextChecks.h"
 #include "platform/ado/Transaction.h"
+#include "testsupport/OtherWorkstation.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestMain.h"
 
@@ -276,6 +277,7 @@ private slots:
     void abandonedSessionEndedByTheNextConnection();
     void lockWaitEndsAtItsLimit_data();
     void lockWaitEndsAtItsLimit();
+    void openBehindAHeldLock();
     void damagedFile_data();
     void damagedFile();
     void backgroundCheck_data();
@@ -560,6 +562,67 @@ void tst_ConnectionFaults::lockWaitEndsAtItsLimit()
     other->RollbackTrans();
     save();
     QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT sum(V) FROM Saves")).toInt(), 7);
+}
+
+// Another workstation stopped inside its commit keeps the database file's
+// exclusive lock, so that no connection can read the file: opening it waits
+// once for the lock limit (not once for each look at the file) and fails
+// with the program's message that another workstation is saving into the
+// file, not as a wrong password or with the engine's words; once the other
+// workstation has let go, the file opens and shows what it saved. A server
+// database takes no lock to open: it opens at once behind a session holding
+// a table exclusively.
+void tst_ConnectionFaults::openBehindAHeldLock()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const bool server = engine == QLatin1String("postgres");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, V {int})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (0)"));
+    if (!server)
+        db.connection()->setDatabasePassword(QStringLiteral("pw"));
+    TestSupport::OtherWorkstation other;
+    const QString save = QStringLiteral("UPDATE Saves SET V = 1;");
+    if (server)
+        QVERIFY2(other.holdServer(db.databaseName(), save + QStringLiteral("LOCK TABLE Saves IN ACCESS EXCLUSIVE MODE;")),
+                 qPrintable(other.error()));
+    else
+        QVERIFY2(other.holdFile(db.filePath(), save), qPrintable(other.error()));
+    auto c = Connection::create();
+    c->setCommandTimeout(600); // as the program opens its connection
+    c->setLockTimeout(2);
+    const QString target = server ? db.connectionString()
+                                  : db.connectionString() + QStringLiteral("Jet OLEDB:Database Password=pw");
+    QElapsedTimer clock;
+    clock.start();
+    ErrorItem error;
+    try {
+        c->Open(target);
+    } catch (const Error &e) {
+        error = e.item();
+    }
+    const qint64 waited = clock.elapsed();
+    if (server) {
+        QCOMPARE(error.Description, QString());
+        QCOMPARE(c->State(), int(adStateOpen));
+        QVERIFY2(waited < 1900, qPrintable(QStringLiteral("the open took %1 ms").arg(waited)));
+        c->Close();
+    } else {
+        // One wait of the limit: two would take 4 seconds.
+        QVERIFY2(waited >= 1900 && waited < 3800, qPrintable(QStringLiteral("the open waited %1 ms").arg(waited)));
+        QCOMPARE(error.Description, QStringLiteral("Another workstation is saving into this database file and did not "
+                                                   "finish within 2 seconds, so the command was not carried out. Try "
+                                                   "again in a moment."));
+        QVERIFY(Connection::isLockWait(error));
+        QCOMPARE(c->State(), int(adStateClosed));
+    }
+    other.release();
+    clock.restart();
+    c->Open(target);
+    QVERIFY2(clock.elapsed() < 1900, qPrintable(QStringLiteral("the open took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(c->scalar(QStringLiteral("SELECT V FROM Saves")).toInt(), 1);
 }
 
 void tst_ConnectionFaults::damagedFile_data()
