@@ -110,6 +110,12 @@ public:
     std::function<void()> recalculate;
     // The stock check of a line (row, column); none by default.
     std::function<void(int row, int column)> productAbsent;
+    // What the checks of a line entered in the grid found (its stock, its
+    // lot, its serial number), as Dialogs::MsgBox takes it (text, style,
+    // title). The window shows it once the keys typed after the entry have
+    // reached it, so that no key typed ahead goes to the box; shown at once
+    // (through `message`, or the dialog seam) when not set.
+    std::function<void(const QString &text, int style, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------
     bool loaded = false;

@@ -699,16 +699,16 @@ void WorkOrderDocument::CheckExpirationLot(int row)
     const bool dated = w.isValid() && !w.isNull();
     const double r = Module1::WarrantyLotQuantity(key, location, rsD, std::max(0, pbInvKey),
                                                   dated ? w.toDateTime() : QDateTime());
-    if (r >= 0 || !message)
+    if (r >= 0)
         return;
     const QString have = woPlain(r + lineNumber(row, QStringLiteral("Quantity")));
     const QString code = lineText(row, QStringLiteral("ProductCode"));
-    message(dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
-                        + QStringLiteral("' with expiration date- ")
-                        + w.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
-                  : QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
-                        + QStringLiteral("' without expiration date."),
-            QString());
+    tellAboutLine(dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
+                              + QStringLiteral("' with expiration date- ")
+                              + w.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
+                        : QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
+                              + QStringLiteral("' without expiration date."),
+                  QString());
 }
 
 int WorkOrderDocument::findLine(int from, const QString &text, bool exact) const
@@ -1133,9 +1133,8 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
             available += Module1::InvoiceProductQuantity(pbInvKey, key);
         if (wanted > available) {
             const QString n = (available >= 0 ? QStringLiteral(" ") : QString()) + woPlain(available);
-            if (message)
-                message(QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product"),
-                        QStringLiteral("Product is absent!"));
+            tellAboutLine(QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product"),
+                          QStringLiteral("Product is absent!"));
             if (isNegativeStockOn()) {
                 setLineValue(row, QStringLiteral("Quantity"), available);
                 setLineValue(row, QStringLiteral("Extention"),
@@ -1147,6 +1146,14 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
         if (message)
             message(QString::fromUtf8(e.what()), QString());
     }
+}
+
+void WorkOrderDocument::tellAboutLine(const QString &text, const QString &title)
+{
+    if (lineNotice)
+        lineNotice(text, title);
+    else if (message)
+        message(text, title);
 }
 
 bool WorkOrderDocument::ConfirmExistingAtLocation(int row, int location)

@@ -139,6 +139,10 @@ public:
     // A Yes/No question, No by default; false when not set.
     std::function<bool(const QString &text, const QString &title)> ask;
     std::function<void(bool changed)> changedState;
+    // What the checks of a line found (its stock, its lot). The window shows
+    // it once the keys typed after the entry have reached it, so that no key
+    // typed ahead goes to the box; `message` when not set.
+    std::function<void(const QString &text, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------
     bool FormReady = false;
@@ -299,6 +303,7 @@ private:
     void clearLine(int row);
     bool replaceGroupAt(int row);
     double othersQuantity(int row, int productKey) const;
+    void tellAboutLine(const QString &text, const QString &title);
 };
 
 bool isNegativeStockOn();

@@ -161,6 +161,8 @@ private slots:
     void outputWaitsForTheFirstSave();
     void componentsLeaveTheLocationChosen_data();
     void componentsLeaveTheLocationChosen();
+    void keysTypedAfterTheQuantityKept_data();
+    void keysTypedAfterTheQuantityKept();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -718,6 +720,78 @@ void TestRoadWorkOrders::componentsLeaveTheLocationChosen()
         QCOMPARE(locations, QStringList(3, leftFrom));
     });
     QVERIFY(shown);
+}
+
+void TestRoadWorkOrders::keysTypedAfterTheQuantityKept_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("a price") << "price" << "0" << "9";
+    QTest::newRow("a price, cut to the stock") << "price" << "1" << "8";
+    QTest::newRow("the next item, cut to the stock") << "next item" << "1" << "8";
+}
+
+// A work order for WB-60 without its composition; LEG (eight on hand) typed
+// into the first line and nine typed over the 1 proposed. Right behind the
+// key that leaves the quantity, as a quick typist does, come the line's
+// price 4.5 (after Tab) or the next line's item TOP (after F2). What was
+// typed ahead lands where it was typed; the stock warning, a box on the
+// screen, comes once it has, and before the save. The save stores the typed
+// price and the quantity the settings leave, and the legs at Main follow.
+void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, next);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    const QString absent = QStringLiteral("We have only   8 units of this product");
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::No);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+    answers.onScreen << absent;
+    const bool price = next == QLatin1String("price");
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        QTableView *g = w->grdDataGrid;
+        typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"), Qt::Key_Tab);
+        QCOMPARE(g->currentIndex(), g->model()->index(0, WoCol::Quantity));
+        RoadSteps::typeKeys(g, QStringLiteral("9"));
+        RoadSteps::typeAhead(w, price ? QStringLiteral("4.5") : QStringLiteral("TOP"));
+        QTest::keyClick(RoadSteps::focused(g), price ? Qt::Key_Tab : Qt::Key_F2);
+        QTRY_VERIFY2(!answers.asked.filter(QStringLiteral("units of this product")).isEmpty(), "no stock warning");
+        RoadSteps::settle();
+        // The desktop gives the window its focus back once the box has closed.
+        RoadSteps::activate(w);
+        RoadSteps::settle();
+        // What was typed ahead reached the cell it was typed into (the box,
+        // opening, stored it as leaving the cell does): it took none of it.
+        QCOMPARE(cell(g, 0, WoCol::Quantity), kept);
+        QCOMPARE(cell(g, 0, WoCol::UnitPrice), price ? QStringLiteral("4.50") : QStringLiteral("20.00"));
+        if (!price)
+            QCOMPARE(cell(g, 1, WoCol::ProductCode), QStringLiteral("TOP"));
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+    });
+    QVERIFY(shown);
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity, UnitPrice from InvoiceDetail where ProductCode = 'LEG'")),
+             QStringList{kept + (price ? QStringLiteral("|4.5") : QStringLiteral("|20"))});
+    const QString legsLeft = QString::number(8 - kept.toInt());
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
+             legsLeft == QLatin1String("0") ? QStringList() : QStringList{QStringLiteral("Main|") + legsLeft});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)
