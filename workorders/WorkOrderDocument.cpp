@@ -1148,6 +1148,13 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
     }
 }
 
+void WorkOrderDocument::checkLinesStock()
+{
+    for (int r = 0; r < lineCount(); ++r)
+        if (lineNumber(r, QStringLiteral("ProductKey")) > 0 && !isGroupEnd(r))
+            CheckLineStock(r, headerWarehouse());
+}
+
 void WorkOrderDocument::tellAboutLine(const QString &text, const QString &title)
 {
     if (lineNotice)
@@ -1274,6 +1281,7 @@ int WorkOrderDocument::SostavAssembly(int assemblyKey, double quantity)
             addLine();
         FormReady = true;
         currentRow = 0;
+        checkLinesStock();
         CalculateTotals();
         return made;
     } catch (const std::exception &e) {
@@ -1299,6 +1307,7 @@ void WorkOrderDocument::scaleLines(const QString &beforeText, const QString &aft
         setLineValue(r, QStringLiteral("Quantity"), a < 1 && b != 0 ? q / b : q * a);
     }
     FormReady = true;
+    checkLinesStock();
     CalculateTotals();
 }
 

@@ -278,6 +278,11 @@ public:
     bool lineLocation(int row, int &location) const;
     // May change the line's quantity (NegativeStock).
     void CheckLineStock(int row, int location);
+    // The stock check of every line with an item at the header's location,
+    // as a quantity typed into it gets: the lines filled from the assembly's
+    // composition, or scaled with its build quantity, are checked (and cut
+    // to the stock when the settings say so) like typed ones.
+    void checkLinesStock();
     bool ConfirmExistingAtLocation(int row, int location);
 
     // ---- the assembly ---------------------------------------------------------------

@@ -161,6 +161,8 @@ private slots:
     void outputWaitsForTheFirstSave();
     void componentsLeaveTheLocationChosen_data();
     void componentsLeaveTheLocationChosen();
+    void componentsFromTheCompositionCheckedAgainstStock_data();
+    void componentsFromTheCompositionCheckedAgainstStock();
     void keysTypedAfterTheQuantityKept_data();
     void keysTypedAfterTheQuantityKept();
 };
@@ -528,6 +530,9 @@ void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
     shop.load();
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
+    // The work order's components leave Back, which holds none of them:
+    // each line of the composition is warned of.
+    answers.byText.insert(QStringLiteral("We have only   0 units of this product"), Dialogs::Ok);
 
     InvoiceORequest r;
     r.pbRegim = kind;
@@ -720,6 +725,83 @@ void TestRoadWorkOrders::componentsLeaveTheLocationChosen()
         QCOMPARE(locations, QStringList(3, leftFrom));
     });
     QVERIFY(shown);
+}
+
+void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock_data()
+{
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("shortOf");
+    QTest::addColumn<QString>("warned");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("left");
+    // No vise at all: the composition, at one bench, wants one.
+    QTest::newRow("composition, no vise, cut to the stock") << "1" << "1" << "VISE" << "0" << "VISE|0|33.00" << QStringList();
+    QTest::newRow("composition, no vise") << "1" << "0" << "VISE" << "0" << "VISE|1|33.00" << QStringList{"Main|-1"};
+    // Two tops on hand: five benches, typed after the composition, want five.
+    QTest::newRow("5 benches typed, cut to the stock") << "5" << "1" << "TOP" << "2" << "TOP|2|40.00" << QStringList();
+    QTest::newRow("5 benches typed") << "5" << "0" << "TOP" << "2" << "TOP|5|40.00" << QStringList{"Main|-3"};
+}
+
+// A work order opened as the main window's New opens it; WB-60 typed, its
+// composition taken, the number of benches typed and the order saved with
+// F9. A component the shop holds too few of is warned of before the save,
+// as one typed into the grid is, and cut to the stock when the settings
+// say so: its stock at Main, read back after the save, then never falls
+// below nothing.
+void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, build);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, shortOf);
+    QFETCH(QString, warned);
+    QFETCH(QString, line);
+    QFETCH(QStringList, left);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    // Plenty of everything but what the row is short of: no vise at all, or
+    // the two tops received.
+    if (shortOf == QLatin1String("VISE"))
+        fx.exec(QStringLiteral("DELETE FROM ReceiverDetail WHERE ProductCode = 'VISE'"));
+    for (const char *code : {"TOP", "LEG", "VISE"})
+        if (shortOf != QLatin1String(code))
+            fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, "
+                                   "Costs, ItemType, Warehouse, Status) VALUES ('R-1',?,?,100,10,10,2,1,0)"),
+                    {shop.key(QLatin1String(code)), QLatin1String(code)});
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    const QString absent = QStringLiteral("We have only   %1 units of this product").arg(warned);
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+    answers.byText.insert(absent, Dialogs::Ok);
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    QStringList askedBeforeTheSave;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        if (build != QLatin1String("1"))
+            typeBox(w->txtQuantity, build, Qt::Key_Tab);
+        RoadSteps::settle();
+        QVERIFY2(gridLines(w->grdDataGrid).contains(line), qPrintable(gridLines(w->grdDataGrid).join(u' ')));
+        askedBeforeTheSave = answers.asked;
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+    });
+    QVERIFY(shown);
+    QCOMPARE(askedBeforeTheSave.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode = '%1'").arg(shortOf)),
+             QStringList{line.section(QLatin1Char('|'), 1, 1)});
+    QCOMPARE(onHandPerLocation(shop.key(shortOf)), left);
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{QStringLiteral("Main|") + build});
 }
 
 void TestRoadWorkOrders::keysTypedAfterTheQuantityKept_data()
