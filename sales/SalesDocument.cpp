@@ -681,6 +681,7 @@ SalesDocument::ItemOutcome SalesDocument::itemEdited(int row, const QString &typ
             clearLine(row, typed);
             outcome = ItemOutcome::Unmatched;
         } else {
+            runStockCheckWaitingElsewhere(row);
             fillLine(row, item, 1);
             // The stock check waits for the quantity the user types next.
             stockCheckWaiting = row;
@@ -772,6 +773,12 @@ void SalesDocument::quantityEdited(int row, double previous)
     }
     runRecalculate();
     moveTo(row);
+}
+
+void SalesDocument::runStockCheckWaitingElsewhere(int row)
+{
+    if (stockCheckWaiting >= 0 && stockCheckWaiting != row)
+        runWaitingStockCheck();
 }
 
 bool SalesDocument::runWaitingStockCheck()

@@ -229,6 +229,10 @@ public:
     // Runs the stock check that waits, if any; true when it changed the
     // line's quantity (the settings cut it to the stock).
     bool runWaitingStockCheck();
+    // An item is about to be entered on `row`: a check still waiting on
+    // another line (left straight for this one's item cell) runs now, for
+    // the quantity that line kept, so that no line goes unchecked.
+    void runStockCheckWaitingElsewhere(int row);
     // Lines inserted at `row` (the lines from there on move down `count`
     // rows), or the line at `row` deleted: the line whose check waits keeps it.
     void linesInserted(int row, int count);

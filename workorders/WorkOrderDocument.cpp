@@ -950,6 +950,7 @@ WorkOrderDocument::ItemOutcome WorkOrderDocument::itemTyped(int row, const QStri
         setLineValue(row, QStringLiteral("ProductCode"), typed);
         outcome = typed.trimmed().isEmpty() ? ItemOutcome::Cleared : ItemOutcome::Unmatched;
     } else {
+        runStockCheckWaitingElsewhere(row);
         fillLine(row, item, item.salesPrice[0], 1);
         if (item.prodType == WoKind::GroupLine)
             expandGroup(row, item, false);
@@ -978,6 +979,7 @@ bool WorkOrderDocument::itemPicked(int row, int productKey)
     currentRow = row;
     if (item.holdSales && message)
         message(QStringLiteral("This Product is placed on inactivite status!"), QString());
+    runStockCheckWaitingElsewhere(row);
     FormReady = false;
     fillLine(row, item, item.yourCost, 1);
     if (item.prodType == WoKind::GroupLine)
@@ -1096,6 +1098,12 @@ double WorkOrderDocument::othersQuantity(int row, int productKey) const
         if (r != row && int(lineNumber(r, QStringLiteral("ProductKey"))) == productKey && !isGroupEnd(r))
             others += lineNumber(r, QStringLiteral("Quantity"));
     return others;
+}
+
+void WorkOrderDocument::runStockCheckWaitingElsewhere(int row)
+{
+    if (stockCheckWaiting >= 0 && stockCheckWaiting != row)
+        runWaitingStockCheck();
 }
 
 bool WorkOrderDocument::runWaitingStockCheck()

@@ -247,6 +247,10 @@ public:
     // Runs the stock check that waits, if any; true when it changed the
     // line's quantity (the settings cut it to the stock).
     bool runWaitingStockCheck();
+    // An item is about to be entered on `row`: a check still waiting on
+    // another line (left straight for this one's item cell) runs now, for
+    // the quantity that line kept, so that no line goes unchecked.
+    void runStockCheckWaitingElsewhere(int row);
     // The first line after `from` (from the first line when `from` is the
     // last) whose fields hold the text: equal ignoring case when exact, else
     // containing it; numbers are compared as "0.00". -1 when none.

@@ -242,6 +242,7 @@ void Invoice::ShowProductList()
         m_lines->currentRow = row < 0 ? doc.lineCount() : row;
         const int noted = m_lines->currentRow;
         if (p->pbInvKey > 0) {
+            doc.runStockCheckWaitingElsewhere(m_lines->currentRow);
             if (!m_lines->fillFromPicker(p->pbInvKey, p->pbColumn, p->pbLastPrice)) {
                 setCurrentLine(noted);
                 return;

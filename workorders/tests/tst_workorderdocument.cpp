@@ -440,6 +440,17 @@ void TestWorkOrderDocument::stockCheckWaitsForTheQuantity()
     QCOMPARE(doc.d.stockCheckWaiting, -1);
     QVERIFY(!doc.d.runWaitingStockCheck());
     QCOMPARE(doc.messages.size(), 2);
+
+    // An item entered on the next line while a check still waits (its line
+    // left straight for the next item cell): the waiting check runs then,
+    // and the new line's waits.
+    const int fourth = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(fourth, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    const int fifth = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(fifth, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    QCOMPARE(doc.messages.value(2), QStringLiteral("We have only   0 units of this product"));
+    QCOMPARE(doc.d.lineNumber(fourth, QStringLiteral("Quantity")), 0.0);
+    QCOMPARE(doc.d.stockCheckWaiting, fifth);
 }
 
 void TestWorkOrderDocument::compositionCheckedAgainstStock_data()
