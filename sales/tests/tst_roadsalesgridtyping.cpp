@@ -474,6 +474,7 @@ void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept()
     QCOMPARE(cell(grid, 0, LineCol::Price), price ? QStringLiteral("4.50") : QStringLiteral("45.00"));
     if (!price)
         QCOMPARE(cell(grid, 1, LineCol::ProductCode), QStringLiteral("GADGET"));
+    saveWindowShot(&w, QStringLiteral("typed-ahead-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
 
     QTest::keyClick(focused(grid), Qt::Key_F9);
     settle();

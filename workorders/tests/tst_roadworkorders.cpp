@@ -28,6 +28,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/WorkOrdersCommands.h"
@@ -862,6 +863,8 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
         QCOMPARE(cell(g, 0, WoCol::UnitPrice), price ? QStringLiteral("4.50") : QStringLiteral("20.00"));
         if (!price)
             QCOMPARE(cell(g, 1, WoCol::ProductCode), QStringLiteral("TOP"));
+        saveWindowShot(w, QStringLiteral("wo-typed-ahead-")
+                              + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
         QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
         RoadSteps::settle();
         QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
