@@ -7,6 +7,7 @@
 #include "items/OrderAllocation.h"
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
+#include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "sales/SalesTaxDefaults.h"
@@ -648,6 +649,7 @@ SalesDocument::ItemOutcome SalesDocument::itemEdited(int row, const QString &typ
             clearLine(row, typed);
             outcome = ItemOutcome::Unmatched;
         } else {
+            runStockCheckWaitingElsewhere(row);
             fillLine(row, item, 1);
             // The stock check waits for the quantity the user types next.
             stockCheckWaiting = row;
@@ -707,8 +709,14 @@ void SalesDocument::quantityEdited(int row, double previous)
         setLineValue(row, QStringLiteral("Warehouse"), headerNumber(QStringLiteral("Warehouse")));
 
     // Expiration and serial checks only inform.
+    const auto tell = [this](const QString &text) {
+        if (lineNotice)
+            lineNotice(text, Dialogs::OkOnly, QString());
+        else
+            message(text, QString());
+    };
     const int productKey = int(lineNumber(row, QStringLiteral("ProductKey")));
-    if (productKey > 0 && message) {
+    if (productKey > 0 && (message || lineNotice)) {
         const double quantity = lineNumber(row, QStringLiteral("Quantity"));
         const int warehouse = int(lineNumber(row, QStringLiteral("Warehouse")));
         const int location = warehouse == 0 ? 1 : warehouse;
@@ -721,19 +729,24 @@ void SalesDocument::quantityEdited(int row, double previous)
                 + code + QStringLiteral("'");
             m += date.isValid() ? QStringLiteral(" with expiration date- ") + date.toString(QStringLiteral("MM/dd/yyyy hh:mm"))
                                 : QStringLiteral(" without expiration date.");
-            message(m, QString());
+            tell(m);
         }
         const QString serial = lineValue(row, QStringLiteral("Serial")).toString();
         if (!serial.isEmpty()) {
             const double u = Module1::SerialStockQuantity(productKey, location, rsD, pbInvKey, serial);
             if (u < 0)
-                message(QStringLiteral("You have only ") + plainNumber(u + quantity) + QStringLiteral(" units of the item '")
-                            + code + QStringLiteral("' with Serial number- ") + serial,
-                        QString());
+                tell(QStringLiteral("You have only ") + plainNumber(u + quantity) + QStringLiteral(" units of the item '") + code
+                     + QStringLiteral("' with Serial number- ") + serial);
         }
     }
     runRecalculate();
     moveTo(row);
+}
+
+void SalesDocument::runStockCheckWaitingElsewhere(int row)
+{
+    if (stockCheckWaiting >= 0 && stockCheckWaiting != row)
+        runWaitingStockCheck();
 }
 
 bool SalesDocument::runWaitingStockCheck()

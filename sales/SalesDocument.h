@@ -110,6 +110,12 @@ public:
     std::function<void()> recalculate;
     // The stock check of a line (row, column); none by default.
     std::function<void(int row, int column)> productAbsent;
+    // What the checks of a line entered in the grid found (its stock, its
+    // lot, its serial number), as Dialogs::MsgBox takes it (text, style,
+    // title). The window shows it once the keys typed after the entry have
+    // reached it, so that no key typed ahead goes to the box; shown at once
+    // (through `message`, or the dialog seam) when not set.
+    std::function<void(const QString &text, int style, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------
     bool loaded = false;
@@ -223,6 +229,10 @@ public:
     // Runs the stock check that waits, if any; true when it changed the
     // line's quantity (the settings cut it to the stock).
     bool runWaitingStockCheck();
+    // An item is about to be entered on `row`: a check still waiting on
+    // another line (left straight for this one's item cell) runs now, for
+    // the quantity that line kept, so that no line goes unchecked.
+    void runStockCheckWaitingElsewhere(int row);
     // Lines inserted at `row` (the lines from there on move down `count`
     // rows), or the line at `row` deleted: the line whose check waits keeps it.
     void linesInserted(int row, int count);

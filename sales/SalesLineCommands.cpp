@@ -330,7 +330,10 @@ bool LineCommands::ProductAbsent(int row, int column, int location)
 
         if (asked <= available)
             return false;
-        Dialogs::MsgBox(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
+        if (doc.lineNotice)
+            doc.lineNotice(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
+        else
+            Dialogs::MsgBox(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
         const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
                                                       QStringLiteral("CompanyForm"), QStringLiteral("NegativeStock"), {});
         if (modFunctions::IsNumeric(negative) && modFunctions::NumericValue(negative) != 0) {

@@ -80,7 +80,8 @@ public:
     bool fillFromPicker(int prodKey, int pickerColumn, double lastPrice);
 
     // Invoice.ProductAbsent for the current line: returns true when the
-    // message was shown.
+    // line wants more than the stock (the message was shown, or handed to
+    // the document's lineNotice).
     bool ProductAbsent(int row, int column, int location);
 
     // The location of the Serial and Warranty pick lists of a line.

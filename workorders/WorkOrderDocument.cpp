@@ -699,16 +699,16 @@ void WorkOrderDocument::CheckExpirationLot(int row)
     const bool dated = w.isValid() && !w.isNull();
     const double r = Module1::WarrantyLotQuantity(key, location, rsD, std::max(0, pbInvKey),
                                                   dated ? w.toDateTime() : QDateTime());
-    if (r >= 0 || !message)
+    if (r >= 0)
         return;
     const QString have = woPlain(r + lineNumber(row, QStringLiteral("Quantity")));
     const QString code = lineText(row, QStringLiteral("ProductCode"));
-    message(dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
-                        + QStringLiteral("' with expiration date- ")
-                        + w.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
-                  : QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
-                        + QStringLiteral("' without expiration date."),
-            QString());
+    tellAboutLine(dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
+                              + QStringLiteral("' with expiration date- ")
+                              + w.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
+                        : QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
+                              + QStringLiteral("' without expiration date."),
+                  QString());
 }
 
 int WorkOrderDocument::findLine(int from, const QString &text, bool exact) const
@@ -950,6 +950,7 @@ WorkOrderDocument::ItemOutcome WorkOrderDocument::itemTyped(int row, const QStri
         setLineValue(row, QStringLiteral("ProductCode"), typed);
         outcome = typed.trimmed().isEmpty() ? ItemOutcome::Cleared : ItemOutcome::Unmatched;
     } else {
+        runStockCheckWaitingElsewhere(row);
         fillLine(row, item, item.salesPrice[0], 1);
         if (item.prodType == WoKind::GroupLine)
             expandGroup(row, item, false);
@@ -978,6 +979,7 @@ bool WorkOrderDocument::itemPicked(int row, int productKey)
     currentRow = row;
     if (item.holdSales && message)
         message(QStringLiteral("This Product is placed on inactivite status!"), QString());
+    runStockCheckWaitingElsewhere(row);
     FormReady = false;
     fillLine(row, item, item.yourCost, 1);
     if (item.prodType == WoKind::GroupLine)
@@ -1098,6 +1100,12 @@ double WorkOrderDocument::othersQuantity(int row, int productKey) const
     return others;
 }
 
+void WorkOrderDocument::runStockCheckWaitingElsewhere(int row)
+{
+    if (stockCheckWaiting >= 0 && stockCheckWaiting != row)
+        runWaitingStockCheck();
+}
+
 bool WorkOrderDocument::runWaitingStockCheck()
 {
     const int row = std::exchange(stockCheckWaiting, -1);
@@ -1133,9 +1141,8 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
             available += Module1::InvoiceProductQuantity(pbInvKey, key);
         if (wanted > available) {
             const QString n = (available >= 0 ? QStringLiteral(" ") : QString()) + woPlain(available);
-            if (message)
-                message(QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product"),
-                        QStringLiteral("Product is absent!"));
+            tellAboutLine(QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product"),
+                          QStringLiteral("Product is absent!"));
             if (isNegativeStockOn()) {
                 setLineValue(row, QStringLiteral("Quantity"), available);
                 setLineValue(row, QStringLiteral("Extention"),
@@ -1147,6 +1154,21 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
         if (message)
             message(QString::fromUtf8(e.what()), QString());
     }
+}
+
+void WorkOrderDocument::checkLinesStock()
+{
+    for (int r = 0; r < lineCount(); ++r)
+        if (lineNumber(r, QStringLiteral("ProductKey")) > 0 && !isGroupEnd(r))
+            CheckLineStock(r, headerWarehouse());
+}
+
+void WorkOrderDocument::tellAboutLine(const QString &text, const QString &title)
+{
+    if (lineNotice)
+        lineNotice(text, title);
+    else if (message)
+        message(text, title);
 }
 
 bool WorkOrderDocument::ConfirmExistingAtLocation(int row, int location)
@@ -1267,6 +1289,7 @@ int WorkOrderDocument::SostavAssembly(int assemblyKey, double quantity)
             addLine();
         FormReady = true;
         currentRow = 0;
+        checkLinesStock();
         CalculateTotals();
         return made;
     } catch (const std::exception &e) {
@@ -1292,6 +1315,7 @@ void WorkOrderDocument::scaleLines(const QString &beforeText, const QString &aft
         setLineValue(r, QStringLiteral("Quantity"), a < 1 && b != 0 ? q / b : q * a);
     }
     FormReady = true;
+    checkLinesStock();
     CalculateTotals();
 }
 

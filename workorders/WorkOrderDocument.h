@@ -139,6 +139,10 @@ public:
     // A Yes/No question, No by default; false when not set.
     std::function<bool(const QString &text, const QString &title)> ask;
     std::function<void(bool changed)> changedState;
+    // What the checks of a line found (its stock, its lot). The window shows
+    // it once the keys typed after the entry have reached it, so that no key
+    // typed ahead goes to the box; `message` when not set.
+    std::function<void(const QString &text, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------
     bool FormReady = false;
@@ -243,6 +247,10 @@ public:
     // Runs the stock check that waits, if any; true when it changed the
     // line's quantity (the settings cut it to the stock).
     bool runWaitingStockCheck();
+    // An item is about to be entered on `row`: a check still waiting on
+    // another line (left straight for this one's item cell) runs now, for
+    // the quantity that line kept, so that no line goes unchecked.
+    void runStockCheckWaitingElsewhere(int row);
     // The first line after `from` (from the first line when `from` is the
     // last) whose fields hold the text: equal ignoring case when exact, else
     // containing it; numbers are compared as "0.00". -1 when none.
@@ -274,6 +282,11 @@ public:
     bool lineLocation(int row, int &location) const;
     // May change the line's quantity (NegativeStock).
     void CheckLineStock(int row, int location);
+    // The stock check of every line with an item at the header's location,
+    // as a quantity typed into it gets: the lines filled from the assembly's
+    // composition, or scaled with its build quantity, are checked (and cut
+    // to the stock when the settings say so) like typed ones.
+    void checkLinesStock();
     bool ConfirmExistingAtLocation(int row, int location);
 
     // ---- the assembly ---------------------------------------------------------------
@@ -299,6 +312,7 @@ private:
     void clearLine(int row);
     bool replaceGroupAt(int row);
     double othersQuantity(int row, int productKey) const;
+    void tellAboutLine(const QString &text, const QString &title);
 };
 
 bool isNegativeStockOn();

@@ -202,6 +202,9 @@ void TestInvoiceTotals::saveCommand()
     QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
     QCOMPARE(w.txtFields[17]->text(), QStringLiteral("241.91"));
     QVERIFY(w.cmdUpdate->isEnabled());
+    // The line's stock warning (50 are more than the shop holds) shows once
+    // the typing has reached the window, before the save below.
+    QApplication::processEvents();
     TestSupport::DialogRecorder recorder;
     QTest::keyClick(&w, Qt::Key_F9);
     QCOMPARE(recorder.requests().size(), 0);
@@ -261,6 +264,8 @@ void TestInvoiceTotals::relatedWorkOrders()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
+    // The line's stock warning shows once the typing has reached the window.
+    QApplication::processEvents();
     TestSupport::DialogRecorder recorder;
     recorder.answer(Dialogs::Yes);
     QString label;

@@ -106,6 +106,8 @@ private slots:
     void quantityTypedRightAfterTheItem();
     void stockWarnedWhenTheLineIsLeft_data();
     void stockWarnedWhenTheLineIsLeft();
+    void keysTypedAfterTheQuantityKept_data();
+    void keysTypedAfterTheQuantityKept();
 
 private:
     void typedQuantityIsKept(const QString &kind);
@@ -404,6 +406,92 @@ void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft()
         QVERIFY2(!w.doc.changed, "F9 did not save");
         QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode='TOOLKIT'")), QStringList{stored});
     }
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    for (const char *kind : {"Invoice", "Estimate"}) {
+        QTest::addRow("%s, a price", kind) << kind << "price" << "0" << "2";
+        QTest::addRow("%s, a price, cut to the stock", kind) << kind << "price" << "1" << "1";
+        QTest::addRow("%s, the next item, cut to the stock", kind) << kind << "next item" << "1" << "1";
+    }
+}
+
+// One tool kit in stock; TOOLKIT typed into the first line and its quantity
+// 2 typed over the 1 proposed. Right behind the key that leaves the
+// quantity, as a quick typist does, come the line's price 4.5 (after Tab) or
+// the next line's item GADGET (after F2). What was typed ahead lands where it
+// was typed; the stock warning, a box on the screen, comes once it has, and
+// before the save. The save stores the typed price and the quantity the
+// settings leave, and the shop's stock follows.
+void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, next);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"),
+                                                              QStringLiteral("OrderSale0"), QStringLiteral("ShippedOrder"),
+                                                              QStringLiteral("CustomerBalance"), QStringLiteral("Stock")}));
+    fx.script(QString::fromLatin1(shopRows) + QString::fromLatin1(toolKitRows) + toolKitsReceived(1));
+    setNegativeStock(negativeStock);
+    Answers boxes;
+    boxes.onScreen << QStringLiteral("units of this product");
+    Invoice w;
+    w.pbRegim = kind;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    QTableView *grid = w.grdDataGrid;
+
+    clickCell(grid, 0, LineCol::ProductCode);
+    typeKeys(grid, QStringLiteral("TOOLKIT"));
+    QTest::keyClick(focused(grid), Qt::Key_Return);
+    settle();
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, LineCol::Quantity));
+    typeKeys(grid, QStringLiteral("2"));
+    const bool price = next == QLatin1String("price");
+    typeAhead(&w, price ? QStringLiteral("4.5") : QStringLiteral("GADGET"));
+    QTest::keyClick(focused(grid), price ? Qt::Key_Tab : Qt::Key_F2);
+    QTRY_VERIFY2(!boxes.asked.isEmpty(), "no stock warning");
+    settle();
+    QCOMPARE(boxes.asked, QStringList{absentText(1)});
+    // The desktop gives the window its focus back once the box has closed.
+    activate(&w);
+    settle();
+    // What was typed ahead reached the cell it was typed into (the box,
+    // opening, stored it as leaving the cell does): it took none of it.
+    QCOMPARE(cell(grid, 0, LineCol::Quantity), kept);
+    QCOMPARE(cell(grid, 0, LineCol::Price), price ? QStringLiteral("4.50") : QStringLiteral("45.00"));
+    if (!price)
+        QCOMPARE(cell(grid, 1, LineCol::ProductCode), QStringLiteral("GADGET"));
+    saveWindowShot(&w, QStringLiteral("typed-ahead-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+
+    QTest::keyClick(focused(grid), Qt::Key_F9);
+    settle();
+    QVERIFY2(!w.doc.changed, qPrintable(QStringLiteral("not saved: ") + boxes.asked.join(u'|')));
+    QCOMPARE(boxes.asked, QStringList{absentText(1)});
+    const QString lineTable = kindInfo(kind).lineTable;
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity, UnitPrice from %1 where ProductCode='TOOLKIT'").arg(lineTable)),
+             QStringList{kept + (price ? QStringLiteral("|4.5") : QStringLiteral("|45"))});
+    if (!price)
+        QCOMPARE(fx.rows(QStringLiteral("select Quantity from %1 where ProductCode='GADGET'").arg(lineTable)),
+                 QStringList{QStringLiteral("1")});
+    // The tool kits left at the shop: an estimate takes none.
+    const double sold = kind == QLatin1String("Invoice") ? kept.toDouble() : 0;
+    QCOMPARE(fx.scalar(QStringLiteral("select (select sum(ToDayReceiv) from ReceiverDetail where ProductKey=3 and Warehouse=1)"
+                                      " - (select coalesce(sum(Quantity), 0) from InvoiceDetail where ProductKey=3 and Warehouse=1)"))
+                 .toDouble(),
+             1 - sold);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

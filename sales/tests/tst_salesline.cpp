@@ -367,6 +367,17 @@ void TestSalesLine::stockCheckWaitsForTheQuantity()
     QCOMPARE(doc.d.stockCheckWaiting, -1);
     QVERIFY(!doc.d.runWaitingStockCheck());
     QCOMPARE(dialogs.requests().size(), 2);
+
+    // An item entered on the next line while a check still waits (its line
+    // left straight for the next item cell): the waiting check runs then,
+    // and the new line's waits.
+    const int fifth = doc.lines.addRow();
+    QCOMPARE(doc.d.itemEdited(fifth, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    const int sixth = doc.lines.addRow();
+    QCOMPARE(doc.d.itemEdited(sixth, QStringLiteral("BOLT")), SalesDocument::ItemOutcome::Filled);
+    QCOMPARE(dialogs.texts().value(2), QStringLiteral("We have only   0 units of this product"));
+    QCOMPARE(Module1::NzDouble(doc.d.lineValue(fifth, QStringLiteral("Quantity"))), 0.0);
+    QCOMPARE(doc.d.stockCheckWaiting, sixth);
 }
 
 void TestSalesLine::unsavedLinesCounted()

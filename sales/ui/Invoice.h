@@ -11,6 +11,7 @@
 
 class CustomerListN;
 class LinePickLists;
+class NoticesAfterTyping;
 class QAction;
 class QLayout;
 class QCheckBox;
@@ -227,6 +228,9 @@ private:
     void setCurrentLine(int row, int column = -1);
     int documentLocation() const;
     std::shared_ptr<Sales::LineCommands> m_lines;
+    // What the checks of a line found, shown once the keys typed after the
+    // entry have reached the window (a child of the window).
+    NoticesAfterTyping *m_lineNotices = nullptr;
     CustomerListN *m_itemPicker = nullptr; // a child of the window
     bool m_padTyped = false;
 

@@ -12,6 +12,7 @@
 #include "core/ui/Calendar.h"
 #include "core/ui/CellEditing.h"
 #include "core/ui/FindPrompt.h"
+#include "core/ui/NoticesAfterTyping.h"
 #include "core/ui/ListFillers.h"
 #include "items/ui/frmScanBarCode.h"
 #include "items/SerialStock.h"
@@ -103,6 +104,12 @@ void Invoice::wireLineCommands()
     m_lines = std::make_shared<LineCommands>(doc);
     pickLists = new LinePickLists(this);
     doc.productAbsent = [this](int row, int column) { m_lines->ProductAbsent(row, column, documentLocation()); };
+    // A check runs when a cell is left, inside the key that left it: its box
+    // waits for the keys typed behind that key, which go on into the grid.
+    m_lineNotices = new NoticesAfterTyping(this);
+    doc.lineNotice = [this](const QString &text, int style, const QString &title) {
+        m_lineNotices->add(text, style, title);
+    };
 
     connect(cmdInsert, &QPushButton::clicked, this, &Invoice::cmdInsert_Click);
     connect(cmdFind, &QPushButton::clicked, this, &Invoice::cmdFind_Click);
@@ -235,6 +242,7 @@ void Invoice::ShowProductList()
         m_lines->currentRow = row < 0 ? doc.lineCount() : row;
         const int noted = m_lines->currentRow;
         if (p->pbInvKey > 0) {
+            doc.runStockCheckWaitingElsewhere(m_lines->currentRow);
             if (!m_lines->fillFromPicker(p->pbInvKey, p->pbColumn, p->pbLastPrice)) {
                 setCurrentLine(noted);
                 return;

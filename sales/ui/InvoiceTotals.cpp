@@ -9,6 +9,7 @@
 #include "core/Twips.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
+#include "core/ui/NoticesAfterTyping.h"
 #include "core/ui/Module1Widgets.h"
 #include "items/MissingItems.h"
 #include "items/ui/ProduDet.h"
@@ -457,6 +458,8 @@ bool Invoice::saveDocument()
         return false;
     // A line whose quantity was never typed is checked for the quantity it kept.
     runWaitingStockCheck();
+    // What the checks found is seen before the document is stored.
+    m_lineNotices->showWaiting();
     SaveRequest request;
     request.numberText = txtFields[1]->text();
     request.customerText = txtCustomNomer->text();

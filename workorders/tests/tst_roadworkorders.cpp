@@ -28,6 +28,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 #include "workorders/WorkOrderDocument.h"
 #include "workorders/ui/InvoiceO.h"
 #include "workorders/ui/WorkOrdersCommands.h"
@@ -161,6 +162,10 @@ private slots:
     void outputWaitsForTheFirstSave();
     void componentsLeaveTheLocationChosen_data();
     void componentsLeaveTheLocationChosen();
+    void componentsFromTheCompositionCheckedAgainstStock_data();
+    void componentsFromTheCompositionCheckedAgainstStock();
+    void keysTypedAfterTheQuantityKept_data();
+    void keysTypedAfterTheQuantityKept();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -526,6 +531,9 @@ void TestRoadWorkOrders::typedNumberKeptWhenLocationsAreChosen()
     shop.load();
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
+    // The work order's components leave Back, which holds none of them:
+    // each line of the composition is warned of.
+    answers.byText.insert(QStringLiteral("We have only   0 units of this product"), Dialogs::Ok);
 
     InvoiceORequest r;
     r.pbRegim = kind;
@@ -718,6 +726,157 @@ void TestRoadWorkOrders::componentsLeaveTheLocationChosen()
         QCOMPARE(locations, QStringList(3, leftFrom));
     });
     QVERIFY(shown);
+}
+
+void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock_data()
+{
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("shortOf");
+    QTest::addColumn<QString>("warned");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("left");
+    // No vise at all: the composition, at one bench, wants one.
+    QTest::newRow("composition, no vise, cut to the stock") << "1" << "1" << "VISE" << "0" << "VISE|0|33.00" << QStringList();
+    QTest::newRow("composition, no vise") << "1" << "0" << "VISE" << "0" << "VISE|1|33.00" << QStringList{"Main|-1"};
+    // Two tops on hand: five benches, typed after the composition, want five.
+    QTest::newRow("5 benches typed, cut to the stock") << "5" << "1" << "TOP" << "2" << "TOP|2|40.00" << QStringList();
+    QTest::newRow("5 benches typed") << "5" << "0" << "TOP" << "2" << "TOP|5|40.00" << QStringList{"Main|-3"};
+}
+
+// A work order opened as the main window's New opens it; WB-60 typed, its
+// composition taken, the number of benches typed and the order saved with
+// F9. A component the shop holds too few of is warned of before the save,
+// as one typed into the grid is, and cut to the stock when the settings
+// say so: its stock at Main, read back after the save, then never falls
+// below nothing.
+void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, build);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, shortOf);
+    QFETCH(QString, warned);
+    QFETCH(QString, line);
+    QFETCH(QStringList, left);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    // Plenty of everything but what the row is short of: no vise at all, or
+    // the two tops received.
+    if (shortOf == QLatin1String("VISE"))
+        fx.exec(QStringLiteral("DELETE FROM ReceiverDetail WHERE ProductCode = 'VISE'"));
+    for (const char *code : {"TOP", "LEG", "VISE"})
+        if (shortOf != QLatin1String(code))
+            fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, ReceivPrice, "
+                                   "Costs, ItemType, Warehouse, Status) VALUES ('R-1',?,?,100,10,10,2,1,0)"),
+                    {shop.key(QLatin1String(code)), QLatin1String(code)});
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    const QString absent = QStringLiteral("We have only   %1 units of this product").arg(warned);
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::Yes);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+    answers.byText.insert(absent, Dialogs::Ok);
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    QStringList askedBeforeTheSave;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        if (build != QLatin1String("1"))
+            typeBox(w->txtQuantity, build, Qt::Key_Tab);
+        RoadSteps::settle();
+        QVERIFY2(gridLines(w->grdDataGrid).contains(line), qPrintable(gridLines(w->grdDataGrid).join(u' ')));
+        askedBeforeTheSave = answers.asked;
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+    });
+    QVERIFY(shown);
+    QCOMPARE(askedBeforeTheSave.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode = '%1'").arg(shortOf)),
+             QStringList{line.section(QLatin1Char('|'), 1, 1)});
+    QCOMPARE(onHandPerLocation(shop.key(shortOf)), left);
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("WB-60"))), QStringList{QStringLiteral("Main|") + build});
+}
+
+void TestRoadWorkOrders::keysTypedAfterTheQuantityKept_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("a price") << "price" << "0" << "9";
+    QTest::newRow("a price, cut to the stock") << "price" << "1" << "8";
+    QTest::newRow("the next item, cut to the stock") << "next item" << "1" << "8";
+}
+
+// A work order for WB-60 without its composition; LEG (eight on hand) typed
+// into the first line and nine typed over the 1 proposed. Right behind the
+// key that leaves the quantity, as a quick typist does, come the line's
+// price 4.5 (after Tab) or the next line's item TOP (after F2). What was
+// typed ahead lands where it was typed; the stock warning, a box on the
+// screen, comes once it has, and before the save. The save stores the typed
+// price and the quantity the settings leave, and the legs at Main follow.
+void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, next);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    const QString absent = QStringLiteral("We have only   8 units of this product");
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::No);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+    answers.onScreen << absent;
+    const bool price = next == QLatin1String("price");
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        QTableView *g = w->grdDataGrid;
+        typeCell(g, 0, WoCol::ProductCode, QStringLiteral("LEG"), Qt::Key_Tab);
+        QCOMPARE(g->currentIndex(), g->model()->index(0, WoCol::Quantity));
+        RoadSteps::typeKeys(g, QStringLiteral("9"));
+        RoadSteps::typeAhead(w, price ? QStringLiteral("4.5") : QStringLiteral("TOP"));
+        QTest::keyClick(RoadSteps::focused(g), price ? Qt::Key_Tab : Qt::Key_F2);
+        QTRY_VERIFY2(!answers.asked.filter(QStringLiteral("units of this product")).isEmpty(), "no stock warning");
+        RoadSteps::settle();
+        // The desktop gives the window its focus back once the box has closed.
+        RoadSteps::activate(w);
+        RoadSteps::settle();
+        // What was typed ahead reached the cell it was typed into (the box,
+        // opening, stored it as leaving the cell does): it took none of it.
+        QCOMPARE(cell(g, 0, WoCol::Quantity), kept);
+        QCOMPARE(cell(g, 0, WoCol::UnitPrice), price ? QStringLiteral("4.50") : QStringLiteral("20.00"));
+        if (!price)
+            QCOMPARE(cell(g, 1, WoCol::ProductCode), QStringLiteral("TOP"));
+        saveWindowShot(w, QStringLiteral("wo-typed-ahead-")
+                              + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
+        RoadSteps::settle();
+        QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
+    });
+    QVERIFY(shown);
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select Quantity, UnitPrice from InvoiceDetail where ProductCode = 'LEG'")),
+             QStringList{kept + (price ? QStringLiteral("|4.5") : QStringLiteral("|20"))});
+    const QString legsLeft = QString::number(8 - kept.toInt());
+    QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
+             legsLeft == QLatin1String("0") ? QStringList() : QStringList{QStringLiteral("Main|") + legsLeft});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

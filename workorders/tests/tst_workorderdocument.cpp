@@ -75,6 +75,8 @@ private slots:
     void stockCheck_data();
     void stockCheck();
     void stockCheckWaitsForTheQuantity();
+    void compositionCheckedAgainstStock_data();
+    void compositionCheckedAgainstStock();
     void savedDocumentCountsItsOwnQuantity();
     void existingStockAtDestination();
     void gridRules();
@@ -438,6 +440,56 @@ void TestWorkOrderDocument::stockCheckWaitsForTheQuantity()
     QCOMPARE(doc.d.stockCheckWaiting, -1);
     QVERIFY(!doc.d.runWaitingStockCheck());
     QCOMPARE(doc.messages.size(), 2);
+
+    // An item entered on the next line while a check still waits (its line
+    // left straight for the next item cell): the waiting check runs then,
+    // and the new line's waits.
+    const int fourth = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(fourth, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    const int fifth = doc.d.addLine();
+    QCOMPARE(doc.d.itemTyped(fifth, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+    QCOMPARE(doc.messages.value(2), QStringLiteral("We have only   0 units of this product"));
+    QCOMPARE(doc.d.lineNumber(fourth, QStringLiteral("Quantity")), 0.0);
+    QCOMPARE(doc.d.stockCheckWaiting, fifth);
+}
+
+void TestWorkOrderDocument::compositionCheckedAgainstStock_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QList<double>>("expected");
+    QTest::newRow("filled for 3, cut to the stock") << "filled" << "1" << QList<double>{4, 3, 1.5};
+    QTest::newRow("filled for 3") << "filled" << "0" << QList<double>{6, 3, 1.5};
+    QTest::newRow("scaled from 1 to 3, cut to the stock") << "scaled" << "1" << QList<double>{4, 3, 1.5};
+    QTest::newRow("scaled from 1 to 3") << "scaled" << "0" << QList<double>{6, 3, 1.5};
+}
+
+// Three ASM want six A where Main holds four: the lines filled from the
+// composition, or scaled to the build quantity, are checked as typed lines
+// are (warned, and cut to the stock when the settings say so).
+void TestWorkOrderDocument::compositionCheckedAgainstStock()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, way);
+    QFETCH(QString, negativeStock);
+    TestSupport::ProgramDir dir;
+    writeIni(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("[CompanyForm]\r\nNegativeStock=%1\r\n").arg(negativeStock));
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    doc.answers << true;
+    const bool filled = way == QLatin1String("filled");
+    QCOMPARE(doc.d.SostavAssembly(6, filled ? 3 : 1), 3);
+    if (!filled) {
+        QVERIFY(doc.messages.isEmpty());
+        doc.d.scaleLines(QStringLiteral("1"), QStringLiteral("3"));
+    }
+    QCOMPARE(doc.messages, QStringList{QStringLiteral("We have only   4 units of this product")});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Product is absent!")});
+    QTEST(quantities(doc.d), "expected");
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("SubTotal")),
+             doc.d.lineNumber(0, QStringLiteral("Quantity")) * 9 + 3 * 18 + 1.5 * 4);
 }
 
 void TestWorkOrderDocument::savedDocumentCountsItsOwnQuantity()

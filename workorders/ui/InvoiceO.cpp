@@ -14,6 +14,7 @@
 #include "core/ui/GridColumns.h"
 #include "core/ui/HelpFile.h"
 #include "core/ui/ListFillers.h"
+#include "core/ui/NoticesAfterTyping.h"
 #include "core/ui/Module1Widgets.h"
 #include "items/ui/frmScanBarCode.h"
 #include "items/MissingItems.h"
@@ -132,6 +133,13 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("InvoiceO"));
     build();
     doc.message = [this](const QString &text, const QString &title) { report(text, title); };
+    // A check runs when a cell or box is left, inside the key that left it:
+    // its box waits for the keys typed behind that key, which go on into
+    // the window.
+    m_lineNotices = new NoticesAfterTyping(this);
+    doc.lineNotice = [this](const QString &text, const QString &title) {
+        m_lineNotices->add(text, Dialogs::OkOnly, title);
+    };
     doc.ask = [](const QString &text, const QString &title) {
         if (title == QLatin1String("Yes or not"))
             return Module1::AskYesNo(text, QString());
@@ -1591,6 +1599,8 @@ void InvoiceO::cmdUpdate_Click()
     }
     // A line whose quantity was never typed is checked for the quantity it kept.
     runWaitingStockCheck();
+    // What the checks found is seen before the document is stored.
+    m_lineNotices->showWaiting();
     WorkOrderSave save(doc);
     save.storeSettings = [this] {
         doc.SaveFormSettings();

@@ -11,6 +11,7 @@ struct PreviewRequest; // core/PreviewOutputs.h
 
 class AppContext;
 class CommandRegistry;
+class NoticesAfterTyping;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -173,6 +174,9 @@ private:
 
     WorkOrderLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;
+    // What the checks of a line found, shown once the keys typed after the
+    // entry have reached the window (a child of the window).
+    NoticesAfterTyping *m_lineNotices = nullptr;
     bool m_showing = false;
     QString m_productBefore;
     QString m_quantityBefore;
