@@ -451,12 +451,20 @@ void TestHtmlPages::pagesPrintTheWholeAddress_data()
         << "Bill to:" << QStringList{"Bolt Supply", "4 Dock St", "Capital City", "CA 90001 USA"};
     QTest::newRow("item receipt: the vendor's whole address")
         << "Receiver" << vendor << "Bill to:" << QStringList{"4 Dock St", "Capital City", "Springfield", "IL", "62701, USA"};
+    QTest::newRow("customer statement")
+        << "Customer"
+        << "UPDATE Customer SET BillingCity='Springfield', BillingState='IL', BillingPostalCode='62565' WHERE CustomerKey=1"
+        << "Customer:" << QStringList{"9 Elm Rd", "Shelbyville", "Springfield", "IL", "62565", "555-0199"};
+    QTest::newRow("vendor statement")
+        << "Vendor" << vendor << "Customer:"
+        << QStringList{"4 Dock St", "Capital City", "Springfield", "IL", "62701, USA", "555-0142"};
 }
 
 // The HTML page of a document prints the bill-to and ship-to lines its
 // printed fixed page prints: the document's own five, and for an item
-// receipt, which keeps none, the vendor's whole address, packed as an
-// invoice packs it: lines 1 to 4, then city, state, postal code and country.
+// receipt, which keeps none, the vendor's whole address. A statement prints
+// the partner's whole address. A whole address is packed as an invoice packs
+// it: lines 1 to 4, then city, state, postal code and country.
 void TestHtmlPages::pagesPrintTheWholeAddress()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -468,7 +476,9 @@ void TestHtmlPages::pagesPrintTheWholeAddress()
     SharedConnectionFixture fx(engine, htmlViews);
     fx.script(fixtureSql());
     fx.exec(update);
-    const QString page = Module1::DocumentHtml(kind, {1});
+    const bool statement = kind == QLatin1String("Customer") || kind == QLatin1String("Vendor");
+    const QString page = statement ? Module1::StatementHtml(kind, "01/01/26", "01/31/26", {1})
+                                   : Module1::DocumentHtml(kind, {1});
     const QStringList shown = shownTexts(page);
     QVERIFY2(inOrder(shown, QStringList{caption} + lines), qPrintable(shown.join(u'|')));
 }
