@@ -3,6 +3,7 @@
 #include "core/DocumentKind.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/PartyAddress.h"
 #include "core/modFunctions.h"
 #include "rendering/TemplateQueries.h"
 
@@ -123,6 +124,16 @@ std::array<QString, 5> DocumentReader::addressLines(const QString &prefix) const
 
 std::array<QString, 5> DocumentReader::billTo() const
 {
+    if (documentKindFromName(m_kind) == DocumentKind::Receiver) {
+        const DataSource &vendor = party();
+        if (!vendor.hasRow())
+            return {};
+        PartyAddress::Lines lines =
+            PartyAddress::billingLines([&](const QString &column) { return vendor.value(0, column); });
+        for (QString &line : lines)
+            line = line.trimmed();
+        return lines;
+    }
     return addressLines(QStringLiteral("BillAddress"));
 }
 

@@ -67,7 +67,11 @@ public:
     double balanceDue() const;
 
     // The five bill-to and ship-to lines as stored on the document: the
-    // lines the editor shows, the printed page and the HTML page print.
+    // lines the editor shows, the printed page and the HTML page print. An
+    // item receipt keeps no bill-to lines of its own: its bill-to lines are
+    // its vendor's whole address (lines 1 to 4, city, state, postal code and
+    // country) packed into five, as an invoice packs a customer's; all ""
+    // without a vendor row.
     std::array<QString, 5> billTo() const;
     std::array<QString, 5> shipTo() const;
 

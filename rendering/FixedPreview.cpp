@@ -449,19 +449,15 @@ void FixedPreview::CreateDocument(qint32 key)
         addText(f2b, 1445, 1845, m_document->partyName());
         if (purchase)
             addText(f2, 9500, 1185, dateText(field(QStringLiteral("DateRequired"))), true);
-        qint32 dy = 2130;
-        if (receipt) {
-            // A receipt keeps no bill-to lines of its own: the vendor's.
-            for (int i = 1; i <= 4; ++i, dy += 240)
-                addText(f2, 810, dy, fixedText(fixedValue(party, QStringLiteral("BillingAddress%1").arg(i))));
-        } else {
-            // The bill-to lines as the document stores them, as its e-mailed
-            // page prints them.
-            for (const QString &line : m_document->billTo()) {
-                addText(f2, 810, dy, line);
-                dy += addressStep;
-            }
-        }
+        // The bill-to lines as the document stores them, as its e-mailed
+        // page prints them. A receipt keeps none of its own and prints its
+        // vendor's whole address in the same five lines; an address of four
+        // lines or fewer keeps the receipt's 240 twips a line.
+        const std::array<QString, 5> billTo = m_document->billTo();
+        const bool fourLines = receipt && billTo[4].isEmpty();
+        const qint32 billStep = fourLines ? 240 : addressStep;
+        for (int i = 0; i < (fourLines ? 4 : 5); ++i)
+            addText(f2, 810, 2130 + i * billStep, billTo[size_t(i)]);
     }
 
     const DataSource company = OpenDataSource(QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, "

@@ -1,4 +1,5 @@
 #include "core/Module1.h"
+#include "core/PartyAddress.h"
 #include "platform/Dialogs.h"
 #include "rendering/FieldValues.h"
 #include "rendering/FixedPreview.h"
@@ -158,9 +159,21 @@ void FixedPreview::CreateStatement(qint32 key)
     if (name.trimmed().isEmpty())
         name = statementText(field(QStringLiteral("FullName"))).trimmed();
     addText(f2b, 3000, 1900, s.label(4, pbRegim) + QStringLiteral(" :  ") + name);
-    const qint32 addressDy[] = {2150, 2400, 2650, 2900};
-    for (int i = 0; i < 4; ++i)
-        addText(f2, 3000, addressDy[i], statementText(field(QStringLiteral("BillingAddress%1").arg(i + 1))));
+    // The partner's whole address, city, state, postal code and country
+    // included, in the lines an invoice prints it in; the balance views carry
+    // the address lines only, so the address is read from the partner's own
+    // row. Four lines keep their 250 twips; a fifth shares the room down to
+    // the phone row, each line an em high.
+    const DataSource partner = OpenDataSource(
+        QStringLiteral("select ") + PartyAddress::billingColumns()
+            + (vendor ? QStringLiteral(" from Vendor where VendorKey = ?") : QStringLiteral(" from Customer where CustomerKey = ?")),
+        {key});
+    const PartyAddress::Lines address =
+        PartyAddress::billingLines([&](const QString &column) { return partner.value(0, column); });
+    const bool fifth = !address[4].trimmed().isEmpty();
+    const qint32 addressStep = fifth ? std::min<qint32>(250, (3150 - 2150 - qint32(std::lround(f2.size * 20))) / 4) : 250;
+    for (int i = 0; i < (fifth ? 5 : 4); ++i)
+        addText(f2, 3000, 2150 + i * addressStep, address[size_t(i)]);
     addText(f2, 3000, 3150, QStringLiteral("Phone: ") + statementText(field(QStringLiteral("Phone1"))));
 
     // The period: each part moves right by the width of the one before it.

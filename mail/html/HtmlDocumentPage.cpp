@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <array>
+
 // Documents in the fixed layout: the arrangement of the printed fixed layout,
 // with captions, switches and fonts from the kind's print settings. One table
 // per key, all in one page; a missing document spoils the whole page, so the
@@ -72,6 +74,9 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
                    {key});
     if (doc.isEmpty())
         return false;
+    // The document as the printed fixed page reads it: its bill-to lines,
+    // paid amount and open balance.
+    const Rendering::DocumentReader reader(kind, key);
     auto d = [&](const char *column) { return doc.first(QLatin1String(column)); };
     const QString docNumber = textValue(doc.first(k.numberColumn));
     const bool serialized = k.serializedColumn && number(d("Serialized")) != 0;
@@ -129,20 +134,25 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
         // The party by its company name, or by its full name where it has none.
         const QString name = k.customer ? textValue(pt(QStringLiteral("PartyName")))
                                         : s.label(0, QStringLiteral("Vendor: ")) + u' ' + textValue(pt(QStringLiteral("PartyName")));
+        // The bill-to lines the printed page prints: the document's own five,
+        // and for a receipt, which keeps none, its vendor's whole address.
+        const std::array<QString, 5> billTo = reader.billTo();
+        auto shipTo = [&](int n) { return textValue(doc.first(QStringLiteral("ShipTo") + QString::number(n))); };
         p += leftBold + F(2, name) + QStringLiteral("</B></TD>") + kDocCrlf;
-        p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>")
-             + F(2, trimmedText(pt(QStringLiteral("BillingAddress1")))) + QStringLiteral("</TD>") + kDocCrlf + rightBold
+        p += leftBold + F(2, QStringLiteral("Bill to: ")) + QStringLiteral("</B>") + F(2, billTo[0])
+             + QStringLiteral("</TD>") + kDocCrlf + rightBold
              + F(2, s.label(5, k.receipt ? QStringLiteral("Vendor Invoice:") : QStringLiteral("Ship to: ")))
-             + QStringLiteral("</B>") + F(2, textValue(d(k.receipt ? "VendorInv" : "ShipTo1"))) + QStringLiteral("</TD></TR>")
-             + kDocCrlf;
-        for (int n = 2; n <= 4; ++n) {
-            p += left + F(2, trimmedText(pt(QStringLiteral("BillingAddress") + QString::number(n)))) + QStringLiteral("</TD>")
-                 + kDocCrlf;
+             + QStringLiteral("</B>") + F(2, k.receipt ? textValue(d("VendorInv")) : shipTo(1))
+             + QStringLiteral("</TD></TR>") + kDocCrlf;
+        // Lines 2 to 4 always; the fifth where the bill-to or ship-to block
+        // has one.
+        const bool fifth = !billTo[4].isEmpty() || (!k.receipt && !shipTo(5).trimmed().isEmpty());
+        for (int n = 2; n <= (fifth ? 5 : 4); ++n) {
+            p += left + F(2, billTo[size_t(n - 1)]) + QStringLiteral("</TD>") + kDocCrlf;
             if (k.receipt)
                 p += QStringLiteral("</TR>");
             else
-                p += right + F(2, textValue(doc.first(QStringLiteral("ShipTo") + QString::number(n))))
-                     + QStringLiteral("</TD></TR>") + kDocCrlf;
+                p += right + F(2, shipTo(n)) + QStringLiteral("</TD></TR>") + kDocCrlf;
         }
         p += separatorPlain();
     }
@@ -267,7 +277,6 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
         const bool noPaid = hidden("PAID"), noBalance = hidden("BALANCE");
         p += lowRow + F(4, noPaid ? QString() : s.label(19, QStringLiteral("Paid Amount:"))) + endCaption;
         // The paid amount and the open balance as the printed page reads them.
-        const Rendering::DocumentReader reader(kind, key);
         if (!noPaid)
             p += QStringLiteral("<TD  valign=top align=right>") + F(4, money(reader.paid())) + QStringLiteral("</TD></TR>");
         p += lowRow + F(4, noBalance ? QString() : s.label(18, QStringLiteral("Balance Due:"))) + endCaption;

@@ -1,4 +1,5 @@
 #include "mail/html/HtmlBlocks.h"
+#include "core/PartyAddress.h"
 #include "mail/html/HtmlPages.h"
 #include "rendering/TemplateQueries.h"
 #include "statements/PrintSettings.h"
@@ -69,8 +70,8 @@ StatementQueries statementQueries(bool vendor)
     q.company = QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2, BillingAddress3, "
                                "BillingAddress4,Phone1 from Company");
     // The partner's name as the page prints it (PartyName): its company
-    // name, or its full name where it has none.
-    q.partner = QStringLiteral("select CompanyName,BillingAddress1,BillingAddress2,BillingAddress3,BillingAddress4,Phone1,")
+    // name, or its full name where it has none; and its whole address.
+    q.partner = QStringLiteral("select CompanyName,Phone1,") + PartyAddress::billingColumns() + QLatin1Char(',')
                 + Rendering::TemplateQueries::PartyNameColumn()
                 + (vendor ? QStringLiteral(" from Vendor where VendorKey = ?")
                           : QStringLiteral(" from Customer where CustomerKey = ?"));
@@ -171,9 +172,18 @@ QString StatementHtml(const QString &kind, const QString &dateFrom, const QStrin
         p += QStringLiteral("<TR><TD COLSPAN=1  VALIGN=TOP></TD><TD colspan=1><B>") + F(2, partnerCaption)
              + QStringLiteral("</B></TD><TD colspan=4>") + F(2, QStringLiteral("  ") + textValue(partner.first(QStringLiteral("PartyName"))))
              + QStringLiteral("</TD></TR>") + kStCrlf;
-        for (const char *column : {"BillingAddress1", "BillingAddress2", "BillingAddress3", "BillingAddress4", "Phone1"})
-            p += QStringLiteral("<TR><TD COLSPAN=2  VALIGN=TOP></TD><TD colspan=4>")
-                 + F(2, trimmedText(partner.first(QLatin1String(column)))) + QStringLiteral("</TD></TR>") + kStCrlf;
+        // The partner's whole address in the lines an invoice prints it in
+        // (a row for the fifth only where there is one), then its phone.
+        const PartyAddress::Lines address =
+            PartyAddress::billingLines([&](const QString &column) { return partner.first(column); });
+        QStringList partnerRows;
+        for (size_t i = 0; i < address.size(); ++i)
+            if (i < 4 || !address[i].trimmed().isEmpty())
+                partnerRows << address[i].trimmed();
+        partnerRows << trimmedText(partner.first(QStringLiteral("Phone1")));
+        for (const QString &text : std::as_const(partnerRows))
+            p += QStringLiteral("<TR><TD COLSPAN=2  VALIGN=TOP></TD><TD colspan=4>") + F(2, text) + QStringLiteral("</TD></TR>")
+                 + kStCrlf;
         p += separatorPlain(6);
         p += separatorSpaced(6);
 

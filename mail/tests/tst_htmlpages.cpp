@@ -21,7 +21,8 @@
 namespace {
 
 const QStringList htmlViews = {"PaymentDetaili", "InvPay", "PaymentDetailO", "OrderSale", "PaymentDetailVenO",
-                               "POrderPay", "InvoiceDetailq", "OrderDetailq", "ReceiverDetailq", "PaymentDetailVenR"};
+                               "POrderPay", "InvoiceDetailq", "OrderDetailq", "ReceiverDetailq", "PaymentDetailVenR",
+                               "ReceivPay"};
 
 // A customer whose name looks like markup, a vendor, an invoice of two
 // lines with a 10 % discount, a purchase order with a fixed discount, an
@@ -144,6 +145,34 @@ void compareWithGolden(const QString &page, const QString &name)
     }
 }
 
+// The texts of a page as a reader sees them, one a line: each tag ends a
+// text, the characters written as entities read back, blank texts left out.
+QStringList shownTexts(QString page)
+{
+    page.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"));
+    page.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    page.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    page.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QStringList shown;
+    for (const QString &text : page.split(u'\n'))
+        if (!text.trimmed().isEmpty())
+            shown << text.trimmed();
+    return shown;
+}
+
+// Whether `wanted` stand in `shown` in their order (other texts between).
+bool inOrder(const QStringList &shown, const QStringList &wanted)
+{
+    qsizetype at = 0;
+    for (const QString &w : wanted) {
+        at = shown.indexOf(w, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 }
 
 class TestHtmlPages : public QObject
@@ -171,6 +200,8 @@ private slots:
     void statementDepositHidden();
     void statementNamesAPerson_data();
     void statementNamesAPerson();
+    void pagesPrintTheWholeAddress_data();
+    void pagesPrintTheWholeAddress();
     void customerBalanceAtDate_data();
     void customerBalanceAtDate();
 };
@@ -395,6 +426,61 @@ void TestHtmlPages::statementNamesAPerson()
     const QString f4 = R"(<FONT FACE="Arial" SIZE= 4>%1</FONT>)";
     QVERIFY2(page.contains("<B>" + f4.arg("Customer: ") + "</B></TD><TD colspan=4>" + f4.arg("  " + name) + "</TD></TR>"),
              qPrintable(page));
+}
+
+void TestHtmlPages::pagesPrintTheWholeAddress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("update");   // what the address holds
+    QTest::addColumn<QString>("caption");  // the caption the lines follow
+    QTest::addColumn<QStringList>("lines"); // the address lines, in order
+    const QString vendor = QStringLiteral("UPDATE Vendor SET BillingCity='Springfield', BillingState='IL', "
+                                          "BillingPostalCode='62701', BillingCountry='USA' WHERE VendorKey=1");
+    QTest::newRow("invoice: its own bill-to lines")
+        << "Invoice"
+        << "UPDATE Invoice SET BillAddress3='Shelbyville', BillAddress4='IL 62565', BillAddress5='USA' WHERE InvKey=1"
+        << "Bill to:" << QStringList{"Tom & Co", "9 Elm Rd", "Shelbyville", "IL 62565", "USA"};
+    QTest::newRow("invoice: its own five ship-to lines")
+        << "Invoice"
+        << "UPDATE Invoice SET ShipTo3='Gate 4', ShipTo4='Springfield IL 62701', ShipTo5='USA' WHERE InvKey=1"
+        << "Ship to:" << QStringList{"Dock 2", "Shelbyville", "Gate 4", "Springfield IL 62701", "USA"};
+    QTest::newRow("purchase order: its own bill-to lines")
+        << "POrder"
+        << "UPDATE POrder SET BillAddress2='4 Dock St', BillAddress4='Capital City', BillAddress5='CA 90001 USA' "
+           "WHERE POrdKey=1"
+        << "Bill to:" << QStringList{"Bolt Supply", "4 Dock St", "Capital City", "CA 90001 USA"};
+    QTest::newRow("item receipt: the vendor's whole address")
+        << "Receiver" << vendor << "Bill to:" << QStringList{"4 Dock St", "Capital City", "Springfield", "IL", "62701, USA"};
+    QTest::newRow("customer statement")
+        << "Customer"
+        << "UPDATE Customer SET BillingCity='Springfield', BillingState='IL', BillingPostalCode='62565' WHERE CustomerKey=1"
+        << "Customer:" << QStringList{"9 Elm Rd", "Shelbyville", "Springfield", "IL", "62565", "555-0199"};
+    QTest::newRow("vendor statement")
+        << "Vendor" << vendor << "Customer:"
+        << QStringList{"4 Dock St", "Capital City", "Springfield", "IL", "62701, USA", "555-0142"};
+}
+
+// The HTML page of a document prints the bill-to and ship-to lines its
+// printed fixed page prints: the document's own five, and for an item
+// receipt, which keeps none, the vendor's whole address. A statement prints
+// the partner's whole address. A whole address is packed as an invoice packs
+// it: lines 1 to 4, then city, state, postal code and country.
+void TestHtmlPages::pagesPrintTheWholeAddress()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, update);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, lines);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, htmlViews);
+    fx.script(fixtureSql());
+    fx.exec(update);
+    const bool statement = kind == QLatin1String("Customer") || kind == QLatin1String("Vendor");
+    const QString page = statement ? Module1::StatementHtml(kind, "01/01/26", "01/31/26", {1})
+                                   : Module1::DocumentHtml(kind, {1});
+    const QStringList shown = shownTexts(page);
+    QVERIFY2(inOrder(shown, QStringList{caption} + lines), qPrintable(shown.join(u'|')));
 }
 
 void TestHtmlPages::customerBalanceAtDate_data()

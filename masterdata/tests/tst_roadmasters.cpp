@@ -4,7 +4,8 @@
 // must be stored under that name and shown and current in the list at once.
 // Then Edit on that row, a new name typed, OK: the row is stored again and
 // the list shows the new name, keeps its columns and stays on the row. A
-// customer's statement printed from the list reads each value by its caption.
+// customer's statement printed from the list reads each value by its caption;
+// a vendor's prints the vendor's whole address.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
@@ -230,6 +231,7 @@ private slots:
     void statementPrintsEachValueByItsCaption();
     void pagesNameAPersonByFullName_data();
     void pagesNameAPersonByFullName();
+    void vendorStatementPrintsTheWholeAddress();
     void locationMadeInactive_data();
     void locationMadeInactive();
 };
@@ -528,6 +530,92 @@ void TestRoadMasters::pagesNameAPersonByFullName()
     QCOMPARE(cells.value(cells.indexOf(QStringLiteral("Customer:")) + 1), name);
     if (!tool)
         QSKIP("pdftotext is not installed");
+}
+
+// A vendor whose address has a city, a state, a postal code and a country.
+// Vendors › the vendor's row › Statement, the period typed, OK: the fixed
+// statement prints the vendor's whole address under its name, line by line
+// as an invoice packs it, above its phone; the PDF reads each line whole, one
+// below the other, and the HTML page (Export to html), read by an HTML
+// parser, gives each line a row of its own after the vendor's name.
+void TestRoadMasters::vendorStatementPrintsTheWholeAddress()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SharedConnectionFixture fx(engine, listViews() + viewsWithTheirSources({QStringLiteral("PaymentDetaili"),
+                                                                            QStringLiteral("PaymentDetailVenR")}));
+    fx.script(QString::fromLatin1(personRows));
+    fx.exec(QStringLiteral("UPDATE Vendor SET BillingCity='Fareham', BillingState='Hampshire', BillingPostalCode='PO16 7QT', "
+                           "BillingCountry='United Kingdom', Phone1='01329 555 010' WHERE VendorKey=9"));
+    const QStringList address{QStringLiteral("9 Mill Lane"), QStringLiteral("Fareham"), QStringLiteral("Hampshire"),
+                              QStringLiteral("PO16 7QT"), QStringLiteral("United Kingdom")};
+    RoadSteps::Answers answers;
+    const QString pdf = dir.file(QStringLiteral("statement.pdf"));
+    const QString html = dir.file(QStringLiteral("statement.htm"));
+
+    CustomerList1 list;
+    list.regim = QStringLiteral("Vendor");
+    QVERIFY(list.Form_Load());
+    list.resize(900, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int row = rowShowing(list.DataGrid1->model(), QStringLiteral("Martin Hale"));
+    QVERIFY(row >= 0);
+    RoadSteps::clickCell(list.DataGrid1, row, 1);
+    bool asked = false, previewed = false;
+    RoadSteps::whenShown<Filter>([&](Filter *period) {
+        asked = true;
+        RoadSteps::typeBox(period->txtDateFrom, QStringLiteral("2026-09-01"), Qt::Key_Tab);
+        RoadSteps::typeInto(period->txtDateTo, QStringLiteral("2026-09-30"));
+        QTest::mouseClick(period->cmdOK, Qt::LeftButton);
+    });
+    QStringList page;
+    RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+        previewed = true;
+        page = PreviewPages::texts(*p);
+        answers.files << pdf << html;
+        QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+        QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+        QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(list.cmdStatement, Qt::LeftButton);
+    QTRY_VERIFY(previewed);
+    QVERIFY(asked);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(QLatin1Char('|'))));
+    QVERIFY2(PreviewPages::inOrder(page, QStringList{QStringLiteral("Vendor :  Martin Hale")} + address
+                                             + QStringList{QStringLiteral("Phone: 01329 555 010")}),
+             qPrintable(page.join(QLatin1Char('|'))));
+
+    // The HTML page: after the row that names the vendor, a row for each line.
+    QVERIFY2(QFile::exists(html), qPrintable(answers.asked.join(QLatin1Char('|'))));
+    bool parsed = false;
+    const QStringList rows = htmlRows(html, &parsed);
+    if (parsed) {
+        const auto partner = std::find_if(rows.cbegin(), rows.cend(), [](const QString &r) {
+            return r.split(QLatin1Char('|')).contains(QStringLiteral("Customer:"));
+        });
+        QVERIFY2(partner != rows.cend(), qPrintable(rows.join(QLatin1Char('\n'))));
+        QStringList below;
+        for (auto it = partner + 1; it != rows.cend() && below.size() < address.size() + 1; ++it)
+            below << it->split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char('|'));
+        QCOMPARE(below, address + QStringList{QStringLiteral("01329 555 010")});
+    }
+
+    // The PDF reads each line whole, one below the other.
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    double above = -1;
+    for (const QString &line : address) {
+        const qsizetype at = PdfTest::findPhrase(words, line);
+        QVERIFY2(at >= 0, qPrintable(line));
+        QVERIFY2(words[at].yMin > above, qPrintable(line));
+        above = words[at].yMin;
+    }
+    if (!parsed)
+        QSKIP("python3 is not installed");
 }
 
 void TestRoadMasters::locationMadeInactive_data()

@@ -7,18 +7,21 @@
 // step: the grid and totals on screen, the rows stored, and the stock per
 // location as the item editor's "On Hand" drop-down shows it. A fully
 // received order is no longer offered to a receipt; the purchase order
-// list's button that pays the selected orders says so.
+// list's button that pays the selected orders says so. The order's fixed
+// page and the receipt's e-mailed page print the vendor's address whole.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
 #include "core/DocumentOutputs.h"
 #include "core/Session.h"
+#include "encoders/tests/PdfTestTools.h"
 #include "items/ui/ItemsCommands.h"
 #include "items/ui/ProduDet.h"
 #include "lists/ui/InvoiceList.h"
 #include "lists/ui/InvoiceList1.h"
 #include "mail/ui/MailCommands.h"
+#include "mail/ui/SMTPmail.h"
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomerList1.h"
 #include "masterdata/ui/CustomerListN.h"
@@ -31,6 +34,7 @@
 #include "purchasing/ui/Receiver.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "rendering/ui/frmPreviewNew.h"
 #include "testsupport/RoadItemSteps.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -41,9 +45,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
@@ -116,6 +123,23 @@ int itemKey(const SharedConnectionFixture &fx, const QString &code)
     return fx.scalar(QStringLiteral("select ProductKey from Product where FullName=?"), {code}).toInt();
 }
 
+// The texts of a saved HTML page as a reader sees them, one a line: each tag
+// ends a text, blank texts left out.
+QStringList htmlTexts(const QString &file)
+{
+    QFile page(file);
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(page.readAll());
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    QStringList shown;
+    for (const QString &line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            shown << line.trimmed();
+    return shown;
+}
+
 }
 
 using namespace roadbuy;
@@ -148,6 +172,8 @@ private slots:
     void typedVendorKeptWhenTheLocationIsChosen();
     void vendorTypedOrPickedFillsTheWholeHeader_data();
     void vendorTypedOrPickedFillsTheWholeHeader();
+    void pagesPrintTheVendorsAddress_data();
+    void pagesPrintTheVendorsAddress();
 };
 
 void TestRoadPurchasing::vendorItemsOrderAndReceipts()
@@ -546,6 +572,128 @@ void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader()
     QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("Timber Company Ltd"), QStringLiteral("12 Mill Road"),
                                          QStringLiteral("Gate 2"), QStringLiteral("Dayton"), QStringLiteral("OH USA 45402")}),
              qPrintable(page.join(u'|')));
+}
+
+void TestRoadPurchasing::pagesPrintTheVendorsAddress_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QStringList>("address"); // under the vendor's name
+    // The order prints the bill-to lines it took from the vendor and keeps;
+    // a receipt keeps none and prints the vendor's whole address, packed as
+    // an invoice packs a customer's.
+    QTest::newRow("purchase order, fixed page") << "POrder"
+                                                << QStringList{"12 Mill Road", "Gate 2", "Dayton", "OH USA 45402"};
+    QTest::newRow("item receipt, e-mailed page")
+        << "Receiver" << QStringList{"12 Mill Road", "Gate 2", "Dayton", "OH", "45402, USA"};
+}
+
+// A vendor whose address has a city, a state, a postal code and a country.
+// New purchase order (item receipt) › the vendor's number typed where the
+// focus stands, Tab › PLANK and 10 typed into the first line › Save.
+// The order › Simple › Preview: the fixed page prints the address under the
+// vendor's name, line by line, its PDF reads each line whole, one below the
+// other, and its HTML page (Export) prints the same lines after "Bill to:".
+// The receipt › E-mail: the page written for the mail prints the vendor's
+// whole address after "Bill to:" (the mail dialog is cancelled).
+void TestRoadPurchasing::pagesPrintTheVendorsAddress()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QStringList, address);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews() + viewsWithTheirSources({QStringLiteral("ReceiverDetailq")}));
+    shopRows(fx, QStringLiteral("('Main','Main')"));
+    fx.exec(QStringLiteral("INSERT INTO Company (CompanyName) VALUES ('Harbour Tools')"));
+    fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, FullName, CompanyName, BillingAddress1, BillingAddress2, "
+                           "BillingCity, BillingState, BillingPostalCode, BillingCountry, Email) VALUES ('Timber Co',"
+                           "'Timber Co','Timber Company Ltd','12 Mill Road','Gate 2','Dayton','OH','45402','USA',"
+                           "'sales@timber.example.com')"));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
+                           "SalesPrice, YourCost, HoldSales) VALUES ('PLANK','PLANK','PLANK','Plank',2,1,9,4.5,0)"));
+    // A mail server is set, so that E-mail writes its page and opens the mail dialog.
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    Module1::CompanyEmail = QStringLiteral("shop@example.com");
+    Answers answers;
+    const QString pdf = dir.file(QStringLiteral("page.pdf"));
+    QString html = dir.file(QStringLiteral("page.htm"));
+    const bool receipt = regim == QLatin1String("Receiver");
+    QStringList page;
+    bool shown = false;
+
+    const auto walk = [&](QDialog *w) {
+        QCOMPARE(QApplication::focusWidget(), w->findChild<QLineEdit *>(QStringLiteral("txtVendorNomer")));
+        RoadSteps::typeKeys(w, QStringLiteral("Timber Co"));
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_Tab);
+        RoadSteps::settle();
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("grdDataGrid"));
+        RoadSteps::clickCell(grid, 0, receipt ? int(Purchasing::RecvCol::ProductCode) : int(POLineCol::ProductCode));
+        RoadSteps::typeKeys(grid, QStringLiteral("PLANK"));
+        QTest::keyClick(RoadSteps::focused(grid), Qt::Key_Return);
+        RoadSteps::settle();
+        RoadSteps::typeKeys(grid, QStringLiteral("10"));
+        QTest::keyClick(RoadSteps::focused(grid), Qt::Key_Return);
+        RoadSteps::settle();
+        auto *save = w->findChild<QPushButton *>(QStringLiteral("cmdUpdate"));
+        RoadSteps::click(save);
+        RoadSteps::settle();
+        QVERIFY2(!save->isEnabled(), qPrintable(answers.asked.join(u'|')));
+        if (receipt) {
+            RoadSteps::whenShown<SMTPmail>([&](SMTPmail *mail) {
+                shown = true;
+                html = mail->txtAttach->text();
+                RoadSteps::click(mail->CancelButton);
+            });
+            RoadSteps::click(w->findChild<QPushButton *>(QStringLiteral("cmdEmail")));
+        } else {
+            auto *simple = w->findChild<QRadioButton *>(QStringLiteral("optSimple"));
+            RoadSteps::click(simple);
+            QVERIFY(simple->isChecked());
+            RoadSteps::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+                shown = true;
+                page = PreviewPages::texts(*p);
+                answers.files << pdf << html;
+                QTest::mouseClick(p->cmdPdf, Qt::LeftButton);
+                QTest::mouseClick(p->cmdExport, Qt::LeftButton);
+                QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+            });
+            RoadSteps::click(w->findChild<QPushButton *>(QStringLiteral("cmdPreview")));
+        }
+        RoadSteps::settle();
+        RoadSteps::click(w->findChild<QPushButton *>(QStringLiteral("cmdClose")));
+    };
+    bool opened = false;
+    if (receipt) {
+        ReceiverRequest r;
+        r.pbRegim = regim;
+        opened = RoadSteps::inModal<Receiver>([&] { CommandRegistry::instance().openEditor(r); }, walk);
+    } else {
+        POrderRequest r;
+        r.pbRegim = regim;
+        opened = RoadSteps::inModal<POrder>([&] { CommandRegistry::instance().openEditor(r); }, walk);
+    }
+    QVERIFY(opened);
+    QVERIFY2(shown, qPrintable(answers.asked.join(u'|')));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+
+    // The HTML page: the lines after "Bill to:".
+    const QStringList texts = htmlTexts(html);
+    QVERIFY2(PreviewPages::inOrder(texts, QStringList{QStringLiteral("Bill to:")} + address), qPrintable(texts.join(u'|')));
+    if (receipt)
+        return;
+
+    // The fixed page, and its PDF: each line whole, one below the other.
+    QVERIFY2(PreviewPages::inOrder(page, QStringList{QStringLiteral("Timber Company Ltd")} + address), qPrintable(page.join(u'|')));
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    double above = -1;
+    for (const QString &line : address) {
+        const qsizetype at = PdfTest::findPhrase(words, line);
+        QVERIFY2(at >= 0, qPrintable(line));
+        QVERIFY2(words[at].yMin > above, qPrintable(line));
+        above = words[at].yMin;
+    }
 }
 
 TRO_TEST_MAIN(TestRoadPurchasing)

@@ -286,6 +286,48 @@ private slots:
         QCOMPARE(hidden.at(75, 4250).value(0).Text, QStringLiteral("Bolt"));
     }
 
+    // A receipt keeps no bill-to lines of its own: it prints its vendor's
+    // whole address under the vendor's name, packed as an invoice packs a
+    // customer's. Up to four lines keep their 240 twips; five share the room
+    // down to the rule above the terms as an invoice's five bill-to lines
+    // do, no line over the next by more than a hair (15 twips).
+    void itemReceiptPrintsTheVendorsWholeAddress_data()
+    {
+        QTest::addColumn<QStringList>("parts"); // lines 2 to 4, city, state, postal code, country
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("city and postal code")
+            << QStringList{"", "", "", "Dayton", "", "45402", ""} << QStringList{"3 Quay St", "Dayton", "45402"};
+        QTest::newRow("five lines")
+            << QStringList{"Gate 2", "", "", "Dayton", "OH", "45402", "USA"}
+            << QStringList{"3 Quay St", "Gate 2", "Dayton", "OH", "45402, USA"};
+    }
+    void itemReceiptPrintsTheVendorsWholeAddress()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, lines);
+        SharedConnectionFixture fx(engine, fixedViews());
+        fx.script(QString::fromLatin1(fixedRows));
+        fx.exec(QStringLiteral("UPDATE Vendor SET BillingAddress2=?, BillingAddress3=?, BillingAddress4=?, BillingCity=?, "
+                               "BillingState=?, BillingPostalCode=?, BillingCountry=? WHERE VendorKey=7"),
+                {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
+        FixedRun run(QStringLiteral("Receiver"));
+        run.load({40});
+        float above = 700 + 1845, em = 0; // the vendor's name
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const PageText t = run.text(lines[i]);
+            QVERIFY2(!t.Text.isEmpty(), qPrintable(lines[i] + QStringLiteral(" is not printed")));
+            QCOMPARE(t.Left, 700.0f + 810);
+            if (lines.size() <= 4)
+                QCOMPARE(t.Top, 700.0f + 2130 + float(i) * 240);
+            QVERIFY2(t.Top + 15 >= above + t.FontSize * 20, qPrintable(lines[i]));
+            above = t.Top;
+            em = t.FontSize * 20;
+        }
+        // The last line stands above the rule over "Payment Terms:".
+        QVERIFY2(above + em <= 700 + 3135, "the last address line runs into the rule above the terms");
+    }
+
     void descriptionsWrap_data()
     {
         QTest::addColumn<QString>("description");

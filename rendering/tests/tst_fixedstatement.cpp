@@ -248,6 +248,53 @@ private slots:
         QCOMPARE(vendor.valueRightOf(QStringLiteral("Current balance:")), QStringLiteral("250.00"));
     }
 
+    // The partner's whole address under its name: lines 1 to 4, city,
+    // state, postal code and country, packed into the lines an invoice
+    // prints. Up to four lines keep their 250 twips; a fifth shares the room
+    // down to the phone row, each line clear of the next.
+    void partnerAddressIsWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("parts"); // city, state, postal code, country
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("customer, city to country")
+            << "Customer" << 13 << QStringList{"Portsmouth", "Hampshire", "PO1 3AB", "United Kingdom"}
+            << QStringList{"2 Mill Lane", "Portsmouth", "Hampshire", "PO1 3AB", "United Kingdom"};
+        QTest::newRow("vendor, city and postal code")
+            << "Vendor" << 7 << QStringList{"Dayton", "", "45402", ""} << QStringList{"3 Quay St", "Dayton", "45402"};
+    }
+    void partnerAddressIsWhole()
+    {
+        TRO_FETCH_GLOBAL_ENGINE(engine);
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, lines);
+        SharedConnectionFixture fx(engine, statementViews());
+        fx.script(QString::fromLatin1(statementRows));
+        fx.exec(QStringLiteral("UPDATE %1 SET BillingCity=?, BillingState=?, BillingPostalCode=?, BillingCountry=? "
+                               "WHERE %1Key=?")
+                    .arg(kind),
+                {parts[0], parts[1], parts[2], parts[3], key});
+        StatementRun run(kind);
+        run.load({key});
+        const PageText phone = run.text(kind == QLatin1String("Customer") ? QStringLiteral("Phone: 555-0113") : QStringLiteral("Phone:"));
+        QCOMPARE(phone.Top, 700.0f + 3150);
+        float above = 700 + 1900;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const PageText t = run.text(lines[i]);
+            QVERIFY2(!t.Text.isEmpty(), qPrintable(lines[i] + QStringLiteral(" is not printed")));
+            QCOMPARE(t.Left, 700.0f + 3000);
+            if (lines.size() <= 4)
+                QCOMPARE(t.Top, 700.0f + 2150 + float(i) * 250);
+            // Each line an em below the one above, the last an em above the phone.
+            QVERIFY2(t.Top >= above + t.FontSize * 20, qPrintable(lines[i]));
+            above = t.Top;
+        }
+        QVERIFY2(phone.Top >= above + phone.FontSize * 20, "the last address line runs into the phone row");
+    }
+
     // A comment wider than the column breaks at the last blank (not before
     // "#") or ";" that fits; the rest goes on a second line and the row
     // divider moves below it. With no such place the whole comment goes on

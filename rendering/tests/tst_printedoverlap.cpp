@@ -1,7 +1,8 @@
 // The printed documents of the demo database on their default layouts (every
 // kind, the payment receipts, the customer statement and the return ticket)
-// and the invoice, sales order and payment receipts on the fixed arrangement,
-// with five bill-to and five ship-to lines, long names and a long date: no two
+// and the invoice, sales order, item receipt, payment receipts and statements
+// on the fixed arrangement, with five bill-to and five ship-to lines (a
+// party's whole address packed into five), long names and a long date: no two
 // texts of a page overlap, measured on the page model's text boxes, and the
 // exported PDF still reads every name, address line and date whole.
 #include "core/Module1.h"
@@ -165,6 +166,14 @@ void tst_PrintedOverlap::noTextsOverlap_data()
                                             << true;
     QTest::newRow("fixed vendor payment") << QStringLiteral("PaymentVen") << QStringLiteral("PaymentVen")
                                           << QStringLiteral("000001") << true;
+    // An item receipt prints its vendor's address whole, five lines above the
+    // terms; a statement its partner's, five lines above the phone.
+    QTest::newRow("fixed item receipt") << QStringLiteral("Receiver") << QStringLiteral("Receiver") << QStringLiteral("000001")
+                                        << true;
+    QTest::newRow("fixed customer statement") << QStringLiteral("Customer") << QStringLiteral("Customer")
+                                              << QStringLiteral("C0001") << true;
+    QTest::newRow("fixed vendor statement") << QStringLiteral("Vendor") << QStringLiteral("Vendor") << QStringLiteral("V0001")
+                                            << true;
 }
 
 // Every default layout of a kind that has one: each text of its pages whole
@@ -256,13 +265,17 @@ void tst_PrintedOverlap::noTextsOverlap()
     QFETCH(QString, table);
     QFETCH(QString, number);
     QFETCH(bool, fixed);
-    const bool payment = table.startsWith(QLatin1String("Payment"));
-    const qint32 key = Module1::mConn
-                           ->scalar((payment ? QStringLiteral("select PaymentKey from %1 where PaymentNomer=?")
-                                             : QStringLiteral("select InvKey from %1 where InvNomer=?"))
-                                        .arg(table),
-                                    {number})
-                           .toInt();
+    // The key of the document (the party of a statement) by its number.
+    QString keySql = QStringLiteral("select InvKey from %1 where InvNomer=?");
+    if (table.startsWith(QLatin1String("Payment")))
+        keySql = QStringLiteral("select PaymentKey from %1 where PaymentNomer=?");
+    else if (table == QLatin1String("Receiver"))
+        keySql = QStringLiteral("select ReceiverKey from %1 where ReceiverNomer=?");
+    else if (table == QLatin1String("Customer"))
+        keySql = QStringLiteral("select CustomerKey from %1 where CustomNomer=?");
+    else if (table == QLatin1String("Vendor"))
+        keySql = QStringLiteral("select VendorKey from %1 where VendorNomer=?");
+    const qint32 key = Module1::mConn->scalar(keySql.arg(table), {number}).toInt();
     QVERIFY(key > 0);
     QList<PageText> texts;
     qint32 pages = 0;
@@ -271,6 +284,8 @@ void tst_PrintedOverlap::noTextsOverlap()
         p.pbRegim = kind;
         p.printerPaper = [] { return QSizeF(11906, 16838); };
         p.PrintKeys = {key};
+        p.pbDateFrom = QStringLiteral("09/01/26");
+        p.pbDateTo = QStringLiteral("09/30/26");
         p.Form_Load();
         texts = p.PageTexts;
         pages = p.PageCount;

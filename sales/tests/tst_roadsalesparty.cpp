@@ -184,6 +184,8 @@ private slots:
 
     void pagesNameTheCustomer_data();
     void pagesNameTheCustomer();
+    void fixedPageAndItsHtmlPrintTheSameBillTo_data();
+    void fixedPageAndItsHtmlPrintTheSameBillTo();
 };
 
 void TestRoadSalesParty::pagesNameTheCustomer_data()
@@ -291,6 +293,94 @@ void TestRoadSalesParty::pagesNameTheCustomer()
                                               + QStringLiteral("( Ship Via)? Bill to "))),
              qPrintable(html));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+}
+
+void TestRoadSalesParty::fixedPageAndItsHtmlPrintTheSameBillTo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("invoice") << "Invoice";
+    QTest::newRow("sales order") << "Order";
+}
+
+// A customer whose address has a city, a state, a postal code and a
+// country. New invoice (sales order) › the customer's number typed where the
+// editor puts the focus, Tab › WIDGET, Enter, 2, Enter › Save › Preview: the
+// fixed page prints the bill-to lines the document took from the customer,
+// city to country included, and so do its PDF and its HTML page (Export),
+// each after "Bill to:".
+void TestRoadSalesParty::fixedPageAndItsHtmlPrintTheSameBillTo()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, partyViews());
+    fx.script(QString::fromLatin1(partyRows));
+    fx.exec(QStringLiteral("UPDATE Customer SET BillingState='Hampshire', BillingPostalCode='PO1 3AB', "
+                           "BillingCountry='United Kingdom' WHERE CustomerKey=4"));
+    const QStringList address{QStringLiteral("12 Harbour Road"), QStringLiteral("Portsmouth"), QStringLiteral("Hampshire"),
+                              QStringLiteral("PO1 3AB"), QStringLiteral("United Kingdom")};
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    Answers answers;
+    const QString pdf = dir.file(QStringLiteral("fixed.pdf"));
+    const QString html = dir.file(QStringLiteral("fixed.htm"));
+    QStringList page;
+    bool previewed = false;
+
+    InvoiceRequest r;
+    r.pbRegim = kind;
+    r.pbNew = true;
+    const bool shown = inModal<Invoice>([&] { CommandRegistry::instance().openEditor(r); }, [&](Invoice *w) {
+        QCOMPARE(QApplication::focusWidget(), w->txtCustomNomer);
+        typeKeys(w, QStringLiteral("C0004"));
+        QTest::keyClick(focused(w), Qt::Key_Tab);
+        settle();
+        clickCell(w->grdDataGrid, 0, LineCol::ProductCode);
+        typeKeys(w->grdDataGrid, QStringLiteral("WIDGET"));
+        QTest::keyClick(focused(w->grdDataGrid), Qt::Key_Return);
+        settle();
+        typeKeys(w->grdDataGrid, QStringLiteral("2"));
+        QTest::keyClick(focused(w->grdDataGrid), Qt::Key_Return);
+        settle();
+        click(w->cmdUpdate);
+        settle();
+        QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+        whenPreviewed(answers, pdf, html, &previewed, [&](const Rendering::frmPreviewNew &p) { page = PreviewPages::texts(p); });
+        click(w->cmdPreview);
+        settle();
+        click(w->cmdClose);
+    });
+    QVERIFY(shown);
+    QVERIFY2(previewed, qPrintable(answers.asked.join(u'|')));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select BillAddress1, BillAddress2, BillAddress3, BillAddress4, BillAddress5 from %1")
+                         .arg(kind == QLatin1String("Order") ? QStringLiteral("SOrder") : QStringLiteral("Invoice"))),
+             QStringList{address.join(u'|')});
+    QVERIFY2(PreviewPages::inOrder(page, QStringList{QStringLiteral("Bill to:")} + address), qPrintable(page.join(u'|')));
+
+    // The HTML page: one text a line, each tag ending a text.
+    QFile saved(html);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(saved.readAll());
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    QStringList lines;
+    for (const QString &line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QVERIFY2(PreviewPages::inOrder(lines, QStringList{QStringLiteral("Bill to:")} + address), qPrintable(lines.join(u'|')));
+
+    // The PDF reads each line whole, one below the other.
+    bool tool = false;
+    const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
+    if (!tool)
+        QSKIP("pdftotext is not installed");
+    double above = -1;
+    for (const QString &line : address) {
+        const qsizetype at = PdfTest::findPhrase(words, line);
+        QVERIFY2(at >= 0, qPrintable(line));
+        QVERIFY2(words[at].yMin > above, qPrintable(line));
+        above = words[at].yMin;
+    }
 }
 
 }
