@@ -253,6 +253,12 @@ private:
     double lineNumber(int row, const QString &column) const;
     void runRecalculate();
     void afterCustomer(int key, const Customer &record);
+    // Everything choosing customer `key` gives the document, whichever way it
+    // is chosen: typed into the box, picked from the list, or handed over by
+    // the caller with the new document.
+    void takeCustomer(int key, bool warnInactive);
+    void takeCustomerTerms(int termKey, const QString &termText);
+    void takeCustomerSalesTax(int taxItem);
 };
 
 }

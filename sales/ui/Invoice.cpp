@@ -566,12 +566,12 @@ void Invoice::build()
             doc.pbNeedSave = false;
             showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
         }
-        txtCustomNomer->setText(doc.customerNumber);
-        m_customerOnEntry = doc.customerNumber;
-        // Only a customer taken from the box brings its tax code; a box left
+        // Only a customer taken from the box shows what it brings; a box left
         // as it was entered changes nothing.
         if (taken && doc.headerNumber(QStringLiteral("Customer")) > 0)
-            customerTaxCodeTaken();
+            customerTaken();
+        txtCustomNomer->setText(doc.customerNumber);
+        m_customerOnEntry = doc.customerNumber;
         showHeader();
     });
 
@@ -640,6 +640,9 @@ void Invoice::build()
             const int i = c->findText(text, Qt::MatchFixedString);
             const int key = i >= 0 ? c->itemData(i).toInt() : 0;
             doc.setHeader(c == cmbShipVia ? QStringLiteral("ShipMethod") : QStringLiteral("TermPkey"), key);
+            // The terms text goes with the key: the entry's own text, or none.
+            if (c == cmbPaymentTerms)
+                doc.setHeader(QStringLiteral("Terms"), i >= 0 ? c->itemText(i) : QString());
             SetChanged(true);
         });
     }
@@ -1107,14 +1110,24 @@ void Invoice::cmdCustomer_Click()
         if (key <= 0)
             return;
         doc.customerChosen(key);
-        txtCustomNomer->setText(doc.customerNumber);
-        m_customerOnEntry = doc.customerNumber;
-        selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
-        customerTaxCodeTaken();
-        showHeader();
+        customerTaken();
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
     }
+}
+
+// A customer just taken into the header, typed or picked: the boxes and
+// lists show what it brought (its number, currency, payment terms and tax
+// item), and its tax code acts as the user's choice of it would.
+void Invoice::customerTaken()
+{
+    txtCustomNomer->setText(doc.customerNumber);
+    m_customerOnEntry = doc.customerNumber;
+    selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
+    selectByKey(cmbPaymentTerms, QStringLiteral("TermPkey"));
+    selectByKey(cmbTax[1], QStringLiteral("TaxCode"));
+    customerTaxCodeTaken();
+    showHeader();
 }
 
 // The customer's tax code, just taken into the header, shows in its combo
