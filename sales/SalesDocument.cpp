@@ -175,11 +175,19 @@ bool SalesDocument::Form_Load()
     // nothing of it.
     if (k.txnType >= 0 && (rs->value(u"TxnType").isNull() || number(rs->value(u"TxnType")) != k.txnType))
         rs->setValue(u"TxnType", k.txnType);
+    // The caller's location counts as chosen: a document taken in keeps it.
+    if (fresh && pbWarehouse > 0) {
+        rs->setValue(u"Warehouse", pbWarehouse);
+        locationChosen = true;
+    }
     if (!Module1::NzBool(rs->value(u"ItemLocation")) && headerNumber(QStringLiteral("Warehouse")) == 0)
         rs->setValue(u"Warehouse", 1);
 
+    // A customer handed over by the caller (a return-merchandise ticket's)
+    // gives the new document what choosing that customer gives; the box that
+    // would choose another is locked.
     if (pbCustomer > 0 && pbNew) {
-        rs->setValue(u"Customer", pbCustomer);
+        takeCustomer(pbCustomer, false);
         customerLocked = true;
     }
     customerNumber.clear();

@@ -83,6 +83,10 @@ public:
     int pbCustomer = -1;
     QString pbGroup;
     bool pbRMAInv = false;
+    // A new document's location (a Warehouse key) when the caller names one,
+    // as a return-merchandise ticket names where its goods are; 0 leaves the
+    // company's own location.
+    int pbWarehouse = 0;
     bool pbNeedSave = false;
     QString pbInvNomer;
     // The number the program proposed for a new document ("" for a stored

@@ -878,6 +878,10 @@ bool Invoice::Form_Load()
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
         grdDataGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         ApplyScreenTemplate();
+        // A customer the caller handed over acts as a chosen one: its tax
+        // code sets the tax switches and the totals follow.
+        if (pbNew && pbCustomer > 0 && doc.headerNumber(QStringLiteral("Customer")) > 0)
+            customerTaxCodeTaken();
 
         showHeader();
         doc.loaded = true;
