@@ -2,6 +2,7 @@
 
 #include "core/DocumentKind.h"
 #include "core/Lookups.h"
+#include "core/Money.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/OrderAllocation.h"
@@ -257,14 +258,15 @@ bool SalesDocument::Form_Load()
     }
 
     refreshPaid();
-    if (paidAmount != 0 && (k.kind == DocumentKind::Order || k.kind == DocumentKind::Invoice)) {
+    const bool paid = paidAmount != 0 && (k.kind == DocumentKind::Order || k.kind == DocumentKind::Invoice);
+    if (paid)
         customerLocked = true;
-        statusLine = QStringLiteral("This %1 was already paid")
-                         .arg(k.kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice"));
-    }
 
     if (!pbNew)
         runRecalculate();
+    // Read after the recalculation, which sets the balance due.
+    if (paid)
+        statusLine = paidStatusLine();
     loaded = true;
     reacting = true;
     SetChanged(false);
@@ -277,6 +279,19 @@ void SalesDocument::refreshPaid()
         QStringLiteral("select Paid from %1 Where InvKey = ?")
             .arg(kind().kind == DocumentKind::Order ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
         {pbInvKey}));
+}
+
+QString SalesDocument::paidStatusLine() const
+{
+    const QString name = kind().kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice");
+    // What is still owed, in the direction of the total (a return's total
+    // and balance are negative), in the amounts' decimals as the balance box
+    // shows it: nothing owed, or an overpayment, counts as paid.
+    const double balance = headerNumber(QStringLiteral("BalanceDue"));
+    const double owed = headerNumber(QStringLiteral("Total")) < 0 ? -balance : balance;
+    if (Money::roundHalfEven(owed, std::max(0, Module1::AmountDecimals)) <= 0)
+        return QStringLiteral("This %1 was already paid").arg(name);
+    return QStringLiteral("Payments were already applied to this %1").arg(name);
 }
 
 void SalesDocument::SetChanged(bool value)

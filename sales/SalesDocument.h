@@ -166,6 +166,9 @@ public:
     bool customerNumberLeft(const QString &text, const QString &previous);
     // The picker chose `key` (0 or less: nothing chosen).
     void customerChosen(int key);
+    // The status line of a document with payments: "already paid" only when
+    // nothing is owed on it any more.
+    QString paidStatusLine() const;
     // A document taken in names customer `key`: what choosing that customer
     // fills (addresses, discount, currency, customer tax code).
     void customerTakenIn(int key);

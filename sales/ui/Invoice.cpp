@@ -1281,9 +1281,7 @@ void Invoice::cmdPaid_Click()
                 for (QWidget *w2 : std::initializer_list<QWidget *>{txtCustomNomer, cmdCustomer})
                     w2->setEnabled(false);
                 mnuCustomerList->setEnabled(false);
-                StatusBar1->setText(QStringLiteral("This %1 was already paid")
-                                        .arg(documentKind == DocumentKind::Order ? QStringLiteral("Order")
-                                                                                 : QStringLiteral("Invoice")));
+                StatusBar1->setText(doc.paidStatusLine());
             }
             // The payments are stored already and change only what is paid:
             // the stored balance due follows them, and a document that had no
