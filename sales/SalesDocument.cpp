@@ -177,8 +177,8 @@ bool SalesDocument::Form_Load()
     if (k.txnType >= 0 && (rs->value(u"TxnType").isNull() || number(rs->value(u"TxnType")) != k.txnType))
         rs->setValue(u"TxnType", k.txnType);
     // The caller's location counts as chosen: a document taken in keeps it.
-    if (fresh && pbWarehouse > 0) {
-        rs->setValue(u"Warehouse", pbWarehouse);
+    if (fresh && presetLocation > 0) {
+        rs->setValue(u"Warehouse", presetLocation);
         locationChosen = true;
     }
     if (!Module1::NzBool(rs->value(u"ItemLocation")) && headerNumber(QStringLiteral("Warehouse")) == 0)

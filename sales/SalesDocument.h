@@ -86,7 +86,7 @@ public:
     // A new document's location (a Warehouse key) when the caller names one,
     // as a return-merchandise ticket names where its goods are; 0 leaves the
     // company's own location.
-    int pbWarehouse = 0;
+    int presetLocation = 0;
     bool pbNeedSave = false;
     QString pbInvNomer;
     // The number the program proposed for a new document ("" for a stored

@@ -48,7 +48,6 @@ public:
     int &pbCustomer = doc.pbCustomer;
     QString &pbGroup = doc.pbGroup;
     bool &pbRMAInv = doc.pbRMAInv;
-    int &pbWarehouse = doc.pbWarehouse;
     bool &pbNeedSave = doc.pbNeedSave;
     QString &pbInvNomer = doc.pbInvNomer;
 

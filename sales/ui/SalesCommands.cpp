@@ -68,7 +68,7 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
             window.pbNeedSave = false;
             if (r.pbNew) {
                 window.pbGroup = r.pbGroup;
-                window.pbWarehouse = r.location;
+                window.doc.presetLocation = r.location;
             }
             window.pbRMAInv = r.pbRMA;
             if (!window.Form_Load())
