@@ -39,6 +39,7 @@ struct DocumentRequest : EditorRequestBase
     bool pbNew = true;
     int party = -1;          // pbCustomer or pbVendor
     QString pbGroup;         // a new document's group
+    int location = 0;        // a new document's location (Warehouse key); 0: the editor's own
     // A return: the sales editor makes a return invoice (pbRMAInv), the item
     // receipt editor a return to the vendor (pbRMA).
     bool pbRMA = false;

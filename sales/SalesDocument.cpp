@@ -2,6 +2,7 @@
 
 #include "core/DocumentKind.h"
 #include "core/Lookups.h"
+#include "core/Money.h"
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "items/OrderAllocation.h"
@@ -144,11 +145,19 @@ bool SalesDocument::Form_Load()
     // nothing of it.
     if (k.txnType >= 0 && (rs->value(u"TxnType").isNull() || number(rs->value(u"TxnType")) != k.txnType))
         rs->setValue(u"TxnType", k.txnType);
+    // The caller's location counts as chosen: a document taken in keeps it.
+    if (fresh && presetLocation > 0) {
+        rs->setValue(u"Warehouse", presetLocation);
+        locationChosen = true;
+    }
     if (!Module1::NzBool(rs->value(u"ItemLocation")) && headerNumber(QStringLiteral("Warehouse")) == 0)
         rs->setValue(u"Warehouse", 1);
 
+    // A customer handed over by the caller (a return-merchandise ticket's)
+    // gives the new document what choosing that customer gives; the box that
+    // would choose another is locked.
     if (pbCustomer > 0 && pbNew) {
-        rs->setValue(u"Customer", pbCustomer);
+        takeCustomer(pbCustomer, false);
         customerLocked = true;
     }
     customerNumber.clear();
@@ -218,14 +227,15 @@ bool SalesDocument::Form_Load()
     }
 
     refreshPaid();
-    if (paidAmount != 0 && (k.kind == DocumentKind::Order || k.kind == DocumentKind::Invoice)) {
+    const bool paid = paidAmount != 0 && (k.kind == DocumentKind::Order || k.kind == DocumentKind::Invoice);
+    if (paid)
         customerLocked = true;
-        statusLine = QStringLiteral("This %1 was already paid")
-                         .arg(k.kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice"));
-    }
 
     if (!pbNew)
         runRecalculate();
+    // Read after the recalculation, which sets the balance due.
+    if (paid)
+        statusLine = paidStatusLine();
     loaded = true;
     reacting = true;
     SetChanged(false);
@@ -238,6 +248,19 @@ void SalesDocument::refreshPaid()
         QStringLiteral("select Paid from %1 Where InvKey = ?")
             .arg(kind().kind == DocumentKind::Order ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
         {pbInvKey}));
+}
+
+QString SalesDocument::paidStatusLine() const
+{
+    const QString name = kind().kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice");
+    // What is still owed, in the direction of the total (a return's total
+    // and balance are negative), in the amounts' decimals as the balance box
+    // shows it: nothing owed, or an overpayment, counts as paid.
+    const double balance = headerNumber(QStringLiteral("BalanceDue"));
+    const double owed = headerNumber(QStringLiteral("Total")) < 0 ? -balance : balance;
+    if (Money::roundHalfEven(owed, std::max(0, Module1::AmountDecimals)) <= 0)
+        return QStringLiteral("This %1 was already paid").arg(name);
+    return QStringLiteral("Payments were already applied to this %1").arg(name);
 }
 
 void SalesDocument::SetChanged(bool value)
@@ -385,9 +408,7 @@ bool SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
             key = pickMatchingCustomer(typed.trimmed(), matches);
     }
     if (key > 0) {
-        customerNumber = text(Module1::mConn->scalar(
-            QStringLiteral("select CustomNomer from Customer where CustomerKey = ?"), {key}));
-        afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
+        takeCustomer(key, true);
     } else {
         const int added = quickAddCustomer ? quickAddCustomer(typed.trimmed()) : -1;
         if (added > 0) {
@@ -414,25 +435,77 @@ void SalesDocument::customerTakenIn(int key)
 
 void SalesDocument::customerChosen(int key)
 {
-    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
     if (key <= 0)
         return;
+    takeCustomer(key, true);
+    SetChanged(true);
+}
+
+// A customer typed into the box and one picked from the list give the
+// document the same: the addresses, discount, currency and customer tax code
+// (afterCustomer), the customer's number for the box, its payment terms, the
+// comments its print flag asks for on an invoice or a sales order and, on a
+// new document, its default sales tax. An inactive customer is warned about
+// and taken all the same.
+void SalesDocument::takeCustomer(int key, bool warnInactive)
+{
     afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
     ado::Recordset c;
-    c.Open(QStringLiteral("select CustomNomer,Hold,PaymentTerm,PrintNotesInv,PrintNotesSt,Comments from Customer "
-                          "where CustomerKey = ?"),
+    c.Open(QStringLiteral("select CustomNomer,Hold,Terms,PaymentTerm,ItemSalesTax,PrintNotesInv,PrintNotesSt,Comments "
+                          "from Customer where CustomerKey = ?"),
            Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {key});
-    if (!c.EOF_()) {
-        if (Module1::NzBool(c.value(u"Hold")) && message)
-            message(QStringLiteral("This Customer have inactivite status!"), QString());
-        setHeader(QStringLiteral("Terms"), text(c.value(u"PaymentTerm")));
-        const bool notes = (documentKind == DocumentKind::Invoice && Module1::NzBool(c.value(u"PrintNotesInv")))
-            || (documentKind == DocumentKind::Order && Module1::NzBool(c.value(u"PrintNotesSt")));
-        if (notes)
-            setHeader(QStringLiteral("Comments"), text(c.value(u"Comments")));
-        customerNumber = text(c.value(u"CustomNomer"));
-    }
-    SetChanged(true);
+    if (c.EOF_())
+        return;
+    if (warnInactive && Module1::NzBool(c.value(u"Hold")) && message)
+        message(QStringLiteral("This Customer have inactivite status!"), QString());
+    customerNumber = text(c.value(u"CustomNomer"));
+    const std::optional<DocumentKind> documentKind = documentKindFromName(pbRegim);
+    const bool notes = (documentKind == DocumentKind::Invoice && Module1::NzBool(c.value(u"PrintNotesInv")))
+        || (documentKind == DocumentKind::Order && Module1::NzBool(c.value(u"PrintNotesSt")));
+    if (notes)
+        setHeader(QStringLiteral("Comments"), text(c.value(u"Comments")));
+    takeCustomerTerms(int(number(c.value(u"Terms"))), text(c.value(u"PaymentTerm")).trimmed());
+    if (pbNew)
+        takeCustomerSalesTax(int(number(c.value(u"ItemSalesTax"))));
+}
+
+// The customer's payment terms: the term its editor keeps (a key of
+// PaymentTerms), else the term its terms text names (as an import leaves
+// it). Key and text are taken together, so that the terms box and every
+// page (the fixed page prints the text, a layout may join the key) show the
+// same term. A customer without a known term leaves the document's terms as
+// they are. A sales receipt's box holds its payment method, which stays.
+void SalesDocument::takeCustomerTerms(int termKey, const QString &termText)
+{
+    if (kind().kind == DocumentKind::SaleReceipt)
+        return;
+    const ado::ConnectionPtr conn = Module1::mConn;
+    ado::QueryResult term;
+    if (termKey > 0)
+        term = conn->query(QStringLiteral("select PKey, PaymentTerm from PaymentTerms where PKey = ?"), {termKey});
+    if (term.rows == 0 && !termText.isEmpty())
+        term = conn->query(QStringLiteral("select PKey, PaymentTerm from PaymentTerms where PaymentTerm = ? order by PKey"),
+                           {termText});
+    if (term.rows == 0)
+        return;
+    setHeader(QStringLiteral("TermPkey"), int(number(term.value(0, 0))));
+    setHeader(QStringLiteral("Terms"), text(term.value(0, 1)));
+}
+
+// A customer who names a default sales tax item gives a new document that
+// item as its first tax, with the item's rate; the user may choose another.
+// Without one (or with an item that is no sales tax item any more) the
+// document keeps the tax it started with, the one last used for its kind.
+void SalesDocument::takeCustomerSalesTax(int taxItem)
+{
+    if (taxItem <= 0)
+        return;
+    const ado::QueryResult item = Module1::mConn->query(
+        QStringLiteral("select SalesPrice from Product where ProductKey = ? and ProdType = 10"), {taxItem});
+    if (item.rows == 0)
+        return;
+    setHeader(QStringLiteral("TaxCode"), taxItem);
+    setHeader(QStringLiteral("TaxRate"), number(item.value(0, 0)));
 }
 
 // ---- lines ------------------------------------------------------------------

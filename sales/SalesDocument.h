@@ -83,6 +83,10 @@ public:
     int pbCustomer = -1;
     QString pbGroup;
     bool pbRMAInv = false;
+    // A new document's location (a Warehouse key) when the caller names one,
+    // as a return-merchandise ticket names where its goods are; 0 leaves the
+    // company's own location.
+    int presetLocation = 0;
     bool pbNeedSave = false;
     QString pbInvNomer;
     // The number the program proposed for a new document ("" for a stored
@@ -168,6 +172,9 @@ public:
     bool customerNumberLeft(const QString &text, const QString &previous);
     // The picker chose `key` (0 or less: nothing chosen).
     void customerChosen(int key);
+    // The status line of a document with payments: "already paid" only when
+    // nothing is owed on it any more.
+    QString paidStatusLine() const;
     // A document taken in names customer `key`: what choosing that customer
     // fills (addresses, discount, currency, customer tax code).
     void customerTakenIn(int key);
@@ -263,6 +270,12 @@ private:
     double lineNumber(int row, const QString &column) const;
     void runRecalculate();
     void afterCustomer(int key, const Customer &record);
+    // Everything choosing customer `key` gives the document, whichever way it
+    // is chosen: typed into the box, picked from the list, or handed over by
+    // the caller with the new document.
+    void takeCustomer(int key, bool warnInactive);
+    void takeCustomerTerms(int termKey, const QString &termText);
+    void takeCustomerSalesTax(int taxItem);
 };
 
 }

@@ -749,6 +749,10 @@ void CustomerRMA::cmdNewTransaction_Click()
     request.party = kind.ticketCustomer ? m_ticket.customer : -1;
     request.pbGroup = Rma::groupOf(txtNumber->text());
     request.pbRMA = kind.returnDocument;
+    // The invoices that bring the ticket's goods back in and send them back
+    // out start at the ticket's location, where those goods are.
+    if (QLatin1String(kind.editor) == QLatin1String("Invoice") && QLatin1String(kind.regim) == QLatin1String("Invoice"))
+        request.location = m_ticket.warehouse;
     DocumentRequest::Saved saved;
     const bool needSave = openEditor(QString::fromLatin1(kind.editor), request, saved);
     pbInvNomer = saved.number;

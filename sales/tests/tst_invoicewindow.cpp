@@ -320,7 +320,8 @@ void TestInvoiceWindow::headerChoices()
     SharedConnectionFixture fx(engine, windowViews);
     fx.script(QString::fromLatin1(windowRows));
     fx.exec("INSERT INTO PaymentTerms (PKey, PaymentTerm, Inactive) VALUES (3,'Net 30',0),(4,'Cash',0)");
-    fx.exec("UPDATE Customer SET PaymentTerm = 'Net 10', Hold = 1 WHERE CustomerKey = 12");
+    // Terms by name only, as an import leaves them: the term of that name.
+    fx.exec("UPDATE Customer SET PaymentTerm = 'Cash', Hold = 1 WHERE CustomerKey = 12");
     Invoice w;
     QVERIFY(w.Form_Load());
     w.show();
@@ -344,13 +345,18 @@ void TestInvoiceWindow::headerChoices()
     QTRY_COMPARE(w.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Cash"));
     QCOMPARE(w.doc.headerNumber(QStringLiteral("TermPkey")), 4.0);
 
-    // The customer box: an e-mail address finds the customer and shows its number.
-    w.txtCustomNomer->setFocus();
-    QTRY_VERIFY(w.txtCustomNomer->hasFocus());
-    w.txtCustomNomer->setText(QStringLiteral("bob@x.com"));
-    QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
-    QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("C-12"));
-    QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
+    // The customer box: an e-mail address finds the customer and shows its
+    // number; an inactive customer is warned about as in the picker.
+    {
+        TestSupport::DialogRecorder typedRecorder;
+        w.txtCustomNomer->setFocus();
+        QTRY_VERIFY(w.txtCustomNomer->hasFocus());
+        w.txtCustomNomer->setText(QStringLiteral("bob@x.com"));
+        QTest::keyClick(w.txtCustomNomer, Qt::Key_Return);
+        QCOMPARE(w.txtCustomNomer->text(), QStringLiteral("C-12"));
+        QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 12.0);
+        QCOMPARE(typedRecorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
+    }
 
     // The picker: an inactive customer is warned about and taken with its terms.
     Invoice other;
@@ -360,7 +366,9 @@ void TestInvoiceWindow::headerChoices()
     other.cmdCustomer_Click();
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("This Customer have inactivite status!")});
     QCOMPARE(other.txtCustomNomer->text(), QStringLiteral("C-12"));
-    QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Net 10"));
+    QCOMPARE(other.doc.headerText(QStringLiteral("Terms")), QStringLiteral("Cash"));
+    QCOMPARE(other.doc.headerNumber(QStringLiteral("TermPkey")), 4.0);
+    QCOMPARE(other.cmbPaymentTerms->currentText(), QStringLiteral("Cash"));
     w.SetChanged(false);
     other.SetChanged(false);
 }

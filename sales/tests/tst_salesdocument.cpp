@@ -98,6 +98,10 @@ private slots:
     void rights();
     void webLinks_data();
     void webLinks();
+    void paidStatusLine_data();
+    void paidStatusLine();
+    void customerTermsAndTax_data();
+    void customerTermsAndTax();
 };
 
 void TestSalesDocument::newDocument_data()
@@ -582,6 +586,106 @@ void TestSalesDocument::webLinks()
     QString got;
     QCOMPARE(isOpenableWebLink(note, &got), openable);
     QCOMPARE(got, url);
+}
+
+// The status line of a document with payments, by what is still owed: in
+// the direction of the total (a return's total and balance are negative),
+// to the amounts' decimals.
+void TestSalesDocument::paidStatusLine_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("line");
+    const QString applied = QStringLiteral("Payments were already applied to this Invoice");
+    const QString paid = QStringLiteral("This Invoice was already paid");
+    QTest::newRow("part paid") << "Invoice" << 144.0 << 60.0 << applied;
+    QTest::newRow("a cent owed") << "Invoice" << 144.0 << 0.01 << applied;
+    QTest::newRow("paid in full") << "Invoice" << 144.0 << 0.0 << paid;
+    QTest::newRow("less than half a cent owed") << "Invoice" << 144.0 << 0.004 << paid;
+    QTest::newRow("overpaid") << "Invoice" << 144.0 << -5.0 << paid;
+    QTest::newRow("return, part refunded") << "Invoice" << -80.0 << -50.0 << applied;
+    QTest::newRow("return, refunded") << "Invoice" << -80.0 << 0.0 << paid;
+    QTest::newRow("sales order part paid") << "Order" << 144.0 << 60.0
+                                           << QStringLiteral("Payments were already applied to this Order");
+    QTest::newRow("sales order paid") << "Order" << 144.0 << 0.0 << QStringLiteral("This Order was already paid");
+}
+
+void TestSalesDocument::paidStatusLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(double, total);
+    QFETCH(double, balance);
+    QFETCH(QString, line);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setHeader(QStringLiteral("Total"), total);
+    doc.d.setHeader(QStringLiteral("BalanceDue"), balance);
+    QCOMPARE(doc.d.paidStatusLine(), line);
+}
+
+void TestSalesDocument::customerTermsAndTax_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");         // -1: a new document
+    QTest::addColumn<int>("terms");       // Customer.Terms
+    QTest::addColumn<QString>("termText"); // Customer.PaymentTerm
+    QTest::addColumn<int>("taxItem");     // Customer.ItemSalesTax
+    QTest::addColumn<int>("termKey");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<int>("taxCode");
+    QTest::addColumn<double>("taxRate");
+    QTest::newRow("term and tax item") << "Invoice" << -1 << 3 << "" << 9 << 3 << "Net 30" << 9 << 8.25;
+    QTest::newRow("term by its name") << "Order" << -1 << 0 << "net 30" << 0 << 3 << "Net 30" << 0 << 0.0;
+    QTest::newRow("a name that is no term") << "Estimate" << -1 << 0 << "Net 10" << 0 << 0 << "" << 0 << 0.0;
+    QTest::newRow("a term key no longer stored") << "Invoice" << -1 << 44 << "" << 0 << 0 << "" << 0 << 0.0;
+    QTest::newRow("a tax item that is no tax item") << "Invoice" << -1 << 0 << "" << 1 << 0 << "" << 0 << 0.0;
+    QTest::newRow("sales receipt keeps its payment method") << "SaleReceipt" << -1 << 3 << "" << 9 << 0 << "" << 9 << 8.25;
+    QTest::newRow("stored invoice takes the term, not the tax") << "Invoice" << 7 << 3 << "" << 9 << 3 << "Net 30" << 0 << 0.0;
+}
+
+// The customer's terms and default sales tax, taken into a document whichever
+// way the customer is chosen: typed into the box or picked from the list give
+// the document the same values, header and lines.
+void TestSalesDocument::customerTermsAndTax()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(int, terms);
+    QFETCH(QString, termText);
+    QFETCH(int, taxItem);
+    QFETCH(int, termKey);
+    QFETCH(QString, term);
+    QFETCH(int, taxCode);
+    QFETCH(double, taxRate);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    fx.exec("INSERT INTO PaymentTerms (PKey, PaymentTerm, Inactive) VALUES (3,'Net 30',0)");
+    fx.exec("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, ProdType, SalesPrice) "
+            "VALUES (9,'StateTax','StateTax','StateTax',10,8.25)");
+    fx.exec("UPDATE Customer SET Terms=?, PaymentTerm=?, ItemSalesTax=?, Comments='Call first', PrintNotesInv=1 "
+            "WHERE CustomerKey=13",
+            {terms, termText, taxItem});
+    Doc typed(regim, key), picked(regim, key);
+    QVERIFY(typed.d.Form_Load());
+    QVERIFY(picked.d.Form_Load());
+    QVERIFY(typed.d.customerNumberLeft(QStringLiteral("C-13"), QString()));
+    picked.d.customerChosen(13);
+    QCOMPARE(typed.d.contents(), picked.d.contents());
+    QCOMPARE(typed.d.customerNumber, picked.d.customerNumber);
+    const SalesDocument &d = picked.d;
+    QCOMPARE(d.headerNumber("Customer"), 13.0);
+    QCOMPARE(d.headerNumber("TermPkey"), double(termKey));
+    QCOMPARE(d.headerText("Terms"), term);
+    QCOMPARE(d.headerNumber("TaxCode"), double(taxCode));
+    QCOMPARE(d.headerNumber("TaxRate"), taxRate);
+    QCOMPARE(d.headerText("Comments"), regim == QLatin1String("Invoice") ? QStringLiteral("Call first") : QString());
 }
 
 TRO_TEST_GUILESS_MAIN(TestSalesDocument)

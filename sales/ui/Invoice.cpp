@@ -566,12 +566,12 @@ void Invoice::build()
             doc.pbNeedSave = false;
             showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
         }
-        txtCustomNomer->setText(doc.customerNumber);
-        m_customerOnEntry = doc.customerNumber;
-        // Only a customer taken from the box brings its tax code; a box left
+        // Only a customer taken from the box shows what it brings; a box left
         // as it was entered changes nothing.
         if (taken && doc.headerNumber(QStringLiteral("Customer")) > 0)
-            customerTaxCodeTaken();
+            customerTaken();
+        txtCustomNomer->setText(doc.customerNumber);
+        m_customerOnEntry = doc.customerNumber;
         showHeader();
     });
 
@@ -640,6 +640,9 @@ void Invoice::build()
             const int i = c->findText(text, Qt::MatchFixedString);
             const int key = i >= 0 ? c->itemData(i).toInt() : 0;
             doc.setHeader(c == cmbShipVia ? QStringLiteral("ShipMethod") : QStringLiteral("TermPkey"), key);
+            // The terms text goes with the key: the entry's own text, or none.
+            if (c == cmbPaymentTerms)
+                doc.setHeader(QStringLiteral("Terms"), i >= 0 ? c->itemText(i) : QString());
             SetChanged(true);
         });
     }
@@ -875,6 +878,10 @@ bool Invoice::Form_Load()
         grdDataGrid->horizontalHeader()->setStretchLastSection(false);
         grdDataGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         ApplyScreenTemplate();
+        // A customer the caller handed over acts as a chosen one: its tax
+        // code sets the tax switches and the totals follow.
+        if (pbNew && pbCustomer > 0 && doc.headerNumber(QStringLiteral("Customer")) > 0)
+            customerTaxCodeTaken();
 
         showHeader();
         doc.loaded = true;
@@ -1107,14 +1114,24 @@ void Invoice::cmdCustomer_Click()
         if (key <= 0)
             return;
         doc.customerChosen(key);
-        txtCustomNomer->setText(doc.customerNumber);
-        m_customerOnEntry = doc.customerNumber;
-        selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
-        customerTaxCodeTaken();
-        showHeader();
+        customerTaken();
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()), QStringLiteral("Invoice "));
     }
+}
+
+// A customer just taken into the header, typed or picked: the boxes and
+// lists show what it brought (its number, currency, payment terms and tax
+// item), and its tax code acts as the user's choice of it would.
+void Invoice::customerTaken()
+{
+    txtCustomNomer->setText(doc.customerNumber);
+    m_customerOnEntry = doc.customerNumber;
+    selectByKey(cmbCurrency, QStringLiteral("CurrKey"));
+    selectByKey(cmbPaymentTerms, QStringLiteral("TermPkey"));
+    selectByKey(cmbTax[1], QStringLiteral("TaxCode"));
+    customerTaxCodeTaken();
+    showHeader();
 }
 
 // The customer's tax code, just taken into the header, shows in its combo
@@ -1264,9 +1281,7 @@ void Invoice::cmdPaid_Click()
                 for (QWidget *w2 : std::initializer_list<QWidget *>{txtCustomNomer, cmdCustomer})
                     w2->setEnabled(false);
                 mnuCustomerList->setEnabled(false);
-                StatusBar1->setText(QStringLiteral("This %1 was already paid")
-                                        .arg(documentKind == DocumentKind::Order ? QStringLiteral("Order")
-                                                                                 : QStringLiteral("Invoice")));
+                StatusBar1->setText(doc.paidStatusLine());
             }
             // The payments are stored already and change only what is paid:
             // the stored balance due follows them, and a document that had no

@@ -158,6 +158,7 @@ private:
     void showError(const QString &text, const QString &title);
     void selectByKey(QComboBox *combo, const QString &column);
     void customerTaxCodeTaken();
+    void customerTaken();
     void fillCombos();
     void termsChosen();
     void shipViaChosen();

@@ -66,8 +66,10 @@ void registerSalesCommands(CommandRegistry &registry, AppContext &)
             window.pbNew = r.pbNew;
             window.pbCustomer = r.party;
             window.pbNeedSave = false;
-            if (r.pbNew)
+            if (r.pbNew) {
                 window.pbGroup = r.pbGroup;
+                window.doc.presetLocation = r.location;
+            }
             window.pbRMAInv = r.pbRMA;
             if (!window.Form_Load())
                 return false;
