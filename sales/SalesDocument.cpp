@@ -328,9 +328,11 @@ void SalesDocument::FillAddresses(const Customer &r)
           {r.ShipAddress_Addr1, r.ShipAddress_Addr2, r.ShipAddress_Addr3, r.ShipAddress_Addr4, r.ShipAddress_City,
            r.ShipAddress_State, r.ShipAddress_PostalCode, r.ShipAddress_Country});
     setHeader(QStringLiteral("DiscountProc"), Module1::ValDouble(r.TotalBalance));
+    // The customer's currency is taken as the user's choice of it is: with
+    // its exchange rate, the amounts already entered converted to it.
     const int currency = int(Module1::ValDouble(r.Balance));
-    if (currency > 0)
-        setHeader(QStringLiteral("CurrKey"), currency);
+    if (currency > 0 && currency != int(headerNumber(QStringLiteral("CurrKey"))))
+        Sales::currencyChosen(*this, currency);
 }
 
 void SalesDocument::pasteAddress(bool billTo, const QString &pasted)

@@ -118,6 +118,8 @@ private slots:
 
     void termsAndTaxOfTheCustomer_data();
     void termsAndTaxOfTheCustomer();
+    void currencyOfTheCustomer_data();
+    void currencyOfTheCustomer();
 };
 
 void TestRoadSalesCustomer::termsAndTaxOfTheCustomer_data()
@@ -290,6 +292,83 @@ void TestRoadSalesCustomer::termsAndTaxOfTheCustomer()
     QVERIFY(reopened);
     QCOMPARE(numbers(fx.rows(read)), QStringList{stored});
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+}
+
+void TestRoadSalesCustomer::currencyOfTheCustomer_data()
+{
+    QTest::addColumn<QString>("how"); // "Tab" (the number typed, the box left so) or "..." (picked)
+    QTest::newRow("number typed, Tab") << "Tab";
+    QTest::newRow("picked") << "...";
+}
+
+// A customer kept in euros (1.25 to the home currency): WIDGET (100.00) and
+// its quantity typed first, then the customer chosen › the document is in
+// euros at the euro's rate and the widget costs 80.00 › Save: the header
+// holds the currency and its rate, the line the price in euros.
+void TestRoadSalesCustomer::currencyOfTheCustomer()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, how);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, customerViews());
+    fx.script(QString::fromLatin1(customerRows));
+    fx.exec(QStringLiteral("INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) "
+                           "VALUES (1,'USD','US Dollar',1),(2,'EUR','Euro',1.25)"));
+    fx.exec(QStringLiteral("UPDATE Customer SET CurrKey=2 WHERE CustomerKey=4"));
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    Answers answers;
+    int saved = 0;
+    InvoiceRequest r;
+    r.pbRegim = QStringLiteral("Invoice");
+    r.pbNew = true;
+    const bool shown = inModal<Invoice>([&] { CommandRegistry::instance().openEditor(r); }, [&](Invoice *w) {
+        clickCell(w->grdDataGrid, 0, LineCol::ProductCode);
+        typeKeys(w->grdDataGrid, QStringLiteral("WIDGET"));
+        QTest::keyClick(focused(w->grdDataGrid), Qt::Key_Return);
+        settle();
+        typeKeys(w->grdDataGrid, QStringLiteral("2"));
+        QTest::keyClick(focused(w->grdDataGrid), Qt::Key_Return);
+        settle();
+        QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("100.00"));
+        if (how == QLatin1String("...")) {
+            bool picked = false;
+            whenShown<CustomerListN>([&](CustomerListN *list) {
+                const Closing closing{list};
+                activate(list);
+                const int row = rowShowing(list->DataGrid1->model(), QStringLiteral("Tour Test Shop"));
+                QVERIFY2(row >= 0, "the customer is not listed");
+                clickCell(list->DataGrid1, row, 1);
+                click(list->cmdSelect);
+                picked = true;
+            });
+            click(w->cmdCustomer);
+            settle();
+            QVERIFY(picked);
+            activate(w);
+        } else {
+            click(w->txtCustomNomer);
+            typeKeys(w, QStringLiteral("C0004"));
+            QTest::keyClick(focused(w), Qt::Key_Tab);
+            settle();
+        }
+        QCOMPARE(w->doc.headerNumber(QStringLiteral("Customer")), 4.0);
+        QVERIFY2(w->cmbCurrency->currentText().contains(QStringLiteral("EUR")), qPrintable(w->cmbCurrency->currentText()));
+        QCOMPARE(w->txtFields[35]->text(), QStringLiteral("1.25"));
+        QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("80.00"));
+        click(w->cmdUpdate);
+        settle();
+        QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+        saved = w->pbInvKey;
+        click(w->cmdClose);
+    });
+    QVERIFY(shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(saved > 0);
+    QCOMPARE(fx.rows(QStringLiteral("select CurrKey, ExchangeRate from Invoice where InvKey=%1").arg(saved)),
+             QStringList{QStringLiteral("2|1.25")});
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice, Extention from InvoiceDetail "
+                                    "where InvKey=%1 and ProductKey=1").arg(saved)),
+             QStringList{QStringLiteral("WIDGET|2|80|160")});
 }
 
 }

@@ -102,6 +102,8 @@ private slots:
     void paidStatusLine();
     void customerTermsAndTax_data();
     void customerTermsAndTax();
+    void customerCurrencyTakesItsRate_data();
+    void customerCurrencyTakesItsRate();
 };
 
 void TestSalesDocument::newDocument_data()
@@ -686,6 +688,46 @@ void TestSalesDocument::customerTermsAndTax()
     QCOMPARE(d.headerNumber("TaxCode"), double(taxCode));
     QCOMPARE(d.headerNumber("TaxRate"), taxRate);
     QCOMPARE(d.headerText("Comments"), regim == QLatin1String("Invoice") ? QStringLiteral("Call first") : QString());
+}
+
+void TestSalesDocument::customerCurrencyTakesItsRate_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("lineFirst");
+    QTest::newRow("typed, item after") << "typed" << false;
+    QTest::newRow("picked, item after") << "picked" << false;
+    QTest::newRow("typed, item before") << "typed" << true;
+    QTest::newRow("picked, item before") << "picked" << true;
+}
+
+// A customer kept in another currency gives the document that currency with
+// its exchange rate, as choosing the currency in its box does: prices are in
+// the customer's currency, whether the item was entered before or after the
+// customer (BOLT sells at 10.00 in the home currency; a euro is 1.25).
+void TestSalesDocument::customerCurrencyTakesItsRate()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, how);
+    QFETCH(bool, lineFirst);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(rows));
+    fx.exec("INSERT INTO Currencies (PKey, CurrCode, ExchangeRate) VALUES (1,'USD',1),(2,'EUR',1.25)");
+    Doc doc;
+    QVERIFY(doc.d.Form_Load());
+    SalesDocument &d = doc.d;
+    if (lineFirst)
+        d.itemEdited(0, "BOLT");
+    if (how == QLatin1String("typed"))
+        QVERIFY(d.customerNumberLeft(QStringLiteral("C-12"), QString()));
+    else
+        d.customerChosen(12);
+    if (!lineFirst)
+        d.itemEdited(0, "BOLT");
+    QCOMPARE(d.headerNumber("CurrKey"), 2.0);
+    QCOMPARE(d.headerNumber("ExchangeRate"), 1.25);
+    QCOMPARE(Module1::NzDouble(d.lineValue(0, "UnitPrice")), 8.0);
+    QCOMPARE(Module1::NzDouble(d.lineValue(0, "Extention")), 8.0);
 }
 
 TRO_TEST_GUILESS_MAIN(TestSalesDocument)

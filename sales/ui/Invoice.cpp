@@ -1131,6 +1131,8 @@ void Invoice::customerTaken()
     selectByKey(cmbPaymentTerms, QStringLiteral("TermPkey"));
     selectByKey(cmbTax[1], QStringLiteral("TaxCode"));
     customerTaxCodeTaken();
+    // The customer's currency converted the prices already entered.
+    m_model->reload();
     showHeader();
 }
 
