@@ -497,7 +497,7 @@ void POrderDocument::vendorChosen(int key)
     if (Module1::NzBool(r.value(u"Hold")) && message)
         message(QStringLiteral("This Vendor is placed on inactivite status!"), QString());
     setHeader(QStringLiteral("Salesperson"), poText(r.value(u"Salesperson")));
-    setHeader(QStringLiteral("TermPkey"), poNumber(r.value(u"Terms")));
+    termChosen(int(poNumber(r.value(u"Terms"))));
     if (Module1::NzBool(r.value(u"PrintNotesSt")))
         setHeader(QStringLiteral("Comments"), r.value(u"Comments"));
     vendorNumber = poText(r.value(u"VendorNomer"));
@@ -517,6 +517,18 @@ void POrderDocument::taxChosen(int which, int itemKey)
     setHeader(rate, itemKey > 0 ? Module1::GetProductSalesPrice(itemKey) : 0.0);
     SetChanged(true);
     CalculateTotals();
+}
+
+// The payment term by its key, with its text: the terms box shows the key,
+// the printed pages print the text, so both name the same term. A key that
+// names no stored term gives no text.
+void POrderDocument::termChosen(int termKey)
+{
+    const ado::QueryResult term =
+        termKey > 0 ? Module1::mConn->query(QStringLiteral("select PaymentTerm from PaymentTerms where PKey = ?"), {termKey})
+                    : ado::QueryResult{};
+    setHeader(QStringLiteral("TermPkey"), termKey);
+    setHeader(QStringLiteral("Terms"), term.rows > 0 ? poText(term.value(0, 0)) : QString());
 }
 
 void POrderDocument::currencyChosen(int currencyKey)

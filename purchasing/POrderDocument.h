@@ -142,6 +142,9 @@ public:
     // A tax item chosen in tax combo 1 or 2 (0 for the empty entry).
     void taxChosen(int which, int itemKey);
     // A currency chosen: its rate, the amounts rescaled, the totals.
+    // A payment term chosen (the vendor's, or in the terms box): its key
+    // and its text.
+    void termChosen(int termKey);
     void currencyChosen(int currencyKey);
     // The exchange-rate box was left; oldRate is the rate it held on entry.
     void exchangeRateLeft(double oldRate);

@@ -481,21 +481,25 @@ void TestRoadPurchasing::typedVendorKeptWhenTheLocationIsChosen()
 void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader_data()
 {
     QTest::addColumn<QString>("way");
-    QTest::newRow("number typed, Tab") << QStringLiteral("Tab");
-    QTest::newRow("number typed, Enter") << QStringLiteral("Enter");
-    QTest::newRow("picked with ...") << QStringLiteral("picked");
+    QTest::addColumn<QString>("terms"); // chosen in the terms box afterwards ("": the vendor's)
+    QTest::newRow("number typed, Tab") << QStringLiteral("Tab") << QString();
+    QTest::newRow("number typed, Enter") << QStringLiteral("Enter") << QString();
+    QTest::newRow("picked with ...") << QStringLiteral("picked") << QString();
+    QTest::newRow("number typed, other terms chosen") << QStringLiteral("Tab") << QStringLiteral("Due on receipt");
 }
 
 // A new purchase order opened as the main window opens it; the vendor taken
 // by its number typed where the focus stands and left with Tab or Enter, or
 // picked from the vendor list ("..."). Either way the order takes the
 // vendor's bill-to address, terms, discount, currency, salesperson and
-// notes: the boxes show them, the saved row holds them and the fixed page
-// ("Simple") prints the address under the vendor's name.
+// notes: the boxes show them, the saved row holds them (the terms by key and
+// by name) and the fixed page ("Simple") prints the address under the
+// vendor's name and the terms.
 void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, way);
+    QFETCH(QString, terms);
     TestSupport::ProgramDir dir;
     // The views of the order and of the vendor list.
     SharedConnectionFixture fx(engine, roadViews() + viewsWithTheirSources({QStringLiteral("VendorBalance0")}));
@@ -547,6 +551,8 @@ void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader()
         for (int box : {30, 29, 28, 27, 31})
             shown << w->txtFields[box]->text();
         shown << w->cmbPaymentTerms->currentText() << w->cmbCurrency->currentText() << w->txtFields[2]->text();
+        if (!terms.isEmpty())
+            RoadSteps::chooseEntry(w->cmbPaymentTerms, terms);
         typeCell(w->grdDataGrid, 0, POLineCol::ProductCode, QStringLiteral("PLANK"));
         typeCell(w->grdDataGrid, 0, POLineCol::Quantity, QStringLiteral("10"), Qt::Key_Tab);
         RoadSteps::click(w->cmdUpdate);
@@ -563,14 +569,20 @@ void TestRoadPurchasing::vendorTypedOrPickedFillsTheWholeHeader()
     QCOMPARE(shown, (QStringList{QStringLiteral("Timber Co"), QStringLiteral("Timber Company Ltd"), QStringLiteral("12 Mill Road"),
                                  QStringLiteral("Gate 2"), QString(), QStringLiteral("Dayton"), QStringLiteral("OH USA 45402"),
                                  QStringLiteral("Net 30"), QStringLiteral("EUR"), QStringLiteral("Rita")}));
+    const QString term = terms.isEmpty() ? QStringLiteral("Net 30") : terms;
+    const int termKey = fx.scalar(QStringLiteral("select PKey from PaymentTerms where PaymentTerm='%1'").arg(term)).toInt();
     QCOMPARE(fx.rows(QStringLiteral("select v.VendorNomer, p.BillAddress1, p.BillAddress2, p.BillAddress4, p.BillAddress5, "
-                                    "p.TermPkey, p.DiscountProc, p.CurrKey, p.Salesperson, p.Comments "
+                                    "p.TermPkey, p.Terms, p.DiscountProc, p.CurrKey, p.Salesperson, p.Comments "
                                     "from POrder p join Vendor v on v.VendorKey = p.Vendor")),
-             QStringList{QStringLiteral("Timber Co|12 Mill Road|Gate 2|Dayton|OH USA 45402|%1|5|%2|Rita|Deliver to the back door")
-                             .arg(net30)
+             QStringList{QStringLiteral("Timber Co|12 Mill Road|Gate 2|Dayton|OH USA 45402|%1|%2|5|%3|Rita|Deliver to the back door")
+                             .arg(termKey)
+                             .arg(term)
                              .arg(euro)});
     QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("Timber Company Ltd"), QStringLiteral("12 Mill Road"),
                                          QStringLiteral("Gate 2"), QStringLiteral("Dayton"), QStringLiteral("OH USA 45402")}),
+             qPrintable(page.join(u'|')));
+    // The vendor's terms, on the page beside "Payment Terms:".
+    QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("Payment Terms:"), term}),
              qPrintable(page.join(u'|')));
 }
 

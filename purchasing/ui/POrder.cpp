@@ -1111,7 +1111,7 @@ void POrder::comboChosen(QComboBox *combo)
         int key = int(Module1::NzDouble(combo->currentData()));
         if (combo == cmbPaymentTerms) {
             key = Module1::AddNewPaymentTermFromCombo(combo, key, combo->currentText());
-            doc.setHeader(QStringLiteral("TermPkey"), key);
+            doc.termChosen(key);
         } else if (combo == cmbShipVia) {
             key = Module1::AddNewShipMethodFromCombo(combo, key, combo->currentText());
             doc.setHeader(QStringLiteral("ShipMethod"), key);
