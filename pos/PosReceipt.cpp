@@ -292,9 +292,12 @@ double PosReceipt::checkStock(int productKey, double quantity)
     const double onHand = Module1::StockOnLocation(productKey, settings.Warehouse);
     if (quantity <= onHand)
         return quantity;
-    Dialogs::MsgBox(QStringLiteral("We have only  ") + QString::number(onHand, 'g', 15)
-                        + QStringLiteral(" units of this product"),
-                    Dialogs::Information, QStringLiteral("Product is absent!"));
+    const QString absent = QStringLiteral("We have only  ") + QString::number(onHand, 'g', 15)
+                           + QStringLiteral(" units of this product");
+    if (lineNotice)
+        lineNotice(absent, Dialogs::Information, QStringLiteral("Product is absent!"));
+    else
+        Dialogs::MsgBox(absent, Dialogs::Information, QStringLiteral("Product is absent!"));
     const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
                                                   QStringLiteral("CompanyForm"), QStringLiteral("NegativeStock"), {});
     if (modFunctions::IsNumeric(negative) && modFunctions::NumericValue(negative) != 0)

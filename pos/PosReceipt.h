@@ -100,6 +100,11 @@ public:
     std::function<void()> itemsReset;
     // Called after the lines changed (count or values).
     std::function<void()> linesChanged;
+    // What the stock check of a line found, as Dialogs::MsgBox takes it
+    // (text, style, title). The window shows it once the keys typed after
+    // the entry have reached it, so that no key typed ahead goes to the box;
+    // shown at once when not set.
+    std::function<void(const QString &text, int style, const QString &title)> lineNotice;
 
     // Takes the settings: location, tax mode, customer.
     void applySettings(const PosSettings &s);
@@ -137,8 +142,9 @@ public:
     // Sets the quantity of a line after the stock check.
     void changeQuantity(int row, double quantity);
     // The stock check of an item for a line quantity: the message when the
-    // location holds less, and the quantity cut to the stock when the company
-    // does not allow negative stock. Items that move no stock pass.
+    // location holds less (through lineNotice when set), and the quantity cut
+    // to the stock when the company does not allow negative stock. Items that
+    // move no stock pass.
     double checkStock(int productKey, double quantity);
 
     // Line amounts and totals.

@@ -1,7 +1,8 @@
 // A window's messages that wait until the keys typed ahead have reached it:
 // what was typed is in the box typed into when the message shows; a save
-// shows what waits first; a box over the window is waited for; a window
-// closed drops what waited.
+// shows what waits first; a box over the window is waited for; a dialog
+// closing over the window hands it what waits; a window closed drops what
+// waited.
 #include "core/ui/NoticesAfterTyping.h"
 #include "platform/Dialogs.h"
 #include "testsupport/RoadSteps.h"
@@ -93,6 +94,27 @@ private slots:
         QVERIFY(shown.messages.isEmpty());
         over.hide();
         QTRY_COMPARE(shown.messages, QStringList{QStringLiteral("Note:later:")});
+    }
+
+    // A dialog over the window closes while its message waits, and the
+    // message concerns the window: it moves to the window's queue, shows
+    // once the keys typed into the window have reached it, and the dialog's
+    // closing drops nothing.
+    void handedOverToTheWindowBelow()
+    {
+        TypingWindow w;
+        Shown shown(w.box);
+        QDialog over(&w.window);
+        NoticesAfterTyping overNotices(&over);
+        over.show();
+        RoadSteps::activate(&over);
+        overNotices.add(QStringLiteral("We have only 2"), Dialogs::OkOnly, QStringLiteral("Product is absent!"));
+        RoadSteps::typeAhead(&w.window, QStringLiteral("4002"));
+        overNotices.handOverTo(w.notices);
+        over.hide();
+        QVERIFY(!overNotices.waiting());
+        QVERIFY(w.notices.waiting());
+        QTRY_COMPARE(shown.messages, QStringList{QStringLiteral("Product is absent!:We have only 2:4002")});
     }
 
     // The window closed: what waited spoke of lines nobody keeps.

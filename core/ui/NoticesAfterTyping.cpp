@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // How often a message that waits for a box or list over the window looks
@@ -42,6 +44,14 @@ void NoticesAfterTyping::showWaiting()
         Dialogs::MsgBox(n.text, n.style, n.title);
     }
     m_showing = false;
+}
+
+void NoticesAfterTyping::handOverTo(NoticesAfterTyping &other)
+{
+    disarm();
+    const QList<Notice> waiting = std::exchange(m_waiting, {});
+    for (const Notice &n : waiting)
+        other.add(n.text, n.style, n.title);
 }
 
 void NoticesAfterTyping::arm()

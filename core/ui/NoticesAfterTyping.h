@@ -25,6 +25,10 @@ class QWidget;
 //   showWaiting()  shows them at once: a command that must come after them
 //                  (the save) calls it first, so a warning is always seen
 //                  before the document is stored
+//   handOverTo()   a dialog over another window closes while its messages
+//                  wait, and they concern that window (a line the dialog
+//                  added to it): they move to that window's queue and wait
+//                  for the typing that reaches it
 //
 // Messages still waiting when the window is hidden (closed) are dropped:
 // they spoke of lines nobody keeps.
@@ -36,6 +40,7 @@ public:
     // A message as Dialogs::MsgBox takes it (text, style, title).
     void add(const QString &text, int style, const QString &title);
     void showWaiting();
+    void handOverTo(NoticesAfterTyping &other);
     bool waiting() const { return !m_waiting.isEmpty(); }
 
 protected:

@@ -24,6 +24,7 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -199,6 +200,8 @@ void TestPosWindow::receiptIsSavedPrintedAndNextSaleStarts()
         int k = key;
         TestSupport::DialogRecorder boxes; // item 1: only 2 at the location
         w.AddItem(quantity, k);
+        // Its stock warning shows once the typing has reached the window.
+        QApplication::processEvents();
     }
     // 3 × 1.10 + 1 × 2.50
     QCOMPARE(w.lblTotal->text(), QStringLiteral("5.80"));

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
+#include "platform/ProgramFolder.h"
 #include "pos/tests/PosFixture.h"
 #include "pos/ui/PosCommands.h"
 #include "pos/ui/PosDialogs.h"
@@ -22,6 +23,7 @@
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/WindowShot.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -91,6 +93,8 @@ private slots:
     void tillClosesWhereverTheFocusIs_data();
     void tillClosesWhereverTheFocusIs();
     void quantityTypedRightAfterTheCode();
+    void keysTypedAfterTheQuantityKept_data();
+    void keysTypedAfterTheQuantityKept();
 };
 
 void TestRoadPos::taxableSaleTenderAndChange()
@@ -320,6 +324,209 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
     QCOMPARE(lineQuantity, QStringLiteral("5"));
     QCOMPARE(boxes.asked, QStringList{QStringLiteral("We have only  2 units of this product")});
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadPos::keysTypedAfterTheQuantityKept_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<bool>("receiptRightBehind");
+    QTest::addColumn<QString>("bolts");
+    QTest::newRow("quantity typed, the next code") << "quantity typed" << "0" << false << "5";
+    QTest::newRow("quantity typed, the next code, cut to the stock") << "quantity typed" << "1" << false << "2";
+    QTest::newRow("scanned, the next code") << "scanned" << "0" << false << "3";
+    QTest::newRow("scanned, the next code, cut to the stock") << "scanned" << "1" << false << "2";
+    QTest::newRow("item list, the next name") << "item list" << "0" << false << "3";
+    QTest::newRow("item list, the next name, cut to the stock") << "item list" << "1" << false << "2";
+    QTest::newRow("quantity typed, F4 right behind, cut to the stock") << "quantity typed" << "1" << true << "2";
+}
+
+// Two bolts in stock at the shop; the cashier rings up more bolts than that.
+// With "Enter by code" ticked: the bolt's code and a quantity of 5 confirmed
+// by Enter, or the bolt scanned a third time (no quantity asked). In the item
+// list: the keypad "+" pressed a third time on the bolt. Right behind that
+// key, as a quick cashier does, come the nut's code 4002 (typed or scanned),
+// or its name typed into the item list to reach it, or F4 for the receipt.
+// What was typed ahead lands where it was typed; the stock warning, a box on
+// the screen, comes once it has, and before the tender in any case, once.
+// The receipt stores the quantities the settings leave and the shop's stock
+// follows.
+void TestRoadPos::keysTypedAfterTheQuantityKept()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, entry);
+    QFETCH(QString, negativeStock);
+    QFETCH(bool, receiptRightBehind);
+    QFETCH(QString, bolts);
+    const bool scanning = entry == QLatin1String("scanned");
+    const bool itemList = entry == QLatin1String("item list");
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
+    loadPosRows(fx);
+    const QString ini = ProgramFolder::file(QStringLiteral("Kestrova.ini"));
+    modINI::WriteIniValue(ini, QStringLiteral("CompanyForm"), QStringLiteral("NegativeStock"), negativeStock);
+    if (scanning)
+        modINI::WriteIniValue(ini, QStringLiteral("POS"), QStringLiteral("ShowQuantity"), QStringLiteral("0"));
+    SoundRecorder sounds;
+    RoadSteps::Answers boxes;
+    boxes.onScreen << QStringLiteral("units of this product");
+    const QString warning = QStringLiteral("We have only  2 units of this product");
+    const QString shotName = QStringLiteral("pos-typed-ahead-")
+                             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+
+    bool entered = false, tendered = false, previewed = false;
+    QString typedAhead;
+    QStringList linesBeforeTheReceipt, askedOnceLanded, askedAtTheTender, printed;
+    // The tender, paid with 20; the preview of the printed receipt; and the
+    // entry window that opens again for the next sale while "Enter by code"
+    // stays ticked, closed.
+    const auto payAndClose = [&] {
+        roadpos::whenShown<frmTotalPOS>([&](frmTotalPOS *t) {
+            tendered = true;
+            askedAtTheTender = boxes.asked;
+            RoadSteps::activate(t);
+            RoadSteps::typeKeys(t, QStringLiteral("20"));
+            roadpos::whenShown<Rendering::frmPreviewNew>([&](Rendering::frmPreviewNew *p) {
+                previewed = true;
+                printed << PreviewPages::listed(*p);
+                if (!itemList)
+                    roadpos::whenShown<frmEnterItem>([](frmEnterItem *next) {
+                        RoadSteps::activate(next);
+                        RoadSteps::click(next->cmdCancel);
+                        if (next->isVisible())
+                            static_cast<QDialog *>(next)->done(QDialog::Rejected);
+                    });
+                RoadSteps::click(p->cmdClose);
+            });
+            QTest::keyClick(RoadSteps::focused(t), Qt::Key_Return);
+        });
+    };
+    const auto readLines = [&](frmPOS *w) {
+        for (int r = 0; r < w->DataGrid2->model()->rowCount(); ++r)
+            linesBeforeTheReceipt << roadpos::cell(w->DataGrid2, r, 0) + QLatin1Char('|') + roadpos::cell(w->DataGrid2, r, 3);
+    };
+    // In the entry window.
+    const auto enterByCode = [&](frmPOS *w, frmEnterItem *e) {
+        entered = true;
+        RoadSteps::activate(e);
+        QLineEdit *code = scanning ? e->Text2 : e->txtCod;
+        if (scanning) {
+            for (int i = 0; i < 2; ++i) {
+                RoadSteps::typeKeys(e, QStringLiteral("4001"));
+                QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+                RoadSteps::settle();
+            }
+            RoadSteps::typeKeys(e, QStringLiteral("4001"));
+        } else {
+            RoadSteps::typeKeys(e, QStringLiteral("4001"));
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+            RoadSteps::settle();
+            RoadSteps::typeKeys(e, QStringLiteral("5"));
+        }
+        if (receiptRightBehind) {
+            payAndClose();
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_F4);
+            // An F4 that reached no receipt command leaves no window waiting.
+            if (e->isVisible())
+                static_cast<QDialog *>(e)->done(QDialog::Rejected);
+            return;
+        }
+        RoadSteps::typeAhead(e, QStringLiteral("4002"));
+        QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+        // A missing warning is told below, with the window closed.
+        static_cast<void>(QTest::qWaitFor([&] { return !boxes.asked.isEmpty(); }));
+        RoadSteps::settle();
+        askedOnceLanded = boxes.asked;
+        // The desktop gives the entry window its focus back once the box has closed.
+        RoadSteps::activate(e);
+        typedAhead = code->text();
+        saveWindowShot(e, shotName);
+        // The nut goes on the receipt: its code confirmed and its proposed
+        // quantity of 1 (a scan adds it at once).
+        QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+        RoadSteps::settle();
+        if (!scanning) {
+            QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
+            RoadSteps::settle();
+        }
+        readLines(w);
+        payAndClose();
+        QTest::keyClick(RoadSteps::focused(e), Qt::Key_F4);
+        if (e->isVisible())
+            static_cast<QDialog *>(e)->done(QDialog::Rejected);
+    };
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
+        RoadSteps::activate(w);
+        if (!itemList) {
+            roadpos::whenShown<frmEnterItem>([&](frmEnterItem *e) { enterByCode(w, e); });
+            RoadSteps::click(w->chkEnterForm);
+            RoadSteps::settle();
+            w->done(QDialog::Rejected);
+            return;
+        }
+        entered = true;
+        QTableView *items = w->DataGrid1;
+        RoadSteps::clickCell(items, roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Bolt")),
+                             Pos::ItemCol::FullName);
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(RoadSteps::focused(w), Qt::Key_Plus, Qt::KeypadModifier);
+            RoadSteps::settle();
+        }
+        RoadSteps::typeAhead(w, QStringLiteral("Nut"));
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_Plus, Qt::KeypadModifier);
+        // A missing warning is told below, with the window closed.
+        static_cast<void>(QTest::qWaitFor([&] { return !boxes.asked.isEmpty(); }));
+        RoadSteps::settle();
+        askedOnceLanded = boxes.asked;
+        RoadSteps::activate(w);
+        typedAhead = roadpos::cell(items, items->currentIndex().row(), Pos::ItemCol::FullName);
+        saveWindowShot(w, shotName);
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_Plus, Qt::KeypadModifier);
+        RoadSteps::settle();
+        readLines(w);
+        payAndClose();
+        QTest::keyClick(RoadSteps::focused(w), Qt::Key_F4);
+        RoadSteps::settle();
+        w->done(QDialog::Rejected);
+    });
+    const bool ran = CommandRegistry::instance().run(QStringLiteral("frmPOS"));
+    // A step still waiting for a window that never came (the tender, the
+    // preview, the next entry window) gives up here, not in the next case.
+    for (int i = 0; i < 2100; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(ran);
+    QVERIFY2(entered, "Enter by code opened no entry window");
+    if (!receiptRightBehind) {
+        QCOMPARE(typedAhead, itemList ? QStringLiteral("Nut") : QStringLiteral("4002"));
+        QCOMPARE(askedOnceLanded, QStringList{warning});
+        QCOMPARE(linesBeforeTheReceipt, (QStringList{QStringLiteral("Bolt|") + bolts, QStringLiteral("Nut|1")}));
+    }
+    QVERIFY2(tendered, "no tender");
+    QCOMPARE(askedAtTheTender, QStringList{warning});
+    QVERIFY(previewed);
+    QCOMPARE(boxes.asked, QStringList{warning});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+
+    // The receipt stored, at the shop, and what it left at each location.
+    QStringList stored{QStringLiteral("Bolt|") + bolts + QStringLiteral("|1")};
+    if (!receiptRightBehind)
+        stored << QStringLiteral("Nut|1|1");
+    QCOMPARE(fx.rows("select ProductCode, Quantity, Warehouse from InvoiceDetail order by ProductCode"), stored);
+    const auto onHand = [&fx](int product, int location) {
+        return fx.scalar(QStringLiteral("select (select coalesce(sum(ToDayReceiv), 0) from ReceiverDetail where ProductKey=%1 "
+                                        "and Warehouse=%2) - (select coalesce(sum(Quantity), 0) from InvoiceDetail "
+                                        "where ProductKey=%1 and Warehouse=%2)")
+                                 .arg(product)
+                                 .arg(location))
+            .toDouble();
+    };
+    QCOMPARE(onHand(1, 1), 2 - bolts.toDouble());
+    QCOMPARE(onHand(1, 2), 10.0);
+    QCOMPARE(onHand(2, 1), receiptRightBehind ? 100.0 : 99.0);
+    const QString number = fx.scalar("select InvNomer from Invoice").toString();
+    for (const QString &text : {number, QStringLiteral("Bolt")})
+        QVERIFY2(printed.contains(text), qPrintable(QStringLiteral("\"%1\" not on the receipt: %2").arg(text, printed.join('|'))));
 }
 
 TRO_TEST_MAIN(TestRoadPos)

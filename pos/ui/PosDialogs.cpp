@@ -5,6 +5,7 @@
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/FontSettings.h"
+#include "core/ui/NoticesAfterTyping.h"
 #include "platform/Sound.h"
 #include "platform/UserStore.h"
 #include "pos/PosReceipt.h"
@@ -58,7 +59,7 @@ QPoint mainWindowTopLeft(const QWidget *w)
 
 // ---- the entry dialog ----------------------------------------------------------------
 
-frmEnterItem::frmEnterItem(frmPOS *pos) : QDialog(pos), m_pos(pos)
+frmEnterItem::frmEnterItem(frmPOS *pos) : QDialog(pos), m_pos(pos), m_notices(new NoticesAfterTyping(this))
 {
     setObjectName(QStringLiteral("frmEnterItem"));
     setWindowTitle(QStringLiteral("Enter by Cod"));
@@ -187,6 +188,11 @@ void frmEnterItem::Form_Load()
 void frmEnterItem::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Items are added from here: the boxes of their stock checks wait for the
+    // keys typed into this dialog. (A quantity edited here is checked once the
+    // dialog has closed, by the window.)
+    if (!pbEdit)
+        m_pos->setEntryNotices(m_notices);
     if (txtCod->isVisible())
         txtCod->setFocus();
     else if (txtQty->isVisible())
@@ -198,6 +204,11 @@ void frmEnterItem::showEvent(QShowEvent *event)
 
 void frmEnterItem::done(int result)
 {
+    // A warning still waiting concerns a line on the receipt: the window
+    // shows it once the typing reaches it, or before the receipt command
+    // that may follow (F4).
+    if (!pbEdit)
+        m_pos->setEntryNotices(nullptr);
     if (!pbEdit && !isMinimized())
         storePosition(QStringLiteral("EnterForm"), this);
     QDialog::done(result);

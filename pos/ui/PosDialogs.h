@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class NoticesAfterTyping;
 class frmPOS;
 
 // The entry dialog of the point-of-sale window, "Enter by Cod", in three
@@ -53,6 +54,9 @@ private:
     void setNameColor(const QColor &color);
 
     frmPOS *m_pos;
+    // The stock check of an item added here tells what it found through this
+    // queue while the dialog is open in its entry use (frmPOS::setEntryNotices).
+    NoticesAfterTyping *m_notices;
     double mDefaultQty = 1;
     int mProductKey = 0;
     bool mActivated = false;

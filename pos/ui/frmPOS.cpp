@@ -9,6 +9,7 @@
 #include "core/ui/FontSettings.h"
 #include "core/ui/GridColumns.h"
 #include "core/ui/ListFillers.h"
+#include "core/ui/NoticesAfterTyping.h"
 #include "database/ui/frmLogin.h"
 #include "items/ui/BulkItemWindows.h"
 #include "masterdata/ui/MasterDataCommands.h"
@@ -389,6 +390,14 @@ void frmPOS::build()
                 head->moveSection(head->visualIndex(first), head->visualIndex(Pos::ItemCol::KeyCode));
         if (doc.currentItem >= 0)
             DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
+    };
+    // The stock check runs inside the key that adds an item (Enter in the
+    // entry dialog or the item list, the keypad "+"): its box waits for the
+    // keys typed behind that key, which go on into the box they were typed
+    // into.
+    m_lineNotices = new NoticesAfterTyping(this);
+    doc.lineNotice = [this](const QString &text, int style, const QString &title) {
+        (m_entryNotices ? m_entryNotices.data() : m_lineNotices)->add(text, style, title);
     };
     doc.linesChanged = [this] {
         const int row = DataGrid2->currentIndex().row();
@@ -902,6 +911,13 @@ void frmPOS::chkEnterForm_Click()
     m_entryOpen = false;
 }
 
+void frmPOS::setEntryNotices(NoticesAfterTyping *notices)
+{
+    if (m_entryNotices && m_entryNotices != notices)
+        m_entryNotices->handOverTo(*m_lineNotices);
+    m_entryNotices = notices;
+}
+
 // ---- customer ------------------------------------------------------------------------
 
 void frmPOS::customerLeft()
@@ -968,11 +984,21 @@ bool frmPOS::receiptAllowed(const QString &title)
     return false;
 }
 
+void frmPOS::showWaitingNotices()
+{
+    if (m_entryNotices)
+        m_entryNotices->showWaiting();
+    m_lineNotices->showWaiting();
+}
+
 void frmPOS::cmdReceipt_Click()
 {
     if (!receiptAllowed(QStringLiteral("Point of Sale")))
         return;
     try {
+        // What the stock checks of the lines found is seen before anything
+        // of the receipt is decided (a line cut to nothing leaves it empty).
+        showWaitingNotices();
         if (!doc.dropZeroLines()) {
             NewReceipt();
             Dialogs::MsgBox(QStringLiteral("Receipt is empty!"));

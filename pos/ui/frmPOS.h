@@ -4,6 +4,7 @@
 #include "pos/PosReceipt.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class QTimer;
 class PosItemModel;
 class PosLineModel;
 class frmEnterItem;
+class NoticesAfterTyping;
 
 // "Point of Sale": sale after sale by scanner and keypad. The rules live in
 // Pos::PosReceipt (the item list, the lines, the totals, the save) and
@@ -51,6 +53,11 @@ public:
     void cmdSelect1_Click();
     void cmdLogout_Click();
     void chkEnterForm_Click();
+    // The entry dialog, in its entry use, passes its queue of line messages
+    // while it is open, so that the stock check of an item it adds waits for
+    // the keys typed into it; closing, it passes none, and what still waits
+    // moves to the window's own queue.
+    void setEntryNotices(NoticesAfterTyping *notices);
 
     // The tender dialog: total text in; true with payment and change when
     // confirmed. Tests replace it.
@@ -99,9 +106,15 @@ private:
     void saveWindowState();
     bool confirmDiscard();
     bool receiptAllowed(const QString &title);
+    void showWaitingNotices();
 
     PosItemModel *m_items = nullptr;
     PosLineModel *m_lines = nullptr;
+    // What the stock check of a line found, shown once the keys typed after
+    // the entry have reached the window (a child of the window), or the
+    // open entry dialog's queue (m_entryNotices) for an item added there.
+    NoticesAfterTyping *m_lineNotices = nullptr;
+    QPointer<NoticesAfterTyping> m_entryNotices;
     bool m_loaded = false;
     bool m_closing = false;
     bool m_dragging = false;
