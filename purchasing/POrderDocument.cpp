@@ -3,6 +3,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
+#include "core/PaidStatus.h"
 #include "core/Session.h"
 #include "items/PriceMethods.h"
 #include "platform/Ini.h"
@@ -90,8 +91,7 @@ QString porderLineQuery()
 
 // ---- loading ------------------------------------------------------------------
 
-// What live payments applied to the stored order, in the order's currency;
-// a paid order keeps its vendor.
+// What live payments applied to the stored order, in the order's currency.
 void POrderDocument::refreshPaid()
 {
     if (pbNew || pbPOrdKey <= 0)
@@ -106,10 +106,15 @@ void POrderDocument::refreshPaid()
                                     "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
                      {pbPOrdKey}))
         / divisor;
-    if (paidAmount != 0) {
+    if (paidAmount != 0)
         vendorLocked = true;
-        statusLine = QStringLiteral("This POrder was already paid");
-    }
+}
+
+void POrderDocument::updatePaidStatus()
+{
+    if (paidAmount != 0)
+        statusLine = PaidStatus::statusLine(QStringLiteral("POrder"), headerNumber(QStringLiteral("Total")),
+                                            headerNumber(QStringLiteral("BalanceDue")));
 }
 
 bool POrderDocument::Form_Load()
@@ -242,6 +247,14 @@ bool POrderDocument::Form_Load()
             statusLine += QStringLiteral("You already have received under this POrder");
         }
         refreshPaid();
+        // The stored balance due is the one of the order's last save, and
+        // payments applied since leave it behind. Loading recalculates
+        // nothing else, so the balance is brought to what the totals give
+        // (the total less what is paid) before the status line reads it.
+        const double balance = headerNumber(QStringLiteral("Total")) - paidAmount;
+        if (header(QStringLiteral("BalanceDue")).isNull() || headerNumber(QStringLiteral("BalanceDue")) != balance)
+            setHeader(QStringLiteral("BalanceDue"), balance);
+        updatePaidStatus();
     }
     SetChanged(false);
     FormReady = true;

@@ -123,8 +123,12 @@ public:
     // when the connection is lost; a failing query raises ado::Error.
     bool Form_Load();
     void SetChanged(bool value);
-    // Reads again what live payments applied to the stored order (paidAmount).
+    // Reads again what live payments applied to the stored order
+    // (paidAmount); a paid order keeps its vendor.
     void refreshPaid();
+    // The status line of a paid order, read from the balance due the totals
+    // left (run it after them): "already paid" only when nothing is owed.
+    void updatePaidStatus();
 
     // ---- header ------------------------------------------------------------------
     QVariant header(const QString &column) const;

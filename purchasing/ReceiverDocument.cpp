@@ -3,6 +3,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
+#include "core/PaidStatus.h"
 #include "core/Session.h"
 #include "items/PriceMethods.h"
 #include "platform/Ini.h"
@@ -158,6 +159,16 @@ bool ReceiverDocument::Form_Load()
     if (lineCount() > 0)
         rsD->MoveFirst();
     refreshPaid();
+    if (!pbNew && !adjustment()) {
+        // The stored balance due is the one of the receipt's last save, and
+        // payments applied since leave it behind. Loading recalculates
+        // nothing else, so the balance is brought to what the totals give
+        // (the total less what is paid) before the status line reads it.
+        const double balance = headerNumber(QStringLiteral("Total")) - paidAmount;
+        if (header(QStringLiteral("BalanceDue")).isNull() || headerNumber(QStringLiteral("BalanceDue")) != balance)
+            setHeader(QStringLiteral("BalanceDue"), balance);
+    }
+    updatePaidStatus();
     GridReady = true;
     SetChanged(false);
     FormReady = true;
@@ -204,7 +215,15 @@ void ReceiverDocument::refreshPaid()
     paidAmount = recvNumber(Module1::RequireConnection()->scalar(
         QStringLiteral("select Paid from ReceivPay Where InvKey = ?"), {pbReceiverKey}));
     vendorLocked = paidAmount != 0;
-    statusLine = vendorLocked ? QStringLiteral("This Receiving List was already paid") : QString();
+    if (!vendorLocked)
+        statusLine.clear();
+}
+
+void ReceiverDocument::updatePaidStatus()
+{
+    statusLine = vendorLocked ? PaidStatus::statusLine(QStringLiteral("Receiving List"), headerNumber(QStringLiteral("Total")),
+                                                       headerNumber(QStringLiteral("BalanceDue")))
+                              : QString();
 }
 
 // ---- header -----------------------------------------------------------------

@@ -130,6 +130,10 @@ public:
     // Reads again what live payments applied to the stored receipt
     // (paidAmount) and locks the vendor of a paid one.
     void refreshPaid();
+    // The status line of a paid receipt, read from the balance due the
+    // totals left (run it after them): "already paid" only when nothing is
+    // owed; empty for a receipt without payments.
+    void updatePaidStatus();
 
     // ---- lines ------------------------------------------------------------------
     int lineCount() const;

@@ -2,8 +2,8 @@
 
 #include "core/DocumentKind.h"
 #include "core/Lookups.h"
-#include "core/Money.h"
 #include "core/Module1.h"
+#include "core/PaidStatus.h"
 #include "core/Session.h"
 #include "items/OrderAllocation.h"
 #include "core/modFunctions.h"
@@ -252,15 +252,8 @@ void SalesDocument::refreshPaid()
 
 QString SalesDocument::paidStatusLine() const
 {
-    const QString name = kind().kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice");
-    // What is still owed, in the direction of the total (a return's total
-    // and balance are negative), in the amounts' decimals as the balance box
-    // shows it: nothing owed, or an overpayment, counts as paid.
-    const double balance = headerNumber(QStringLiteral("BalanceDue"));
-    const double owed = headerNumber(QStringLiteral("Total")) < 0 ? -balance : balance;
-    if (Money::roundHalfEven(owed, std::max(0, Module1::AmountDecimals)) <= 0)
-        return QStringLiteral("This %1 was already paid").arg(name);
-    return QStringLiteral("Payments were already applied to this %1").arg(name);
+    return PaidStatus::statusLine(kind().kind == DocumentKind::Order ? QStringLiteral("Order") : QStringLiteral("Invoice"),
+                                  headerNumber(QStringLiteral("Total")), headerNumber(QStringLiteral("BalanceDue")));
 }
 
 void SalesDocument::SetChanged(bool value)

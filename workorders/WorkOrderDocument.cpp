@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/PaidStatus.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
@@ -332,6 +333,8 @@ bool WorkOrderDocument::Form_Load()
     GridReady = true;
     if (!pbNew)
         CalculateTotals();
+    // Read after the totals, which set the balance due.
+    updatePaidStatus();
     SetChanged(false);
     FormReady = true;
     EditsTracked = true;
@@ -376,7 +379,15 @@ void WorkOrderDocument::refreshPaid()
                                     {pbInvKey}))
                               : 0.0;
     customerLocked = paidAmount != 0;
-    statusLine = customerLocked ? QStringLiteral("This Invoice was already paid") : QString();
+    if (!customerLocked)
+        statusLine.clear();
+}
+
+void WorkOrderDocument::updatePaidStatus()
+{
+    statusLine = customerLocked ? PaidStatus::statusLine(QStringLiteral("Invoice"), headerNumber(QStringLiteral("Total")),
+                                                         headerNumber(QStringLiteral("BalanceDue")))
+                                : QString();
 }
 
 void WorkOrderDocument::SetChanged(bool value)

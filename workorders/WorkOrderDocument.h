@@ -176,6 +176,10 @@ public:
     // Reads again what live payments applied to the stored document
     // (paidAmount) and locks the customer of a paid one.
     void refreshPaid();
+    // The status line of a paid document, read from the balance due the
+    // totals left (run it after them): "already paid" only when nothing is
+    // owed; empty for a document without payments.
+    void updatePaidStatus();
     void LoadTaxDefaults();
     void SaveFormSettings() const;
 

@@ -64,6 +64,7 @@ private slots:
     void reorderFill();
     void selectedItemsSkipMissingKeys();
     void storedOrderShowsEachLineOnce();
+    void paidOrderLocksVendor_data();
     void paidOrderLocksVendor();
     void rightsAtLoading_data();
     void rightsAtLoading();
@@ -209,20 +210,45 @@ void TestPOrderDocument::storedOrderShowsEachLineOnce()
     QCOMPARE(doc.d.headerNumber(QStringLiteral("Total")), 116.0);
 }
 
+void TestPOrderDocument::paidOrderLocksVendor_data()
+{
+    QTest::addColumn<double>("later"); // a payment applied after the order's last save
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("part paid") << 0.0 << 25.0 << 25.0 << "Payments were already applied to this POrder";
+    QTest::newRow("paid in full since the last save") << 25.0 << 50.0 << 0.0 << "This POrder was already paid";
+}
+
+// PO-31 (50.00, 25.00 owed when it was saved) with its vendor payment of
+// 25.00 and, in a row, a later one: the vendor stays, the balance due is the
+// total less what is paid, and the status line says whether anything is owed.
 void TestPOrderDocument::paidOrderLocksVendor()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(double, later);
+    QFETCH(double, paid);
+    QFETCH(double, balance);
+    QFETCH(QString, status);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, POrderFixture::views());
     POrderFixture::load(fx);
+    if (later != 0)
+        fx.script(QStringLiteral("INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, "
+                                 "ExchangeRate) VALUES (72,'PV-72',7,%1,0,1,1);"
+                                 "INSERT INTO PaymentDetailVen (PayDetKey, PaymentNomer, InvKey, Payment, PaidAmount, Status) "
+                                 "VALUES (73,'PV-72',31,'POrder',%1,0)")
+                      .arg(later));
     POrderFixture::Doc doc(31);
     QVERIFY(doc.d.Form_Load());
-    QCOMPARE(doc.d.paidAmount, 25.0);
+    QCOMPARE(doc.d.paidAmount, paid);
     QVERIFY(doc.d.vendorLocked);
-    QCOMPARE(doc.d.statusLine, QStringLiteral("This POrder was already paid"));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("BalanceDue")), balance);
+    QCOMPARE(doc.d.statusLine, status);
+    QVERIFY(!doc.d.changed);
     QVERIFY(doc.d.header(QStringLiteral("DateReceived")).isNull()); // no receipts
     doc.d.CalculateTotals();
-    QCOMPARE(doc.d.headerNumber(QStringLiteral("BalanceDue")), 25.0);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("BalanceDue")), balance);
 }
 
 void TestPOrderDocument::rightsAtLoading_data()

@@ -257,21 +257,30 @@ void TestReceiverWindow::paidReceiptLocksVendor_data()
 {
     QTest::addColumn<double>("paid");
     QTest::addColumn<bool>("locked");
-    QTest::newRow("unpaid") << 0.0 << false;
-    QTest::newRow("paid in part") << 30.0 << true;
-    QTest::newRow("refund") << -5.0 << true;
+    QTest::addColumn<QString>("balance"); // the balance due box
+    QTest::addColumn<QString>("status");
+    const QString applied = QStringLiteral("Payments were already applied to this Receiving List");
+    QTest::newRow("unpaid") << 0.0 << false << "50.00" << "";
+    QTest::newRow("paid in part") << 30.0 << true << "20.00" << applied;
+    QTest::newRow("refund") << -5.0 << true << "55.00" << applied;
+    QTest::newRow("paid in full") << 50.0 << true << "0.00" << "This Receiving List was already paid";
 }
 
-// A receipt that a live vendor payment was applied to keeps its vendor: the
-// vendor button, the Vendor List entry and the number box are disabled, F5
-// opens nothing, and the status line says why.
+// A receipt of 50.00, saved before a live vendor payment was applied to it,
+// keeps its vendor: the vendor button, the Vendor List entry and the number
+// box are disabled, F5 opens nothing, and the status line says why, in words
+// that say whether anything is still owed; the balance due is the total less
+// what is paid.
 void TestReceiverWindow::paidReceiptLocksVendor()
 {
     QFETCH(double, paid);
     QFETCH(bool, locked);
+    QFETCH(QString, balance);
+    QFETCH(QString, status);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(QStringLiteral("sqlite"), receiverViews());
     loadReceiverRows(fx);
+    fx.exec("UPDATE Receiver SET SubTotal = 50, Total = 50, BalanceDue = 50 WHERE ReceiverKey = 10");
     if (paid != 0)
         fx.script(QStringLiteral("INSERT INTO PaymentVen (PaymentKey, PaymentNomer, Customer, PaidAmount, Status, CurrKey, "
                                  "ExchangeRate) VALUES (70,'P-1',7,%1,0,1,1);"
@@ -288,7 +297,8 @@ void TestReceiverWindow::paidReceiptLocksVendor()
     QCOMPARE(w.cmdVendor->isEnabled(), !locked);
     QCOMPARE(w.txtVendorNomer->isEnabled(), !locked);
     QCOMPARE(w.mnuVendorList->isEnabled(), !locked);
-    QCOMPARE(w.StatusBar1->currentMessage(), locked ? QStringLiteral("This Receiving List was already paid") : QString());
+    QCOMPARE(w.StatusBar1->currentMessage(), status);
+    QCOMPARE(w.txtFields[18]->text(), balance);
     QCOMPARE(w.txtVendorNomer->text(), QStringLiteral("V-7"));
     if (locked) {
         // The locked vendor box neither takes typing nor opens the picker on F5.

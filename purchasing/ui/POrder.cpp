@@ -919,8 +919,10 @@ void POrder::cmdPaid_Click()
         if (window.pbNeedSave) {
             doc.refreshPaid();
             CalculateTotals();
+            // Read after the totals, which set the balance due.
+            doc.updatePaidStatus();
             SetChanged(false);
-            StatusBar1->setText(doc.statusLine);
+            applyLocks();
         }
     } catch (const std::exception &e) {
         Dialogs::MsgBox(poWhat(e));

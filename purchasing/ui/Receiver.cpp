@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/PaidStatus.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
@@ -152,7 +153,7 @@ void Receiver::applyPaidLock()
     mnuVendorList->setEnabled(!locked);
     if (locked)
         StatusBar1->showMessage(doc.statusLine);
-    else if (StatusBar1->currentMessage() == QLatin1String("This Receiving List was already paid"))
+    else if (PaidStatus::isStatusLine(StatusBar1->currentMessage(), QStringLiteral("Receiving List")))
         StatusBar1->clearMessage();
 }
 
@@ -177,8 +178,11 @@ void Receiver::cmdPaid_Click()
         if (window.pbNeedSave) {
             doc.refreshPaid();
             doc.CalculateTotals();
+            // Read after the totals, which set the balance due.
+            doc.updatePaidStatus();
             txtPaid->setText(moneyText(doc.paidAmount));
             showTotals();
+            applyPaidLock();
         }
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));

@@ -368,26 +368,34 @@ void TestInvoiceO::paidWorkOrderLocksCustomer_data()
     QTest::addColumn<double>("paid");
     QTest::addColumn<int>("status"); // of the payment line: 2 is cancelled
     QTest::addColumn<bool>("locked");
-    QTest::newRow("unpaid") << 0.0 << 0 << false;
-    QTest::newRow("paid") << 40.0 << 0 << true;
-    QTest::newRow("cancelled payment") << 40.0 << 2 << false;
+    QTest::addColumn<QString>("balance"); // the balance due box
+    QTest::addColumn<QString>("line");    // the status line
+    QTest::newRow("unpaid") << 0.0 << 0 << false << "120.00" << "";
+    QTest::newRow("paid in part") << 40.0 << 0 << true << "80.00" << "Payments were already applied to this Invoice";
+    QTest::newRow("paid in full") << 120.0 << 0 << true << "0.00" << "This Invoice was already paid";
+    QTest::newRow("cancelled payment") << 40.0 << 2 << false << "120.00" << "";
 }
 
-// A work order that a live customer payment was applied to keeps its
-// customer: the button, the name box and the list entry are disabled, F5
-// opens no picker, and the status line says why.
+// A work order of 120.00 that a live customer payment was applied to keeps
+// its customer: the button, the name box and the list entry are disabled, F5
+// opens no picker, and the status line says why, in words that say whether
+// anything is still owed.
 void TestInvoiceO::paidWorkOrderLocksCustomer()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(double, paid);
     QFETCH(int, status);
     QFETCH(bool, locked);
+    QFETCH(QString, balance);
+    QFETCH(QString, line);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, workOrderViews());
     loadWorkOrderRows(fx);
     fx.script("INSERT INTO Customer (CustomerKey, CustomNomer, CompanyName, FullName) VALUES (9,'C-9','Bolt Ltd','Bolt Ltd');"
-              "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Warehouse, Status, CurrKey, ExchangeRate, Total) "
-              "VALUES (31,'W-1',2,9,1,0,1,1,120)");
+              "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Customer, Warehouse, Status, CurrKey, ExchangeRate, SubTotal, "
+              "Total, BalanceDue) VALUES (31,'W-1',2,9,1,0,1,1,120,120,120);"
+              "INSERT INTO InvoiceDetail (InvNomer, ProductKey, ProductCode, Description, Taxable, Quantity, UnitPrice, "
+              "Extention, Warehouse, Status, ItemType) VALUES ('W-1',4,'SRV','Service','N',1,120,120,1,0,1)");
     if (paid != 0)
         fx.exec(QStringLiteral("INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer, Status) "
                                "VALUES ('P-1',31,'Invoice',%1,'W-1',%2)")
@@ -405,13 +413,14 @@ void TestInvoiceO::paidWorkOrderLocksCustomer()
     QCOMPARE(w.cmdCustomer->isEnabled(), !locked);
     QCOMPARE(w.txtCustomNomer->isEnabled(), !locked);
     QCOMPARE(w.mnuCustomerList->isEnabled(), !locked);
-    QCOMPARE(w.StatusBar1->currentMessage(), locked ? QStringLiteral("This Invoice was already paid") : QString());
+    QCOMPARE(w.StatusBar1->currentMessage(), line);
+    QCOMPARE(w.txtFields[18]->text(), balance);
     if (locked) {
         // F5 would open the customer picker modally; on a paid order it opens nothing.
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(w.doc.headerNumber(QStringLiteral("Customer")), 9.0);
         QVERIFY(boxes.texts().isEmpty());
-        shoot(&w, QStringLiteral("paid"));
+        shoot(&w, QStringLiteral("paid_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 }
 

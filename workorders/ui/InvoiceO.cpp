@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/PaidStatus.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
 #include "core/ui/Calendar.h"
@@ -887,7 +888,7 @@ void InvoiceO::applyPaidLock()
     mnuCustomerList->setEnabled(!locked);
     if (locked)
         StatusBar1->showMessage(doc.statusLine);
-    else if (StatusBar1->currentMessage() == QLatin1String("This Invoice was already paid"))
+    else if (PaidStatus::isStatusLine(StatusBar1->currentMessage(), QStringLiteral("Invoice")))
         StatusBar1->clearMessage();
 }
 
@@ -1574,6 +1575,8 @@ void InvoiceO::cmdPaid_Click()
         if (w.pbNeedSave) {
             doc.refreshPaid();
             doc.CalculateTotals();
+            // Read after the totals, which set the balance due.
+            doc.updatePaidStatus();
             showHeader();
         }
     } catch (const std::exception &e) {
