@@ -121,6 +121,20 @@ inline qsizetype findPhrase(const QList<Word> &words, const QString &phrase, qsi
     return -1;
 }
 
+// The first of `lines` that the page does not read whole, each below the one
+// before it (an address printed line by line); empty when every line does.
+inline QString firstLineNotBelow(const QList<Word> &words, const QStringList &lines)
+{
+    double above = -1;
+    for (const QString &line : lines) {
+        const qsizetype at = findPhrase(words, line);
+        if (at < 0 || words[at].yMin <= above)
+            return line;
+        above = words[at].yMin;
+    }
+    return {};
+}
+
 // The word printed on the same line as `caption` and right of it, nearest
 // first: the value beside its caption; "" when there is none.
 inline QString wordBeside(const QList<Word> &words, const QString &caption)

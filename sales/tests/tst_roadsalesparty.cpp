@@ -374,13 +374,8 @@ void TestRoadSalesParty::fixedPageAndItsHtmlPrintTheSameBillTo()
     const QList<PdfTest::Word> words = PdfTest::pdfWords(pdf, &tool);
     if (!tool)
         QSKIP("pdftotext is not installed");
-    double above = -1;
-    for (const QString &line : address) {
-        const qsizetype at = PdfTest::findPhrase(words, line);
-        QVERIFY2(at >= 0, qPrintable(line));
-        QVERIFY2(words[at].yMin > above, qPrintable(line));
-        above = words[at].yMin;
-    }
+    const QString notBelow = PdfTest::firstLineNotBelow(words, address);
+    QVERIFY2(notBelow.isEmpty(), qPrintable(notBelow + QStringLiteral(" is not read whole below the line before it")));
 }
 
 }
