@@ -297,6 +297,11 @@ QString SalesDocument::headerText(const QString &column) const
     return text(rs->value(column));
 }
 
+int SalesDocument::stockLocation() const
+{
+    return locationShown ? int(headerNumber(QStringLiteral("Warehouse"))) : 0;
+}
+
 bool SalesDocument::pricesIncTax() const
 {
     return rs && Module1::NzBool(rs->value(u"PricesIncTax"));

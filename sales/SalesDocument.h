@@ -131,6 +131,13 @@ public:
     // The user chose the header's location in this editor: a document taken
     // in keeps it (see takeInDocument).
     bool locationChosen = false;
+    // The screen shows the header's location box (the screen template may
+    // hide it; the estimate's default screen does).
+    bool locationShown = true;
+    // The location whose stock the stock check of a line reads: the header's
+    // where the screen shows it; 0, all locations, where it does not, so
+    // that a document never warns about a location it does not show.
+    int stockLocation() const;
     QString customerNumber;      // what the customer box shows
     QString statusLine;
     double paidAmount = 0;
