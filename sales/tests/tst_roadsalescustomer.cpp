@@ -29,6 +29,7 @@
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "testsupport/EngineClient.h"
 #include "testsupport/PacedKeys.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -472,15 +473,25 @@ INSERT INTO OrderDetail (InvNomer, ProductKey, ProductCode, Description, Taxable
     QVERIFY(shown);
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QVERIFY(saved > 0);
-    QCOMPARE(fx.rows(QStringLiteral("select CurrKey, ExchangeRate, Total from Invoice where InvKey=%1").arg(saved)),
-             QStringList{QStringLiteral("1|1|113.9")});
-    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice, Extention from InvoiceDetail where InvKey=%1 "
-                                    "order by InvDetKey").arg(saved)),
-             (QStringList{QStringLiteral("HAM-16|2|16.95|33.9"), QStringLiteral("WIDGET|1|80|80")}));
+    // As the engine's own client reads them, amounts in cents.
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select CurrKey, cast(round(ExchangeRate*100) as integer), "
+                                                        "cast(round(Total*100) as integer) from Invoice where InvKey=%1")
+                                             .arg(saved)),
+             QStringList{QStringLiteral("1|100|11390")});
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select ProductCode, cast(round(Quantity*100) as integer), "
+                                                        "cast(round(UnitPrice*100) as integer), cast(round(Extention*100) as "
+                                                        "integer) from InvoiceDetail where InvKey=%1 order by InvDetKey")
+                                             .arg(saved)),
+             (QStringList{QStringLiteral("HAM-16|200|1695|3390"), QStringLiteral("WIDGET|100|8000|8000")}));
     QCOMPARE(proposed, QStringLiteral("113.90"));
     QCOMPARE(balanceAfter, QStringLiteral("0.00"));
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(PaidAmount*100) as integer), CurrKey, "
+                                                        "cast(round(ExchangeRate*100) as integer) from Payment")),
+             QStringList{QStringLiteral("11390|1|100")});
     // The balance the invoice lists and payments read owes nothing either.
-    QCOMPARE(qRound(fx.scalar(QStringLiteral("select BalanceDue from InvPay where InvKey=?"), {saved}).toDouble() * 100), 0);
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(BalanceDue*100) as integer) from InvPay "
+                                                        "where InvKey=%1").arg(saved)),
+             QStringList{QStringLiteral("0")});
 }
 
 }

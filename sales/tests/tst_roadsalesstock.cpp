@@ -16,6 +16,7 @@
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "templates/store/TemplateStore.h"
+#include "testsupport/EngineClient.h"
 #include "testsupport/PacedKeys.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -148,7 +149,9 @@ void TestRoadSalesStock::stockOfTheLocationShown()
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QVERIFY(saved > 0);
     const QString lines = kind == QLatin1String("Estimate") ? QStringLiteral("EstimateDetail") : QStringLiteral("InvoiceDetail");
-    QCOMPARE(fx.rows(QStringLiteral("select Quantity from %1 where ProductKey=1").arg(lines)), QStringList{stored});
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(Quantity*100) as integer) from %1 where ProductKey=1")
+                                             .arg(lines)),
+             QStringList{QString::number(stored.toInt() * 100)});
 }
 
 }

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "testsupport/EngineClient.h"
 #include "testsupport/PacedKeys.h"
 #include "testsupport/RoadItemSteps.h"
 #include "testsupport/RoadSteps.h"
@@ -184,12 +185,17 @@ void TestRoadWorkOrderStock::componentsCheckedWhereTheyLeave()
     QVERIFY2(!answers.asked.contains(kSaveComposition), qPrintable(answers.asked.join(u'|')));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     // The components leave the workshop, where the benches are built.
-    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, Warehouse from InvoiceDetail order by InvDetKey")),
-             (QStringList{QStringLiteral("TOP|%1|2").arg(tops), QStringLiteral("LEG|8|2"), QStringLiteral("VISE|2|2")}));
-    QCOMPARE(fx.rows(QStringLiteral("select ToDayReceiv, Warehouse from ReceiverDetail where ReceiverNomer='m'")),
-             QStringList{QStringLiteral("2|2")});
-    QCOMPARE(fx.rows(QStringLiteral("select Component, Quantity from ProductSet where ProductGroup=4 order by PKey")),
-             (QStringList{QStringLiteral("1|1"), QStringLiteral("2|4"), QStringLiteral("3|1")}));
+    // As the engine's own client reads them, quantities in hundredths.
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select ProductCode, cast(round(Quantity*100) as integer), Warehouse "
+                                                        "from InvoiceDetail order by InvDetKey")),
+             (QStringList{QStringLiteral("TOP|%1|2").arg(tops.toInt() * 100), QStringLiteral("LEG|800|2"),
+                          QStringLiteral("VISE|200|2")}));
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(ToDayReceiv*100) as integer), Warehouse from "
+                                                        "ReceiverDetail where ReceiverNomer='m'")),
+             QStringList{QStringLiteral("200|2")});
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select Component, cast(round(Quantity*100) as integer) from "
+                                                        "ProductSet where ProductGroup=4 order by PKey")),
+             (QStringList{QStringLiteral("1|100"), QStringLiteral("2|400"), QStringLiteral("3|100")}));
     QCOMPARE(onHandPerLocation(1), topsLeft);
     QCOMPARE(onHandPerLocation(4), QStringList{QStringLiteral("Assembly Workshop|2")});
 }
