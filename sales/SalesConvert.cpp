@@ -125,15 +125,13 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
             doc.setHeader(column, src.value(column));
     // A document taken in for another customer fills what choosing that
     // customer fills: an address block still wholly blank, and the customer
-    // tax code (the source's own when it has one). The document's discount
-    // and currency stay, since the lines taken in are priced in them.
+    // tax code (the source's own when it has one). The document's discount,
+    // currency, exchange rate and prices stay (customerTakenIn leaves them).
     const int customerNow = int(doc.headerNumber(QStringLiteral("Customer")));
     if (customerNow > 0 && customerNow != customerBefore) {
         QVariantList kept;
         for (const QString &column : addressColumns)
             kept << doc.header(column);
-        const QVariant discountProc = doc.header(QStringLiteral("DiscountProc"));
-        const QVariant currency = doc.header(QStringLiteral("CurrKey"));
         doc.customerTakenIn(customerNow);
         for (int block = 0; block < 2; ++block) {
             bool blank = true;
@@ -143,8 +141,6 @@ void mergeHeader(SalesDocument &doc, ado::Recordset &src, SourceKind kind, int k
                 for (int i = 0; i < 5; ++i)
                     doc.setHeader(addressColumns[block * 5 + i], kept[block * 5 + i]);
         }
-        doc.setHeader(QStringLiteral("DiscountProc"), discountProc);
-        doc.setHeader(QStringLiteral("CurrKey"), currency);
         if (number(src.value(u"TaxCodeCust")) > 0)
             doc.setHeader(QStringLiteral("TaxCodeCust"), src.value(u"TaxCodeCust"));
     }

@@ -297,12 +297,28 @@ QString SalesDocument::headerText(const QString &column) const
     return text(rs->value(column));
 }
 
+int SalesDocument::stockLocation() const
+{
+    return locationShown ? int(headerNumber(QStringLiteral("Warehouse"))) : 0;
+}
+
 bool SalesDocument::pricesIncTax() const
 {
     return rs && Module1::NzBool(rs->value(u"PricesIncTax"));
 }
 
 void SalesDocument::FillAddresses(const Customer &r)
+{
+    fillAddressLines(r);
+    setHeader(QStringLiteral("DiscountProc"), Module1::ValDouble(r.TotalBalance));
+    // The customer's currency is taken as the user's choice of it is: with
+    // its exchange rate, the amounts already entered converted to it.
+    const int currency = int(Module1::ValDouble(r.Balance));
+    if (currency > 0 && currency != int(headerNumber(QStringLiteral("CurrKey"))))
+        Sales::currencyChosen(*this, currency);
+}
+
+void SalesDocument::fillAddressLines(const Customer &r)
 {
     auto block = [this](const QStringList &columns, const std::array<QString, 8> &parts) {
         std::array<QString, 5> previous;
@@ -320,12 +336,6 @@ void SalesDocument::FillAddresses(const Customer &r)
            QStringLiteral("ShipTo5")},
           {r.ShipAddress_Addr1, r.ShipAddress_Addr2, r.ShipAddress_Addr3, r.ShipAddress_Addr4, r.ShipAddress_City,
            r.ShipAddress_State, r.ShipAddress_PostalCode, r.ShipAddress_Country});
-    setHeader(QStringLiteral("DiscountProc"), Module1::ValDouble(r.TotalBalance));
-    // The customer's currency is taken as the user's choice of it is: with
-    // its exchange rate, the amounts already entered converted to it.
-    const int currency = int(Module1::ValDouble(r.Balance));
-    if (currency > 0 && currency != int(headerNumber(QStringLiteral("CurrKey"))))
-        Sales::currencyChosen(*this, currency);
 }
 
 void SalesDocument::pasteAddress(bool billTo, const QString &pasted)
@@ -424,8 +434,12 @@ bool SalesDocument::customerNumberLeft(const QString &typed, const QString &prev
 
 void SalesDocument::customerTakenIn(int key)
 {
-    if (key > 0)
-        afterCustomer(key, Module1::GetCustomerRecord(key).value_or(Customer{}));
+    if (key <= 0)
+        return;
+    const Customer record = Module1::GetCustomerRecord(key).value_or(Customer{});
+    setHeader(QStringLiteral("Customer"), key);
+    fillAddressLines(record);
+    setHeader(QStringLiteral("TaxCodeCust"), record.SalesTaxCode == 0 ? 1 : record.SalesTaxCode);
 }
 
 void SalesDocument::customerChosen(int key)

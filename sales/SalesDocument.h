@@ -131,6 +131,13 @@ public:
     // The user chose the header's location in this editor: a document taken
     // in keeps it (see takeInDocument).
     bool locationChosen = false;
+    // The screen shows the header's location box (the screen template may
+    // hide it; the estimate's default screen does).
+    bool locationShown = true;
+    // The location whose stock the stock check of a line reads: the header's
+    // where the screen shows it; 0, all locations, where it does not, so
+    // that a document never warns about a location it does not show.
+    int stockLocation() const;
     QString customerNumber;      // what the customer box shows
     QString statusLine;
     double paidAmount = 0;
@@ -175,8 +182,10 @@ public:
     // The status line of a document with payments: "already paid" only when
     // nothing is owed on it any more.
     QString paidStatusLine() const;
-    // A document taken in names customer `key`: what choosing that customer
-    // fills (addresses, discount, currency, customer tax code).
+    // A document taken in names customer `key`: the addresses and the
+    // customer tax code that choosing that customer fills. The document's
+    // discount, currency, exchange rate and prices stay as they are: the
+    // lines taken in come at the prices they were stored with.
     void customerTakenIn(int key);
     // Key of the customer with this number, or e-mail when "@" stands at the
     // second character or later; 0 when none.
@@ -270,6 +279,8 @@ private:
     double lineNumber(int row, const QString &column) const;
     void runRecalculate();
     void afterCustomer(int key, const Customer &record);
+    // The five bill-to and five ship-to lines from a customer record.
+    void fillAddressLines(const Customer &record);
     // Everything choosing customer `key` gives the document, whichever way it
     // is chosen: typed into the box, picked from the list, or handed over by
     // the caller with the new document.

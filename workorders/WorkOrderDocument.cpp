@@ -317,6 +317,7 @@ bool WorkOrderDocument::Form_Load()
 
     rsD = ado::Recordset::create();
     rsD->Open(workOrderLineQuery(), conn, ado::adOpenStatic, ado::adLockBatchOptimistic, {pbInvNomer});
+    stockMarks.clear();
     if (pbNew) {
         rsD->AddNew();
         rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
@@ -427,6 +428,7 @@ int WorkOrderDocument::headerWarehouse() const
 
 void WorkOrderDocument::destinationChosen(int warehouseKey, bool copyAddress)
 {
+    const int sourceBefore = sourceLocation();
     pbWarehouseD = warehouseKey;
     if (copyAddress && warehouseKey > 0) {
         const ado::QueryResult w = Module1::RequireConnection()->query(
@@ -438,6 +440,9 @@ void WorkOrderDocument::destinationChosen(int warehouseKey, bool copyAddress)
     setHeader(QStringLiteral("TermPkey"), pbWarehouseD);
     if (warehouseKey > 0 && sourceFollowsReceiving())
         setHeader(QStringLiteral("Warehouse"), warehouseKey);
+    // The components follow the receiving location: they leave it now.
+    if (sourceLocation() != sourceBefore)
+        stockSourceChanged();
     SetChanged(true);
 }
 
@@ -448,9 +453,29 @@ bool WorkOrderDocument::sourceFollowsReceiving() const
 
 void WorkOrderDocument::sourceChosen(int warehouseKey)
 {
+    const int sourceBefore = sourceLocation();
     setHeader(QStringLiteral("Warehouse"), warehouseKey);
     sourceUnchosen = false;
+    if (sourceLocation() != sourceBefore)
+        stockSourceChanged();
     SetChanged(true);
+}
+
+int WorkOrderDocument::sourceLocation() const
+{
+    if (sourceFollowsReceiving() && pbWarehouseD > 0)
+        return pbWarehouseD;
+    return headerWarehouse();
+}
+
+int WorkOrderDocument::stockLocation(int row) const
+{
+    if (Module1::NzBool(header(QStringLiteral("ItemLocation")))) {
+        const int own = int(lineNumber(row, QStringLiteral("Warehouse")));
+        if (own > 0)
+            return own;
+    }
+    return sourceLocation();
 }
 
 double WorkOrderDocument::converted(double price) const
@@ -553,6 +578,7 @@ void WorkOrderDocument::insertLineBefore(int row)
     // The line whose stock check waits keeps it where it moved.
     if (stockCheckWaiting >= row)
         ++stockCheckWaiting;
+    shiftStockMarks(row, 1);
 }
 
 void WorkOrderDocument::insertLinesAfter(int row, int count)
@@ -568,6 +594,7 @@ void WorkOrderDocument::insertLinesAfter(int row, int count)
     Module1::InsertRecord(*rsD, count, true, WoCol::InvDetKey);
     if (stockCheckWaiting > row)
         stockCheckWaiting += count;
+    shiftStockMarks(row + 1, count);
 }
 
 void WorkOrderDocument::deleteLine(int row)
@@ -578,6 +605,8 @@ void WorkOrderDocument::deleteLine(int row)
         stockCheckWaiting = -1;
     else if (stockCheckWaiting > row)
         --stockCheckWaiting;
+    stockMarks.remove(row);
+    shiftStockMarks(row + 1, -1);
     rsD->Delete();
     if (lineCount() > 0)
         rsD->setAbsolutePosition(std::min(row, lineCount() - 1) + 1);
@@ -675,6 +704,8 @@ void WorkOrderDocument::groupQuantityEdited(int row, double before)
             break;
         }
         const double q = lineNumber(r, QStringLiteral("Quantity")) * factor;
+        if (const auto mark = stockMarks.find(r); mark != stockMarks.end() && mark->cutFrom)
+            *mark->cutFrom *= factor;
         const double e = Money::roundHalfEven(q * lineNumber(r, QStringLiteral("UnitPrice")), Module1::AmountDecimals);
         setLineValue(r, QStringLiteral("Quantity"), q);
         setLineValue(r, QStringLiteral("Extention"), e);
@@ -691,7 +722,10 @@ void WorkOrderDocument::quantityEdited(int row, double before)
     groupQuantityEdited(row, before);
     if (stockCheckWaiting == row)
         stockCheckWaiting = -1;
-    CheckLineStock(row, headerWarehouse());
+    // The quantity typed is the user's: no cut of the stock check stands.
+    if (const auto mark = stockMarks.find(row); mark != stockMarks.end())
+        mark->cutFrom.reset();
+    CheckLineStock(row, stockLocation(row));
     CheckExpirationLot(row);
     CalculateTotals();
     currentRow = row;
@@ -868,6 +902,7 @@ QList<WorkOrderItem> WorkOrderDocument::components(int groupKey)
 
 void WorkOrderDocument::fillLine(int row, const WorkOrderItem &item, double price, double quantity)
 {
+    stockMarks.remove(row);
     setLineValue(row, QStringLiteral("ProductKey"), item.productKey);
     setLineValue(row, QStringLiteral("ProductCode"), item.fullName);
     setLineValue(row, QStringLiteral("Description"), item.invDescription);
@@ -882,6 +917,7 @@ void WorkOrderDocument::fillLine(int row, const WorkOrderItem &item, double pric
 
 void WorkOrderDocument::clearLine(int row)
 {
+    stockMarks.remove(row);
     setLineValue(row, QStringLiteral("ProductKey"), -1);
     setLineValue(row, QStringLiteral("Taxable"), QString());
     setLineValue(row, QStringLiteral("UnitPrice"), 0);
@@ -1063,6 +1099,7 @@ bool WorkOrderDocument::AddItem(int productKey, bool withoutFind, double quantit
                     }
             if (found >= 0) {
                 const double q = lineNumber(found, QStringLiteral("Quantity")) + quantity;
+                stockMarks.remove(found);
                 setLineValue(found, QStringLiteral("Quantity"), q);
                 setLineValue(found, QStringLiteral("Extention"),
                              Money::roundHalfEven(q * lineNumber(found, QStringLiteral("UnitPrice")), Module1::AmountDecimals));
@@ -1123,7 +1160,7 @@ bool WorkOrderDocument::runWaitingStockCheck()
     if (row < 0 || row >= lineCount())
         return false;
     const double before = lineNumber(row, QStringLiteral("Quantity"));
-    CheckLineStock(row, headerWarehouse());
+    CheckLineStock(row, stockLocation(row));
     if (lineNumber(row, QStringLiteral("Quantity")) == before)
         return false;
     CalculateTotals();
@@ -1131,6 +1168,11 @@ bool WorkOrderDocument::runWaitingStockCheck()
 }
 
 void WorkOrderDocument::CheckLineStock(int row, int location)
+{
+    checkLineStock(row, location, false);
+}
+
+void WorkOrderDocument::checkLineStock(int row, int location, bool quietRepeat)
 {
     if (row == stockCheckWaiting)
         stockCheckWaiting = -1;
@@ -1150,16 +1192,28 @@ void WorkOrderDocument::CheckLineStock(int row, int location)
         double available = onHand - othersQuantity(row, key);
         if (pbInvKey > 0)
             available += Module1::InvoiceProductQuantity(pbInvKey, key);
-        if (wanted > available) {
-            const QString n = (available >= 0 ? QStringLiteral(" ") : QString()) + woPlain(available);
-            tellAboutLine(QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product"),
-                          QStringLiteral("Product is absent!"));
-            if (isNegativeStockOn()) {
-                setLineValue(row, QStringLiteral("Quantity"), available);
-                setLineValue(row, QStringLiteral("Extention"),
-                             Money::roundHalfEven(available * lineNumber(row, QStringLiteral("UnitPrice")),
-                                                  Module1::AmountDecimals));
-            }
+        if (wanted <= available) {
+            // Enough here: a shortage found later is news again.
+            if (const auto mark = stockMarks.find(row); mark != stockMarks.end())
+                mark->told.clear();
+            return;
+        }
+        const QString n = (available >= 0 ? QStringLiteral(" ") : QString()) + woPlain(available);
+        const QString notice = QStringLiteral("We have only  ") + n + QStringLiteral(" units of this product");
+        StockMark before = stockMarks.value(row);
+        const bool told = before.toldAt == location && before.told == notice;
+        before.toldAt = location;
+        before.told = notice;
+        const bool cut = isNegativeStockOn();
+        if (cut && !before.cutFrom)
+            before.cutFrom = wanted;
+        stockMarks.insert(row, before);
+        if (!(quietRepeat && told))
+            tellAboutLine(notice, QStringLiteral("Product is absent!"));
+        if (cut) {
+            setLineValue(row, QStringLiteral("Quantity"), available);
+            setLineValue(row, QStringLiteral("Extention"),
+                         Money::roundHalfEven(available * lineNumber(row, QStringLiteral("UnitPrice")), Module1::AmountDecimals));
         }
     } catch (const std::exception &e) {
         if (message)
@@ -1171,7 +1225,40 @@ void WorkOrderDocument::checkLinesStock()
 {
     for (int r = 0; r < lineCount(); ++r)
         if (lineNumber(r, QStringLiteral("ProductKey")) > 0 && !isGroupEnd(r))
-            CheckLineStock(r, headerWarehouse());
+            checkLineStock(r, stockLocation(r), true);
+}
+
+void WorkOrderDocument::stockSourceChanged()
+{
+    if (lineCount() == 0)
+        return;
+    FormReady = false;
+    for (auto mark = stockMarks.begin(); mark != stockMarks.end(); ++mark) {
+        if (!mark->cutFrom || mark.key() >= lineCount())
+            continue;
+        const double q = *mark->cutFrom;
+        mark->cutFrom.reset();
+        setLineValue(mark.key(), QStringLiteral("Quantity"), q);
+        setLineValue(mark.key(), QStringLiteral("Extention"),
+                     Money::roundHalfEven(q * lineNumber(mark.key(), QStringLiteral("UnitPrice")), Module1::AmountDecimals));
+    }
+    FormReady = true;
+    checkLinesStock();
+    CalculateTotals();
+}
+
+double WorkOrderDocument::compositionQuantity(int row) const
+{
+    const auto mark = stockMarks.constFind(row);
+    return mark != stockMarks.cend() && mark->cutFrom ? *mark->cutFrom : lineNumber(row, QStringLiteral("Quantity"));
+}
+
+void WorkOrderDocument::shiftStockMarks(int from, int by)
+{
+    QMap<int, StockMark> moved;
+    for (auto mark = stockMarks.cbegin(); mark != stockMarks.cend(); ++mark)
+        moved.insert(mark.key() >= from ? mark.key() + by : mark.key(), mark.value());
+    stockMarks = moved;
 }
 
 void WorkOrderDocument::tellAboutLine(const QString &text, const QString &title)
@@ -1283,7 +1370,7 @@ int WorkOrderDocument::SostavAssembly(int assemblyKey, double quantity)
             const int row = addLine();
             fillLine(row, c, c.yourCost, q * c.componentQuantity);
             setLineValue(row, QStringLiteral("Taxable"), QStringLiteral("N"));
-            int location = headerWarehouse();
+            int location = sourceLocation();
             if (perLine) {
                 QString name;
                 location = Module1::FirstLocationWithStock(c.productKey, name);
@@ -1321,7 +1408,11 @@ void WorkOrderDocument::scaleLines(const QString &beforeText, const QString &aft
     const double b = a < 1 ? (after == 0 ? 0 : before / after) : 0;
     FormReady = false;
     for (int r = 0; r < lineCount(); ++r) {
-        const double q = lineNumber(r, QStringLiteral("Quantity"));
+        // A line the stock check cut follows the quantity it was cut from,
+        // and is checked again for the new one below.
+        const double q = compositionQuantity(r);
+        if (const auto mark = stockMarks.find(r); mark != stockMarks.end())
+            mark->cutFrom.reset();
         // Dividing by a whole divisor keeps 6 / 3 exactly 2 where 6 × (1/3) is not.
         setLineValue(r, QStringLiteral("Quantity"), a < 1 && b != 0 ? q / b : q * a);
     }
@@ -1348,7 +1439,7 @@ QList<QPair<int, double>> WorkOrderDocument::compositionLines(double quantity) c
         const int key = int(lineNumber(r, QStringLiteral("ProductKey")));
         if (key <= 0 || isGroupEnd(r))
             continue;
-        out << qMakePair(key, lineNumber(r, QStringLiteral("Quantity")) / q);
+        out << qMakePair(key, compositionQuantity(r) / q);
     }
     return out;
 }

@@ -4,10 +4,12 @@
 #include "platform/ado/Recordset.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One open work order or transfer without any window.
@@ -206,6 +208,9 @@ public:
     bool sourceFollowsReceiving() const;
     // The user chose the source location in the combo.
     void sourceChosen(int warehouseKey);
+    // The location the lines leave, as the save writes it: the receiving
+    // location while the source follows it, else the header's (1 when none).
+    int sourceLocation() const;
 
     // ---- lines ------------------------------------------------------------------
     int lineCount() const;
@@ -284,13 +289,23 @@ public:
     // The location the serial and expiration lists of a line look at; false
     // for a line without an item.
     bool lineLocation(int row, int &location) const;
+    // The location a line's stock leaves, which its stock check reads: its
+    // own location when the document keeps one per line (and the line has
+    // one), else sourceLocation().
+    int stockLocation(int row) const;
     // May change the line's quantity (NegativeStock).
     void CheckLineStock(int row, int location);
-    // The stock check of every line with an item at the header's location,
-    // as a quantity typed into it gets: the lines filled from the assembly's
-    // composition, or scaled with its build quantity, are checked (and cut
-    // to the stock when the settings say so) like typed ones.
+    // The stock check of every line with an item where its stock leaves, as
+    // a quantity typed into it gets: the lines filled from the assembly's
+    // composition, scaled with its build quantity or moved to another
+    // location are checked (and cut to the stock when the settings say so)
+    // like typed ones. A line is told about a shortage once: a check that
+    // finds the same shortage at the same location again keeps quiet.
     void checkLinesStock();
+    // The quantity a line holds for the assembly's composition: the one the
+    // stock check cut it from, else its quantity. A cut to the stock is no
+    // change of the composition.
+    double compositionQuantity(int row) const;
     bool ConfirmExistingAtLocation(int row, int location);
 
     // ---- the assembly ---------------------------------------------------------------
@@ -311,6 +326,25 @@ public:
 
 private:
     bool sourceUnchosen = false; // set by Form_Load, cleared by sourceChosen
+    // What the stock check left on a line: the quantity it cut the line from
+    // (the one the user or the composition gave it), and the shortage it
+    // last told about (where, and the text). Kept by row, and moved with the
+    // line when lines are inserted or deleted above it.
+    struct StockMark
+    {
+        std::optional<double> cutFrom;
+        int toldAt = 0;
+        QString told;
+    };
+    QMap<int, StockMark> stockMarks;
+    void shiftStockMarks(int from, int by);
+    // The stock check of a line; a shortage already told for this line at
+    // this location is not told again when quietRepeat is set.
+    void checkLineStock(int row, int location, bool quietRepeat);
+    // The lines' stock leaves another location now: each line cut to the
+    // stock before gets back the quantity it was cut from, and every line is
+    // checked where its stock now leaves.
+    void stockSourceChanged();
     void fillLine(int row, const WorkOrderItem &item, double price, double quantity);
     void expandGroup(int row, const WorkOrderItem &group, bool picker);
     void clearLine(int row);

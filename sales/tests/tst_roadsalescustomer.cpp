@@ -14,16 +14,23 @@
 #include "core/CommandRegistry.h"
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
+#include "lists/ui/InvoiceList.h"
 #include "masterdata/ui/CustomerListN.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
+#include "payments/PaymentDocument.h"
+#include "payments/ui/Payment.h"
+#include "payments/ui/PaymentInv.h"
+#include "payments/ui/PaymentsCommands.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "rendering/ui/frmPreviewNew.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
+#include "testsupport/EngineClient.h"
+#include "testsupport/PacedKeys.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -108,6 +115,7 @@ private slots:
         registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         registerMasterDataCommands(CommandRegistry::instance(), AppContext::current());
         Rendering::registerRenderingCommands(CommandRegistry::instance(), AppContext::current());
+        registerPaymentsCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init()
@@ -120,6 +128,7 @@ private slots:
     void termsAndTaxOfTheCustomer();
     void currencyOfTheCustomer_data();
     void currencyOfTheCustomer();
+    void currencyKeptWhenAnOrderIsTakenIn();
 };
 
 void TestRoadSalesCustomer::termsAndTaxOfTheCustomer_data()
@@ -369,6 +378,120 @@ void TestRoadSalesCustomer::currencyOfTheCustomer()
     QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice, Extention from InvoiceDetail "
                                     "where InvKey=%1 and ProductKey=1").arg(saved)),
              QStringList{QStringLiteral("WIDGET|2|80|160")});
+}
+
+// The euro (1.25 to the home currency) and a customer kept in it, whose
+// sales order SO-40 asks for one widget at 80.00 euros. A new invoice in
+// the home currency, HAM-16 (16.95) typed and two of it › "Sales Order"
+// (the order's button) › SO-40 clicked in the list, Select › Yes › Save:
+// the invoice stays in the home currency at its rate of 1, HAM-16 keeps its
+// 16.95 and the order's line comes at the price it was stored with. Its
+// payment (Paid Amount › New) then proposes the invoice's whole balance,
+// and paid so the invoice owes nothing. Keys and clicks at a person's pace.
+void TestRoadSalesCustomer::currencyKeptWhenAnOrderIsTakenIn()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    QStringList views = customerViews();
+    views << viewsWithTheirSources({QStringLiteral("PaymentDetaili"), QStringLiteral("PaymentDetaili2"),
+                                    QStringLiteral("PaymentDetailO"), QStringLiteral("PaymentDetailO2"),
+                                    QStringLiteral("PaymentApply0")});
+    views.removeDuplicates();
+    SharedConnectionFixture fx(engine, views);
+    fx.script(QString::fromLatin1(customerRows));
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) VALUES (1,'USD','US Dollar',1),(2,'EUR','Euro',1.25);
+UPDATE Customer SET CurrKey=2 WHERE CustomerKey=4;
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice, YourCost, HoldSales)
+  VALUES (2,'HAM-16','HAM-16','HAM-16','Claw hammer',2,0,16.95,8,0);
+INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, Costs, ReceivPrice, Warehouse, Status, ItemType)
+  VALUES ('R-1',2,'HAM-16','Claw hammer',10,8,8,8,1,0,2);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate, TaxCodeCust, SubTotal, Total)
+  VALUES (40,'SO-40',0,'2026-02-02 00:00:00',4,0,1,2,1.25,1,80,80);
+INSERT INTO OrderDetail (InvNomer, ProductKey, ProductCode, Description, Taxable, Quantity, UnitPrice, Extention, Warehouse, Status, ItemType)
+  VALUES ('SO-40',1,'WIDGET','Brass widget','N',1,80,80,1,0,2);
+)SQL"));
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    Answers answers;
+    answers.byText.insert(QStringLiteral("Are you sure you want to add records from Sale Order?"), Dialogs::Yes);
+    int saved = 0;
+    QString proposed, balanceAfter;
+    bool picked = false, paid = false;
+    InvoiceRequest r;
+    r.pbRegim = QStringLiteral("Invoice");
+    r.pbNew = true;
+    const bool shown = inModal<Invoice>([&] { CommandRegistry::instance().openEditor(r); }, [&](Invoice *w) {
+        clickCell(w->grdDataGrid, 0, LineCol::ProductCode);
+        typePaced(w->grdDataGrid, QStringLiteral("HAM-16"));
+        keyPaced(w->grdDataGrid, Qt::Key_Return);
+        typePaced(w->grdDataGrid, QStringLiteral("2"));
+        keyPaced(w->grdDataGrid, Qt::Key_Return);
+        QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("16.95"));
+        whenShown<InvoiceList>([&](InvoiceList *pick) {
+            const Closing closing{pick};
+            activate(pick);
+            const int row = rowShowing(pick->DataGrid1->model(), QStringLiteral("SO-40"));
+            QVERIFY2(row >= 0, "the order is not listed");
+            clickCell(pick->DataGrid1, row, 1);
+            QTest::qWait(personPause(0));
+            click(pick->button(QStringLiteral("cmdSelect")));
+            picked = true;
+        });
+        clickPaced(w->cmdSOrder);
+        QVERIFY(picked);
+        activate(w);
+        QCOMPARE(w->doc.headerNumber(QStringLiteral("Customer")), 4.0);
+        QVERIFY2(w->cmbCurrency->currentText().contains(QStringLiteral("USD")), qPrintable(w->cmbCurrency->currentText()));
+        QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("16.95"));
+        QCOMPARE(cell(w->grdDataGrid, 1, LineCol::Price), QStringLiteral("80.00"));
+        saveWindowShot(w, QStringLiteral("sales-order-taken-in-keeps-currency"));
+        clickPaced(w->cmdUpdate);
+        QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
+        saved = w->pbInvKey;
+        // Its payment, as "Paid Amount" › New opens it.
+        whenShown<PaymentInv>([&](PaymentInv *payments) {
+            const Closing closingList{payments};
+            activate(payments);
+            whenShown<Payment>([&](Payment *pay) {
+                const Closing closing{pay};
+                activate(pay);
+                QCOMPARE(pay->doc.lineCount(), 1);
+                proposed = cell(pay->grdDataGrid, 0, Payments::PayCol::BalanceDue);
+                typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, QStringLiteral("113.90"));
+                keyPaced(pay, Qt::Key_F9);
+                paid = !pay->cmdUpdate->isEnabled();
+                clickPaced(pay->cmdClose);
+            });
+            clickPaced(payments->cmdNew);
+            clickPaced(payments->cmdClose);
+        });
+        clickPaced(w->cmdPaid);
+        QVERIFY2(paid, qPrintable(answers.asked.join(u'|')));
+        balanceAfter = w->txtFields[18]->text();
+        click(w->cmdClose);
+    });
+    QVERIFY(shown);
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY(saved > 0);
+    // As the engine's own client reads them, amounts in cents.
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select CurrKey, cast(round(ExchangeRate*100) as integer), "
+                                                        "cast(round(Total*100) as integer) from Invoice where InvKey=%1")
+                                             .arg(saved)),
+             QStringList{QStringLiteral("1|100|11390")});
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select ProductCode, cast(round(Quantity*100) as integer), "
+                                                        "cast(round(UnitPrice*100) as integer), cast(round(Extention*100) as "
+                                                        "integer) from InvoiceDetail where InvKey=%1 order by InvDetKey")
+                                             .arg(saved)),
+             (QStringList{QStringLiteral("HAM-16|200|1695|3390"), QStringLiteral("WIDGET|100|8000|8000")}));
+    QCOMPARE(proposed, QStringLiteral("113.90"));
+    QCOMPARE(balanceAfter, QStringLiteral("0.00"));
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(PaidAmount*100) as integer), CurrKey, "
+                                                        "cast(round(ExchangeRate*100) as integer) from Payment")),
+             QStringList{QStringLiteral("11390|1|100")});
+    // The balance the invoice lists and payments read owes nothing either.
+    QCOMPARE(TestSupport::clientRows(fx, QStringLiteral("select cast(round(BalanceDue*100) as integer) from InvPay "
+                                                        "where InvKey=%1").arg(saved)),
+             QStringList{QStringLiteral("0")});
 }
 
 }

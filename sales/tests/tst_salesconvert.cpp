@@ -6,6 +6,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "sales/SalesConvert.h"
 #include "sales/SalesDocument.h"
+#include "sales/SalesTaxDefaults.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
@@ -96,6 +97,8 @@ private slots:
 
     void twoOrdersAccumulate();
     void takenInFillsCustomerChoice();
+    void takenInKeepsCurrencyRateAndPrices_data();
+    void takenInKeepsCurrencyRateAndPrices();
     void estimateCustomerOnlyWhenNone_data();
     void estimateCustomerOnlyWhenNone();
     void receiptLinesAtCurrentPrice();
@@ -185,6 +188,77 @@ INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Descripti
     QCOMPARE(lines(other.d, "BillAddress"), QStringLiteral("12 Harbour Road|Portsmouth|Hampshire|PO1 2AB|United Kingdom"));
     QCOMPARE(lines(other.d, "ShipTo"), QStringLiteral("Gate 2|Southsea|||"));
     QCOMPARE(other.d.headerNumber(QStringLiteral("TaxCodeCust")), 3.0);
+}
+
+void TestSalesConvert::takenInKeepsCurrencyRateAndPrices_data()
+{
+    QTest::addColumn<int>("kind");     // SourceKind
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("currency"); // the document's own
+    QTest::addColumn<QString>("ownLine");
+    QTest::addColumn<QString>("sourceLine");
+    const int order = int(SourceKind::Order), estimate = int(SourceKind::Estimate);
+    QTest::newRow("order of a customer kept in euros, into a dollar invoice")
+        << order << 54 << 1 << "HAM-16|2|16.95|33.9|0" << "X|1|4|4|66";
+    QTest::newRow("estimate of a customer kept in euros, into a dollar invoice")
+        << estimate << 61 << 1 << "HAM-16|2|16.95|33.9|0" << "Y|1|5|5|0";
+    QTest::newRow("order of a customer kept in dollars, into a euro invoice")
+        << order << 55 << 2 << "HAM-16|2|13.56|27.12|0" << "BOLT|3|1.5|4.5|67";
+}
+
+// A document taken in for a customer kept in another currency leaves the
+// document in its own currency at its own rate, its lines at their prices:
+// the lines taken in come at the prices they were stored with. The customer
+// still fills the addresses and the customer tax code; the discount stays.
+void TestSalesConvert::takenInKeepsCurrencyRateAndPrices()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(int, currency);
+    QFETCH(QString, ownLine);
+    QFETCH(QString, sourceLine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, convertViews());
+    fx.script(QString::fromLatin1(convertRows));
+    fx.script(QStringLiteral(R"SQL(
+INSERT INTO Currencies (PKey, CurrCode, CurrName, ExchangeRate) VALUES (1,'USD','US Dollar',1),(2,'EUR','Euro',1.25);
+INSERT INTO SalesTaxCode (PKey, TaxCode, Taxable) VALUES (3,'Resale',1);
+INSERT INTO Customer (CustomerKey, CustomNomer, FullName, BillingAddress1, BillingCity, CurrKey, CurrBalance, SalesTaxCode)
+  VALUES (16,'C-16','Euro Shop','3 Rue Neuve','Lille',2,5,3),(17,'C-17','Dollar Shop','9 Main St','Dover',1,5,3);
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, SalesPrice)
+  VALUES (4,'HAM-16','HAM-16','HAM-16','Claw hammer',2,16.95);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, CurrKey, ExchangeRate)
+  VALUES (54,'SO-E',0,'2024-02-06 00:00:00',16,0,2,1.25),(55,'SO-U',0,'2024-02-06 00:00:00',17,0,1,1);
+INSERT INTO OrderDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType, Warehouse)
+  VALUES (66,'SO-E',2,'X','Part X',1,4,4,'N',2,1),(67,'SO-U',1,'BOLT','Bolt',3,1.5,4.5,'N',2,1);
+INSERT INTO Estimate (InvKey, InvNomer, Date, Customer, Status, CurrKey, ExchangeRate)
+  VALUES (61,'E-E','2024-02-06 00:00:00',16,0,2,1.25);
+INSERT INTO EstimateDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, Taxable, ItemType)
+  VALUES (73,'E-E',3,'Y','Part Y',1,5,5,'N',2);
+)SQL"));
+    NewDoc doc;
+    QVERIFY(doc.d.Form_Load());
+    if (currency != 1)
+        currencyChosen(doc.d, currency);
+    const double rate = doc.d.headerNumber(QStringLiteral("ExchangeRate"));
+    QCOMPARE(rate, currency == 1 ? 1.0 : 1.25);
+    const QStringList own = ownLine.split(QLatin1Char('|'));
+    doc.d.setLineValue(0, QStringLiteral("ProductKey"), 4);
+    doc.d.setLineValue(0, QStringLiteral("ProductCode"), own[0]);
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), own[1].toDouble());
+    doc.d.setLineValue(0, QStringLiteral("UnitPrice"), own[2].toDouble());
+    doc.d.setLineValue(0, QStringLiteral("Extention"), own[3].toDouble());
+
+    takeInDocument(doc.d, SourceKind(kind), key, 0);
+
+    QCOMPARE(int(doc.d.headerNumber(QStringLiteral("CurrKey"))), currency);
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("ExchangeRate")), rate);
+    QCOMPARE(doc.lines(), (QStringList{ownLine, sourceLine}));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("DiscountProc")), 0.0);
+    // What choosing the customer fills, the document's currency apart.
+    QCOMPARE(doc.d.headerText(QStringLiteral("BillAddress1")), key == 55 ? QStringLiteral("9 Main St") : QStringLiteral("3 Rue Neuve"));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("TaxCodeCust")), 3.0);
 }
 
 void TestSalesConvert::estimateCustomerOnlyWhenNone_data()

@@ -161,7 +161,7 @@ void Invoice::setCurrentLine(int row, int column)
 
 int Invoice::documentLocation() const
 {
-    return int(doc.headerNumber(QStringLiteral("Warehouse")));
+    return doc.stockLocation();
 }
 
 void Invoice::stockCheckOnLeaving()

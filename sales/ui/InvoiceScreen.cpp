@@ -220,6 +220,7 @@ void Invoice::ApplyScreenTemplate()
         if (key > 0) {
             const std::optional<QString> text = TemplateScreenText(key);
             if (text && text->size() < 5) {
+                doc.locationShown = !cmbWarehouse->isHidden();
                 doc.reacting = was;
                 return;
             }
@@ -270,6 +271,9 @@ void Invoice::ApplyScreenTemplate()
     } catch (const std::exception &e) {
         Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::OkOnly | Dialogs::Critical, QStringLiteral("Invoice SetTetmplate"));
     }
+    // The stock check reads the location the screen shows (all locations
+    // when it shows none).
+    doc.locationShown = !cmbWarehouse->isHidden();
     doc.reacting = was;
 }
 

@@ -77,6 +77,8 @@ private slots:
     void stockCheckWaitsForTheQuantity();
     void compositionCheckedAgainstStock_data();
     void compositionCheckedAgainstStock();
+    void linesCheckedAgainWhereTheyLeave_data();
+    void linesCheckedAgainWhereTheyLeave();
     void savedDocumentCountsItsOwnQuantity();
     void existingStockAtDestination();
     void gridRules();
@@ -490,6 +492,82 @@ void TestWorkOrderDocument::compositionCheckedAgainstStock()
     QTEST(quantities(doc.d), "expected");
     QCOMPARE(doc.d.headerNumber(QStringLiteral("SubTotal")),
              doc.d.lineNumber(0, QStringLiteral("Quantity")) * 9 + 3 * 18 + 1.5 * 4);
+}
+
+void TestWorkOrderDocument::linesCheckedAgainWhereTheyLeave_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("move"); // how the lines come to leave Back
+    QTest::addColumn<double>("build");
+    QTest::addColumn<QList<double>>("cut");      // after the check at Main
+    QTest::addColumn<QList<double>>("expected"); // after the move to Back
+    QTest::addColumn<QStringList>("messages");
+    const QStringList fourAtMain{QStringLiteral("We have only   4 units of this product")};
+    QTest::newRow("receiving location chosen, the source hidden")
+        << "WorkOrder" << "receiving" << 3.0 << QList<double>{4, 3, 1.5} << QList<double>{6, 3, 1.5} << fourAtMain;
+    QTest::newRow("source chosen") << "WorkOrder" << "source" << 3.0 << QList<double>{4, 3, 1.5} << QList<double>{6, 3, 1.5}
+                                   << fourAtMain;
+    QTest::newRow("transfer's source chosen") << "Transfer" << "source" << 3.0 << QList<double>{4} << QList<double>{6}
+                                              << fourAtMain;
+    // Each line at the location it takes its stock from, Main, whatever the
+    // header's location (Back, where B and C are missing).
+    QTest::newRow("a location per line") << "WorkOrder" << "per line" << 1.0 << QList<double>{} << QList<double>{2, 1, 0.5}
+                                         << QStringList{};
+}
+
+// Lines checked where they leave and cut to the stock (NegativeStock on):
+// six A of the four at Main. When they come to leave Back, which holds
+// plenty, the line cut gets its quantity back, and nothing more is told. A
+// cut is no change of the composition: three ASM still match it. Lines
+// that keep a location each are checked there, not at the header's.
+void TestWorkOrderDocument::linesCheckedAgainWhereTheyLeave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, move);
+    QFETCH(double, build);
+    QFETCH(QList<double>, cut);
+    QFETCH(QList<double>, expected);
+    QFETCH(QStringList, messages);
+    TestSupport::ProgramDir dir;
+    writeIni(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("[CompanyForm]\r\nNegativeStock=1\r\n"));
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, "
+                           "ReceivPrice, Costs, ItemType, Warehouse, Status) VALUES (24,'R-1',1,'A',10,9,9,2,2,0),"
+                           "(25,'R-1',2,'B',10,18,18,2,2,0),(26,'R-1',3,'C',10,4,4,2,2,0)"));
+    if (move == QLatin1String("per line"))
+        fx.exec(QStringLiteral("DELETE FROM ReceiverDetail WHERE RecDetKey IN (23,24,25,26)"));
+    Doc doc(kind);
+    doc.d.sourceShown = move != QLatin1String("receiving");
+    QVERIFY(doc.d.Form_Load());
+    doc.answers << true;
+    if (move == QLatin1String("per line")) {
+        doc.d.setHeader(QStringLiteral("ItemLocation"), 1);
+        doc.d.sourceChosen(2);
+    }
+    if (kind == QLatin1String("Transfer")) {
+        QCOMPARE(doc.d.itemTyped(0, QStringLiteral("A")), WorkOrderDocument::ItemOutcome::Filled);
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), 6);
+        doc.d.quantityEdited(0, 1);
+    } else {
+        QCOMPARE(doc.d.SostavAssembly(6, build), 3);
+    }
+    if (!cut.isEmpty()) {
+        QCOMPARE(quantities(doc.d), cut);
+        if (kind == QLatin1String("WorkOrder"))
+            QVERIFY(!doc.d.compositionDiffers(6, build));
+        if (move == QLatin1String("receiving"))
+            doc.d.destinationChosen(2);
+        else
+            doc.d.sourceChosen(2);
+    }
+    QCOMPARE(quantities(doc.d), expected);
+    QCOMPARE(doc.messages, messages);
+    if (kind == QLatin1String("WorkOrder"))
+        QVERIFY(!doc.d.compositionDiffers(6, build));
+    QCOMPARE(doc.d.headerNumber(QStringLiteral("SubTotal")),
+             kind == QLatin1String("Transfer") ? 6 * 15.0 : build * (2 * 9 + 18 + 0.5 * 4));
 }
 
 void TestWorkOrderDocument::savedDocumentCountsItsOwnQuantity()

@@ -601,6 +601,8 @@ void InvoiceO::build()
         try {
             int key = int(doc.headerNumber(QStringLiteral("Warehouse")));
             doc.sourceChosen(Module1::AddNewWarehouseFromCombo(cmbWarehouse, key, 0, QString()));
+            // The lines were checked where they now leave.
+            refreshGrid();
         } catch (const std::exception &e) {
             Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("WorkOrder Warehouse"));
         }
@@ -620,6 +622,7 @@ void InvoiceO::build()
                 Module1::SelectComboByKey(cmbWarehouse, source);
             }
             showHeader();
+            refreshGrid();
         } catch (const std::exception &e) {
             Dialogs::MsgBox(QString::fromUtf8(e.what()), Dialogs::Critical, QStringLiteral("Work Order Warehouse"));
         }
