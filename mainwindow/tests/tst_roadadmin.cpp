@@ -15,6 +15,8 @@
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
 #include "database/ui/frmLoginSQL.h"
+#include "items/ui/ProduDet.h"
+#include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
@@ -287,6 +289,7 @@ private slots:
     void loginsTakeTurnsWithListsOpen();
     void usersNamedInSecurity();
     void itemListKeepsWhatTheRightsHide();
+    void newCommandsFollowTheRights();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -685,6 +688,70 @@ void tst_RoadAdmin::itemListKeepsWhatTheRightsHide()
     for (const char *f : {"ListPrice", "YourCost", "SalesPrice"})
         QVERIFY2(boss.xml.contains(QLatin1String(f)), qPrintable(boss.xml.join(u'|')));
     QVERIFY2(boxes.mismatches.isEmpty(), qPrintable(boxes.mismatches.join(u'\n')));
+}
+
+// The commands that make a new record follow the rights of the user logged
+// in. A clerk who may open RMA tickets but not add items or vendors finds
+// New › RMA ticket, which opens the ticket, and no Create New "Item" or
+// "Vendor" button; a buyer who may add items and vendors but no RMA ticket
+// finds those two buttons, each opening its editor with the button that
+// saves, and no New › RMA ticket.
+void tst_RoadAdmin::newCommandsFollowTheRights()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    for (const auto &[name, rights] : {std::pair{"Clerk", "RMANew, RMAList"}, std::pair{"Buyer", "ProductNew, VendorNew"}})
+        Module1::RequireConnection()->Execute(
+            QStringLiteral("INSERT INTO Users (UserName, UserPwd, %1) VALUES (?, ?, 1, 1)").arg(QLatin1String(rights)),
+            {QString::fromLatin1(name), PasswordHash::hash(QStringLiteral("pw"))});
+    Boxes boxes(w);
+    const auto button = [&w](const char *name) { return w.findChild<QPushButton *>(QLatin1String(name)); };
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("pw"));
+    if (QTest::currentTestFailed())
+        return;
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-new-clerk-") + engine + QStringLiteral(".png"));
+    QVERIFY(button("cmdNewProduct")->isHidden());
+    QVERIFY(button("cmdNewVendor")->isHidden());
+    QCOMPARE(menuItems(w, QStringLiteral("New")), QStringList{QStringLiteral("RMA ticket")});
+    QString opened;
+    OnceShown<QDialog> ticket([&](QDialog *t) {
+        opened = QString::fromLatin1(t->metaObject()->className());
+        RoadSteps::click(t->findChild<QPushButton *>(QStringLiteral("cmdClose")));
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("New › RMA ticket")));
+    QVERIFY(ticket.shown);
+    QCOMPARE(opened, QStringLiteral("CustomerRMA"));
+
+    logOutAndIn(w, QStringLiteral("Buyer"), QStringLiteral("pw"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!button("cmdNewProduct")->isHidden());
+    QVERIFY(!button("cmdNewVendor")->isHidden());
+    const QStringList items = menuItems(w, QStringLiteral("New"));
+    QVERIFY2(!items.contains(QStringLiteral("RMA ticket")), qPrintable(items.join(u'|')));
+    QVERIFY2(items.contains(QStringLiteral("Vendor")) && items.contains(QStringLiteral("Product")), qPrintable(items.join(u'|')));
+    bool saves = false;
+    OnceShown<ProduDet> item([&](ProduDet *d) {
+        saves = !d->cmdOK->isHidden();
+        RoadSteps::click(d->cmdCancel);
+    });
+    RoadSteps::click(button("cmdNewProduct"));
+    QVERIFY(item.shown);
+    QVERIFY2(saves, "the new item's editor has no OK");
+    saves = false;
+    OnceShown<CustDet> vendor([&](CustDet *d) {
+        saves = !d->cmdOK->isHidden();
+        RoadSteps::click(d->cmdCancel);
+    });
+    RoadSteps::click(button("cmdNewVendor"));
+    QVERIFY(vendor.shown);
+    QVERIFY2(saves, "the new vendor's editor has no OK");
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)
