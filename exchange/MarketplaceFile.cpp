@@ -92,8 +92,9 @@ bool isSymbol(QStringView text)
 
 }
 
-double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
+double MoneyTextToNumber(const QString &source, QString *symbol, bool *ok)
 {
+    const QString text = Marketplace::PlainMinus(source);
     if (ok)
         *ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -153,11 +154,26 @@ double MoneyTextToNumber(const QString &text, QString *symbol, bool *ok)
 
 namespace Marketplace {
 
-NumberText ReadNumberText(const QString &text, double &out)
+QString PlainMinus(const QString &text)
+{
+    // The minus signs of typesetting and of East Asian text: the minus sign,
+    // the hyphen, the small and the full-width hyphen-minus.
+    static constexpr char16_t minuses[] = {u'\u2212', u'\u2010', u'\uFE63', u'\uFF0D'};
+    const auto isMinus = [](QChar c) { return std::find(std::begin(minuses), std::end(minuses), c.unicode()) != std::end(minuses); };
+    if (std::none_of(text.begin(), text.end(), isMinus))
+        return text;
+    QString out = text;
+    for (QChar &c : out)
+        if (isMinus(c))
+            c = u'-';
+    return out;
+}
+
+NumberText ReadNumberText(const QString &source, double &out)
 {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?((\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
+    const QString t = PlainMinus(source).trimmed();
     if (!number.match(t).hasMatch())
         return NumberText::None;
     bool ok = false;

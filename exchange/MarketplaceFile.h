@@ -33,7 +33,9 @@ namespace Module {
 // first number it holds is beyond 99,999,999,999 ("£1e308"), it spells a
 // number that is not finite ("£NaN", "US $-Infinity", "inf"), the characters
 // before the number hold a digit or a sign ("£0x1p1024", "-£5.00"), or no
-// position reads as a number ("£∞", "#NUM!", "12.50 approx.", "free").
+// position reads as a number ("£∞", "#NUM!", "12.50 approx.", "free"). The
+// minus signs of Marketplace::PlainMinus are read as "-" wherever they stand
+// ("−£5.00" is refused as "-£5.00" is, "£−5.00" is -5).
 double MoneyTextToNumber(const QString &text, QString *symbol = nullptr, bool *ok = nullptr);
 }
 
@@ -50,8 +52,15 @@ enum class NumberText { None, Number, OutOfRange };
 
 // A whole text that reads as a number: digits with an optional decimal point
 // and comma groups of three, an optional sign and exponent. A number beyond
-// the largest one an order takes is out of range.
+// the largest one an order takes is out of range. The minus signs of
+// PlainMinus count as "-".
 NumberText ReadNumberText(const QString &text, double &out);
+
+// The text with the other spellings of a minus sign (U+2212 minus sign,
+// U+2010 hyphen, U+FE63 small hyphen-minus, U+FF0D full-width hyphen-minus)
+// written as "-", wherever they stand: a spreadsheet or a shop's export
+// writes a negative amount with any of them.
+QString PlainMinus(const QString &text);
 
 // The file's text from its first "Sales Record Number" on, with the inner
 // quotation marks doubled; empty when the text has no such header.

@@ -90,6 +90,12 @@ const RecipientQuery recipientQueries[] = {
                "Vendor.VendorKey where POrder.POrdKey = ?", true},
     {"Receiver", "select Receiver.ReceiverNomer, Vendor.Email, Vendor.FullName from Receiver left join Vendor on Receiver.Vendor = "
                  "Vendor.VendorKey where Receiver.ReceiverKey = ?", true},
+    // Work orders and transfers are kept with the invoices; the customer is
+    // the one the work order or transfer is for.
+    {"WorkOrder", "select Invoice.InvNomer, Customer.Email, Customer.FullName from Invoice left join Customer on Invoice.Customer = "
+                  "Customer.CustomerKey where Invoice.InvKey = ?", true},
+    {"Transfer", "select Invoice.InvNomer, Customer.Email, Customer.FullName from Invoice left join Customer on Invoice.Customer = "
+                 "Customer.CustomerKey where Invoice.InvKey = ?", true},
     {"Payment", "select Payment.PaymentNomer, Customer.Email, Customer.FullName from Payment left join Customer on Payment.Customer = "
                 "Customer.CustomerKey where Payment.PaymentKey = ?", true},
     {"PaymentVen", "select PaymentVen.PaymentNomer, Vendor.Email, Vendor.FullName from PaymentVen left join Vendor on "

@@ -27,9 +27,13 @@ const Item items[] = {
     {R::InvoiceNew, "cmdnewInvoice", Item::Always}, {R::InvoiceNew, "mnuNewInvoice", Item::UnderNew},
     {R::PaymentNew, "cmdNewPayment", Item::Always}, {R::PaymentNew, "mnuNewPayment", Item::UnderNew},
     {R::ProductNew, "mnuNewProduct", Item::UnderNew}, {R::ProductNew, "mnuReplicateItem", Item::UnderNew},
+    // The Create New buttons of items and vendors open editors that save
+    // only with the right to add them.
+    {R::ProductNew, "cmdNewProduct", Item::Always}, {R::VendorNew, "cmdNewVendor", Item::Always},
     {R::SalesReceiptNew, "cmdSaleReceipt", Item::Always}, {R::SalesReceiptNew, "mnuNewSalesReceipt", Item::UnderNew},
     {R::WorkOrderNew, "cmdNewManufacture", Item::Always}, {R::WorkOrderNew, "mnuNewWorkOrder", Item::UnderNew},
     {R::TransferNew, "mnuNewTransfer", Item::UnderNew},
+    {R::RMANew, "mnuNewRMA", Item::UnderNew},
     {R::AllowImport, "mnuImportMorlen", Item::OnlyHide},
     {R::CustomerList, "mnuListCustomer", Item::Always},
     {R::VendorList, "mnuListVendor", Item::Always},
@@ -56,7 +60,8 @@ const Item items[] = {
 
 const R::Id newRights[] = {R::VendorNew, R::POrderNew, R::ReceiveNew, R::PayNew, R::CustomerNew,
                            R::EstimateNew, R::OrderNew, R::InvoiceNew, R::PaymentNew, R::ProductNew,
-                           R::SalesReceiptNew, R::WorkOrderNew, R::TransferNew, R::AdjustingNew, R::LocationNew};
+                           R::SalesReceiptNew, R::WorkOrderNew, R::TransferNew, R::AdjustingNew, R::LocationNew,
+                           R::RMANew};
 const R::Id actionRights[] = {R::InvoiceList, R::RMAList, R::POrderList, R::PaymentList, R::PayList,
                               R::ReceiveList, R::Report, R::OrderList, R::EstimateList, R::TransferList,
                               R::AdjustingList, R::SalesReceiptList, R::WorkOrderList};

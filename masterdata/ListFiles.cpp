@@ -2,8 +2,10 @@
 
 #include "core/Module1.h"
 #include "core/NumberRange.h"
+#include "database/schema/Schema.h"
 #include "items/BarCodes.h"
 #include "items/InitialReceiving.h"
+#include "masterdata/MasterList.h"
 #include "platform/TableFiles.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
@@ -142,7 +144,8 @@ QStringList exportColumns(const QString &kind)
     QStringList names;
     if (kind == QLatin1String("Product")) {
         for (const auto &p : productColumns)
-            names << QString::fromLatin1(p.first);
+            if (!MasterData::MasterList::hiddenByRights(QLatin1String(p.second)))
+                names << QString::fromLatin1(p.first);
         return names;
     }
     names << (kind == QLatin1String("Vendor") ? QStringLiteral("VendorNomer") : QStringLiteral("CustomNomer"));
@@ -156,7 +159,8 @@ QString exportQuery(const QString &kind)
     QStringList select;
     if (kind == QLatin1String("Product")) {
         for (const auto &p : productColumns)
-            select << QString::fromLatin1(p.second);
+            if (!MasterData::MasterList::hiddenByRights(QLatin1String(p.second)))
+                select << QString::fromLatin1(p.second);
         return QStringLiteral("SELECT ") + select.join(u',') + QStringLiteral(" FROM Product ORDER BY ProductKey");
     }
     const bool vendor = kind == QLatin1String("Vendor");
@@ -339,10 +343,27 @@ QString renameMessage(int updated)
 
 QString tableExportQuery(const QString &kind)
 {
-    if (kind == QLatin1String("Product"))
-        return QStringLiteral(
-            "select Product.*,Stock.On_Hand from Product Left join Stock On Product.ProductKey=Stock.CustomerKey "
-            "ORDER BY Product.ProductKey");
+    if (kind == QLatin1String("Product")) {
+        // Every column, but those the user's rights hide in the item list.
+        const Schema::Table *product = Schema::table(QStringLiteral("Product"));
+        QStringList hidden;
+        for (const Schema::Column &c : product->columns)
+            if (MasterData::MasterList::hiddenByRights(c.name))
+                hidden << c.name;
+        const bool onHand = !MasterData::MasterList::hiddenByRights(QStringLiteral("On_Hand"));
+        if (hidden.isEmpty() && onHand)
+            return QStringLiteral(
+                "select Product.*,Stock.On_Hand from Product Left join Stock On Product.ProductKey=Stock.CustomerKey "
+                "ORDER BY Product.ProductKey");
+        QStringList select;
+        for (const Schema::Column &c : product->columns)
+            if (!hidden.contains(c.name))
+                select << QStringLiteral("Product.") + c.name;
+        if (onHand)
+            select << QStringLiteral("Stock.On_Hand");
+        return QStringLiteral("select ") + select.join(u',')
+            + QStringLiteral(" from Product Left join Stock On Product.ProductKey=Stock.CustomerKey ORDER BY Product.ProductKey");
+    }
     if (kind == QLatin1String("Vendor"))
         return QStringLiteral("select * from Vendor ORDER BY VendorKey");
     return QStringLiteral("select * from Customer ORDER BY CustomerKey");

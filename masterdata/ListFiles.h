@@ -36,7 +36,8 @@ QString csvText(const QVariant &value, const QString &nullText);
 
 // ---- CSV export -------------------------------------------------------------
 
-// The header names of a kind's export ("Customer", "Vendor" or "Product").
+// The header names of a kind's export ("Customer", "Vendor" or "Product");
+// the item columns the user's rights hide in the item list are left out.
 QStringList exportColumns(const QString &kind);
 // The query that reads them, the columns in that order.
 QString exportQuery(const QString &kind);
@@ -72,7 +73,8 @@ inline const QString ReceivingQuestion =
     QStringLiteral("You have stocks for  items.Do you want to create initial receiving?");
 
 // The rows a table file holds: every column of the kind's table (items with
-// their quantity on hand as On_Hand).
+// their quantity on hand as On_Hand, without the columns the user's rights
+// hide in the item list).
 QString tableExportQuery(const QString &kind);
 // One row per component line: PKey, AssemblyName, PartName, Quantity.
 QString assemblyExportQuery();

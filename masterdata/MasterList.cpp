@@ -537,25 +537,28 @@ QList<MasterColumn> MasterList::columns(const QStringList &fieldNames, const std
     if (!screen) {
         for (int c = 7; c < n; ++c)
             out[c].rule.hidden = true;
-        return out;
+    } else {
+        for (int c = 1; c < n; ++c)
+            out[c].rule.hidden = true;
+        if (screen->isEmpty()) {
+            for (int c = 1; c <= 5 && c < n; ++c)
+                out[c].rule.hidden = false;
+        } else {
+            for (const ScreenTemplateLine &line : readScreenTemplateLines(*screen)) {
+                if (line.row < 0 || line.row > n - 2)
+                    continue;
+                MasterColumn &col = out[line.row + 1];
+                col.rule.hidden = line.value != 1;
+                if (line.caption)
+                    col.rule.caption = *line.caption;
+            }
+        }
     }
-    for (int c = 1; c < n; ++c)
-        out[c].rule.hidden = true;
-    if (screen->isEmpty()) {
-        for (int c = 1; c <= 5 && c < n; ++c)
-            out[c].rule.hidden = false;
-        return out;
-    }
-    for (const ScreenTemplateLine &line : readScreenTemplateLines(*screen)) {
-        if (line.row < 0 || line.row > n - 2)
-            continue;
-        MasterColumn &col = out[line.row + 1];
-        col.rule.hidden = line.value != 1;
-        if (line.caption)
-            col.rule.caption = *line.caption;
+    // What the user may not see stays hidden, whatever the screen template
+    // shows and also where the list has none.
+    for (MasterColumn &col : out)
         if (hiddenByRights(col.field))
             col.rule.hidden = true;
-    }
     return out;
 }
 

@@ -113,7 +113,10 @@ public:
     std::optional<QString> screenTemplate() const;
     // Reads the screen template again (after the user changed it) for columns().
     void rereadScreenTemplate() { m_loadedScreen = screenTemplate(); }
-    // A field the user may not see where the screen template shows it.
+    // A field the user may not see (costs, prices, quantities of the item
+    // list, by the "Show for Items" rights): hidden on the screen whatever the
+    // screen template shows, and left out of the printed list and the files
+    // the list exports.
     static bool hiddenByRights(const QString &field);
 
     // A column-head click at grid position column (field its name).

@@ -1,4 +1,5 @@
 #include "masterdata/MasterReports.h"
+#include "masterdata/MasterList.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -292,21 +293,52 @@ QString printListHtml(const QString &regim, const QString &caption, int rowCount
                       const std::function<QVariant(int, const QString &)> &value, const QString &fontFamily, double fontPoints)
 {
     const bool item = regim == QLatin1String("Product");
+    // The columns: head, field, and how the value is written.
+    enum class Kind { Text, Quantity, Price, Amount };
+    struct Column
+    {
+        QString head, field;
+        Kind kind;
+    };
+    QList<Column> columns;
+    if (item) {
+        columns = {{QStringLiteral("Item"), QStringLiteral("FullName"), Kind::Text},
+                   {QStringLiteral("Product Description"), QStringLiteral("CompanyName"), Kind::Text},
+                   {QStringLiteral("On Hand"), QStringLiteral("On_Hand"), Kind::Quantity},
+                   {QStringLiteral("Sales Price"), QStringLiteral("SalesPrice"), Kind::Price}};
+        // What the user may not see in the list is not printed either.
+        columns.removeIf([](const Column &c) { return MasterList::hiddenByRights(c.field); });
+    } else {
+        columns = {{regim == QLatin1String("Vendor") ? QStringLiteral("Vendor") : QStringLiteral("Customer"),
+                    QStringLiteral("FullName"), Kind::Text},
+                   {QStringLiteral("Company Name"), QStringLiteral("CompanyName"), Kind::Text},
+                   {QStringLiteral("Phone"), QStringLiteral("Phone1"), Kind::Text},
+                   {QStringLiteral("Current Balance"), QStringLiteral("BalanceDue"), Kind::Amount}};
+    }
     QStringList heads;
-    if (item)
-        heads = {QStringLiteral("Item"), QStringLiteral("Product Description"), QStringLiteral("On Hand"), QStringLiteral("Sales Price")};
-    else
-        heads = {regim == QLatin1String("Vendor") ? QStringLiteral("Vendor") : QStringLiteral("Customer"), QStringLiteral("Company Name"),
-                 QStringLiteral("Phone"), QStringLiteral("Current Balance")};
+    QList<int> rightColumns;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        heads << columns.at(c).head;
+        if (columns.at(c).kind != Kind::Text)
+            rightColumns << int(c);
+    }
     QList<QStringList> rows;
     double total = 0;
     for (int r = 0; r < rowCount; ++r) {
-        const QVariant last = value(r, item ? QStringLiteral("SalesPrice") : QStringLiteral("BalanceDue"));
-        total += Module1::NzDouble(last);
-        rows << QStringList{reportText(value(r, QStringLiteral("FullName"))), reportText(value(r, QStringLiteral("CompanyName"))),
-                            item ? RecordsetModel::formatValue(value(r, QStringLiteral("On_Hand")), RecordsetModel::Quantity)
-                                 : reportText(value(r, QStringLiteral("Phone1"))),
-                            RecordsetModel::formatValue(last, item ? RecordsetModel::Price : RecordsetModel::Amount)};
+        QStringList cells;
+        for (const Column &c : std::as_const(columns)) {
+            const QVariant v = value(r, c.field);
+            switch (c.kind) {
+            case Kind::Text: cells << reportText(v); break;
+            case Kind::Quantity: cells << RecordsetModel::formatValue(v, RecordsetModel::Quantity); break;
+            case Kind::Price: cells << RecordsetModel::formatValue(v, RecordsetModel::Price); break;
+            case Kind::Amount:
+                total += Module1::NzDouble(v);
+                cells << RecordsetModel::formatValue(v, RecordsetModel::Amount);
+                break;
+            }
+        }
+        rows << cells;
     }
     QStringList footer;
     if (!item)
@@ -316,7 +348,7 @@ QString printListHtml(const QString &regim, const QString &caption, int rowCount
         style += QStringLiteral("font-family:'%1';").arg(QString(fontFamily).remove(QLatin1Char('\'')).remove(QLatin1Char('"')));
     if (fontPoints > 0)
         style += QStringLiteral("font-size:%1pt;").arg(fontPoints);
-    return reportHtml(caption, {}, heads, rows, item ? QList<int>{2, 3} : QList<int>{3}, footer, style);
+    return reportHtml(caption, {}, heads, rows, rightColumns, footer, style);
 }
 
 QString inventoryReportHtml(const InventoryReport &report)

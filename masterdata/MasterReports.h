@@ -109,8 +109,8 @@ PrintKeys printKeys(const QList<int> &rows, const std::function<qint32(int)> &ke
 // The printed list of customers, vendors or items: title the window
 // caption; customers and vendors list name, company, phone and balance with
 // the total of the balances; items list name, description, on hand and
-// sales price without a total. value(row, field) reads the list's rows as
-// it shows them. The detail rows take the user font (family, points).
+// sales price without a total (a column the user's rights hide in the list
+// is not printed). value(row, field) reads the list's rows as it shows them. The detail rows take the user font (family, points).
 QString printListHtml(const QString &regim, const QString &caption, int rowCount,
                       const std::function<QVariant(int, const QString &)> &value, const QString &fontFamily = {},
                       double fontPoints = 0);

@@ -50,6 +50,12 @@ void StatementFailure::check(const QString &escaped, bool saved, bool failed, in
                              const QStringList &messages) const
 {
     QVERIFY2(escaped.isEmpty(), qPrintable(where() + QStringLiteral(" let out: ") + escaped));
+    if (logRow) {
+        QVERIFY2(saved && !failed, qPrintable(where() + QStringLiteral(": not saved")));
+        QVERIFY2(stored == 1, qPrintable(where() + QStringLiteral(": %1 stored").arg(stored)));
+        QVERIFY2(messages.isEmpty(), qPrintable(where() + QStringLiteral(": ") + messages.join(QStringLiteral(" | "))));
+        return;
+    }
     QVERIFY2(afterCommit ? saved : failed, qPrintable(where() + (afterCommit ? QStringLiteral(": not saved")
                                                                               : QStringLiteral(": not failed"))));
     QVERIFY2(stored == (afterCommit ? 1 : 0), qPrintable(where() + QStringLiteral(": %1 stored").arg(stored)));
@@ -61,13 +67,18 @@ void failEachStatement(const std::function<QStringList(const StatementFailure *f
 {
     round(nullptr);
     const QStringList statements = round(nullptr);
-    const qsizetype commit = statements.indexOf(QStringLiteral("COMMIT"));
+    // The commit, or on a server the releases of savepoints sent with it.
+    qsizetype commit = -1;
+    for (qsizetype k = 0; k < statements.size() && commit < 0; ++k)
+        if (statements[k] == QLatin1String("COMMIT") || statements[k].endsWith(QLatin1String("; COMMIT")))
+            commit = k;
     if (commit < 0) {
         QTest::qFail("the save sent no COMMIT", __FILE__, __LINE__);
         return;
     }
     for (qsizetype k = 0; k < statements.size() && !QTest::currentTestFailed(); ++k) {
-        const StatementFailure failure{k, statements[k], k > commit, QStringLiteral("The statement failed.")};
+        const StatementFailure failure{k, statements[k], k > commit, QStringLiteral("The statement failed."),
+                                       statements[k].startsWith(QLatin1String("Insert Into LogEvent"), Qt::CaseInsensitive)};
         round(&failure);
     }
 }

@@ -42,6 +42,9 @@ struct StatementFailure
     QString statement;        // its text
     bool afterCommit = false; // the save's writes were committed before it
     QString description;      // the failure's text
+    // The event log's row of the save: its failure is undone alone and the
+    // save stands (the log writer tells of it in a box of its own).
+    bool logRow = false;
     // "statement 3 (select …)", for the test's messages.
     QString where() const;
     // Runs the save on the connection with this statement failing; the text
@@ -52,6 +55,8 @@ struct StatementFailure
     // the commit it failed (`failed`) and stored nothing, after it the
     // document stands (`saved`), stored once (`stored` rows of its number);
     // either way the user was told in one message that holds the failure.
+    // The failure of the log row leaves the document standing, stored once,
+    // without a message of the save.
     void check(const QString &escaped, bool saved, bool failed, int stored, const QStringList &messages) const;
 };
 

@@ -17,11 +17,15 @@ class WorkerSet
 {
 public:
     WorkerSet(int count, const WorkerEnvironment &environment)
+        : WorkerSet(QList<WorkerEnvironment>(count, environment))
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const auto &[name, value] : environment)
-            env.insert(name, value);
-        for (int i = 0; i < count; ++i) {
+    }
+    explicit WorkerSet(const QList<WorkerEnvironment> &environments)
+    {
+        for (const WorkerEnvironment &environment : environments) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const auto &[name, value] : environment)
+                env.insert(name, value);
             m_workers.push_back(std::make_unique<QProcess>());
             m_workers.back()->setProcessEnvironment(env);
         }
@@ -99,7 +103,12 @@ WorkerRun runWorkers(int count, const WorkerEnvironment &environment, int timeou
 
 WorkerRun runWorkersTogether(int count, const WorkerEnvironment &environment, int timeoutMs)
 {
-    WorkerSet workers(count, environment);
+    return runWorkersTogether(QList<WorkerEnvironment>(count, environment), timeoutMs);
+}
+
+WorkerRun runWorkersTogether(const QList<WorkerEnvironment> &environments, int timeoutMs)
+{
+    WorkerSet workers(environments);
     workers.startAll();
     if (const QString notReady = workers.awaitReady(timeoutMs); !notReady.isEmpty()) {
         WorkerRun run;

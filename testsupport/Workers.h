@@ -34,6 +34,9 @@ WorkerRun runWorkers(int count, const WorkerEnvironment &environment, int timeou
 // up, and once all have, each is sent the line "go". The outputs are what
 // the workers wrote after "ready".
 WorkerRun runWorkersTogether(int count, const WorkerEnvironment &environment, int timeoutMs = 60000);
+// The same with one environment per worker (each added to the system's),
+// for workers that do different work.
+WorkerRun runWorkersTogether(const QList<WorkerEnvironment> &environments, int timeoutMs = 60000);
 
 // The counts the workers wrote ("saved refused", blank-separated), added up
 // position by position.

@@ -1,6 +1,8 @@
 #include "core/Session.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "platform/Dialogs.h"
+#include "platform/ado/Transaction.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
@@ -17,6 +19,8 @@ private slots:
     void writesRow();
     void failureShowsBoxAndCallerGoesOn();
     void failureInsideSaveKeepsTheSave();
+    void failedRowOfASaveShownAfterItsCommit_data();
+    void failedRowOfASaveShownAfterItsCommit();
 };
 
 namespace {
@@ -144,6 +148,77 @@ void tst_EventLog::failureInsideSaveKeepsTheSave()
     c->BeginTrans();
     Module1::Writelog(QStringLiteral("Invoice"), QStringLiteral("in"), QStringLiteral("created "));
     c->CommitTrans();
+    QCOMPARE(fx.count(QStringLiteral("LogEvent")), 1);
+}
+
+// A save writes its log row inside its transaction (writeLogRow). A row
+// that cannot be written (a user name longer than the log's column, a row
+// the database refuses) is undone alone: the save's other rows are kept,
+// and the "Writelog" box comes once the save is committed, when the
+// transaction holds nothing more; a save rolled back for its own reasons
+// shows no such box.
+void tst_EventLog::failedRowOfASaveShownAfterItsCommit_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("refuseRows");
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("a name longer than the log holds") << QString(101, u'n') << false << true;
+    QTest::newRow("the database refuses the row") << "Mary" << true << true;
+    QTest::newRow("the save rolled back") << QString(101, u'n') << false << false;
+}
+
+void tst_EventLog::failedRowOfASaveShownAfterItsCommit()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, userName);
+    QFETCH(bool, refuseRows);
+    QFETCH(bool, commit);
+    SharedConnectionFixture fx(engine);
+    ado::ConnectionPtr c = fx.db.connection();
+    if (refuseRows && fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else if (refuseRows)
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    Module1::CurrentUserName = userName;
+    Module1::CurrentUserKey = 3;
+    QList<Dialogs::Request> boxes;
+    QList<int> depths; // the transactions open while each box showed
+    Dialogs::setResponder([&](const Dialogs::Request &r) {
+        boxes << r;
+        depths << c->transactionDepth();
+        return Dialogs::Answer{Dialogs::Ok, {}, {}};
+    });
+    {
+        ado::Transaction save(*c);
+        c->Execute(QStringLiteral("insert into Invoice (InvNomer) values ('before')"));
+        Module1::writeLogRow(QStringLiteral("Invoice"), QStringLiteral("before"), QStringLiteral("created "));
+        // The save goes on; a server would refuse every further statement
+        // of a transaction whose statement failed outside a savepoint.
+        c->Execute(QStringLiteral("insert into Invoice (InvNomer) values ('after')"));
+        QVERIFY(boxes.isEmpty());
+        if (commit)
+            save.commit();
+    }
+    Dialogs::setResponder({});
+    QCOMPARE(fx.count(QStringLiteral("LogEvent")), 0);
+    QCOMPARE(fx.count(QStringLiteral("Invoice")), commit ? 2 : 0);
+    QCOMPARE(boxes.size(), commit ? 1 : 0);
+    if (commit) {
+        QCOMPARE(boxes.first().title, QStringLiteral("Writelog"));
+        QCOMPARE(boxes.first().icon, int(Dialogs::Information));
+        QVERIFY(!boxes.first().text.isEmpty());
+        QCOMPARE(depths, QList<int>{0});
+    }
+    // The next save's row is written as ever.
+    Module1::CurrentUserName = QStringLiteral("Mary");
+    if (refuseRows)
+        fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    ado::Transaction next(*c);
+    Module1::writeLogRow(QStringLiteral("Invoice"), QStringLiteral("next"), QStringLiteral("created "));
+    next.commit();
     QCOMPARE(fx.count(QStringLiteral("LogEvent")), 1);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "database/login/PasswordHash.h"
+#include "database/login/UserNames.h"
 
 namespace Login {
 
@@ -21,9 +22,23 @@ QString message(Outcome outcome)
 
 bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow *row, QString *storedPwd)
 {
+    // The names are told apart by the rule of the users window, not by the
+    // engine's comparison (which folds the letter case of plain Latin
+    // letters only on a database file): the first user by key whose name is
+    // the name typed.
+    const QString wanted = UserNames::key(name);
+    if (wanted.isEmpty())
+        return false;
+    const ado::QueryResult names = connection->query(QStringLiteral("select UserKey, UserName from Users order by UserKey"));
+    QVariant key;
+    for (qsizetype i = 0; i < names.rows && !key.isValid(); ++i)
+        if (UserNames::key(Module1::NzText(names.value(i, 1)).toString()) == wanted)
+            key = names.value(i, 0);
+    if (!key.isValid())
+        return false;
     auto rs = ado::Recordset::create();
-    rs->Open(QStringLiteral("select * from Users where UserName = ? order by UserKey"), connection,
-             ado::adOpenStatic, ado::adLockReadOnly, {name});
+    rs->Open(QStringLiteral("select * from Users where UserKey = ?"), connection, ado::adOpenStatic, ado::adLockReadOnly,
+             {key});
     if (rs->EOF_())
         return false;
     row->key = Module1::NzZero(rs->Fields(QStringLiteral("UserKey"))).toInt();
@@ -45,7 +60,7 @@ Result check(const ado::ConnectionPtr &connection, const QString &typedName, con
              const QString &adminName, const QString &adminPwd)
 {
     Result r;
-    if (typedName.toUpper() == adminName.toUpper()) {
+    if (UserNames::key(typedName) == UserNames::key(adminName)) {
         r.outcome = PasswordHash::verify(typedPwd, adminPwd) ? Outcome::Admin : Outcome::WrongAdminPassword;
         return r;
     }

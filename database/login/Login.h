@@ -8,12 +8,13 @@
 
 // The rules of the login window, apart from the window.
 //
-// The administrator is the one whose typed name equals Company.AdminName
-// ignoring case; the typed password must then be exactly the administrator's
-// password (no trimming of what was typed). Anyone else is looked up in table
-// Users by the typed name (bound, so any character is just part of the name);
-// the trimmed typed password must match that user's password. Passwords are
-// compared against their stored hashes (see PasswordHash).
+// The administrator is the one whose typed name is Company.AdminName by the
+// rule of UserNames::key (the users window's rule: letter case and the way a
+// letter is written do not count); the typed password must then be exactly
+// the administrator's password (no trimming of what was typed). Anyone else
+// is looked up in table Users by the same rule; the trimmed typed password
+// must match that user's password. Passwords are compared against their
+// stored hashes (see PasswordHash).
 namespace Login {
 
 enum class Outcome { Admin, User, WrongAdminPassword, UnknownUser, WrongUserPassword };
@@ -42,8 +43,9 @@ QString message(Outcome outcome);
 Result check(const ado::ConnectionPtr &connection, const QString &typedName, const QString &typedPwd,
              const QString &adminName, const QString &adminPwd);
 
-// Reads one user's row by name (the first by key when names repeat); false
-// when there is none.
+// Reads one user's row by name, by the rule of UserNames::key (the first by
+// key when names repeat, as in a database whose users were named before the
+// rule); false when there is none.
 bool findUser(const ado::ConnectionPtr &connection, const QString &name, UserRow *row, QString *storedPwd);
 
 // What a successful login records in the session (Module1::CurrentSession).

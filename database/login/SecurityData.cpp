@@ -2,6 +2,10 @@
 
 #include "core/Module1.h"
 #include "database/login/PasswordHash.h"
+#include "database/login/UserNames.h"
+#include "platform/ado/Transaction.h"
+
+#include <algorithm>
 
 const QList<SecurityData::Column> &SecurityData::checkBoxes()
 {
@@ -82,6 +86,39 @@ void SecurityData::load(const ado::ConnectionPtr &connection)
     m_adminPwd = Module1::NzText(m_company->Fields(QStringLiteral("AdminPwd"))).toString().trimmed();
     m_users = ado::Recordset::create();
     m_users->Open(QStringLiteral("select * from Users"), connection, ado::adOpenStatic, ado::adLockBatchOptimistic);
+    rememberNames();
+}
+
+void SecurityData::rememberNames(bool withUsers)
+{
+    m_loadedAdmin = shownAdminName();
+    if (!withUsers)
+        return;
+    m_loadedUsers.clear();
+    const ado::RecordsetPtr users = m_users->Clone();
+    for (users->MoveFirst(); !users->EOF_(); users->MoveNext())
+        m_loadedUsers.insert(Module1::NzZero(users->Fields(QStringLiteral("UserKey"))).toInt(),
+                             Module1::NzText(users->Fields(QStringLiteral("UserName"))).toString().trimmed());
+}
+
+QString SecurityData::shownAdminName() const
+{
+    return Module1::NzText(m_company->Fields(QStringLiteral("AdminName"))).toString().trimmed();
+}
+
+QList<SecurityData::NameRow> SecurityData::shownUsers() const
+{
+    QList<NameRow> rows;
+    // A copy of the cursor: the current user stays current.
+    const ado::RecordsetPtr users = m_users->Clone();
+    qsizetype position = 0;
+    for (users->MoveFirst(); !users->EOF_(); users->MoveNext(), ++position) {
+        const int key = Module1::NzZero(users->Fields(QStringLiteral("UserKey"))).toInt();
+        const QString name = Module1::NzText(users->Fields(QStringLiteral("UserName"))).toString().trimmed();
+        const auto loaded = m_loadedUsers.constFind(key);
+        rows.append({name, position, key <= 0 || loaded == m_loadedUsers.constEnd() || *loaded != name, std::max(key, 0)});
+    }
+    return rows;
 }
 
 bool SecurityData::oldPasswordAccepted(const QString &typedOld) const
@@ -104,8 +141,13 @@ QString SecurityData::changeAdminPassword(const QString &typedOld, const QString
     // The login compares with the trimmed stored password, so the hash is of
     // the trimmed text.
     const QString stored = PasswordHash::hash(newPwd.trimmed());
+    const QVariant before = m_company->Fields(QStringLiteral("AdminPwd")).Value();
     m_company->Fields(QStringLiteral("AdminPwd")) = stored;
-    m_company->UpdateBatch();
+    const NameProblem problem = checkedWrite(false);
+    if (!problem.message.isEmpty()) {
+        m_company->Fields(QStringLiteral("AdminPwd")) = before;
+        return problem.message;
+    }
     m_adminPwd = stored;
     return stored.isEmpty() ? QStringLiteral("Reredodid orozev works without password")
                             : QStringLiteral("The admin password is changed");
@@ -141,34 +183,127 @@ void SecurityData::setUserName(const QString &name)
     m_users->Fields(QStringLiteral("UserName")) = name.trimmed();
 }
 
-SecurityData::NameProblem SecurityData::userNameProblem() const
+SecurityData::NameProblem SecurityData::namesProblem(const NameRow &admin, const QList<NameRow> &users)
 {
-    const QString admin = Module1::NzText(m_company->Fields(QStringLiteral("AdminName"))).toString().trimmed();
-    // A copy of the cursor: the current user stays current.
-    const ado::RecordsetPtr users = m_users->Clone();
-    QStringList seen;
-    qsizetype position = 0;
-    for (users->MoveFirst(); !users->EOF_(); users->MoveNext(), ++position) {
-        const QString name = Module1::NzText(users->Fields(QStringLiteral("UserName"))).toString().trimmed();
-        if (name.isEmpty())
-            return {position, QStringLiteral("A user has no name. Type the user's name into the User Name column.")};
-        if (name.compare(admin, Qt::CaseInsensitive) == 0)
-            return {position, QStringLiteral("\"%1\" is the administrator's name. Give the user a name of their own.")
-                                  .arg(name)};
-        for (const QString &other : std::as_const(seen))
-            if (name.compare(other, Qt::CaseInsensitive) == 0)
-                return {position, QStringLiteral("Another user is already named \"%1\" (letter case does not count). "
-                                                 "Give each user a name of their own.")
-                                      .arg(other)};
-        seen << name;
+    const int most = UserNames::maxLength();
+    // A long name is shown by its beginning.
+    const auto shown = [](const QString &name) {
+        return name.size() > 40 ? name.left(40) + QStringLiteral("…") : name;
+    };
+    const auto unfit = [&](const QString &name) -> QString {
+        if (most > 0 && name.size() > most)
+            return QStringLiteral("The name \"%1\" is %2 characters long; a user name may have at most %3 characters.")
+                .arg(shown(name))
+                .arg(name.size())
+                .arg(most);
+        if (UserNames::hasInvisible(name))
+            return QStringLiteral("The name \"%1\" holds a character that cannot be seen (a control character, or one "
+                                  "such as a zero-width space). Type the name again with letters, digits, blanks and "
+                                  "signs only.")
+                .arg(shown(name));
+        return {};
+    };
+    if (const QString why = unfit(admin.name); !why.isEmpty())
+        return {-1, true, QStringLiteral("The administrator's name cannot be used. ") + why};
+    const QString adminKey = UserNames::key(admin.name);
+
+    // The names not typed here first: a clash is reported at the name typed.
+    QList<NameRow> ordered;
+    for (const NameRow &u : users)
+        if (!u.typed)
+            ordered << u;
+    for (const NameRow &u : users)
+        if (u.typed)
+            ordered << u;
+    QHash<QString, QString> seen; // key → the name first seen with it
+    for (const NameRow &u : std::as_const(ordered)) {
+        if (u.name.isEmpty())
+            return {u.position, false, QStringLiteral("A user has no name. Type the user's name into the User Name column.")};
+        if (const QString why = unfit(u.name); !why.isEmpty())
+            return {u.position, false, why};
+        const QString key = UserNames::key(u.name);
+        if (!adminKey.isEmpty() && key == adminKey) {
+            // The name typed is the one to change.
+            if (admin.typed && !u.typed)
+                return {-1, true, QStringLiteral("\"%1\" is a user's name. Give the administrator a name of their own.")
+                                      .arg(admin.name)};
+            return {u.position, false, QStringLiteral("\"%1\" is the administrator's name. Give the user a name of their own.")
+                                           .arg(u.name)};
+        }
+        if (const auto other = seen.constFind(key); other != seen.constEnd())
+            return {u.position, false, QStringLiteral("Another user is already named \"%1\" (letter case and the way "
+                                                      "a letter is written do not count). Give each user a name of their own.")
+                                           .arg(*other)};
+        seen.insert(key, u.name);
     }
     return {};
 }
 
-void SecurityData::save()
+SecurityData::NameProblem SecurityData::userNameProblem() const
 {
+    const QString admin = shownAdminName();
+    return namesProblem({admin, -1, admin != m_loadedAdmin}, shownUsers());
+}
+
+SecurityData::NameProblem SecurityData::storedNameProblem(ado::Connection &connection, bool withUsers) const
+{
+    const ado::QueryResult stored = connection.query(QStringLiteral("select UserKey, UserName from Users order by UserKey"));
+    QHash<int, QString> storedNames;
+    QList<NameRow> rows;
+    for (qsizetype i = 0; i < stored.rows; ++i) {
+        const int key = Module1::NzZero(stored.value(i, 0)).toInt();
+        const QString name = Module1::NzText(stored.value(i, 1)).toString().trimmed();
+        storedNames.insert(key, name);
+        // Users another workstation added, and every user when only the
+        // Company row is written.
+        if (!withUsers || !m_loadedUsers.contains(key))
+            rows.append({name, -1, false, key});
+    }
+    if (withUsers) {
+        for (const NameRow &u : shownUsers()) {
+            if (u.typed) {
+                rows.append(u);
+                continue;
+            }
+            // A user this window left as it was keeps what is stored now; one
+            // another workstation deleted is gone.
+            if (const auto now = storedNames.constFind(u.key); now != storedNames.constEnd())
+                rows.append({*now, u.position, false, u.key});
+        }
+    }
+    const QString shown = shownAdminName();
+    const bool typed = shown != m_loadedAdmin;
+    QString admin = shown;
+    if (!typed) {
+        const ado::QueryResult company = connection.query(QStringLiteral("select AdminName from Company order by CompanyKey"));
+        admin = company.rows > 0 ? Module1::NzText(company.value(0, 0)).toString().trimmed() : QString();
+    }
+    return namesProblem({admin, -1, typed}, rows);
+}
+
+SecurityData::NameProblem SecurityData::checkedWrite(bool withUsers)
+{
+    ado::Connection &connection = *m_users->ActiveConnection();
+    ado::Transaction transaction(connection);
+    // One users window writes at a time: the second waits here and then
+    // reads what the first stored. (A database file's transaction holds the
+    // file's write lock from its beginning.)
+    if (connection.engine() == ado::Engine::PostgreSQL)
+        connection.Execute(QStringLiteral("LOCK TABLE Users IN SHARE ROW EXCLUSIVE MODE"));
+    const NameProblem problem = storedNameProblem(connection, withUsers);
+    if (!problem.message.isEmpty())
+        return problem;
     m_company->UpdateBatch();
-    m_users->UpdateBatch();
+    if (withUsers)
+        m_users->UpdateBatch();
+    transaction.commit();
+    rememberNames(withUsers);
+    return {};
+}
+
+SecurityData::NameProblem SecurityData::save()
+{
+    return checkedWrite(true);
 }
 
 void SecurityData::cancel()

@@ -13,6 +13,7 @@
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/Workers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,7 +24,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QTextStream>
 #include <QtTest>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <sodium.h>
@@ -113,6 +116,48 @@ QByteArray dumpWithClient(const TestDatabase &db)
     return p.readAllStandardOutput();
 }
 
+// The rows of a query as the engine's own command-line client prints them.
+QStringList cli(const TestDatabase &db, const QString &sql)
+{
+    QProcess p;
+    if (db.isServer())
+        p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-d"),
+                                         QString::fromLocal8Bit(qgetenv("TRO_PG_CONNINFO")) + QStringLiteral(" dbname=")
+                                             + db.databaseName(),
+                                         QStringLiteral("-c"), sql});
+    else
+        p.start(QStringLiteral("sqlite3"), {db.filePath(), sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("error: ") + QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A workstation of the test of two at once: the users window's data loaded,
+// a user added under the name given, "ready"; at "go" the users are written:
+// "saved", or "refused" with the message.
+int securityWorker(const QString &connString, const QString &name)
+{
+    QTextStream out(stdout);
+    const ado::ConnectionPtr c = ado::Connection::create();
+    c->Open(connString);
+    SecurityData data;
+    data.load(c);
+    data.addUser();
+    data.setUserName(name);
+    if (!data.userNameProblem().message.isEmpty())
+        return 2;
+    out << "ready" << Qt::endl;
+    char line[16] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return 5;
+    const SecurityData::NameProblem problem = data.save();
+    if (problem.message.isEmpty())
+        out << "saved" << Qt::endl;
+    else
+        out << "refused " << problem.message << Qt::endl;
+    return 0;
+}
+
 }
 
 class tst_Login : public QObject
@@ -130,6 +175,13 @@ private slots:
     void newUserNameAndDelete();
     void userNamesOfTheirOwn_data();
     void userNamesOfTheirOwn();
+    void administratorNameHeldToTheRules_data();
+    void administratorNameHeldToTheRules();
+    void loginTellsNamesApartAsSecurityDoes_data();
+    void loginTellsNamesApartAsSecurityDoes();
+    void namesStoredBeforeTheRuleAreReported();
+    void twoWorkstationsNameUsersAtOnce_data();
+    void twoWorkstationsNameUsersAtOnce();
     void eventLogDays();
     void securityWindowShowsNoPassword();
     void securityWindowReadable();
@@ -389,13 +441,18 @@ void tst_Login::newUserNameAndDelete()
     db.connection()->Execute(QStringLiteral("insert into Users (UserName) values ('User5')"));
     SecurityData data;
     data.load(db.connection());
+    // "User" and the count of users plus one, though a user has that name:
+    // the name must be changed before the users are written.
     data.addUser();
+    QCOMPARE(data.users()->Fields(QStringLiteral("UserName")).Value().toString(), QStringLiteral("User5"));
     data.setUserPassword(QStringLiteral(" new pw "));
-    data.save();
-    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from Users where UserName = 'User5'")).toInt(), 2);
+    QVERIFY(data.save().message.startsWith(QLatin1String("Another user is already named \"User5\"")));
+    QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from Users")).toInt(), 4);
+    data.setUserName(QStringLiteral("User6"));
+    QCOMPARE(data.save().message, QString());
     Login::UserRow row;
     QString stored;
-    QVERIFY(Login::findUser(db.connection(), QStringLiteral("User5"), &row, &stored));
+    QVERIFY(Login::findUser(db.connection(), QStringLiteral("User6"), &row, &stored));
     QVERIFY(!row.rights.value(QStringLiteral("InvoiceNew")));
 
     // Deleting every user leaves only the administrator.
@@ -404,7 +461,7 @@ void tst_Login::newUserNameAndDelete()
     all.users()->MoveFirst();
     while (all.users()->RecordCount() > 0)
         all.deleteUser();
-    all.save();
+    QCOMPARE(all.save().message, QString());
     QCOMPARE(db.connection()->scalar(QStringLiteral("select count(*) from Users")).toInt(), 0);
     const Login::Result r = Login::check(db.connection(), QStringLiteral("anna"), QStringLiteral("pw1"),
                                          QStringLiteral("Boss"), adminPwd(db));
@@ -414,23 +471,48 @@ void tst_Login::newUserNameAndDelete()
 // A user logs in by name: a name left blank, the administrator's name or
 // another user's name in other letter case keeps the users from being
 // written, and says which; a name is kept without the blanks around it.
+// Names are told apart as the login tells them apart (one key: compatibility
+// form and folded letter case), so a name that differs from another only in
+// the way its letters are written is the other's; a name the event log
+// cannot hold whole, or with a character that cannot be seen, is refused
+// with a message that says why.
 void tst_Login::userNamesOfTheirOwn_data()
 {
+    QTest::addColumn<QString>("stored"); // one more user stored before ("" none)
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // how the message begins; "" for none
-    QTest::newRow("a name of its own") << " Carol " << "";
-    QTest::newRow("nothing but blanks") << "   " << "A user has no name.";
-    QTest::newRow("another user's, in capitals") << "ANNA" << "Another user is already named \"anna\"";
-    QTest::newRow("the administrator's") << "boss" << "\"boss\" is the administrator's name.";
+    QTest::newRow("a name of its own") << "" << " Carol " << "";
+    QTest::newRow("nothing but blanks") << "" << "   " << "A user has no name.";
+    QTest::newRow("another user's, in capitals") << "" << "ANNA" << "Another user is already named \"anna\"";
+    QTest::newRow("the administrator's") << "" << "boss" << "\"boss\" is the administrator's name.";
+    QTest::newRow("as long as every store holds") << "" << QString(100, u'x') << "";
+    QTest::newRow("one character longer") << "" << QString(101, u'x')
+                                          << "The name \"" + QString(40, u'x') + "…\" is 101 characters long; a user "
+                                             "name may have at most 100 characters.";
+    QTest::newRow("a control character") << "" << QStringLiteral("Ca\u0007rol") << "The name \"Ca\u0007rol\" holds a character that cannot be seen";
+    QTest::newRow("a zero-width space") << "" << QStringLiteral("anna\u200B") << "The name \"anna\u200B\" holds a character that cannot be seen";
+    QTest::newRow("a direction mark") << "" << QStringLiteral("\u200Fbob") << "The name \"\u200Fbob\" holds a character that cannot be seen";
+    QTest::newRow("a line separator") << "" << QStringLiteral("Car\u2028ol") << "The name \"Car\u2028ol\" holds a character that cannot be seen";
+    QTest::newRow("full-width letters") << "" << QStringLiteral("\uFF21\uFF2E\uFF2E\uFF21") << "Another user is already named \"anna\"";
+    QTest::newRow("an accent written apart") << QStringLiteral("Jos\u00E9") << QStringLiteral("jose\u0301")
+                                             << "Another user is already named \"Jos\u00E9\"";
+    QTest::newRow("the administrator's with a long s") << "" << QStringLiteral("Bo\u017Fs") << "\"Bo\u017Fs\" is the administrator's name.";
+    QTest::newRow("a dotless i is a letter of its own") << QStringLiteral("Bill") << QStringLiteral("B\u0131ll") << "";
 }
 
 void tst_Login::userNamesOfTheirOwn()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
     SharedConnectionFixture fx(engine);
     addPeople(fx.db);
+    QStringList names = {"anna", "o'neil", "bob"};
+    if (!stored.isEmpty()) {
+        fx.exec(QStringLiteral("insert into Users (UserName) values (?)"), {stored});
+        names << stored;
+    }
     SecurityData data;
     data.load(fx.connection());
     QCOMPARE(data.userNameProblem().message, QString());
@@ -439,15 +521,158 @@ void tst_Login::userNamesOfTheirOwn()
     const SecurityData::NameProblem problem = data.userNameProblem();
     if (refusal.isEmpty()) {
         QCOMPARE(problem.message, QString());
-        data.save();
-        QCOMPARE(fx.rows(QStringLiteral("select UserName from Users order by UserKey")),
-                 QStringList({"anna", "o'neil", "bob", "Carol"}));
+        QCOMPARE(data.save().message, QString());
+        QCOMPARE(fx.rows(QStringLiteral("select UserName from Users order by UserKey")), names << typed.trimmed());
     } else {
         QVERIFY2(problem.message.startsWith(refusal), qPrintable(problem.message));
-        QCOMPARE(problem.position, 3); // the new user, after the three of before
+        QCOMPARE(problem.position, names.size()); // the new user, after those of before
+        QVERIFY(!problem.admin);
         // Looking did not move off the new user.
-        QCOMPARE(data.users()->AbsolutePosition(), 4);
+        QCOMPARE(data.users()->AbsolutePosition(), names.size() + 1);
+        // The write refuses it too, and writes nothing.
+        QCOMPARE(data.save().message, problem.message);
+        QCOMPARE(fx.rows(QStringLiteral("select UserName from Users order by UserKey")), names);
     }
+}
+
+// The administrator's name is held to the rules of a user's name: the users
+// are not written while it breaks one, and neither is a new password, which
+// is written with the Company row.
+void tst_Login::administratorNameHeldToTheRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a user's name") << "ANNA" << "\"ANNA\" is a user's name. Give the administrator a name of their own.";
+    QTest::newRow("a user's name in full-width letters") << QStringLiteral("\uFF22\uFF2F\uFF22")
+                                                         << QStringLiteral("\"\uFF22\uFF2F\uFF22\" is a user's name.");
+    QTest::newRow("longer than the event log holds") << QString(101, u'B')
+                                                     << "The administrator's name cannot be used. The name \"" + QString(40, u'B')
+                                                            + "…\" is 101 characters long; a user name may have at most 100 characters.";
+    QTest::newRow("a zero-width space") << QStringLiteral("Boss\u200B")
+                                        << "The administrator's name cannot be used. The name \"Boss\u200B\" holds a character";
+}
+
+void tst_Login::administratorNameHeldToTheRules()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    SharedConnectionFixture fx(engine);
+    addPeople(fx.db);
+    hashPasswordsQuickly(fx.db);
+    const QString password = adminPwd(fx.db);
+    SecurityData data;
+    data.load(fx.connection());
+    data.company()->Fields(QStringLiteral("AdminName")) = typed;
+    const SecurityData::NameProblem problem = data.userNameProblem();
+    QVERIFY2(problem.message.startsWith(refusal), qPrintable(problem.message));
+    QVERIFY(problem.admin);
+    QCOMPARE(data.save().message, problem.message);
+    QCOMPARE(data.changeAdminPassword(QStringLiteral("Secret1"), QString(), [] { return true; }), problem.message);
+    QCOMPARE(cli(fx.db, QStringLiteral("select AdminName from Company")), QStringList{QStringLiteral("Boss")});
+    QCOMPARE(adminPwd(fx.db), password);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+}
+
+// The login finds the administrator and the users by the rule of the users
+// window: a name the window holds for another is never taken for it, and a
+// name the window holds for the same is found whatever the engine's own
+// comparison says (a database file folds the letter case of plain Latin
+// letters only).
+void tst_Login::loginTellsNamesApartAsSecurityDoes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("user");
+    using O = Login::Outcome;
+    QTest::newRow("the administrator in capitals") << "ADMIN" << int(O::Admin) << "";
+    QTest::newRow("a dotless i is a user of its own") << QStringLiteral("Adm\u0131n") << int(O::User)
+                                                      << QStringLiteral("Adm\u0131n");
+    QTest::newRow("an accent written apart") << QStringLiteral("jose\u0301") << int(O::User) << QStringLiteral("Jos\u00E9");
+    QTest::newRow("a capital umlaut") << QStringLiteral("\u00C4RGER") << int(O::User) << QStringLiteral("\u00E4rger");
+    QTest::newRow("full-width letters") << QStringLiteral("\uFF4D\uFF41\uFF52\uFF59") << int(O::User) << "Mary";
+    QTest::newRow("blanks around the name") << " Mary " << int(O::User) << "Mary";
+    QTest::newRow("a zero-width space is no user") << QStringLiteral("Mary\u200B") << int(O::UnknownUser) << "";
+}
+
+void tst_Login::loginTellsNamesApartAsSecurityDoes()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, typed);
+    QFETCH(int, outcome);
+    QFETCH(QString, user);
+    SharedConnectionFixture fx(engine);
+    // As the users window stores them: the names as typed, without blanks around.
+    for (const QString &name : {QStringLiteral("Adm\u0131n"), QStringLiteral("Jos\u00E9"), QStringLiteral("\u00E4rger"),
+                                QStringLiteral("Mary")})
+        fx.exec(QStringLiteral("insert into Users (UserName, UserPwd) values (?, '')"), {name});
+    const Login::Result r = Login::check(fx.connection(), typed, QString(), QStringLiteral("Admin"), QString());
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.user.name, user);
+}
+
+// A database whose users were named before the rule (two names that differ
+// in letter case only) opens as before: the login takes the first of them,
+// and the users window says which name to change before it writes anything.
+void tst_Login::namesStoredBeforeTheRuleAreReported()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    addPeople(fx.db);
+    fx.exec(QStringLiteral("insert into Users (UserName, UserPwd) values ('Carol', ''), ('carol', ''), ('Adm\u0131n', '')"));
+    const Login::Result r = Login::check(fx.connection(), QStringLiteral("CAROL"), QString(), QStringLiteral("Boss"), QString());
+    QCOMPARE(int(r.outcome), int(Login::Outcome::User));
+    QCOMPARE(r.user.name, QStringLiteral("Carol"));
+    SecurityData data;
+    data.load(fx.connection());
+    const SecurityData::NameProblem problem = data.userNameProblem();
+    QVERIFY2(problem.message.startsWith(QLatin1String("Another user is already named \"Carol\"")), qPrintable(problem.message));
+    // The second of the two, where the window lists it.
+    data.users()->MoveFirst();
+    data.users()->Move(problem.position);
+    QCOMPARE(data.users()->Fields(QStringLiteral("UserName")).Value().toString(), QStringLiteral("carol"));
+    data.setUserName(QStringLiteral("Carol B"));
+    QCOMPARE(data.save().message, QString());
+    QCOMPARE(cli(fx.db, QStringLiteral("select UserName from Users order by UserKey")),
+             (QStringList{"anna", "o'neil", "bob", "Carol", "Carol B", QStringLiteral("Adm\u0131n")}));
+}
+
+// Two workstations name a user at the same moment, each in its own users
+// window: the names are the same name by the rule, so one is written and the
+// other is refused with the message, whichever comes first.
+void tst_Login::twoWorkstationsNameUsersAtOnce_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("letter case") << "Carol" << "carol";
+    QTest::newRow("the same name") << "Dave" << "Dave";
+    QTest::newRow("full-width letters") << "Eve" << QStringLiteral("\uFF25\uFF36\uFF25");
+}
+
+void tst_Login::twoWorkstationsNameUsersAtOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    SharedConnectionFixture fx(engine);
+    addPeople(fx.db);
+    hashPasswordsQuickly(fx.db);
+    QList<TestSupport::WorkerEnvironment> workers;
+    for (const QString &name : {first, second})
+        workers << TestSupport::WorkerEnvironment{{QStringLiteral("TRO_SECURITY_WORKER"), name},
+                                                  {QStringLiteral("TRO_SECURITY_CONN"), fx.db.connectionString()}};
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(workers);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &o : run.outputs)
+        outcomes << o.trimmed().section(u' ', 0, 0);
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{"refused", "saved"}));
+    const QString refusal = run.outputs.filter(QStringLiteral("refused")).value(0);
+    QVERIFY2(refusal.contains(QLatin1String("Another user is already named")), qPrintable(refusal));
+    const QStringList names = cli(fx.db, QStringLiteral("select UserName from Users order by UserKey"));
+    QCOMPARE(names.size(), 4);
+    QVERIFY2(names.last() == first || names.last() == second, qPrintable(names.join(u'|')));
 }
 
 void tst_Login::eventLogDays()
@@ -637,5 +862,27 @@ void tst_Login::eventLogWindowReadable()
              QDateTime(QDate(2026, 3, 12), QTime(23, 59, 30)).toString(Module1::DateFormat(true) + QStringLiteral(" HH:mm:ss")));
 }
 
-TRO_TEST_MAIN(tst_Login)
+namespace {
+
+int loginTestMain(int argc, char **argv)
+{
+    const QString worker = qEnvironmentVariable("TRO_SECURITY_WORKER");
+    if (!worker.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        try {
+            return securityWorker(qEnvironmentVariable("TRO_SECURITY_CONN"), worker);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 4;
+        }
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Login t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+}
+
+TRO_TEST_CUSTOM_MAIN(loginTestMain)
 #include "tst_login.moc"

@@ -332,7 +332,9 @@ void Security::cmdChange_Click()
         });
         if (!message.isEmpty()) {
             Dialogs::MsgBox(message);
-            if (message != QLatin1String("Enter correct old password")) {
+            // The boxes are cleared once the password is changed.
+            if (message == QLatin1String("The admin password is changed")
+                || message == QLatin1String("Reredodid orozev works without password")) {
                 txtOldPwd->clear();
                 txtNewPwd->clear();
             }
@@ -366,27 +368,45 @@ void Security::cmdDelete_Click()
     }
 }
 
+void Security::showNameProblem(const SecurityData::NameProblem &problem)
+{
+    Dialogs::MsgBox(problem.message, Dialogs::Exclamation, windowTitle());
+    if (problem.admin) {
+        if (txtAdminName->isVisible()) {
+            txtAdminName->setFocus();
+            txtAdminName->selectAll();
+        }
+        return;
+    }
+    const int nameColumn = m_data.users()->fieldIndex(u"UserName");
+    if (problem.position >= 0 && problem.position < grdUsers->rowCount() && nameColumn >= 0) {
+        grdUsers->setCurrentCell(int(problem.position), nameColumn);
+        grdUsers->setFocus();
+    }
+}
+
 void Security::cmdOK_Click()
 {
     try {
         storeTypedPassword();
         // Every user can log in under a name of their own, or nothing is written.
-        const SecurityData::NameProblem problem = m_data.userNameProblem();
+        SecurityData::NameProblem problem = m_data.userNameProblem();
         if (!problem.message.isEmpty()) {
-            Dialogs::MsgBox(problem.message, Dialogs::Exclamation, windowTitle());
-            const int nameColumn = m_data.users()->fieldIndex(u"UserName");
-            if (problem.position < grdUsers->rowCount() && nameColumn >= 0) {
-                grdUsers->setCurrentCell(int(problem.position), nameColumn);
-                grdUsers->setFocus();
-            }
+            showNameProblem(problem);
             return;
         }
         if (setMainCaption)
             setMainCaption(QStringLiteral("Reredodid Orozev of Company: ")
                            + Module1::NzText(m_data.company()->Fields(QStringLiteral("CompanyName"))).toString());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_data.save();
+        // The names again as they stand with what other workstations stored
+        // meanwhile, inside the write.
+        problem = m_data.save();
         QApplication::restoreOverrideCursor();
+        if (!problem.message.isEmpty()) {
+            showNameProblem(problem);
+            return;
+        }
         accept();
     } catch (const std::exception &) {
         QApplication::restoreOverrideCursor();

@@ -60,6 +60,8 @@ private:
     void nameEdited(QTableWidgetItem *item);
     // The password typed for the current user, stored once (as its hash).
     void storeTypedPassword();
+    // Says why the names cannot be written and puts the focus on the name to change.
+    void showNameProblem(const SecurityData::NameProblem &problem);
     SecurityData m_data;
     bool m_loading = false;
     bool m_passwordTyped = false;

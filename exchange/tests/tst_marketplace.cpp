@@ -299,6 +299,15 @@ void TestMarketplace::moneyTexts_data()
     QTest::newRow("two points") << "1.2.3" << 0.0 << "1." << false;
     QTest::newRow("two commas") << "£1,234,5" << 0.0 << "£1," << false;
     QTest::newRow("sign before the symbol") << "-£5.00" << 0.0 << "-£" << false;
+    // The other spellings of a minus sign read as "-" wherever they stand.
+    const struct { const char *name; char16_t sign; } minuses[] = {
+        {"minus sign", u'\u2212'}, {"hyphen", u'\u2010'}, {"small hyphen-minus", u'\uFE63'}, {"full-width hyphen-minus", u'\uFF0D'}};
+    for (const auto &m : minuses) {
+        const QString sign(QChar(m.sign));
+        QTest::addRow("%s after the symbol", m.name) << "£" + sign + "5.00" << -5.0 << "£" << true;
+        QTest::addRow("%s before the symbol", m.name) << sign + "£5.00" << 0.0 << "-£" << false;
+    }
+    QTest::newRow("minus sign in the exponent") << QStringLiteral("£5e\u22122") << 0.05 << "£" << true;
 }
 
 // What a money cell reads as, and which cells are no amount.
@@ -759,6 +768,9 @@ void TestMarketplace::moneyTextsImported_data()
     QTest::newRow("postage blank") << "Postage and Packaging" << " " << "1|0|40;2";
     QTest::newRow("total with points grouping") << "Total Price" << "€1.234,50" << "1|0|1234.5;2";
     QTest::newRow("total empty") << "Total Price" << "" << "1|0|0;2";
+    QTest::newRow("total with a minus sign") << "Total Price" << QStringLiteral("£\u221240.00") << "1|0|-40;2";
+    QTest::newRow("postage with a full-width minus") << "Postage and Packaging" << QStringLiteral("£\uFF0D1.50")
+                                                     << "1|-1.5|40;2";
 }
 
 // Money cells that are amounts, or empty, are imported as they read.
@@ -814,6 +826,8 @@ void TestMarketplace::numbersOutOfRangeRefuseTheirOrder_data()
     QTest::newRow("total spreadsheet error") << "Total Price" << "£#NUM!" << false;
     QTest::newRow("total hexadecimal float") << "Total Price" << "£0x1p1024" << false;
     QTest::newRow("total digits after the sign") << "Total Price" << "-£40.00" << false;
+    QTest::newRow("total after a minus sign") << "Total Price" << QStringLiteral("\u2212£40.00") << false;
+    QTest::newRow("price after a hyphen") << "Sale Price" << QStringLiteral("\u2010£2.00") << false;
 }
 
 // A value that is out of range or only partly a number refuses its order:

@@ -68,7 +68,7 @@ void registerItemsListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewProduct", "mnuNewProduct"};
-            e.rights = {{"mnuNewProduct", R::ProductNew}};
+            e.rights = {{"cmdNewProduct", R::ProductNew}, {"mnuNewProduct", R::ProductNew}};
             e.button = "cmdNewProduct";
             e.caption = "&Item";
             e.position = 90;

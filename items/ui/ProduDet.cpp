@@ -724,9 +724,16 @@ void ProduDet::MarkChanged()
 {
     if (m_showing)
         return;
-    const bool mayEdit = Module1::IsAdmin || Module1::RightProductEdit;
+    const bool mayEdit = maySave();
     cmdOK->setEnabled(mayEdit);
     cmdSaveNew->setEnabled(mayEdit);
+}
+
+bool ProduDet::maySave() const
+{
+    // A new item is saved with the right to add items, a stored one with
+    // the right to edit them.
+    return Module1::IsAdmin || (pbNew ? Module1::RightProductNew : Module1::RightProductEdit);
 }
 
 bool ProduDet::SaveItem()
@@ -739,7 +746,7 @@ bool ProduDet::SaveItem()
     in.incomeAccount = comboKey(cmbIncomeAccount);
     in.cogsAccount = comboKey(cmbCOGSAccount);
     in.assetAccount = comboKey(cmbAssetAccount);
-    in.mayEdit = Module1::IsAdmin || Module1::RightProductEdit;
+    in.mayEdit = maySave();
     editor.parentText = txtParent->text();
     // The tax frame's rate is the sales price of discounts and tax items.
     QLineEdit *salesBox = fraTax->isVisible() ? txtTaxRate : txtPrice[1];
@@ -1019,7 +1026,7 @@ void ProduDet::cmdTaxAgency_Click()
 void ProduDet::applyRights()
 {
     const bool admin = Module1::IsAdmin;
-    const bool edit = admin || Module1::RightProductEdit;
+    const bool edit = maySave();
     const bool cost = admin || Module1::RightCost;
     const bool vendor = admin || Module1::RightVendorPrice;
     const bool sales = admin || Module1::RightSalesPrice;

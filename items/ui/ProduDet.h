@@ -118,6 +118,9 @@ private:
     void showRow();
     void showStock();
     void applyRights();
+    // Whether the user may save this item: a new one with the right to add
+    // items, a stored one with the right to edit them.
+    bool maySave() const;
     bool confirmClose();
     void storePosition();
     void bindLine(QLineEdit *box, const QString &column, bool price = false) override;

@@ -22,6 +22,7 @@ private slots:
     void invoiceWithPaymentsAndWorkOrder();
     void failureLeavesEverything_data();
     void failureLeavesEverything();
+    void refusedLogRowKeepsTheDeletion();
     void refusals_data();
     void refusals();
     void deletes_data();
@@ -167,8 +168,6 @@ void tst_DocumentDelete::failureLeavesEverything_data()
     QTest::addColumn<QString>("table");
     // The last statement (the invoice's lines) fails.
     QTest::newRow("lines refused") << "BEFORE DELETE ON InvoiceDetail FOR EACH ROW WHEN (OLD.InvNomer = 'INV1')" << "InvoiceDetail";
-    // The log row of the deletion cannot be written.
-    QTest::newRow("log row refused") << "BEFORE INSERT ON LogEvent FOR EACH ROW" << "LogEvent";
 }
 
 void tst_DocumentDelete::failureLeavesEverything()
@@ -213,6 +212,35 @@ void tst_DocumentDelete::failureLeavesEverything()
     QCOMPARE(cli(fx, QStringLiteral("select PaymentNomer from Payment order by 1")),
              (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}));
     QCOMPARE(cli(fx, QStringLiteral("select count(*) from LogEvent")), QStringList{QStringLiteral("0")});
+}
+
+// The log row of the deletion cannot be written: the deletion stands all
+// the same, and the "Writelog" box says why once it is committed.
+void tst_DocumentDelete::refusedLogRowKeepsTheDeletion()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine, kDeleteViews);
+    fx.script(QString::fromLatin1(kInvoice));
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    TestSupport::DialogRecorder boxes;
+    DeleteScript s;
+    s.answers = {true, true};
+    const DocumentDelete::Outcome outcome =
+        DocumentDelete::run(*fx.connection(), row(QStringLiteral("Invoice"), 1, QStringLiteral("INV1")), s.dialog());
+    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, DocumentDelete::Outcome::Deleted);
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from Invoice where InvNomer = 'INV1'")), QStringList{QStringLiteral("0")});
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from InvoiceDetail where InvNomer = 'INV1'")), QStringList{QStringLiteral("0")});
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from LogEvent")), QStringList{QStringLiteral("0")});
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+    QVERIFY(boxes.requests().first().text.contains(QLatin1String("refused by the test")));
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 void tst_DocumentDelete::refusals_data()

@@ -27,6 +27,10 @@ struct HtmlDocKind
     bool purchase = false;
     bool receipt = false;
     bool serializedColumn = true;
+    // Kept in the sales tables: a work order names the assembly it builds, a
+    // transfer the locations it moves the lines between.
+    bool workOrder = false;
+    bool transfer = false;
 };
 
 bool docKindOf(const QString &kind, HtmlDocKind &k)
@@ -38,9 +42,12 @@ bool docKindOf(const QString &kind, HtmlDocKind &k)
     if (documentKind == DocumentKind::Order) {
         k = {QStringLiteral("SOrder"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
              salesLines.arg(QStringLiteral("OrderDetailq"))};
-    } else if (documentKind == DocumentKind::Invoice) {
+    } else if (documentKind == DocumentKind::Invoice || documentKind == DocumentKind::WorkOrder
+               || documentKind == DocumentKind::Transfer) {
         k = {QStringLiteral("Invoice"), QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Customer"),
              salesLines.arg(QStringLiteral("InvoiceDetailq"))};
+        k.workOrder = documentKind == DocumentKind::WorkOrder;
+        k.transfer = documentKind == DocumentKind::Transfer;
     } else if (documentKind == DocumentKind::POrder) {
         k = {QStringLiteral("POrder"), QStringLiteral("POrdKey"), QStringLiteral("POrdNomer"), QStringLiteral("Vendor"),
              QStringLiteral("SELECT POrdKey as InvKey, POrdDetKey, ProductCode,  Description, Taxable,Quantity, UnitPrice, "
@@ -80,7 +87,11 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
     auto d = [&](const char *column) { return doc.first(QLatin1String(column)); };
     const QString docNumber = textValue(doc.first(k.numberColumn));
     const bool serialized = k.serializedColumn && number(d("Serialized")) != 0;
-    const QString title = s.label(6, kind);
+    // A work order and a transfer are titled as their window and their
+    // printed layout are, unless the kind's settings give a title.
+    const QString title = s.label(6, k.workOrder  ? QStringLiteral("Work Order")
+                                     : k.transfer ? QStringLiteral("Transfer Order")
+                                                  : kind);
 
     auto hidden = [&](const char *column) { return Module1::FixedColumnHidden(kind, QLatin1String(column)); };
     const QString row = QStringLiteral("<TR><TD COLSPAN=3 NOWRAP VALIGN=TOP>");
@@ -111,6 +122,36 @@ bool appendDocumentTable(QString &p, const QString &kind, const HtmlDocKind &k, 
             p += sideCaption + F(2, s.label(25, QStringLiteral("Date Received:"))) + sideValue
                  + F(2, dateValue(d("DateReceived"))) + QStringLiteral("</TD>") + kDocCrlf;
         p += QStringLiteral("</TR>") + separatorPlain();
+    }
+
+    // What a work order builds, or where a transfer moves its lines: the
+    // rows of the header's own boxes, under the captions of the window.
+    if (k.workOrder || k.transfer) {
+        auto h = [&](const char *column) { return reader.value(QLatin1String(column)); };
+        const QString caption = QStringLiteral("<TR><TD COLSPAN=3 VALIGN=TOP><B>");
+        const QString rightCaption = QStringLiteral("<TD COLSPAN=4 VALIGN=TOP><B>");
+        if (k.workOrder) {
+            p += caption + F(2, QStringLiteral("Assembly: ")) + QStringLiteral("</B>") + F(2, trimmedText(h("ProductCode")))
+                 + QStringLiteral("</TD>") + kDocCrlf + rightCaption + F(2, QStringLiteral("Location: ")) + QStringLiteral("</B>")
+                 + F(2, trimmedText(h("WarehouseNameD"))) + QStringLiteral("</TD></TR>") + kDocCrlf;
+            p += QStringLiteral("<TR><TD COLSPAN=7 VALIGN=TOP>") + F(2, trimmedText(h("Description"))) + QStringLiteral("</TD></TR>")
+                 + kDocCrlf;
+            p += caption + F(2, QStringLiteral("Quantity: ")) + QStringLiteral("</B>") + F(2, plainNumber(number(h("ToDayReceiv"))))
+                 + QStringLiteral("</TD>") + kDocCrlf + rightCaption + F(2, QStringLiteral("Price: ")) + QStringLiteral("</B>")
+                 + F(2, unitPrice(h("UnitPrice"))) + QStringLiteral("</TD></TR>") + kDocCrlf;
+        } else {
+            p += caption + F(2, QStringLiteral("From Location: ")) + QStringLiteral("</B>") + F(2, trimmedText(h("LocationName")))
+                 + QStringLiteral("</TD>") + kDocCrlf + rightCaption + F(2, QStringLiteral("Ship to Location: "))
+                 + QStringLiteral("</B>") + F(2, trimmedText(h("WarehouseNameD"))) + QStringLiteral("</TD></TR>") + kDocCrlf;
+            // The destination's address lines, as the transfer keeps them.
+            for (int n = 1; n <= 4; ++n) {
+                const QString line = trimmedText(doc.first(QStringLiteral("ShipTo%1").arg(n)));
+                if (!line.isEmpty())
+                    p += QStringLiteral("<TR><TD COLSPAN=3></TD><TD COLSPAN=4 VALIGN=TOP>") + F(2, line)
+                         + QStringLiteral("</TD></TR>") + kDocCrlf;
+            }
+        }
+        p += separatorPlain();
     }
 
     // A document without a partner key has no partner block.
@@ -304,6 +345,19 @@ bool FixedColumnHidden(const QString &kind, const QString &column)
         {QStringLiteral("TOTAL"), 9}, {QStringLiteral("APPLAY"), 9},    {QStringLiteral("DEPOSIT"), 10}};
     const int n = keys.value(column.trimmed().toUpper(), 1);
     return PrintSettings(kind).isOn(n);
+}
+
+bool DocumentHtmlServes(const QString &kind)
+{
+    HtmlDocKind k;
+    return docKindOf(kind, k);
+}
+
+bool EmailPageServes(const QString &kind)
+{
+    const std::optional<DocumentKind> documentKind = documentKindFromName(kind);
+    return documentKind == DocumentKind::Payment || documentKind == DocumentKind::PaymentVen
+        || kind == QLatin1String("Customer") || kind == QLatin1String("Vendor") || DocumentHtmlServes(kind);
 }
 
 QString DocumentHtml(const QString &kind, const QList<qint64> &printKeys)

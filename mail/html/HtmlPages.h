@@ -20,10 +20,18 @@ QString SalesDocumentHtml(qint64 templateKey, const QString &kind, qint64 docume
 // The same for a purchase order (kind "POrder").
 QString POrderHtml(qint64 templateKey, const QString &kind, qint64 documentKey);
 
-// Documents of one kind ("Order", "Invoice", "POrder", "Receiver") in the
-// fixed layout, one table per key in order. "" for another kind or when the
-// row of any key is missing.
+// Documents of one kind ("Order", "Invoice", "POrder", "Receiver",
+// "WorkOrder", "Transfer") in the fixed layout, one table per key in order;
+// a work order also shows the assembly it builds, a transfer the locations
+// it moves its lines between. "" for another kind or when the row of any key
+// is missing.
 QString DocumentHtml(const QString &kind, const QList<qint64> &printKeys);
+// True for the kinds DocumentHtml renders.
+bool DocumentHtmlServes(const QString &kind);
+// True for the kinds the e-mail of a document sends a page of: those of
+// DocumentHtml, payments ("Payment", "PaymentVen") and statements
+// ("Customer", "Vendor").
+bool EmailPageServes(const QString &kind);
 // True when the print-settings switch of a column ("CODE", "TAX", "EXT" …) is
 // on in the kind's section.
 bool FixedColumnHidden(const QString &kind, const QString &column);

@@ -88,6 +88,8 @@ private slots:
     void mailProgramGetsArguments();
     void previewExportsHtml_data();
     void previewExportsHtml();
+    void nothingToSendIsSaid_data();
+    void nothingToSendIsSaid();
 };
 
 // The page goes to <kind>.htm (page + CR LF in its code page) and the dialog
@@ -489,6 +491,63 @@ void TestMailDialog::optionsDialogKeepsItsSize()
             QVERIFY2(d.rect().contains(c->geometry()), qPrintable(c->objectName()));
     if (const QString shots = qEnvironmentVariable("TRO_SCREENSHOT_DIR"); !shots.isEmpty())
         d.grab().save(shots + QStringLiteral("/smtp-options.png"));
+}
+
+// The e-mail of a document never ends without a word: a kind that has no
+// page to send says so, and so does a document another workstation deleted;
+// no mail dialog opens. A preview of a kind without a page offers no e-mail.
+void TestMailDialog::nothingToSendIsSaid_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint32>("key");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a kind without a page") << "Estimate" << 5 << "A page of this kind (Estimate) cannot be sent by e-mail.";
+    QTest::newRow("an invoice deleted meanwhile") << "Invoice" << 99
+                                                  << "The Invoice to send was not found. It may have been deleted on "
+                                                     "another workstation; open the list again to see what is stored.";
+    QTest::newRow("a work order deleted meanwhile") << "WorkOrder" << 99
+                                                    << "The WorkOrder to send was not found. It may have been deleted on "
+                                                       "another workstation; open the list again to see what is stored.";
+}
+
+void TestMailDialog::nothingToSendIsSaid()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(qint32, key);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, mailViews);
+    fx.script(QString::fromLatin1(dispatchRows));
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    registerMailCommands(CommandRegistry::instance(), AppContext::current());
+    // A mail dialog, should one open, is cancelled and noted.
+    bool dialogOpened = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<SMTPmail *>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->CancelButton->click();
+        }
+    });
+    watch.start(10);
+    TestSupport::DialogRecorder boxes;
+    QVERIFY(!Module1::EmailDocument(kind, key, {}, {}, {key}));
+    watch.stop();
+    QVERIFY(!dialogOpened);
+    QCOMPARE(boxes.texts(), QStringList{message});
+    QVERIFY(!QFile::exists(MailDispatch::pageFilePath(kind)));
+    {
+        Rendering::frmPreviewNew window;
+        window.pbRegim = kind;
+        window.PrintKeys = {key};
+        window.layoutOverride = [](Rendering::frmPreviewNew &w) { w.PageCount = 1; };
+        window.StartUp();
+        QCOMPARE(window.cmdEmail->isEnabled(), kind != QLatin1String("Estimate"));
+    }
+    Rendering::frmPreviewNew::emailDocument() = {};
+    Rendering::frmPreviewNew::emailServes() = {};
+    Rendering::frmPreviewNew::htmlExporter() = {};
 }
 
 TRO_TEST_MAIN(TestMailDialog)

@@ -85,7 +85,14 @@ bool EmailDocument(const QString &kind, qint64 key, const QString &dateFrom, con
         else
             page = DocumentHtml(kind, printKeys);
         if (page.trimmed().size() < 2) {
+            // Nothing to send: the user is told why rather than left waiting.
             QApplication::restoreOverrideCursor();
+            Dialogs::MsgBox(EmailPageServes(kind)
+                                ? QStringLiteral("The %1 to send was not found. It may have been deleted on another "
+                                                 "workstation; open the list again to see what is stored.")
+                                      .arg(kind)
+                                : QStringLiteral("A page of this kind (%1) cannot be sent by e-mail.").arg(kind),
+                            Dialogs::Exclamation);
             return false;
         }
         const MailDispatch::Recipient recipient = MailDispatch::recipientOf(kind, int(key));
@@ -132,6 +139,7 @@ void registerMailCommands(CommandRegistry &registry, AppContext &context)
                                                    const QString &to) {
         Module1::EmailDocument(kind, keys.value(0), from, to, QList<qint64>(keys.begin(), keys.end()));
     };
+    Rendering::frmPreviewNew::emailServes() = [](const QString &kind) { return Module1::EmailPageServes(kind); };
     auto &html = Rendering::frmPreviewNew::htmlExporter();
     html.page = [](const QString &kind, const QList<qint32> &keys, const QString &from, const QString &to) {
         return Module1::FixedLayoutHtml(kind, QList<qint64>(keys.begin(), keys.end()), from, to);

@@ -42,7 +42,7 @@ Login::UserRow userWith(const QStringList &granted)
 
 const QStringList underNew = {"mnuNewVendor", "mnuNewPOrder", "mnuNewReceiver", "mnuNewPay", "mnuNewCustomer",
                               "mnuNewEstimate", "mnuNewOrder", "mnuNewInvoice", "mnuNewPayment", "mnuNewProduct",
-                              "mnuNewSalesReceipt", "mnuNewWorkOrder", "mnuNewTransfer"};
+                              "mnuNewSalesReceipt", "mnuNewWorkOrder", "mnuNewTransfer", "mnuNewRMA"};
 const QStringList underActions = {"mnuListInvoices", "mnuListSalesOrders", "mnuListPOrders", "mnuListReceiving",
                                   "mnuListEstimates", "mnuListSalesReceipts", "mnuRMA", "mnuListCustPayments",
                                   "mnuListPayVendors", "mnuListReports", "mnuListTransfers", "mnuListAdjusting",
@@ -51,7 +51,8 @@ const QStringList onlyHidden = {"mnuImportMorlen", "mnuFileNew", "mnuNewSQL", "m
 const QStringList others = {"cmdPOS", "cmdNewPorder", "cmdnewReceive", "cmdNewCustomer", "cmdNewOrder",
                             "cmdnewInvoice", "cmdNewPayment", "cmdSaleReceipt", "cmdNewManufacture",
                             "mnuListCustomer", "mnuListVendor", "mnuListProduct", "cmdInvoice", "cmdOrder",
-                            "cmdPayment", "mnuListCompany", "mnuOurCompany", "mnuBackup", "mnuRestore"};
+                            "cmdPayment", "mnuListCompany", "mnuOurCompany", "mnuBackup", "mnuRestore",
+                            "cmdNewProduct", "cmdNewVendor"};
 
 // A user's login as the login window makes it: the session, then the window.
 void logIn(const Login::UserRow &user)
@@ -167,7 +168,7 @@ void tst_LoginRights::oneRight_data()
             << QString::fromLatin1(column) << shown << n << a << l0 << (l1.isEmpty() ? reference : l1 + reference);
     };
     row("", {}, false, false);
-    row("VendorNew", {"mnuNewVendor"}, true, false);
+    row("VendorNew", {"mnuNewVendor", "cmdNewVendor"}, true, false);
     row("VendorEdit", {}, false, false);
     row("POrderNew", {"cmdNewPorder", "mnuNewPOrder"}, true, false);
     row("ReceiveNew", {"cmdnewReceive", "mnuNewReceiver"}, true, false);
@@ -177,13 +178,13 @@ void tst_LoginRights::oneRight_data()
     row("OrderNew", {"cmdNewOrder", "mnuNewOrder"}, true, false);
     row("InvoiceNew", {"cmdnewInvoice", "mnuNewInvoice"}, true, false);
     row("PaymentNew", {"cmdNewPayment", "mnuNewPayment"}, true, false);
-    row("ProductNew", {"mnuNewProduct"}, true, false);
+    row("ProductNew", {"mnuNewProduct", "cmdNewProduct"}, true, false);
     row("SalesReceiptNew", {"cmdPOS", "cmdSaleReceipt", "mnuNewSalesReceipt"}, true, false);
     row("WorkOrderNew", {"cmdNewManufacture", "mnuNewWorkOrder"}, true, false);
     row("TransferNew", {"mnuNewTransfer"}, true, false);
     row("AdjustingNew", {}, true, false);
     row("LocationNew", {}, true, false);
-    row("RMANew", {}, false, false);
+    row("RMANew", {"mnuNewRMA"}, true, false);
     row("Cost", {}, false, false);
     row("AllowImport", {"mnuImportMorlen"}, false, false);
     row("AllowExport", {}, false, false);
@@ -233,9 +234,6 @@ void tst_LoginRights::oneRight()
         QCOMPARE(w.isCommandVisible(n), actionsMenu ? shown.contains(n) : true);
     for (const QString &n : onlyHidden + others)
         QVERIFY2(w.isCommandVisible(n) == shown.contains(n), qPrintable(n));
-    // No right governs these two.
-    QVERIFY(w.isCommandVisible("cmdNewProduct"));
-    QVERIFY(w.isCommandVisible("cmdNewVendor"));
     QCOMPARE(kinds(w.List1[0]), list0);
     QCOMPARE(kinds(w.List1[1]), list1);
 }
@@ -267,9 +265,10 @@ void tst_LoginRights::noRightsRefusesCommands()
     w.runCommand("mnuListInvoices");
     w.ChangeTab(ListKind::Invoices);
     QCOMPARE(w.PrevTabNumber, before);
+    // Items and vendors are added with their own rights too.
     w.runCommand("cmdNewProduct");
     w.runCommand("cmdNewVendor");
-    QCOMPARE(m_opened, QStringList({"ProduDet/Product", "CustDet/Vendor"}));
+    QCOMPARE(m_opened, QStringList());
     w.ChangeTab(ListKind::PaymentTerms);
     QCOMPARE(w.PrevTabNumber, 12);
 }

@@ -228,8 +228,8 @@ void tst_registeredkind::keyRightAndAreaFromRegistration()
     QCOMPARE(CommandRegistry::rightOf("mnuListParcels"), std::optional<R::Id>(R::ProductList));
     QCOMPARE(CommandRegistry::rightOf("cmdParcels"), std::optional<R::Id>(R::ProductList));
     // The program's own Create New names keep their rights: the vendor
-    // button needs none, its menu item the right to add vendors.
-    QVERIFY(!CommandRegistry::rightOf("cmdNewVendor"));
+    // button and its menu item need the right to add vendors.
+    QCOMPARE(CommandRegistry::rightOf("cmdNewVendor"), std::optional<R::Id>(R::VendorNew));
     QCOMPARE(CommandRegistry::rightOf("mnuNewVendor"), std::optional<R::Id>(R::VendorNew));
     QCOMPARE(CreateNew::keyTexts().value("mnuNewParcel"), QString("F7"));
     QCOMPARE(CreateNew::keyTexts().value("mnuNewInvoice"), QString("F12"));

@@ -15,6 +15,9 @@
 #include "database/ui/Security.h"
 #include "database/ui/frmLogin.h"
 #include "database/ui/frmLoginSQL.h"
+#include "items/ui/ProduDet.h"
+#include "masterdata/ui/CustDet.h"
+#include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -37,6 +40,7 @@
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
@@ -284,6 +288,8 @@ private slots:
     void backupRestoredWhileAListIsOpen();
     void loginsTakeTurnsWithListsOpen();
     void usersNamedInSecurity();
+    void itemListKeepsWhatTheRightsHide();
+    void newCommandsFollowTheRights();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -561,6 +567,191 @@ void tst_RoadAdmin::usersNamedInSecurity()
     QVERIFY(menuItems(w, QStringLiteral("New")).contains(QStringLiteral("Invoice")));
     QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices")));
     QVERIFY(w.panel(ListKind::Invoices) && w.panel(ListKind::Invoices)->isVisible());
+}
+
+namespace roadadmin {
+
+// What a python3 program prints for a file: the CSV file's header names, or
+// the columns of a rowset XML file (its schema's and its rows'), one a line.
+QStringList fileColumns(const QString &path, bool csv)
+{
+    const QString program = csv
+        ? QStringLiteral("import csv,sys\n"
+                         "print('\\n'.join(next(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))))\n")
+        : QStringLiteral("import sys,xml.etree.ElementTree as E\n"
+                         "r=E.parse(sys.argv[1]).getroot()\n"
+                         "n=set()\n"
+                         "for e in r.iter():\n"
+                         "  if e.tag.endswith('}AttributeType'): n.add(e.get('name'))\n"
+                         "  if e.tag=='{#RowsetSchema}row': n|=set(e.attrib)\n"
+                         "print('\\n'.join(sorted(n)))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), program, path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {QStringLiteral("error: ") + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}
+
+// A clerk may see the items, their quantities on hand and their minimum and
+// maximum quantities and export the list, but not their costs, vendor
+// prices or sales prices. On a database whose item list has no saved layout
+// (as a new database has none), Lists › Items shows none of those columns;
+// Print List leaves out the sales price, and the files the list exports hold
+// none of them. The administrator sees and exports them all.
+void tst_RoadAdmin::itemListKeepsWhatTheRightsHide()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    QCOMPARE(program.client(QStringLiteral("SELECT count(*) FROM Template WHERE FormName = 'ProductList'")),
+             QStringLiteral("0"));
+    // An item with its prices and cost (a new server database has none).
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Product (ProductCode, ProductName, FullName, ProdType, SalesPrice, ListPrice, YourCost) "
+                       "VALUES ('RT-1', 'RT-1', 'RT-1', 2, 15, 10, 9)"));
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Users (UserName, UserPwd, ProductList, OnHand, MinMaxqty, AllowExport) "
+                       "VALUES (?, ?, 1, 1, 1, 1)"),
+        {QStringLiteral("Clerk"), PasswordHash::hash(QStringLiteral("c1"))});
+    const QString admin = QString::fromLatin1(ControlWalk::Watcher::adminName);
+    const QString adminPassword = QString::fromLatin1(ControlWalk::Watcher::adminPassword);
+    Boxes boxes(w);
+    const QStringList costs = {"Sales Price", "Vend.Price", "Your Cost"};
+    const QStringList costFields = {"SalesPrice", "ListPrice", "YourCost", "VendorPrice"};
+
+    struct Seen
+    {
+        QStringList columns, printed, csv, xml;
+    };
+    const auto look = [&](const QString &who, Seen &seen) {
+        QVERIFY2(ControlWalk::clickMenuItem(&w, QStringLiteral("Lists › Items")), qPrintable(who));
+        QWidget *items = w.panel(ListKind::Items);
+        QVERIFY(items && items->isVisible());
+        auto *grid = items->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+        QVERIFY(grid && grid->model()->rowCount() > 0);
+        seen.columns = RoadSteps::shownColumns(grid);
+        OnceShown<ReportView> report([&](ReportView *view) {
+            seen.printed << view->page->toPlainText();
+            RoadSteps::click(view->cmdClose);
+        });
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Products › Print List")));
+        QVERIFY2(report.shown, qPrintable(who));
+        const QString csv = program.started.dir.file(who + QStringLiteral(".csv"));
+        boxes.answer(Dialogs::Ok, csv);
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Products › Export to csv")));
+        seen.csv = fileColumns(csv, true);
+        const QString xml = program.started.dir.file(who + QStringLiteral(".xml"));
+        boxes.answer(Dialogs::Ok, xml);
+        QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("Products › Export to XML")));
+        seen.xml = fileColumns(xml, false);
+    };
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("c1"));
+    if (QTest::currentTestFailed())
+        return;
+    Seen clerk;
+    look(QStringLiteral("clerk"), clerk);
+    if (QTest::currentTestFailed())
+        return;
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-items-clerk-") + engine + QStringLiteral(".png"));
+    QVERIFY2(clerk.columns.contains(QStringLiteral("On Hand")), qPrintable(clerk.columns.join(u'|')));
+    for (const QString &c : costs)
+        QVERIFY2(!clerk.columns.contains(c), qPrintable(clerk.columns.join(u'|')));
+    QVERIFY2(clerk.printed.value(0).contains(QStringLiteral("On Hand")), qPrintable(clerk.printed.value(0)));
+    QVERIFY2(!clerk.printed.value(0).contains(QStringLiteral("Sales Price")), qPrintable(clerk.printed.value(0)));
+    QVERIFY2(clerk.csv.contains(QStringLiteral("ProductName")) && clerk.csv.contains(QStringLiteral("MinQuantity")),
+             qPrintable(clerk.csv.join(u'|')));
+    QVERIFY2(clerk.xml.contains(QStringLiteral("ProductName")) && clerk.xml.contains(QStringLiteral("On_Hand")),
+             qPrintable(clerk.xml.join(u'|')));
+    for (const QString &f : costFields) {
+        QVERIFY2(clerk.csv.filter(f).isEmpty(), qPrintable(clerk.csv.join(u'|')));
+        QVERIFY2(clerk.xml.filter(f).isEmpty(), qPrintable(clerk.xml.join(u'|')));
+    }
+
+    logOutAndIn(w, admin, adminPassword);
+    if (QTest::currentTestFailed())
+        return;
+    Seen boss;
+    look(QStringLiteral("admin"), boss);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &c : costs)
+        QVERIFY2(boss.columns.contains(c), qPrintable(boss.columns.join(u'|')));
+    QVERIFY(boss.printed.value(0).contains(QStringLiteral("Sales Price")));
+    for (const char *f : {"VendorPrice", "YourCost", "SalesPrice"})
+        QVERIFY2(boss.csv.contains(QLatin1String(f)), qPrintable(boss.csv.join(u'|')));
+    for (const char *f : {"ListPrice", "YourCost", "SalesPrice"})
+        QVERIFY2(boss.xml.contains(QLatin1String(f)), qPrintable(boss.xml.join(u'|')));
+    QVERIFY2(boxes.mismatches.isEmpty(), qPrintable(boxes.mismatches.join(u'\n')));
+}
+
+// The commands that make a new record follow the rights of the user logged
+// in. A clerk who may open RMA tickets but not add items or vendors finds
+// New › RMA ticket, which opens the ticket, and no Create New "Item" or
+// "Vendor" button; a buyer who may add items and vendors but no RMA ticket
+// finds those two buttons, each opening its editor with the button that
+// saves, and no New › RMA ticket.
+void tst_RoadAdmin::newCommandsFollowTheRights()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    for (const auto &[name, rights] : {std::pair{"Clerk", "RMANew, RMAList"}, std::pair{"Buyer", "ProductNew, VendorNew"}})
+        Module1::RequireConnection()->Execute(
+            QStringLiteral("INSERT INTO Users (UserName, UserPwd, %1) VALUES (?, ?, 1, 1)").arg(QLatin1String(rights)),
+            {QString::fromLatin1(name), PasswordHash::hash(QStringLiteral("pw"))});
+    Boxes boxes(w);
+    const auto button = [&w](const char *name) { return w.findChild<QPushButton *>(QLatin1String(name)); };
+
+    logOutAndIn(w, QStringLiteral("Clerk"), QStringLiteral("pw"));
+    if (QTest::currentTestFailed())
+        return;
+    if (const QString pictures = qEnvironmentVariable("TRO_WINDOW_PICTURES"); !pictures.isEmpty())
+        w.grab().save(pictures + QStringLiteral("/frmMain-new-clerk-") + engine + QStringLiteral(".png"));
+    QVERIFY(button("cmdNewProduct")->isHidden());
+    QVERIFY(button("cmdNewVendor")->isHidden());
+    QCOMPARE(menuItems(w, QStringLiteral("New")), QStringList{QStringLiteral("RMA ticket")});
+    QString opened;
+    OnceShown<QDialog> ticket([&](QDialog *t) {
+        opened = QString::fromLatin1(t->metaObject()->className());
+        RoadSteps::click(t->findChild<QPushButton *>(QStringLiteral("cmdClose")));
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("New › RMA ticket")));
+    QVERIFY(ticket.shown);
+    QCOMPARE(opened, QStringLiteral("CustomerRMA"));
+
+    logOutAndIn(w, QStringLiteral("Buyer"), QStringLiteral("pw"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!button("cmdNewProduct")->isHidden());
+    QVERIFY(!button("cmdNewVendor")->isHidden());
+    const QStringList items = menuItems(w, QStringLiteral("New"));
+    QVERIFY2(!items.contains(QStringLiteral("RMA ticket")), qPrintable(items.join(u'|')));
+    QVERIFY2(items.contains(QStringLiteral("Vendor")) && items.contains(QStringLiteral("Product")), qPrintable(items.join(u'|')));
+    bool saves = false;
+    OnceShown<ProduDet> item([&](ProduDet *d) {
+        saves = !d->cmdOK->isHidden();
+        RoadSteps::click(d->cmdCancel);
+    });
+    RoadSteps::click(button("cmdNewProduct"));
+    QVERIFY(item.shown);
+    QVERIFY2(saves, "the new item's editor has no OK");
+    saves = false;
+    OnceShown<CustDet> vendor([&](CustDet *d) {
+        saves = !d->cmdOK->isHidden();
+        RoadSteps::click(d->cmdCancel);
+    });
+    RoadSteps::click(button("cmdNewVendor"));
+    QVERIFY(vendor.shown);
+    QVERIFY2(saves, "the new vendor's editor has no OK");
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)

@@ -816,6 +816,13 @@ void frmMain::applyLogin(const Module1::UserRights &rights)
         for (int list = 0; list < 2; ++list)
             setNavigationEntries(list, LoginEffects::userEntries(list, rights, isVisible, file));
     }
+    // A user who may add none of the Create New records sees no heading
+    // over an empty strip.
+    bool anyNew = false;
+    for (const QPushButton *b : Picture1->findChildren<QPushButton *>())
+        anyNew = anyNew || !b->isHidden();
+    if (auto *heading = Picture1->findChild<QLabel *>(QStringLiteral("lblCreateNew")))
+        heading->setVisible(anyNew);
     m_menu.SetMenusForList(ListKind::Kind(PrevTabNumber), rights);
     syncMenus();
     // A list the new login may not see gives way to Home (a switch under way

@@ -427,9 +427,8 @@ bool CustDet::Form_Load()
     StatusLine1->setStext(pbNew ? CustomerEditorTexts::NewStatus : CustomerEditorTexts::EditStatus);
     pbNeedSave = false;
     cmdOK->setEnabled(false);
-    // Without the edit right the record can be looked at, not saved.
-    const bool mayEdit = Module1::IsAdmin || (editor.isVendor() ? Module1::RightVendorEdit : Module1::RightCustomerEdit);
-    cmdOK->setVisible(mayEdit);
+    // Without the right the record can be looked at, not saved.
+    cmdOK->setVisible(maySave());
     Module1::ApplyFontSettings(this);
     m_loading = false;
     return true;
@@ -619,12 +618,23 @@ void CustDet::openAddress(const QString &text)
         Dialogs::MsgBox(QStringLiteral("Can not open ") + url.toDisplayString());
 }
 
+bool CustDet::maySave() const
+{
+    // A new record is saved with the right to add customers or vendors, a
+    // stored one with the right to edit them.
+    if (Module1::IsAdmin)
+        return true;
+    if (pbNew)
+        return editor.isVendor() ? Module1::RightVendorNew : Module1::RightCustomerNew;
+    return editor.isVendor() ? Module1::RightVendorEdit : Module1::RightCustomerEdit;
+}
+
 void CustDet::cmdOK_Click()
 {
     CustomerEditor::SaveInput in;
     in.currencyKey = cmbCurrency->currentIndex() >= 0 ? cmbCurrency->currentData().toInt() : 0;
     in.templateKey = cmbTemplate->currentIndex() >= 0 ? cmbTemplate->currentData().toInt() : 0;
-    in.mayEdit = Module1::IsAdmin || (editor.isVendor() ? Module1::RightVendorEdit : Module1::RightCustomerEdit);
+    in.mayEdit = maySave();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MasterData::SaveOutcome out = editor.Save(in);
     QApplication::restoreOverrideCursor();

@@ -81,6 +81,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the user may save this record: a new one with the right to add
+    // customers or vendors, a stored one with the right to edit them.
+    bool maySave() const;
     void build();
     void fillLists();
     void showRow();

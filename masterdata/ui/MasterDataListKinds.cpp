@@ -57,7 +57,7 @@ void registerMasterDataListKinds(CommandRegistry &registry)
         {
             CommandRegistry::CreateNewEntry e;
             e.names = {"cmdNewVendor", "mnuNewVendor"};
-            e.rights = {{"mnuNewVendor", R::VendorNew}};
+            e.rights = {{"cmdNewVendor", R::VendorNew}, {"mnuNewVendor", R::VendorNew}};
             e.button = "cmdNewVendor";
             e.caption = "&Vendor";
             e.gated = true;

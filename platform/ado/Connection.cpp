@@ -589,6 +589,7 @@ void Connection::Close()
     m_db.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
+    m_afterCommit.clear();
     m_pgPendingRelease.clear();
     m_damaged = false;
     m_damageProblem.clear();
@@ -1111,6 +1112,7 @@ void Connection::dropServer(const ErrorItem &e)
     m_pg.reset();
     m_engine = Engine::None;
     m_transDepth = 0;
+    m_afterCommit.clear();
     m_pgPendingRelease.clear();
     m_keyCache.clear();
     m_pgColumnCache.clear();
@@ -2186,6 +2188,25 @@ void Connection::CommitTrans()
     }
     m_committing = false;
     --m_transDepth;
+    if (m_transDepth == 0)
+        runAfterCommit();
+}
+
+void Connection::afterCommit(std::function<void()> step)
+{
+    if (m_transDepth == 0) {
+        step();
+        return;
+    }
+    m_afterCommit.push_back(std::move(step));
+}
+
+void Connection::runAfterCommit()
+{
+    // Taken first: a step may begin a transaction of its own.
+    const std::vector<std::function<void()>> steps = std::exchange(m_afterCommit, {});
+    for (const std::function<void()> &step : steps)
+        step();
 }
 
 void Connection::sendPendingRelease()
@@ -2208,6 +2229,9 @@ void Connection::RollbackTrans()
     // Releases still to be sent are of savepoints inside the one rolled
     // back here, which the rollback ends anyway.
     m_pgPendingRelease.clear();
+    // What was to follow the commit does not follow a rollback.
+    if (depth == 1)
+        m_afterCommit.clear();
     if (depth == 1)
         control(QStringLiteral("ROLLBACK"));
     else

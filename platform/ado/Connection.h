@@ -259,6 +259,12 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int transactionDepth() const { return m_transDepth; }
+    // Runs `step` once the outer transaction has been committed, after the
+    // commit (so that nothing it does, such as a message box waiting for the
+    // user, holds what the transaction locked); dropped when the outer
+    // transaction is rolled back or the connection closes. Outside a
+    // transaction it runs at once. A step must not throw.
+    void afterCommit(std::function<void()> step);
     // Holds, until the outer transaction ends, the lock of a series of
     // document numbers (named by its table): while it is held no other
     // connection that asks for it chooses a number of the series, so a
@@ -388,6 +394,8 @@ private:
     // Milliseconds a statement on a database file waits for another writer.
     int fileBusyMs() const;
     bool m_cancelledByUser = false;
+    // The steps waiting for the outer transaction's commit (afterCommit).
+    std::vector<std::function<void()>> m_afterCommit;
     bool m_committing = false;
     bool m_beginning = false;
     ErrorItem sqliteError(const QString &message, int code);
@@ -404,6 +412,7 @@ private:
     [[noreturn]] void dropServer(const ErrorItem &e);
     void ensureOpen() const;
     void control(const QString &sql);
+    void runAfterCommit();
     SqliteStatement prepareSqlite(const QString &sql, const QVariantList &params);
     // The kept prepared statement of `sql` on a database file (prepared and
     // kept on first use), reset and with `params` bound.

@@ -123,6 +123,7 @@ private slots:
     void rightsAtTheCommand();
     void failedSaveLeavesDatabaseAsItWas_data();
     void failedSaveLeavesDatabaseAsItWas();
+    void refusedLogRowKeepsTheSave();
 };
 
 void TestPOrderSave::refusals_data()
@@ -403,9 +404,47 @@ void TestPOrderSave::failedSaveLeavesDatabaseAsItWas_data()
     // A NUT line cannot be inserted: the save fails after the header and
     // the lines before it were written.
     QTest::newRow("a line refused") << "POrderDetail" << "NEW.ProductCode = 'NUT'";
-    // The log row, written last, cannot be inserted: the order and its
-    // number go with it.
-    QTest::newRow("the log row refused") << "LogEvent" << "NEW.DocType = 'POrder'";
+    // (A refused log row leaves the order saved: refusedLogRowKeepsTheSave.)
+}
+
+// The log row, written last, cannot be inserted: the order stands all the
+// same, new or stored, and the "Writelog" box says why once it is saved.
+void TestPOrderSave::refusedLogRowKeepsTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    POrderFixture::load(fx);
+    if (fx.isServer())
+        fx.script(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN RAISE EXCEPTION 'row refused'; END$$;"
+                                 "CREATE TRIGGER refuse_row BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON LogEvent BEGIN SELECT RAISE(ABORT,'row refused'); END;"));
+    for (int key : {-1, 30}) {
+        TestSupport::DialogRecorder boxes;
+        POrderFixture::Doc doc(key);
+        QVERIFY(doc.d.Form_Load());
+        doc.d.vendorNumberLeft(QStringLiteral("V-7"), QString());
+        int current = 0;
+        doc.d.AddItem(1, true, 1, QString(), current);
+        doc.d.AddItem(2, true, 4, QString(), current);
+        QCOMPARE(doc.save(), POrderSave::Outcome::Saved);
+        QCOMPARE(doc.messages, QStringList());
+        QCOMPARE(boxes.requests().size(), 1);
+        QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+        QVERIFY(boxes.requests().first().text.contains(QLatin1String("row refused")));
+        const QString number = doc.d.headerText(QStringLiteral("POrdNomer"));
+        QCOMPARE(fx.scalar("select count(*) from POrder where POrdNomer = ?", {number}).toInt(), 1);
+        QCOMPARE(fx.scalar("select count(*) from POrderDetail where POrdNomer = ?", {number}).toInt(), doc.d.lineCount());
+        QVERIFY(!doc.d.pbNew);
+        QCOMPARE(fx.connection()->transactionDepth(), 0);
+    }
+    QCOMPARE(fx.count("LogEvent"), 0);
+    if (fx.isServer())
+        fx.script(QStringLiteral("DROP TRIGGER refuse_row ON LogEvent; DROP FUNCTION refuse_row();"));
+    else
+        fx.script(QStringLiteral("DROP TRIGGER refuse_row;"));
 }
 
 void TestPOrderSave::failedSaveLeavesDatabaseAsItWas()

@@ -160,7 +160,8 @@ private slots:
     void refusals_data();
     void refusals();
     void newReceiptRows();
-    void refusedLogRowFailsTheSave();
+    void refusedLogRowKeepsTheSave_data();
+    void refusedLogRowKeepsTheSave();
     void existingReceiptRows();
     void orderPaymentsMove();
     void costs_data();
@@ -211,22 +212,34 @@ void TestReceiverSave::refusals()
     QCOMPARE(doc.d.lineCount(), 1);
 }
 
-// The log row is written in the receipt's transaction: when it cannot be
-// written the save fails and nothing of the receipt stands.
-void TestReceiverSave::refusedLogRowFailsTheSave()
+// The log row is written in the receipt's transaction, but a row that
+// cannot be written (a user name longer than the log holds, a row the
+// database refuses) never undoes the save: the receipt and its lines stand,
+// and the "Writelog" box says what failed once the save is committed.
+void TestReceiverSave::refusedLogRowKeepsTheSave_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("refuseRows");
+    QTest::newRow("the database refuses the row") << "Mary" << true;
+    QTest::newRow("a user name longer than the log holds") << QString(150, u'M') << false;
+}
+
+void TestReceiverSave::refusedLogRowKeepsTheSave()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, userName);
+    QFETCH(bool, refuseRows);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, receiverViews());
     loadReceiverRows(fx);
-    if (fx.isServer())
+    if (refuseRows && fx.isServer())
         fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
                                  "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
                                  "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
-    else
+    else if (refuseRows)
         fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
                                  "SELECT RAISE(ABORT, 'refused by the test'); END;"));
-    const QStringList before = receiptSnapshot(fx);
+    Module1::CurrentUserName = userName;
     TestSupport::DialogRecorder boxes;
     Doc doc;
     QVERIFY(doc.d.Form_Load());
@@ -234,13 +247,16 @@ void TestReceiverSave::refusedLogRowFailsTheSave()
     doc.d.setHeader("Vendor", 7);
     doc.setLine(0, "B", 4, 20, 2);
     const ReceiverSave::Outcome outcome = doc.save("N-6");
-    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
-    QCOMPARE(outcome, ReceiverSave::Outcome::Failed);
-    QCOMPARE(doc.messages.size(), 1);
-    QVERIFY2(doc.messages.value(0).contains(QLatin1String("refused by the test")), qPrintable(doc.messages.value(0)));
-    QCOMPARE(boxes.requests().size(), 0);
-    QCOMPARE(receiptSnapshot(fx), before);
-    QVERIFY(doc.d.pbNew);
+    if (refuseRows)
+        fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, ReceiverSave::Outcome::Saved);
+    QCOMPARE(doc.messages, QStringList());
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+    QCOMPARE(fx.scalar("select count(*) from Receiver where ReceiverNomer = 'N-6'").toInt(), 1);
+    QCOMPARE(fx.scalar("select sum(ToDayReceiv) from ReceiverDetail where ReceiverNomer = 'N-6'").toDouble(), 4.0);
+    QCOMPARE(fx.scalar("select count(*) from LogEvent").toInt(), 0);
+    QVERIFY(!doc.d.pbNew);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 

@@ -111,6 +111,12 @@ std::function<void(const QString &, const QList<qint32> &, const QString &, cons
     return hook;
 }
 
+std::function<bool(const QString &)> &frmPreviewNew::emailServes()
+{
+    static std::function<bool(const QString &)> hook;
+    return hook;
+}
+
 frmPreviewNew::HtmlExporter &frmPreviewNew::htmlExporter()
 {
     static HtmlExporter exporter;
@@ -385,7 +391,7 @@ void frmPreviewNew::StartUp()
     // A preview whose pages have no document to send (a report, labels)
     // offers no e-mail, whatever its export.
     cmdEmail->setVisible(EmailVisible);
-    cmdEmail->setEnabled(EmailVisible && bool(emailDocument()));
+    cmdEmail->setEnabled(EmailVisible && bool(emailDocument()) && (!emailServes() || emailServes()(pbRegim)));
     // Wide enough for every button of the tool strip at its full caption.
     picControl->layout()->activate();
     if (const int need = picControl->sizeHint().width(); this->width() < need)

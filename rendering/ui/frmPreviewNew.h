@@ -66,6 +66,9 @@ public:
     // The e-mail dispatch of the documents (kind, the print keys, the first
     // of which names the recipient, period from and to). The e-mail button stays disabled until the mail side sets it.
     static std::function<void(const QString &, const QList<qint32> &, const QString &, const QString &)> &emailDocument();
+    // Whether the e-mail dispatch has a page for a kind; when set, the e-mail
+    // button of a kind without one is disabled.
+    static std::function<bool(const QString &)> &emailServes();
     // The HTML page of the documents in the fixed layout (kind, the print keys,
     // period from and to); "" when there is nothing to save. The HTML export
     // button of the fixed-layout preview stays disabled until the mail side

@@ -1202,8 +1202,9 @@ void TestRoadSales::cancelOnFrozenServerThenSaveAgain()
 
         // The server stops on the statement; the user presses Cancel in the
         // wait box as soon as it shows.
+        // (A server's commit carries the releases of the savepoints before it.)
         Module1::mConn->setStatementLog([&](const QString &sql) {
-            if (!stopped && sql.startsWith(frozenAt))
+            if (!stopped && (sql.startsWith(frozenAt) || sql.endsWith(QStringLiteral("; ") + frozenAt)))
                 stopped = ::kill(server, SIGSTOP) == 0;
         });
         steps.then<QProgressDialog>([](QProgressDialog *box) { box->findChild<QPushButton *>()->click(); });

@@ -253,7 +253,8 @@ private slots:
     void ownNumberPasses();
     void storedRows();
     void changeLog();
-    void refusedLogRowFailsTheSave();
+    void refusedLogRowKeepsTheSave_data();
+    void refusedLogRowKeepsTheSave();
     void lastNumber_data();
     void lastNumber();
     void linksMoveWithTheirLine();
@@ -563,23 +564,35 @@ void TestSalesSave::changeLog()
     QCOMPARE(log[1], QStringLiteral("Invoice|%1|created ").arg(fresh.d.pbInvNomer));
 }
 
-// The log row is written in the document's transaction: when it cannot be
-// written the save fails, and neither the invoice, its lines nor its number
-// stand.
-void TestSalesSave::refusedLogRowFailsTheSave()
+// The log row is written in the document's transaction, but a row that
+// cannot be written (a user name longer than the log holds, a row the
+// database refuses) never undoes the save: the invoice, its lines and its
+// number stand, and the "Writelog" box says what failed once the save is
+// committed.
+void TestSalesSave::refusedLogRowKeepsTheSave_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("refuseRows");
+    QTest::newRow("the database refuses the row") << "Mary" << true;
+    QTest::newRow("a user name longer than the log holds") << QString(150, u'M') << false;
+}
+
+void TestSalesSave::refusedLogRowKeepsTheSave()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, userName);
+    QFETCH(bool, refuseRows);
     TestSupport::ProgramDir dir;
     SharedConnectionFixture fx(engine, saveViews());
     load(fx);
-    if (fx.isServer())
+    if (refuseRows && fx.isServer())
         fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
                                  "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
                                  "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
-    else
+    else if (refuseRows)
         fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
                                  "SELECT RAISE(ABORT, 'refused by the test'); END;"));
-    const QStringList before = snapshot(fx);
+    Module1::CurrentUserName = userName;
     TestSupport::DialogRecorder boxes;
     SaveDoc fresh;
     QVERIFY(fresh.d.Form_Load());
@@ -587,14 +600,21 @@ void TestSalesSave::refusedLogRowFailsTheSave()
     fresh.d.customerNumber = "C-13";
     fresh.setLine(0, "BOLT", 1, 1.5);
     const SalesSave::Outcome outcome = fresh.save();
-    fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
-    QCOMPARE(outcome, SalesSave::Outcome::Failed);
-    QCOMPARE(fresh.messages.size(), 1);
-    QVERIFY2(fresh.messages.value(0).contains(QLatin1String("refused by the test")), qPrintable(fresh.messages.value(0)));
-    QCOMPARE(fresh.titles.value(0), QStringLiteral("Invoice Update"));
-    QCOMPARE(boxes.requests().size(), 0);
-    QCOMPARE(snapshot(fx), before);
-    QVERIFY(fresh.d.pbNew);
+    if (refuseRows)
+        fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, SalesSave::Outcome::Saved);
+    QCOMPARE(fresh.messages, QStringList());
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+    const QString number = fresh.d.pbInvNomer;
+    QCOMPARE(cli(fx, QStringLiteral("select InvNomer, Customer from Invoice where InvNomer = '%1'").arg(number)),
+             QStringList{number + QStringLiteral("|13")});
+    QCOMPARE(cli(fx, QStringLiteral("select ProductCode, cast(Quantity*100 as integer) from InvoiceDetail where InvNomer = '%1'")
+                         .arg(number)),
+             QStringList{QStringLiteral("BOLT|100")});
+    QCOMPARE(cli(fx, QStringLiteral("select InvNomer from LastNum")), QStringList{number});
+    QCOMPARE(cli(fx, QStringLiteral("select count(*) from LogEvent")), QStringList{QStringLiteral("0")});
+    QVERIFY(!fresh.d.pbNew);
     QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
@@ -1047,7 +1067,8 @@ void TestSalesSave::failureOfEveryStatement()
         failure->check(escaped, outcome == SalesSave::Outcome::Saved, outcome == SalesSave::Outcome::Failed,
                        fx.scalar("select count(*) from Invoice where InvNomer = ?", {number}).toInt(), doc.messages);
         [&] {
-            if (QTest::currentTestFailed())
+            // A failed log row leaves the invoice saved, and says nothing of the save.
+            if (QTest::currentTestFailed() || failure->logRow)
                 return;
             if (!failure->afterCommit) {
                 QCOMPARE(doc.messages, QStringList{failure->description + QStringLiteral("\r\nServer database")});

@@ -4,6 +4,12 @@
 #include "core/EditorRequests.h"
 #include "core/Session.h"
 #include "core/CommandRegistry.h"
+#include "core/AppContext.h"
+#include "mail/MailDispatch.h"
+#include "mail/tests/MailTestServers.h"
+#include "mail/ui/MailCommands.h"
+#include "mail/ui/SMTPmail.h"
+#include "testsupport/RoadSteps.h"
 #include "rendering/ui/PreviewCommands.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -18,6 +24,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 using namespace WorkOrderTests;
@@ -80,6 +90,8 @@ private slots:
     void templateOpensTheDesigner();
     void addRowAfterScan_data();
     void addRowAfterScan();
+    void emailSendsThePage_data();
+    void emailSendsThePage();
 };
 
 void TestWorkOrderOutput::preview_data()
@@ -289,6 +301,120 @@ void TestWorkOrderOutput::addRowAfterScan()
     QCOMPARE(w.grdDataGrid->currentIndex().row(), on ? 3 : 2);
     QCOMPARE(w.grdDataGrid->currentIndex().column(), on ? int(WoCol::ProductCode) : int(WoCol::Quantity));
     w.doc.SetChanged(false);
+}
+
+void TestWorkOrderOutput::emailSendsThePage_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");        // "" : the recipient is typed into the mail dialog
+    QTest::addColumn<QStringList>("page");  // texts the attached page holds
+    QTest::newRow("work order for a customer")
+        << "WorkOrder" << 40 << "ann@example.test"
+        << QStringList{"Work Order", "WO-40", "Assembly: ", "ASM", "Quantity: ", "Location: ", "Back", "Part A", "Part B",
+                       "72.00"};
+    QTest::newRow("transfer without a customer")
+        << "Transfer" << 41 << ""
+        << QStringList{"Transfer Order", "TR-41", "From Location: ", "Main", "Ship to Location: ", "Back", "1 Back St", "Part A"};
+}
+
+// File › E-mail of a work order or a transfer sends its page, as the other
+// documents send theirs: the mail dialog opens with the customer's address
+// (a transfer for nobody: the address typed into it), the subject and the
+// page file attached; the message the local server took, read by a MIME
+// parser, holds the page with the document's header and lines.
+void TestWorkOrderOutput::emailSendsThePage()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    QFETCH(QStringList, page);
+    if (!MailTest::hasAiosmtpd())
+        QSKIP("python3-aiosmtpd is not installed");
+    MailTest::AioSmtpServer server;
+    QVERIFY(server.start({}));
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("Stock"), QStringLiteral("InvoiceDetailq"),
+                                                               QStringLiteral("InvPay")}));
+    loadWorkOrderRows(fx);
+    fx.script(QString::fromLatin1(outputRows));
+    // The assembly work order 40 builds (2 ASM at 72.00 into Back) and the
+    // transfer's destination, Back, with its address.
+    fx.script(QStringLiteral(
+        "UPDATE Customer SET Email = 'ann@example.test' WHERE CustomerKey = 12;\n"
+        "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, Description, ToDayReceiv, UnitPrice, "
+        "ItemType, Warehouse, Customer, Status) VALUES (30,'m',6,'ASM','Assembly',2,72,12,2,12,0);\n"
+        "UPDATE Invoice SET OrdKey = 30, TermPkey = 2 WHERE InvKey = 40;\n"
+        "UPDATE Invoice SET TermPkey = 2, ShipTo1 = '1 Back St', ShipTo2 = 'Unit 2' WHERE InvKey = 41;"));
+    registerMailCommands(CommandRegistry::instance(), AppContext::current());
+    Module1::CompanyName = QStringLiteral("Acme");
+    Module1::CompanySMTP = QStringLiteral("127.0.0.1");
+    Module1::CompanyEmail = QStringLiteral("shop@acme.example.test");
+    fx.exec(QStringLiteral("INSERT INTO Company (CompanyName, Email) VALUES ('Acme', 'shop@acme.example.test')"));
+    MailDispatch::MailOptions mailOptions;
+    mailOptions.Port = QString::number(server.port);
+    MailDispatch::writeMailOptions(mailOptions);
+
+    InvoiceO w;
+    w.pbRegim = regim;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    w.pbManufacture = regim == QLatin1String("WorkOrder");
+    QVERIFY(w.Form_Load());
+    w.show();
+    RoadSteps::activate(&w);
+    TestSupport::DialogRecorder boxes;
+    QString shownTo, subject;
+    bool dialog = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<SMTPmail *>(QApplication::activeModalWidget());
+        if (!d || dialog || !d->isVisible())
+            return;
+        dialog = true;
+        shownTo = d->txtPersonToEmail->text();
+        subject = d->txtSubject->text();
+        if (to.isEmpty())
+            RoadSteps::typeInto(d->txtPersonToEmail, QStringLiteral("shop@example.test"));
+        RoadSteps::click(d->cmdSend);
+    });
+    watch.start(20);
+    RoadSteps::menuCommand(&w, QStringLiteral("File"), QStringLiteral("Email"));
+    watch.stop();
+    QVERIFY2(dialog, qPrintable(boxes.texts().join(u'|')));
+    QCOMPARE(shownTo, to);
+    const QString number = key == 40 ? QStringLiteral("WO-40") : QStringLiteral("TR-41");
+    QCOMPARE(subject, regim + QStringLiteral(" # ") + number);
+    // The server's answer, and nothing else.
+    QCOMPARE(boxes.requests().size(), 1);
+
+    // The message as a MIME parser reads it.
+    const QString file = dir.file(QStringLiteral("message.eml"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(server.message(1));
+    out.close();
+    QProcess python;
+    python.start(MailTest::python(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import email,sys\n"
+                                 "m=email.message_from_binary_file(open(sys.argv[1],'rb'))\n"
+                                 "print(m['Subject'])\n"
+                                 "print(m['To'])\n"
+                                 "for p in m.walk():\n"
+                                 "  if p.get_filename():\n"
+                                 "    print('FILE', p.get_filename())\n"
+                                 "    print(p.get_payload(decode=True).decode('cp1252'))\n"),
+                  file});
+    QVERIFY(python.waitForFinished(30000));
+    const QString parsed = QString::fromUtf8(python.readAllStandardOutput());
+    const QStringList lines = parsed.split(u'\n');
+    QCOMPARE(lines.value(0), regim + QStringLiteral(" # ") + number);
+    QVERIFY2(lines.value(1).contains(to.isEmpty() ? QStringLiteral("shop@example.test") : to), qPrintable(lines.value(1)));
+    QVERIFY2(lines.contains(QStringLiteral("FILE ") + regim + QStringLiteral(".htm")), qPrintable(parsed));
+    for (const QString &text : page)
+        QVERIFY2(parsed.contains(text), qPrintable(text + QStringLiteral(" missing in:\n") + parsed));
 }
 
 TRO_TEST_MAIN(TestWorkOrderOutput)

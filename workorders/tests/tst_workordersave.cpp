@@ -150,6 +150,8 @@ private slots:
     void priceBoxInPriceFormat();
     void failedSaveLeavesDatabaseAsItWas_data();
     void failedSaveLeavesDatabaseAsItWas();
+    void refusedLogRowKeepsTheSave_data();
+    void refusedLogRowKeepsTheSave();
     void killedSaveLeavesWholeWorkOrder();
     void takenProposal_data();
     void takenProposal();
@@ -517,10 +519,61 @@ void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas_data()
 {
     QTest::addColumn<QString>("table");
     // The last writes of a work order are the assembly's prices and its
-    // composition, then its log row: refusing either must undo the lines,
-    // 'm' row, header and log.
+    // composition, then its log row: refusing the composition must undo the
+    // lines, 'm' row, header and log (a refused log row alone leaves the save
+    // standing: refusedLogRowKeepsTheSave).
     QTest::newRow("composition refused") << "ProductSet";
-    QTest::newRow("log row refused") << "LogEvent";
+}
+
+// A log row that cannot be written (a user name longer than the log holds,
+// a row the database refuses) never undoes the save of a work order or a
+// transfer: the document stands, and the "Writelog" box says what failed.
+void TestWorkOrderSave::refusedLogRowKeepsTheSave_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<bool>("refuseRows");
+    QTest::newRow("work order, the row refused") << "WorkOrder" << "Mary" << true;
+    QTest::newRow("transfer, a long user name") << "Transfer" << QString(150, u'M') << false;
+}
+
+void TestWorkOrderSave::refusedLogRowKeepsTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, userName);
+    QFETCH(bool, refuseRows);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    if (refuseRows && fx.isServer())
+        fx.script(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                 "'refused by the test'; END $$ LANGUAGE plpgsql;\n"
+                                 "CREATE TRIGGER refuse BEFORE INSERT ON LogEvent FOR EACH ROW EXECUTE FUNCTION refuse_row();"));
+    else if (refuseRows)
+        fx.script(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LogEvent BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    Module1::CurrentUserName = userName;
+    TestSupport::DialogRecorder boxes;
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    if (regim == QLatin1String("Transfer"))
+        doc.d.destinationChosen(2);
+    else
+        doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("A"), 1, 9, 1);
+    const QString number = doc.d.proposedNumber;
+    const WorkOrderSave::Outcome outcome = doc.save();
+    if (refuseRows)
+        fx.script(fx.isServer() ? QStringLiteral("DROP TRIGGER refuse ON LogEvent") : QStringLiteral("DROP TRIGGER refuse"));
+    QCOMPARE(outcome, WorkOrderSave::Outcome::Saved);
+    QCOMPARE(doc.messages, QStringList());
+    QCOMPARE(boxes.requests().size(), 1);
+    QCOMPARE(boxes.requests().first().title, QStringLiteral("Writelog"));
+    QCOMPARE(fx.scalar("select count(*) from Invoice where InvNomer = ?", {number}).toInt(), 1);
+    QCOMPARE(fx.scalar("select count(*) from InvoiceDetail where InvNomer = ?", {number}).toInt(), 1);
+    QCOMPARE(fx.count("LogEvent"), 0);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
 }
 
 void TestWorkOrderSave::failedSaveLeavesDatabaseAsItWas()
