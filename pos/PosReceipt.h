@@ -101,9 +101,9 @@ public:
     // Called after the lines changed (count or values).
     std::function<void()> linesChanged;
     // What the stock check of a line found, as Dialogs::MsgBox takes it
-    // (text, style, title). The window shows it once the keys typed after
-    // the entry have reached it, so that no key typed ahead goes to the box;
-    // shown at once when not set.
+    // (text, style, title). The window shows it where it takes neither the
+    // keyboard nor the mouse while items are entered, and in one box before
+    // the tender; shown at once when not set.
     std::function<void(const QString &text, int style, const QString &title)> lineNotice;
 
     // Takes the settings: location, tax mode, customer.

@@ -116,9 +116,9 @@ public:
     std::function<void(int row, int column)> productAbsent;
     // What the checks of a line entered in the grid found (its stock, its
     // lot, its serial number), as Dialogs::MsgBox takes it (text, style,
-    // title). The window shows it once the keys typed after the entry have
-    // reached it, so that no key typed ahead goes to the box; shown at once
-    // (through `message`, or the dialog seam) when not set.
+    // title). The window shows it where it takes neither the keyboard nor
+    // the mouse while lines are entered, and in one box before the save;
+    // shown at once (through `message`, or the dialog seam) when not set.
     std::function<void(const QString &text, int style, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------

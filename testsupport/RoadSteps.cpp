@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,10 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QWindow>
+
+#include <iterator>
+#include <memory>
+#include <utility>
 
 namespace RoadSteps {
 
@@ -284,6 +289,141 @@ void typeAhead(QWidget *window, const QString &text)
         keysWhenIdle(target, text);
 }
 
+namespace {
+
+// The pauses a person makes between two keys or clicks, in turn (ms).
+constexpr int kPersonPauses[] = {20, 300, 80, 150, 40, 220, 60, 110, 30, 260};
+
+// The window the keyboard sends to: the one with the keyboard focus, else
+// the active one; a modal window open over them has it, as a window manager
+// keeps the keyboard on a modal window above the one it blocks.
+QWindow *keyboardWindow()
+{
+    QWindow *w = QGuiApplication::focusWindow();
+    if (!w) {
+        QWidget *active = QApplication::activeWindow();
+        w = active ? active->windowHandle() : nullptr;
+    }
+    if (QWindow *modal = QGuiApplication::modalWindow(); modal && modal != w && modal->isVisible())
+        return modal;
+    return w;
+}
+
+// A click (or a double click) of the mouse at a point of a control, sent to
+// the control's window as the screen sends it: through the window system,
+// which drops it while a box blocks that window.
+void clickThroughTheScreen(QWidget *w, QPoint at, bool twice)
+{
+    QWidget *top = w->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle || !w->isVisible())
+        return;
+    const QPoint inWindow = handle->mapFromGlobal(w->mapToGlobal(at));
+    QTest::mouseMove(handle, inWindow);
+    if (twice)
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, inWindow);
+    else
+        QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow);
+}
+
+// The middle of a cell, scrolled into sight as a person scrolls to it.
+QPoint cellMiddle(QTableView *grid, int row, int column)
+{
+    const QModelIndex at = grid->model()->index(row, column);
+    grid->scrollTo(at);
+    return grid->viewport()->mapTo(grid, grid->visualRect(at).center());
+}
+
+// Runs steps[from], the next one scheduled first: a step that opens a box
+// and waits in the box's loop is followed there by the next, as a person's
+// next key reaches the box.
+void runSteps(const std::shared_ptr<QList<std::function<void()>>> &steps, int from, const std::shared_ptr<bool> &done)
+{
+    if (from >= steps->size()) {
+        *done = true;
+        return;
+    }
+    const int pause = kPersonPauses[from % int(std::size(kPersonPauses))];
+    QTimer::singleShot(pause, QCoreApplication::instance(), [steps, from, done] {
+        if (from + 1 < steps->size())
+            runSteps(steps, from + 1, done);
+        (*steps)[from]();
+        if (from + 1 >= steps->size())
+            *done = true;
+    });
+}
+
+}
+
+Person &Person::type(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.')) || c.unicode() > 0x7f) {
+            QTest::qFail("a person types letters, digits, blanks and points here", __FILE__, __LINE__);
+            return *this;
+        }
+        const char ascii = c.toLatin1();
+        m_steps << [ascii] {
+            if (QWindow *w = keyboardWindow())
+                QTest::keyClick(w, ascii);
+        };
+    }
+    return *this;
+}
+
+Person &Person::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    m_steps << [key, modifiers] {
+        if (QWindow *w = keyboardWindow())
+            QTest::keyClick(w, key, modifiers);
+    };
+    return *this;
+}
+
+Person &Person::click(QWidget *w)
+{
+    const QPointer<QWidget> target(w);
+    m_steps << [target] {
+        if (target)
+            clickThroughTheScreen(target, target->rect().center(), false);
+    };
+    return *this;
+}
+
+Person &Person::clickCell(QTableView *grid, int row, int column)
+{
+    const QPointer<QTableView> target(grid);
+    m_steps << [target, row, column] {
+        if (target)
+            clickThroughTheScreen(target, cellMiddle(target, row, column), false);
+    };
+    return *this;
+}
+
+Person &Person::doubleClickCell(QTableView *grid, int row, int column)
+{
+    const QPointer<QTableView> target(grid);
+    m_steps << [target, row, column] {
+        if (target)
+            clickThroughTheScreen(target, cellMiddle(target, row, column), true);
+    };
+    return *this;
+}
+
+Person &Person::then(const std::function<void()> &f)
+{
+    m_steps << f;
+    return *this;
+}
+
+void Person::act()
+{
+    auto steps = std::make_shared<QList<std::function<void()>>>(std::exchange(m_steps, {}));
+    auto done = std::make_shared<bool>(false);
+    runSteps(steps, 0, done);
+    QTRY_VERIFY2_WITH_TIMEOUT(*done, "the person's keys and clicks did not all get done", 20000);
+}
+
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave)
 {
     activate(grid->window());
@@ -472,6 +612,22 @@ Answers::Answers()
             return a;
         }
         if (r.kind == Dialogs::Request::Message)
+            for (const QString &key : std::as_const(byHand))
+                if (r.text.contains(key)) {
+                    QMessageBox box(QApplication::activeWindow());
+                    box.setWindowTitle(r.title);
+                    box.setText(r.text);
+                    box.setStandardButtons(QMessageBox::Ok);
+                    box.setDefaultButton(QMessageBox::Ok);
+                    QTimer::singleShot(10000, &box, [this, &box, text = r.text] {
+                        unexpected << QStringLiteral("a box nobody closed: ") + text;
+                        box.done(QMessageBox::Ok);
+                    });
+                    box.exec();
+                    a.result = Dialogs::Ok;
+                    return a;
+                }
+        if (r.kind == Dialogs::Request::Message)
             for (const QString &key : std::as_const(onScreen))
                 if (r.text.contains(key)) {
                     QMessageBox box(QApplication::activeWindow());
@@ -534,6 +690,12 @@ int columnOf(const QAbstractItemModel *m, const QString &caption)
         if (m->headerData(c, Qt::Horizontal).toString() == caption)
             return c;
     return -1;
+}
+
+QString shownNotice(const QWidget *window)
+{
+    const auto *strip = window->findChild<QLabel *>(QStringLiteral("lblNotice"));
+    return strip && strip->isVisible() ? strip->text() : QString();
 }
 
 QStringList shownColumns(const QTableView *v)

@@ -96,6 +96,39 @@ void typeKeys(QWidget *fallback, const QString &text);
 // as on a screen. Letters, digits, blanks and points only.
 void typeAhead(QWidget *window, const QString &text);
 
+// A person at the keyboard and the mouse: keys pressed and clicks made one
+// at a time, each after a pause as a person makes one (20 to 300 ms, in a
+// fixed order), none waiting to see what the one before did. Each goes where
+// a keyboard or a mouse sends it at that moment: a key to the window that has
+// the keyboard (a box the program opened meanwhile takes it, as on a
+// screen), a click to the window under the pointer (dropped while a box
+// blocks that window). The steps run from the event loop, inside a box's own
+// loop too.
+//
+//   RoadSteps::Person person;
+//   person.clickCell(grid, 0, 1).type("TOOLKIT").key(Qt::Key_Tab).type("2").key(Qt::Key_F9);
+//   person.act();
+class Person
+{
+public:
+    // Each character a key of its own: letters, digits, blanks and points.
+    Person &type(const QString &text);
+    Person &key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A click at the middle of a control, where it is when the click comes.
+    Person &click(QWidget *w);
+    // A click, or a double click, at the middle of a grid's cell.
+    Person &clickCell(QTableView *grid, int row, int column);
+    Person &doubleClickCell(QTableView *grid, int row, int column);
+    // Looks at the screen between two steps: f notes what it shows then.
+    Person &then(const std::function<void()> &f);
+    // Does the steps given since the last act(), and returns once the last
+    // one is done; a failure when they take more than 20 s.
+    void act();
+
+private:
+    QList<std::function<void()>> m_steps;
+};
+
 // Answers the program's calendar window when it opens next, as a user does:
 // the calendar must show `shown` chosen; then `day` is clicked and OK pressed
 // ("click, OK"), `day` double clicked ("double click"), or Cancel pressed
@@ -172,12 +205,17 @@ void leaveCell(const EditorParts &e, Leave how);
 // A message whose text contains an entry of `onScreen` opens as a real box
 // with an OK button, over the active window, as on a screen; once what is
 // queued has reached it (keys typed ahead) its OK is clicked. Each message
-// is recorded in `asked` when it is shown.
+// is recorded in `asked` when it is shown. A message whose text contains an
+// entry of `byHand` opens as a real box in the same way and waits for the
+// keys and clicks the test sends (a Person) to close it, as a box on a
+// screen waits for its user; one still open after 10 s is closed and
+// recorded in `unexpected`.
 struct Answers
 {
     QHash<QString, int> byText;
     QStringList files;
     QStringList onScreen;
+    QStringList byHand;
     QStringList asked, unexpected;
     Answers();
     ~Answers();
@@ -239,6 +277,10 @@ int columnOf(const QAbstractItemModel *m, const QString &caption);
 
 // The captions of the columns a list shows.
 QStringList shownColumns(const QTableView *v);
+
+// The notice a window's notice strip shows (the notices of its lines), as it
+// reads on the screen; empty when the strip is hidden.
+QString shownNotice(const QWidget *window);
 
 }
 

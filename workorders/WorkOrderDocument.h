@@ -142,8 +142,8 @@ public:
     std::function<bool(const QString &text, const QString &title)> ask;
     std::function<void(bool changed)> changedState;
     // What the checks of a line found (its stock, its lot). The window shows
-    // it once the keys typed after the entry have reached it, so that no key
-    // typed ahead goes to the box; `message` when not set.
+    // it where it takes neither the keyboard nor the mouse while lines are
+    // entered, and in one box before the save; `message` when not set.
     std::function<void(const QString &text, const QString &title)> lineNotice;
 
     // ---- state ----------------------------------------------------------------

@@ -2,25 +2,81 @@
 
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QResizeEvent>
 #include <QWidget>
-#include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// How often a message that waits for a box or list over the window looks
-// again whether it has closed.
-constexpr int kBlockedPollMs = 50;
+// The notice strip: one line of text on the colours of a tool tip, cut with
+// an ellipsis where the window is too narrow for it (its tool tip holds every
+// notice whole); or, where the window turns on word wrap (a narrow dialog),
+// two lines that hold it whole. It asks for no width, so that a long notice
+// never widens the window, and for the height of its lines.
+class NoticeStrip : public QLabel
+{
+public:
+    explicit NoticeStrip(QWidget *parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("lblNotice"));
+        setFocusPolicy(Qt::NoFocus);
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setContentsMargins(4, 0, 4, 0);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        hide();
+    }
+
+    void setNotice(const QString &whole)
+    {
+        m_whole = whole;
+        fit();
+    }
+    QString notice() const { return m_whole; }
+
+    QSize sizeHint() const override { return {0, fontMetrics().height() * (wordWrap() ? 2 : 1)}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        setText(wordWrap() ? m_whole : fontMetrics().elidedText(m_whole, Qt::ElideRight, std::max(0, contentsRect().width())));
+    }
+
+    QString m_whole;
+};
+
+// A notice as one line: its title, then its words.
+QString oneLine(const QString &title, const QString &text)
+{
+    return title.isEmpty() ? text : title + QStringLiteral("  ") + text;
+}
 
 }
 
-NoticesAfterTyping::NoticesAfterTyping(QWidget *window) : QObject(window), m_window(window)
+NoticesAfterTyping::NoticesAfterTyping(QWidget *window)
+    : QObject(window), m_window(window), m_strip(new NoticeStrip(window))
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &NoticesAfterTyping::timeout);
     if (window)
         window->installEventFilter(this);
 }
@@ -28,101 +84,81 @@ NoticesAfterTyping::NoticesAfterTyping(QWidget *window) : QObject(window), m_win
 void NoticesAfterTyping::add(const QString &text, int style, const QString &title)
 {
     m_waiting.append({text, style, title});
-    // While the messages are being shown, the one added joins them.
-    if (!m_showing)
-        arm();
+    showInStrip();
+}
+
+void NoticesAfterTyping::showInStrip()
+{
+    auto *strip = static_cast<NoticeStrip *>(m_strip);
+    if (m_waiting.isEmpty()) {
+        strip->setNotice(QString());
+        strip->setToolTip(QString());
+        strip->hide();
+        return;
+    }
+    const Notice &latest = m_waiting.constLast();
+    strip->setNotice(oneLine(latest.title, latest.text));
+    QStringList all;
+    for (const Notice &n : std::as_const(m_waiting))
+        all << oneLine(n.title, n.text);
+    strip->setToolTip(all.join(QLatin1Char('\n')));
+    // Shown without being raised or activated: the focus stays where the
+    // user types.
+    strip->raise();
+    strip->show();
 }
 
 void NoticesAfterTyping::showWaiting()
 {
-    disarm();
-    if (m_showing)
+    if (m_waiting.isEmpty())
         return;
-    m_showing = true;
-    while (!m_waiting.isEmpty()) {
-        const Notice n = m_waiting.takeFirst();
-        Dialogs::MsgBox(n.text, n.style, n.title);
+    // The same notice twice (a line checked again) is told once.
+    QList<Notice> notices;
+    for (const Notice &n : std::as_const(m_waiting))
+        if (!notices.contains(n))
+            notices << n;
+    // Seen once the box is shown: a notice added meanwhile waits for the next.
+    m_waiting.clear();
+    showInStrip();
+
+    if (notices.size() == 1) {
+        Dialogs::MsgBox(notices.first().text, notices.first().style, notices.first().title);
+        return;
     }
-    m_showing = false;
+    // One box: the common title, or the first one given; each notice on a
+    // line of its own, its title before it where the titles differ; the
+    // icon of the one that has one.
+    QString title;
+    bool oneTitle = true;
+    int icon = Dialogs::NoIcon;
+    for (const Notice &n : std::as_const(notices)) {
+        if (title.isEmpty())
+            title = n.title;
+        oneTitle = oneTitle && n.title == notices.first().title;
+        if (icon == Dialogs::NoIcon)
+            icon = n.style & 0x70;
+    }
+    QStringList lines;
+    for (const Notice &n : std::as_const(notices))
+        lines << (oneTitle ? n.text : oneLine(n.title, n.text));
+    Dialogs::MsgBox(lines.join(QLatin1Char('\n')), int(Dialogs::OkOnly) | icon, title);
 }
 
 void NoticesAfterTyping::handOverTo(NoticesAfterTyping &other)
 {
-    disarm();
     const QList<Notice> waiting = std::exchange(m_waiting, {});
+    showInStrip();
     for (const Notice &n : waiting)
         other.add(n.text, n.style, n.title);
 }
 
-void NoticesAfterTyping::arm()
-{
-    if (!m_watching) {
-        qApp->installEventFilter(this);
-        m_watching = true;
-    }
-    if (!m_timer.isActive()) {
-        m_typed = false;
-        // A timer object, not a queued call: the keys already typed arrive
-        // before it fires, where a queued call runs ahead of them.
-        m_timer.start(0);
-    }
-}
-
-void NoticesAfterTyping::disarm()
-{
-    m_timer.stop();
-    if (m_watching) {
-        qApp->removeEventFilter(this);
-        m_watching = false;
-    }
-}
-
-bool NoticesAfterTyping::ofTheWindow(QObject *o) const
-{
-    if (!m_window)
-        return false;
-    if (auto *w = qobject_cast<QWidget *>(o))
-        return w->window() == m_window->window();
-    if (auto *handle = qobject_cast<QWindow *>(o))
-        return handle == m_window->window()->windowHandle();
-    return false;
-}
-
-bool NoticesAfterTyping::somethingOpenOver() const
-{
-    if (QApplication::activePopupWidget())
-        return true;
-    const QWidget *modal = QApplication::activeModalWidget();
-    return modal && m_window && modal->window() != m_window->window();
-}
-
-void NoticesAfterTyping::timeout()
-{
-    if (m_waiting.isEmpty() || !m_window) {
-        disarm();
-        return;
-    }
-    if (m_typed) {
-        m_typed = false;
-        m_timer.start(0);
-        return;
-    }
-    if (somethingOpenOver()) {
-        m_timer.start(kBlockedPollMs);
-        return;
-    }
-    showWaiting();
-}
-
 bool NoticesAfterTyping::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && m_watching && ofTheWindow(watched))
-        m_typed = true;
     // The window closed: what waits spoke of its lines. (A window minimized
     // is hidden by the desktop, spontaneously, and keeps them.)
     if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
         m_waiting.clear();
-        disarm();
+        showInStrip();
     }
     return QObject::eventFilter(watched, event);
 }

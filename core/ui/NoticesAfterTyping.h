@@ -4,44 +4,50 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
+class QLabel;
 class QWidget;
 
-// Messages of a window that wait until the user's typing has reached it.
+// What the checks of a line find while lines are being entered (a line's
+// stock, its lot, its serial number), told without taking the keyboard or
+// the mouse from the window.
 //
-// A message box opened while a key is being handled takes the keyboard at
-// once: the keys the user typed right behind that key (the next cell's
-// price, the next item's code) reach the box instead of the window and are
-// lost. What the checks of a grid entry find (a line's stock, its lot, its
-// serial number) is told through this queue instead:
+// A box opened between two keys takes the keys typed after it, and the
+// clicks: a person types on and loses them. So a notice is never a box while
+// lines are entered:
 //
-//   add()          the message waits; a zero timer is started
-//   timer fires    a key reached the window since it was started: the keys
-//                  typed ahead are still arriving, another turn is waited;
-//                  another box or list is open over the window: it is
-//                  waited for; else every message waiting is shown, in the
-//                  order added, as a message box
-//   showWaiting()  shows them at once: a command that must come after them
-//                  (the save) calls it first, so a warning is always seen
-//                  before the document is stored
-//   handOverTo()   a dialog over another window closes while its messages
-//                  wait, and they concern that window (a line the dialog
-//                  added to it): they move to that window's queue and wait
-//                  for the typing that reaches it
+//   add()          the notice shows in the window's notice strip (strip()),
+//                  a line of the window that takes no focus and no click;
+//                  the strip shows the latest notice, in its own words, with
+//                  its title before them
+//   showWaiting()  every notice added since the last one box is shown in one
+//                  box, at once; the strip empties. A command that must come
+//                  after them calls it first (the save, the tender), so that a
+//                  warning is always seen in a box before the document is
+//                  stored: the strip alone does not count as seen
+//   handOverTo()   a dialog over another window closes while notices wait,
+//                  and they concern that window (a line the dialog added to
+//                  it): they move to that window's strip and wait there
 //
-// Messages still waiting when the window is hidden (closed) are dropped:
-// they spoke of lines nobody keeps.
+// Notices still waiting when the window is hidden (closed) are dropped: they
+// spoke of lines nobody keeps.
 class NoticesAfterTyping : public QObject
 {
 public:
     explicit NoticesAfterTyping(QWidget *window);
 
-    // A message as Dialogs::MsgBox takes it (text, style, title).
+    // A notice as Dialogs::MsgBox takes it (text, style, title).
     void add(const QString &text, int style, const QString &title);
     void showWaiting();
     void handOverTo(NoticesAfterTyping &other);
     bool waiting() const { return !m_waiting.isEmpty(); }
+
+    // The strip, a child of the window for its layout to place: hidden while
+    // no notice waits. Its height is one line of its font, no more than a
+    // status line's, so that it can share a status line's row without
+    // moving anything when it shows; a narrow window turns on its word wrap
+    // (QLabel::setWordWrap) for two lines.
+    QLabel *strip() const { return m_strip; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,17 +58,11 @@ private:
         QString text;
         int style = 0;
         QString title;
+        bool operator==(const Notice &) const = default;
     };
-    void arm();
-    void disarm();
-    void timeout();
-    bool ofTheWindow(QObject *o) const;
-    bool somethingOpenOver() const;
+    void showInStrip();
 
     QPointer<QWidget> m_window;
+    QLabel *m_strip = nullptr;
     QList<Notice> m_waiting;
-    QTimer m_timer;
-    bool m_typed = false;   // a key reached the window since the timer started
-    bool m_watching = false; // the application's keys are watched
-    bool m_showing = false;
 };

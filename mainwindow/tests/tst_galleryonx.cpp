@@ -7,30 +7,11 @@
 // missing or do not start, the pass is skipped and the output says why.
 #include "mainwindow/tests/GalleryPasses.h"
 #include "testsupport/TestMain.h"
+#include "testsupport/XDisplay.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// Ends a process this test started: asked first, then killed.
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-}
 
 class TestGalleryOnX : public QObject
 {
@@ -42,65 +23,21 @@ private slots:
     void framed();
 
 private:
-    QProcess m_server;
-    QProcess m_manager;
-    QString m_display;
-    QTemporaryDir m_dir;
+    TestSupport::XDisplay m_x;
 };
 
 // Starts the X server and the window manager; the pass is skipped, with the
 // reason, where they cannot be started.
 void TestGalleryOnX::initTestCase()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty())
-        QSKIP("no X server could be started: Xvfb or openbox is not installed (tools/install-deps installs them); "
-              "the 1024x768 gallery pass with window frames did not run");
-    QVERIFY(m_dir.isValid());
-    // Xvfb picks a free display number and writes it on its output.
-    m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("Xvfb.log")));
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(10000))
-        QSKIP("no X server could be started: Xvfb did not start; the 1024x768 gallery pass with window frames did not run");
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.endsWith('\n') && waited.elapsed() < 20000 && m_server.state() == QProcess::Running) {
-        m_server.waitForReadyRead(500);
-        number += m_server.readAllStandardOutput();
-    }
-    if (!number.endsWith('\n')) {
-        QFile log(m_dir.filePath(QStringLiteral("Xvfb.log")));
-        log.open(QIODevice::ReadOnly);
-        const QByteArray said = log.readAll();
-        stopProcess(m_server);
-        QSKIP(qPrintable(QStringLiteral("no X server could be started: Xvfb gave no display (%1); the 1024x768 gallery "
-                                        "pass with window frames did not run")
-                             .arg(QString::fromLocal8Bit(said.trimmed().right(400)))));
-    }
-    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
-    // The window manager says it has started by making a file.
-    const QString ready = m_dir.filePath(QStringLiteral("openbox-ready"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    m_manager.setProcessEnvironment(env);
-    m_manager.setProcessChannelMode(QProcess::MergedChannels);
-    m_manager.setStandardOutputFile(m_dir.filePath(QStringLiteral("openbox.log")));
-    m_manager.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-    QVERIFY2(m_manager.waitForStarted(10000), "openbox did not start");
-    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(ready) || m_manager.state() != QProcess::Running, "openbox did not start",
-                              20000);
-    QVERIFY2(m_manager.state() == QProcess::Running, "openbox ended at its start");
-    qInfo("X server %s with openbox", qPrintable(m_display));
+    if (!m_x.start())
+        QSKIP(qPrintable(m_x.whyNot() + QStringLiteral("; the 1024x768 gallery pass with window frames did not run")));
+    qInfo("X server %s with openbox", qPrintable(m_x.display()));
 }
 
 void TestGalleryOnX::cleanupTestCase()
 {
-    stopProcess(m_manager);
-    stopProcess(m_server);
+    m_x.stop();
 }
 
 void TestGalleryOnX::framed_data()
@@ -114,17 +51,11 @@ void TestGalleryOnX::framed_data()
 void TestGalleryOnX::framed()
 {
     QFETCH(QString, group);
-    QVERIFY2(m_server.state() == QProcess::Running, "the X server has ended");
-    QVERIFY2(m_manager.state() == QProcess::Running, "the window manager has ended");
+    QVERIFY2(m_x.running(), "the X server or the window manager has ended");
     QProcess worker;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(GalleryPasses::screenVariable), GalleryPasses::screenOf(GalleryPasses::onX()));
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Sizes as on the offscreen screens: 96 dots to the inch, no scaling.
-    env.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
-    env.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment env = m_x.environment();
+    env.insert(QString::fromLatin1(GalleryPasses::screenVariable), GalleryPasses::screenOf(GalleryPasses::onX()));
     worker.setProcessEnvironment(env);
     worker.setProcessChannelMode(QProcess::MergedChannels);
     worker.start(QCoreApplication::applicationFilePath(),

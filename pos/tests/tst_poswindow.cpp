@@ -200,8 +200,9 @@ void TestPosWindow::receiptIsSavedPrintedAndNextSaleStarts()
         int k = key;
         TestSupport::DialogRecorder boxes; // item 1: only 2 at the location
         w.AddItem(quantity, k);
-        // Its stock warning shows once the typing has reached the window.
+        // Its stock warning shows in the till's notice strip, not in a box.
         QApplication::processEvents();
+        QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join('|')));
     }
     // 3 × 1.10 + 1 × 2.50
     QCOMPARE(w.lblTotal->text(), QStringLiteral("5.80"));
@@ -211,7 +212,8 @@ void TestPosWindow::receiptIsSavedPrintedAndNextSaleStarts()
     w.txtComments->setText(QStringLiteral("no bag"));
     TestSupport::DialogRecorder boxes;
     w.cmdReceipt->click();
-    QVERIFY2(boxes.requests().isEmpty(), qPrintable(boxes.texts().join('|')));
+    // The stock warning, in one box before the tender.
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("We have only  2 units of this product")});
     QCOMPARE(shownTotal, QStringLiteral("5.80"));
     QCOMPARE(fx.rows("select TxnType, Total, PaidAmount, BalanceDue, Comments, KeyCode from Invoice"),
              QStringList{"1|5.8|10|4.2|no bag|Cash Sale"});

@@ -95,6 +95,8 @@ private slots:
     void quantityTypedRightAfterTheCode();
     void keysTypedAfterTheQuantityKept_data();
     void keysTypedAfterTheQuantityKept();
+    void itemsDoubleClickedAtAPersonsPace_data();
+    void itemsDoubleClickedAtAPersonsPace();
 };
 
 void TestRoadPos::taxableSaleTenderAndChange()
@@ -278,9 +280,10 @@ void TestRoadPos::tillClosesWhereverTheFocusIs()
 
 // "Enter by code" ticked; a bolt's bar code typed into the entry window and
 // Enter, with the quantity's "5" pressed at once behind it, as a quick cashier
-// does, then Enter: the 5 lands in the quantity box, and the stock warning, a
-// box on the screen, comes once the quantity is confirmed, for those 5 (two
-// bolts are in stock).
+// does, then Enter: the 5 lands in the quantity box, and the stock warning
+// shows in the entry window's notice strip once the quantity is confirmed,
+// for those 5 (two bolts are in stock), and no box takes a key; the entry
+// window closed, it shows in the till's strip.
 void TestRoadPos::quantityTypedRightAfterTheCode()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -291,7 +294,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
     RoadSteps::Answers boxes;
     boxes.onScreen << QStringLiteral("units of this product");
     bool entered = false;
-    QString typedQuantity, lineQuantity;
+    QString typedQuantity, lineQuantity, shownInTheEntry, shownInTheTill;
     QStringList askedBeforeTheQuantity;
     roadpos::whenShown<frmPOS>([&](frmPOS *w) {
         RoadSteps::activate(w);
@@ -306,6 +309,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
             askedBeforeTheQuantity = boxes.asked;
             QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
             RoadSteps::settle();
+            shownInTheEntry = RoadSteps::shownNotice(e);
             // Cancel on the emptied code box closes the window.
             RoadSteps::activate(e);
             RoadSteps::click(e->cmdCancel);
@@ -315,6 +319,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
         RoadSteps::click(w->chkEnterForm);
         RoadSteps::settle();
         lineQuantity = roadpos::cell(w->DataGrid2, 0, 3);
+        shownInTheTill = RoadSteps::shownNotice(w);
         w->done(QDialog::Rejected);
     });
     QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOS")));
@@ -322,7 +327,9 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
     QVERIFY2(askedBeforeTheQuantity.isEmpty(), qPrintable(askedBeforeTheQuantity.join(u'|')));
     QCOMPARE(typedQuantity, QStringLiteral("5"));
     QCOMPARE(lineQuantity, QStringLiteral("5"));
-    QCOMPARE(boxes.asked, QStringList{QStringLiteral("We have only  2 units of this product")});
+    QCOMPARE(shownInTheEntry, QStringLiteral("Product is absent!  We have only  2 units of this product"));
+    QCOMPARE(shownInTheTill, shownInTheEntry);
+    QCOMPARE(boxes.asked, QStringList());
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
@@ -347,8 +354,9 @@ void TestRoadPos::keysTypedAfterTheQuantityKept_data()
 // list: the keypad "+" pressed a third time on the bolt. Right behind that
 // key, as a quick cashier does, come the nut's code 4002 (typed or scanned),
 // or its name typed into the item list to reach it, or F4 for the receipt.
-// What was typed ahead lands where it was typed; the stock warning, a box on
-// the screen, comes once it has, and before the tender in any case, once.
+// What was typed ahead lands where it was typed; the stock warning shows in
+// the notice strip of the window typed into, and in a box before the tender
+// in any case, once.
 // The receipt stores the quantities the settings leave and the shop's stock
 // follows.
 void TestRoadPos::keysTypedAfterTheQuantityKept()
@@ -377,6 +385,7 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
     bool entered = false, tendered = false, previewed = false;
     QString typedAhead;
     QStringList linesBeforeTheReceipt, askedOnceLanded, askedAtTheTender, printed;
+    QString shownOnceLanded;
     // The tender, paid with 20; the preview of the printed receipt; and the
     // entry window that opens again for the next sale while "Enter by code"
     // stays ticked, closed.
@@ -434,12 +443,12 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
         }
         RoadSteps::typeAhead(e, QStringLiteral("4002"));
         QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
-        // A missing warning is told below, with the window closed.
-        static_cast<void>(QTest::qWaitFor([&] { return !boxes.asked.isEmpty(); }));
+        // What was typed ahead reaches the code box; a missing code is told
+        // below, with the window closed.
+        static_cast<void>(QTest::qWaitFor([&] { return code->text() == QLatin1String("4002"); }));
         RoadSteps::settle();
         askedOnceLanded = boxes.asked;
-        // The desktop gives the entry window its focus back once the box has closed.
-        RoadSteps::activate(e);
+        shownOnceLanded = RoadSteps::shownNotice(e);
         typedAhead = code->text();
         saveWindowShot(e, shotName);
         // The nut goes on the receipt: its code confirmed and its proposed
@@ -475,11 +484,14 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
         }
         RoadSteps::typeAhead(w, QStringLiteral("Nut"));
         QTest::keyClick(RoadSteps::focused(w), Qt::Key_Plus, Qt::KeypadModifier);
-        // A missing warning is told below, with the window closed.
-        static_cast<void>(QTest::qWaitFor([&] { return !boxes.asked.isEmpty(); }));
+        // What was typed ahead reaches the item list; a missing item is told
+        // below, with the window closed.
+        static_cast<void>(QTest::qWaitFor([&] {
+            return roadpos::cell(items, items->currentIndex().row(), Pos::ItemCol::FullName) == QLatin1String("Nut");
+        }));
         RoadSteps::settle();
         askedOnceLanded = boxes.asked;
-        RoadSteps::activate(w);
+        shownOnceLanded = RoadSteps::shownNotice(w);
         typedAhead = roadpos::cell(items, items->currentIndex().row(), Pos::ItemCol::FullName);
         saveWindowShot(w, shotName);
         QTest::keyClick(RoadSteps::focused(w), Qt::Key_Plus, Qt::KeypadModifier);
@@ -499,7 +511,8 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
     QVERIFY2(entered, "Enter by code opened no entry window");
     if (!receiptRightBehind) {
         QCOMPARE(typedAhead, itemList ? QStringLiteral("Nut") : QStringLiteral("4002"));
-        QCOMPARE(askedOnceLanded, QStringList{warning});
+        QCOMPARE(askedOnceLanded, QStringList());
+        QCOMPARE(shownOnceLanded, QStringLiteral("Product is absent!  ") + warning);
         QCOMPARE(linesBeforeTheReceipt, (QStringList{QStringLiteral("Bolt|") + bolts, QStringLiteral("Nut|1")}));
     }
     QVERIFY2(tendered, "no tender");
@@ -527,6 +540,78 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
     const QString number = fx.scalar("select InvNomer from Invoice").toString();
     for (const QString &text : {number, QStringLiteral("Bolt")})
         QVERIFY2(printed.contains(text), qPrintable(QStringLiteral("\"%1\" not on the receipt: %2").arg(text, printed.join('|'))));
+}
+
+void TestRoadPos::itemsDoubleClickedAtAPersonsPace_data()
+{
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("bolts");
+    QTest::newRow("negative stock allowed") << "0" << "3";
+    QTest::newRow("cut to the stock") << "1" << "2";
+}
+
+// Two bolts in stock at the shop; the cashier double clicks the bolt in the
+// item list three times and the nut twice, a click at a time with pauses
+// between as a person clicks, then Alt+R for the receipt, Enter for the box
+// before the tender, and the payment 20 and Enter in the tender dialog. The
+// stock notice of the third bolt shows in the till's notice strip and takes
+// no click: both nuts are rung up; the notice is shown once, in the box
+// before the tender, and the receipt stores what was rung up (the bolts cut
+// to the stock when the settings say so).
+void TestRoadPos::itemsDoubleClickedAtAPersonsPace()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, bolts);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadpos::roadViews());
+    loadPosRows(fx);
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    SoundRecorder sounds;
+    RoadSteps::Answers boxes;
+    boxes.byHand << QStringLiteral("units of this product");
+    const QString warning = QStringLiteral("We have only  2 units of this product");
+    QString shownBeforeTheReceipt;
+    QStringList askedBeforeTheReceipt, linesBeforeTheReceipt, printed;
+    bool tendered = false;
+    roadpos::whenShown<frmPOS>([&](frmPOS *w) {
+        RoadSteps::activate(w);
+        w->printReceipt = [&printed](int, const QString &number) { printed << number; };
+        QTableView *items = w->DataGrid1;
+        const int bolt = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Bolt"));
+        const int nut = roadpos::rowShowing(items, Pos::ItemCol::FullName, QStringLiteral("Nut"));
+        RoadSteps::Person cashier;
+        for (int i = 0; i < 3; ++i)
+            cashier.doubleClickCell(items, bolt, Pos::ItemCol::FullName);
+        cashier.doubleClickCell(items, nut, Pos::ItemCol::FullName).doubleClickCell(items, nut, Pos::ItemCol::FullName);
+        cashier.then([&] {
+            shownBeforeTheReceipt = RoadSteps::shownNotice(w);
+            askedBeforeTheReceipt = boxes.asked;
+            for (int r = 0; r < w->DataGrid2->model()->rowCount(); ++r)
+                linesBeforeTheReceipt << roadpos::cell(w->DataGrid2, r, 0) + QLatin1Char('|') + roadpos::cell(w->DataGrid2, r, 3);
+            saveWindowShot(w, QStringLiteral("pos-notice-") + negativeStock);
+        });
+        cashier.key(Qt::Key_R, Qt::AltModifier).key(Qt::Key_Return).type(QStringLiteral("20")).then([&] {
+            auto *t = qobject_cast<frmTotalPOS *>(QApplication::activeModalWidget());
+            tendered = t && t->txtPayment->text() == QLatin1String("20");
+        });
+        cashier.key(Qt::Key_Return);
+        cashier.act();
+        RoadSteps::settle();
+        w->done(QDialog::Rejected);
+    });
+    QVERIFY(CommandRegistry::instance().run(QStringLiteral("frmPOS")));
+    QVERIFY2(askedBeforeTheReceipt.isEmpty(), qPrintable(QStringLiteral("a box while items were rung up: ")
+                                                         + askedBeforeTheReceipt.join(u'|')));
+    QCOMPARE(shownBeforeTheReceipt, QStringLiteral("Product is absent!  ") + warning);
+    QCOMPARE(linesBeforeTheReceipt, (QStringList{QStringLiteral("Bolt|") + bolts, QStringLiteral("Nut|2")}));
+    QVERIFY2(tendered, "no tender");
+    QCOMPARE(boxes.asked, QStringList{warning});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(fx.rows("select ProductCode, Quantity from InvoiceDetail order by ProductCode"),
+             (QStringList{QStringLiteral("Bolt|") + bolts, QStringLiteral("Nut|2")}));
 }
 
 TRO_TEST_MAIN(TestRoadPos)

@@ -113,6 +113,9 @@ frmEnterItem::frmEnterItem(frmPOS *pos) : QDialog(pos), m_pos(pos), m_notices(ne
     grid->addWidget(cmdDigits, 2, 4);
     grid->addWidget(lblFullName, 3, 0, 1, 5);
     grid->addWidget(lblDescription, 4, 0, 1, 5);
+    // The dialog is narrow: a notice takes two lines in it.
+    m_notices->strip()->setWordWrap(true);
+    grid->addWidget(m_notices->strip(), 5, 0, 1, 5);
     grid->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdReceipt);
@@ -160,6 +163,11 @@ void frmEnterItem::Form_Load()
         adjustSize();
         return;
     }
+    // Items are added here: the line of their notices keeps its room while
+    // none shows, so that the buttons below stay where they are when one does.
+    QSizePolicy noticeRoom = m_notices->strip()->sizePolicy();
+    noticeRoom.setRetainSizeWhenHidden(true);
+    m_notices->strip()->setSizePolicy(noticeRoom);
     const QPoint main = mainWindowTopLeft(this);
     move(storedPixels(QStringLiteral("EnterFormLeft"), main.x() + Twips::toPixels(500)),
          storedPixels(QStringLiteral("EnterFormTop"), main.y() + Twips::toPixels(100)));
@@ -188,9 +196,9 @@ void frmEnterItem::Form_Load()
 void frmEnterItem::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Items are added from here: the boxes of their stock checks wait for the
-    // keys typed into this dialog. (A quantity edited here is checked once the
-    // dialog has closed, by the window.)
+    // Items are added from here: the notices of their stock checks show in
+    // this dialog. (A quantity edited here is checked once the dialog has
+    // closed, by the window.)
     if (!pbEdit)
         m_pos->setEntryNotices(m_notices);
     if (txtCod->isVisible())
@@ -204,9 +212,9 @@ void frmEnterItem::showEvent(QShowEvent *event)
 
 void frmEnterItem::done(int result)
 {
-    // A warning still waiting concerns a line on the receipt: the window
-    // shows it once the typing reaches it, or before the receipt command
-    // that may follow (F4).
+    // A notice still waiting concerns a line on the receipt: the window
+    // shows it in its strip, and in one box before the receipt command that
+    // may follow (F4).
     if (!pbEdit)
         m_pos->setEntryNotices(nullptr);
     if (!pbEdit && !isMinimized())

@@ -54,8 +54,9 @@ private:
     void setNameColor(const QColor &color);
 
     frmPOS *m_pos;
-    // The stock check of an item added here tells what it found through this
-    // queue while the dialog is open in its entry use (frmPOS::setEntryNotices).
+    // The stock check of an item added here shows what it found in this
+    // dialog's notice strip while the dialog is open in its entry use
+    // (frmPOS::setEntryNotices).
     NoticesAfterTyping *m_notices;
     double mDefaultQty = 1;
     int mProductKey = 0;

@@ -287,6 +287,9 @@ void frmPOS::build()
     StatusLine1->setFrameShadow(QFrame::Sunken);
     // A text longer than the window is wide goes on a second line.
     StatusLine1->setWordWrap(true);
+    // The notices of the lines show over the status line, in its place,
+    // while they wait: nothing moves when one shows.
+    m_lineNotices = new NoticesAfterTyping(this);
 
     // Nothing here but the lists, boxes and buttons takes the focus.
     for (QWidget *w : {static_cast<QWidget *>(picDivider1), static_cast<QWidget *>(picDivider2),
@@ -392,10 +395,9 @@ void frmPOS::build()
             DataGrid1->setCurrentIndex(m_items->index(doc.currentItem, firstItemColumn()));
     };
     // The stock check runs inside the key that adds an item (Enter in the
-    // entry dialog or the item list, the keypad "+"): its box waits for the
-    // keys typed behind that key, which go on into the box they were typed
-    // into.
-    m_lineNotices = new NoticesAfterTyping(this);
+    // entry dialog or the item list, the keypad "+", a double click): what it
+    // finds shows in a notice strip, and the keys and clicks that follow go
+    // on where they were aimed.
     doc.lineNotice = [this](const QString &text, int style, const QString &title) {
         (m_entryNotices ? m_entryNotices.data() : m_lineNotices)->add(text, style, title);
     };
@@ -551,6 +553,7 @@ void frmPOS::applyLayout()
         grid2.height = std::min(grid2.height, floating - 60 - grid2.top);
     DataGrid2->setGeometry(rectOf(grid2));
     StatusLine1->setGeometry(rectOf(l.statusLine));
+    m_lineNotices->strip()->setGeometry(rectOf(l.statusLine));
     lblDepartment->setGeometry(rectOf(l.departmentLabel));
     lstDepartmernt->setGeometry(rectOf(l.departmentList));
     Pos::Box nav1 = l.navigator1;

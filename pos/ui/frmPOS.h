@@ -53,10 +53,10 @@ public:
     void cmdSelect1_Click();
     void cmdLogout_Click();
     void chkEnterForm_Click();
-    // The entry dialog, in its entry use, passes its queue of line messages
-    // while it is open, so that the stock check of an item it adds waits for
-    // the keys typed into it; closing, it passes none, and what still waits
-    // moves to the window's own queue.
+    // The entry dialog, in its entry use, passes its notices while it is
+    // open, so that the stock check of an item it adds shows in the dialog
+    // the user types into; closing, it passes none, and what still waits
+    // moves to the window's own strip.
     void setEntryNotices(NoticesAfterTyping *notices);
 
     // The tender dialog: total text in; true with payment and change when
@@ -110,9 +110,9 @@ private:
 
     PosItemModel *m_items = nullptr;
     PosLineModel *m_lines = nullptr;
-    // What the stock check of a line found, shown once the keys typed after
-    // the entry have reached the window (a child of the window), or the
-    // open entry dialog's queue (m_entryNotices) for an item added there.
+    // What the stock check of a line found, shown in the window's notice
+    // strip and in one box before the tender (a child of the window), or in
+    // the open entry dialog's (m_entryNotices) for an item added there.
     NoticesAfterTyping *m_lineNotices = nullptr;
     QPointer<NoticesAfterTyping> m_entryNotices;
     bool m_loaded = false;

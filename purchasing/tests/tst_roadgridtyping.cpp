@@ -329,9 +329,10 @@ void TestRoadGridTyping::workOrderStockWarning_data()
 // A work order or transfer with a line of legs; planks, none in stock,
 // typed on the next line. Their item cell left by Tab (or Enter) with the
 // quantity's "2" pressed at once behind it, as a quick typist does: the 2
-// lands in the line's quantity, and the stock warning, a box on the screen,
-// comes once the quantity is entered. Or the quantity left as it came (1)
-// and the line left: the warning comes then, and not before.
+// lands in the line's quantity, and the stock warning shows in the window's
+// notice strip once the quantity is entered. Or the quantity left as it came
+// (1) and the line left: the warning shows then, and not before; F9 shows it
+// in a box before the save.
 void TestRoadGridTyping::workOrderStockWarning()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -383,9 +384,14 @@ void TestRoadGridTyping::workOrderStockWarning()
     settle();
     QCOMPARE(cell(grid, 1, codeColumn), QStringLiteral("PLANK"));
     QCOMPARE(cell(grid, 1, quantityColumn), typedAhead ? QStringLiteral("2") : QStringLiteral("1"));
-    // The save goes on to its own questions (the assembly's composition).
-    QCOMPARE(boxes.asked.value(0), noneLeft);
-    QCOMPARE(boxes.asked.filter(QStringLiteral("units of this product")), QStringList{noneLeft});
+    if (way.endsWith(QLatin1String("F9"))) {
+        // The save goes on to its own questions (the assembly's composition).
+        QCOMPARE(boxes.asked.value(0), noneLeft);
+        QCOMPARE(boxes.asked.filter(QStringLiteral("units of this product")), QStringList{noneLeft});
+    } else {
+        QCOMPARE(boxes.asked.filter(QStringLiteral("units of this product")), QStringList());
+        QCOMPARE(shownNotice(w.get()), QStringLiteral("Product is absent!  ") + noneLeft);
+    }
     if (way.endsWith(QLatin1String("F9"))) {
         QVERIFY2(!w->cmdUpdate->isEnabled(), "F9 did not save");
         QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode='PLANK'")), QStringList{"1"});

@@ -202,12 +202,13 @@ void TestInvoiceTotals::saveCommand()
     QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
     QCOMPARE(w.txtFields[17]->text(), QStringLiteral("241.91"));
     QVERIFY(w.cmdUpdate->isEnabled());
-    // The line's stock warning (50 are more than the shop holds) shows once
-    // the typing has reached the window, before the save below.
+    // The line's stock warning (50 are more than the shop holds) shows in
+    // the window's notice strip, and in a box before the save below.
     QApplication::processEvents();
     TestSupport::DialogRecorder recorder;
     QTest::keyClick(&w, Qt::Key_F9);
-    QCOMPARE(recorder.requests().size(), 0);
+    QCOMPARE(recorder.requests().size(), 1);
+    QCOMPARE(recorder.requests()[0].title, QStringLiteral("Product is absent!"));
     QVERIFY(!w.cmdUpdate->isEnabled());
     QVERIFY(w.pbNeedSave);
     QCOMPARE(fx.scalar("select Quantity from InvoiceDetail where InvDetKey = 2").toDouble(), 50.0);
@@ -219,8 +220,8 @@ void TestInvoiceTotals::saveCommand()
     w.doc.setHeader(QStringLiteral("InvNomer"), QStringLiteral("SR-10"));
     w.SetChanged(true);
     QTest::keyClick(&w, Qt::Key_F9);
-    QCOMPARE(recorder.requests().size(), 1);
-    QCOMPARE(recorder.requests()[0].title, QStringLiteral("Number"));
+    QCOMPARE(recorder.requests().size(), 2);
+    QCOMPARE(recorder.requests()[1].title, QStringLiteral("Number"));
     QVERIFY(w.cmdUpdate->isEnabled());
     QCOMPARE(fx.scalar("select InvNomer from Invoice where InvKey = 7").toString(), QStringLiteral("INV-7"));
 }
@@ -264,9 +265,11 @@ void TestInvoiceTotals::relatedWorkOrders()
     QVERIFY(w.Form_Load());
     w.show();
     QVERIFY(w.lineModel()->setData(w.lineModel()->index(1, Sales::LineCol::Quantity), 50, Qt::EditRole));
-    // The line's stock warning shows once the typing has reached the window.
+    // The line's stock warning shows in the window's notice strip, and in a
+    // box before the save.
     QApplication::processEvents();
     TestSupport::DialogRecorder recorder;
+    recorder.answer(Dialogs::Ok);
     recorder.answer(Dialogs::Yes);
     QString label;
     if (workOrders > 1 && editor)
@@ -293,13 +296,14 @@ void TestInvoiceTotals::relatedWorkOrders()
         QCOMPARE(r.party, -1);
     }
     QCOMPARE(keys, opened);
+    QCOMPARE(recorder.requests().value(0).title, QStringLiteral("Product is absent!"));
     if (workOrders == 1)
-        QCOMPARE(recorder.texts().value(0),
+        QCOMPARE(recorder.texts().value(1),
                  QStringLiteral("You have the related work order #WO-40 with this invoice.Do you want to change this work order?"));
     else if (editor)
         QCOMPARE(label, QStringLiteral("You have the related work orders with this invoice. You can edit them."));
     else
-        QVERIFY(recorder.texts().value(0).endsWith(QStringLiteral("WO-40, WO-41")));
+        QVERIFY(recorder.texts().value(1).endsWith(QStringLiteral("WO-40, WO-41")));
 }
 
 TRO_TEST_MAIN(TestInvoiceTotals)

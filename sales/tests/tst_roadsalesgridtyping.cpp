@@ -22,6 +22,7 @@
 #include "testsupport/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -108,6 +109,8 @@ private slots:
     void stockWarnedWhenTheLineIsLeft();
     void keysTypedAfterTheQuantityKept_data();
     void keysTypedAfterTheQuantityKept();
+    void linesTypedAtAPersonsPace_data();
+    void linesTypedAtAPersonsPace();
 
 private:
     void typedQuantityIsKept(const QString &kind);
@@ -289,8 +292,9 @@ void TestRoadSalesGridTyping::quantityTypedRightAfterTheItem_data()
 
 // TOOLKIT typed into a line's item cell, which is left by Tab (or Enter)
 // with the quantity's "2" pressed at once behind it, as a quick typist does:
-// the 2 lands in the line's quantity, and the stock warning, a box on the
-// screen, comes once the quantity is entered, for that quantity.
+// the 2 lands in the line's quantity, and the stock warning shows in the
+// window's notice strip once the quantity is entered, for that quantity; the
+// save shows it in a box first.
 void TestRoadSalesGridTyping::quantityTypedRightAfterTheItem()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -333,6 +337,11 @@ void TestRoadSalesGridTyping::quantityTypedRightAfterTheItem()
     settle();
     QCOMPARE(cell(grid, 0, LineCol::ProductCode), QStringLiteral("TOOLKIT"));
     QCOMPARE(cell(grid, 0, LineCol::Quantity), kept);
+    QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("a box while the line was typed: ") + boxes.asked.join(u'|')));
+    QCOMPARE(shownNotice(&w), warned.isEmpty() ? QString() : QStringLiteral("Product is absent!  ") + warned.first());
+    QTest::keyClick(focused(grid), Qt::Key_F9);
+    settle();
+    QVERIFY2(!w.doc.changed, "F9 did not save");
     QCOMPARE(boxes.asked, warned);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
@@ -351,9 +360,10 @@ void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft_data()
 
 // A widget line, then TOOLKIT typed on the next line and left by Tab: the
 // cursor waits in its quantity, which the user leaves as it is (1). No
-// warning while the user is on the line; leaving it (to another line, or by
-// saving) warns of the quantity it kept, and a save stores that quantity
-// (cut to the stock when the settings say so).
+// warning while the user is on the line; leaving it to another line shows
+// the warning of the quantity it kept in the window's notice strip, and a
+// save (which leaves it too) shows it in a box first and stores that
+// quantity (cut to the stock when the settings say so).
 void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -400,7 +410,13 @@ void TestRoadSalesGridTyping::stockWarnedWhenTheLineIsLeft()
         QTest::keyClick(focused(grid), Qt::Key_F9);
     }
     settle();
-    QCOMPARE(boxes.asked, QStringList{absentText(0)});
+    if (stored.isEmpty()) {
+        QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("a box while the lines were entered: ") + boxes.asked.join(u'|')));
+        QCOMPARE(shownNotice(&w), QStringLiteral("Product is absent!  ") + absentText(0));
+    } else {
+        QCOMPARE(boxes.asked, QStringList{absentText(0)});
+        QCOMPARE(shownNotice(&w), QString());
+    }
     QCOMPARE(cell(grid, 1, LineCol::Quantity), negativeStock == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
     if (!stored.isEmpty()) {
         QVERIFY2(!w.doc.changed, "F9 did not save");
@@ -426,9 +442,9 @@ void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept_data()
 // 2 typed over the 1 proposed. Right behind the key that leaves the
 // quantity, as a quick typist does, come the line's price 4.5 (after Tab) or
 // the next line's item GADGET (after F2). What was typed ahead lands where it
-// was typed; the stock warning, a box on the screen, comes once it has, and
-// before the save. The save stores the typed price and the quantity the
-// settings leave, and the shop's stock follows.
+// was typed; the stock warning shows in the window's notice strip, and in a
+// box before the save, once. The save stores the typed price and the
+// quantity the settings leave, and the shop's stock follows.
 void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -462,18 +478,18 @@ void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept()
     const bool price = next == QLatin1String("price");
     typeAhead(&w, price ? QStringLiteral("4.5") : QStringLiteral("GADGET"));
     QTest::keyClick(focused(grid), price ? Qt::Key_Tab : Qt::Key_F2);
-    QTRY_VERIFY2(!boxes.asked.isEmpty(), "no stock warning");
+    // What was typed ahead reaches the cell it was typed into, whose editor
+    // stays open: nothing takes the focus from it.
+    const auto typing = [grid] {
+        auto *editing = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return editing && grid->viewport()->isAncestorOf(editing) ? editing->text() : QString();
+    };
+    QTRY_COMPARE(typing(), price ? QStringLiteral("4.5") : QStringLiteral("GADGET"));
     settle();
-    QCOMPARE(boxes.asked, QStringList{absentText(1)});
-    // The desktop gives the window its focus back once the box has closed.
-    activate(&w);
-    settle();
-    // What was typed ahead reached the cell it was typed into (the box,
-    // opening, stored it as leaving the cell does): it took none of it.
+    QCOMPARE(shownNotice(&w), QStringLiteral("Product is absent!  ") + absentText(1));
+    QVERIFY2(boxes.asked.isEmpty(), qPrintable(QStringLiteral("a box while the lines were typed: ") + boxes.asked.join(u'|')));
     QCOMPARE(cell(grid, 0, LineCol::Quantity), kept);
-    QCOMPARE(cell(grid, 0, LineCol::Price), price ? QStringLiteral("4.50") : QStringLiteral("45.00"));
-    if (!price)
-        QCOMPARE(cell(grid, 1, LineCol::ProductCode), QStringLiteral("GADGET"));
+    QCOMPARE(grid->currentIndex(), price ? grid->model()->index(0, LineCol::Price) : grid->model()->index(1, LineCol::ProductCode));
     saveWindowShot(&w, QStringLiteral("typed-ahead-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
 
     QTest::keyClick(focused(grid), Qt::Key_F9);
@@ -493,6 +509,86 @@ void TestRoadSalesGridTyping::keysTypedAfterTheQuantityKept()
                  .toDouble(),
              1 - sold);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadSalesGridTyping::linesTypedAtAPersonsPace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("invoice") << "Invoice" << "0" << "2";
+    QTest::newRow("invoice, cut to the stock") << "Invoice" << "1" << "0";
+    QTest::newRow("estimate") << "Estimate" << "0" << "2";
+    QTest::newRow("sales order") << "Order" << "0" << "2";
+    QTest::newRow("sales receipt, cut to the stock") << "SaleReceipt" << "1" << "0";
+}
+
+// Two lines typed as a person types them, a key or a click at a time with
+// pauses between: a click on the first item cell, TOOLKIT (none in stock),
+// Tab, its quantity 2, Tab, its price 4.5, F2 for a new line, GADGET, Tab,
+// 3, Tab; then F9, and Enter for the box the save shows. The stock notice of
+// the tool kits shows in the window's notice strip and takes no key: both
+// lines are there as typed (the tool kits cut to the stock when the settings
+// say so), and the notice is shown once, in the box before the save, which
+// stores both lines.
+void TestRoadSalesGridTyping::linesTypedAtAPersonsPace()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, kind);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"),
+                                                              QStringLiteral("OrderSale0"), QStringLiteral("ShippedOrder"),
+                                                              QStringLiteral("CustomerBalance"), QStringLiteral("Stock")}));
+    fx.script(QString::fromLatin1(shopRows) + QString::fromLatin1(toolKitRows));
+    setNegativeStock(negativeStock);
+    Answers boxes;
+    boxes.byHand << QStringLiteral("units of this product");
+    Invoice w;
+    w.pbRegim = kind;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    settle();
+    QTableView *grid = w.grdDataGrid;
+
+    QString shownBeforeTheSave;
+    QStringList askedBeforeTheSave;
+    Person person;
+    person.clickCell(grid, 0, LineCol::ProductCode)
+        .type(QStringLiteral("TOOLKIT"))
+        .key(Qt::Key_Tab)
+        .type(QStringLiteral("2"))
+        .key(Qt::Key_Tab)
+        .type(QStringLiteral("4.5"))
+        .key(Qt::Key_F2)
+        .type(QStringLiteral("GADGET"))
+        .key(Qt::Key_Tab)
+        .type(QStringLiteral("3"))
+        .key(Qt::Key_Tab)
+        .then([&] {
+            shownBeforeTheSave = shownNotice(&w);
+            askedBeforeTheSave = boxes.asked;
+            saveWindowShot(&w, QStringLiteral("notice-") + kind + QLatin1Char('-') + negativeStock);
+        })
+        .key(Qt::Key_F9)
+        .key(Qt::Key_Return);
+    person.act();
+    settle();
+
+    QVERIFY2(askedBeforeTheSave.isEmpty(), qPrintable(QStringLiteral("a box while the lines were typed: ")
+                                                      + askedBeforeTheSave.join(u'|')));
+    QCOMPARE(shownBeforeTheSave, QStringLiteral("Product is absent!  ") + absentText(0));
+    QCOMPARE(boxes.asked, QStringList{absentText(0)});
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+    QVERIFY2(!w.doc.changed, "F9 did not save");
+    QCOMPARE(shownNotice(&w), QString());
+    const QString lineTable = kindInfo(kind).lineTable;
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice from %1 order by ProductCode").arg(lineTable)),
+             (QStringList{QStringLiteral("GADGET|3|12.35"), QStringLiteral("TOOLKIT|") + kept + QStringLiteral("|4.5")}));
 }
 
 }

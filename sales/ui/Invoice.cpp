@@ -7,6 +7,7 @@
 #include "core/DocumentKind.h"
 #include "core/Money.h"
 #include "core/ui/GridColumns.h"
+#include "core/ui/NoticesAfterTyping.h"
 
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -507,6 +508,12 @@ void Invoice::build()
     StatusBar1 = new QLabel(this);
     named(StatusBar1, QStringLiteral("StatusBar1"));
     StatusBar1->setFrameShape(QFrame::StyledPanel);
+    // The notices of the lines show beside the status line, in its row: the
+    // row keeps its height when one shows, so nothing the user aims at moves.
+    m_lineNotices = new NoticesAfterTyping(this);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(StatusBar1, 1);
+    statusRow->addWidget(m_lineNotices->strip(), 1);
 
     auto *main = new QVBoxLayout(this);
     main->setMenuBar(menuBar);
@@ -516,7 +523,7 @@ void Invoice::build()
     main->addWidget(grdDataGrid, 1);
     main->addLayout(lower);
     main->addLayout(buttons);
-    main->addWidget(StatusBar1);
+    main->addLayout(statusRow);
 
     // Hidden boxes bound to the header.
     for (int i : {0, 4, 10, 20})

@@ -229,8 +229,8 @@ private:
     void setCurrentLine(int row, int column = -1);
     int documentLocation() const;
     std::shared_ptr<Sales::LineCommands> m_lines;
-    // What the checks of a line found, shown once the keys typed after the
-    // entry have reached the window (a child of the window).
+    // What the checks of a line found: shown in the window's notice strip,
+    // and in one box before the save (a child of the window).
     NoticesAfterTyping *m_lineNotices = nullptr;
     CustomerListN *m_itemPicker = nullptr; // a child of the window
     bool m_padTyped = false;

@@ -104,9 +104,9 @@ void Invoice::wireLineCommands()
     m_lines = std::make_shared<LineCommands>(doc);
     pickLists = new LinePickLists(this);
     doc.productAbsent = [this](int row, int column) { m_lines->ProductAbsent(row, column, documentLocation()); };
-    // A check runs when a cell is left, inside the key that left it: its box
-    // waits for the keys typed behind that key, which go on into the grid.
-    m_lineNotices = new NoticesAfterTyping(this);
+    // A check runs when a cell is left, inside the key that left it: what it
+    // finds shows in the window's notice strip, and the keys typed behind
+    // that key go on into the grid.
     doc.lineNotice = [this](const QString &text, int style, const QString &title) {
         m_lineNotices->add(text, style, title);
     };

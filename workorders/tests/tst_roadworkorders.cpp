@@ -166,6 +166,8 @@ private slots:
     void componentsFromTheCompositionCheckedAgainstStock();
     void keysTypedAfterTheQuantityKept_data();
     void keysTypedAfterTheQuantityKept();
+    void linesTypedAtAPersonsPace_data();
+    void linesTypedAtAPersonsPace();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -428,7 +430,7 @@ void TestRoadWorkOrders::lineWithoutDateOfDatedItem_data()
 
 // Bolts received at Main with expiration dates (and some without): a line
 // without a date that takes more bolts than came without one says how many
-// there are.
+// there are, in the window's notice strip, and no box takes the keys.
 void TestRoadWorkOrders::lineWithoutDateOfDatedItem()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -449,8 +451,6 @@ void TestRoadWorkOrders::lineWithoutDateOfDatedItem()
                                "Costs, ItemType, Warehouse, Status) VALUES ('R-1',?,'BOLT',?,1,1,2,1,0)"),
                 {bolt, undated.toInt()});
     Answers answers;
-    if (!message.isEmpty())
-        answers.byText.insert(message, Dialogs::Ok);
 
     InvoiceO w;
     w.pbRegim = QStringLiteral("WorkOrder");
@@ -462,7 +462,8 @@ void TestRoadWorkOrders::lineWithoutDateOfDatedItem()
     typeCell(g, 0, WoCol::ProductCode, QStringLiteral("BOLT"));
     typeCell(g, 0, WoCol::Quantity, QStringLiteral("2"), Qt::Key_Tab);
     QCOMPARE(cell(g, 0, WoCol::Quantity), QStringLiteral("2"));
-    QCOMPARE(answers.asked, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(RoadSteps::shownNotice(&w), message);
+    QCOMPARE(answers.asked, QStringList{});
 }
 
 void TestRoadWorkOrders::quantityTypedAfterTabFromTheItem_data()
@@ -746,9 +747,9 @@ void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock_data()
 
 // A work order opened as the main window's New opens it; WB-60 typed, its
 // composition taken, the number of benches typed and the order saved with
-// F9. A component the shop holds too few of is warned of before the save,
-// as one typed into the grid is, and cut to the stock when the settings
-// say so: its stock at Main, read back after the save, then never falls
+// F9. A component the shop holds too few of is warned of in the window's
+// notice strip, as one typed into the grid is, and in a box before the
+// save, and cut to the stock when the settings say so: its stock at Main, read back after the save, then never falls
 // below nothing.
 void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
 {
@@ -784,6 +785,7 @@ void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
     r.pbRegim = QStringLiteral("WorkOrder");
     r.pbManufacture = true;
     QStringList askedBeforeTheSave;
+    QString shownBeforeTheSave;
     const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
         typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
         if (build != QLatin1String("1"))
@@ -791,12 +793,14 @@ void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
         RoadSteps::settle();
         QVERIFY2(gridLines(w->grdDataGrid).contains(line), qPrintable(gridLines(w->grdDataGrid).join(u' ')));
         askedBeforeTheSave = answers.asked;
+        shownBeforeTheSave = RoadSteps::shownNotice(w);
         QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
         RoadSteps::settle();
         QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
     });
     QVERIFY(shown);
-    QCOMPARE(askedBeforeTheSave.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QCOMPARE(askedBeforeTheSave.filter(QStringLiteral("units of this product")), QStringList());
+    QCOMPARE(shownBeforeTheSave, QStringLiteral("Product is absent!  ") + absent);
     QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     QCOMPARE(fx.rows(QStringLiteral("select Quantity from InvoiceDetail where ProductCode = '%1'").arg(shortOf)),
@@ -819,8 +823,8 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept_data()
 // into the first line and nine typed over the 1 proposed. Right behind the
 // key that leaves the quantity, as a quick typist does, come the line's
 // price 4.5 (after Tab) or the next line's item TOP (after F2). What was
-// typed ahead lands where it was typed; the stock warning, a box on the
-// screen, comes once it has, and before the save. The save stores the typed
+// typed ahead lands where it was typed; the stock warning shows in the
+// window's notice strip, and in a box before the save, once. The save stores the typed
 // price and the quantity the settings leave, and the legs at Main follow.
 void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
 {
@@ -852,17 +856,18 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
         RoadSteps::typeKeys(g, QStringLiteral("9"));
         RoadSteps::typeAhead(w, price ? QStringLiteral("4.5") : QStringLiteral("TOP"));
         QTest::keyClick(RoadSteps::focused(g), price ? Qt::Key_Tab : Qt::Key_F2);
-        QTRY_VERIFY2(!answers.asked.filter(QStringLiteral("units of this product")).isEmpty(), "no stock warning");
+        // What was typed ahead reaches the cell it was typed into, whose
+        // editor stays open: nothing takes the focus from it.
+        const auto typing = [g] {
+            auto *editing = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return editing && g->viewport()->isAncestorOf(editing) ? editing->text() : QString();
+        };
+        QTRY_COMPARE(typing(), price ? QStringLiteral("4.5") : QStringLiteral("TOP"));
         RoadSteps::settle();
-        // The desktop gives the window its focus back once the box has closed.
-        RoadSteps::activate(w);
-        RoadSteps::settle();
-        // What was typed ahead reached the cell it was typed into (the box,
-        // opening, stored it as leaving the cell does): it took none of it.
+        QCOMPARE(RoadSteps::shownNotice(w), QStringLiteral("Product is absent!  ") + absent);
+        QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList());
         QCOMPARE(cell(g, 0, WoCol::Quantity), kept);
-        QCOMPARE(cell(g, 0, WoCol::UnitPrice), price ? QStringLiteral("4.50") : QStringLiteral("20.00"));
-        if (!price)
-            QCOMPARE(cell(g, 1, WoCol::ProductCode), QStringLiteral("TOP"));
+        QCOMPARE(g->currentIndex(), price ? g->model()->index(0, WoCol::UnitPrice) : g->model()->index(1, WoCol::ProductCode));
         saveWindowShot(w, QStringLiteral("wo-typed-ahead-")
                               + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
         QTest::keyClick(RoadSteps::focused(w), Qt::Key_F9);
@@ -877,6 +882,88 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
     const QString legsLeft = QString::number(8 - kept.toInt());
     QCOMPARE(onHandPerLocation(shop.key(QStringLiteral("LEG"))),
              legsLeft == QLatin1String("0") ? QStringList() : QStringList{QStringLiteral("Main|") + legsLeft});
+}
+
+void TestRoadWorkOrders::linesTypedAtAPersonsPace_data()
+{
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("negative stock allowed") << "0" << "9";
+    QTest::newRow("cut to the stock") << "1" << "8";
+}
+
+// A work order for WB-60 without its composition; two lines typed as a
+// person types them, a key or a click at a time with pauses between: a
+// click on the first item cell, LEG (eight on hand), Tab, 9, Tab, its price
+// 4.5, F2 for a new line, TOP, Tab, 1, Tab; then F9, and Enter for the box
+// the save shows. The stock notice of the legs shows in the window's notice
+// strip and takes no key: both lines are there as typed (the legs cut to the
+// stock when the settings say so), and the notice is shown once, in the box
+// before the save, which stores both lines.
+void TestRoadWorkOrders::linesTypedAtAPersonsPace()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, kept);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                          QStringLiteral("NegativeStock"), negativeStock);
+    const QString absent = QStringLiteral("We have only   8 units of this product");
+    Answers answers;
+    answers.byText.insert(kComposition, Dialogs::No);
+    answers.byText.insert(kSaveComposition, Dialogs::No);
+    answers.byHand << absent;
+
+    InvoiceORequest r;
+    r.pbRegim = QStringLiteral("WorkOrder");
+    r.pbManufacture = true;
+    QString shownBeforeTheSave;
+    QStringList askedBeforeTheSave, linesBeforeTheSave;
+    bool saved = false;
+    const bool shown = RoadSteps::inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
+        typeBox(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
+        RoadSteps::settle();
+        QTableView *g = w->grdDataGrid;
+        RoadSteps::Person person;
+        person.clickCell(g, 0, WoCol::ProductCode)
+            .type(QStringLiteral("LEG"))
+            .key(Qt::Key_Tab)
+            .type(QStringLiteral("9"))
+            .key(Qt::Key_Tab)
+            .type(QStringLiteral("4.5"))
+            .key(Qt::Key_F2)
+            .type(QStringLiteral("TOP"))
+            .key(Qt::Key_Tab)
+            .type(QStringLiteral("1"))
+            .key(Qt::Key_Tab)
+            .then([&] {
+                shownBeforeTheSave = RoadSteps::shownNotice(w);
+                askedBeforeTheSave = answers.asked;
+                linesBeforeTheSave = gridLines(g);
+                saveWindowShot(w, QStringLiteral("wo-notice-") + negativeStock);
+            })
+            .key(Qt::Key_F9)
+            .key(Qt::Key_Return);
+        person.act();
+        RoadSteps::settle();
+        saved = !w->cmdUpdate->isEnabled();
+    });
+    QVERIFY(shown);
+    QCOMPARE(askedBeforeTheSave.filter(QStringLiteral("units of this product")), QStringList());
+    QCOMPARE(shownBeforeTheSave, QStringLiteral("Product is absent!  ") + absent);
+    QCOMPARE(linesBeforeTheSave.size(), 2);
+    QCOMPARE(linesBeforeTheSave.value(0), QStringLiteral("LEG|") + kept + QStringLiteral("|4.50"));
+    QCOMPARE(linesBeforeTheSave.value(1).section(QLatin1Char('|'), 0, 1), QStringLiteral("TOP|1"));
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{absent});
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
+    QVERIFY2(saved, qPrintable(answers.asked.join(u'|')));
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity from InvoiceDetail where ProductCode in ('LEG','TOP') "
+                                    "order by ProductCode")),
+             (QStringList{QStringLiteral("LEG|") + kept, QStringLiteral("TOP|1")}));
+    QCOMPARE(fx.rows(QStringLiteral("select UnitPrice from InvoiceDetail where ProductCode = 'LEG'")), QStringList{"4.5"});
 }
 
 TRO_TEST_MAIN(TestRoadWorkOrders)

@@ -135,9 +135,8 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
     build();
     doc.message = [this](const QString &text, const QString &title) { report(text, title); };
     // A check runs when a cell or box is left, inside the key that left it:
-    // its box waits for the keys typed behind that key, which go on into
-    // the window.
-    m_lineNotices = new NoticesAfterTyping(this);
+    // what it finds shows in the window's notice strip, and the keys typed
+    // behind that key go on into the window.
     doc.lineNotice = [this](const QString &text, const QString &title) {
         m_lineNotices->add(text, Dialogs::OkOnly, title);
     };
@@ -522,7 +521,14 @@ void InvoiceO::build()
 
     StatusBar1 = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    outer->addWidget(StatusBar1);
+    // The notices of the lines show beside the status line, in its row: the
+    // row keeps its height when one shows, so nothing the user aims at moves.
+    m_lineNotices = new NoticesAfterTyping(this);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 6, 0);
+    statusRow->addWidget(StatusBar1, 1);
+    statusRow->addWidget(m_lineNotices->strip(), 1);
+    outer->addLayout(statusRow);
 
     // Events.
     connect(cmdClose, &QPushButton::clicked, this, &InvoiceO::reject);

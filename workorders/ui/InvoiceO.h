@@ -174,8 +174,8 @@ private:
 
     WorkOrderLineModel *m_model = nullptr;
     SalesLineDelegate *m_delegate = nullptr;
-    // What the checks of a line found, shown once the keys typed after the
-    // entry have reached the window (a child of the window).
+    // What the checks of a line found: shown in the window's notice strip,
+    // and in one box before the save (a child of the window).
     NoticesAfterTyping *m_lineNotices = nullptr;
     bool m_showing = false;
     QString m_productBefore;
