@@ -11,8 +11,11 @@
 //
 // After a failed round the document is given back as it was before the
 // writes; the user is told why the save stopped, and nothing of the round is
-// kept in the database (the transaction rolls back).
+// kept in the database (the transaction rolls back). A stored document that
+// another workstation saved, paid or deleted since it was loaded is refused
+// by the writes' claim (DocumentRevision::claim), under failTitle.
 
+#include "core/DocumentRevision.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Transaction.h"
@@ -154,6 +157,11 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
             s.write();
             transaction.commit();
             return Outcome::Written;
+        } catch (const DocumentRevision::Overtaken &e) {
+            // Rolled back: nothing of the round is stored.
+            s.giveBack();
+            s.refuse(e.message(), s.failTitle, -1);
+            return Outcome::Refused;
         } catch (const ado::Error &e) {
             s.giveBack();
             if (ado::Connection::isUniqueViolation(e.item())) {

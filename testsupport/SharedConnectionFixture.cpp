@@ -126,3 +126,19 @@ QStringList viewsWithTheirSources(const QStringList &names)
     }
     return ModuleSQL::inCreationOrder(all);
 }
+
+DocumentTriggers::DocumentTriggers(const SharedConnectionFixture &fx) : m_db(fx.db)
+{
+    m_db.exec(Schema::triggerScript(m_db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite));
+}
+
+DocumentTriggers::~DocumentTriggers()
+{
+    try {
+        for (const Schema::Trigger &t : Schema::triggers(m_db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite))
+            m_db.exec(m_db.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
+                                      : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
+    } catch (const std::exception &e) {
+        qWarning("The document triggers were not dropped: %s", e.what());
+    }
+}
