@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
+#include "lists/DocumentDelete.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "sales/SalesDocument.h"
@@ -20,6 +21,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -172,6 +174,41 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("save or delete")) {
+        // One workstation deletes invoice 1005 from its list, the other
+        // saves it with its first line's quantity typed as 7, both when the
+        // test says "go"; the first to start takes the deletion.
+        QFile role(dir + QStringLiteral("/deleter"));
+        const bool deleter = role.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        SaveDoc doc(QStringLiteral("Invoice"), 20);
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), 7.0);
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        if (deleter) {
+            DocumentDelete::Row row;
+            row.regim = QStringLiteral("Invoice");
+            row.key = 20;
+            row.number = QStringLiteral("1005");
+            DocumentDelete::Dialog dialog;
+            dialog.askYesNo = [](const QString &) { return true; };
+            dialog.inform = [](const QString &) {};
+            const DocumentDelete::Outcome o = DocumentDelete::run(*Module1::mConn, row, dialog);
+            out << (o == DocumentDelete::Outcome::Deleted ? "deleted" : "not deleted") << Qt::endl;
+            return 0;
+        }
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused)
+            out << "refused|" << doc.messages.value(0) << Qt::endl;
+        else
+            return 3;
+        return 0;
+    }
     if (kind == QLatin1String("overlap")) {
         // Invoice 1005 opened, its first line's quantity typed as this
         // process's number, saved when the test says "go" (the other
@@ -296,6 +333,7 @@ private slots:
     void overtakenDocumentIsRefused();
     void ownPaymentsKeepTheSave();
     void twoSavesAtOneMoment();
+    void saveAndDeleteAtOneMoment();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -1234,6 +1272,33 @@ void TestSalesSave::twoSavesAtOneMoment()
     QCOMPARE(saved.value(0), QStringLiteral("saved"));
     QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{saved.value(1)});
     QCOMPARE(cli(fx, "select count(*) from LogEvent where DocNumber = '1005'"), QStringList{"1"});
+}
+
+// One workstation saves invoice 1005 while another deletes it from its list
+// at the same moment: whichever comes first, the invoice is gone in the end
+// and none of its lines is left without it; a save that comes second is
+// refused and says the invoice was deleted.
+void TestSalesSave::saveAndDeleteAtOneMoment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "save or delete"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
+    outcomes.sort();
+    QCOMPARE(outcomes.value(0), QStringLiteral("deleted"));
+    const QString deleted = QStringLiteral("refused|Invoice 1005 was deleted on another workstation after you opened it. "
+                                           "Nothing was saved. Close it; if it is still needed, enter it again as a new "
+                                           "document.");
+    QVERIFY2(outcomes.value(1) == QLatin1String("saved") || outcomes.value(1) == deleted, qPrintable(outcomes.value(1)));
+    QCOMPARE(cli(fx, "select count(*) from Invoice where InvKey = 20"), QStringList{"0"});
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where InvNomer = '1005'"), QStringList{"0"});
 }
 
 namespace {
