@@ -211,7 +211,15 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
     NumberedWrite::Steps steps;
-    steps.recheck = [this] { return overtakenOrderLines(); };
+    steps.recheck = [this, movePayments, pordKey, conn] {
+        // Moving the order's payments raises the order's payment counter:
+        // on a server its row is locked first, as the order's own save locks
+        // it before its lines, so that the two wait for each other in one
+        // order rather than each holding what the other needs.
+        if (movePayments && conn->engine() == ado::Engine::PostgreSQL)
+            conn->query(QStringLiteral("SELECT POrdKey FROM POrder WHERE POrdKey = ? FOR UPDATE"), {pordKey});
+        return overtakenOrderLines();
+    };
     steps.recheckTitle = QStringLiteral("Receiver");
     steps.overtakenTitle = QStringLiteral("Receiver");
     steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
