@@ -9,6 +9,10 @@
 #include "core/CommandRegistry.h"
 #include "core/Module1.h"
 #include "lists/ui/InvoiceList1.h"
+#include "payments/PaymentDocument.h"
+#include "payments/ui/Payment.h"
+#include "payments/ui/PaymentInv.h"
+#include "payments/ui/PaymentsCommands.h"
 #include "sales/SalesKinds.h"
 #include "sales/ui/Invoice.h"
 #include "sales/ui/SalesCommands.h"
@@ -129,12 +133,14 @@ private slots:
         Module1::AmountDecimals = 2;
         registerSalesCommands(CommandRegistry::instance(), AppContext::current());
         registerListsCommands(CommandRegistry::instance(), AppContext::current());
+        registerPaymentsCommands(CommandRegistry::instance(), AppContext::current());
     }
     void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
     void init() { logInAsAdmin(); }
 
     void saveAfterAnotherWorkstation_data();
     void saveAfterAnotherWorkstation();
+    void ownPaymentKeepsTheSave();
 };
 
 void TestRoadTwoWorkstations::saveAfterAnotherWorkstation_data()
@@ -222,6 +228,74 @@ void TestRoadTwoWorkstations::saveAfterAnotherWorkstation()
         QCOMPARE(afterOther.value(0), QStringLiteral("WIDA|2"));
     }
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from LogEvent")).toInt(), 0);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+
+// Closes a window once the steps taken in it end, whatever they found, so
+// that a failed step leaves none waiting for a user.
+struct ClosingWindow
+{
+    QDialog *d;
+    ~ClosingWindow()
+    {
+        settle();
+        if (d->isVisible())
+            d->done(QDialog::Rejected);
+    }
+};
+
+// A payment made from the invoice's own "Paid Amount" window is this
+// workstation's: the invoice, then changed and saved, is saved.
+void TestRoadTwoWorkstations::ownPaymentKeepsTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    DocumentTriggers triggers(fx);
+    fx.script(QString::fromLatin1(shopRows));
+    fx.exec("INSERT INTO LastNum (PKey, PaymentNomer) VALUES (1, '000000')");
+    Answers boxes;
+    InvoiceList1 list;
+    QVERIFY(shownList(list, QStringLiteral("Invoice")));
+    const int row = rowShowing(list.DataGrid1->model(), QStringLiteral("000001"));
+    QVERIFY(row >= 0);
+    bool paid = false, saved = false;
+    const bool shown = inModal<Invoice>([&] { clickCell(list.DataGrid1, row, 1, QStringLiteral("double")); }, [&](Invoice *w) {
+        whenShown<PaymentInv>([&](PaymentInv *payments) {
+            const ClosingWindow closingList{payments};
+            activate(payments);
+            whenShown<Payment>([&](Payment *pay) {
+                const ClosingWindow closing{pay};
+                activate(pay);
+                typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, QStringLiteral("40"));
+                QTest::keyClick(focused(pay), Qt::Key_F9);
+                settle();
+                paid = !pay->cmdUpdate->isEnabled();
+                click(pay->cmdClose);
+            });
+            click(payments->cmdNew);
+            settle();
+            click(payments->cmdClose);
+        });
+        click(w->cmdPaid);
+        settle();
+        QVERIFY2(paid, qPrintable(boxes.asked.join(u'|')));
+        activate(w);
+        clickCell(w->grdDataGrid, 0, LineCol::Quantity);
+        typeKeys(w->grdDataGrid, QStringLiteral("3"));
+        QTest::keyClick(focused(w->grdDataGrid), Qt::Key_Return);
+        settle();
+        click(w->cmdUpdate);
+        settle();
+        saved = !w->doc.changed && !w->cmdUpdate->isEnabled();
+        click(w->cmdClose);
+    });
+    QVERIFY(shown);
+    QVERIFY2(saved, qPrintable(boxes.asked.join(u'|')));
+    QCOMPARE(fx.rows("select cast(Quantity as integer) from InvoiceDetail where InvNomer = '000001' and ProductCode = 'WIDA'"),
+             QStringList{"3"});
+    QCOMPARE(fx.scalar("select sum(PaidAmount) from PaymentDetail where InvKey = 1").toDouble(), 40.0);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 
