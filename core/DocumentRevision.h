@@ -39,7 +39,8 @@ inline constexpr QLatin1String PaidColumn("PaidRevision");
 
 // True for the counters, which a save never writes from its header row.
 bool isCounter(QStringView column);
-// The header tables that carry PaidRevision (documents payments apply to).
+// The header tables that carry PaidRevision: those of the documents payments
+// apply to, and the estimates, which share the sales documents' layout.
 bool hasPaidCounter(const QString &table);
 
 // The save's refusal of a document that was changed, paid or deleted since

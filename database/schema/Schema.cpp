@@ -178,6 +178,7 @@ Table salesHeader(const QString &name)
         .flag(QStringLiteral("PricesIncTax"))
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
+        // An estimate, which no payment applies to, keeps the shared layout.
         .counters(true)
         .index(QStringLiteral("InvNomer"))
         .uniqueNumber(QStringLiteral("InvNomer"))
