@@ -11,8 +11,11 @@
 //
 // After a failed round the document is given back as it was before the
 // writes; the user is told why the save stopped, and nothing of the round is
-// kept in the database (the transaction rolls back).
+// kept in the database (the transaction rolls back). A stored document that
+// another workstation saved, paid or deleted since it was loaded is refused
+// by the writes' claim (DocumentRevision::claim).
 
+#include "core/DocumentRevision.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Transaction.h"
@@ -51,6 +54,9 @@ struct Steps
     std::function<bool()> proposalTaken;
     // The refusal of a number that stays taken, and its title.
     QString numberTaken, numberTitle;
+    // The title of the refusal of a stored document another workstation
+    // saved, paid or deleted meanwhile (failTitle when empty).
+    QString overtakenTitle;
     // The title of a failed write's message, and its text (by default the
     // error's description).
     QString failTitle;
@@ -154,6 +160,11 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
             s.write();
             transaction.commit();
             return Outcome::Written;
+        } catch (const DocumentRevision::Overtaken &e) {
+            // Rolled back: nothing of the round is stored.
+            s.giveBack();
+            s.refuse(e.message(), s.overtakenTitle.isEmpty() ? s.failTitle : s.overtakenTitle, -1);
+            return Outcome::Refused;
         } catch (const ado::Error &e) {
             s.giveBack();
             if (ado::Connection::isUniqueViolation(e.item())) {

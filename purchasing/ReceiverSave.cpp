@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "platform/ado/Transaction.h"
+#include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 
@@ -80,6 +81,17 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
     return false;
 }
 
+namespace {
+
+// The receipt or adjustment as the editor loaded it, with its counters.
+DocumentRevision::Loaded loadedReceipt(const ReceiverDocument &d)
+{
+    return DocumentRevision::loaded(d.adjustment() ? DocumentKind::Adjustment : DocumentKind::Receiver, d.pbReceiverKey,
+                                    d.pbReceiverNomer, *d.rs);
+}
+
+}
+
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
 {
     m_stored = false;
@@ -158,6 +170,17 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     d.CalculateTotals();
+    // A stored receipt another workstation saved, paid or deleted since it
+    // was loaded is refused before anything is written, also before items
+    // are added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedReceipt(d));
+        if (!overtaken.isEmpty()) {
+            d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
+            refuse(overtaken, QStringLiteral("Receiver"), -1);
+            return Outcome::Refused;
+        }
+    }
     if (addMissingProducts)
         addMissingProducts();
 
@@ -188,8 +211,17 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
     NumberedWrite::Steps steps;
-    steps.recheck = [this] { return overtakenOrderLines(); };
+    steps.recheck = [this, movePayments, pordKey, conn] {
+        // Moving the order's payments raises the order's payment counter:
+        // on a server its row is locked first, as the order's own save locks
+        // it before its lines, so that the two wait for each other in one
+        // order rather than each holding what the other needs.
+        if (movePayments && conn->engine() == ado::Engine::PostgreSQL)
+            conn->query(QStringLiteral("SELECT POrdKey FROM POrder WHERE POrdKey = ? FOR UPDATE"), {pordKey});
+        return overtakenOrderLines();
+    };
     steps.recheckTitle = QStringLiteral("Receiver");
+    steps.overtakenTitle = QStringLiteral("Receiver");
     steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
     steps.giveBack = giveBack;
     steps.renumber = [&] {
@@ -314,14 +346,18 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
         d.setLineValue(row, QStringLiteral("ReceiverNomer"), nomer);
     }
 
-    // The header row: every column but the key.
+    // A stored receipt is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedReceipt(d));
+
+    // The header row: every column but the key and the counters.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("ReceiverKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("ReceiverKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         const QVariant v = d.rs->value(f);
         if (isNew && (!v.isValid() || v.isNull()))

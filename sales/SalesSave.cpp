@@ -4,6 +4,7 @@
 #include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
+#include "core/DocumentRevision.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/NumberRange.h"
@@ -67,6 +68,12 @@ QString writeFailure(const ado::Error &e)
 }
 
 SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
+
+DocumentRevision::Loaded SalesSave::loadedDocument() const
+{
+    const DocumentKind kind = documentKindFromName(m_doc.pbRegim).value_or(DocumentKind::Invoice);
+    return DocumentRevision::loaded(kind, m_doc.pbInvKey, m_doc.pbInvNomer, *m_doc.rs);
+}
 
 QString SalesSave::kindWord(const QString &regim)
 {
@@ -181,6 +188,17 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     // once recalculated.
     if (!numbersUsable())
         return Outcome::Refused;
+
+    // A document another workstation saved, paid or deleted since it was
+    // loaded is refused before anything is written, also before items are
+    // added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedDocument());
+        if (!overtaken.isEmpty()) {
+            refuse(overtaken, QStringLiteral("Invoice Update"), -1);
+            return Outcome::Refused;
+        }
+    }
 
     // 11. Recalculate; 12. items missing from the item list.
     recalculateDocument(d, d.totals);
@@ -322,12 +340,16 @@ void SalesSave::writeDocument(const QString &oldNumber)
     const ado::ConnectionPtr conn = Module1::mConn;
     const bool isNew = d.pbNew || d.pbInvKey <= 0;
 
-    // The header row: every column but the key.
+    // A stored document is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedDocument());
+
+    // The header row: every column but the key and the counters.
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         columns << name;
         values << d.rs->value(f);
@@ -581,6 +603,10 @@ void SalesSave::afterSave()
                     // Only this invoice's payment lines go; a payment that paid
                     // other documents too keeps its header and its other lines.
                     ado::Transaction transaction(conn);
+                    // This editor shows the invoice as just stored: the
+                    // payments it deletes are its own change, not another
+                    // workstation's, unless one changed the invoice meanwhile.
+                    const bool current = DocumentRevision::check(*conn, loadedDocument()).isEmpty();
                     for (qsizetype i = 0; i < pay.rows; ++i) {
                         const QVariant nomer = pay.value(i, 0);
                         conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
@@ -590,6 +616,8 @@ void SalesSave::afterSave()
                                                      "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
                                       {nomer, nomer});
                     }
+                    if (current)
+                        DocumentRevision::takeStoredPaid(*conn, DocumentKind::Invoice, d.pbInvKey, *d.rs);
                     transaction.commit();
                 }
             }

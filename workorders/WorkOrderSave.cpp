@@ -4,6 +4,7 @@
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
@@ -122,6 +123,17 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
     return false;
 }
 
+namespace {
+
+// The work order or transfer as the editor loaded it, with its counters.
+DocumentRevision::Loaded loadedDocument(const WorkOrderDocument &d)
+{
+    return DocumentRevision::loaded(d.transfer() ? DocumentKind::Transfer : DocumentKind::WorkOrder, d.pbInvKey,
+                                    d.pbInvNomer, *d.rs);
+}
+
+}
+
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
 {
     m_stored = false;
@@ -227,6 +239,18 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     d.CalculateTotals();
+    // A stored document another workstation saved, paid or deleted since it
+    // was loaded is refused before anything is written, also before items
+    // are added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedDocument(d));
+        if (!overtaken.isEmpty()) {
+            d.setHeader(QStringLiteral("InvNomer"), numberBefore);
+            d.setHeader(QStringLiteral("OrdKey"), ordKeyBefore);
+            refuse(overtaken, QStringLiteral("WorkOrder Update"), -1);
+            return Outcome::Refused;
+        }
+    }
     if (addMissingProducts && d.lineCount() > 0)
         addMissingProducts();
 
@@ -293,6 +317,11 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
     const QString nomer = d.headerText(QStringLiteral("InvNomer"));
     const int status = int(d.headerNumber(QStringLiteral("Status")));
 
+    // A stored document is written only while it is stored as loaded; the
+    // claim comes first, before the built assembly's row.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedDocument(d));
+
     // The line pass: number, location, kind.
     const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
     const int headerWarehouse = d.headerWarehouse();
@@ -346,7 +375,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
         }
     }
 
-    // The header row: every column but the key.
+    // The header row: every column but the key and the counters.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     {
@@ -354,7 +383,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
         QVariantList values;
         for (int f = 0; f < d.rs->fieldCount(); ++f) {
             const QString name = d.rs->fieldName(f);
-            if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+            if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
                 continue;
             const QVariant v = d.rs->value(f);
             if (isNew && (!v.isValid() || v.isNull()))

@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
+#include "lists/DocumentDelete.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "sales/SalesDocument.h"
@@ -20,6 +21,7 @@
 #include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -172,6 +174,63 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("save or delete")) {
+        // One workstation deletes invoice 1005 from its list, the other
+        // saves it with its first line's quantity typed as 7, both when the
+        // test says "go"; the first to start takes the deletion.
+        QFile role(dir + QStringLiteral("/deleter"));
+        const bool deleter = role.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        SaveDoc doc(QStringLiteral("Invoice"), 20);
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), 7.0);
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        if (deleter) {
+            DocumentDelete::Row row;
+            row.regim = QStringLiteral("Invoice");
+            row.key = 20;
+            row.number = QStringLiteral("1005");
+            DocumentDelete::Dialog dialog;
+            dialog.askYesNo = [](const QString &) { return true; };
+            dialog.inform = [](const QString &) {};
+            const DocumentDelete::Outcome o = DocumentDelete::run(*Module1::mConn, row, dialog);
+            out << (o == DocumentDelete::Outcome::Deleted ? "deleted" : "not deleted") << Qt::endl;
+            return 0;
+        }
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused)
+            out << "refused|" << doc.messages.value(0) << Qt::endl;
+        else
+            return 3;
+        return 0;
+    }
+    if (kind == QLatin1String("overlap")) {
+        // Invoice 1005 opened, its first line's quantity typed as this
+        // process's number, saved when the test says "go" (the other
+        // workstation has it open by then).
+        SaveDoc doc(QStringLiteral("Invoice"), 20);
+        if (!doc.d.Form_Load())
+            return 2;
+        const qint64 pid = QCoreApplication::applicationPid();
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), double(pid));
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved|" << pid << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused)
+            out << "refused|" << pid << '|' << doc.titles.value(0) << '|' << doc.messages.value(0) << Qt::endl;
+        else
+            return 3;
+        return 0;
+    }
     if (kind == QLatin1String("proposed")) {
         // New invoices under the numbers the program proposes, untouched; a
         // proposal refused as taken is counted, and the next invoice goes on.
@@ -271,6 +330,11 @@ private slots:
     void proposalTakenBeforeEveryRound();
     void failureOfEveryStatement();
     void writersOnProposedNumbers();
+    void overtakenDocumentIsRefused_data();
+    void overtakenDocumentIsRefused();
+    void ownPaymentsKeepTheSave();
+    void twoSavesAtOneMoment();
+    void saveAndDeleteAtOneMoment();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -1113,6 +1177,149 @@ void TestSalesSave::writersOnProposedNumbers()
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
+}
+
+const QString kChanged = QStringLiteral(
+    "Invoice 1005 was changed on another workstation after you opened it. Nothing was saved, so that the other "
+    "workstation's changes stay as they are. Close it, open it again and enter your changes again.");
+
+void TestSalesSave::overtakenDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("other");   // what another workstation stored meanwhile
+    QTest::addColumn<QString>("message"); // the save's refusal; "" when it saves
+    const QString deleted = QStringLiteral("Invoice 1005 was deleted on another workstation after you opened it. Nothing "
+                                           "was saved. Close it; if it is still needed, enter it again as a new document.");
+    const QString paid = QStringLiteral("Payments to Invoice 1005 were entered, changed or deleted on another workstation "
+                                        "after you opened it. Nothing was saved. Close it, open it again and enter your "
+                                        "changes again.");
+    QTest::newRow("a line's quantity") << "UPDATE InvoiceDetail SET Quantity = 5 WHERE InvDetKey = 32" << kChanged;
+    QTest::newRow("a line added") << "INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Quantity, "
+                                     "UnitPrice, Extention) VALUES ('1005', 20, 3, 'Y', 1, 5, 5)"
+                                  << kChanged;
+    QTest::newRow("a line deleted") << "DELETE FROM InvoiceDetail WHERE InvDetKey = 32" << kChanged;
+    QTest::newRow("the header") << "UPDATE Invoice SET Status = 2 WHERE InvKey = 20" << kChanged;
+    QTest::newRow("deleted") << "DELETE FROM Invoice WHERE InvKey = 20; DELETE FROM InvoiceDetail WHERE InvNomer = '1005'"
+                             << deleted;
+    QTest::newRow("paid") << "INSERT INTO Payment (PaymentNomer, Customer, PaidAmount) VALUES ('P-9', 13, 4); INSERT INTO "
+                             "PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount) VALUES ('P-9', 20, "
+                             "'Invoice', '1005', 4)"
+                          << paid;
+    QTest::newRow("printed from the list") << "UPDATE Invoice SET Tobeprinted = 1 WHERE InvKey = 20" << "";
+}
+
+// Invoice 1005 open, its first line's quantity typed as 7; another
+// workstation (the engine's own client) stores a change meanwhile; then
+// Save. A refused save writes nothing (no line without its invoice, no log
+// row, no number) and leaves what the user typed on screen.
+void TestSalesSave::overtakenDocumentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, "BOLT", 7, 1.5);
+    const QStringList written = cli(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const QStringList before = snapshot(fx);
+
+    SalesSave s(doc.d);
+    const SalesSave::Outcome o = s.run(doc.request());
+    if (message.isEmpty()) {
+        QVERIFY2(o == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(u' ')));
+        QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{"7"});
+        return;
+    }
+    QVERIFY2(o == SalesSave::Outcome::Refused, qPrintable(doc.messages.join(u' ')));
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Invoice Update")});
+    QCOMPARE(snapshot(fx), before);
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail d where not exists (select 1 from Invoice i where i.InvNomer = "
+                     "d.InvNomer)"),
+             QStringList{"0"});
+    QCOMPARE(doc.d.lineValue(0, QStringLiteral("Quantity")).toDouble(), 7.0);
+    QCOMPARE(doc.d.pbInvKey, 20);
+}
+
+// This workstation's own payment of the open invoice (its payments window)
+// is read again with the paid amount: the next save is not refused.
+void TestSalesSave::ownPaymentsKeepTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    fx.script("INSERT INTO Payment (PaymentNomer, Customer, PaidAmount) VALUES ('P-9', 13, 4);"
+              "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount) VALUES ('P-9', 20, 'Invoice', "
+              "'1005', 4)");
+    doc.d.refreshPaid();
+    QCOMPARE(doc.d.paidAmount, 4.0);
+    doc.setLine(0, "BOLT", 7, 1.5);
+    const SalesSave::Outcome o = doc.save();
+    QVERIFY2(o == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(u' ')));
+    QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{"7"});
+}
+
+// Two workstations save invoice 1005, each with its own quantity on the
+// first line, at the same moment: one is saved, the other refused and told,
+// and the invoice holds the saved one's quantity.
+void TestSalesSave::twoSavesAtOneMoment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "overlap"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
+    outcomes.sort();
+    QCOMPARE(outcomes.size(), 2);
+    const QStringList refused = outcomes[0].split(QLatin1Char('|'));
+    const QStringList saved = outcomes[1].split(QLatin1Char('|'));
+    QCOMPARE(refused.value(0), QStringLiteral("refused"));
+    QCOMPARE(refused.value(2), QStringLiteral("Invoice Update"));
+    QCOMPARE(refused.value(3), kChanged);
+    QCOMPARE(saved.value(0), QStringLiteral("saved"));
+    QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{saved.value(1)});
+    QCOMPARE(cli(fx, "select count(*) from LogEvent where DocNumber = '1005'"), QStringList{"1"});
+}
+
+// One workstation saves invoice 1005 while another deletes it from its list
+// at the same moment: whichever comes first, the invoice is gone in the end
+// and none of its lines is left without it; a save that comes second is
+// refused and says the invoice was deleted.
+void TestSalesSave::saveAndDeleteAtOneMoment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "save or delete"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
+    outcomes.sort();
+    QCOMPARE(outcomes.value(0), QStringLiteral("deleted"));
+    const QString deleted = QStringLiteral("refused|Invoice 1005 was deleted on another workstation after you opened it. "
+                                           "Nothing was saved. Close it; if it is still needed, enter it again as a new "
+                                           "document.");
+    QVERIFY2(outcomes.value(1) == QLatin1String("saved") || outcomes.value(1) == deleted, qPrintable(outcomes.value(1)));
+    QCOMPARE(cli(fx, "select count(*) from Invoice where InvKey = 20"), QStringList{"0"});
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where InvNomer = '1005'"), QStringList{"0"});
 }
 
 namespace {

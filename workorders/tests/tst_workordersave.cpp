@@ -141,6 +141,8 @@ private slots:
     void workOrderRows();
     void refusals_data();
     void refusals();
+    void overtakenDocumentIsRefused_data();
+    void overtakenDocumentIsRefused();
     void transferRows();
     void sourceOfTheComponents_data();
     void sourceOfTheComponents();
@@ -281,6 +283,80 @@ void TestWorkOrderSave::refusals()
     QTEST(doc.titles.value(0), "title");
     QCOMPARE(snapshot(fx), before);
     QVERIFY(doc.d.pbNew);
+}
+
+void TestWorkOrderSave::overtakenDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("other"); // %1 the document's key, %2 its number
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral(" was changed on another workstation after you opened it. Nothing was saved, "
+                                           "so that the other workstation's changes stay as they are. Close it, open it "
+                                           "again and enter your changes again.");
+    const QString deleted = QStringLiteral(" was deleted on another workstation after you opened it. Nothing was saved. "
+                                           "Close it; if it is still needed, enter it again as a new document.");
+    QTest::newRow("work order, a component") << "WorkOrder"
+                                             << "UPDATE InvoiceDetail SET Quantity = 5 WHERE InvNomer = '%2' AND ProductCode = 'B'"
+                                             << "Work order 000001wo" + changed;
+    QTest::newRow("work order, deleted") << "WorkOrder"
+                                         << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = '%2'"
+                                         << "Work order 000001wo" + deleted;
+    QTest::newRow("transfer, an arrival") << "Transfer"
+                                          << "UPDATE ReceiverDetail SET ToDayReceiv = 2 WHERE ReceiverNomer = 't' AND Transfer = %1"
+                                          << "Transfer 000001tr" + changed;
+    QTest::newRow("transfer, deleted") << "Transfer"
+                                       << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = "
+                                          "'%2'; DELETE FROM ReceiverDetail WHERE Transfer = %1"
+                                       << "Transfer 000001tr" + deleted;
+}
+
+// A stored work order or transfer open, its first line's quantity typed as
+// 3; another workstation (the engine's own client) stores a change of it
+// meanwhile; Save is refused: no line, built assembly, arrival, item cost or
+// log row is written, and the typed quantity stays.
+void TestWorkOrderSave::overtakenDocumentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    DocumentTriggers triggers(fx);
+    loadWorkOrderRows(fx);
+    int key = 0;
+    {
+        Doc made(regim);
+        QVERIFY(made.d.Form_Load());
+        if (regim == QLatin1String("WorkOrder"))
+            made.assembly(2, 99.5);
+        made.d.destinationChosen(2);
+        made.setLine(0, QStringLiteral("A"), 2, 9, 1);
+        made.setLine(1, QStringLiteral("B"), 1, 18, 2);
+        QCOMPARE(made.save(), WorkOrderSave::Outcome::Saved);
+        key = made.d.pbInvKey;
+    }
+    Doc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    if (regim == QLatin1String("WorkOrder"))
+        doc.assembly(2, 99.5);
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 3.0);
+    const QString number = doc.d.headerText(QStringLiteral("InvNomer"));
+    const QStringList written =
+        cli(fx, QString(other).replace(QStringLiteral("%1"), QString::number(key)).replace(QStringLiteral("%2"), number));
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const char *t : {"Invoice", "InvoiceDetail", "ReceiverDetail", "LogEvent", "LastNum", "Product", "ProductSet"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("WorkOrder Update")});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(doc.d.lineNumber(0, QStringLiteral("Quantity")), 3.0);
 }
 
 void TestWorkOrderSave::transferRows()
