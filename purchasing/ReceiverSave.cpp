@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "items/ItemCosts.h"
 #include "items/PriceMethods.h"
+#include "items/SaveStockCheck.h"
 #include "items/StockQuantities.h"
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
@@ -187,10 +188,31 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     };
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, a receipt or an adjustment that lowers
+    // stock (a line returned to the vendor, a quantity made smaller, a count
+    // below what was on hand) is checked against the stock once written,
+    // before the commit.
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.adjustment() ? QStringLiteral("adjustment") : QStringLiteral("item receipt"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item)
+                return row + 1;
+        return 0;
+    };
     NumberedWrite::Steps steps;
     steps.recheck = [this] { return overtakenOrderLines(); };
     steps.recheckTitle = QStringLiteral("Receiver");
-    steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, {{SaveStockCheck::Rows::Receipts, QStringLiteral("ReceiverNomer = ?"),
+                                      {d.pbReceiverNomer}}});
+        writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, {{SaveStockCheck::Rows::Receipts, QStringLiteral("ReceiverNomer = ?"), {nomer}}});
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)

@@ -10,6 +10,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Transaction.h"
 #include "core/Numbering.h"
+#include "items/SaveStockCheck.h"
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDateTime>
@@ -244,8 +245,38 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
         + QStringLiteral(" Try to use a different Number.");
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, the components of a work order and the
+    // lines of a transfer are checked against the stock once written, before
+    // the commit; the built assembly and a transfer's arrivals count too
+    // (a work order that builds fewer takes its assemblies back out).
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.transfer() ? QStringLiteral("transfer") : QStringLiteral("work order"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item && !d.isGroupEnd(row))
+                return row + 1;
+        return 0;
+    };
+    // The rows of the document: its lines by number, and its 'm' row (work
+    // order, by the header's OrdKey) or its 't' rows (transfer, by its key).
+    const auto stockRows = [&](const QString &number, int ordKey, int invKey) {
+        QList<SaveStockCheck::Rows> rows{{SaveStockCheck::Rows::Issues, QStringLiteral("InvNomer = ?"), {number}}};
+        if (workOrder)
+            rows.append({SaveStockCheck::Rows::Receipts, QStringLiteral("RecDetKey = ? AND ReceiverNomer = 'm'"), {ordKey}});
+        else if (d.transfer())
+            rows.append({SaveStockCheck::Rows::Receipts, QStringLiteral("Transfer = ? AND ReceiverNomer = 't'"), {invKey}});
+        return rows;
+    };
     NumberedWrite::Steps steps;
-    steps.write = [&] { write(d.pbNew ? nomer : d.pbInvNomer, writeComposition); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, stockRows(d.pbInvNomer, int(saveNumber(ordKeyBefore)), d.pbInvKey));
+        write(d.pbNew ? nomer : d.pbInvNomer, writeComposition);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, stockRows(nomer, int(d.headerNumber(QStringLiteral("OrdKey"))), d.pbInvKey));
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)
