@@ -41,6 +41,24 @@ QString marks(qsizetype n)
 
 }
 
+Rows issues(const QString &where, const QVariantList &params)
+{
+    Rows r;
+    r.kind = Rows::Issues;
+    r.where = where;
+    r.params = params;
+    return r;
+}
+
+Rows receipts(const QString &where, const QVariantList &params)
+{
+    Rows r;
+    r.kind = Rows::Receipts;
+    r.where = where;
+    r.params = params;
+    return r;
+}
+
 bool negativeStockRefused()
 {
     const QString v = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),

@@ -48,6 +48,8 @@ struct Rows
     QString where;
     QVariantList params;
 };
+Rows issues(const QString &where, const QVariantList &params);
+Rows receipts(const QString &where, const QVariantList &params);
 
 // True when the company options forbid negative stock.
 bool negativeStockRefused();

@@ -499,7 +499,7 @@ PosReceipt::SaveOutcome PosReceipt::save(double payment, double change, QString 
                 return 0;
             };
             const QString shortStock =
-                stock.verify(*conn, {{SaveStockCheck::Rows::Issues, QStringLiteral("InvNomer = ?"), {number}}});
+                stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number})});
             if (!shortStock.isEmpty()) {
                 transaction.rollback();
                 if (error)

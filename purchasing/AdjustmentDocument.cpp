@@ -339,7 +339,7 @@ AdjustmentDocument::Outcome AdjustmentDocument::save()
             return 0;
         };
         const QString shortStock =
-            stock.verify(*conn, {{SaveStockCheck::Rows::Receipts, QStringLiteral("ReceiverNomer = ?"), {nomer}}});
+            stock.verify(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"), QVariantList{nomer})});
         if (!shortStock.isEmpty()) {
             transaction.rollback();
             refuse(shortStock, SaveStockCheck::title(), -1);

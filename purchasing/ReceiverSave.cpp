@@ -205,12 +205,12 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     steps.recheckTitle = QStringLiteral("Receiver");
     steps.write = [&] {
         if (!d.pbNew)
-            stock.readStored(*conn, {{SaveStockCheck::Rows::Receipts, QStringLiteral("ReceiverNomer = ?"),
-                                      {d.pbReceiverNomer}}});
+            stock.readStored(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"),
+                                                              QVariantList{d.pbReceiverNomer})});
         writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments);
     };
     steps.verify = [&] {
-        return stock.verify(*conn, {{SaveStockCheck::Rows::Receipts, QStringLiteral("ReceiverNomer = ?"), {nomer}}});
+        return stock.verify(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"), QVariantList{nomer})});
     };
     steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;

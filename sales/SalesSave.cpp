@@ -265,11 +265,11 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     NumberedWrite::Steps steps;
     steps.write = [&] {
         if (!d.pbNew)
-            stock.readStored(*conn, {{SaveStockCheck::Rows::Issues, QStringLiteral("InvNomer = ?"), {d.pbInvNomer}}});
+            stock.readStored(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{d.pbInvNomer})});
         writeDocument(d.pbNew ? nomer : d.pbInvNomer);
     };
     steps.verify = [&] {
-        return stock.verify(*conn, {{SaveStockCheck::Rows::Issues, QStringLiteral("InvNomer = ?"), {nomer}}});
+        return stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{nomer})});
     };
     steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = [&] { d.pbInvKey = keyBefore; };

@@ -97,6 +97,20 @@ const QStringList lineColumns = {
     QStringLiteral("Warehouse"), QStringLiteral("Status"),
 };
 
+// The stock rows of a work order or a transfer stored under `number`: its
+// lines, and its 'm' row (a work order, by the header's OrdKey) or its 't'
+// rows (a transfer, by its key).
+QList<SaveStockCheck::Rows> stockRowsOf(const WorkOrderDocument &d, const QString &number, int ordKey)
+{
+    QList<SaveStockCheck::Rows> rows;
+    rows.append(SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number}));
+    if (d.transfer())
+        rows.append(SaveStockCheck::receipts(QStringLiteral("Transfer = ? AND ReceiverNomer = 't'"), QVariantList{d.pbInvKey}));
+    else if (d.pbManufacture)
+        rows.append(SaveStockCheck::receipts(QStringLiteral("RecDetKey = ? AND ReceiverNomer = 'm'"), QVariantList{ordKey}));
+    return rows;
+}
+
 // The expiration box as a date and time; invalid when it holds none.
 QDateTime expirationOf(const QString &text)
 {
@@ -257,24 +271,14 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
                 return row + 1;
         return 0;
     };
-    // The rows of the document: its lines by number, and its 'm' row (work
-    // order, by the header's OrdKey) or its 't' rows (transfer, by its key).
-    const auto stockRows = [&](const QString &number, int ordKey, int invKey) {
-        QList<SaveStockCheck::Rows> rows{{SaveStockCheck::Rows::Issues, QStringLiteral("InvNomer = ?"), {number}}};
-        if (workOrder)
-            rows.append({SaveStockCheck::Rows::Receipts, QStringLiteral("RecDetKey = ? AND ReceiverNomer = 'm'"), {ordKey}});
-        else if (d.transfer())
-            rows.append({SaveStockCheck::Rows::Receipts, QStringLiteral("Transfer = ? AND ReceiverNomer = 't'"), {invKey}});
-        return rows;
-    };
     NumberedWrite::Steps steps;
     steps.write = [&] {
         if (!d.pbNew)
-            stock.readStored(*conn, stockRows(d.pbInvNomer, int(saveNumber(ordKeyBefore)), d.pbInvKey));
+            stock.readStored(*conn, stockRowsOf(d, d.pbInvNomer, int(saveNumber(ordKeyBefore))));
         write(d.pbNew ? nomer : d.pbInvNomer, writeComposition);
     };
     steps.verify = [&] {
-        return stock.verify(*conn, stockRows(nomer, int(d.headerNumber(QStringLiteral("OrdKey"))), d.pbInvKey));
+        return stock.verify(*conn, stockRowsOf(d, nomer, int(d.headerNumber(QStringLiteral("OrdKey")))));
     };
     steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
