@@ -23,6 +23,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QtTest>
 
@@ -231,19 +234,32 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
         return 0;
     }
     if (kind == QLatin1String("laststock")) {
-        // A new invoice of the last 2 BOLT at the company's location, entered
-        // while both are on hand and saved when the test says "go". Once its
-        // lines are written each save waits a moment before it looks at the
-        // stock, so that the two saves stand side by side there.
-        SaveDoc doc;
+        // One of the stored invoices L-1 and L-2 (each selling 1 NUT; the
+        // first worker to claim L-1 takes it), raised to 3 NUT while the last
+        // 2 are on hand, and saved when the test says "go". The edit of a
+        // stored invoice writes no number record, so the two saves meet
+        // nowhere but at the stock. On a server, once its lines are written
+        // each save waits for the other to have written its lines too before
+        // it looks at the stock (at most 5 seconds), so that the two saves
+        // stand side by side there. (On a database file the second save
+        // cannot begin before the first has committed.)
+        QFile claim(dir + QStringLiteral("/claim-L-1"));
+        const int key = claim.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? 82 : 83;
+        SaveDoc doc(QStringLiteral("Invoice"), key);
         if (!doc.d.Form_Load())
             return 2;
-        doc.d.setHeader(QStringLiteral("Customer"), 13);
-        doc.d.customerNumber = QStringLiteral("C-13");
-        doc.setLine(0, QStringLiteral("NUT"), 2, 1.5, 7);
-        Module1::mConn->setStatementLog([](const QString &sql) {
-            if (sql.startsWith(QLatin1String("SELECT ProductKey, Warehouse, Quantity FROM InvoiceDetail")))
-                QThread::msleep(700);
+        doc.setLine(0, QStringLiteral("NUT"), 3, 1.5, 7);
+        int stockReads = 0;
+        Module1::mConn->setStatementLog([&stockReads, dir](const QString &sql) {
+            // The stored lines are read before the writes, and again after them.
+            if (!sql.startsWith(QLatin1String("SELECT ProductKey, Warehouse, Quantity FROM InvoiceDetail"))
+                || ++stockReads != 2 || Module1::mConn->engine() != ado::Engine::PostgreSQL)
+                return;
+            QFile(dir + QStringLiteral("/written-%1").arg(QCoreApplication::applicationPid()))
+                .open(QIODevice::WriteOnly);
+            const QDeadlineTimer deadline(5000);
+            while (QDir(dir).entryList({QStringLiteral("written-*")}, QDir::Files).size() < 2 && !deadline.hasExpired())
+                QThread::msleep(10);
         });
         out << "ready" << Qt::endl;
         char line[16] = {};
@@ -1254,10 +1270,11 @@ void TestSalesSave::lastUnitsSavedOnce_data()
     QTest::newRow("negative stock allowed") << "0";
 }
 
-// Two workstations sell the last 2 units of an item at the same moment,
-// each having seen both on hand: with negative stock refused one invoice is
-// saved and the other refused with the message; with it allowed both are
-// saved and the location holds -2, as before.
+// Two workstations sell the last 2 units of an item at the same moment, each
+// raising its own stored invoice by 2 while both units are on hand: with
+// negative stock refused one invoice is saved and the other refused with
+// the message; with it allowed both are saved and the location holds -2, as
+// before.
 void TestSalesSave::lastUnitsSavedOnce()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -1266,12 +1283,18 @@ void TestSalesSave::lastUnitsSavedOnce()
     refuseNegativeStock(dir, negativeStock);
     SharedConnectionFixture fx(engine, saveViews());
     load(fx);
+    // 4 NUT received, 1 sold on each of the stored invoices L-1 and L-2.
     fx.script("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
               "SalesPrice) VALUES (7,'NUT','NUT','NUT','Nut',2,1,1.5);"
               "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status, Warehouse) "
               "VALUES (70,'RC-1','2024-02-01 00:00:00',0,1);"
               "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, "
-              "Status) VALUES (71,'RC-1',7,'NUT',2,1,0);");
+              "Status) VALUES (71,'RC-1',7,'NUT',4,1,0);"
+              "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+              "VALUES (82,'L-1',0,'2024-02-02 00:00:00',13,0,1,1,1),(83,'L-2',0,'2024-02-02 00:00:00',13,0,1,1,1);"
+              "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, "
+              "Extention, InvKey, ItemType, Taxable, Warehouse, Status) "
+              "VALUES (84,'L-1',7,'NUT','Nut',1,1.5,1.5,82,2,'Y',1,0),(85,'L-2',7,'NUT','Nut',1,1.5,1.5,83,2,'Y',1,0);");
     const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
         2, {{"TRO_SAVE_WORKER", "laststock"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
@@ -1282,12 +1305,12 @@ void TestSalesSave::lastUnitsSavedOnce()
     const QString stock = QString::fromLatin1(nutStock);
     if (negativeStock == QLatin1String("1")) {
         QCOMPARE(outcomes, (QStringList{QStringLiteral("refused There is not enough stock to save this invoice:|Line 1, "
-                                                       "NUT at _Company: 0 left, the invoice takes 2.|Nothing was "
+                                                       "NUT at _Company: 0 left, the invoice takes 2 more.|Nothing was "
                                                        "saved. Another workstation may have taken these units since "
                                                        "they were entered: lower the quantity and save again."),
                                         QStringLiteral("saved")}));
         QCOMPARE(cli(fx, stock).value(0).toDouble(), 0.0);
-        QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where ProductKey = 7"), QStringList{"1"});
+        QCOMPARE(cli(fx, "select sum(Quantity) from InvoiceDetail where ProductKey = 7").value(0).toDouble(), 4.0);
     } else {
         QCOMPARE(outcomes, (QStringList{QStringLiteral("saved"), QStringLiteral("saved")}));
         QCOMPARE(cli(fx, stock).value(0).toDouble(), -2.0);
