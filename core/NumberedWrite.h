@@ -42,6 +42,11 @@ struct Steps
     QString recheckTitle;
     // The writes; a failure throws.
     std::function<void()> write;
+    // Inside the transaction, after the writes and before the commit: why
+    // the save must stop ("" to go on), shown under verifyTitle; the writes
+    // are then undone. Optional.
+    std::function<QString()> verify;
+    QString verifyTitle;
     // The document as it stood before the round.
     std::function<void()> giveBack;
     // Takes the next free number when the number was the program's own
@@ -158,6 +163,15 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
                 }
             }
             s.write();
+            if (s.verify) {
+                const QString stop = s.verify();
+                if (!stop.isEmpty()) {
+                    transaction.rollback();
+                    s.giveBack();
+                    s.refuse(stop, s.verifyTitle, -1);
+                    return Outcome::Refused;
+                }
+            }
             transaction.commit();
             return Outcome::Written;
         } catch (const DocumentRevision::Overtaken &e) {

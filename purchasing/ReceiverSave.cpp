@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "items/ItemCosts.h"
 #include "items/PriceMethods.h"
+#include "items/SaveStockCheck.h"
 #include "items/StockQuantities.h"
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
@@ -210,6 +211,18 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     };
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, a receipt or an adjustment that lowers
+    // stock (a line returned to the vendor, a quantity made smaller, a count
+    // below what was on hand) is checked against the stock once written,
+    // before the commit.
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.adjustment() ? QStringLiteral("adjustment") : QStringLiteral("item receipt"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item)
+                return row + 1;
+        return 0;
+    };
     NumberedWrite::Steps steps;
     steps.recheck = [this, movePayments, pordKey, conn] {
         // Moving the order's payments raises the order's payment counter:
@@ -222,7 +235,16 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     };
     steps.recheckTitle = QStringLiteral("Receiver");
     steps.overtakenTitle = QStringLiteral("Receiver");
-    steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"),
+                                                              QVariantList{d.pbReceiverNomer})});
+        writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"), QVariantList{nomer})});
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)

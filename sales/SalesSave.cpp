@@ -12,6 +12,7 @@
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "items/SaveStockCheck.h"
 #include "items/SerialStock.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -63,6 +64,23 @@ int insertRow(const ado::ConnectionPtr &c, const QString &table, const QString &
 QString writeFailure(const ado::Error &e)
 {
     return e.description() + QStringLiteral("\r\n") + e.item().Source;
+}
+
+// The line (from 1) that takes the item out at the location, as the stock
+// check names it: the first such line, else the first line of the item.
+int stockLineOf(SalesDocument &d, int item, int location)
+{
+    int first = 0;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        if (int(number(d.lineValue(row, QStringLiteral("ProductKey")))) != item)
+            continue;
+        const int w = int(number(d.lineValue(row, QStringLiteral("Warehouse"))));
+        if ((w == 0 ? 1 : w) == location)
+            return row + 1;
+        if (first == 0)
+            first = row + 1;
+    }
+    return first;
 }
 
 }
@@ -255,8 +273,23 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
     const int keyBefore = d.pbInvKey;
+    // With negative stock refused, an invoice or a sales receipt checks the
+    // stock its lines take out once they are written, before the commit.
+    const bool issuing = documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt;
+    SaveStockCheck::Check stock(issuing && SaveStockCheck::negativeStockRefused(),
+                                documentKind == DocumentKind::SaleReceipt ? QStringLiteral("sales receipt")
+                                                                          : QStringLiteral("invoice"));
+    stock.lineOf = [&d](int item, int location) { return stockLineOf(d, item, location); };
     NumberedWrite::Steps steps;
-    steps.write = [&] { writeDocument(d.pbNew ? nomer : d.pbInvNomer); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{d.pbInvNomer})});
+        writeDocument(d.pbNew ? nomer : d.pbInvNomer);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{nomer})});
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = [&] { d.pbInvKey = keyBefore; };
     steps.renumber = [&] {
         if (!ownProposal)

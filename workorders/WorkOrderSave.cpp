@@ -11,6 +11,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Transaction.h"
 #include "core/Numbering.h"
+#include "items/SaveStockCheck.h"
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDateTime>
@@ -96,6 +97,20 @@ const QStringList lineColumns = {
     QStringLiteral("ItemType"),  QStringLiteral("PrintItemsGroup"), QStringLiteral("Warranty"),
     QStringLiteral("Warehouse"), QStringLiteral("Status"),
 };
+
+// The stock rows of a work order or a transfer stored under `number`: its
+// lines, and its 'm' row (a work order, by the header's OrdKey) or its 't'
+// rows (a transfer, by its key).
+QList<SaveStockCheck::Rows> stockRowsOf(const WorkOrderDocument &d, const QString &number, int ordKey)
+{
+    QList<SaveStockCheck::Rows> rows;
+    rows.append(SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number}));
+    if (d.transfer())
+        rows.append(SaveStockCheck::receipts(QStringLiteral("Transfer = ? AND ReceiverNomer = 't'"), QVariantList{d.pbInvKey}));
+    else if (d.pbManufacture)
+        rows.append(SaveStockCheck::receipts(QStringLiteral("RecDetKey = ? AND ReceiverNomer = 'm'"), QVariantList{ordKey}));
+    return rows;
+}
 
 // The expiration box as a date and time; invalid when it holds none.
 QDateTime expirationOf(const QString &text)
@@ -268,8 +283,28 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
         + QStringLiteral(" Try to use a different Number.");
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, the components of a work order and the
+    // lines of a transfer are checked against the stock once written, before
+    // the commit; the built assembly and a transfer's arrivals count too
+    // (a work order that builds fewer takes its assemblies back out).
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.transfer() ? QStringLiteral("transfer") : QStringLiteral("work order"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item && !d.isGroupEnd(row))
+                return row + 1;
+        return 0;
+    };
     NumberedWrite::Steps steps;
-    steps.write = [&] { write(d.pbNew ? nomer : d.pbInvNomer, writeComposition); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, stockRowsOf(d, d.pbInvNomer, int(saveNumber(ordKeyBefore))));
+        write(d.pbNew ? nomer : d.pbInvNomer, writeComposition);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, stockRowsOf(d, nomer, int(d.headerNumber(QStringLiteral("OrdKey")))));
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)

@@ -401,10 +401,11 @@ void tst_SchemaUpgrade::startupCheck()
         QVERIFY2(firstWrite < 0, qPrintable(log.value(firstWrite)));
     } else {
         QVERIFY2(check >= 0, qPrintable(log.join(u'\n')));
-        // The log takes a statement's text before the statement runs: the
-        // check runs between the first writing statement's text and its step.
+        // The log takes a statement's text before the statement runs, or is
+        // held back while a step is first only read: the check runs between
+        // the text of the first writing statement that runs and its step.
         QVERIFY(firstWrite >= 0);
-        QCOMPARE(check, firstWrite + 1);
+        QVERIFY2(firstWrite < check && write.match(log.at(check - 1)).hasMatch(), qPrintable(log.join(u'\n')));
         QCOMPARE(log.count(QStringLiteral("PRAGMA quick_check(5)")), 1);
     }
     QCOMPARE(c->scalar(QStringLiteral("SELECT iType FROM ItemType WHERE PKey=1")).toString(), Seeds::itemTypeNames().at(0));

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <exception>
+
 namespace {
 
 bool s_upgraded = false; // the run flag
@@ -98,10 +100,35 @@ private:
     void readCatalog();
 
     // ---- changes -----------------------------------------------------
-    // Runs the body in a transaction: all of it or nothing.
+    // Runs the body in a transaction: all of it or nothing. On a database
+    // file the body is first run with every write held back: a step that
+    // finds nothing to change (the database is up to date) has then only
+    // read, without the file's write lock, so a start never waits behind
+    // another workstation's save; only a step that wants to write runs again
+    // in a transaction, which holds the write lock while it reads and writes.
+    // This holds for every step run through here, whatever it reads first.
     template<typename F>
     void change(F &&body)
     {
+        if (!m_server && !m_conn->writesHeld()) {
+            std::exception_ptr failure;
+            m_conn->holdWrites(true);
+            try {
+                body();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const bool wantsWrite = m_conn->heldWrite();
+            m_conn->holdWrites(false);
+            if (!wantsWrite) {
+                if (failure)
+                    std::rethrow_exception(failure);
+                return;
+            }
+            // What the reading pass saw is read again under the write lock.
+            m_columns.clear();
+            m_conn->clearErrors();
+        }
         try {
             ado::Transaction transaction(m_conn);
             body();
@@ -123,7 +150,8 @@ private:
         try {
             body();
         } catch (const ado::Error &e) {
-            if (ado::Connection::isLockWait(e.item()))
+            // A step read with writes held back goes on to its write.
+            if (ado::Connection::isLockWait(e.item()) || m_conn->heldWrite())
                 throw;
             qWarning("Database upgrade: a step was passed over: %s", e.what());
         }

@@ -160,6 +160,8 @@ private slots:
     void failureOfEveryStatement();
     void writersOnProposedNumbers_data();
     void writersOnProposedNumbers();
+    void stockAtSave_data();
+    void stockAtSave();
 };
 
 void TestWorkOrderSave::workOrderRows()
@@ -863,6 +865,62 @@ void TestWorkOrderSave::writersOnProposedNumbers()
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
+}
+
+void TestWorkOrderSave::stockAtSave_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<double>("quantity"); // of A, at Main (4 there)
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("refusal"); // "" saved
+    const QString tail = QStringLiteral("\nNothing was saved. Another workstation may have taken these units since "
+                                        "they were entered: lower the quantity and save again.");
+    QTest::newRow("transfer of what the source holds") << "Transfer" << 4.0 << "1" << "";
+    QTest::newRow("transfer of one more than the source holds")
+        << "Transfer" << 5.0 << "1"
+        << "There is not enough stock to save this transfer:\nLine 1, A at Main: 4 left, the transfer takes 5." + tail;
+    QTest::newRow("work order of one component more than held")
+        << "WorkOrder" << 5.0 << "1"
+        << "There is not enough stock to save this work order:\nLine 1, A at Main: 4 left, the work order takes 5."
+               + tail;
+    QTest::newRow("negative stock allowed") << "Transfer" << 5.0 << "0" << "";
+}
+
+// With "Don't allow negative stocks" on, a transfer's source lines and a
+// work order's components are checked against the stock of their location
+// when saved: a short line refuses the save, names the line, the item, the
+// location and what is left, and nothing is written.
+void TestWorkOrderSave::stockAtSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(double, quantity);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, refusal);
+    TestSupport::ProgramDir dir;
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), negativeStock));
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const QStringList before = snapshot(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    if (regim == QLatin1String("Transfer"))
+        doc.d.destinationChosen(2);
+    else
+        doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("A"), quantity, 9, 1);
+    const WorkOrderSave::Outcome o = doc.save();
+    if (refusal.isEmpty()) {
+        QCOMPARE(o, WorkOrderSave::Outcome::Saved);
+        QCOMPARE(atLocation(fx, 1, 1), 4 - quantity);
+        return;
+    }
+    QCOMPARE(o, WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{refusal});
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(doc.d.lineNumber(0, QStringLiteral("Quantity")), quantity);
 }
 
 namespace {
