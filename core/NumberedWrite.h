@@ -11,8 +11,11 @@
 //
 // After a failed round the document is given back as it was before the
 // writes; the user is told why the save stopped, and nothing of the round is
-// kept in the database (the transaction rolls back).
+// kept in the database (the transaction rolls back). A stored document that
+// another workstation saved, paid or deleted since it was loaded is refused
+// by the writes' claim (DocumentRevision::claim).
 
+#include "core/DocumentRevision.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Transaction.h"
@@ -39,6 +42,11 @@ struct Steps
     QString recheckTitle;
     // The writes; a failure throws.
     std::function<void()> write;
+    // Inside the transaction, after the writes and before the commit: why
+    // the save must stop ("" to go on), shown under verifyTitle; the writes
+    // are then undone. Optional.
+    std::function<QString()> verify;
+    QString verifyTitle;
     // The document as it stood before the round.
     std::function<void()> giveBack;
     // Takes the next free number when the number was the program's own
@@ -51,6 +59,9 @@ struct Steps
     std::function<bool()> proposalTaken;
     // The refusal of a number that stays taken, and its title.
     QString numberTaken, numberTitle;
+    // The title of the refusal of a stored document another workstation
+    // saved, paid or deleted meanwhile (failTitle when empty).
+    QString overtakenTitle;
     // The title of a failed write's message, and its text (by default the
     // error's description).
     QString failTitle;
@@ -152,8 +163,22 @@ inline Outcome run(ado::Connection &conn, const Steps &s)
                 }
             }
             s.write();
+            if (s.verify) {
+                const QString stop = s.verify();
+                if (!stop.isEmpty()) {
+                    transaction.rollback();
+                    s.giveBack();
+                    s.refuse(stop, s.verifyTitle, -1);
+                    return Outcome::Refused;
+                }
+            }
             transaction.commit();
             return Outcome::Written;
+        } catch (const DocumentRevision::Overtaken &e) {
+            // Rolled back: nothing of the round is stored.
+            s.giveBack();
+            s.refuse(e.message(), s.overtakenTitle.isEmpty() ? s.failTitle : s.overtakenTitle, -1);
+            return Outcome::Refused;
         } catch (const ado::Error &e) {
             s.giveBack();
             if (ado::Connection::isUniqueViolation(e.item())) {

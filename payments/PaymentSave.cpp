@@ -1,6 +1,7 @@
 #include "payments/PaymentSave.h"
 
 #include "core/DocumentChanges.h"
+#include "core/DocumentRevision.h"
 #include "core/Module1.h"
 #include "core/Money.h"
 #include "core/NumberedWrite.h"
@@ -115,6 +116,7 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
     }
     // The open payment as it stands, so that a failed save can give it back.
     const QVariant numberBefore = d.header(QStringLiteral("PaymentNomer"));
+    m_storedNumber = Module1::NzText(numberBefore).toString().trimmed();
     const QString keyBefore = d.pbPaymentKey;
     const QList<PaymentDocument::Line> linesBefore = d.lines();
     auto giveBack = [&] {
@@ -152,6 +154,7 @@ PaymentSave::Outcome PaymentSave::runSteps(const QString &numberText, int templa
     }
     steps.numberTaken = numberInUse();
     steps.numberTitle = numberTitle;
+    steps.overtakenTitle = QStringLiteral("Payment Update");
     steps.refuse = [this](const QString &text, const QString &title, int focus) { refuse(text, title, focus); };
     switch (NumberedWrite::run(*conn, steps)) {
     case NumberedWrite::Outcome::Written: m_stored = true; break;
@@ -244,12 +247,17 @@ void PaymentSave::write(const QString &number)
     const QString lineTable = lineTableOf(d.pbRegim);
     const bool isNew = d.pbNew || d.headerNew || d.paymentKey() <= 0;
 
-    // The header row: every column but the key.
+    // A stored payment is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, DocumentRevision::loaded(d.vendor() ? DocumentKind::PaymentVen : DocumentKind::Payment,
+                                                                d.paymentKey(), m_storedNumber, *d.rs));
+
+    // The header row: every column but the key and the counters.
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("PaymentKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("PaymentKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         const QVariant v = d.rs->value(f);
         if (isNew && (!v.isValid() || v.isNull()))

@@ -55,6 +55,7 @@ private:
 
     PaymentDocument &m_doc;
     bool m_stored = false; // the writes of this save are committed
+    QString m_storedNumber; // the payment's number as it is stored
 };
 
 }

@@ -1,5 +1,6 @@
 #include "payments/RmaTicket.h"
 
+#include "core/DocumentRevision.h"
 #include "core/DocumentKind.h"
 #include "core/Numbering.h"
 #include "lists/DocumentDelete.h"
@@ -91,8 +92,8 @@ std::optional<Ticket> loadTicket(ado::Connection &c, int key)
     const ado::QueryResult r = c.query(
         QStringLiteral("select InvKey, InvNomer, OpenedBy, ClosedBy, IssuedDate, ClosedDate, PurchaseDate, StatusRMA, "
                        "Customer, KeyCode, Warehouse, PurchaseInvoice, UnderWarranty, FirstName, LastName, "
-                       "ShippAddress1, ShippAddress2, ShippCity, ShippState, ShippPostalCode, ShippCountry, Comments "
-                       "from CustomerRMA where InvKey = ?"),
+                       "ShippAddress1, ShippAddress2, ShippCity, ShippState, ShippPostalCode, ShippCountry, Comments, "
+                       "Revision from CustomerRMA where InvKey = ?"),
         {key});
     if (r.rows == 0)
         return std::nullopt;
@@ -120,6 +121,7 @@ std::optional<Ticket> loadTicket(ado::Connection &c, int key)
     t.shipPostalCode = textOf(r.value(0, i++));
     t.shipCountry = textOf(r.value(0, i++));
     t.comments = textOf(r.value(0, i++));
+    t.revision = r.value(0, i++).toLongLong();
     return t;
 }
 
@@ -192,10 +194,12 @@ void saveTicket(ado::Connection &c, Ticket &ticket, QList<Link> &links)
         QStringList sets;
         for (const QString &col : std::as_const(columns))
             sets << col + QStringLiteral("=?");
+        // Written only while the ticket is stored as loaded: one that another
+        // workstation saved or deleted meanwhile is refused, nothing written.
+        DocumentRevision::claim(c, DocumentRevision::Loaded{DocumentKind::CustomerRMA, key, ticket.number, ticket.revision, 0});
         QVariantList p = params;
         p << key;
-        if (c.Execute(QStringLiteral("UPDATE CustomerRMA SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE InvKey=?"), p) == 0)
-            throw std::runtime_error("The return ticket is no longer in the database: another user may have deleted it.");
+        c.Execute(QStringLiteral("UPDATE CustomerRMA SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE InvKey=?"), p);
     }
 
     // Links: the stored rows are overwritten in order, extra links added, and
@@ -226,9 +230,12 @@ void saveTicket(ado::Connection &c, Ticket &ticket, QList<Link> &links)
     }
     for (qsizetype i = links.size(); i < pkeys.size(); ++i)
         c.Execute(QStringLiteral("DELETE FROM CustomerRMAdocs WHERE PKey=?"), {pkeys.at(i)});
+    // The counter as this save leaves it (its link rows count too).
+    const qint64 revision = c.scalar(QStringLiteral("select Revision from CustomerRMA where InvKey=?"), {key}).toLongLong();
     transaction.commit();
 
     ticket.key = key;
+    ticket.revision = revision;
     for (qsizetype i = 0; i < links.size(); ++i)
         links[i].pkey = newKeys.at(i);
 }

@@ -30,6 +30,9 @@ struct Ticket
     QString firstName, lastName;
     QString shipAddress1, shipAddress2, shipCity, shipState, shipPostalCode, shipCountry;
     QString comments;
+    // The ticket's Revision as loaded or last saved here (DocumentRevision):
+    // a save writes the ticket only while it is stored with this value.
+    qint64 revision = 0;
 };
 
 // One link row with what the link query computes of its document.

@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "core/Money.h"
+#include "items/SaveStockCheck.h"
 #include "items/StockQuantities.h"
 #include "lists/FilterConditions.h"
 #include "lists/FilterSettings.h"
@@ -481,6 +482,29 @@ PosReceipt::SaveOutcome PosReceipt::save(double payment, double change, QString 
                 conn->Execute(lineSql, {number, key, l.ProductKey, l.ProductCode, l.Description, l.ItemType, l.Quantity,
                                         l.UnitPrice, l.Extention, l.Taxable, l.Tax, l.PriceWithTax, l.AmountWithTax,
                                         settings.Warehouse});
+            }
+            // With negative stock refused, the lines are checked against the
+            // stock once written: another till may have sold the last units
+            // since they were rung up.
+            SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(), QStringLiteral("sales receipt"));
+            stock.lineOf = [this](int item, int) {
+                int shown = 0;
+                for (const PosLine &l : std::as_const(lines)) {
+                    if (l.Quantity == 0)
+                        continue;
+                    ++shown;
+                    if (l.ProductKey == item)
+                        return shown;
+                }
+                return 0;
+            };
+            const QString shortStock =
+                stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number})});
+            if (!shortStock.isEmpty()) {
+                transaction.rollback();
+                if (error)
+                    *error = shortStock;
+                return SaveOutcome::StockShort;
             }
             // A receipt prints on a template of its kind; the first one is the default.
             Templates::ensurePosReceiptTemplate();

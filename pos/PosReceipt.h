@@ -154,9 +154,12 @@ public:
     // Drops the lines of quantity 0; true when lines remain.
     bool dropZeroLines();
 
-    enum class SaveOutcome { Saved, NumberTaken, Failed };
+    enum class SaveOutcome { Saved, NumberTaken, Failed, StockShort };
     // Writes the receipt in one transaction; on Failed, error holds the
-    // description and nothing is written.
+    // description and nothing is written. With negative stock refused, a
+    // line that takes more than its location holds at that moment stops the
+    // save (StockShort, error naming the line and what is left): nothing is
+    // written and the receipt stays as it was.
     SaveOutcome save(double payment, double change, QString *error = nullptr);
     // Called inside the save's transaction after the header row was written
     // (tests stop a save there).

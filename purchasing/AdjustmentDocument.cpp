@@ -6,6 +6,7 @@
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "items/SaveStockCheck.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
 #include "purchasing/PurchaseShared.h"
@@ -326,6 +327,23 @@ AdjustmentDocument::Outcome AdjustmentDocument::save()
                                    expiration && r.warranty.isValid() ? QVariant(QDateTime(r.warranty, QTime(0, 0)))
                                                                       : QVariant(),
                                    0});
+        }
+        // With negative stock refused, a count below what the location
+        // holds now (another workstation may have sold since the list was
+        // read) must not leave it below nothing.
+        SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(), QStringLiteral("adjustment"));
+        stock.lineOf = [this](int item, int) {
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].productKey == item)
+                    return i + 1;
+            return 0;
+        };
+        const QString shortStock =
+            stock.verify(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"), QVariantList{nomer})});
+        if (!shortStock.isEmpty()) {
+            transaction.rollback();
+            refuse(shortStock, SaveStockCheck::title(), -1);
+            return Outcome::Refused;
         }
         transaction.commit();
         pbReceiverKey = key;

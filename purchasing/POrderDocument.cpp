@@ -1,5 +1,6 @@
 #include "purchasing/POrderDocument.h"
 
+#include "core/DocumentRevision.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
@@ -106,6 +107,10 @@ void POrderDocument::refreshPaid()
                                     "AND (PaymentVen.Status=0 OR PaymentVen.Status IS NULL)"),
                      {pbPOrdKey}))
         / divisor;
+    // The payments now shown are the stored ones: a save no longer counts
+    // them as another workstation's.
+    if (rs)
+        DocumentRevision::takeStoredPaid(*Module1::RequireConnection(), DocumentKind::POrder, pbPOrdKey, *rs);
     if (paidAmount != 0)
         vendorLocked = true;
 }

@@ -3,6 +3,7 @@
 #include "core/DocumentChanges.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
+#include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
@@ -57,6 +58,16 @@ bool POrderSave::emptyLine(const POrderDocument &d, int row)
         && poText(d.lineValue(row, POLineCol::ProductCode)).trimmed().isEmpty()
         && poText(d.lineValue(row, POLineCol::Description)).trimmed().isEmpty()
         && d.lineNumber(row, QStringLiteral("Quantity")) == 0;
+}
+
+namespace {
+
+// The order as the editor loaded it, with its counters.
+DocumentRevision::Loaded loadedOrder(const POrderDocument &d)
+{
+    return DocumentRevision::loaded(DocumentKind::POrder, d.pbPOrdKey, d.pbPOrdNomer, *d.rs);
+}
+
 }
 
 POrderSave::Outcome POrderSave::run(const POrderSaveRequest &req)
@@ -151,6 +162,16 @@ POrderSave::Outcome POrderSave::runSteps(const POrderSaveRequest &req)
     d.GridReady = true;
     d.CalculateTotals();
     d.GridReady = gridReady;
+    // A stored order another workstation saved, paid or deleted since it was
+    // loaded is refused before anything is written, also before items are
+    // added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedOrder(d));
+        if (!overtaken.isEmpty()) {
+            refuse(overtaken, QStringLiteral("POrder Update"), -1);
+            return Outcome::Refused;
+        }
+    }
     if (addMissingProducts)
         addMissingProducts();
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
@@ -214,12 +235,17 @@ void POrderSave::writeOrder(const QString &oldNumber, const QList<int> &rows)
     const ado::ConnectionPtr conn = Module1::mConn;
     const bool isNew = d.pbNew || d.pbPOrdKey <= 0;
 
-    // The header row: every column but the key; the new key comes from the insert.
+    // A stored order is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedOrder(d));
+
+    // The header row: every column but the key and the counters; the new key
+    // comes from the insert.
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("POrdKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("POrdKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         const QVariant v = d.rs->value(f);
         if (isNew && (!v.isValid() || v.isNull()))

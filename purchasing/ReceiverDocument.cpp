@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverDocument.h"
 
+#include "core/DocumentRevision.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
@@ -214,6 +215,10 @@ void ReceiverDocument::refreshPaid()
 {
     paidAmount = recvNumber(Module1::RequireConnection()->scalar(
         QStringLiteral("select Paid from ReceivPay Where InvKey = ?"), {pbReceiverKey}));
+    // The payments now shown are the stored ones: a save no longer counts
+    // them as another workstation's.
+    if (rs && pbReceiverKey > 0)
+        DocumentRevision::takeStoredPaid(*Module1::RequireConnection(), DocumentKind::Receiver, pbReceiverKey, *rs);
     vendorLocked = paidAmount != 0;
     if (!vendorLocked)
         statusLine.clear();

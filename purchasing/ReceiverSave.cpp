@@ -1,5 +1,6 @@
 #include "purchasing/ReceiverSave.h"
 #include "platform/ado/Transaction.h"
+#include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Numbering.h"
 
@@ -9,6 +10,7 @@
 #include "core/Session.h"
 #include "items/ItemCosts.h"
 #include "items/PriceMethods.h"
+#include "items/SaveStockCheck.h"
 #include "items/StockQuantities.h"
 #include "core/modFunctions.h"
 #include "platform/Ini.h"
@@ -78,6 +80,17 @@ bool ReceiverSave::refuse(const QString &text, const QString &title, int focus)
     if (m_doc.message)
         m_doc.message(text, title);
     return false;
+}
+
+namespace {
+
+// The receipt or adjustment as the editor loaded it, with its counters.
+DocumentRevision::Loaded loadedReceipt(const ReceiverDocument &d)
+{
+    return DocumentRevision::loaded(d.adjustment() ? DocumentKind::Adjustment : DocumentKind::Receiver, d.pbReceiverKey,
+                                    d.pbReceiverNomer, *d.rs);
+}
+
 }
 
 ReceiverSave::Outcome ReceiverSave::run(const ReceiverSaveRequest &req)
@@ -158,6 +171,17 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     d.CalculateTotals();
+    // A stored receipt another workstation saved, paid or deleted since it
+    // was loaded is refused before anything is written, also before items
+    // are added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedReceipt(d));
+        if (!overtaken.isEmpty()) {
+            d.setHeader(QStringLiteral("ReceiverNomer"), numberBefore);
+            refuse(overtaken, QStringLiteral("Receiver"), -1);
+            return Outcome::Refused;
+        }
+    }
     if (addMissingProducts)
         addMissingProducts();
 
@@ -187,10 +211,40 @@ ReceiverSave::Outcome ReceiverSave::runSteps(const ReceiverSaveRequest &req)
     };
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, a receipt or an adjustment that lowers
+    // stock (a line returned to the vendor, a quantity made smaller, a count
+    // below what was on hand) is checked against the stock once written,
+    // before the commit.
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.adjustment() ? QStringLiteral("adjustment") : QStringLiteral("item receipt"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item)
+                return row + 1;
+        return 0;
+    };
     NumberedWrite::Steps steps;
-    steps.recheck = [this] { return overtakenOrderLines(); };
+    steps.recheck = [this, movePayments, pordKey, conn] {
+        // Moving the order's payments raises the order's payment counter:
+        // on a server its row is locked first, as the order's own save locks
+        // it before its lines, so that the two wait for each other in one
+        // order rather than each holding what the other needs.
+        if (movePayments && conn->engine() == ado::Engine::PostgreSQL)
+            conn->query(QStringLiteral("SELECT POrdKey FROM POrder WHERE POrdKey = ? FOR UPDATE"), {pordKey});
+        return overtakenOrderLines();
+    };
     steps.recheckTitle = QStringLiteral("Receiver");
-    steps.write = [&] { writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments); };
+    steps.overtakenTitle = QStringLiteral("Receiver");
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"),
+                                                              QVariantList{d.pbReceiverNomer})});
+        writeReceipt(d.pbNew ? nomer : d.pbReceiverNomer, movePayments);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, {SaveStockCheck::receipts(QStringLiteral("ReceiverNomer = ?"), QVariantList{nomer})});
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)
@@ -314,14 +368,18 @@ void ReceiverSave::writeReceipt(const QString &oldNumber, bool movePayments)
         d.setLineValue(row, QStringLiteral("ReceiverNomer"), nomer);
     }
 
-    // The header row: every column but the key.
+    // A stored receipt is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedReceipt(d));
+
+    // The header row: every column but the key and the counters.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("ReceiverKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("ReceiverKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         const QVariant v = d.rs->value(f);
         if (isNew && (!v.isValid() || v.isNull()))

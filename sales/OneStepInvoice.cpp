@@ -1,4 +1,5 @@
 #include "sales/OneStepInvoice.h"
+#include "items/SaveStockCheck.h"
 #include "platform/ado/Transaction.h"
 
 #include "core/Module1.h"
@@ -413,6 +414,14 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
         review = !statement.trimmed().isEmpty()
             || (!note2.trimmed().isEmpty() && !note2.contains(PaymentServiceTransactionAddress, Qt::CaseInsensitive));
 
+        // With negative stock refused, the stock the invoice and the work
+        // orders made for it take out is checked once they are written,
+        // before the commit, net of what lines stored under the number had
+        // taken.
+        SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(), QStringLiteral("invoice"));
+        QList<SaveStockCheck::Rows> stockRows{SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number})};
+        stock.readStored(*conn, stockRows);
+
         // Lines: the order lines overwrite the lines stored under the number
         // in order; the item's current kind replaces the line's.
         ado::Recordset stored;
@@ -470,8 +479,14 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
                 QString workOrderNumber;
                 const int wo = AddNewWorkOrder(productKey, workOrderNumber, quantity, today, number,
                                                NzText(inv->value(u"KeyCode")).toString(), QString(), location);
-                if (wo > 0)
+                if (wo > 0) {
                     lastWorkOrder = wo;
+                    stockRows << SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{workOrderNumber})
+                              << SaveStockCheck::receipts(
+                                     QStringLiteral("RecDetKey = (SELECT OrdKey FROM Invoice WHERE InvKey = ?) AND "
+                                                    "ReceiverNomer = 'm'"),
+                                     QVariantList{wo});
+                }
                 comments += QStringLiteral("Assembly - ") + NzText(lines.value(u"Description")).toString()
                     + QStringLiteral(":") + crlf + AssemblyComponentsText(productKey, quantity);
             }
@@ -487,6 +502,13 @@ int CreateInvoiceFromSOrder(int orderKey, QString &invoiceNumber, QString &combi
             inv->setValue(u"Comments", comments);
             inv->Update();
             inv->UpdateBatch();
+        }
+        const QString shortStock = stock.verify(*conn, stockRows);
+        if (!shortStock.isEmpty()) {
+            transaction.rollback();
+            Dialogs::MsgBox(QStringLiteral("Sales order #%1 was not invoiced. ").arg(mainNumber) + shortStock,
+                            Dialogs::Information, SaveStockCheck::title());
+            return 0;
         }
         transaction.commit();
     }

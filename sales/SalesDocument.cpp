@@ -1,5 +1,6 @@
 #include "sales/SalesDocument.h"
 
+#include "core/DocumentRevision.h"
 #include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -244,10 +245,15 @@ bool SalesDocument::Form_Load()
 
 void SalesDocument::refreshPaid()
 {
-    paidAmount = number(Module1::RequireConnection()->scalar(
+    const ado::ConnectionPtr &conn = Module1::RequireConnection();
+    paidAmount = number(conn->scalar(
         QStringLiteral("select Paid from %1 Where InvKey = ?")
             .arg(kind().kind == DocumentKind::Order ? QStringLiteral("OrderSale0") : QStringLiteral("InvPay")),
         {pbInvKey}));
+    // The payments now shown are the stored ones: a save no longer counts
+    // them as another workstation's.
+    if (rs && pbInvKey > 0)
+        DocumentRevision::takeStoredPaid(*conn, kind().kind, pbInvKey, *rs);
 }
 
 QString SalesDocument::paidStatusLine() const

@@ -4,6 +4,7 @@
 #include "platform/ado/Transaction.h"
 
 #include "core/DocumentChanges.h"
+#include "core/DocumentRevision.h"
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/NumberRange.h"
@@ -11,6 +12,7 @@
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "items/SaveStockCheck.h"
 #include "items/SerialStock.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
@@ -64,9 +66,32 @@ QString writeFailure(const ado::Error &e)
     return e.description() + QStringLiteral("\r\n") + e.item().Source;
 }
 
+// The line (from 1) that takes the item out at the location, as the stock
+// check names it: the first such line, else the first line of the item.
+int stockLineOf(SalesDocument &d, int item, int location)
+{
+    int first = 0;
+    for (int row = 0; row < d.lineCount(); ++row) {
+        if (int(number(d.lineValue(row, QStringLiteral("ProductKey")))) != item)
+            continue;
+        const int w = int(number(d.lineValue(row, QStringLiteral("Warehouse"))));
+        if ((w == 0 ? 1 : w) == location)
+            return row + 1;
+        if (first == 0)
+            first = row + 1;
+    }
+    return first;
+}
+
 }
 
 SalesSave::SalesSave(SalesDocument &doc) : m_doc(doc) {}
+
+DocumentRevision::Loaded SalesSave::loadedDocument() const
+{
+    const DocumentKind kind = documentKindFromName(m_doc.pbRegim).value_or(DocumentKind::Invoice);
+    return DocumentRevision::loaded(kind, m_doc.pbInvKey, m_doc.pbInvNomer, *m_doc.rs);
+}
 
 QString SalesSave::kindWord(const QString &regim)
 {
@@ -182,6 +207,17 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     if (!numbersUsable())
         return Outcome::Refused;
 
+    // A document another workstation saved, paid or deleted since it was
+    // loaded is refused before anything is written, also before items are
+    // added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedDocument());
+        if (!overtaken.isEmpty()) {
+            refuse(overtaken, QStringLiteral("Invoice Update"), -1);
+            return Outcome::Refused;
+        }
+    }
+
     // 11. Recalculate; 12. items missing from the item list.
     recalculateDocument(d, d.totals);
     if (addMissingProducts)
@@ -237,8 +273,23 @@ SalesSave::Outcome SalesSave::runSteps(const SaveRequest &req)
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
     const int keyBefore = d.pbInvKey;
+    // With negative stock refused, an invoice or a sales receipt checks the
+    // stock its lines take out once they are written, before the commit.
+    const bool issuing = documentKind == DocumentKind::Invoice || documentKind == DocumentKind::SaleReceipt;
+    SaveStockCheck::Check stock(issuing && SaveStockCheck::negativeStockRefused(),
+                                documentKind == DocumentKind::SaleReceipt ? QStringLiteral("sales receipt")
+                                                                          : QStringLiteral("invoice"));
+    stock.lineOf = [&d](int item, int location) { return stockLineOf(d, item, location); };
     NumberedWrite::Steps steps;
-    steps.write = [&] { writeDocument(d.pbNew ? nomer : d.pbInvNomer); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{d.pbInvNomer})});
+        writeDocument(d.pbNew ? nomer : d.pbInvNomer);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, {SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{nomer})});
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = [&] { d.pbInvKey = keyBefore; };
     steps.renumber = [&] {
         if (!ownProposal)
@@ -322,12 +373,16 @@ void SalesSave::writeDocument(const QString &oldNumber)
     const ado::ConnectionPtr conn = Module1::mConn;
     const bool isNew = d.pbNew || d.pbInvKey <= 0;
 
-    // The header row: every column but the key.
+    // A stored document is written only while it is stored as loaded.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedDocument());
+
+    // The header row: every column but the key and the counters.
     QStringList columns;
     QVariantList values;
     for (int f = 0; f < d.rs->fieldCount(); ++f) {
         const QString name = d.rs->fieldName(f);
-        if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
             continue;
         columns << name;
         values << d.rs->value(f);
@@ -581,6 +636,10 @@ void SalesSave::afterSave()
                     // Only this invoice's payment lines go; a payment that paid
                     // other documents too keeps its header and its other lines.
                     ado::Transaction transaction(conn);
+                    // This editor shows the invoice as just stored: the
+                    // payments it deletes are its own change, not another
+                    // workstation's, unless one changed the invoice meanwhile.
+                    const bool current = DocumentRevision::check(*conn, loadedDocument()).isEmpty();
                     for (qsizetype i = 0; i < pay.rows; ++i) {
                         const QVariant nomer = pay.value(i, 0);
                         conn->Execute(QStringLiteral("DELETE FROM PaymentDetail WHERE PaymentNomer=? AND "
@@ -590,6 +649,8 @@ void SalesSave::afterSave()
                                                      "(SELECT 1 FROM PaymentDetail WHERE PaymentDetail.PaymentNomer=?)"),
                                       {nomer, nomer});
                     }
+                    if (current)
+                        DocumentRevision::takeStoredPaid(*conn, DocumentKind::Invoice, d.pbInvKey, *d.rs);
                     transaction.commit();
                 }
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DocumentRevision.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -78,6 +80,8 @@ private:
     void writeDocument(const QString &oldNumber);
     void remapOrderLineLinks(const QList<int> &storedKeys, const QList<int> &newKeys);
     void afterSave();
+    // The document as the editor loaded it, with its counters.
+    DocumentRevision::Loaded loadedDocument() const;
 
     SalesDocument &m_doc;
     bool m_stored = false; // the writes of this save are committed

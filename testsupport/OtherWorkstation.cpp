@@ -81,14 +81,31 @@ bool OtherWorkstation::fail(const QString &why)
     return false;
 }
 
-bool OtherWorkstation::holdFile(const QString &path, const QString &statements)
+bool OtherWorkstation::holdFile(const QString &path, const QString &statements, FileHold hold)
 {
     // The shell waits for a reader of the file (the check below) rather than
-    // failing; an exclusive transaction locks the file at once.
+    // failing; an exclusive transaction locks the file at once. A save takes
+    // the write lock when it begins; a reader holds its read lock from its
+    // first read to the end of its transaction. Those two tell that they hold
+    // their lock by the line they print last.
+    const QByteArray begin = hold == FileHold::Commit ? "BEGIN EXCLUSIVE;\n"
+        : hold == FileHold::Save                      ? "BEGIN IMMEDIATE;\n"
+                                                      : "BEGIN;\nSELECT count(*) FROM sqlite_master;\n";
+    const QByteArray told = hold == FileHold::Commit ? QByteArray() : QByteArray("SELECT 'lock held';\n");
     if (!start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), path},
-               ".timeout 5000\nBEGIN EXCLUSIVE;\n" + statements.toUtf8() + "\n"))
+               ".timeout 5000\n" + begin + statements.toUtf8() + "\n" + told))
         return false;
-    if (!waitUntil(m_process, [&] { return fileLocked(path); }))
+    if (hold == FileHold::Commit) {
+        if (!waitUntil(m_process, [&] { return fileLocked(path); }))
+            return fail(QStringLiteral("The database file's lock was not taken."));
+        return true;
+    }
+    QByteArray printed;
+    if (!waitUntil(m_process, [&] {
+            m_process.waitForReadyRead(20);
+            printed += m_process.readAllStandardOutput();
+            return printed.contains("lock held");
+        }))
         return fail(QStringLiteral("The database file's lock was not taken."));
     return true;
 }

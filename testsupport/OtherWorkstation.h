@@ -22,11 +22,16 @@ public:
     OtherWorkstation(const OtherWorkstation &) = delete;
     OtherWorkstation &operator=(const OtherWorkstation &) = delete;
 
-    // Takes the database file's exclusive lock, as a commit under way holds
-    // it (no other connection reads or writes the file meanwhile), and runs
-    // the statements. True once the lock is seen held, false (error() says
-    // why) when it is not within 10 seconds.
-    bool holdFile(const QString &path, const QString &statements = {});
+    // What the other workstation was doing on a database file when it stopped.
+    enum class FileHold {
+        Commit, // inside its commit: the file's exclusive lock (no other connection reads or writes)
+        Save,   // in the middle of a save, before its commit: the write lock (others read, none writes)
+        Read,   // reading: a read lock (others read and write, but no save commits)
+    };
+    // Takes the database file's lock of that kind and runs the statements
+    // (inside the transaction). True once the lock is seen held, false
+    // (error() says why) when it is not within 10 seconds.
+    bool holdFile(const QString &path, const QString &statements = {}, FileHold hold = FileHold::Commit);
     // Runs the statements in a transaction on the server database of that
     // name (on TRO_PG_CONNINFO's server). True once they have all run and the
     // session waits inside its transaction.

@@ -126,3 +126,31 @@ QStringList viewsWithTheirSources(const QStringList &names)
     }
     return ModuleSQL::inCreationOrder(all);
 }
+
+namespace {
+
+// Drops the document triggers a database holds (an earlier test's schema
+// upgrade on the shared database may have made them).
+void dropDocumentTriggers(const TestSupport::TestDatabase &db)
+{
+    for (const Schema::Trigger &t : Schema::triggers(db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite))
+        db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
+                              : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
+}
+
+}
+
+DocumentTriggers::DocumentTriggers(const SharedConnectionFixture &fx) : m_db(fx.db)
+{
+    dropDocumentTriggers(m_db);
+    m_db.exec(Schema::triggerScript(m_db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite));
+}
+
+DocumentTriggers::~DocumentTriggers()
+{
+    try {
+        dropDocumentTriggers(m_db);
+    } catch (const std::exception &e) {
+        qWarning("The document triggers were not dropped: %s", e.what());
+    }
+}

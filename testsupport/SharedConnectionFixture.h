@@ -51,3 +51,21 @@ public:
 
     TestSupport::TestDatabase &db;
 };
+
+// The triggers of the document tables (Schema::triggers) on a fixture's
+// database while the object lives, as every database the program has
+// upgraded holds them: a line without its document is refused and the
+// documents' counters follow other writers. Made when the object is made and
+// dropped again when it goes, so that the executable's other tests keep the
+// tables as the schema's statements make them.
+class DocumentTriggers
+{
+public:
+    explicit DocumentTriggers(const SharedConnectionFixture &fx);
+    ~DocumentTriggers();
+    DocumentTriggers(const DocumentTriggers &) = delete;
+    DocumentTriggers &operator=(const DocumentTriggers &) = delete;
+
+private:
+    TestSupport::TestDatabase &m_db;
+};

@@ -82,10 +82,15 @@ public:
         return {};
     }
 
+    // Each worker has the line in its pipe on return: a written line waits in
+    // the process object until it is flushed, which waiting for the first
+    // worker to finish would not do for the others.
     void sendAll(const QByteArray &line)
     {
         for (const auto &p : m_workers)
             p->write(line);
+        for (const auto &p : m_workers)
+            p->waitForBytesWritten(10000);
     }
 
 private:

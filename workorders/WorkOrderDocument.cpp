@@ -1,5 +1,6 @@
 #include "workorders/WorkOrderDocument.h"
 
+#include "core/DocumentRevision.h"
 #include "core/DocumentKind.h"
 #include "core/Lookups.h"
 #include "core/Module1.h"
@@ -379,6 +380,11 @@ void WorkOrderDocument::refreshPaid()
                                                    "InvKey = ? and (Status = 0 or Status is null)"),
                                     {pbInvKey}))
                               : 0.0;
+    // The payments now shown are the stored ones: a save no longer counts
+    // them as another workstation's.
+    if (rs && pbInvKey > 0)
+        DocumentRevision::takeStoredPaid(*Module1::RequireConnection(),
+                                         transfer() ? DocumentKind::Transfer : DocumentKind::WorkOrder, pbInvKey, *rs);
     customerLocked = paidAmount != 0;
     if (!customerLocked)
         statusLine.clear();

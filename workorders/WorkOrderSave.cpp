@@ -4,12 +4,14 @@
 #include "core/EventLog.h"
 #include "core/Module1.h"
 #include "core/Money.h"
+#include "core/DocumentRevision.h"
 #include "core/NumberedWrite.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Transaction.h"
 #include "core/Numbering.h"
+#include "items/SaveStockCheck.h"
 #include "workorders/WorkOrderDocument.h"
 
 #include <QDateTime>
@@ -96,6 +98,20 @@ const QStringList lineColumns = {
     QStringLiteral("Warehouse"), QStringLiteral("Status"),
 };
 
+// The stock rows of a work order or a transfer stored under `number`: its
+// lines, and its 'm' row (a work order, by the header's OrdKey) or its 't'
+// rows (a transfer, by its key).
+QList<SaveStockCheck::Rows> stockRowsOf(const WorkOrderDocument &d, const QString &number, int ordKey)
+{
+    QList<SaveStockCheck::Rows> rows;
+    rows.append(SaveStockCheck::issues(QStringLiteral("InvNomer = ?"), QVariantList{number}));
+    if (d.transfer())
+        rows.append(SaveStockCheck::receipts(QStringLiteral("Transfer = ? AND ReceiverNomer = 't'"), QVariantList{d.pbInvKey}));
+    else if (d.pbManufacture)
+        rows.append(SaveStockCheck::receipts(QStringLiteral("RecDetKey = ? AND ReceiverNomer = 'm'"), QVariantList{ordKey}));
+    return rows;
+}
+
 // The expiration box as a date and time; invalid when it holds none.
 QDateTime expirationOf(const QString &text)
 {
@@ -120,6 +136,17 @@ bool WorkOrderSave::refuse(const QString &text, const QString &title, int focus)
     if (m_doc.message)
         m_doc.message(text, title);
     return false;
+}
+
+namespace {
+
+// The work order or transfer as the editor loaded it, with its counters.
+DocumentRevision::Loaded loadedDocument(const WorkOrderDocument &d)
+{
+    return DocumentRevision::loaded(d.transfer() ? DocumentKind::Transfer : DocumentKind::WorkOrder, d.pbInvKey,
+                                    d.pbInvNomer, *d.rs);
+}
+
 }
 
 WorkOrderSave::Outcome WorkOrderSave::run(const WorkOrderSaveRequest &req)
@@ -227,6 +254,18 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
     if (d.headerNumber(QStringLiteral("Warehouse")) == 0)
         d.setHeader(QStringLiteral("Warehouse"), 1);
     d.CalculateTotals();
+    // A stored document another workstation saved, paid or deleted since it
+    // was loaded is refused before anything is written, also before items
+    // are added to the item list (the claim inside the transaction decides).
+    if (!wasNew) {
+        const QString overtaken = DocumentRevision::check(*conn, loadedDocument(d));
+        if (!overtaken.isEmpty()) {
+            d.setHeader(QStringLiteral("InvNomer"), numberBefore);
+            d.setHeader(QStringLiteral("OrdKey"), ordKeyBefore);
+            refuse(overtaken, QStringLiteral("WorkOrder Update"), -1);
+            return Outcome::Refused;
+        }
+    }
     if (addMissingProducts && d.lineCount() > 0)
         addMissingProducts();
 
@@ -244,8 +283,28 @@ WorkOrderSave::Outcome WorkOrderSave::runSteps(const WorkOrderSaveRequest &req)
         + QStringLiteral(" Try to use a different Number.");
     // The writes, in one transaction, again under the next free number when
     // another workstation stores the proposed one first.
+    // With negative stock refused, the components of a work order and the
+    // lines of a transfer are checked against the stock once written, before
+    // the commit; the built assembly and a transfer's arrivals count too
+    // (a work order that builds fewer takes its assemblies back out).
+    SaveStockCheck::Check stock(SaveStockCheck::negativeStockRefused(),
+                                d.transfer() ? QStringLiteral("transfer") : QStringLiteral("work order"));
+    stock.lineOf = [&d](int item, int) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            if (int(d.lineNumber(row, QStringLiteral("ProductKey"))) == item && !d.isGroupEnd(row))
+                return row + 1;
+        return 0;
+    };
     NumberedWrite::Steps steps;
-    steps.write = [&] { write(d.pbNew ? nomer : d.pbInvNomer, writeComposition); };
+    steps.write = [&] {
+        if (!d.pbNew)
+            stock.readStored(*conn, stockRowsOf(d, d.pbInvNomer, int(saveNumber(ordKeyBefore))));
+        write(d.pbNew ? nomer : d.pbInvNomer, writeComposition);
+    };
+    steps.verify = [&] {
+        return stock.verify(*conn, stockRowsOf(d, nomer, int(d.headerNumber(QStringLiteral("OrdKey")))));
+    };
+    steps.verifyTitle = SaveStockCheck::title();
     steps.giveBack = giveBack;
     steps.renumber = [&] {
         if (!ownProposal)
@@ -292,6 +351,11 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
     const bool workOrder = d.pbManufacture && !d.transfer();
     const QString nomer = d.headerText(QStringLiteral("InvNomer"));
     const int status = int(d.headerNumber(QStringLiteral("Status")));
+
+    // A stored document is written only while it is stored as loaded; the
+    // claim comes first, before the built assembly's row.
+    if (!isNew)
+        DocumentRevision::claim(*conn, loadedDocument(d));
 
     // The line pass: number, location, kind.
     const bool itemLocation = Module1::NzBool(d.header(QStringLiteral("ItemLocation")));
@@ -346,7 +410,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
         }
     }
 
-    // The header row: every column but the key.
+    // The header row: every column but the key and the counters.
     d.setHeader(QStringLiteral("UserKey"), Module1::CurrentUserKey);
     d.setHeader(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
     {
@@ -354,7 +418,7 @@ void WorkOrderSave::write(const QString &oldNumber, bool writeComposition)
         QVariantList values;
         for (int f = 0; f < d.rs->fieldCount(); ++f) {
             const QString name = d.rs->fieldName(f);
-            if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0)
+            if (name.compare(QLatin1String("InvKey"), Qt::CaseInsensitive) == 0 || DocumentRevision::isCounter(name))
                 continue;
             const QVariant v = d.rs->value(f);
             if (isNew && (!v.isValid() || v.isNull()))

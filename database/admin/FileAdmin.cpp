@@ -4,6 +4,7 @@
 #include "database/views/ViewCatalogue.h"
 #include "database/views/ViewInstaller.h"
 #include "platform/ado/AdoTypes.h"
+#include "platform/ado/FileInUseMark.h"
 #include "platform/ado/SqliteFunctions.h"
 
 #include <QDate>
@@ -143,8 +144,12 @@ bool checkRestoredFile(const QString &path, QString *error)
     return true;
 }
 
-namespace {
-
+QString openElsewhereText(const QString &database)
+{
+    return QStringLiteral("The database file %1 is open on another workstation (or in another window of the program), "
+                          "so it was not replaced: the file is as it was. Close the program there, or open another "
+                          "database there, and restore again.")
+        .arg(QDir::toNativeSeparators(database));
 }
 
 std::unique_ptr<QTemporaryDir> makeWorkDir(const QString &workFolder, QString *error)
@@ -315,6 +320,15 @@ RestoreResult restoreDatabaseFile(const QString &archive, const QString &target,
     // The old file is replaced only by a whole database of this program.
     if (!checkRestoredFile(extracted, &r.detail))
         return r;
+    // No workstation may have the target open while it is replaced: one
+    // that had would go on with the file that is gone and could not save.
+    // The mark is held until the new file is in place, so that none opens
+    // the old one meanwhile.
+    ado::FileInUseMark inUse;
+    if (inUse.take(target, ado::FileInUseMark::Mode::Exclusive, 0) == ado::FileInUseMark::Outcome::Held) {
+        r.detail = openElsewhereText(target);
+        return r;
+    }
     // Renamed over the target: the old file stays whole until the new one is
     // complete. The work folder is usually on the target's file system; where
     // it is not, the file is first copied beside the target.

@@ -49,10 +49,14 @@ struct RestoreResult
     QString detail;  // why it failed ("" on success)
 };
 
+// The reason a restore gives when the target is open on a workstation.
+QString openElsewhereText(const QString &database);
+
 // Extracts the first entry of archive (a ".idb" file) into a private folder
 // inside workFolder, checks it (checkRestoredFile), and puts it in place
 // of target (written beside target and renamed over it). Any failure leaves
-// target as it was. Messages:
+// target as it was; so does a target that a connection on any workstation
+// has open (detail: openElsewhereText). Messages:
 //   "<archive> Restored Successfully to <target>"
 //   "<archive> Restored Not Successfull "
 RestoreResult restoreDatabaseFile(const QString &archive, const QString &target, const QString &workFolder,

@@ -1,5 +1,6 @@
 #include "database/schema/Schema.h"
 
+#include "core/DocumentRevision.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/TextChecks.h"
@@ -37,6 +38,15 @@ public:
     {
         for (const QString &n : names)
             flag(n);
+        return *this;
+    }
+    // The counters of a document header (DocumentRevision): Revision, and
+    // PaidRevision where payments apply to the document.
+    T &counters(bool paid)
+    {
+        integer(QString(DocumentRevision::RevisionColumn)).notNull();
+        if (paid)
+            integer(QString(DocumentRevision::PaidColumn)).notNull();
         return *this;
     }
     // The last column added may hold no Null.
@@ -168,6 +178,8 @@ Table salesHeader(const QString &name)
         .flag(QStringLiteral("PricesIncTax"))
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
+        // An estimate, which no payment applies to, keeps the shared layout.
+        .counters(true)
         .index(QStringLiteral("InvNomer"))
         .uniqueNumber(QStringLiteral("InvNomer"))
         .index(QStringLiteral("TxnID"))
@@ -309,6 +321,7 @@ Table paymentHeader(const QString &name)
         .date(QStringLiteral("DateEdit"))
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
+        .counters(false)
         .index(QStringLiteral("PaymentNomer"))
         .uniqueNumber(QStringLiteral("PaymentNomer"))
         .index(QStringLiteral("Customer"))
@@ -740,6 +753,7 @@ QList<Table> build()
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
         .text(QStringLiteral("TxnId"), kNumber)
+        .counters(true)
         .index(QStringLiteral("POrdNomer"))
         .uniqueNumber(QStringLiteral("POrdNomer"))
         .index(QStringLiteral("TxnId"))
@@ -818,6 +832,7 @@ QList<Table> build()
         .texts(QStringLiteral("ShipTo"), 1, 4)
         .integer(QStringLiteral("CurrKey"), QStringLiteral("1")).notNull()
         .money(QStringLiteral("ExchangeRate"), QStringLiteral("1")).notNull()
+        .counters(true)
         .index(QStringLiteral("ReceiverNomer"))
         .uniqueNumber(QStringLiteral("ReceiverNomer"))
         .index(QStringLiteral("TxnID"))
@@ -898,6 +913,7 @@ QList<Table> build()
         .text(QStringLiteral("Phone2"), kNumber, QStringLiteral("''")).notNull()
         .text(QStringLiteral("Fax"), kNumber, QStringLiteral("''")).notNull()
         .memo(QStringLiteral("Comments"))
+        .counters(false)
         .index(QStringLiteral("InvNomer"))
         .uniqueNumber(QStringLiteral("InvNomer"));
 
@@ -1108,6 +1124,15 @@ QString ddlScript(ado::Engine engine)
         s += ado::Connection::serverFunctionsScript().trimmed() + QStringLiteral("\n\n");
     for (const QString &st : createStatements(engine))
         s += st + QStringLiteral(";\n\n");
+    return s;
+}
+
+QString triggerScript(ado::Engine engine)
+{
+    QString s;
+    for (const Trigger &t : triggers(engine))
+        for (const QString &st : t.statements)
+            s += st + QStringLiteral(";\n\n");
     return s;
 }
 

@@ -94,7 +94,9 @@ const Table *table(const QString &name);
 QString typeText(const Column &column, ado::Engine engine);
 
 // CREATE TABLE and CREATE INDEX statements, each a complete statement without
-// the terminating semicolon.
+// the terminating semicolon. The triggers are not among them: the template
+// database file and the server table script get them from triggerScript,
+// every other database from the schema upgrade.
 QStringList createStatements(ado::Engine engine);
 // The statements joined into one script, one statement per line group, each
 // ended by ";". The PostgreSQL script first creates the citext extension.
@@ -103,6 +105,35 @@ QString ddlScript(ado::Engine engine);
 // Registers the declared size of every text column with the data layer,
 // which refuses longer texts alike on both engines. Safe to call again.
 void registerTextSizes();
+
+// The triggers of the document tables, each made of its statements for the
+// engine (on a server a function, then the trigger that runs it):
+//   <header>_Revision      raises a header's Revision when any column but the
+//                          counters and the output marks changed and the
+//                          writer did not raise it itself;
+//   <line>_Line_Insert, <line>_Line_Number (a server: <line>_Line)
+//                          refuse a line whose document is not stored: a new
+//                          line, or a line moved to another document number.
+//                          Lines stored before (a database file of an older
+//                          version may hold some) stay, and can be read,
+//                          copied by the edition import, and changed;
+//   <line>_Touch_Insert, <line>_Touch_Update, <line>_Touch_Delete (a server:
+//   <line>_Touch)          raise the Revision of the line's document when a
+//                          line is added to it, changed or deleted, and on
+//                          the payment line tables the PaidRevision of the
+//                          document a payment line is applied to.
+// See DocumentRevision for what the counters are for.
+struct Trigger
+{
+    QString name;
+    QString table;
+    QStringList statements;
+};
+QList<Trigger> triggers(ado::Engine engine);
+// The triggers' statements joined into one script, each ended by ";".
+QString triggerScript(ado::Engine engine);
+// Of those, the ones that refuse a line without its document.
+QList<Trigger> lineTriggers(ado::Engine engine);
 
 // The schema version this description corresponds to.
 QString version();

@@ -6,11 +6,18 @@
 #include "testsupport/ZipFixtures.h"
 #include "testsupport/TestMain.h"
 
+#include "platform/Zip.h"
+#include "platform/ado/Connection.h"
+
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +54,7 @@ private slots:
     void backupOfOpenDatabase();
     void restore_data();
     void restore();
+    void restoreOverAFileOpenElsewhere();
     void newFileName();
     void correctDatabase();
 };
@@ -269,6 +277,60 @@ void tst_FileAdmin::restore()
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/tro-abs.idb")));
 }
 
+// Another workstation has the database file open (a program process of its
+// own, holding its connection): a restore over it is refused with a message
+// that says so, and the file stays as it was, so that the other workstation
+// is never left with a file that is gone. Once it has closed the file, the
+// same restore goes through, and no mark of the file's use stays beside it.
+void tst_FileAdmin::restoreOverAFileOpenElsewhere()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("database files only");
+    QTemporaryDir dir;
+    const QString templateFile = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
+    QVERIFY2(!templateFile.isEmpty(), "Tinvent.ddb is not shipped");
+    const QString source = dir.filePath(QStringLiteral("source.idb"));
+    QVERIFY(QFile::copy(templateFile, source));
+    QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray program = contents(source);
+    const QString archive = dir.filePath(QStringLiteral("Back.zip"));
+    QString error;
+    QVERIFY2(Zip::zipFile(archive, source, &error), qPrintable(error));
+    const QString target = dir.filePath(QStringLiteral("Invent.idb"));
+    makeDatabase(target, 3);
+    const QByteArray before = contents(target);
+    const QString work = dir.filePath(QStringLiteral("TMP"));
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRO_FILEADMIN_HOLDER"), target);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
+    QVERIFY(other.waitForStarted(10000));
+    QVERIFY2(other.waitForReadyRead(20000) && other.readLine().trimmed() == "ready",
+             other.readAllStandardError().constData());
+
+    FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(archive, target, work);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, archive + QStringLiteral(" Restored Not Successfull "));
+    QCOMPARE(r.detail, QStringLiteral("The database file %1 is open on another workstation (or in another window of "
+                                      "the program), so it was not replaced: the file is as it was. Close the program "
+                                      "there, or open another database there, and restore again.")
+                           .arg(target));
+    QCOMPARE(contents(target), before);
+    // The other workstation still reads its own rows.
+    QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT count(*) FROM T;")).trimmed(), QStringLiteral("3"));
+
+    other.write("close\n");
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 0);
+    r = FileAdmin::restoreDatabaseFile(archive, target, work);
+    QVERIFY2(r.ok, qPrintable(r.detail));
+    QCOMPARE(contents(target), program);
+    QVERIFY(!QFile::exists(target + QStringLiteral("-inuse")));
+}
+
 void tst_FileAdmin::newFileName()
 {
     QCOMPARE(FileAdmin::newFileName(QDate(2015, 6, 3)), QStringLiteral("Invent0615.idb"));
@@ -335,5 +397,42 @@ void tst_FileAdmin::correctDatabase()
             c->executeScript(QStringLiteral("DROP INDEX ") + name);
 }
 
-TRO_TEST_MAIN(tst_FileAdmin)
+namespace {
+
+// The other workstation of restoreOverAFileOpenElsewhere: opens the database
+// file as the program does, says "ready", and closes it when told.
+int holdDatabase(const QString &path)
+{
+    auto c = ado::Connection::create();
+    try {
+        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ado::Connection::quoteValue(path));
+        c->scalar(QStringLiteral("SELECT count(*) FROM T"));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    c->Close();
+    return 0;
+}
+
+int fileAdminMain(int argc, char **argv)
+{
+    const QString holder = qEnvironmentVariable("TRO_FILEADMIN_HOLDER");
+    if (!holder.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return holdDatabase(holder);
+    }
+    QCoreApplication app(argc, argv);
+    tst_FileAdmin t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+}
+
+TRO_TEST_CUSTOM_MAIN(fileAdminMain)
 #include "tst_fileadmin.moc"

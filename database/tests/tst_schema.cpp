@@ -284,6 +284,10 @@ void tst_Schema::keysAndCaseOnTemplateCopy()
     QVERIFY2(DatabaseFile::createFromTemplate(path, DatabaseFile::defaultPassword(), &error), qPrintable(error));
     Db db(path);
     const QString key = Schema::table(table)->keyColumn();
+    // A receipt line is stored under a receipt of its number only.
+    if (table == QLatin1String("ReceiverDetail"))
+        for (const char *v : {"INV-1", "Hammer", "apple"})
+            db.c->Execute(QStringLiteral("INSERT INTO Receiver (ReceiverNomer) VALUES (?)"), {QString::fromLatin1(v)});
     for (const char *v : {"INV-1", "Hammer", "apple"})
         db.c->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {QString::fromLatin1(v)});
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(key, table)).toString(),

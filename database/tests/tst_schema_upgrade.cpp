@@ -125,13 +125,27 @@ void dropColumn(TestSupport::TestDatabase &db, const QString &table, const QStri
     db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
 }
 
-// An older database: the current one without the columns, tables and views
-// later versions added, holding a few documents, stored version 2.3.10.
+// Drops the triggers of the document tables.
+void dropDocumentTriggers(TestSupport::TestDatabase &db)
+{
+    for (const Schema::Trigger &t : Schema::triggers(db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite))
+        db.exec(db.isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
+                              : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
+}
+
+// An older database: the current one without the columns, tables, views and
+// triggers later versions added, holding a few documents, stored version
+// 2.3.10.
 void makeOld(TestSupport::TestDatabase &db)
 {
     makeCurrent(db);
     addDocuments(db);
     dropAllViews(db);
+    dropDocumentTriggers(db);
+    for (const char *t : {"Invoice", "SOrder", "Estimate", "POrder", "Receiver", "Payment", "PaymentVen"})
+        for (const char *col : {"Revision", "PaidRevision"})
+            if (Schema::table(QString::fromLatin1(t))->column(QString::fromLatin1(col)))
+                dropColumn(db, QString::fromLatin1(t), QString::fromLatin1(col));
     for (const QString &t : {QStringLiteral("Invoice"), QStringLiteral("SOrder"), QStringLiteral("Estimate")})
         for (const QString &col : {QStringLiteral("Fee"), QStringLiteral("Note2"), QStringLiteral("CurrKey"),
                                    QStringLiteral("ExchangeRate"), QStringLiteral("ShippingIncTax")})
@@ -159,7 +173,7 @@ void makeOld(TestSupport::TestDatabase &db)
     db.exec(QStringLiteral("UPDATE Company SET TaxHead='2.3.10', ListID='OLD-ID'"));
 }
 
-// The database holds every table, column and view of the current schema.
+// The database holds every table, column, view and trigger of the current schema.
 void verifyCurrent(const ado::ConnectionPtr &c)
 {
     for (const Schema::Table &t : Schema::tables()) {
@@ -173,6 +187,18 @@ void verifyCurrent(const ado::ConnectionPtr &c)
         if (c->engine() == ado::Engine::PostgreSQL)
             for (const Schema::Index &i : t.hashIndexes)
                 QVERIFY2(ModuleSQL::IndexExists(c, t.name, i.name), qPrintable(t.name + u' ' + i.name));
+    }
+    // Every trigger of the document tables.
+    {
+        const bool server = c->engine() == ado::Engine::PostgreSQL;
+        const ado::QueryResult r = c->query(
+            server ? QStringLiteral("SELECT tgname FROM pg_trigger WHERE NOT tgisinternal")
+                   : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+        QStringList have;
+        for (qsizetype i = 0; i < r.rows; ++i)
+            have << r.value(i, 0).toString().toLower();
+        for (const Schema::Trigger &t : Schema::triggers(c->engine()))
+            QVERIFY2(have.contains(t.name.toLower()), qPrintable(t.name));
     }
     for (const QString &v : ModuleSQL::viewNames())
         QVERIFY2(opens(c, v), qPrintable(QStringLiteral("view ") + v));
@@ -375,10 +401,11 @@ void tst_SchemaUpgrade::startupCheck()
         QVERIFY2(firstWrite < 0, qPrintable(log.value(firstWrite)));
     } else {
         QVERIFY2(check >= 0, qPrintable(log.join(u'\n')));
-        // The log takes a statement's text before the statement runs: the
-        // check runs between the first writing statement's text and its step.
+        // The log takes a statement's text before the statement runs, or is
+        // held back while a step is first only read: the check runs between
+        // the text of the first writing statement that runs and its step.
         QVERIFY(firstWrite >= 0);
-        QCOMPARE(check, firstWrite + 1);
+        QVERIFY2(firstWrite < check && write.match(log.at(check - 1)).hasMatch(), qPrintable(log.join(u'\n')));
         QCOMPARE(log.count(QStringLiteral("PRAGMA quick_check(5)")), 1);
     }
     QCOMPARE(c->scalar(QStringLiteral("SELECT iType FROM ItemType WHERE PKey=1")).toString(), Seeds::itemTypeNames().at(0));

@@ -2,6 +2,7 @@
 #include "core/AppContext.h"
 #include "platform/ado/Transaction.h"
 
+#include "core/DocumentRevision.h"
 #include "core/Module1.h"
 #include "database/schema/Schema.h"
 #include "database/schema/Seeds.h"
@@ -14,6 +15,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <exception>
 
 namespace {
 
@@ -97,10 +100,35 @@ private:
     void readCatalog();
 
     // ---- changes -----------------------------------------------------
-    // Runs the body in a transaction: all of it or nothing.
+    // Runs the body in a transaction: all of it or nothing. On a database
+    // file the body is first run with every write held back: a step that
+    // finds nothing to change (the database is up to date) has then only
+    // read, without the file's write lock, so a start never waits behind
+    // another workstation's save; only a step that wants to write runs again
+    // in a transaction, which holds the write lock while it reads and writes.
+    // This holds for every step run through here, whatever it reads first.
     template<typename F>
     void change(F &&body)
     {
+        if (!m_server && !m_conn->writesHeld()) {
+            std::exception_ptr failure;
+            m_conn->holdWrites(true);
+            try {
+                body();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const bool wantsWrite = m_conn->heldWrite();
+            m_conn->holdWrites(false);
+            if (!wantsWrite) {
+                if (failure)
+                    std::rethrow_exception(failure);
+                return;
+            }
+            // What the reading pass saw is read again under the write lock.
+            m_columns.clear();
+            m_conn->clearErrors();
+        }
         try {
             ado::Transaction transaction(m_conn);
             body();
@@ -122,7 +150,8 @@ private:
         try {
             body();
         } catch (const ado::Error &e) {
-            if (ado::Connection::isLockWait(e.item()))
+            // A step read with writes held back goes on to its write.
+            if (ado::Connection::isLockWait(e.item()) || m_conn->heldWrite())
                 throw;
             qWarning("Database upgrade: a step was passed over: %s", e.what());
         }
@@ -168,6 +197,7 @@ private:
     void barCodeIndex();
     void stockIndexes();
     void linkIndexes();
+    void documentTriggers();
 
     ConnectionPtr m_conn;
     bool m_server;
@@ -331,6 +361,15 @@ void Upgrader::openingSteps()
         {"Vendor", "CurrKey", "CurrKey"},
         {"Payment", "CurrKey", "CurrKey ExchangeRate"},
         {"PaymentVen", "CurrKey", "CurrKey ExchangeRate"},
+        // The counters that tell a save whether its document changed since
+        // it was loaded (DocumentRevision).
+        {"Invoice", "Revision", "Revision PaidRevision"},
+        {"SOrder", "Revision", "Revision PaidRevision"},
+        {"Estimate", "Revision", "Revision PaidRevision"},
+        {"POrder", "Revision", "Revision PaidRevision"},
+        {"Receiver", "Revision", "Revision PaidRevision"},
+        {"Payment", "Revision", "Revision"},
+        {"PaymentVen", "Revision", "Revision"},
     };
     for (const Add &a : adds) {
         const QString table = QString::fromLatin1(a.table);
@@ -485,6 +524,38 @@ void Upgrader::linkIndexes()
                 continue;
             guarded([&] { change([&] { script(Schema::indexStatement(t->name, i, true)); }); });
         }
+    }
+}
+
+// The triggers of the document tables (Schema::triggers), made when a
+// database lacks them; on a database file also made again when the stored
+// text differs from the schema's (a trigger that compares every column of
+// its table follows the columns the table has come to carry).
+void Upgrader::documentTriggers()
+{
+    const ado::Engine engine = m_server ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
+    QHash<QString, QString> have; // name, lower case → stored text (database file)
+    const ado::QueryResult r = m_conn->query(
+        m_server ? QStringLiteral("SELECT t.tgname, '' FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
+                                  "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND NOT "
+                                  "t.tgisinternal")
+                 : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    for (qsizetype i = 0; i < r.rows; ++i)
+        have.insert(r.value(i, 0).toString().toLower(), r.value(i, 1).toString());
+    for (const Schema::Trigger &t : Schema::triggers(engine)) {
+        const auto stored = have.constFind(t.name.toLower());
+        if (stored != have.constEnd() && (m_server || *stored == t.statements.join(QStringLiteral(";\n"))))
+            continue;
+        if (!canOpen(t.table))
+            continue;
+        guarded([&] {
+            change([&] {
+                if (stored != have.constEnd())
+                    script(QStringLiteral("DROP TRIGGER %1").arg(t.name));
+                for (const QString &statement : t.statements)
+                    script(statement);
+            });
+        });
     }
 }
 
@@ -689,6 +760,10 @@ void Upgrader::middleSteps()
         if (!canOpen(QStringLiteral("CustomerRMAdocs")))
             change([&] { createTable(QStringLiteral("CustomerRMAdocs")); });
     });
+    // A return ticket's counter (DocumentRevision), on a table made before it.
+    const QString revision(DocumentRevision::RevisionColumn);
+    if (canOpen(QStringLiteral("CustomerRMA")) && !hasColumn(QStringLiteral("CustomerRMA"), revision))
+        change([&] { addColumns(QStringLiteral("CustomerRMA"), {revision}); });
 
     // Price levels, rights and accounts; each guarded on its own.
     static const Add laterAdds[] = {
@@ -897,6 +972,7 @@ void Upgrader::closingSteps()
     barCodeIndex();
     stockIndexes();
     linkIndexes();
+    documentTriggers();
     // Database files made before the stock views read the item indexes
     // alone, or before the invoice list summed each invoice's own payment
     // lines, get today's texts (same rows and columns, read faster).

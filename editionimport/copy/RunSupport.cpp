@@ -1,5 +1,6 @@
 #include "editionimport/copy/RunSupport.h"
 
+#include "database/schema/Schema.h"
 #include "platform/ado/Transaction.h"
 
 namespace EditionImport {
@@ -96,7 +97,20 @@ void inTransaction(RunState &state, const std::function<void()> &body)
 {
     try {
         ado::Transaction transaction(state.dest);
+        // A source may hold lines whose document is gone (older versions left
+        // some): they are copied as they are, so the triggers that refuse a
+        // line without its document are set aside for the copy and made
+        // again before the commit (a failed copy rolls both back).
+        const ado::Engine engine = state.dest.engine();
+        const QList<Schema::Trigger> checks = Schema::lineTriggers(engine);
+        for (const Schema::Trigger &t : checks)
+            state.dest.executeScript(engine == ado::Engine::PostgreSQL
+                                         ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(t.name, t.table)
+                                         : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t.name));
         body();
+        for (const Schema::Trigger &t : checks)
+            for (const QString &statement : t.statements)
+                state.dest.executeScript(statement);
         transaction.commit();
     } catch (const RunError &) {
         throw;

@@ -176,6 +176,7 @@ private slots:
     void morlenNumberRule_data();
     void morlenNumberRule();
     void morlenCopy();
+    void linesWithoutTheirDocumentCopied();
     void barCodesBroughtOnce_data();
     void barCodesBroughtOnce();
 
@@ -495,6 +496,31 @@ QString makeOwnFile(const QString &path)
     return {};
 }
 
+}
+
+// The source's payment lines P2 and P3 belong to no payment, as lines of an
+// older database may: the copy brings them over as they are into a database
+// whose triggers refuse such a line, and those triggers refuse one again
+// after the copy.
+void TestEditionImport::linesWithoutTheirDocumentCopied()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    RunOptions o;
+    o.target = Target::ServerDatabase;
+    runMorlen(*fx.connection(), morlenSource(), o);
+    QCOMPARE(fx.rows("select PaymentNomer from PaymentDetail where PaymentNomer in ('P2', 'P3') order by PaymentNomer"),
+             QStringList({"P2", "P3"}));
+    QCOMPARE(fx.rows("select PaymentNomer from PaymentDetailVen where PaymentNomer = 'PV2'"), QStringList({"PV2"}));
+    bool refused = false;
+    try {
+        fx.exec("insert into PaymentDetail (PaymentNomer, PaidAmount) values ('P9', 1)");
+    } catch (const ado::Error &e) {
+        refused = e.description().contains(QStringLiteral("not in the database"));
+    }
+    QVERIFY2(refused, "a line without its document was stored after the copy");
 }
 
 void TestEditionImport::barCodesBroughtOnce_data()

@@ -9,6 +9,7 @@
 #include "core/Module1.h"
 #include "database/admin/ServerAdmin.h"
 #include "database/schema/DatabaseFile.h"
+#include "database/schema/Schema.h"
 #include "database/tests/ViewTestDb.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "lists/DocumentListKinds.h"
@@ -133,7 +134,16 @@ struct OutputsDb
         }
         for (const QString &t : tables)
             c->executeScript(QStringLiteral("DELETE FROM ") + t);
+        // The fixture holds a line whose document is gone, as a database of
+        // an older version may: it goes in without the triggers that refuse
+        // such a line today, which are made again after it.
+        const QList<Schema::Trigger> checks = Schema::lineTriggers(server ? ado::Engine::PostgreSQL : ado::Engine::SQLite);
+        for (const Schema::Trigger &t : checks)
+            c->executeScript(server ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(t.name, t.table)
+                                    : QStringLiteral("DROP TRIGGER %1").arg(t.name));
         c->executeScript(fixture);
+        for (const Schema::Trigger &t : checks)
+            c->executeScript(t.statements.join(QStringLiteral(";\n")));
         c->executeScript(QStringLiteral("UPDATE Company SET DecimalQty = 3"));
         if (!server)
             c->Close();

@@ -57,21 +57,25 @@ void TestRoadLockedStart::startBehindAnotherWorkstation_data()
 {
     QTest::addColumn<QString>("held"); // what the other workstation was doing when it stopped
     QTest::newRow("a save inside its commit") << "save";
+    QTest::newRow("a save before its commit") << "saving";
     QTest::newRow("a schema change") << "schema";
 }
 
-// On a database file the other workstation holds the file's exclusive lock
-// either way (a commit under way), and no connection can read the file: the
-// start waits one lock limit, not two, and says so. On a server a save in
-// progress holds rows and its number series, which a start does not need:
-// it connects at once. A schema change in progress holds a table whole,
-// which the start reads: it waits one lock limit and says so.
+// On a database file a commit under way (of a save or of a schema change)
+// holds the file's exclusive lock, and no connection can read the file: the
+// start waits one lock limit, not two, and says so. A save before its commit
+// holds the file's write lock, which a start with nothing to upgrade does not
+// need: it only reads, and connects at once. On a server a save in progress
+// holds rows and its number series, which a start does not need: it
+// connects at once. A schema change in progress holds a table whole, which
+// the start reads: it waits one lock limit and says so.
 void TestRoadLockedStart::startBehindAnotherWorkstation()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(QString, held);
     const bool server = engine == QLatin1String("postgres");
-    const bool waits = !server || held == QLatin1String("schema");
+    const bool saving = held == QLatin1String("saving");
+    const bool waits = held == QLatin1String("schema") || (!server && !saving);
     ControlWalk::StartedProgram program;
     program.watcher->setActive(false);
     frmMain &w = *program.main;
@@ -92,7 +96,7 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
             QStringLiteral("2"), serverDb->databaseName(), login.user, login.password,
             login.port.isEmpty() ? login.host : login.host + u',' + login.port);
         const QString statements =
-            held == QLatin1String("save")
+            held != QLatin1String("schema")
                 ? QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status) VALUES ('HELD-1', 0, 0);"
                                  "UPDATE LastNum SET InvNomer = 'HELD-1';")
                 : QStringLiteral("ALTER TABLE Company ADD COLUMN HeldColumn integer;");
@@ -100,11 +104,22 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
     } else {
         const QString database = ProgramFolder::file(QStringLiteral("Invent.idb"));
         QVERIFY(QFile::exists(database));
+        // Started with before: its schema upgraded at that first connection,
+        // so that this start has nothing to change.
+        {
+            auto before = ado::Connection::create();
+            before->Open(Module1::ConnString);
+            ModuleSQL::ClearSchemaUpgraded();
+            ModuleSQL::UpgradeSchemaOn(before);
+        }
         const QString statements =
-            held == QLatin1String("save")
+            held != QLatin1String("schema")
                 ? QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status) VALUES ('HELD-1', 0, 0);")
                 : QStringLiteral("ALTER TABLE Company ADD COLUMN HeldColumn integer;");
-        QVERIFY2(other.holdFile(database, statements), qPrintable(other.error()));
+        QVERIFY2(other.holdFile(database, statements,
+                                saving ? TestSupport::OtherWorkstation::FileHold::Save
+                                       : TestSupport::OtherWorkstation::FileHold::Commit),
+                 qPrintable(other.error()));
     }
     const QString refused =
         server ? QStringLiteral("Another workstation is holding what this command needs and did not let go of it within 2 "
@@ -152,7 +167,7 @@ void TestRoadLockedStart::startBehindAnotherWorkstation()
         QCOMPARE(w.Label5->text(), QStringLiteral("Invoices"));
         // What the other workstation saved is there.
         QCOMPARE(Module1::mConn->scalar(QStringLiteral("SELECT count(*) FROM Invoice WHERE InvNomer = 'HELD-1'")).toInt(),
-                 held == QLatin1String("save") ? 1 : 0);
+                 held != QLatin1String("schema") ? 1 : 0);
     }
 }
 

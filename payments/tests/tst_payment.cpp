@@ -167,6 +167,8 @@ private slots:
     void savedRows_data();
     void savedRows();
     void editingStoredPayment();
+    void overtakenPaymentIsRefused_data();
+    void overtakenPaymentIsRefused();
     void statusDecidesBalance_data();
     void statusDecidesBalance();
     void rightCheckedAtSave();
@@ -565,6 +567,55 @@ void TestPayment::editingStoredPayment()
     QCOMPARE(doc.save("P-1b"), PaymentSave::Outcome::Saved);
     QCOMPARE(cli(fx, "select PaymentNomer from PaymentDetail"), QStringList{"P-1b"});
     QCOMPARE(fx.scalar("select BalanceDue from InvPay where InvKey = 7").toDouble(), 100.0);
+}
+
+void TestPayment::overtakenPaymentIsRefused_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral("Payment P-1 was changed on another workstation after you opened it. Nothing was "
+                                           "saved, so that the other workstation's changes stay as they are. Close it, open "
+                                           "it again and enter your changes again.");
+    QTest::newRow("its amount") << "UPDATE PaymentDetail SET PaidAmount = 25 WHERE PayDetKey = 1" << changed;
+    QTest::newRow("its line deleted with a cancelled invoice") << "DELETE FROM PaymentDetail WHERE PayDetKey = 1" << changed;
+    QTest::newRow("deleted") << "DELETE FROM Payment WHERE PaymentKey = 1; DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'"
+                             << "Payment P-1 was deleted on another workstation after you opened it. Nothing was saved. "
+                                "Close it; if it is still needed, enter it again as a new document.";
+}
+
+// Payment P-1 open, its amount typed as 30; another workstation (the
+// engine's own client) stores a change of it meanwhile; Save is refused,
+// writes nothing (no line of a deleted payment) and keeps the typed amount.
+void TestPayment::overtakenPaymentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    DocumentTriggers triggers(fx);
+    loadPaymentRows(fx);
+    Doc doc(QStringLiteral("Payment"), 1);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setLineValue(0, PayCol::PaidAmount, 30.0);
+    doc.d.CalculateTotals();
+    const QStringList written = cli(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const char *t : {"Payment", "PaymentDetail", "LastNum"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(doc.save(), PaymentSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Payment Update")});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(cli(fx, "select count(*) from PaymentDetail d where not exists (select 1 from Payment p where p.PaymentNomer = "
+                     "d.PaymentNomer)"),
+             QStringList{"0"});
+    QCOMPARE(doc.d.lineNumber(0, PayCol::PaidAmount), 30.0);
 }
 
 void TestPayment::statusDecidesBalance_data()

@@ -6,6 +6,7 @@
 #include "core/CommandRegistry.h"
 #include "payments/RmaTicket.h"
 #include "payments/ui/CustomerRMA.h"
+#include "payments/tests/PaymentFixture.h"
 #include "testsupport/EditorRecorder.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -118,6 +119,8 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void saveTwiceAndLinksInOrder();
+    void overtakenTicketIsRefused_data();
+    void overtakenTicketIsRefused();
     void statusColours();
     void rights();
     void linkGrid_data();
@@ -282,6 +285,56 @@ void TestRmaTicket::saveTwiceAndLinksInOrder()
     QCOMPARE(fx.rows(QStringLiteral("select DocName, EstKey, InvKey, Comments from CustomerRMAdocs where RMAkey=%1").arg(key)),
              QStringList{QStringLiteral("second|4|0|call back")});
     QCOMPARE(Rma::readLinks(c, key).size(), 1);
+}
+
+void TestRmaTicket::overtakenTicketIsRefused_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral("Return ticket RMA-1 was changed on another workstation after you opened it. "
+                                           "Nothing was saved, so that the other workstation's changes stay as they are. "
+                                           "Close it, open it again and enter your changes again.");
+    QTest::newRow("its comments") << "UPDATE CustomerRMA SET Comments = 'by phone' WHERE InvKey = 1" << changed;
+    QTest::newRow("a document linked") << "INSERT INTO CustomerRMAdocs (RMAkey, DocName, InvKey, SOrdKey, RecKey, POrdKey, "
+                                          "EstKey, TraKey, WorKey, PayKey, PayVKey) VALUES (1, 'Sales Order', 0, 3, 0, 0, "
+                                          "0, 0, 0, 0, 0)"
+                                       << changed;
+    QTest::newRow("deleted") << "DELETE FROM CustomerRMAdocs WHERE RMAkey = 1; DELETE FROM CustomerRMA WHERE InvKey = 1"
+                             << "Return ticket RMA-1 was deleted on another workstation after you opened it. Nothing was "
+                                "saved. Close it; if it is still needed, enter it again as a new document.";
+}
+
+// Ticket RMA-1 open, its comments typed; another workstation (the engine's
+// own client) stores a change of it meanwhile; the save is refused with a
+// message that names the ticket, and writes nothing.
+void TestRmaTicket::overtakenTicketIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, rmaViews());
+    DocumentTriggers triggers(fx);
+    loadRma(fx);
+    ado::Connection &c = *Module1::RequireConnection();
+    std::optional<Rma::Ticket> t = Rma::loadTicket(c, 1);
+    QVERIFY(t);
+    QList<Rma::Link> links = Rma::readLinks(c, 1);
+    t->comments = QStringLiteral("typed here");
+    const QStringList written = PaymentTests::cli(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const QString tickets = QStringLiteral("select * from CustomerRMA");
+    const QString docs = QStringLiteral("select * from CustomerRMAdocs order by PKey");
+    const QStringList before = fx.rows(tickets) + fx.rows(docs);
+    QString refusal;
+    try {
+        Rma::saveTicket(c, *t, links);
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(refusal, message);
+    QCOMPARE(fx.rows(tickets) + fx.rows(docs), before);
+    QCOMPARE(t->comments, QStringLiteral("typed here"));
 }
 
 void TestRmaTicket::statusColours()

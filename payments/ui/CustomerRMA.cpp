@@ -773,11 +773,19 @@ void CustomerRMA::cmdNewTransaction_Click()
         // new document is still linked, alone, so that it is not lost.
         try {
             ado::Transaction transaction(c);
+            // The link is this window's own change of the ticket: its next
+            // save does not take it for another workstation's, unless one
+            // changed the ticket meanwhile.
+            const QString revision = QStringLiteral("select Revision from CustomerRMA where InvKey=?");
+            const bool current = c.scalar(revision, {m_ticket.key}).toLongLong() == m_ticket.revision;
             c.Execute(QStringLiteral("INSERT INTO CustomerRMAdocs (RMAkey,DocName,Comments,InvKey,SOrdKey,EstKey,POrdKey,RecKey,"
                                      "PayKey,PayVKey,TraKey,WorKey) VALUES (?,?,'',?,?,?,?,?,?,?,?,?)"),
                       {m_ticket.key, link.docName, link.invKey, link.sOrdKey, link.estKey, link.pOrdKey, link.recKey,
                        link.payKey, link.payVKey, link.traKey, link.worKey});
+            const qint64 after = c.scalar(revision, {m_ticket.key}).toLongLong();
             transaction.commit();
+            if (current)
+                m_ticket.revision = after;
             message(this, QString::fromUtf8(e.what()) + QStringLiteral("\nThe ticket is not saved; the new document is linked to it."),
                     QStringLiteral("RMA Update"));
             m_links = Rma::readLinks(c, m_ticket.key);

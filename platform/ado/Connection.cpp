@@ -274,6 +274,7 @@ void Connection::failOpen(const ErrorItem &e)
     m_pendingRows.reset();
     m_pg.reset();
     m_db.reset();
+    m_inUse.release();
     m_engine = Engine::None;
     setState(adStateClosed);
 }
@@ -330,6 +331,17 @@ void Connection::openFile(const Target &t)
         sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     });
+    // The file is marked open for as long as this connection has it, so
+    // that no restore on any workstation puts another file in its place
+    // meanwhile; a restore under way is waited for.
+    if (m_inUse.take(t.path, FileInUseMark::Mode::Shared, fileBusyMs()) == FileInUseMark::Outcome::Held) {
+        failOpen({kUnspecifiedError,
+                  QStringLiteral("Another workstation is restoring this database file and did not finish within %1 "
+                                 "seconds, so the command was not carried out. Try again in a moment.")
+                      .arg(fileBusyMs() / 1000),
+                  source, QString::number(SQLITE_BUSY)});
+        throw Error(m_openError);
+    }
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(t.path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -428,7 +440,7 @@ void Connection::startServer(const Target &t, bool async)
     // a compilation that takes longer than the query itself.
     add("options", QStringLiteral("-c DateStyle=ISO,MDY -c statement_timeout=%1 -c lock_timeout=%2 -c jit=off")
                        .arg(m_commandTimeout * 1000)
-                       .arg(m_lockTimeout * 1000));
+                       .arg(serverLockMs()));
     // A synchronous open waits the given connect time-out, else the
     // provider's default of 15 seconds (an asynchronous open is timed by its caller).
     if (!async)
@@ -587,6 +599,7 @@ void Connection::Close()
     m_pgSession = {};
     m_pg.reset();
     m_db.reset();
+    m_inUse.release();
     m_engine = Engine::None;
     m_transDepth = 0;
     m_afterCommit.clear();
@@ -614,7 +627,9 @@ void Connection::setCommandTimeout(int seconds)
         sqlite3_busy_timeout(m_db.get(), fileBusyMs());
     } else if (m_engine == Engine::PostgreSQL) {
         try {
-            runPgScript(QStringLiteral("SET statement_timeout = %1").arg(m_commandTimeout * 1000));
+            runPgScript(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2")
+                            .arg(m_commandTimeout * 1000)
+                            .arg(serverLockMs()));
         } catch (const Error &e) {
             // The limit stays what the session had; the statements still run.
             qWarning("The command time limit could not be set: %s", e.what());
@@ -631,12 +646,30 @@ void Connection::setLockTimeout(int seconds)
         sqlite3_busy_timeout(m_db.get(), fileBusyMs());
     } else if (m_engine == Engine::PostgreSQL) {
         try {
-            runPgScript(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout * 1000));
+            runPgScript(QStringLiteral("SET lock_timeout = %1").arg(serverLockMs()));
         } catch (const Error &e) {
             // The limit stays what the session had; the statements still run.
             qWarning("The lock wait limit could not be set: %s", e.what());
         }
     }
+}
+
+int Connection::serverLockMs() const
+{
+    // Without a lock limit of its own a wait for another session's lock
+    // lasts up to the command time-out; it ends just before it, so that the
+    // server ends it as a lock wait (and the message says what the other
+    // workstation holds) rather than as a statement that ran out of time.
+    if (m_lockTimeout > 0)
+        return m_lockTimeout * 1000;
+    return m_commandTimeout > 0 ? std::max(1, m_commandTimeout * 1000 - 500) : 0;
+}
+
+int Connection::lockWaitSeconds(Engine engine) const
+{
+    if (engine == Engine::SQLite)
+        return fileBusyMs() / 1000;
+    return m_lockTimeout > 0 ? m_lockTimeout : m_commandTimeout;
 }
 
 int Connection::fileBusyMs() const
@@ -668,15 +701,25 @@ QString Connection::lockWaitText() const
 
 QString Connection::lockWaitText(Engine engine) const
 {
-    const int seconds = engine == Engine::SQLite ? fileBusyMs() / 1000 : m_lockTimeout;
+    const int seconds = lockWaitSeconds(engine);
     const bool saving = m_transDepth > 0 || m_beginning || m_committing;
-    if (engine == Engine::SQLite)
+    if (engine == Engine::SQLite) {
+        // A transaction takes the file's write lock when it begins: what
+        // stops its beginning is another workstation's save. Once begun, only
+        // its commit (or a write that no longer fits in memory) waits, and
+        // then for the workstations still reading the file. Outside a
+        // transaction a statement waits for a save inside its commit.
+        if (m_committing || (m_transDepth > 0 && !m_beginning))
+            return QStringLiteral("Another workstation is reading this database file and did not finish within %1 "
+                                  "seconds, so nothing was saved. Try again in a moment.")
+                .arg(seconds);
         return saving ? QStringLiteral("Another workstation is saving into this database file and did not finish within "
                                        "%1 seconds, so nothing was saved. Try again in a moment.")
                             .arg(seconds)
                       : QStringLiteral("Another workstation is saving into this database file and did not finish within "
                                        "%1 seconds, so the command was not carried out. Try again in a moment.")
                             .arg(seconds);
+    }
     return saving ? QStringLiteral("Another workstation is holding this document or its number series and did not let "
                                    "go of it within %1 seconds, so nothing was saved. Try again in a moment.")
                         .arg(seconds)
@@ -725,8 +768,27 @@ void Connection::raiseSqlite(const QString &context)
     raise(sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), sqlite3_extended_errcode(m_db.get())));
 }
 
+void Connection::holdWrites(bool on)
+{
+    m_holdWrites = on && m_engine == Engine::SQLite;
+    m_heldWrite = false;
+}
+
+void Connection::refuseHeldWrite()
+{
+    if (!m_holdWrites)
+        return;
+    m_heldWrite = true;
+    raise({kUnspecifiedError, QStringLiteral("A change of the database file was held back: it was only being read."),
+           QStringLiteral("Database file"), QStringLiteral("held")});
+}
+
 void Connection::refuseWhenDamaged()
 {
+    // Every statement that would write, and every transaction, comes here
+    // first on a database file: while writes are held it stops before it
+    // takes the file's write lock.
+    refuseHeldWrite();
     // A write waits for the background check's answer: a damaged file is
     // never written to. The refusal says in one message that the file is
     // damaged and that nothing was saved.
@@ -895,6 +957,8 @@ void Connection::raisePg(PgResult res)
         e.Description = cancelledText();
     else if (isLockWait(e))
         e.Description = lockWaitText();
+    else if (e.SQLState == QLatin1String("57014"))
+        e.Description = commandTimeoutText();
     m_cancelledByUser = false;
     if (e.Description.isEmpty())
         e.Description = pgMessage(m_pg.get());
@@ -1181,6 +1245,22 @@ private:
 void setSlowCommandWait(SlowCommandWait *wait)
 {
     s_slowWait.store(wait);
+}
+
+QString Connection::commandTimeoutText() const
+{
+    // The server stopped a statement that ran out of the command time-out
+    // (or that it was told to stop): inside a transaction nothing of it is
+    // stored.
+    const bool saving = m_transDepth > 0 || m_beginning || m_committing;
+    return saving ? QStringLiteral("The server database did not finish this command within %1 seconds and stopped it, "
+                                   "so nothing was saved. Another workstation may be holding what it needs: try again "
+                                   "in a moment.")
+                        .arg(m_commandTimeout)
+                  : QStringLiteral("The server database did not finish this command within %1 seconds and stopped it, "
+                                   "so the command was not carried out. Another workstation may be holding what it "
+                                   "needs: try again in a moment.")
+                        .arg(m_commandTimeout);
 }
 
 QString Connection::cancelledText() const
@@ -1510,6 +1590,10 @@ QueryResult Connection::query(const QString &sql, const QVariantList &params)
     QueryResult out;
     if (m_engine == Engine::SQLite) {
         sqlite3_stmt *stmt = keptSqlite(sql, params);
+        if (m_holdWrites && !sqlite3_stmt_readonly(stmt)) {
+            sqlite3_reset(stmt);
+            refuseHeldWrite();
+        }
         ValueCodec::readSqlite(stmt, out);
         const int rc = sqlite3_reset(stmt);
         if (rc != SQLITE_OK)

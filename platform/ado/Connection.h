@@ -3,6 +3,7 @@
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/BoundValues.h"
 #include "platform/ado/CellStore.h"
+#include "platform/ado/FileInUseMark.h"
 #include "platform/ado/Handles.h"
 
 #include <QHash>
@@ -290,6 +291,15 @@ public:
     // damaged file is never written to, while an up-to-date file that needs no
     // change is not read through at every start.
     void setVerifyBeforeWrite(bool on);
+    // While on (a database file only), a statement that would write and a
+    // transaction are not run: each stops with an error before it takes the
+    // file's write lock, and heldWrite() turns true (it stays so until
+    // holdWrites is called again). The schema upgrade reads each of its steps
+    // this way first, so that a start with nothing to change only reads and
+    // never waits behind another workstation's save.
+    void holdWrites(bool on);
+    bool heldWrite() const { return m_heldWrite; }
+    bool writesHeld() const { return m_holdWrites; }
     // Checks the structure of a database file in the background (the same
     // check, on a read-only connection of its own), so that opening and the
     // first lists do not wait for a read through the whole file. Until it
@@ -393,6 +403,13 @@ private:
     QString lockWaitText(Engine engine) const;
     // Milliseconds a statement on a database file waits for another writer.
     int fileBusyMs() const;
+    // Milliseconds a statement on a server waits for another session's lock
+    // (0: no limit).
+    int serverLockMs() const;
+    // The seconds a lock wait lasted, as its message gives them.
+    int lockWaitSeconds(Engine engine) const;
+    // The message of a server statement that ran out of the command time-out.
+    QString commandTimeoutText() const;
     bool m_cancelledByUser = false;
     // The steps waiting for the outer transaction's commit (afterCommit).
     std::vector<std::function<void()>> m_afterCommit;
@@ -403,6 +420,9 @@ private:
     // run, for every connection that opens it.
     void markDamaged(const QString &problem);
     void refuseWhenDamaged();
+    void refuseHeldWrite();
+    bool m_holdWrites = false;
+    bool m_heldWrite = false;
     void beforeWrite();
     void runScript(const QString &sql, bool writes);
     void checkTexts(const QString &sql, const QVariantList &params);
@@ -424,6 +444,7 @@ private:
 
     QString m_connectionString;
     QString m_path; // the database file
+    FileInUseMark m_inUse; // held while the file is open
     bool m_damaged = false;
     QString m_damageProblem; // what the engine found, while m_damaged
     bool m_verifyBeforeWrite = false;

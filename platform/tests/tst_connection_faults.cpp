@@ -278,6 +278,9 @@ private slots:
     void lockWaitEndsAtItsLimit_data();
     void lockWaitEndsAtItsLimit();
     void openBehindAHeldLock();
+    void saveBehindAFrozenReader();
+    void serverWaitWithoutLockLimit_data();
+    void serverWaitWithoutLockLimit();
     void damagedFile_data();
     void damagedFile();
     void backgroundCheck_data();
@@ -623,6 +626,118 @@ void tst_ConnectionFaults::openBehindAHeldLock()
     c->Open(target);
     QVERIFY2(clock.elapsed() < 1900, qPrintable(QStringLiteral("the open took %1 ms").arg(clock.elapsed())));
     QCOMPARE(c->scalar(QStringLiteral("SELECT V FROM Saves")).toInt(), 1);
+}
+
+// Another workstation stopped while it was reading a database file (a list,
+// a report) keeps its read lock: a save there writes its rows but cannot
+// commit, and stops after the lock limit with a message that says that
+// another workstation is reading the file and that nothing was saved, not
+// that it is saving. Once the reader lets go the save goes through. On a
+// server a reader holds up no save: it saves at once.
+void tst_ConnectionFaults::saveBehindAFrozenReader()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine == QLatin1String("postgres") && !TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    const bool server = engine == QLatin1String("postgres");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, V {int})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (0)"));
+    TestSupport::OtherWorkstation other;
+    const QString read = QStringLiteral("SELECT count(*) FROM Saves;");
+    if (server)
+        QVERIFY2(other.holdServer(db.databaseName(), read), qPrintable(other.error()));
+    else
+        QVERIFY2(other.holdFile(db.filePath(), read, TestSupport::OtherWorkstation::FileHold::Read),
+                 qPrintable(other.error()));
+    auto c = Connection::create();
+    c->setCommandTimeout(600);
+    c->setLockTimeout(2);
+    c->Open(db.connectionString());
+    const auto save = [&] {
+        Transaction t(*c);
+        c->Execute(QStringLiteral("UPDATE Saves SET V = V + 1 WHERE K = 1"));
+        t.commit();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    try {
+        save();
+    } catch (const Error &e) {
+        message = e.description();
+        QVERIFY(Connection::isLockWait(e.item()));
+    }
+    const qint64 waited = clock.elapsed();
+    if (server) {
+        QCOMPARE(message, QString());
+        QVERIFY2(waited < 1900, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
+    } else {
+        QCOMPARE(message, QStringLiteral("Another workstation is reading this database file and did not finish within "
+                                         "2 seconds, so nothing was saved. Try again in a moment."));
+        QVERIFY2(waited >= 1900 && waited < 8000, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
+        QCOMPARE(c->transactionDepth(), 0);
+        other.release();
+        save();
+    }
+    QCOMPARE(db.connection()->scalar(QStringLiteral("SELECT V FROM Saves WHERE K = 1")).toInt(), 1);
+}
+
+void tst_ConnectionFaults::serverWaitWithoutLockLimit_data()
+{
+    QTest::addColumn<QString>("kind"); // what the save waits for, or does
+    QTest::newRow("a row another session holds") << "row";
+    QTest::newRow("a command that runs too long") << "long";
+}
+
+// With no lock limit of its own (LockTimeout 0) a wait on a server lasts up
+// to the command time-out; it then ends with the program's message that
+// another workstation holds what the save needs, and a command that runs
+// out of the time-out with the program's words too: never the server's text.
+void tst_ConnectionFaults::serverWaitWithoutLockLimit()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(QString, kind);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("a server matter");
+    if (!TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    TestDatabase db(engine);
+    db.exec(db.ddl(QStringLiteral("CREATE TABLE Saves (K {key}, V {int})")));
+    db.connection()->Execute(QStringLiteral("INSERT INTO Saves (V) VALUES (0)"));
+    TestSupport::OtherWorkstation other;
+    if (kind == QLatin1String("row"))
+        QVERIFY2(other.holdServer(db.databaseName(), QStringLiteral("UPDATE Saves SET V = 5 WHERE K = 1;")),
+                 qPrintable(other.error()));
+    auto c = Connection::create();
+    c->setCommandTimeout(3);
+    c->setLockTimeout(0);
+    c->Open(db.connectionString());
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Transaction t(*c);
+        if (kind == QLatin1String("row"))
+            c->Execute(QStringLiteral("UPDATE Saves SET V = 1 WHERE K = 1"));
+        else
+            c->scalar(QStringLiteral("SELECT pg_sleep(5)"));
+        t.commit();
+    } catch (const Error &e) {
+        message = e.description();
+    }
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= 2000 && waited < 6000, qPrintable(QStringLiteral("the save waited %1 ms").arg(waited)));
+    QCOMPARE(message, kind == QLatin1String("row")
+                          ? QStringLiteral("Another workstation is holding this document or its number series and did "
+                                           "not let go of it within 3 seconds, so nothing was saved. Try again in a "
+                                           "moment.")
+                          : QStringLiteral("The server database did not finish this command within 3 seconds and "
+                                           "stopped it, so nothing was saved. Another workstation may be holding what "
+                                           "it needs: try again in a moment."));
+    QCOMPARE(c->State(), int(adStateOpen));
+    other.release();
+    QCOMPARE(c->scalar(QStringLiteral("SELECT V FROM Saves WHERE K = 1")).toInt(), kind == QLatin1String("row") ? 5 : 0);
 }
 
 void tst_ConnectionFaults::damagedFile_data()

@@ -130,7 +130,10 @@ void tst_SqlDialect::serverSessionDefaults()
     // The command time-out becomes the statement time-out.
     c->setCommandTimeout(1);
     QVERIFY_THROWS_EXCEPTION(ado::Error, c->Execute("select pg_sleep(3)"));
-    QVERIFY(c->Errors().value(0).Description.contains("statement timeout"));
+    QCOMPARE(c->Errors().value(0).SQLState, QStringLiteral("57014"));
+    QVERIFY2(c->Errors().value(0).Description.startsWith(
+                 QStringLiteral("The server database did not finish this command within 1 seconds")),
+             qPrintable(c->Errors().value(0).Description));
     c->setCommandTimeout(600);
     QCOMPARE(c->scalar("select current_setting('statement_timeout')").toString(), QStringLiteral("10min"));
     // No just-in-time compilation of the item lists' per-item seeks.

@@ -102,6 +102,7 @@ private slots:
     void twoTillsStoreDistinctNumbers();
     void killedSaveLeavesNoHeaderAlone();
     void nextSaleTakesTheDefaultCustomer();
+    void lastUnitsSoldByAnotherTill();
 };
 
 void TestPosSave::storedRows()
@@ -347,6 +348,49 @@ void TestPosSave::nextSaleTakesTheDefaultCustomer()
     QCOMPARE(r.mTotal, 0.0);
     QCOMPARE(r.pbInvKey, -5);
     QCOMPARE(r.pbInvNomer, Pos::PlaceholderNumber);
+}
+
+// With "Don't allow negative stocks" on, two Bolts are rung up while both
+// are on hand; another till sells one of them before this sale is tendered:
+// the save stores nothing, says which line is short and what is left, and
+// the sale stays on the screen to be mended.
+void TestPosSave::lastUnitsSoldByAnotherTill()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), QStringLiteral("1")));
+    SharedConnectionFixture fx(engine, posViews());
+    loadPosRows(fx);
+    SoundRecorder sounds;
+    PosReceipt r;
+    QStringList notices;
+    r.lineNotice = [&](const QString &text, int, const QString &) { notices << text; };
+    openReceipt(r);
+    double quantity = 2;
+    int key = 1;
+    r.AddItem(quantity, key);
+    QCOMPARE(notices, QStringList());
+    QCOMPARE(r.lines.size(), 1);
+    QCOMPARE(r.lines[0].Quantity, 2.0);
+    fx.script("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Warehouse) VALUES (900,'T2-1',1,0,1);"
+              "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, InvKey, ProductKey, ProductCode, Quantity, Warehouse, Status) "
+              "VALUES (900,'T2-1',900,1,'Bolt',1,1,0);");
+    QString error;
+    QCOMPARE(r.save(20, 20 - r.mTotal, &error), PosReceipt::SaveOutcome::StockShort);
+    QCOMPARE(error, QStringLiteral("There is not enough stock to save this sales receipt:\nLine 1, Bolt at Shop: 1 left, "
+                                   "the sales receipt takes 2.\nNothing was saved. Another workstation may have taken "
+                                   "these units since they were entered: lower the quantity and save again."));
+    QCOMPARE(fx.count("Invoice"), 1);
+    QCOMPARE(fx.count("InvoiceDetail"), 1);
+    QCOMPARE(r.pbInvKey, -5);
+    QCOMPARE(r.lines.size(), 1);
+    QCOMPARE(r.lines[0].Quantity, 2.0);
+    QCOMPARE(fx.connection()->transactionDepth(), 0);
+    // Mended to what is left, it is stored.
+    r.changeQuantity(0, 1);
+    QCOMPARE(r.save(20, 20 - r.mTotal, &error), PosReceipt::SaveOutcome::Saved);
+    QCOMPARE(fx.count("InvoiceDetail"), 2);
 }
 
 namespace {

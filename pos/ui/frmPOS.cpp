@@ -11,6 +11,7 @@
 #include "core/ui/ListFillers.h"
 #include "core/ui/NoticesAfterTyping.h"
 #include "database/ui/frmLogin.h"
+#include "items/SaveStockCheck.h"
 #include "items/ui/BulkItemWindows.h"
 #include "masterdata/ui/MasterDataCommands.h"
 #include "masterdata/ui/frmQuickAddCust.h"
@@ -1018,6 +1019,11 @@ void frmPOS::cmdReceipt_Click()
         QApplication::restoreOverrideCursor();
         if (outcome == Pos::PosReceipt::SaveOutcome::NumberTaken) {
             Dialogs::MsgBox(QStringLiteral("Problem with saving this receipt. Try to print again"));
+            return;
+        }
+        if (outcome == Pos::PosReceipt::SaveOutcome::StockShort) {
+            // The sale stays on the screen to be mended and tendered again.
+            Dialogs::MsgBox(error, Dialogs::Information, SaveStockCheck::title());
             return;
         }
         if (outcome == Pos::PosReceipt::SaveOutcome::Failed) {

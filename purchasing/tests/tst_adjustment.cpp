@@ -10,6 +10,7 @@
 #include "purchasing/ui/Receiver.h"
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "purchasing/ui/frmAdjust.h"
+#include "platform/Ini.h"
 #include "testsupport/WindowShot.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -145,6 +146,7 @@ private slots:
     void refusalsWriteNothing();
     void windowCountsAndSaves();
     void receiptEditorReopensIt();
+    void countBelowWhatWasSoldMeanwhile();
 };
 
 void TestAdjustment::onHandLists_data()
@@ -416,6 +418,39 @@ void TestAdjustment::receiptEditorReopensIt()
     QCOMPARE(w.grdDataGrid->model()->headerData(RecvCol::Received, Qt::Horizontal).toString(),
              QStringLiteral("On Hand(before change)"));
     QCOMPARE(w.grdDataGrid->model()->index(0, RecvCol::Received).data().toDouble(), 3.0);
+}
+
+// With "Don't allow negative stocks" on, A is counted at Back: 10 listed,
+// none found. Meanwhile another workstation sells 3 of them, so the
+// difference of -10 would leave Back at -3: the save stores nothing and says
+// which line is short and what is left there.
+void TestAdjustment::countBelowWhatWasSoldMeanwhile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    AdjustFixture f(engine);
+    QVERIFY(modINI::WriteIniValue(f.dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), QStringLiteral("1")));
+    AdjustDoc a;
+    QVERIFY(a.d.Form_Load());
+    a.d.warehouse = 2;
+    a.d.loadOnHand();
+    const int rowA = adjustRow(a.d, QStringLiteral("A"));
+    QCOMPARE(a.d.rows[rowA].onHand, 10.0);
+    a.d.rows[rowA].newQuantity = QStringLiteral("0");
+    a.d.CalculateDifferences();
+    a.d.number = QStringLiteral("ADJ-9");
+    f.fx.script("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, Warehouse, Status) "
+                "VALUES (40,'I-9',1,'A',3,2,0)");
+    const QStringList before = f.fx.rows(QStringLiteral("select * from ReceiverDetail")) + f.fx.rows("select * from Receiver");
+    QCOMPARE(a.d.save(), AdjustmentDocument::Outcome::Refused);
+    QCOMPARE(a.messages, QStringList{QStringLiteral("There is not enough stock to save this adjustment:\nLine %1, A at "
+                                                    "Back: 7 left, the adjustment takes 10.\nNothing was saved. Another "
+                                                    "workstation may have taken these units since they were entered: "
+                                                    "lower the quantity and save again.")
+                                         .arg(rowA + 1)});
+    QCOMPARE(a.titles, QStringList{QStringLiteral("Product is absent!")});
+    QCOMPARE(f.fx.rows(QStringLiteral("select * from ReceiverDetail")) + f.fx.rows("select * from Receiver"), before);
+    QVERIFY(a.d.pbNew);
 }
 
 TRO_TEST_MAIN(TestAdjustment)

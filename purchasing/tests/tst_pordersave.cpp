@@ -105,6 +105,8 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void overtakenOrderIsRefused_data();
+    void overtakenOrderIsRefused();
     void newOrderStored();
     void takenProposal_data();
     void takenProposal();
@@ -589,6 +591,57 @@ void TestPOrderSave::writersOnProposedNumbers()
     QCOMPARE(fx.scalar("select count(*) from POrderDetail d join POrder o on o.POrdKey = d.POrdKey "
                        "where d.POrdNomer <> o.POrdNomer").toInt(),
              0);
+}
+
+void TestPOrderSave::overtakenOrderIsRefused_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("message");
+    const QString redo = QStringLiteral(" Nothing was saved, so that the other workstation's changes stay as they are. "
+                                        "Close it, open it again and enter your changes again.");
+    QTest::newRow("a quantity") << "UPDATE POrderDetail SET Quantity = 12, Extention = 6 WHERE POrdDetKey = 42"
+                                << "Purchase order PO-30 was changed on another workstation after you opened it." + redo;
+    QTest::newRow("deleted") << "DELETE FROM POrder WHERE POrdKey = 30; DELETE FROM POrderDetail WHERE POrdNomer = 'PO-30'"
+                             << "Purchase order PO-30 was deleted on another workstation after you opened it. Nothing was "
+                                "saved. Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("paid") << "INSERT INTO PaymentVen (PaymentNomer, Customer, PaidAmount) VALUES ('PV-9', 7, 5); INSERT INTO "
+                             "PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount) VALUES ('PV-9', 30, 'POrder', 5)"
+                          << "Payments to Purchase order PO-30 were entered, changed or deleted on another workstation after "
+                             "you opened it. Nothing was saved. Close it, open it again and enter your changes again.";
+}
+
+// Order PO-30 open, its first line's price typed as 11; another workstation
+// (the engine's own client) stores a change meanwhile; Save is refused,
+// writes nothing and keeps the typed price.
+void TestPOrderSave::overtakenOrderIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, POrderFixture::views());
+    DocumentTriggers triggers(fx);
+    POrderFixture::load(fx);
+    POrderFixture::Doc doc(30);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setLineValue(0, QStringLiteral("UnitPrice"), 11.0);
+    const QStringList written = clientRows(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const char *t : {"POrder", "POrderDetail", "LogEvent", "LastNum", "Product"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(doc.save(), POrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("POrder Update")});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(clientRows(fx, "select count(*) from POrderDetail d where not exists (select 1 from POrder o where "
+                            "o.POrdNomer = d.POrdNomer)"),
+             QStringList{"0"});
+    QCOMPARE(doc.num(0, "UnitPrice"), 11.0);
 }
 
 namespace {

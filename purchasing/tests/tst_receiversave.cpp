@@ -159,6 +159,8 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void overtakenReceiptIsRefused_data();
+    void overtakenReceiptIsRefused();
     void newReceiptRows();
     void refusedLogRowKeepsTheSave_data();
     void refusedLogRowKeepsTheSave();
@@ -653,6 +655,58 @@ void TestReceiverSave::overtakenOrderLine()
 // Two workstations receive purchase order PO-50 (17 A) at the same moment
 // under numbers the users typed: one receipt is saved, the other refused,
 // and 17 are received, not 34.
+void TestReceiverSave::overtakenReceiptIsRefused_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("more received") << "UPDATE ReceiverDetail SET ToDayReceiv = 7, Extention = 70 WHERE RecDetKey = 20"
+                                   << "Item receipt R-1 was changed on another workstation after you opened it. Nothing was "
+                                      "saved, so that the other workstation's changes stay as they are. Close it, open it "
+                                      "again and enter your changes again.";
+    QTest::newRow("deleted") << "DELETE FROM Receiver WHERE ReceiverKey = 10; DELETE FROM ReceiverDetail WHERE ReceiverNomer = 'R-1'"
+                             << "Item receipt R-1 was deleted on another workstation after you opened it. Nothing was saved. "
+                                "Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("paid") << "INSERT INTO PaymentVen (PaymentNomer, Customer, PaidAmount) VALUES ('PV-9', 7, 5); INSERT INTO "
+                             "PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount) VALUES ('PV-9', 10, 'Receive', 5)"
+                          << "Payments to Item receipt R-1 were entered, changed or deleted on another workstation after you "
+                             "opened it. Nothing was saved. Close it, open it again and enter your changes again.";
+}
+
+// Receipt R-1 open, its line's price typed as 12; another workstation (the
+// engine's own client) stores a change meanwhile, as raising the quantity
+// received 5 to 7: Save is refused, the units the other workstation
+// received stay in stock, and the typed price stays on screen.
+void TestReceiverSave::overtakenReceiptIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, receiverViews());
+    DocumentTriggers triggers(fx);
+    loadReceiverRows(fx);
+    Doc doc(QStringLiteral("Receiver"), 10);
+    QVERIFY(doc.d.Form_Load());
+    doc.d.setLineValue(0, QStringLiteral("ReceivPrice"), 12.0);
+    const QStringList written = cli(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const char *t : {"Receiver", "ReceiverDetail", "LogEvent", "LastNum", "Product"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(doc.save(), Purchasing::ReceiverSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Receiver")});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(cli(fx, "select count(*) from ReceiverDetail d where not exists (select 1 from Receiver r where "
+                     "r.ReceiverNomer = d.ReceiverNomer)"),
+             QStringList{"0"});
+    QCOMPARE(doc.d.lineNumber(0, QStringLiteral("ReceivPrice")), 12.0);
+}
+
 void TestReceiverSave::twoWorkstationsReceiveOneOrder()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);

@@ -27,6 +27,7 @@
 #include "purchasing/ui/ReceiverLineModel.h"
 #include "rendering/tests/PreviewPages.h"
 #include "rendering/ui/PreviewCommands.h"
+#include "testsupport/OtherWorkstation.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -280,6 +281,8 @@ private slots:
     void chosenDateShowsInItsBox();
     void optionsOfAStoredDocument_data();
     void optionsOfAStoredDocument();
+    void saveAfterAnotherWorkstation_data();
+    void saveAfterAnotherWorkstation();
 };
 
 void TestRoadEditorSaved::commandRightAfterSave_data()
@@ -651,6 +654,127 @@ void TestRoadEditorSaved::optionsOfAStoredDocument()
     QVERIFY(closed);
     if (changes)
         QCOMPARE(fx.scalar(stored).toInt(), 1);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+}
+
+void TestRoadEditorSaved::saveAfterAnotherWorkstation_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("other"); // %1 the document's key, %2 its number
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral(" was changed on another workstation after you opened it. Nothing was saved, "
+                                           "so that the other workstation's changes stay as they are. Close it, open it "
+                                           "again and enter your changes again.");
+    const QString deleted = QStringLiteral(" was deleted on another workstation after you opened it. Nothing was saved. "
+                                           "Close it; if it is still needed, enter it again as a new document.");
+    QTest::newRow("purchase order, a quantity") << "POrder" << "UPDATE POrderDetail SET Quantity = 31 WHERE POrdNomer = '%2';"
+                                                << "Purchase order %2" + changed;
+    QTest::newRow("item receipt, more received") << "Receiver"
+                                                 << "UPDATE ReceiverDetail SET ToDayReceiv = 32 WHERE ReceiverNomer = '%2';"
+                                                 << "Item receipt %2" + changed;
+    QTest::newRow("work order, deleted") << "WorkOrder"
+                                         << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = '%2';"
+                                         << "Work order %2" + deleted;
+    QTest::newRow("transfer, an arrival") << "Transfer"
+                                          << "UPDATE ReceiverDetail SET ToDayReceiv = 3 WHERE ReceiverNomer = 't' AND Transfer = %1;"
+                                          << "Transfer %2" + changed;
+    QTest::newRow("payment, deleted") << "Payment"
+                                      << "DELETE FROM Payment WHERE PaymentKey = %1; DELETE FROM PaymentDetail WHERE PaymentNomer = '%2';"
+                                      << "Payment %2" + deleted;
+}
+
+// A stored document of the kind opened from its list; another workstation
+// (the database's own client, a process of its own) stores a change of it or
+// deletes it; the user types 7 into the first line's quantity (a payment's
+// amount) and clicks Save. The save is refused with a message naming the
+// document, what was typed stays on screen, and the database holds the
+// other workstation's work and nothing of this save.
+void TestRoadEditorSaved::saveAfterAnotherWorkstation()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    DocumentTriggers triggers(fx);
+    fx.script(QString::fromLatin1(shopRows));
+    Answers boxes;
+    boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::Yes);
+    boxes.byText.insert(kCloseQuestion, Dialogs::Yes);
+    const Kind k = kindOf(regim);
+    QVERIFY(inEditor(regim, [&] { openNew(regim); }, [&](QDialog *w) {
+        typeDocument(regim, w);
+        click(button<QPushButton>(w, "cmdClose"));
+    }));
+    const int key = newestKey(fx, k);
+    const QString numberColumn = regim == QLatin1String("POrder")     ? QStringLiteral("POrdNomer")
+                                 : regim == QLatin1String("Receiver") ? QStringLiteral("ReceiverNomer")
+                                 : regim == QLatin1String("Payment")  ? QStringLiteral("PaymentNomer")
+                                                                      : QStringLiteral("InvNomer");
+    const QString number =
+        fx.scalar(QStringLiteral("select %1 from %2 where %3 = ?").arg(numberColumn, k.table, k.key), {key}).toString();
+    const auto filled = [&](QString text) {
+        return text.replace(QStringLiteral("%1"), QString::number(key)).replace(QStringLiteral("%2"), number);
+    };
+    const QString expected = filled(message);
+    boxes.onScreen << expected;
+    const int column = regim == QLatin1String("POrder")     ? int(POLineCol::Quantity)
+                       : regim == QLatin1String("Receiver") ? int(Purchasing::RecvCol::ToDayReceiv)
+                       : regim == QLatin1String("Payment")  ? int(Payments::PayCol::PaidAmount)
+                                                            : int(WorkOrders::WoCol::Quantity);
+    const auto everything = [&] {
+        QStringList all;
+        for (const char *t : {"POrder", "POrderDetail", "Receiver", "ReceiverDetail", "Invoice", "InvoiceDetail", "Payment",
+                              "PaymentDetail", "LogEvent", "Product"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+
+    InvoiceList1 list;
+    list.regim = regim;
+    QVERIFY(list.Form_Load());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    activate(&list);
+    int row = -1;
+    for (int r = 0; r < list.model()->rowCount() && row < 0; ++r)
+        if (list.model()->value(r, QStringLiteral("InvKey")).toInt() == key)
+            row = r;
+    QVERIFY(row >= 0);
+    QStringList afterOther;
+    bool closed = false;
+    const bool shown = inEditor(regim, [&] { clickCell(list.DataGrid1, row, 1, QStringLiteral("double")); }, [&](QDialog *w) {
+        TestSupport::OtherWorkstation workstation;
+        QVERIFY2(fx.isServer() ? workstation.holdServer(fx.db.databaseName(), filled(other))
+                               : workstation.holdFile(fx.db.filePath(), filled(other)),
+                 qPrintable(workstation.error()));
+        workstation.release();
+        afterOther = everything();
+        activate(w);
+
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("grdDataGrid"));
+        clickCell(grid, 0, column);
+        typeKeys(grid, QStringLiteral("7"));
+        QTest::keyClick(focused(grid), Qt::Key_Return);
+        settle();
+        QVERIFY2(cell(grid, 0, column).startsWith(QLatin1Char('7')), qPrintable(cell(grid, 0, column)));
+        auto *save = button<QPushButton>(w, "cmdUpdate");
+        QVERIFY2(save->isEnabled(), "the typed quantity did not change the document");
+        boxes.asked.clear();
+        click(save);
+        settle();
+        QCOMPARE(boxes.asked, QStringList{expected});
+        QVERIFY2(cell(grid, 0, column).startsWith(QLatin1Char('7')), qPrintable(cell(grid, 0, column)));
+        QVERIFY2(save->isEnabled(), "the refused document shows as saved");
+        saveWindowShot(w, QStringLiteral("refused-") + regim);
+        click(button<QPushButton>(w, "cmdClose"));
+        settle();
+        closed = !w->isVisible();
+    });
+    QVERIFY(shown);
+    QVERIFY(closed);
+    QCOMPARE(everything(), afterOther);
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
 }
 

@@ -31,7 +31,7 @@ bool fail(const QString &what)
     return false;
 }
 
-// Creates the tables and indexes, then the saved views, then the standard
+// Creates the tables and indexes, then the triggers, then the saved views, then the standard
 // rows, in one transaction. Throws ado::Error on a failing statement.
 void buildTemplate(ado::Connection &c)
 {
@@ -43,6 +43,9 @@ void buildTemplate(ado::Connection &c)
             throw ado::Error(e.description() + QStringLiteral("\n") + statement);
         }
     }
+
+    // The triggers of the document tables, after every table they read.
+    c.executeScript(Schema::triggerScript(ado::Engine::SQLite));
 
     // Saved views of the database file, after the tables they read.
     QString viewError;
@@ -101,6 +104,7 @@ bool writeServerScript(const QString &path)
         return fail(QStringLiteral("cannot write ") + path);
     QByteArray text = QByteArrayLiteral("-- Tables of a new server database. Views are added after this script.\n\n");
     text += Schema::ddlScript(ado::Engine::PostgreSQL).toUtf8();
+    text += Schema::triggerScript(ado::Engine::PostgreSQL).toUtf8();
     f.write(text);
     return f.commit() || fail(QStringLiteral("cannot write ") + path);
 }

@@ -5,6 +5,7 @@
 #include "core/Module1.h"
 #include "core/Session.h"
 #include "platform/Dialogs.h"
+#include "platform/Ini.h"
 #include "sales/OneStepInvoice.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -82,6 +83,8 @@ private slots:
     void failureLeavesNoRowOfTheAttempt();
     void assemblyBuiltWhereTheInvoiceSellsIt_data();
     void assemblyBuiltWhereTheInvoiceSellsIt();
+    void stockAtTheInvoice_data();
+    void stockAtTheInvoice();
 };
 
 void TestOneStepInvoice::monthlyNumber_data()
@@ -380,6 +383,52 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
     QCOMPARE(fx.rows(QStringLiteral("select d.ProductCode, d.Warehouse from InvoiceDetail d join Invoice w on "
                                     "w.InvNomer=d.InvNomer where w.TxnType=2 order by d.InvDetKey")),
              (QStringList{QStringLiteral("BOLT|") + at, QStringLiteral("X|") + at}));
+}
+
+void TestOneStepInvoice::stockAtTheInvoice_data()
+{
+    QTest::addColumn<int>("received"); // of Y at the company's location
+    QTest::addColumn<bool>("invoiced");
+    QTest::newRow("nothing on hand") << 0 << false;
+    QTest::newRow("the one sold") << 1 << true;
+}
+
+// With "Don't allow negative stocks" on, an order invoiced in one step is
+// checked as any invoice is at its save: one whose line takes more than its
+// location holds is not invoiced, the message says which order, item and
+// location and what is left, and no row of the attempt stays.
+void TestOneStepInvoice::stockAtTheInvoice()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, received);
+    QFETCH(bool, invoiced);
+    TestSupport::ProgramDir dir;
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), QStringLiteral("1")));
+    SharedConnectionFixture fx(engine);
+    fx.script(QString::fromLatin1(oneStepRows));
+    moveKeysOn(fx);
+    if (received > 0)
+        fx.exec(QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, "
+                               "Status) VALUES ('R-1', 3, 'Y', ?, 1, 0)"),
+                {received});
+    const QStringList before = attemptRows(fx);
+    TestSupport::DialogRecorder recorder;
+    recorder.answer(Dialogs::No); // payments
+    QString number, combined;
+    const int key = Module1::CreateInvoiceFromSOrder(52, number, combined);
+    if (invoiced) {
+        QVERIFY(key > 0);
+        QCOMPARE(fx.scalar(QStringLiteral("select sum(Quantity) from InvoiceDetail where ProductKey = 3")).toDouble(), 1.0);
+        return;
+    }
+    QCOMPARE(key, 0);
+    QCOMPARE(recorder.requests().value(0).text,
+             QStringLiteral("Sales order #SO-C was not invoiced. There is not enough stock to save this invoice:\nY at "
+                            "_Company: 0 left, the invoice takes 1.\nNothing was saved. Another workstation may have "
+                            "taken these units since they were entered: lower the quantity and save again."));
+    QCOMPARE(recorder.requests().value(0).title, QStringLiteral("Product is absent!"));
+    QCOMPARE(attemptRows(fx), before);
 }
 
 TRO_TEST_GUILESS_MAIN(TestOneStepInvoice)

@@ -7,6 +7,7 @@
 #include "core/Module1.h"
 #include "core/Numbering.h"
 #include "core/Session.h"
+#include "lists/DocumentDelete.h"
 #include "database/views/ViewCatalogue.h"
 #include "platform/Ini.h"
 #include "sales/SalesDocument.h"
@@ -20,9 +21,14 @@
 #include "testsupport/TestMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -116,6 +122,34 @@ void load(const SharedConnectionFixture &fx)
     }
 }
 
+// NUT at the company's location: 5 received (receipt RC-1), 4 taken by
+// the stored invoice I-5, so 1 is left; FIX is a service.
+const char *const stockRows = R"SQL(
+INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, SalesPrice)
+  VALUES (6,'FIX','FIX','FIX','Fixing',1,0,20),(7,'NUT','NUT','NUT','Nut',2,1,1.5);
+INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status, Warehouse) VALUES (70,'RC-1','2024-02-01 00:00:00',0,1);
+INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, Status)
+  VALUES (71,'RC-1',7,'NUT',5,1,0);
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate)
+  VALUES (80,'I-5',0,'2024-02-02 00:00:00',13,0,1,1,1);
+INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, Extention, InvKey, ItemType, Taxable, Warehouse, Status)
+  VALUES (81,'I-5',7,'NUT','Nut',4,1.5,6,80,2,'Y',1,0);
+)SQL";
+
+// The stock of NUT at the company's location, as the engine's own client
+// reads it.
+const char *const nutStock =
+    "select (select sum(ToDayReceiv) from ReceiverDetail where ProductKey = 7 and Warehouse = 1)"
+    " - (select sum(Quantity) from InvoiceDetail where ProductKey = 7 and Warehouse = 1"
+    " and (Status < 2 or Status is null))";
+
+// Writes CompanyForm/NegativeStock of the program folder's Kestrova.ini.
+void refuseNegativeStock(const TestSupport::ProgramDir &dir, const QString &value)
+{
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), value));
+}
+
 // Rows as the engine's own client prints them ("a|b"), one per line.
 QStringList cli(const SharedConnectionFixture &fx, const QString &sql)
 {
@@ -172,6 +206,63 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
             out << "saved " << i << Qt::endl;
         }
     }
+    if (kind == QLatin1String("save or delete")) {
+        // One workstation deletes invoice 1005 from its list, the other
+        // saves it with its first line's quantity typed as 7, both when the
+        // test says "go"; the first to start takes the deletion.
+        QFile role(dir + QStringLiteral("/deleter"));
+        const bool deleter = role.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        SaveDoc doc(QStringLiteral("Invoice"), 20);
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), 7.0);
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        if (deleter) {
+            DocumentDelete::Row row;
+            row.regim = QStringLiteral("Invoice");
+            row.key = 20;
+            row.number = QStringLiteral("1005");
+            DocumentDelete::Dialog dialog;
+            dialog.askYesNo = [](const QString &) { return true; };
+            dialog.inform = [](const QString &) {};
+            const DocumentDelete::Outcome o = DocumentDelete::run(*Module1::mConn, row, dialog);
+            out << (o == DocumentDelete::Outcome::Deleted ? "deleted" : "not deleted") << Qt::endl;
+            return 0;
+        }
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused)
+            out << "refused|" << doc.messages.value(0) << Qt::endl;
+        else
+            return 3;
+        return 0;
+    }
+    if (kind == QLatin1String("overlap")) {
+        // Invoice 1005 opened, its first line's quantity typed as this
+        // process's number, saved when the test says "go" (the other
+        // workstation has it open by then).
+        SaveDoc doc(QStringLiteral("Invoice"), 20);
+        if (!doc.d.Form_Load())
+            return 2;
+        const qint64 pid = QCoreApplication::applicationPid();
+        doc.d.setLineValue(0, QStringLiteral("Quantity"), double(pid));
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved|" << pid << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused)
+            out << "refused|" << pid << '|' << doc.titles.value(0) << '|' << doc.messages.value(0) << Qt::endl;
+        else
+            return 3;
+        return 0;
+    }
     if (kind == QLatin1String("proposed")) {
         // New invoices under the numbers the program proposes, untouched; a
         // proposal refused as taken is counted, and the next invoice goes on.
@@ -199,6 +290,49 @@ int runWorker(const QString &kind, const QString &connString, const QString &dir
                 ++renumbered;
         }
         out << saved << ' ' << renumbered << ' ' << refused << Qt::endl;
+        return 0;
+    }
+    if (kind == QLatin1String("laststock")) {
+        // One of the stored invoices L-1 and L-2 (each selling 1 NUT; the
+        // first worker to claim L-1 takes it), raised to 3 NUT while the last
+        // 2 are on hand, and saved when the test says "go". The edit of a
+        // stored invoice writes no number record, so the two saves meet
+        // nowhere but at the stock. On a server, once its lines are written
+        // each save waits for the other to have written its lines too before
+        // it looks at the stock (at most 5 seconds), so that the two saves
+        // stand side by side there. (On a database file the second save
+        // cannot begin before the first has committed.)
+        QFile claim(dir + QStringLiteral("/claim-L-1"));
+        const int key = claim.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? 82 : 83;
+        SaveDoc doc(QStringLiteral("Invoice"), key);
+        if (!doc.d.Form_Load())
+            return 2;
+        doc.setLine(0, QStringLiteral("NUT"), 3, 1.5, 7);
+        int stockReads = 0;
+        Module1::mConn->setStatementLog([&stockReads, dir](const QString &sql) {
+            // The stored lines are read before the writes, and again after them.
+            if (!sql.startsWith(QLatin1String("SELECT ProductKey, Warehouse, Quantity FROM InvoiceDetail"))
+                || ++stockReads != 2 || Module1::mConn->engine() != ado::Engine::PostgreSQL)
+                return;
+            QFile(dir + QStringLiteral("/written-%1").arg(QCoreApplication::applicationPid()))
+                .open(QIODevice::WriteOnly);
+            const QDeadlineTimer deadline(5000);
+            while (QDir(dir).entryList({QStringLiteral("written-*")}, QDir::Files).size() < 2 && !deadline.hasExpired())
+                QThread::msleep(10);
+        });
+        out << "ready" << Qt::endl;
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin))
+            return 5;
+        const SalesSave::Outcome o = doc.save();
+        if (o == SalesSave::Outcome::Saved)
+            out << "saved" << Qt::endl;
+        else if (o == SalesSave::Outcome::Refused && doc.titles.value(0) == QLatin1String("Product is absent!"))
+            out << "refused " << doc.messages.value(0).replace(QLatin1Char('\n'), QLatin1Char('|')) << Qt::endl;
+        else {
+            std::fprintf(stderr, "%s\n", qPrintable(doc.messages.join(QLatin1Char(' '))));
+            return 3;
+        }
         return 0;
     }
     // "race": new invoices numbered R-1 … R-40, each number tried once.
@@ -271,6 +405,15 @@ private slots:
     void proposalTakenBeforeEveryRound();
     void failureOfEveryStatement();
     void writersOnProposedNumbers();
+    void overtakenDocumentIsRefused_data();
+    void overtakenDocumentIsRefused();
+    void ownPaymentsKeepTheSave();
+    void twoSavesAtOneMoment();
+    void saveAndDeleteAtOneMoment();
+    void stockAtSave_data();
+    void stockAtSave();
+    void lastUnitsSavedOnce_data();
+    void lastUnitsSavedOnce();
 };
 
 void TestSalesSave::taxDefaults_data()
@@ -1113,6 +1256,293 @@ void TestSalesSave::writersOnProposedNumbers()
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
+}
+
+const QString kChanged = QStringLiteral(
+    "Invoice 1005 was changed on another workstation after you opened it. Nothing was saved, so that the other "
+    "workstation's changes stay as they are. Close it, open it again and enter your changes again.");
+
+void TestSalesSave::overtakenDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("other");   // what another workstation stored meanwhile
+    QTest::addColumn<QString>("message"); // the save's refusal; "" when it saves
+    const QString deleted = QStringLiteral("Invoice 1005 was deleted on another workstation after you opened it. Nothing "
+                                           "was saved. Close it; if it is still needed, enter it again as a new document.");
+    const QString paid = QStringLiteral("Payments to Invoice 1005 were entered, changed or deleted on another workstation "
+                                        "after you opened it. Nothing was saved. Close it, open it again and enter your "
+                                        "changes again.");
+    QTest::newRow("a line's quantity") << "UPDATE InvoiceDetail SET Quantity = 5 WHERE InvDetKey = 32" << kChanged;
+    QTest::newRow("a line added") << "INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Quantity, "
+                                     "UnitPrice, Extention) VALUES ('1005', 20, 3, 'Y', 1, 5, 5)"
+                                  << kChanged;
+    QTest::newRow("a line deleted") << "DELETE FROM InvoiceDetail WHERE InvDetKey = 32" << kChanged;
+    QTest::newRow("the header") << "UPDATE Invoice SET Status = 2 WHERE InvKey = 20" << kChanged;
+    QTest::newRow("deleted") << "DELETE FROM Invoice WHERE InvKey = 20; DELETE FROM InvoiceDetail WHERE InvNomer = '1005'"
+                             << deleted;
+    QTest::newRow("paid") << "INSERT INTO Payment (PaymentNomer, Customer, PaidAmount) VALUES ('P-9', 13, 4); INSERT INTO "
+                             "PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount) VALUES ('P-9', 20, "
+                             "'Invoice', '1005', 4)"
+                          << paid;
+    QTest::newRow("printed from the list") << "UPDATE Invoice SET Tobeprinted = 1 WHERE InvKey = 20" << "";
+}
+
+// Invoice 1005 open, its first line's quantity typed as 7; another
+// workstation (the engine's own client) stores a change meanwhile; then
+// Save. A refused save writes nothing (no line without its invoice, no log
+// row, no number) and leaves what the user typed on screen.
+void TestSalesSave::overtakenDocumentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    doc.setLine(0, "BOLT", 7, 1.5);
+    const QStringList written = cli(fx, other);
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const QStringList before = snapshot(fx);
+
+    SalesSave s(doc.d);
+    const SalesSave::Outcome o = s.run(doc.request());
+    if (message.isEmpty()) {
+        QVERIFY2(o == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(u' ')));
+        QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{"7"});
+        return;
+    }
+    QVERIFY2(o == SalesSave::Outcome::Refused, qPrintable(doc.messages.join(u' ')));
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Invoice Update")});
+    QCOMPARE(snapshot(fx), before);
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail d where not exists (select 1 from Invoice i where i.InvNomer = "
+                     "d.InvNomer)"),
+             QStringList{"0"});
+    QCOMPARE(doc.d.lineValue(0, QStringLiteral("Quantity")).toDouble(), 7.0);
+    QCOMPARE(doc.d.pbInvKey, 20);
+}
+
+// This workstation's own payment of the open invoice (its payments window)
+// is read again with the paid amount: the next save is not refused.
+void TestSalesSave::ownPaymentsKeepTheSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    SaveDoc doc(QStringLiteral("Invoice"), 20);
+    QVERIFY(doc.d.Form_Load());
+    fx.script("INSERT INTO Payment (PaymentNomer, Customer, PaidAmount) VALUES ('P-9', 13, 4);"
+              "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, InvNomer, PaidAmount) VALUES ('P-9', 20, 'Invoice', "
+              "'1005', 4)");
+    doc.d.refreshPaid();
+    QCOMPARE(doc.d.paidAmount, 4.0);
+    doc.setLine(0, "BOLT", 7, 1.5);
+    const SalesSave::Outcome o = doc.save();
+    QVERIFY2(o == SalesSave::Outcome::Saved, qPrintable(doc.messages.join(u' ')));
+    QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{"7"});
+}
+
+// Two workstations save invoice 1005, each with its own quantity on the
+// first line, at the same moment: one is saved, the other refused and told,
+// and the invoice holds the saved one's quantity.
+void TestSalesSave::twoSavesAtOneMoment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "overlap"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
+    outcomes.sort();
+    QCOMPARE(outcomes.size(), 2);
+    const QStringList refused = outcomes[0].split(QLatin1Char('|'));
+    const QStringList saved = outcomes[1].split(QLatin1Char('|'));
+    QCOMPARE(refused.value(0), QStringLiteral("refused"));
+    QCOMPARE(refused.value(2), QStringLiteral("Invoice Update"));
+    QCOMPARE(refused.value(3), kChanged);
+    QCOMPARE(saved.value(0), QStringLiteral("saved"));
+    QCOMPARE(cli(fx, "select cast(Quantity as integer) from InvoiceDetail where InvDetKey = 31"), QStringList{saved.value(1)});
+    QCOMPARE(cli(fx, "select count(*) from LogEvent where DocNumber = '1005'"), QStringList{"1"});
+}
+
+// One workstation saves invoice 1005 while another deletes it from its list
+// at the same moment: whichever comes first, the invoice is gone in the end
+// and none of its lines is left without it; a save that comes second is
+// refused and says the invoice was deleted.
+void TestSalesSave::saveAndDeleteAtOneMoment()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, saveViews());
+    DocumentTriggers triggers(fx);
+    load(fx);
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "save or delete"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &out : run.outputs)
+        outcomes << out.trimmed();
+    outcomes.sort();
+    QCOMPARE(outcomes.value(0), QStringLiteral("deleted"));
+    const QString deleted = QStringLiteral("refused|Invoice 1005 was deleted on another workstation after you opened it. "
+                                           "Nothing was saved. Close it; if it is still needed, enter it again as a new "
+                                           "document.");
+    QVERIFY2(outcomes.value(1) == QLatin1String("saved") || outcomes.value(1) == deleted, qPrintable(outcomes.value(1)));
+    QCOMPARE(cli(fx, "select count(*) from Invoice where InvKey = 20"), QStringList{"0"});
+    QCOMPARE(cli(fx, "select count(*) from InvoiceDetail where InvNomer = '1005'"), QStringList{"0"});
+}
+
+void TestSalesSave::stockAtSave_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<int>("key");         // -1 a new document, else I-5
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<bool>("oversold");   // another invoice took 3 more: 2 below nothing
+    QTest::addColumn<QString>("refusal"); // "" saved
+    const QString head = QStringLiteral("There is not enough stock to save this ");
+    const QString tail = QStringLiteral("\nNothing was saved. Another workstation may have taken these units since "
+                                        "they were entered: lower the quantity and save again.");
+    QTest::newRow("new invoice, the last unit") << "Invoice" << -1 << "NUT" << 1.0 << 1.5 << 0 << "1" << false << "";
+    QTest::newRow("new invoice, one too many")
+        << "Invoice" << -1 << "NUT" << 2.0 << 1.5 << 0 << "1" << false
+        << head + "invoice:\nLine 1, NUT at _Company: 1 left, the invoice takes 2." + tail;
+    QTest::newRow("new sales receipt, one too many")
+        << "SaleReceipt" << -1 << "NUT" << 3.0 << 1.5 << 0 << "1" << false
+        << head + "sales receipt:\nLine 1, NUT at _Company: 1 left, the sales receipt takes 3." + tail;
+    QTest::newRow("stored invoice takes the unit left") << "Invoice" << 80 << "NUT" << 5.0 << 1.5 << 0 << "1" << false << "";
+    QTest::newRow("stored invoice takes two more")
+        << "Invoice" << 80 << "NUT" << 6.0 << 1.5 << 0 << "1" << false
+        << head + "invoice:\nLine 1, NUT at _Company: 1 left, the invoice takes 2 more." + tail;
+    QTest::newRow("stored invoice, new price only, stock already below nothing")
+        << "Invoice" << 80 << "NUT" << 4.0 << 2.0 << 0 << "1" << true << "";
+    QTest::newRow("cancelled invoice takes nothing") << "Invoice" << -1 << "NUT" << 9.0 << 1.5 << 2 << "1" << false << "";
+    QTest::newRow("a service keeps no stock") << "Invoice" << -1 << "FIX" << 9.0 << 20.0 << 0 << "1" << false << "";
+    QTest::newRow("negative stock allowed") << "Invoice" << -1 << "NUT" << 9.0 << 1.5 << 0 << "0" << false << "";
+    QTest::newRow("option not set") << "Invoice" << -1 << "NUT" << 9.0 << 1.5 << 0 << "" << false << "";
+}
+
+// With "Don't allow negative stocks" on, an invoice or a sales receipt that
+// takes more of an item out of a location than is left there when it is
+// saved is refused, naming the line, the item, the location and what is
+// left; nothing is written and the document stays as the user typed it. A
+// stored document needs only what it takes beyond what it had taken.
+void TestSalesSave::stockAtSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(int, key);
+    QFETCH(QString, item);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(int, status);
+    QFETCH(QString, negativeStock);
+    QFETCH(bool, oversold);
+    QFETCH(QString, refusal);
+    TestSupport::ProgramDir dir;
+    refuseNegativeStock(dir, negativeStock);
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    fx.script(QString::fromLatin1(stockRows));
+    if (oversold)
+        fx.script("INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse) "
+                  "VALUES (90,'I-9',0,'2024-02-03 00:00:00',13,0,1);"
+                  "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Quantity, UnitPrice, InvKey, "
+                  "ItemType, Warehouse, Status) VALUES (91,'I-9',7,'NUT',3,1.5,90,2,1,0);");
+    const QStringList before = snapshot(fx);
+    SaveDoc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    if (key < 0) {
+        doc.d.setHeader("Customer", 13);
+        doc.d.customerNumber = "C-13";
+        doc.d.setHeader("Status", status);
+    }
+    doc.setLine(0, item, quantity, price, item == QLatin1String("FIX") ? 6 : 7);
+    const SalesSave::Outcome o = doc.save();
+    if (refusal.isEmpty()) {
+        QCOMPARE(o, SalesSave::Outcome::Saved);
+        QCOMPARE(doc.messages, QStringList());
+        // The stock the database itself now holds at the location.
+        const double left = (oversold ? -2 : 1) - (key < 0 && item == QLatin1String("NUT") && status < 2 ? quantity : 0)
+            - (key > 0 ? quantity - 4 : 0);
+        QCOMPARE(cli(fx, nutStock).value(0).toDouble(), left);
+        return;
+    }
+    QCOMPARE(o, SalesSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{refusal});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("Product is absent!")});
+    QCOMPARE(snapshot(fx), before);
+    // The document as typed, to be mended and saved again.
+    QCOMPARE(doc.d.pbInvKey, key);
+    QCOMPARE(doc.d.pbNew, key < 0);
+    QCOMPARE(doc.d.lineCount(), 1);
+    QCOMPARE(Module1::NzDouble(doc.d.lineValue(0, QStringLiteral("Quantity"))), quantity);
+}
+
+void TestSalesSave::lastUnitsSavedOnce_data()
+{
+    QTest::addColumn<QString>("negativeStock");
+    QTest::newRow("negative stock refused") << "1";
+    QTest::newRow("negative stock allowed") << "0";
+}
+
+// Two workstations sell the last 2 units of an item at the same moment, each
+// raising its own stored invoice by 2 while both units are on hand: with
+// negative stock refused one invoice is saved and the other refused with
+// the message; with it allowed both are saved and the location holds -2, as
+// before.
+void TestSalesSave::lastUnitsSavedOnce()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, negativeStock);
+    TestSupport::ProgramDir dir;
+    refuseNegativeStock(dir, negativeStock);
+    SharedConnectionFixture fx(engine, saveViews());
+    load(fx);
+    // 4 NUT received, 1 sold on each of the stored invoices L-1 and L-2.
+    fx.script("INSERT INTO Product (ProductKey, ProductCode, ProductName, FullName, InvDescription, ProdType, TaxInv, "
+              "SalesPrice) VALUES (7,'NUT','NUT','NUT','Nut',2,1,1.5);"
+              "INSERT INTO Receiver (ReceiverKey, ReceiverNomer, Date, Status, Warehouse) "
+              "VALUES (70,'RC-1','2024-02-01 00:00:00',0,1);"
+              "INSERT INTO ReceiverDetail (RecDetKey, ReceiverNomer, ProductKey, ProductCode, ToDayReceiv, Warehouse, "
+              "Status) VALUES (71,'RC-1',7,'NUT',4,1,0);"
+              "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, CurrKey, ExchangeRate) "
+              "VALUES (82,'L-1',0,'2024-02-02 00:00:00',13,0,1,1,1),(83,'L-2',0,'2024-02-02 00:00:00',13,0,1,1,1);"
+              "INSERT INTO InvoiceDetail (InvDetKey, InvNomer, ProductKey, ProductCode, Description, Quantity, UnitPrice, "
+              "Extention, InvKey, ItemType, Taxable, Warehouse, Status) "
+              "VALUES (84,'L-1',7,'NUT','Nut',1,1.5,1.5,82,2,'Y',1,0),(85,'L-2',7,'NUT','Nut',1,1.5,1.5,83,2,'Y',1,0);");
+    const TestSupport::WorkerRun run = TestSupport::runWorkersTogether(
+        2, {{"TRO_SAVE_WORKER", "laststock"}, {"TRO_SAVE_CONN", fx.db.connectionString()}, {"TRO_SAVE_DIR", dir.path()}});
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QStringList outcomes;
+    for (const QString &o : run.outputs)
+        outcomes << o.trimmed();
+    outcomes.sort();
+    const QString stock = QString::fromLatin1(nutStock);
+    if (negativeStock == QLatin1String("1")) {
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("refused There is not enough stock to save this invoice:|Line 1, "
+                                                       "NUT at _Company: 0 left, the invoice takes 2 more.|Nothing was "
+                                                       "saved. Another workstation may have taken these units since "
+                                                       "they were entered: lower the quantity and save again."),
+                                        QStringLiteral("saved")}));
+        QCOMPARE(cli(fx, stock).value(0).toDouble(), 0.0);
+        QCOMPARE(cli(fx, "select sum(Quantity) from InvoiceDetail where ProductKey = 7").value(0).toDouble(), 4.0);
+    } else {
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("saved"), QStringLiteral("saved")}));
+        QCOMPARE(cli(fx, stock).value(0).toDouble(), -2.0);
+    }
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "sales/ui/Invoice.h"
+#include "core/DocumentRevision.h"
 #include "core/ui/CellEditing.h"
 #include "sales/ui/LinePickLists.h"
 #include "platform/ui/FlowLayout.h"
@@ -1296,9 +1297,10 @@ void Invoice::cmdPaid_Click()
             // the stored balance due follows them, and a document that had no
             // unsaved change still has none (closing it asks nothing).
             if (!wasChanged && pbInvKey > 0) {
-                Module1::RequireConnection()->Execute(
-                    QStringLiteral("UPDATE %1 SET BalanceDue=? WHERE InvKey=?").arg(doc.kind().headerTable),
-                    {doc.headerNumber(QStringLiteral("BalanceDue")), pbInvKey});
+                // Written only while no other workstation changed the
+                // document (its next save is refused then).
+                DocumentRevision::writeOwn(*Module1::RequireConnection(), doc.kind().kind, pbInvKey, *doc.rs,
+                                           QStringLiteral("BalanceDue=?"), {doc.headerNumber(QStringLiteral("BalanceDue"))});
                 SetChanged(false);
             }
         }

@@ -141,6 +141,8 @@ private slots:
     void workOrderRows();
     void refusals_data();
     void refusals();
+    void overtakenDocumentIsRefused_data();
+    void overtakenDocumentIsRefused();
     void transferRows();
     void sourceOfTheComponents_data();
     void sourceOfTheComponents();
@@ -158,6 +160,8 @@ private slots:
     void failureOfEveryStatement();
     void writersOnProposedNumbers_data();
     void writersOnProposedNumbers();
+    void stockAtSave_data();
+    void stockAtSave();
 };
 
 void TestWorkOrderSave::workOrderRows()
@@ -281,6 +285,80 @@ void TestWorkOrderSave::refusals()
     QTEST(doc.titles.value(0), "title");
     QCOMPARE(snapshot(fx), before);
     QVERIFY(doc.d.pbNew);
+}
+
+void TestWorkOrderSave::overtakenDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("other"); // %1 the document's key, %2 its number
+    QTest::addColumn<QString>("message");
+    const QString changed = QStringLiteral(" was changed on another workstation after you opened it. Nothing was saved, "
+                                           "so that the other workstation's changes stay as they are. Close it, open it "
+                                           "again and enter your changes again.");
+    const QString deleted = QStringLiteral(" was deleted on another workstation after you opened it. Nothing was saved. "
+                                           "Close it; if it is still needed, enter it again as a new document.");
+    QTest::newRow("work order, a component") << "WorkOrder"
+                                             << "UPDATE InvoiceDetail SET Quantity = 5 WHERE InvNomer = '%2' AND ProductCode = 'B'"
+                                             << "Work order 000001wo" + changed;
+    QTest::newRow("work order, deleted") << "WorkOrder"
+                                         << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = '%2'"
+                                         << "Work order 000001wo" + deleted;
+    QTest::newRow("transfer, an arrival") << "Transfer"
+                                          << "UPDATE ReceiverDetail SET ToDayReceiv = 2 WHERE ReceiverNomer = 't' AND Transfer = %1"
+                                          << "Transfer 000001tr" + changed;
+    QTest::newRow("transfer, deleted") << "Transfer"
+                                       << "DELETE FROM Invoice WHERE InvKey = %1; DELETE FROM InvoiceDetail WHERE InvNomer = "
+                                          "'%2'; DELETE FROM ReceiverDetail WHERE Transfer = %1"
+                                       << "Transfer 000001tr" + deleted;
+}
+
+// A stored work order or transfer open, its first line's quantity typed as
+// 3; another workstation (the engine's own client) stores a change of it
+// meanwhile; Save is refused: no line, built assembly, arrival, item cost or
+// log row is written, and the typed quantity stays.
+void TestWorkOrderSave::overtakenDocumentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, other);
+    QFETCH(QString, message);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, workOrderViews());
+    DocumentTriggers triggers(fx);
+    loadWorkOrderRows(fx);
+    int key = 0;
+    {
+        Doc made(regim);
+        QVERIFY(made.d.Form_Load());
+        if (regim == QLatin1String("WorkOrder"))
+            made.assembly(2, 99.5);
+        made.d.destinationChosen(2);
+        made.setLine(0, QStringLiteral("A"), 2, 9, 1);
+        made.setLine(1, QStringLiteral("B"), 1, 18, 2);
+        QCOMPARE(made.save(), WorkOrderSave::Outcome::Saved);
+        key = made.d.pbInvKey;
+    }
+    Doc doc(regim, key);
+    QVERIFY(doc.d.Form_Load());
+    if (regim == QLatin1String("WorkOrder"))
+        doc.assembly(2, 99.5);
+    doc.d.setLineValue(0, QStringLiteral("Quantity"), 3.0);
+    const QString number = doc.d.headerText(QStringLiteral("InvNomer"));
+    const QStringList written =
+        cli(fx, QString(other).replace(QStringLiteral("%1"), QString::number(key)).replace(QStringLiteral("%2"), number));
+    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
+    const auto snapshot = [&] {
+        QStringList all;
+        for (const char *t : {"Invoice", "InvoiceDetail", "ReceiverDetail", "LogEvent", "LastNum", "Product", "ProductSet"})
+            all << fx.rows(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+        return all;
+    };
+    const QStringList before = snapshot();
+    QCOMPARE(doc.save(), WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{message});
+    QCOMPARE(doc.titles, QStringList{QStringLiteral("WorkOrder Update")});
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(doc.d.lineNumber(0, QStringLiteral("Quantity")), 3.0);
 }
 
 void TestWorkOrderSave::transferRows()
@@ -787,6 +865,62 @@ void TestWorkOrderSave::writersOnProposedNumbers()
     QCOMPARE(fx.scalar("select count(*) from InvoiceDetail d join Invoice i on i.InvKey = d.InvKey "
                        "where d.InvNomer <> i.InvNomer").toInt(),
              0);
+}
+
+void TestWorkOrderSave::stockAtSave_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<double>("quantity"); // of A, at Main (4 there)
+    QTest::addColumn<QString>("negativeStock");
+    QTest::addColumn<QString>("refusal"); // "" saved
+    const QString tail = QStringLiteral("\nNothing was saved. Another workstation may have taken these units since "
+                                        "they were entered: lower the quantity and save again.");
+    QTest::newRow("transfer of what the source holds") << "Transfer" << 4.0 << "1" << "";
+    QTest::newRow("transfer of one more than the source holds")
+        << "Transfer" << 5.0 << "1"
+        << "There is not enough stock to save this transfer:\nLine 1, A at Main: 4 left, the transfer takes 5." + tail;
+    QTest::newRow("work order of one component more than held")
+        << "WorkOrder" << 5.0 << "1"
+        << "There is not enough stock to save this work order:\nLine 1, A at Main: 4 left, the work order takes 5."
+               + tail;
+    QTest::newRow("negative stock allowed") << "Transfer" << 5.0 << "0" << "";
+}
+
+// With "Don't allow negative stocks" on, a transfer's source lines and a
+// work order's components are checked against the stock of their location
+// when saved: a short line refuses the save, names the line, the item, the
+// location and what is left, and nothing is written.
+void TestWorkOrderSave::stockAtSave()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(double, quantity);
+    QFETCH(QString, negativeStock);
+    QFETCH(QString, refusal);
+    TestSupport::ProgramDir dir;
+    QVERIFY(modINI::WriteIniValue(dir.file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
+                                  QStringLiteral("NegativeStock"), negativeStock));
+    SharedConnectionFixture fx(engine, workOrderViews());
+    loadWorkOrderRows(fx);
+    const QStringList before = snapshot(fx);
+    Doc doc(regim);
+    QVERIFY(doc.d.Form_Load());
+    if (regim == QLatin1String("Transfer"))
+        doc.d.destinationChosen(2);
+    else
+        doc.assembly(1, 10);
+    doc.setLine(0, QStringLiteral("A"), quantity, 9, 1);
+    const WorkOrderSave::Outcome o = doc.save();
+    if (refusal.isEmpty()) {
+        QCOMPARE(o, WorkOrderSave::Outcome::Saved);
+        QCOMPARE(atLocation(fx, 1, 1), 4 - quantity);
+        return;
+    }
+    QCOMPARE(o, WorkOrderSave::Outcome::Refused);
+    QCOMPARE(doc.messages, QStringList{refusal});
+    QCOMPARE(snapshot(fx), before);
+    QVERIFY(doc.d.pbNew);
+    QCOMPARE(doc.d.lineNumber(0, QStringLiteral("Quantity")), quantity);
 }
 
 namespace {

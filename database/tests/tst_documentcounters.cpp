@@ -1,0 +1,220 @@
+// The triggers of the document tables, driven by the engines' own
+// command-line clients (sqlite3, psql) as another program writing to the
+// database would: a line whose document is not stored is refused, lines
+// stored before stay usable, and the counters of a document follow every
+// writer (its header, its lines, the payments applied to it) but not the
+// output marks.
+#include "database/schema/Schema.h"
+#include "testsupport/SharedConnectionFixture.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestMain.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace documentcounters {
+
+ado::Engine counterEngine(const TestSupport::TestDatabase &db)
+{
+    return db.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite;
+}
+
+void createCounterTables(const TestSupport::TestDatabase &db)
+{
+    db.exec(Schema::createStatements(counterEngine(db)).join(QStringLiteral(";\n")) + QLatin1Char(';'));
+}
+
+void createCounterTriggers(const TestSupport::TestDatabase &db)
+{
+    db.exec(Schema::triggerScript(counterEngine(db)));
+}
+
+// The engine's own client run on the test's database.
+struct CounterClient
+{
+    bool ok = false;
+    QStringList rows;
+    QString error;
+};
+
+CounterClient runClient(const TestSupport::TestDatabase &db, const QString &sql)
+{
+    QProcess p;
+    if (db.isServer())
+        p.start(QStringLiteral("psql"), {QString::fromUtf8(qgetenv("TRO_PG_CONNINFO"))
+                                             .replace(QStringLiteral("dbname=postgres"),
+                                                      QStringLiteral("dbname=") + db.databaseName()),
+                                         QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                         QStringLiteral("-Atc"), sql});
+    else
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db.filePath(), sql});
+    CounterClient c;
+    if (!p.waitForFinished(30000)) {
+        c.error = QStringLiteral("the client did not finish");
+        return c;
+    }
+    c.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    c.rows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    c.error = QString::fromUtf8(p.readAllStandardError());
+    return c;
+}
+
+const QString kNoDocumentRefusal = QStringLiteral("The document of this line is not in the database");
+
+}
+
+using namespace documentcounters;
+
+class tst_DocumentCounters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestSupport::addEngineRows(); }
+    void cleanupTestCase() { SharedConnectionFixture::releaseAll(); }
+    void lineWithoutItsDocumentIsRefused_data();
+    void lineWithoutItsDocumentIsRefused();
+    void linesStoredBeforeStayUsable();
+    void countersFollowEveryWriter_data();
+    void countersFollowEveryWriter();
+};
+
+void tst_DocumentCounters::lineWithoutItsDocumentIsRefused_data()
+{
+    QTest::addColumn<QString>("line");     // a line naming a document that is not stored
+    QTest::addColumn<QString>("document"); // the document that makes it welcome
+    QTest::newRow("invoice") << "INSERT INTO InvoiceDetail (InvNomer, Quantity) VALUES ('000006', 1)"
+                             << "INSERT INTO Invoice (InvNomer, TxnType) VALUES ('000006', 0)";
+    QTest::newRow("sales order") << "INSERT INTO OrderDetail (InvNomer, Quantity) VALUES ('SO-1', 1)"
+                                 << "INSERT INTO SOrder (InvNomer) VALUES ('SO-1')";
+    QTest::newRow("estimate") << "INSERT INTO EstimateDetail (InvNomer, Quantity) VALUES ('E-1', 1)"
+                              << "INSERT INTO Estimate (InvNomer) VALUES ('E-1')";
+    QTest::newRow("purchase order") << "INSERT INTO POrderDetail (POrdNomer, Quantity) VALUES ('PO-1', 1)"
+                                    << "INSERT INTO POrder (POrdNomer) VALUES ('PO-1')";
+    QTest::newRow("item receipt") << "INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv) VALUES ('R-1', 2)"
+                                  << "INSERT INTO Receiver (ReceiverNomer) VALUES ('R-1')";
+    QTest::newRow("transfer arrival") << "INSERT INTO ReceiverDetail (ReceiverNomer, Transfer, ToDayReceiv) VALUES ('t', 7, 2)"
+                                      << "INSERT INTO Invoice (InvKey, InvNomer, TxnType) VALUES (7, 'T-1', 3)";
+    QTest::newRow("customer payment") << "INSERT INTO PaymentDetail (PaymentNomer, PaidAmount) VALUES ('P-1', 5)"
+                                      << "INSERT INTO Payment (PaymentNomer) VALUES ('P-1')";
+    QTest::newRow("vendor payment") << "INSERT INTO PaymentDetailVen (PaymentNomer, PaidAmount) VALUES ('V-1', 5)"
+                                    << "INSERT INTO PaymentVen (PaymentNomer) VALUES ('V-1')";
+    QTest::newRow("return ticket") << "INSERT INTO CustomerRMAdocs (RMAkey, InvKey, SOrdKey, RecKey, POrdKey, EstKey, "
+                                      "TraKey, WorKey, PayKey, PayVKey) VALUES (3, 1, 0, 0, 0, 0, 0, 0, 0, 0)"
+                                   << "INSERT INTO CustomerRMA (InvKey, InvNomer, StatusRMA, Customer) VALUES (3, 'RMA-1', 0, 1)";
+}
+
+// The database refuses the line whatever writes it, and takes it once its
+// document is stored.
+void tst_DocumentCounters::lineWithoutItsDocumentIsRefused()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, line);
+    QFETCH(QString, document);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    const TestSupport::TestDatabase &db = fx.db;
+    const QString table = line.section(QLatin1Char(' '), 2, 2);
+
+    const CounterClient refused = runClient(db, line);
+    QVERIFY2(!refused.ok, "a line without its document was stored");
+    QVERIFY2(refused.error.contains(kNoDocumentRefusal), qPrintable(refused.error));
+    QCOMPARE(runClient(db, QStringLiteral("SELECT count(*) FROM ") + table).rows, QStringList{QStringLiteral("0")});
+
+    const CounterClient taken = runClient(db, document + QStringLiteral(";\n") + line);
+    QVERIFY2(taken.ok, qPrintable(taken.error));
+    QCOMPARE(runClient(db, QStringLiteral("SELECT count(*) FROM ") + table).rows, QStringList{QStringLiteral("1")});
+}
+
+// A database file of an older version may hold lines whose document is gone:
+// once it has the triggers they are still read and changed, and only moving
+// one to another missing document is refused. A built assembly's row names
+// no document of its own and is always taken.
+void tst_DocumentCounters::linesStoredBeforeStayUsable()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase db(engine);
+    createCounterTables(db);
+    db.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvDetKey, InvNomer, Quantity) VALUES (1, 'GONE', 2)"));
+    createCounterTriggers(db);
+
+    CounterClient c = runClient(db, QStringLiteral("UPDATE InvoiceDetail SET Quantity = 3 WHERE InvDetKey = 1"));
+    QVERIFY2(c.ok, qPrintable(c.error));
+    c = runClient(db, QStringLiteral("UPDATE InvoiceDetail SET InvNomer = 'ALSO-GONE' WHERE InvDetKey = 1"));
+    QVERIFY(!c.ok);
+    QVERIFY2(c.error.contains(kNoDocumentRefusal), qPrintable(c.error));
+    QCOMPARE(runClient(db, QStringLiteral("SELECT InvNomer, CAST(Quantity AS INTEGER) FROM InvoiceDetail")).rows,
+             QStringList{QStringLiteral("GONE|3")});
+    c = runClient(db, QStringLiteral("DELETE FROM InvoiceDetail WHERE InvDetKey = 1"));
+    QVERIFY2(c.ok, qPrintable(c.error));
+
+    c = runClient(db, QStringLiteral("INSERT INTO ReceiverDetail (ReceiverNomer, ToDayReceiv) VALUES ('m', 3)"));
+    QVERIFY2(c.ok, qPrintable(c.error));
+}
+
+void tst_DocumentCounters::countersFollowEveryWriter_data()
+{
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<int>("revision");     // what invoice 000001's Revision grew by
+    QTest::addColumn<int>("paidRevision"); // and its PaidRevision
+    QTest::addColumn<int>("payment");      // and payment P-1's Revision
+    QTest::newRow("status set by another document") << "UPDATE Invoice SET Status = 2 WHERE InvKey = 1" << 1 << 0 << 0;
+    QTest::newRow("header written unchanged") << "UPDATE Invoice SET Status = Status, Total = Total WHERE InvKey = 1"
+                                              << 0 << 0 << 0;
+    QTest::newRow("print mark") << "UPDATE Invoice SET Tobeprinted = 1 WHERE InvKey = 1" << 0 << 0 << 0;
+    QTest::newRow("mail mark") << "UPDATE Invoice SET Tobeemailed = 1 WHERE InvKey = 1" << 0 << 0 << 0;
+    QTest::newRow("counter raised by the writer") << "UPDATE Invoice SET Status = 1, Revision = Revision + 1 WHERE InvKey = 1"
+                                                  << 1 << 0 << 0;
+    QTest::newRow("line changed") << "UPDATE InvoiceDetail SET Quantity = 5 WHERE InvDetKey = 1" << 1 << 0 << 0;
+    QTest::newRow("line deleted") << "DELETE FROM InvoiceDetail WHERE InvDetKey = 1" << 1 << 0 << 0;
+    QTest::newRow("line added") << "INSERT INTO InvoiceDetail (InvNomer, Quantity) VALUES ('000001', 1)" << 1 << 0 << 0;
+    QTest::newRow("line moved to another invoice") << "UPDATE InvoiceDetail SET InvNomer = '000002' WHERE InvDetKey = 1"
+                                                   << 1 << 0 << 0;
+    QTest::newRow("payment applied") << "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount) "
+                                        "VALUES ('P-1', 1, 'Invoice', 10)"
+                                     << 0 << 1 << 1;
+    QTest::newRow("payment amount changed") << "UPDATE PaymentDetail SET PaidAmount = 3 WHERE PayDetKey = 1" << 0 << 1 << 1;
+    QTest::newRow("payment note changed") << "UPDATE PaymentDetail SET Notes = 'cheque' WHERE PayDetKey = 1" << 0 << 0 << 1;
+    QTest::newRow("payment moved to the order") << "UPDATE PaymentDetail SET Payment = 'Order', InvKey = 5 WHERE PayDetKey = 1"
+                                                << 0 << 1 << 1;
+    QTest::newRow("payment removed") << "DELETE FROM PaymentDetail WHERE PayDetKey = 1" << 0 << 1 << 1;
+    QTest::newRow("another invoice paid") << "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount) "
+                                             "VALUES ('P-1', 2, 'Invoice', 10)"
+                                          << 0 << 0 << 1;
+}
+
+// Invoice 000001 (a line, a payment line of P-1 applied to it) and its
+// counters after another program's statement.
+void tst_DocumentCounters::countersFollowEveryWriter()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, statements);
+    QFETCH(int, revision);
+    QFETCH(int, paidRevision);
+    QFETCH(int, payment);
+    SharedConnectionFixture fx(engine);
+    DocumentTriggers triggers(fx);
+    const TestSupport::TestDatabase &db = fx.db;
+    db.exec(QStringLiteral(
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Status, Total) VALUES (1, '000001', 0, 0, 20), (2, '000002', 0, 0, 9);"
+        "INSERT INTO SOrder (InvKey, InvNomer) VALUES (5, 'SO-5');"
+        "INSERT INTO InvoiceDetail (InvNomer, InvKey, Quantity, UnitPrice) VALUES ('000001', 1, 2, 10);"
+        "INSERT INTO Payment (PaymentKey, PaymentNomer, Customer) VALUES (1, 'P-1', 1);"
+        "INSERT INTO PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount) VALUES ('P-1', 1, 'Invoice', 5);"));
+    const QString counters = QStringLiteral(
+        "SELECT i.Revision, i.PaidRevision, p.Revision FROM Invoice i, Payment p WHERE i.InvKey = 1 AND p.PaymentKey = 1");
+    const CounterClient before = runClient(db, counters);
+    QVERIFY2(before.ok && before.rows.size() == 1, qPrintable(before.error));
+    const QStringList b = before.rows.first().split(QLatin1Char('|'));
+
+    const CounterClient written = runClient(db, statements);
+    QVERIFY2(written.ok, qPrintable(written.error));
+    const QStringList a = runClient(db, counters).rows.value(0).split(QLatin1Char('|'));
+    QCOMPARE(a.size(), 3);
+    QCOMPARE(a[0].toInt() - b[0].toInt(), revision);
+    QCOMPARE(a[1].toInt() - b[1].toInt(), paidRevision);
+    QCOMPARE(a[2].toInt() - b[2].toInt(), payment);
+}
+
+TRO_TEST_MAIN(tst_DocumentCounters)
+
+#include "tst_documentcounters.moc"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/ado/Connection.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+// The stock check of a save while "Don't allow negative stocks" is on in the
+// company options (CompanyForm/NegativeStock a number other than 0).
+//
+// The quantity check while a line is entered looks at the stock as it was
+// then; two workstations may both have seen the last units. So every save
+// that takes stock out checks again inside its own transaction, once its
+// rows are written and before the commit:
+//
+//   1. before the writes, the document's stock rows as stored are read
+//      (readStored): what it already took out of each item at each location;
+//   2. after the writes, its rows as they now stand (verify): where the save
+//      takes more of a kept item out of a location than the document had
+//      taken, the stock there, now counting this save, must not be below 0.
+//
+// Stock rows are the issue rows of InvoiceDetail (Quantity out) and the
+// receipt rows of ReceiverDetail (ToDayReceiv in, negative for a return or an
+// adjustment that lowers stock); the stock at a location counts those whose
+// status is below 2 or none, as the quantity check of the editors does. Items
+// that keep no stock (NonStock, NonDepleting, kinds other than 0, 2, 4 and
+// 12) are not checked.
+//
+// Two saves at once cannot both take the last units: on a database file the
+// save's transaction holds the file's write lock, so the second save reads
+// the stock only once the first has committed; on a server database verify
+// takes a lock of the transaction on each item it checks, in the order of
+// the item keys, before it reads the stock, so the second save reads it once
+// the first has committed.
+namespace SaveStockCheck {
+
+// Where a document keeps its stock rows: a condition on InvoiceDetail
+// (issues) or ReceiverDetail (receipts), of the program's own text, with
+// bound values.
+struct Rows
+{
+    enum Kind { Issues, Receipts };
+    Kind kind = Issues;
+    QString where;
+    QVariantList params;
+};
+Rows issues(const QString &where, const QVariantList &params);
+Rows receipts(const QString &where, const QVariantList &params);
+
+// True when the company options forbid negative stock.
+bool negativeStockRefused();
+
+// The title of the refusal.
+QString title();
+
+class Check
+{
+public:
+    // `document` names the document in the message ("invoice", "transfer"
+    // …). An inactive check reads and refuses nothing.
+    Check(bool active, QString document);
+    bool active() const { return m_active; }
+
+    // Inside the save's transaction, before its writes.
+    void readStored(ado::Connection &c, const QList<Rows> &rows);
+    // Inside the transaction, after the writes: "" when the save may stand,
+    // else the refusal, naming each short line (item and location) and what
+    // is left there.
+    QString verify(ado::Connection &c, const QList<Rows> &rows);
+
+    // The line of the document (from 1) that takes the item out at the
+    // location, for the message; 0 when none.
+    std::function<int(int productKey, int location)> lineOf;
+
+private:
+    using Place = QPair<int, int>; // item key, location key
+    static QHash<Place, double> taken(ado::Connection &c, const QList<Rows> &rows);
+
+    bool m_active;
+    QString m_document;
+    QHash<Place, double> m_stored;
+};
+
+}
