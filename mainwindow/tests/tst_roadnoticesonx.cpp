@@ -5,9 +5,12 @@
 // 300 ms between them, as a keyboard and a mouse send them to whatever
 // window has the focus or lies under the pointer. An invoice, an estimate, a
 // work order and the till, each with a line short of stock: the stock notice
-// shows in the window and takes neither key nor click; every line typed or
-// clicked is stored, and the notice is shown once, in the box before the
-// save or the tender. The database is read back here.
+// shows in the window, its line's item named, and takes neither key nor
+// click; every line typed or clicked is stored, and the notice is shown once,
+// in the box before the save or the tender. A key meant for a window that
+// opens goes once xdotool finds that window shown and holding the keyboard
+// on the server, and each case ends within its limit whatever the window
+// does. The database is read back here.
 //
 // This executable is also the window's process: started with
 // TRO_NOTICES_WORKER set, it opens that window on the display, tells where
@@ -37,6 +40,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -256,13 +261,20 @@ constexpr int kPauses[] = {20, 300, 80, 150, 40, 220, 60, 110, 30, 260};
 // What a person does, one xdotool command at a time: "type" a text a key at
 // a time, "key" a key, "click" or "double" a place the window told; or
 // "see": waits until the window says a line that begins with the text (a
-// window that opens and takes the keyboard), as a person looks before
-// typing into a window that opens.
+// window that opens and takes the keyboard) and the server shows the window
+// titled `title` holding the keyboard, as a person looks before typing into
+// a window that opens.
 struct Step
 {
     QString what;
     QString arg;
+    QString title;
 };
+
+// The time one case may take, whatever the window does: past it the case
+// fails and its window's process is ended. A case takes some 5 s on a quiet
+// machine; the limit leaves room for a machine ten times as busy.
+constexpr int kCaseLimitMs = 60000;
 
 }
 
@@ -281,7 +293,8 @@ private slots:
     void typedAtAPersonsPace();
 
 private:
-    bool xdotool(const QStringList &arguments);
+    bool xdotool(const QStringList &arguments, int ms, QString *output = nullptr);
+    bool seenOnTheServer(const QString &title, int ms);
 
     TestSupport::XDisplay m_x;
 };
@@ -300,12 +313,43 @@ void TestRoadNoticesOnX::cleanupTestCase()
     SharedConnectionFixture::releaseAll();
 }
 
-bool TestRoadNoticesOnX::xdotool(const QStringList &arguments)
+// Runs xdotool for at most `ms` (it is ended after that); true when it ran
+// and succeeded. `output` takes what it printed.
+bool TestRoadNoticesOnX::xdotool(const QStringList &arguments, int ms, QString *output)
 {
     QProcess p;
     p.setProcessEnvironment(m_x.environment());
     p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!p.waitForFinished(std::max(ms, 1))) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Looks at the screen for at most `ms` until the window titled `title` is
+// shown (xdotool search --sync waits for it to be mapped) and is the one the
+// keyboard types into (the server's active window).
+bool TestRoadNoticesOnX::seenOnTheServer(const QString &title, int ms)
+{
+    QElapsedTimer looked;
+    looked.start();
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QLatin1Char('^') + title + QLatin1Char('$')},
+                 ms))
+        return false;
+    for (;;) {
+        QString active;
+        if (xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, int(ms - looked.elapsed()), &active)
+            && active == title)
+            return true;
+        if (looked.elapsed() >= ms)
+            return false;
+        QTest::qWait(50);
+    }
 }
 
 void TestRoadNoticesOnX::typedAtAPersonsPace_data()
@@ -322,10 +366,10 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
         return QList<Step>{{"click", "item"}, {"type", shortItem}, {"key", "Tab"},  {"type", quantity},
                            {"key", "Tab"},    {"type", "4.5"},     {"key", "F2"},   {"type", nextItem},
                            {"key", "Tab"},    {"type", nextQuantity}, {"key", "Tab"}, {"key", "F9"},
-                           {"see", "focus: QMessageBox"}, {"key", "Return"}};
+                           {"see", "focus: QMessageBox", "Product is absent!"}, {"key", "Return"}};
     };
     const QList<Step> customer{{"click", "customer"}, {"type", "C0004"}, {"key", "Return"}};
-    const QString noKits = QStringLiteral("We have only   0 units of this product");
+    const QString noKits = QStringLiteral("TOOLKIT: We have only   0 units of this product");
     for (const char *kind : {"Invoice", "Estimate"}) {
         const QString table = Sales::kindInfo(QLatin1String(kind)).lineTable;
         const QString query = QStringLiteral("select ProductCode, Quantity, UnitPrice from %1 order by ProductCode").arg(table);
@@ -338,19 +382,26 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
     const QList<Step> assembly{{"click", "assembly"}, {"type", "WB-60"}, {"key", "Tab"}};
     const QString workOrderQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail "
                                                   "where ProductCode in ('LEG','TOP') order by ProductCode");
-    const QString fewLegs = QStringLiteral("We have only   8 units of this product");
+    const QString fewLegs = QStringLiteral("LEG: We have only   8 units of this product");
     QTest::newRow("work order") << "WorkOrder" << "0" << assembly + lines("LEG", "9", "TOP", "1") << fewLegs
                                 << workOrderQuery << QStringList{"LEG|9", "TOP|1"};
     QTest::newRow("work order, cut to the stock") << "WorkOrder" << "1" << assembly + lines("LEG", "9", "TOP", "1")
                                                   << fewLegs << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
     // The till: the bolt (two in stock) double clicked three times, the nut
     // twice; Alt+R for the receipt, Enter for the box, 20 paid and Enter.
-    const QList<Step> till{{"double", "bolt"}, {"double", "bolt"},          {"double", "bolt"},
-                           {"double", "nut"},  {"double", "nut"},           {"key", "alt+r"},
-                           {"see", "focus: QMessageBox"}, {"key", "Return"}, {"see", "focus: frmTotalPOS txtPayment"},
-                           {"type", "20"},     {"key", "Return"}};
+    const QList<Step> till{{"double", "bolt"},
+                           {"double", "bolt"},
+                           {"double", "bolt"},
+                           {"double", "nut"},
+                           {"double", "nut"},
+                           {"key", "alt+r"},
+                           {"see", "focus: QMessageBox", "Product is absent!"},
+                           {"key", "Return"},
+                           {"see", "focus: frmTotalPOS txtPayment", "Total"},
+                           {"type", "20"},
+                           {"key", "Return"}};
     const QString tillQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail order by ProductCode");
-    const QString fewBolts = QStringLiteral("We have only  2 units of this product");
+    const QString fewBolts = QStringLiteral("Bolt: We have only  2 units of this product");
     QTest::newRow("till") << "Till" << "0" << till << fewBolts << tillQuery << QStringList{"Bolt|3", "Nut|2"};
     QTest::newRow("till, cut to the stock") << "Till" << "1" << till << fewBolts << tillQuery
                                             << QStringList{"Bolt|2", "Nut|2"};
@@ -366,6 +417,9 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
     QFETCH(QString, query);
     QFETCH(QStringList, stored);
     QVERIFY2(m_x.running(), "the X server or the window manager has ended");
+    QDeadlineTimer limit(kCaseLimitMs);
+    // What is left of the case's time, up to `most` ms.
+    const auto left = [&limit](int most) { return int(std::clamp<qint64>(limit.remainingTime(), 0, most)); };
     TestSupport::ProgramDir dir;
     const bool till = kind == QLatin1String("Till");
     const bool workOrder = kind == QLatin1String("WorkOrder");
@@ -414,16 +468,24 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
         }
     };
     const auto output = [&] { return said.join(u'\n') + u'\n' + QString::fromUtf8(window.readAllStandardError()); };
-    QVERIFY2(listen(QStringLiteral("ready"), 0, 20000), qPrintable(output()));
+    QVERIFY2(listen(QStringLiteral("ready"), 0, left(kCaseLimitMs)), qPrintable(output()));
 
     int pause = 0;
+    qsizetype seenUpTo = 0;
     for (const Step &s : steps) {
+        QVERIFY2(!limit.hasExpired(), qPrintable(QStringLiteral("the case took longer than %1 s; the window said:\n")
+                                                     .arg(kCaseLimitMs / 1000)
+                                                 + output()));
         QStringList commands;
         if (s.what == QLatin1String("see")) {
-            // A person looks at the window that opens before typing into it.
-            const qsizetype from = said.size();
-            QVERIFY2(listen(s.arg, from, 5000),
+            // A person looks at the window that opens before typing into it:
+            // the window says it has the keyboard, and the server shows it
+            // holding the keyboard.
+            QVERIFY2(listen(s.arg, seenUpTo, left(20000)),
                      qPrintable(QStringLiteral("not seen: ") + s.arg + QLatin1Char('\n') + output()));
+            seenUpTo = said.size();
+            QVERIFY2(seenOnTheServer(s.title, left(20000)),
+                     qPrintable(QStringLiteral("no window \"") + s.title + QStringLiteral("\" holds the keyboard\n") + output()));
         } else if (s.what == QLatin1String("click") || s.what == QLatin1String("double")) {
             QVERIFY2(places.contains(s.arg), qPrintable(QStringLiteral("the window told no place of ") + s.arg));
             const QPoint p = places.value(s.arg);
@@ -433,22 +495,20 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
                 commands << QStringList{QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80")};
             commands << QStringLiteral("1");
             QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-            QVERIFY(xdotool(commands));
+            QVERIFY(xdotool(commands, left(10000)));
         } else if (s.what == QLatin1String("key")) {
             QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-            QVERIFY(xdotool({QStringLiteral("key"), s.arg}));
+            QVERIFY(xdotool({QStringLiteral("key"), s.arg}, left(10000)));
         } else {
             for (const QChar c : s.arg) {
                 QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-                QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QString(c)}));
+                QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QString(c)}, left(10000)));
             }
         }
     }
 
     // What the save or the tender stored, once it has.
-    QElapsedTimer waited;
-    waited.start();
-    while (fx.rows(query) != stored && waited.elapsed() < 10000)
+    while (fx.rows(query) != stored && !limit.hasExpired())
         QTest::qWait(100);
     QTest::qWait(300);
     window.kill();
