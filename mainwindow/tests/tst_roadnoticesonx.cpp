@@ -119,6 +119,32 @@ void sayCell(const QString &name, QTableView *grid, int row, int column)
     sayWhere(name, grid->viewport(), grid->visualRect(i).center());
 }
 
+// The name of the window's pictures (the case's kind).
+QString &shotName()
+{
+    static QString name;
+    return name;
+}
+
+// Keeps a picture of the screen in the folder TRO_SHOT_DIR names, once what
+// was just shown is drawn: a box, as soon as the server shows it.
+void shootScreen(const QString &name, bool box = false, int tries = 100)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
+    QTimer::singleShot(box ? 20 : 100, [file, name, box, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (box && !(modal && modal->inherits("QMessageBox") && modal->windowHandle() && modal->windowHandle()->isExposed())) {
+            if (tries > 0)
+                shootScreen(name, box, tries - 1);
+            return;
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    });
+}
+
 // Every box the program shows is told on the output ("box: <text>") and
 // shown for real, for the keys sent to answer it; the assembly's composition
 // questions are answered No here.
@@ -130,6 +156,7 @@ Dialogs::Answer tellAndShow(const Dialogs::Request &r)
         return a;
     }
     say(QStringLiteral("box: ") + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
+    shootScreen(QStringLiteral("onx-box-") + shotName(), true);
     Dialogs::setResponder({});
     if (r.kind == Dialogs::Request::Message)
         a.result = Dialogs::MsgBox(r.text, r.buttons | r.icon | r.defaultButton, r.title);
@@ -154,12 +181,8 @@ protected:
     {
         if (watched == m_strip && event->type() == QEvent::Show) {
             say(QStringLiteral("notice: ") + m_strip->text());
-            const QString dir = qEnvironmentVariable("TRO_SHOT_DIR");
-            if (!dir.isEmpty() && !m_shot.isEmpty()) {
-                const QString file = QDir(dir).filePath(m_shot + QStringLiteral(".png"));
-                QTimer::singleShot(100, [file] { QGuiApplication::primaryScreen()->grabWindow(0).save(file); });
-                m_shot.clear();
-            }
+            if (!m_shot.isEmpty())
+                shootScreen(std::exchange(m_shot, QString()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -200,7 +223,7 @@ void announceWhenShown(const QString &kind, int tries = 400)
         // The window manager frames and places it: its place is read after.
         QTimer::singleShot(500, window, [kind, window] {
             if (auto *strip = window->findChild<QLabel *>(QStringLiteral("lblNotice")))
-                new StripWatch(strip, QStringLiteral("onx-notice-") + kind);
+                new StripWatch(strip, QStringLiteral("onx-notice-") + shotName());
             if (auto *w = qobject_cast<Invoice *>(window)) {
                 sayWhere(QStringLiteral("customer"), w->txtCustomNomer);
                 sayCell(QStringLiteral("item"), w->grdDataGrid, 0, Sales::LineCol::ProductCode);
@@ -229,6 +252,7 @@ int runWorker(const QString &kind)
     TestSupport::ProgramStart start;
     RoadSteps::logInAsAdmin();
     Dialogs::installWindowPresenter();
+    shotName() = qEnvironmentVariable("TRO_NOTICES_SHOT", kind);
     Dialogs::setResponder(tellAndShow);
     announceWhenShown(kind);
     // "focus: <window class> <control>": where the keyboard goes now.
@@ -357,7 +381,7 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("negativeStock");
     QTest::addColumn<QList<Step>>("steps");
-    QTest::addColumn<QString>("warning"); // the stock notice's words
+    QTest::addColumn<QStringList>("warnings"); // the stock notices, in the order of the lines
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("stored");
 
@@ -373,20 +397,26 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
     for (const char *kind : {"Invoice", "Estimate"}) {
         const QString table = Sales::kindInfo(QLatin1String(kind)).lineTable;
         const QString query = QStringLiteral("select ProductCode, Quantity, UnitPrice from %1 order by ProductCode").arg(table);
-        QTest::addRow("%s", kind) << kind << "0" << customer + lines("TOOLKIT", "2", "GADGET", "3") << noKits << query
-                                  << QStringList{"GADGET|3|12.35", "TOOLKIT|2|4.5"};
+        QTest::addRow("%s", kind) << kind << "0" << customer + lines("TOOLKIT", "2", "GADGET", "3") << QStringList{noKits}
+                                  << query << QStringList{"GADGET|3|12.35", "TOOLKIT|2|4.5"};
         QTest::addRow("%s, cut to the stock", kind)
-            << kind << "1" << customer + lines("TOOLKIT", "2", "GADGET", "3") << noKits << query
+            << kind << "1" << customer + lines("TOOLKIT", "2", "GADGET", "3") << QStringList{noKits} << query
             << QStringList{"GADGET|3|12.35", "TOOLKIT|0|4.5"};
     }
+    // Both lines short: one box, each line named.
+    QTest::newRow("Invoice, two short lines")
+        << "Invoice" << "0" << customer + lines("TOOLKIT", "2", "GADGET", "12")
+        << QStringList{noKits, QStringLiteral("GADGET: We have only   10 units of this product")}
+        << QStringLiteral("select ProductCode, Quantity, UnitPrice from InvoiceDetail order by ProductCode")
+        << QStringList{"GADGET|12|12.35", "TOOLKIT|2|4.5"};
     const QList<Step> assembly{{"click", "assembly"}, {"type", "WB-60"}, {"key", "Tab"}};
     const QString workOrderQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail "
                                                   "where ProductCode in ('LEG','TOP') order by ProductCode");
     const QString fewLegs = QStringLiteral("LEG: We have only   8 units of this product");
-    QTest::newRow("work order") << "WorkOrder" << "0" << assembly + lines("LEG", "9", "TOP", "1") << fewLegs
+    QTest::newRow("work order") << "WorkOrder" << "0" << assembly + lines("LEG", "9", "TOP", "1") << QStringList{fewLegs}
                                 << workOrderQuery << QStringList{"LEG|9", "TOP|1"};
     QTest::newRow("work order, cut to the stock") << "WorkOrder" << "1" << assembly + lines("LEG", "9", "TOP", "1")
-                                                  << fewLegs << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
+                                                  << QStringList{fewLegs} << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
     // The till: the bolt (two in stock) double clicked three times, the nut
     // twice; Alt+R for the receipt, Enter for the box, 20 paid and Enter.
     const QList<Step> till{{"double", "bolt"},
@@ -402,8 +432,8 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
                            {"key", "Return"}};
     const QString tillQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail order by ProductCode");
     const QString fewBolts = QStringLiteral("Bolt: We have only  2 units of this product");
-    QTest::newRow("till") << "Till" << "0" << till << fewBolts << tillQuery << QStringList{"Bolt|3", "Nut|2"};
-    QTest::newRow("till, cut to the stock") << "Till" << "1" << till << fewBolts << tillQuery
+    QTest::newRow("till") << "Till" << "0" << till << QStringList{fewBolts} << tillQuery << QStringList{"Bolt|3", "Nut|2"};
+    QTest::newRow("till, cut to the stock") << "Till" << "1" << till << QStringList{fewBolts} << tillQuery
                                             << QStringList{"Bolt|2", "Nut|2"};
 }
 
@@ -413,7 +443,7 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
     QFETCH(QString, kind);
     QFETCH(QString, negativeStock);
     QFETCH(QList<Step>, steps);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
     QFETCH(QString, query);
     QFETCH(QStringList, stored);
     QVERIFY2(m_x.running(), "the X server or the window manager has ended");
@@ -441,6 +471,8 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
     QProcessEnvironment env = m_x.environment();
     env.insert(QStringLiteral("TRO_NOTICES_WORKER"), kind);
     env.insert(QStringLiteral("TRO_NOTICES_CONN"), fx.db.connectionString());
+    env.insert(QStringLiteral("TRO_NOTICES_SHOT"),
+               QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
     window.setProcessEnvironment(env);
     window.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     QVERIFY(window.waitForStarted(10000));
@@ -518,9 +550,9 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
                                                     + QStringLiteral("\nthe window said:\n") + output()));
     const QStringList boxes = said.filter(QRegularExpression(QStringLiteral("^box: ")));
     const QStringList notices = said.filter(QRegularExpression(QStringLiteral("^notice: ")));
-    QCOMPARE(notices.value(0), QStringLiteral("notice: Product is absent!  ") + warning);
+    QCOMPARE(notices.value(0), QStringLiteral("notice: Product is absent!  ") + warnings.first());
     // The one box, before the save or the tender, and after the notice.
-    QCOMPARE(boxes, QStringList{QStringLiteral("box: ") + warning});
+    QCOMPARE(boxes, QStringList{QStringLiteral("box: ") + warnings.join(u'|')});
     QVERIFY2(said.indexOf(notices.value(0)) < said.indexOf(boxes.value(0)), qPrintable(said.join(u'\n')));
 }
 

@@ -311,6 +311,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
             QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
             RoadSteps::settle();
             shownInTheEntry = RoadSteps::shownNotice(e);
+            saveWindowShot(e, QStringLiteral("pos-entry-notice"));
             // Cancel on the emptied code box closes the window.
             RoadSteps::activate(e);
             RoadSteps::click(e->cmdCancel);
