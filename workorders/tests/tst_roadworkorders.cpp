@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -775,7 +776,8 @@ void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
                     {shop.key(QLatin1String(code)), QLatin1String(code)});
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   %1 units of this product").arg(warned);
+    // The short line named before the warning's words.
+    const QString absent = shortOf + QStringLiteral(": We have only   %1 units of this product").arg(warned);
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -838,7 +840,7 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
     shop.load();
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   8 units of this product");
+    const QString absent = QStringLiteral("LEG: We have only   8 units of this product");
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::No);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -911,7 +913,7 @@ void TestRoadWorkOrders::linesTypedAtAPersonsPace()
     shop.load();
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   8 units of this product");
+    const QString absent = QStringLiteral("LEG: We have only   8 units of this product");
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::No);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -946,6 +948,7 @@ void TestRoadWorkOrders::linesTypedAtAPersonsPace()
                 saveWindowShot(w, QStringLiteral("wo-notice-") + negativeStock);
             })
             .key(Qt::Key_F9)
+            .looksFor<QMessageBox>()
             .key(Qt::Key_Return);
         person.act();
         RoadSteps::settle();
