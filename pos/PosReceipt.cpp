@@ -286,17 +286,26 @@ QString PosReceipt::GetItem(const QString &code, int &key, QString &description)
     return item.FullName;
 }
 
-double PosReceipt::checkStock(int productKey, double quantity)
+double PosReceipt::checkStock(int row, double quantity)
 {
-    if (Module1::IsNonStockProduct(productKey))
+    const PosLine &line = lines[row];
+    // Enough of it (or it moves no stock): what the check told of the line
+    // before is withdrawn.
+    const auto enough = [&] {
+        if (lineNotices)
+            lineNotices->withdraw(row, LineNotices::Check::Stock);
         return quantity;
-    const double onHand = Module1::StockOnLocation(productKey, settings.Warehouse);
+    };
+    if (Module1::IsNonStockProduct(line.ProductKey))
+        return enough();
+    const double onHand = Module1::StockOnLocation(line.ProductKey, settings.Warehouse);
     if (quantity <= onHand)
-        return quantity;
+        return enough();
     const QString absent = QStringLiteral("We have only  ") + QString::number(onHand, 'g', 15)
                            + QStringLiteral(" units of this product");
-    if (lineNotice)
-        lineNotice(absent, Dialogs::Information, QStringLiteral("Product is absent!"));
+    if (lineNotices)
+        lineNotices->tell(row, LineNotices::Check::Stock, line.ProductCode, absent, Dialogs::Information,
+                          QStringLiteral("Product is absent!"));
     else
         Dialogs::MsgBox(absent, Dialogs::Information, QStringLiteral("Product is absent!"));
     const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
@@ -351,7 +360,7 @@ void PosReceipt::AddItem(double &quantity, int &key)
     l.UnitPrice = item.SalesPrice;
     l.Warehouse = settings.Warehouse;
 
-    newQuantity = checkStock(key, newQuantity);
+    newQuantity = checkStock(line, newQuantity);
     lines[line].Quantity = newQuantity;
     lines[line].Extention = newQuantity * lines[line].UnitPrice;
     TotalSum();
@@ -362,7 +371,7 @@ void PosReceipt::changeQuantity(int row, double quantity)
 {
     if (row < 0 || row >= lines.size())
         return;
-    quantity = checkStock(lines[row].ProductKey, quantity);
+    quantity = checkStock(row, quantity);
     lines[row].Quantity = quantity;
     TotalSum();
     Sound::Play(addSound());
@@ -431,8 +440,11 @@ void PosReceipt::TotalSum()
 bool PosReceipt::dropZeroLines()
 {
     for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].Quantity == 0)
+        if (lines[i].Quantity == 0) {
             lines.removeAt(i);
+            if (lineNotices)
+                lineNotices->linesRemoved(i, 1);
+        }
     emitLines();
     return !lines.isEmpty();
 }
@@ -533,6 +545,8 @@ void PosReceipt::NewReceipt()
     pbNew = true;
     pbInvNomer = PlaceholderNumber;
     lines.clear();
+    if (lineNotices)
+        lineNotices->withdrawAll();
     mLineSum = mTaxableSum = mSubtotal = mDiscountAmount = mTaxAmount = mTotal = 0;
     mComments.clear();
     comments.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LineNotices.h"
 #include "core/SqlCondition.h"
 #include "pos/PosSettings.h"
 
@@ -100,11 +101,12 @@ public:
     std::function<void()> itemsReset;
     // Called after the lines changed (count or values).
     std::function<void()> linesChanged;
-    // What the stock check of a line found, as Dialogs::MsgBox takes it
-    // (text, style, title). The window shows it where it takes neither the
-    // keyboard nor the mouse while items are entered, and in one box before
-    // the tender; shown at once when not set.
-    std::function<void(const QString &text, int style, const QString &title)> lineNotice;
+    // What the stock check of a line finds, told line by line, and withdrawn
+    // when a check finds the line fine, the line is dropped or the next sale
+    // begins. The window shows them where they take neither the keyboard nor
+    // the mouse while items are entered, and in one box before the tender;
+    // shown at once when not set.
+    LineNotices *lineNotices = nullptr;
 
     // Takes the settings: location, tax mode, customer.
     void applySettings(const PosSettings &s);
@@ -141,11 +143,11 @@ public:
     void AddItem(double &quantity, int &key);
     // Sets the quantity of a line after the stock check.
     void changeQuantity(int row, double quantity);
-    // The stock check of an item for a line quantity: the message when the
-    // location holds less (through lineNotice when set), and the quantity cut
-    // to the stock when the company does not allow negative stock. Items that
-    // move no stock pass.
-    double checkStock(int productKey, double quantity);
+    // The stock check of the line at `row` for a quantity: the message when
+    // the location holds less (through lineNotices when set), and the
+    // quantity cut to the stock when the company does not allow negative
+    // stock. Items that move no stock pass.
+    double checkStock(int row, double quantity);
 
     // Line amounts and totals.
     void TotalSum();

@@ -107,6 +107,9 @@ bool SalesDocument::Form_Load()
     }
     reacting = false;
     stockCheckWaiting = -1;
+    // The lines are read again: what their checks told is no longer theirs.
+    if (lineNotices)
+        lineNotices->withdrawAll();
     const KindInfo &k = kind();
     const ado::ConnectionPtr conn = Module1::mConn;
 
@@ -592,6 +595,8 @@ void SalesDocument::linesInserted(int row, int count)
 {
     if (stockCheckWaiting >= row)
         stockCheckWaiting += count;
+    if (lineNotices)
+        lineNotices->linesInserted(row, count);
 }
 
 void SalesDocument::lineDeleted(int row)
@@ -600,6 +605,8 @@ void SalesDocument::lineDeleted(int row)
         stockCheckWaiting = -1;
     else if (stockCheckWaiting > row)
         --stockCheckWaiting;
+    if (lineNotices)
+        lineNotices->linesRemoved(row, 1);
 }
 
 void SalesDocument::deleteLine(int row)
@@ -654,6 +661,9 @@ void SalesDocument::fillLine(int row, const ItemRow &item, double quantity, doub
 {
     if (!moveTo(row))
         return;
+    // A new item on the line: what the checks told of the one before goes.
+    if (lineNotices)
+        lineNotices->withdrawLine(row);
     rsD->setValue(u"ProductKey", item.productKey);
     rsD->setValue(u"ProductCode", item.fullName);
     rsD->setValue(u"Description", item.invDescription);
@@ -701,6 +711,8 @@ void SalesDocument::clearLine(int row, const QString &code)
 {
     if (!moveTo(row))
         return;
+    if (lineNotices)
+        lineNotices->withdrawLine(row);
     rsD->setValue(u"ProductKey", -1);
     rsD->setValue(u"Taxable", QString());
     rsD->setValue(u"UnitPrice", 0);
@@ -801,19 +813,24 @@ void SalesDocument::quantityEdited(int row, double previous)
     if (!Module1::NzBool(header(QStringLiteral("ItemLocation"))))
         setLineValue(row, QStringLiteral("Warehouse"), headerNumber(QStringLiteral("Warehouse")));
 
-    // Expiration and serial checks only inform.
-    const auto tell = [this](const QString &text) {
-        if (lineNotice)
-            lineNotice(text, Dialogs::OkOnly, QString());
+    // Expiration and serial checks only inform; a check that finds the line
+    // fine withdraws what it told of it before. Their words name the item.
+    const QString code = lineValue(row, QStringLiteral("ProductCode")).toString();
+    const auto tell = [this, row](LineNotices::Check check, const QString &text) {
+        if (lineNotices)
+            lineNotices->tell(row, check, QString(), text, Dialogs::OkOnly, QString());
         else
             message(text, QString());
     };
+    const auto fine = [this, row](LineNotices::Check check) {
+        if (lineNotices)
+            lineNotices->withdraw(row, check);
+    };
     const int productKey = int(lineNumber(row, QStringLiteral("ProductKey")));
-    if (productKey > 0 && (message || lineNotice)) {
+    if (productKey > 0 && (message || lineNotices)) {
         const double quantity = lineNumber(row, QStringLiteral("Quantity"));
         const int warehouse = int(lineNumber(row, QStringLiteral("Warehouse")));
         const int location = warehouse == 0 ? 1 : warehouse;
-        const QString code = lineValue(row, QStringLiteral("ProductCode")).toString();
         const QVariant warranty = lineValue(row, QStringLiteral("Warranty"));
         const QDateTime date = warranty.isNull() ? QDateTime() : warranty.toDateTime();
         const double l = Module1::WarrantyLotQuantity(productKey, location, rsD, pbInvKey, date);
@@ -822,15 +839,21 @@ void SalesDocument::quantityEdited(int row, double previous)
                 + code + QStringLiteral("'");
             m += date.isValid() ? QStringLiteral(" with expiration date- ") + date.toString(QStringLiteral("MM/dd/yyyy hh:mm"))
                                 : QStringLiteral(" without expiration date.");
-            tell(m);
+            tell(LineNotices::Check::Lot, m);
+        } else {
+            fine(LineNotices::Check::Lot);
         }
         const QString serial = lineValue(row, QStringLiteral("Serial")).toString();
-        if (!serial.isEmpty()) {
-            const double u = Module1::SerialStockQuantity(productKey, location, rsD, pbInvKey, serial);
-            if (u < 0)
-                tell(QStringLiteral("You have only ") + plainNumber(u + quantity) + QStringLiteral(" units of the item '") + code
-                     + QStringLiteral("' with Serial number- ") + serial);
-        }
+        const double u = serial.isEmpty() ? 0 : Module1::SerialStockQuantity(productKey, location, rsD, pbInvKey, serial);
+        if (u < 0)
+            tell(LineNotices::Check::Serial, QStringLiteral("You have only ") + plainNumber(u + quantity)
+                                                 + QStringLiteral(" units of the item '") + code
+                                                 + QStringLiteral("' with Serial number- ") + serial);
+        else
+            fine(LineNotices::Check::Serial);
+    } else {
+        fine(LineNotices::Check::Lot);
+        fine(LineNotices::Check::Serial);
     }
     runRecalculate();
     moveTo(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LineNotices.h"
 #include "core/PartyAddress.h"
 #include "core/RecordClasses.h"
 #include "platform/ado/Recordset.h"
@@ -114,12 +115,14 @@ public:
     std::function<void()> recalculate;
     // The stock check of a line (row, column); none by default.
     std::function<void(int row, int column)> productAbsent;
-    // What the checks of a line entered in the grid found (its stock, its
-    // lot, its serial number), as Dialogs::MsgBox takes it (text, style,
-    // title). The window shows it where it takes neither the keyboard nor
-    // the mouse while lines are entered, and in one box before the save;
-    // shown at once (through `message`, or the dialog seam) when not set.
-    std::function<void(const QString &text, int style, const QString &title)> lineNotice;
+    // What the checks of a line entered in the grid find (its stock, its
+    // lot, its serial number), told line by line, and withdrawn when a check
+    // finds the line fine, the line is deleted or the lines are read again.
+    // The window shows them where they take neither the keyboard nor the
+    // mouse while lines are entered, and in one box before the save. When
+    // not set, a notice is shown at once (through `message`, or the dialog
+    // seam).
+    LineNotices *lineNotices = nullptr;
 
     // ---- state ----------------------------------------------------------------
     bool loaded = false;

@@ -283,19 +283,26 @@ bool LineCommands::ProductAbsent(int row, int column, int location)
     // A check of the line whose check waits is that check.
     if (row == doc.stockCheckWaiting)
         doc.stockCheckWaiting = -1;
+    // The line wants no more than there is (or moves no stock): what the
+    // check told of it before is withdrawn.
+    const auto enough = [&] {
+        if (doc.lineNotices)
+            doc.lineNotices->withdraw(row, LineNotices::Check::Stock);
+        return false;
+    };
     try {
         const QString code = text(doc.lineValue(row, QStringLiteral("ProductCode"))).trimmed();
         if (code.isEmpty())
-            return false;
+            return enough();
         ado::Recordset item;
         item.Open(QStringLiteral("select ProductKey, NonStock, NonDepleting, ProdType from Product WHERE FullName = ?"),
                   Module1::mConn, ado::adOpenForwardOnly, ado::adLockReadOnly, {code});
         if (item.EOF_())
-            return false;
+            return enough();
         const int type = int(number(item.value(u"ProdType")));
         if (Module1::NzBool(item.value(u"NonStock")) || Module1::NzBool(item.value(u"NonDepleting"))
             || (type != 0 && type != 2 && type != 4 && type != 12))
-            return false;
+            return enough();
         const int key = int(number(item.value(u"ProductKey")));
 
         double onHand = 0;
@@ -329,9 +336,10 @@ bool LineCommands::ProductAbsent(int row, int column, int location)
             available += Module1::InvoiceProductQuantity(doc.pbInvKey, key);
 
         if (asked <= available)
-            return false;
-        if (doc.lineNotice)
-            doc.lineNotice(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
+            return enough();
+        if (doc.lineNotices)
+            doc.lineNotices->tell(row, LineNotices::Check::Stock, code, absentMessage(available), Dialogs::Information,
+                                  QStringLiteral("Product is absent!"));
         else
             Dialogs::MsgBox(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
         const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),

@@ -81,7 +81,7 @@ public:
 
     // Invoice.ProductAbsent for the current line: returns true when the
     // line wants more than the stock (the message was shown, or handed to
-    // the document's lineNotice).
+    // the document's lineNotices); a line found fine has its notice withdrawn.
     bool ProductAbsent(int row, int column, int location);
 
     // The location of the Serial and Warranty pick lists of a line.

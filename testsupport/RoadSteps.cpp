@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -294,9 +295,33 @@ namespace {
 // The pauses a person makes between two keys or clicks, in turn (ms).
 constexpr int kPersonPauses[] = {20, 300, 80, 150, 40, 220, 60, 110, 30, 260};
 
+// The windows that held the keyboard, the latest last, as a window manager
+// keeps them; watched from the first act() on.
+QList<QPointer<QWindow>> &keyboardHistory()
+{
+    static QList<QPointer<QWindow>> history;
+    static const bool watching = [] {
+        const auto held = [](QWindow *w) {
+            if (!w)
+                return;
+            history.removeAll(QPointer<QWindow>(w));
+            history << w;
+        };
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, held);
+        held(QGuiApplication::focusWindow());
+        return true;
+    }();
+    Q_UNUSED(watching);
+    history.removeAll(QPointer<QWindow>());
+    return history;
+}
+
 // The window the keyboard sends to: the one with the keyboard focus, else
 // the active one; a modal window open over them has it, as a window manager
-// keeps the keyboard on a modal window above the one it blocks.
+// keeps the keyboard on a modal window above the one it blocks. When none
+// has it (a box closed, and no window manager gives it back, as none does
+// offscreen), the window that held it last and is still shown gets it back,
+// as a desktop gives it back.
 QWindow *keyboardWindow()
 {
     QWindow *w = QGuiApplication::focusWindow();
@@ -306,6 +331,15 @@ QWindow *keyboardWindow()
     }
     if (QWindow *modal = QGuiApplication::modalWindow(); modal && modal != w && modal->isVisible())
         return modal;
+    if (!w) {
+        const QList<QPointer<QWindow>> &held = keyboardHistory();
+        for (auto it = held.crbegin(); it != held.crend(); ++it)
+            if ((*it)->isVisible()) {
+                w = *it;
+                w->requestActivate();
+                break;
+            }
+    }
     return w;
 }
 
@@ -334,23 +368,94 @@ QPoint cellMiddle(QTableView *grid, int row, int column)
     return grid->viewport()->mapTo(grid, grid->visualRect(at).center());
 }
 
-// Runs steps[from], the next one scheduled first: a step that opens a box
-// and waits in the box's loop is followed there by the next, as a person's
-// next key reaches the box.
-void runSteps(const std::shared_ptr<QList<std::function<void()>>> &steps, int from, const std::shared_ptr<bool> &done)
+// The steps of one act() as they are taken.
+struct PersonRun
 {
-    if (from >= steps->size()) {
-        *done = true;
+    QList<Person::Step> steps;
+    int underWay = 0;     // steps called and not yet returned (a step whose box is open)
+    bool noting = false;  // a then() step is looking at the screen
+    bool done = false;    // the last step was taken
+    bool stopped = false; // the limit passed: nothing more is done
+    int reached = 0;      // the step taken last, or looked for
+    QList<QPointer<QWidget>> shownBefore;
+};
+
+void take(const std::shared_ptr<PersonRun> &run, int at);
+
+// Steps are taken after a person's pause; a look as soon as it is done.
+void takeNext(const std::shared_ptr<PersonRun> &run, int at, int pause)
+{
+    if (at >= run->steps.size()) {
+        run->done = true;
         return;
     }
-    const int pause = kPersonPauses[from % int(std::size(kPersonPauses))];
-    QTimer::singleShot(pause, QCoreApplication::instance(), [steps, from, done] {
-        if (from + 1 < steps->size())
-            runSteps(steps, from + 1, done);
-        (*steps)[from]();
-        if (from + 1 >= steps->size())
-            *done = true;
-    });
+    QTimer::singleShot(pause, QCoreApplication::instance(), [run, at] { take(run, at); });
+}
+
+void take(const std::shared_ptr<PersonRun> &run, int at)
+{
+    if (run->stopped)
+        return;
+    // The person looks at the screen: the next key waits.
+    if (run->noting) {
+        takeNext(run, at, 10);
+        return;
+    }
+    run->reached = at;
+    const Person::Step &step = run->steps.at(at);
+    const int pause = kPersonPauses[at % int(std::size(kPersonPauses))];
+    if (step.kind == Person::Step::Kind::Look) {
+        if (!step.seen()) {
+            takeNext(run, at, 10);
+            return;
+        }
+        takeNext(run, at + 1, pause);
+        return;
+    }
+    // The next one is scheduled first: a step that opens a box and waits in
+    // the box's loop is followed there, as a person's next key reaches the
+    // box.
+    if (at + 1 < run->steps.size())
+        takeNext(run, at + 1, pause);
+    ++run->underWay;
+    const bool note = step.kind == Person::Step::Kind::Note;
+    if (note)
+        run->noting = true;
+    const std::function<void()> f = step.run;
+    f();
+    if (note)
+        run->noting = false;
+    --run->underWay;
+    if (at + 1 >= run->steps.size())
+        run->done = true;
+}
+
+// What a window is called in a failure.
+QString windowName(const QWidget *w)
+{
+    const QString title = w->windowTitle();
+    return QLatin1String(w->metaObject()->className())
+        + (title.isEmpty() ? QString() : QStringLiteral(" \"") + title + QLatin1Char('"'));
+}
+
+// Closes every window shown since the steps began that is still open (the
+// box or dialog nobody answered, a list left open), as a person would who
+// gives up; what each was is added to `closed`.
+void closeWhatTheStepsOpened(const PersonRun &run, QStringList &closed)
+{
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        closed << windowName(popup);
+        popup->close();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || run.shownBefore.contains(QPointer<QWidget>(w)))
+            continue;
+        closed << windowName(w);
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->done(QDialog::Rejected);
+        else
+            w->close();
+    }
 }
 
 }
@@ -358,70 +463,186 @@ void runSteps(const std::shared_ptr<QList<std::function<void()>>> &steps, int fr
 Person &Person::type(const QString &text)
 {
     for (const QChar c : text) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.')) || c.unicode() > 0x7f) {
-            QTest::qFail("a person types letters, digits, blanks and points here", __FILE__, __LINE__);
+        if (!(c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('-'))
+            || c.unicode() > 0x7f) {
+            QTest::qFail("a person types letters, digits, blanks, points and hyphens here", __FILE__, __LINE__);
             return *this;
         }
         const char ascii = c.toLatin1();
-        m_steps << [ascii] {
-            if (QWindow *w = keyboardWindow())
-                QTest::keyClick(w, ascii);
-        };
+        m_steps << Step{Step::Kind::Do, [ascii] {
+                            if (QWindow *w = keyboardWindow())
+                                QTest::keyClick(w, ascii);
+                        }};
     }
     return *this;
 }
 
 Person &Person::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    m_steps << [key, modifiers] {
-        if (QWindow *w = keyboardWindow())
-            QTest::keyClick(w, key, modifiers);
-    };
+    m_steps << Step{Step::Kind::Do, [key, modifiers] {
+                        if (QWindow *w = keyboardWindow())
+                            QTest::keyClick(w, key, modifiers);
+                    }};
     return *this;
 }
 
 Person &Person::click(QWidget *w)
 {
     const QPointer<QWidget> target(w);
-    m_steps << [target] {
-        if (target)
-            clickThroughTheScreen(target, target->rect().center(), false);
-    };
+    m_steps << Step{Step::Kind::Do, [target] {
+                        if (target)
+                            clickThroughTheScreen(target, target->rect().center(), false);
+                    }};
     return *this;
 }
 
 Person &Person::clickCell(QTableView *grid, int row, int column)
 {
     const QPointer<QTableView> target(grid);
-    m_steps << [target, row, column] {
-        if (target)
-            clickThroughTheScreen(target, cellMiddle(target, row, column), false);
-    };
+    m_steps << Step{Step::Kind::Do, [target, row, column] {
+                        if (target)
+                            clickThroughTheScreen(target, cellMiddle(target, row, column), false);
+                    }};
     return *this;
 }
 
 Person &Person::doubleClickCell(QTableView *grid, int row, int column)
 {
     const QPointer<QTableView> target(grid);
-    m_steps << [target, row, column] {
-        if (target)
-            clickThroughTheScreen(target, cellMiddle(target, row, column), true);
-    };
+    m_steps << Step{Step::Kind::Do, [target, row, column] {
+                        if (target)
+                            clickThroughTheScreen(target, cellMiddle(target, row, column), true);
+                    }};
     return *this;
+}
+
+Person &Person::chooseEntry(QComboBox *combo, const QString &text)
+{
+    const QPointer<QComboBox> target(combo);
+    // The combo clicked where its list opens.
+    m_steps << Step{Step::Kind::Do, [target] {
+                        if (!target)
+                            return;
+                        QPoint at = target->rect().center();
+                        if (target->isEditable()) {
+                            QStyleOptionComboBox option;
+                            option.initFrom(target);
+                            option.editable = true;
+                            option.subControls = QStyle::SC_All;
+                            at = target->style()
+                                     ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, target)
+                                     .center();
+                        }
+                        clickThroughTheScreen(target, at, false);
+                    }};
+    // The pointer goes down the list to the entry while the person reads it:
+    // a moment (a list takes no click in the first double-click interval
+    // after it opened, as a person is never that quick).
+    auto opened = std::make_shared<QElapsedTimer>();
+    look(QStringLiteral("the list of ") + combo->objectName(), [target, opened] {
+        if (!target || !target->view()->isVisible()) {
+            opened->invalidate();
+            return false;
+        }
+        if (!opened->isValid())
+            opened->start();
+        return opened->elapsed() > QApplication::doubleClickInterval() + 50;
+    });
+    m_steps << Step{Step::Kind::Do, [target, text] {
+                        if (!target)
+                            return;
+                        QAbstractItemView *list = target->view();
+                        const int wanted = target->findText(text);
+                        QWindow *handle = list->window()->windowHandle();
+                        if (wanted < 0 || !list->isVisible() || !handle) {
+                            QTest::qFail(qPrintable(target->objectName() + QStringLiteral(" lists no ") + text), __FILE__,
+                                         __LINE__);
+                            return;
+                        }
+                        const QModelIndex at = list->model()->index(wanted, target->modelColumn());
+                        list->scrollTo(at);
+                        const QRect area = list->viewport()->rect();
+                        const auto inWindow = [&](QPoint p) { return handle->mapFromGlobal(list->viewport()->mapToGlobal(p)); };
+                        for (const QPoint &p : {area.topLeft() + QPoint(2, 2), list->visualRect(at).center()})
+                            QTest::mouseMove(handle, inWindow(p));
+                        QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow(list->visualRect(at).center()));
+                    }};
+    return *this;
+}
+
+Person &Person::look(const QString &what, const std::function<bool()> &seen)
+{
+    m_steps << Step{Step::Kind::Look, {}, seen, what};
+    return *this;
+}
+
+Person &Person::looksForWindow(const QMetaObject &type)
+{
+    const QByteArray name = type.className();
+    return look(QString::fromLatin1(name), [name] {
+        QWindow *keyboard = keyboardWindow();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(name.constData()) && w->windowHandle() && w->windowHandle() == keyboard)
+                return true;
+        return false;
+    });
+}
+
+Person &Person::looksUntil(const QString &what, const std::function<bool()> &seen)
+{
+    return look(what, seen);
 }
 
 Person &Person::then(const std::function<void()> &f)
 {
-    m_steps << f;
+    m_steps << Step{Step::Kind::Note, f};
     return *this;
 }
 
-void Person::act()
+void Person::act(int limitMs)
 {
-    auto steps = std::make_shared<QList<std::function<void()>>>(std::exchange(m_steps, {}));
-    auto done = std::make_shared<bool>(false);
-    runSteps(steps, 0, done);
-    QTRY_VERIFY2_WITH_TIMEOUT(*done, "the person's keys and clicks did not all get done", 20000);
+    auto run = std::make_shared<PersonRun>();
+    run->steps = std::exchange(m_steps, {});
+    if (run->steps.isEmpty())
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            run->shownBefore << w;
+    keyboardHistory();
+    // The guard: once the limit has passed and act() has not returned
+    // (steps left undone, or a window they led to that nobody answers, whose
+    // loop the wait below runs in), wherever the event loop runs then, the
+    // steps stop and the windows shown since they began are closed, again
+    // and again until act() returns.
+    QStringList closed;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&closed, run] { closeWhatTheStepsOpened(*run, closed); });
+    QObject::connect(&guard, &QTimer::timeout, [&, run] {
+        run->stopped = true;
+        QString where = run->done ? QStringLiteral("all %1 steps taken").arg(run->steps.size())
+                                  : QStringLiteral("at step %1 of %2").arg(run->reached + 1).arg(run->steps.size());
+        if (const Step &at = run->steps.at(run->reached); at.kind == Step::Kind::Look && !run->done)
+            where += QStringLiteral(", looking for ") + at.what;
+        closeWhatTheStepsOpened(*run, closed);
+        QTest::qFail(qPrintable(QStringLiteral("the person's keys and clicks were not all done within %1 s (%2); "
+                                               "left open: %3")
+                                    .arg(limitMs / 1000.0)
+                                    .arg(where, closed.isEmpty() ? QStringLiteral("nothing") : closed.join(QStringLiteral(", ")))),
+                     __FILE__, __LINE__);
+        closer.start();
+    });
+    guard.start(limitMs);
+    takeNext(run, 0, kPersonPauses[0]);
+    const bool finished = QTest::qWaitFor([&] { return (run->done || run->stopped) && run->underWay == 0; }, limitMs + 10000);
+    guard.stop();
+    closer.stop();
+    // A limit that passed was told by the guard.
+    const bool told = std::exchange(run->stopped, true);
+    if (!told)
+        QVERIFY2(finished && run->done, "the person's keys and clicks were not all done");
 }
 
 void typeCell(QTableView *grid, int row, int column, const QString &text, Qt::Key leave)

@@ -105,13 +105,20 @@ void typeAhead(QWidget *window, const QString &text);
 // blocks that window). The steps run from the event loop, inside a box's own
 // loop too.
 //
+// A person also looks: a key meant for a box or a window that the program
+// opens goes once the person has seen it up and holding the keyboard
+// (looksFor), however long the program takes to open it; then() notes what
+// the screen shows, and nothing else is done meanwhile.
+//
 //   RoadSteps::Person person;
 //   person.clickCell(grid, 0, 1).type("TOOLKIT").key(Qt::Key_Tab).type("2").key(Qt::Key_F9);
+//   person.looksFor<QMessageBox>().key(Qt::Key_Return);
 //   person.act();
 class Person
 {
 public:
-    // Each character a key of its own: letters, digits, blanks and points.
+    // Each character a key of its own: letters, digits, blanks, points and
+    // hyphens.
     Person &type(const QString &text);
     Person &key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A click at the middle of a control, where it is when the click comes.
@@ -119,14 +126,43 @@ public:
     // A click, or a double click, at the middle of a grid's cell.
     Person &clickCell(QTableView *grid, int row, int column);
     Person &doubleClickCell(QTableView *grid, int row, int column);
+    // The entry `text` of a combo's list chosen with the mouse: a click on
+    // the combo (on its arrow when text can be typed into it), a look at the
+    // list it opens while the pointer goes down to the entry, a click on it.
+    Person &chooseEntry(QComboBox *combo, const QString &text);
+    // Looks at the screen until a window of type T (a box, a dialog) is up
+    // and holds the keyboard, before the next step goes.
+    template <class T>
+    Person &looksFor()
+    {
+        return looksForWindow(T::staticMetaObject);
+    }
+    Person &looksForWindow(const QMetaObject &type);
+    // Looks at the screen until `seen` holds (`what` names it in a failure).
+    Person &looksUntil(const QString &what, const std::function<bool()> &seen);
     // Looks at the screen between two steps: f notes what it shows then.
+    // Nothing else is done until f returns.
     Person &then(const std::function<void()> &f);
     // Does the steps given since the last act(), and returns once the last
-    // one is done; a failure when they take more than 20 s.
-    void act();
+    // one is done. When they are not all done within `limitMs` (a look that
+    // never saw its window, a box or window nobody answered), the test
+    // fails, the steps left are dropped and every window the steps opened is
+    // closed, so that the test goes on to its end. (Steps take some seconds
+    // on a quiet machine; the limit leaves room for a machine ten times as
+    // busy.)
+    void act(int limitMs = 60000);
+
+    struct Step
+    {
+        enum class Kind { Do, Look, Note } kind = Kind::Do;
+        std::function<void()> run;
+        std::function<bool()> seen;
+        QString what;
+    };
 
 private:
-    QList<std::function<void()>> m_steps;
+    Person &look(const QString &what, const std::function<bool()> &seen);
+    QList<Step> m_steps;
 };
 
 // Answers the program's calendar window when it opens next, as a user does:

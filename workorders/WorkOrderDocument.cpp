@@ -11,6 +11,7 @@
 #include "core/modFunctions.h"
 #include "items/SerialStock.h"
 #include "items/StockQuantities.h"
+#include "platform/Dialogs.h"
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
@@ -319,6 +320,9 @@ bool WorkOrderDocument::Form_Load()
     rsD = ado::Recordset::create();
     rsD->Open(workOrderLineQuery(), conn, ado::adOpenStatic, ado::adLockBatchOptimistic, {pbInvNomer});
     stockMarks.clear();
+    // The lines are read again: what their checks told is no longer theirs.
+    if (lineNotices)
+        lineNotices->withdrawAll();
     if (pbNew) {
         rsD->AddNew();
         rsD->setValue(WoCol::ProductCode, QStringLiteral(" "));
@@ -585,6 +589,8 @@ void WorkOrderDocument::insertLineBefore(int row)
     if (stockCheckWaiting >= row)
         ++stockCheckWaiting;
     shiftStockMarks(row, 1);
+    if (lineNotices)
+        lineNotices->linesInserted(row, 1);
 }
 
 void WorkOrderDocument::insertLinesAfter(int row, int count)
@@ -601,6 +607,8 @@ void WorkOrderDocument::insertLinesAfter(int row, int count)
     if (stockCheckWaiting > row)
         stockCheckWaiting += count;
     shiftStockMarks(row + 1, count);
+    if (lineNotices)
+        lineNotices->linesInserted(row + 1, count);
 }
 
 void WorkOrderDocument::deleteLine(int row)
@@ -613,6 +621,8 @@ void WorkOrderDocument::deleteLine(int row)
         --stockCheckWaiting;
     stockMarks.remove(row);
     shiftStockMarks(row + 1, -1);
+    if (lineNotices)
+        lineNotices->linesRemoved(row, 1);
     rsD->Delete();
     if (lineCount() > 0)
         rsD->setAbsolutePosition(std::min(row, lineCount() - 1) + 1);
@@ -741,8 +751,10 @@ void WorkOrderDocument::CheckExpirationLot(int row)
 {
     const int key = int(lineNumber(row, QStringLiteral("ProductKey")));
     // Items that move no stock have no lots to run short of.
-    if (key <= 0 || isGroupEnd(row) || Module1::IsNonStockProduct(key))
+    if (key <= 0 || isGroupEnd(row) || Module1::IsNonStockProduct(key)) {
+        lineFine(row, LineNotices::Check::Lot);
         return;
+    }
     int location = int(lineNumber(row, QStringLiteral("Warehouse")));
     if (location <= 0)
         location = 1;
@@ -750,11 +762,13 @@ void WorkOrderDocument::CheckExpirationLot(int row)
     const bool dated = w.isValid() && !w.isNull();
     const double r = Module1::WarrantyLotQuantity(key, location, rsD, std::max(0, pbInvKey),
                                                   dated ? w.toDateTime() : QDateTime());
-    if (r >= 0)
+    if (r >= 0) {
+        lineFine(row, LineNotices::Check::Lot);
         return;
+    }
     const QString have = woPlain(r + lineNumber(row, QStringLiteral("Quantity")));
     const QString code = lineText(row, QStringLiteral("ProductCode"));
-    tellAboutLine(dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
+    tellAboutLine(row, LineNotices::Check::Lot, dated ? QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
                               + QStringLiteral("' with expiration date- ")
                               + w.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
                         : QStringLiteral("You have only ") + have + QStringLiteral(" units of the item '") + code
@@ -908,7 +922,10 @@ QList<WorkOrderItem> WorkOrderDocument::components(int groupKey)
 
 void WorkOrderDocument::fillLine(int row, const WorkOrderItem &item, double price, double quantity)
 {
+    // A new item on the line: what the checks told of the one before goes.
     stockMarks.remove(row);
+    if (lineNotices)
+        lineNotices->withdrawLine(row);
     setLineValue(row, QStringLiteral("ProductKey"), item.productKey);
     setLineValue(row, QStringLiteral("ProductCode"), item.fullName);
     setLineValue(row, QStringLiteral("Description"), item.invDescription);
@@ -924,6 +941,8 @@ void WorkOrderDocument::fillLine(int row, const WorkOrderItem &item, double pric
 void WorkOrderDocument::clearLine(int row)
 {
     stockMarks.remove(row);
+    if (lineNotices)
+        lineNotices->withdrawLine(row);
     setLineValue(row, QStringLiteral("ProductKey"), -1);
     setLineValue(row, QStringLiteral("Taxable"), QString());
     setLineValue(row, QStringLiteral("UnitPrice"), 0);
@@ -1189,8 +1208,10 @@ void WorkOrderDocument::checkLineStock(int row, int location, bool quietRepeat)
         const ado::QueryResult p = Module1::RequireConnection()->query(
             QStringLiteral("select NonStock, NonDepleting, ProductKey, ProdType from Product WHERE FullName = ?"), {item});
         if (p.rows == 0 || Module1::NzBool(p.value(0, 0)) || Module1::NzBool(p.value(0, 1))
-            || !stockKind(int(woNumber(p.value(0, 3)))))
+            || !stockKind(int(woNumber(p.value(0, 3))))) {
+            lineFine(row, LineNotices::Check::Stock);
             return;
+        }
         const int key = int(woNumber(p.value(0, 2)));
         const double onHand = onHandAt(key, location);
         const QVariant q = lineValue(row, QStringLiteral("Quantity"));
@@ -1202,6 +1223,7 @@ void WorkOrderDocument::checkLineStock(int row, int location, bool quietRepeat)
             // Enough here: a shortage found later is news again.
             if (const auto mark = stockMarks.find(row); mark != stockMarks.end())
                 mark->told.clear();
+            lineFine(row, LineNotices::Check::Stock);
             return;
         }
         const QString n = (available >= 0 ? QStringLiteral(" ") : QString()) + woPlain(available);
@@ -1215,7 +1237,7 @@ void WorkOrderDocument::checkLineStock(int row, int location, bool quietRepeat)
             before.cutFrom = wanted;
         stockMarks.insert(row, before);
         if (!(quietRepeat && told))
-            tellAboutLine(notice, QStringLiteral("Product is absent!"));
+            tellAboutLine(row, LineNotices::Check::Stock, notice, QStringLiteral("Product is absent!"));
         if (cut) {
             setLineValue(row, QStringLiteral("Quantity"), available);
             setLineValue(row, QStringLiteral("Extention"),
@@ -1267,12 +1289,20 @@ void WorkOrderDocument::shiftStockMarks(int from, int by)
     stockMarks = moved;
 }
 
-void WorkOrderDocument::tellAboutLine(const QString &text, const QString &title)
+void WorkOrderDocument::tellAboutLine(int row, LineNotices::Check check, const QString &text, const QString &title)
 {
-    if (lineNotice)
-        lineNotice(text, title);
+    // A lot's words name the item already.
+    const QString item = check == LineNotices::Check::Stock ? lineText(row, QStringLiteral("ProductCode")) : QString();
+    if (lineNotices)
+        lineNotices->tell(row, check, item, text, Dialogs::OkOnly, title);
     else if (message)
         message(text, title);
+}
+
+void WorkOrderDocument::lineFine(int row, LineNotices::Check check)
+{
+    if (lineNotices)
+        lineNotices->withdraw(row, check);
 }
 
 bool WorkOrderDocument::ConfirmExistingAtLocation(int row, int location)

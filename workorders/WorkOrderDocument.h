@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DocumentKind.h"
+#include "core/LineNotices.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>
@@ -141,10 +142,12 @@ public:
     // A Yes/No question, No by default; false when not set.
     std::function<bool(const QString &text, const QString &title)> ask;
     std::function<void(bool changed)> changedState;
-    // What the checks of a line found (its stock, its lot). The window shows
-    // it where it takes neither the keyboard nor the mouse while lines are
-    // entered, and in one box before the save; `message` when not set.
-    std::function<void(const QString &text, const QString &title)> lineNotice;
+    // What the checks of a line find (its stock, its lot), told line by line,
+    // and withdrawn when a check finds the line fine, the line is deleted or
+    // the lines are read again. The window shows them where they take
+    // neither the keyboard nor the mouse while lines are entered, and in one
+    // box before the save; `message` when not set.
+    LineNotices *lineNotices = nullptr;
 
     // ---- state ----------------------------------------------------------------
     bool FormReady = false;
@@ -350,7 +353,8 @@ private:
     void clearLine(int row);
     bool replaceGroupAt(int row);
     double othersQuantity(int row, int productKey) const;
-    void tellAboutLine(const QString &text, const QString &title);
+    void tellAboutLine(int row, LineNotices::Check check, const QString &text, const QString &title);
+    void lineFine(int row, LineNotices::Check check);
 };
 
 bool isNegativeStockOn();

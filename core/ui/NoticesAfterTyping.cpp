@@ -66,10 +66,12 @@ private:
     QString m_whole;
 };
 
-// A notice as one line: its title, then its words.
-QString oneLine(const QString &title, const QString &text)
+// A notice as one line: its title (when asked for), the line's item, then
+// its words.
+QString oneLine(const QString &title, const QString &item, const QString &text)
 {
-    return title.isEmpty() ? text : title + QStringLiteral("  ") + text;
+    QString line = item.isEmpty() ? text : item + QStringLiteral(": ") + text;
+    return title.isEmpty() ? line : title + QStringLiteral("  ") + line;
 }
 
 }
@@ -81,9 +83,43 @@ NoticesAfterTyping::NoticesAfterTyping(QWidget *window)
         window->installEventFilter(this);
 }
 
-void NoticesAfterTyping::add(const QString &text, int style, const QString &title)
+void NoticesAfterTyping::tell(int row, Check check, const QString &item, const QString &text, int style,
+                              const QString &title)
 {
-    m_waiting.append({text, style, title});
+    // What the check said of the line before is replaced: the latest is last.
+    m_waiting.removeIf([&](const Notice &n) { return n.row == row && n.check == check; });
+    m_waiting.append({row, check, item.trimmed(), text, style, title});
+    showInStrip();
+}
+
+void NoticesAfterTyping::withdraw(int row, Check check)
+{
+    if (m_waiting.removeIf([&](const Notice &n) { return n.row == row && n.check == check; }) > 0)
+        showInStrip();
+}
+
+void NoticesAfterTyping::linesInserted(int row, int count)
+{
+    for (Notice &n : m_waiting)
+        if (n.row >= row)
+            n.row += count;
+}
+
+void NoticesAfterTyping::linesRemoved(int row, int count)
+{
+    const qsizetype removed = m_waiting.removeIf([&](const Notice &n) { return n.row >= row && n.row < row + count; });
+    for (Notice &n : m_waiting)
+        if (n.row >= row + count)
+            n.row -= count;
+    if (removed > 0)
+        showInStrip();
+}
+
+void NoticesAfterTyping::withdrawAll()
+{
+    if (m_waiting.isEmpty())
+        return;
+    m_waiting.clear();
     showInStrip();
 }
 
@@ -97,10 +133,12 @@ void NoticesAfterTyping::showInStrip()
         return;
     }
     const Notice &latest = m_waiting.constLast();
-    strip->setNotice(oneLine(latest.title, latest.text));
+    strip->setNotice(oneLine(latest.title, latest.item, latest.text));
+    QList<Notice> byLine = m_waiting;
+    std::stable_sort(byLine.begin(), byLine.end(), [](const Notice &a, const Notice &b) { return a.row < b.row; });
     QStringList all;
-    for (const Notice &n : std::as_const(m_waiting))
-        all << oneLine(n.title, n.text);
+    for (const Notice &n : std::as_const(byLine))
+        all << oneLine(n.title, n.item, n.text);
     strip->setToolTip(all.join(QLatin1Char('\n')));
     // Shown without being raised or activated: the focus stays where the
     // user types.
@@ -112,22 +150,16 @@ void NoticesAfterTyping::showWaiting()
 {
     if (m_waiting.isEmpty())
         return;
-    // The same notice twice (a line checked again) is told once.
-    QList<Notice> notices;
-    for (const Notice &n : std::as_const(m_waiting))
-        if (!notices.contains(n))
-            notices << n;
-    // Seen once the box is shown: a notice added meanwhile waits for the next.
-    m_waiting.clear();
+    // In the order of the lines, as the grid shows them.
+    QList<Notice> notices = std::exchange(m_waiting, {});
+    std::stable_sort(notices.begin(), notices.end(), [](const Notice &a, const Notice &b) { return a.row < b.row; });
+    // Seen once the box is shown: a notice told meanwhile waits for the next.
     showInStrip();
 
-    if (notices.size() == 1) {
-        Dialogs::MsgBox(notices.first().text, notices.first().style, notices.first().title);
-        return;
-    }
     // One box: the common title, or the first one given; each notice on a
-    // line of its own, its title before it where the titles differ; the
-    // icon of the one that has one.
+    // line of its own, the line's item before it, its title too where the
+    // titles differ; the icon of the one that has one. Two lines that read
+    // alike (two lines of one item short alike) are told once.
     QString title;
     bool oneTitle = true;
     int icon = Dialogs::NoIcon;
@@ -139,8 +171,11 @@ void NoticesAfterTyping::showWaiting()
             icon = n.style & 0x70;
     }
     QStringList lines;
-    for (const Notice &n : std::as_const(notices))
-        lines << (oneTitle ? n.text : oneLine(n.title, n.text));
+    for (const Notice &n : std::as_const(notices)) {
+        const QString line = oneLine(oneTitle ? QString() : n.title, n.item, n.text);
+        if (!lines.contains(line))
+            lines << line;
+    }
     Dialogs::MsgBox(lines.join(QLatin1Char('\n')), int(Dialogs::OkOnly) | icon, title);
 }
 
@@ -149,16 +184,14 @@ void NoticesAfterTyping::handOverTo(NoticesAfterTyping &other)
     const QList<Notice> waiting = std::exchange(m_waiting, {});
     showInStrip();
     for (const Notice &n : waiting)
-        other.add(n.text, n.style, n.title);
+        other.tell(n.row, n.check, n.item, n.text, n.style, n.title);
 }
 
 bool NoticesAfterTyping::eventFilter(QObject *watched, QEvent *event)
 {
     // The window closed: what waits spoke of its lines. (A window minimized
     // is hidden by the desktop, spontaneously, and keeps them.)
-    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
-        m_waiting.clear();
-        showInStrip();
-    }
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous())
+        withdrawAll();
     return QObject::eventFilter(watched, event);
 }

@@ -5,9 +5,12 @@
 // 300 ms between them, as a keyboard and a mouse send them to whatever
 // window has the focus or lies under the pointer. An invoice, an estimate, a
 // work order and the till, each with a line short of stock: the stock notice
-// shows in the window and takes neither key nor click; every line typed or
-// clicked is stored, and the notice is shown once, in the box before the
-// save or the tender. The database is read back here.
+// shows in the window, its line's item named, and takes neither key nor
+// click; every line typed or clicked is stored, and the notice is shown once,
+// in the box before the save or the tender. A key meant for a window that
+// opens goes once xdotool finds that window shown and holding the keyboard
+// on the server, and each case ends within its limit whatever the window
+// does. The database is read back here.
 //
 // This executable is also the window's process: started with
 // TRO_NOTICES_WORKER set, it opens that window on the display, tells where
@@ -37,6 +40,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +54,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -114,6 +119,32 @@ void sayCell(const QString &name, QTableView *grid, int row, int column)
     sayWhere(name, grid->viewport(), grid->visualRect(i).center());
 }
 
+// The name of the window's pictures (the case's kind).
+QString &shotName()
+{
+    static QString name;
+    return name;
+}
+
+// Keeps a picture of the screen in the folder TRO_SHOT_DIR names, once what
+// was just shown is drawn: a box, as soon as the server shows it.
+void shootScreen(const QString &name, bool box = false, int tries = 100)
+{
+    const QString dir = qEnvironmentVariable("TRO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
+    QTimer::singleShot(box ? 20 : 100, [file, name, box, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (box && !(modal && modal->inherits("QMessageBox") && modal->windowHandle() && modal->windowHandle()->isExposed())) {
+            if (tries > 0)
+                shootScreen(name, box, tries - 1);
+            return;
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    });
+}
+
 // Every box the program shows is told on the output ("box: <text>") and
 // shown for real, for the keys sent to answer it; the assembly's composition
 // questions are answered No here.
@@ -125,6 +156,7 @@ Dialogs::Answer tellAndShow(const Dialogs::Request &r)
         return a;
     }
     say(QStringLiteral("box: ") + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
+    shootScreen(QStringLiteral("onx-box-") + shotName(), true);
     Dialogs::setResponder({});
     if (r.kind == Dialogs::Request::Message)
         a.result = Dialogs::MsgBox(r.text, r.buttons | r.icon | r.defaultButton, r.title);
@@ -149,12 +181,8 @@ protected:
     {
         if (watched == m_strip && event->type() == QEvent::Show) {
             say(QStringLiteral("notice: ") + m_strip->text());
-            const QString dir = qEnvironmentVariable("TRO_SHOT_DIR");
-            if (!dir.isEmpty() && !m_shot.isEmpty()) {
-                const QString file = QDir(dir).filePath(m_shot + QStringLiteral(".png"));
-                QTimer::singleShot(100, [file] { QGuiApplication::primaryScreen()->grabWindow(0).save(file); });
-                m_shot.clear();
-            }
+            if (!m_shot.isEmpty())
+                shootScreen(std::exchange(m_shot, QString()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -195,7 +223,7 @@ void announceWhenShown(const QString &kind, int tries = 400)
         // The window manager frames and places it: its place is read after.
         QTimer::singleShot(500, window, [kind, window] {
             if (auto *strip = window->findChild<QLabel *>(QStringLiteral("lblNotice")))
-                new StripWatch(strip, QStringLiteral("onx-notice-") + kind);
+                new StripWatch(strip, QStringLiteral("onx-notice-") + shotName());
             if (auto *w = qobject_cast<Invoice *>(window)) {
                 sayWhere(QStringLiteral("customer"), w->txtCustomNomer);
                 sayCell(QStringLiteral("item"), w->grdDataGrid, 0, Sales::LineCol::ProductCode);
@@ -224,6 +252,7 @@ int runWorker(const QString &kind)
     TestSupport::ProgramStart start;
     RoadSteps::logInAsAdmin();
     Dialogs::installWindowPresenter();
+    shotName() = qEnvironmentVariable("TRO_NOTICES_SHOT", kind);
     Dialogs::setResponder(tellAndShow);
     announceWhenShown(kind);
     // "focus: <window class> <control>": where the keyboard goes now.
@@ -256,13 +285,20 @@ constexpr int kPauses[] = {20, 300, 80, 150, 40, 220, 60, 110, 30, 260};
 // What a person does, one xdotool command at a time: "type" a text a key at
 // a time, "key" a key, "click" or "double" a place the window told; or
 // "see": waits until the window says a line that begins with the text (a
-// window that opens and takes the keyboard), as a person looks before
-// typing into a window that opens.
+// window that opens and takes the keyboard) and the server shows the window
+// titled `title` holding the keyboard, as a person looks before typing into
+// a window that opens.
 struct Step
 {
     QString what;
     QString arg;
+    QString title;
 };
+
+// The time one case may take, whatever the window does: past it the case
+// fails and its window's process is ended. A case takes some 5 s on a quiet
+// machine; the limit leaves room for a machine ten times as busy.
+constexpr int kCaseLimitMs = 60000;
 
 }
 
@@ -281,7 +317,8 @@ private slots:
     void typedAtAPersonsPace();
 
 private:
-    bool xdotool(const QStringList &arguments);
+    bool xdotool(const QStringList &arguments, int ms, QString *output = nullptr);
+    bool seenOnTheServer(const QString &title, int ms);
 
     TestSupport::XDisplay m_x;
 };
@@ -300,12 +337,43 @@ void TestRoadNoticesOnX::cleanupTestCase()
     SharedConnectionFixture::releaseAll();
 }
 
-bool TestRoadNoticesOnX::xdotool(const QStringList &arguments)
+// Runs xdotool for at most `ms` (it is ended after that); true when it ran
+// and succeeded. `output` takes what it printed.
+bool TestRoadNoticesOnX::xdotool(const QStringList &arguments, int ms, QString *output)
 {
     QProcess p;
     p.setProcessEnvironment(m_x.environment());
     p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!p.waitForFinished(std::max(ms, 1))) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Looks at the screen for at most `ms` until the window titled `title` is
+// shown (xdotool search --sync waits for it to be mapped) and is the one the
+// keyboard types into (the server's active window).
+bool TestRoadNoticesOnX::seenOnTheServer(const QString &title, int ms)
+{
+    QElapsedTimer looked;
+    looked.start();
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QLatin1Char('^') + title + QLatin1Char('$')},
+                 ms))
+        return false;
+    for (;;) {
+        QString active;
+        if (xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, int(ms - looked.elapsed()), &active)
+            && active == title)
+            return true;
+        if (looked.elapsed() >= ms)
+            return false;
+        QTest::qWait(50);
+    }
 }
 
 void TestRoadNoticesOnX::typedAtAPersonsPace_data()
@@ -313,7 +381,7 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("negativeStock");
     QTest::addColumn<QList<Step>>("steps");
-    QTest::addColumn<QString>("warning"); // the stock notice's words
+    QTest::addColumn<QStringList>("warnings"); // the stock notices, in the order of the lines
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("stored");
 
@@ -322,37 +390,50 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
         return QList<Step>{{"click", "item"}, {"type", shortItem}, {"key", "Tab"},  {"type", quantity},
                            {"key", "Tab"},    {"type", "4.5"},     {"key", "F2"},   {"type", nextItem},
                            {"key", "Tab"},    {"type", nextQuantity}, {"key", "Tab"}, {"key", "F9"},
-                           {"see", "focus: QMessageBox"}, {"key", "Return"}};
+                           {"see", "focus: QMessageBox", "Product is absent!"}, {"key", "Return"}};
     };
     const QList<Step> customer{{"click", "customer"}, {"type", "C0004"}, {"key", "Return"}};
-    const QString noKits = QStringLiteral("We have only   0 units of this product");
+    const QString noKits = QStringLiteral("TOOLKIT: We have only   0 units of this product");
     for (const char *kind : {"Invoice", "Estimate"}) {
         const QString table = Sales::kindInfo(QLatin1String(kind)).lineTable;
         const QString query = QStringLiteral("select ProductCode, Quantity, UnitPrice from %1 order by ProductCode").arg(table);
-        QTest::addRow("%s", kind) << kind << "0" << customer + lines("TOOLKIT", "2", "GADGET", "3") << noKits << query
-                                  << QStringList{"GADGET|3|12.35", "TOOLKIT|2|4.5"};
+        QTest::addRow("%s", kind) << kind << "0" << customer + lines("TOOLKIT", "2", "GADGET", "3") << QStringList{noKits}
+                                  << query << QStringList{"GADGET|3|12.35", "TOOLKIT|2|4.5"};
         QTest::addRow("%s, cut to the stock", kind)
-            << kind << "1" << customer + lines("TOOLKIT", "2", "GADGET", "3") << noKits << query
+            << kind << "1" << customer + lines("TOOLKIT", "2", "GADGET", "3") << QStringList{noKits} << query
             << QStringList{"GADGET|3|12.35", "TOOLKIT|0|4.5"};
     }
+    // Both lines short: one box, each line named.
+    QTest::newRow("Invoice, two short lines")
+        << "Invoice" << "0" << customer + lines("TOOLKIT", "2", "GADGET", "12")
+        << QStringList{noKits, QStringLiteral("GADGET: We have only   10 units of this product")}
+        << QStringLiteral("select ProductCode, Quantity, UnitPrice from InvoiceDetail order by ProductCode")
+        << QStringList{"GADGET|12|12.35", "TOOLKIT|2|4.5"};
     const QList<Step> assembly{{"click", "assembly"}, {"type", "WB-60"}, {"key", "Tab"}};
     const QString workOrderQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail "
                                                   "where ProductCode in ('LEG','TOP') order by ProductCode");
-    const QString fewLegs = QStringLiteral("We have only   8 units of this product");
-    QTest::newRow("work order") << "WorkOrder" << "0" << assembly + lines("LEG", "9", "TOP", "1") << fewLegs
+    const QString fewLegs = QStringLiteral("LEG: We have only   8 units of this product");
+    QTest::newRow("work order") << "WorkOrder" << "0" << assembly + lines("LEG", "9", "TOP", "1") << QStringList{fewLegs}
                                 << workOrderQuery << QStringList{"LEG|9", "TOP|1"};
     QTest::newRow("work order, cut to the stock") << "WorkOrder" << "1" << assembly + lines("LEG", "9", "TOP", "1")
-                                                  << fewLegs << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
+                                                  << QStringList{fewLegs} << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
     // The till: the bolt (two in stock) double clicked three times, the nut
     // twice; Alt+R for the receipt, Enter for the box, 20 paid and Enter.
-    const QList<Step> till{{"double", "bolt"}, {"double", "bolt"},          {"double", "bolt"},
-                           {"double", "nut"},  {"double", "nut"},           {"key", "alt+r"},
-                           {"see", "focus: QMessageBox"}, {"key", "Return"}, {"see", "focus: frmTotalPOS txtPayment"},
-                           {"type", "20"},     {"key", "Return"}};
+    const QList<Step> till{{"double", "bolt"},
+                           {"double", "bolt"},
+                           {"double", "bolt"},
+                           {"double", "nut"},
+                           {"double", "nut"},
+                           {"key", "alt+r"},
+                           {"see", "focus: QMessageBox", "Product is absent!"},
+                           {"key", "Return"},
+                           {"see", "focus: frmTotalPOS txtPayment", "Total"},
+                           {"type", "20"},
+                           {"key", "Return"}};
     const QString tillQuery = QStringLiteral("select ProductCode, Quantity from InvoiceDetail order by ProductCode");
-    const QString fewBolts = QStringLiteral("We have only  2 units of this product");
-    QTest::newRow("till") << "Till" << "0" << till << fewBolts << tillQuery << QStringList{"Bolt|3", "Nut|2"};
-    QTest::newRow("till, cut to the stock") << "Till" << "1" << till << fewBolts << tillQuery
+    const QString fewBolts = QStringLiteral("Bolt: We have only  2 units of this product");
+    QTest::newRow("till") << "Till" << "0" << till << QStringList{fewBolts} << tillQuery << QStringList{"Bolt|3", "Nut|2"};
+    QTest::newRow("till, cut to the stock") << "Till" << "1" << till << QStringList{fewBolts} << tillQuery
                                             << QStringList{"Bolt|2", "Nut|2"};
 }
 
@@ -362,10 +443,13 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
     QFETCH(QString, kind);
     QFETCH(QString, negativeStock);
     QFETCH(QList<Step>, steps);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
     QFETCH(QString, query);
     QFETCH(QStringList, stored);
     QVERIFY2(m_x.running(), "the X server or the window manager has ended");
+    QDeadlineTimer limit(kCaseLimitMs);
+    // What is left of the case's time, up to `most` ms.
+    const auto left = [&limit](int most) { return int(std::clamp<qint64>(limit.remainingTime(), 0, most)); };
     TestSupport::ProgramDir dir;
     const bool till = kind == QLatin1String("Till");
     const bool workOrder = kind == QLatin1String("WorkOrder");
@@ -387,6 +471,8 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
     QProcessEnvironment env = m_x.environment();
     env.insert(QStringLiteral("TRO_NOTICES_WORKER"), kind);
     env.insert(QStringLiteral("TRO_NOTICES_CONN"), fx.db.connectionString());
+    env.insert(QStringLiteral("TRO_NOTICES_SHOT"),
+               QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")));
     window.setProcessEnvironment(env);
     window.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     QVERIFY(window.waitForStarted(10000));
@@ -414,16 +500,24 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
         }
     };
     const auto output = [&] { return said.join(u'\n') + u'\n' + QString::fromUtf8(window.readAllStandardError()); };
-    QVERIFY2(listen(QStringLiteral("ready"), 0, 20000), qPrintable(output()));
+    QVERIFY2(listen(QStringLiteral("ready"), 0, left(kCaseLimitMs)), qPrintable(output()));
 
     int pause = 0;
+    qsizetype seenUpTo = 0;
     for (const Step &s : steps) {
+        QVERIFY2(!limit.hasExpired(), qPrintable(QStringLiteral("the case took longer than %1 s; the window said:\n")
+                                                     .arg(kCaseLimitMs / 1000)
+                                                 + output()));
         QStringList commands;
         if (s.what == QLatin1String("see")) {
-            // A person looks at the window that opens before typing into it.
-            const qsizetype from = said.size();
-            QVERIFY2(listen(s.arg, from, 5000),
+            // A person looks at the window that opens before typing into it:
+            // the window says it has the keyboard, and the server shows it
+            // holding the keyboard.
+            QVERIFY2(listen(s.arg, seenUpTo, left(20000)),
                      qPrintable(QStringLiteral("not seen: ") + s.arg + QLatin1Char('\n') + output()));
+            seenUpTo = said.size();
+            QVERIFY2(seenOnTheServer(s.title, left(20000)),
+                     qPrintable(QStringLiteral("no window \"") + s.title + QStringLiteral("\" holds the keyboard\n") + output()));
         } else if (s.what == QLatin1String("click") || s.what == QLatin1String("double")) {
             QVERIFY2(places.contains(s.arg), qPrintable(QStringLiteral("the window told no place of ") + s.arg));
             const QPoint p = places.value(s.arg);
@@ -433,22 +527,20 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
                 commands << QStringList{QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80")};
             commands << QStringLiteral("1");
             QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-            QVERIFY(xdotool(commands));
+            QVERIFY(xdotool(commands, left(10000)));
         } else if (s.what == QLatin1String("key")) {
             QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-            QVERIFY(xdotool({QStringLiteral("key"), s.arg}));
+            QVERIFY(xdotool({QStringLiteral("key"), s.arg}, left(10000)));
         } else {
             for (const QChar c : s.arg) {
                 QTest::qWait(kPauses[pause++ % int(std::size(kPauses))]);
-                QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QString(c)}));
+                QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QString(c)}, left(10000)));
             }
         }
     }
 
     // What the save or the tender stored, once it has.
-    QElapsedTimer waited;
-    waited.start();
-    while (fx.rows(query) != stored && waited.elapsed() < 10000)
+    while (fx.rows(query) != stored && !limit.hasExpired())
         QTest::qWait(100);
     QTest::qWait(300);
     window.kill();
@@ -458,9 +550,9 @@ void TestRoadNoticesOnX::typedAtAPersonsPace()
                                                     + QStringLiteral("\nthe window said:\n") + output()));
     const QStringList boxes = said.filter(QRegularExpression(QStringLiteral("^box: ")));
     const QStringList notices = said.filter(QRegularExpression(QStringLiteral("^notice: ")));
-    QCOMPARE(notices.value(0), QStringLiteral("notice: Product is absent!  ") + warning);
+    QCOMPARE(notices.value(0), QStringLiteral("notice: Product is absent!  ") + warnings.first());
     // The one box, before the save or the tender, and after the notice.
-    QCOMPARE(boxes, QStringList{QStringLiteral("box: ") + warning});
+    QCOMPARE(boxes, QStringList{QStringLiteral("box: ") + warnings.join(u'|')});
     QVERIFY2(said.indexOf(notices.value(0)) < said.indexOf(boxes.value(0)), qPrintable(said.join(u'\n')));
 }
 

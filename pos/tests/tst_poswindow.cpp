@@ -212,8 +212,8 @@ void TestPosWindow::receiptIsSavedPrintedAndNextSaleStarts()
     w.txtComments->setText(QStringLiteral("no bag"));
     TestSupport::DialogRecorder boxes;
     w.cmdReceipt->click();
-    // The stock warning, in one box before the tender.
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("We have only  2 units of this product")});
+    // The stock warning, in one box before the tender, the bolt's line named.
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Bolt: We have only  2 units of this product")});
     QCOMPARE(shownTotal, QStringLiteral("5.80"));
     QCOMPARE(fx.rows("select TxnType, Total, PaidAmount, BalanceDue, Comments, KeyCode from Invoice"),
              QStringList{"1|5.8|10|4.2|no bag|Cash Sale"});

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -310,6 +311,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
             QTest::keyClick(RoadSteps::focused(e), Qt::Key_Return);
             RoadSteps::settle();
             shownInTheEntry = RoadSteps::shownNotice(e);
+            saveWindowShot(e, QStringLiteral("pos-entry-notice"));
             // Cancel on the emptied code box closes the window.
             RoadSteps::activate(e);
             RoadSteps::click(e->cmdCancel);
@@ -327,7 +329,7 @@ void TestRoadPos::quantityTypedRightAfterTheCode()
     QVERIFY2(askedBeforeTheQuantity.isEmpty(), qPrintable(askedBeforeTheQuantity.join(u'|')));
     QCOMPARE(typedQuantity, QStringLiteral("5"));
     QCOMPARE(lineQuantity, QStringLiteral("5"));
-    QCOMPARE(shownInTheEntry, QStringLiteral("Product is absent!  We have only  2 units of this product"));
+    QCOMPARE(shownInTheEntry, QStringLiteral("Product is absent!  Bolt: We have only  2 units of this product"));
     QCOMPARE(shownInTheTill, shownInTheEntry);
     QCOMPARE(boxes.asked, QStringList());
     QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
@@ -378,7 +380,8 @@ void TestRoadPos::keysTypedAfterTheQuantityKept()
     SoundRecorder sounds;
     RoadSteps::Answers boxes;
     boxes.onScreen << QStringLiteral("units of this product");
-    const QString warning = QStringLiteral("We have only  2 units of this product");
+    // The bolt's line named before its words.
+    const QString warning = QStringLiteral("Bolt: We have only  2 units of this product");
     const QString shotName = QStringLiteral("pos-typed-ahead-")
                              + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
 
@@ -571,7 +574,8 @@ void TestRoadPos::itemsDoubleClickedAtAPersonsPace()
     SoundRecorder sounds;
     RoadSteps::Answers boxes;
     boxes.byHand << QStringLiteral("units of this product");
-    const QString warning = QStringLiteral("We have only  2 units of this product");
+    // The bolt's line named before its words.
+    const QString warning = QStringLiteral("Bolt: We have only  2 units of this product");
     QString shownBeforeTheReceipt;
     QStringList askedBeforeTheReceipt, linesBeforeTheReceipt, printed;
     bool tendered = false;
@@ -592,7 +596,10 @@ void TestRoadPos::itemsDoubleClickedAtAPersonsPace()
                 linesBeforeTheReceipt << roadpos::cell(w->DataGrid2, r, 0) + QLatin1Char('|') + roadpos::cell(w->DataGrid2, r, 3);
             saveWindowShot(w, QStringLiteral("pos-notice-") + negativeStock);
         });
-        cashier.key(Qt::Key_R, Qt::AltModifier).key(Qt::Key_Return).type(QStringLiteral("20")).then([&] {
+        // The cashier sees the box before the tender, and then the tender,
+        // before pressing their keys.
+        cashier.key(Qt::Key_R, Qt::AltModifier).looksFor<QMessageBox>().key(Qt::Key_Return);
+        cashier.looksFor<frmTotalPOS>().type(QStringLiteral("20")).then([&] {
             auto *t = qobject_cast<frmTotalPOS *>(QApplication::activeModalWidget());
             tendered = t && t->txtPayment->text() == QLatin1String("20");
         });

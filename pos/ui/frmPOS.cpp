@@ -399,9 +399,7 @@ void frmPOS::build()
     // entry dialog or the item list, the keypad "+", a double click): what it
     // finds shows in a notice strip, and the keys and clicks that follow go
     // on where they were aimed.
-    doc.lineNotice = [this](const QString &text, int style, const QString &title) {
-        (m_entryNotices ? m_entryNotices.data() : m_lineNotices)->add(text, style, title);
-    };
+    doc.lineNotices = &m_receiptNotices;
     doc.linesChanged = [this] {
         const int row = DataGrid2->currentIndex().row();
         m_lines->reload();
@@ -913,6 +911,43 @@ void frmPOS::chkEnterForm_Click()
             break;
     }
     m_entryOpen = false;
+}
+
+void frmPOS::ReceiptNotices::tell(int row, Check check, const QString &item, const QString &text, int style,
+                                  const QString &title)
+{
+    // A newer notice of the line replaces the one the other strip holds.
+    if (m_pos.m_entryNotices)
+        m_pos.m_lineNotices->withdraw(row, check);
+    (m_pos.m_entryNotices ? m_pos.m_entryNotices.data() : m_pos.m_lineNotices)->tell(row, check, item, text, style, title);
+}
+
+template <class F>
+void frmPOS::ReceiptNotices::both(F f)
+{
+    f(*m_pos.m_lineNotices);
+    if (m_pos.m_entryNotices)
+        f(*m_pos.m_entryNotices);
+}
+
+void frmPOS::ReceiptNotices::withdraw(int row, Check check)
+{
+    both([&](NoticesAfterTyping &n) { n.withdraw(row, check); });
+}
+
+void frmPOS::ReceiptNotices::linesInserted(int row, int count)
+{
+    both([&](NoticesAfterTyping &n) { n.linesInserted(row, count); });
+}
+
+void frmPOS::ReceiptNotices::linesRemoved(int row, int count)
+{
+    both([&](NoticesAfterTyping &n) { n.linesRemoved(row, count); });
+}
+
+void frmPOS::ReceiptNotices::withdrawAll()
+{
+    both([](NoticesAfterTyping &n) { n.withdrawAll(); });
 }
 
 void frmPOS::setEntryNotices(NoticesAfterTyping *notices)

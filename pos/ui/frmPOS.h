@@ -115,6 +115,25 @@ private:
     // the open entry dialog's (m_entryNotices) for an item added there.
     NoticesAfterTyping *m_lineNotices = nullptr;
     QPointer<NoticesAfterTyping> m_entryNotices;
+    // The receipt's lineNotices: a notice told goes to the entry dialog's
+    // strip while it is open, else to the window's; a withdrawal, and lines
+    // that move, reach both.
+    class ReceiptNotices : public LineNotices
+    {
+    public:
+        explicit ReceiptNotices(frmPOS &pos) : m_pos(pos) {}
+        void tell(int row, Check check, const QString &item, const QString &text, int style, const QString &title) override;
+        void withdraw(int row, Check check) override;
+        void linesInserted(int row, int count) override;
+        void linesRemoved(int row, int count) override;
+        void withdrawAll() override;
+
+    private:
+        template <class F>
+        void both(F f);
+        frmPOS &m_pos;
+    };
+    ReceiptNotices m_receiptNotices{*this};
     bool m_loaded = false;
     bool m_closing = false;
     bool m_dragging = false;

@@ -344,7 +344,7 @@ void TestRoadGridTyping::workOrderStockWarning()
     Answers boxes;
     boxes.byText.insert(QStringLiteral("Do you want to use composition of the inventory assembly"), Dialogs::No);
     boxes.byText.insert(QStringLiteral("Do you want to save composition of the inventory assembly?"), Dialogs::No);
-    const QString noneLeft = QStringLiteral("We have only   0 units of this product");
+    const QString noneLeft = QStringLiteral("PLANK: We have only   0 units of this product");
     boxes.onScreen << noneLeft;
     const auto hideThenDelete = [](QDialog *d) {
         d->hide();

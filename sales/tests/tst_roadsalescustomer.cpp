@@ -30,7 +30,6 @@
 #include "sales/ui/SalesCommands.h"
 #include "sales/ui/SalesLineModel.h"
 #include "testsupport/EngineClient.h"
-#include "testsupport/PacedKeys.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -421,23 +420,22 @@ INSERT INTO OrderDetail (InvNomer, ProductKey, ProductCode, Description, Taxable
     r.pbRegim = QStringLiteral("Invoice");
     r.pbNew = true;
     const bool shown = inModal<Invoice>([&] { CommandRegistry::instance().openEditor(r); }, [&](Invoice *w) {
-        clickCell(w->grdDataGrid, 0, LineCol::ProductCode);
-        typePaced(w->grdDataGrid, QStringLiteral("HAM-16"));
-        keyPaced(w->grdDataGrid, Qt::Key_Return);
-        typePaced(w->grdDataGrid, QStringLiteral("2"));
-        keyPaced(w->grdDataGrid, Qt::Key_Return);
+        Person().clickCell(w->grdDataGrid, 0, LineCol::ProductCode)
+            .type(QStringLiteral("HAM-16"))
+            .key(Qt::Key_Return)
+            .type(QStringLiteral("2"))
+            .key(Qt::Key_Return)
+            .act();
         QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("16.95"));
         whenShown<InvoiceList>([&](InvoiceList *pick) {
             const Closing closing{pick};
             activate(pick);
             const int row = rowShowing(pick->DataGrid1->model(), QStringLiteral("SO-40"));
             QVERIFY2(row >= 0, "the order is not listed");
-            clickCell(pick->DataGrid1, row, 1);
-            QTest::qWait(personPause(0));
-            click(pick->button(QStringLiteral("cmdSelect")));
+            Person().clickCell(pick->DataGrid1, row, 1).click(pick->button(QStringLiteral("cmdSelect"))).act();
             picked = true;
         });
-        clickPaced(w->cmdSOrder);
+        Person().click(w->cmdSOrder).act();
         QVERIFY(picked);
         activate(w);
         QCOMPARE(w->doc.headerNumber(QStringLiteral("Customer")), 4.0);
@@ -445,7 +443,7 @@ INSERT INTO OrderDetail (InvNomer, ProductKey, ProductCode, Description, Taxable
         QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Price), QStringLiteral("16.95"));
         QCOMPARE(cell(w->grdDataGrid, 1, LineCol::Price), QStringLiteral("80.00"));
         saveWindowShot(w, QStringLiteral("sales-order-taken-in-keeps-currency"));
-        clickPaced(w->cmdUpdate);
+        Person().click(w->cmdUpdate).act();
         QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
         saved = w->pbInvKey;
         // Its payment, as "Paid Amount" › New opens it.
@@ -458,14 +456,12 @@ INSERT INTO OrderDetail (InvNomer, ProductKey, ProductCode, Description, Taxable
                 QCOMPARE(pay->doc.lineCount(), 1);
                 proposed = cell(pay->grdDataGrid, 0, Payments::PayCol::BalanceDue);
                 typeCell(pay->grdDataGrid, 0, Payments::PayCol::PaidAmount, QStringLiteral("113.90"));
-                keyPaced(pay, Qt::Key_F9);
-                paid = !pay->cmdUpdate->isEnabled();
-                clickPaced(pay->cmdClose);
+                Person().key(Qt::Key_F9).then([&] { paid = !pay->cmdUpdate->isEnabled(); }).click(pay->cmdClose).act();
             });
-            clickPaced(payments->cmdNew);
-            clickPaced(payments->cmdClose);
+            // The list again once the payment has closed, then its Close.
+            Person().click(payments->cmdNew).looksFor<PaymentInv>().click(payments->cmdClose).act();
         });
-        clickPaced(w->cmdPaid);
+        Person().click(w->cmdPaid).act();
         QVERIFY2(paid, qPrintable(answers.asked.join(u'|')));
         balanceAfter = w->txtFields[18]->text();
         click(w->cmdClose);

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -65,10 +66,11 @@ QString toolKitsReceived(int count)
         .arg(count);
 }
 
-// What the stock warning says when `count` are left for the line.
+// What the stock warning says of the tool kits' line when `count` are left
+// for it, the line's item named before its words.
 QString absentText(int count)
 {
-    return QStringLiteral("We have only   %1 units of this product").arg(count);
+    return QStringLiteral("TOOLKIT: We have only   %1 units of this product").arg(count);
 }
 
 void setNegativeStock(const QString &value)
@@ -111,6 +113,8 @@ private slots:
     void keysTypedAfterTheQuantityKept();
     void linesTypedAtAPersonsPace_data();
     void linesTypedAtAPersonsPace();
+    void noticeOfEachLine_data();
+    void noticeOfEachLine();
 
 private:
     void typedQuantityIsKept(const QString &kind);
@@ -575,6 +579,7 @@ void TestRoadSalesGridTyping::linesTypedAtAPersonsPace()
             saveWindowShot(&w, QStringLiteral("notice-") + kind + QLatin1Char('-') + negativeStock);
         })
         .key(Qt::Key_F9)
+        .looksFor<QMessageBox>()
         .key(Qt::Key_Return);
     person.act();
     settle();
@@ -589,6 +594,112 @@ void TestRoadSalesGridTyping::linesTypedAtAPersonsPace()
     const QString lineTable = kindInfo(kind).lineTable;
     QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity, UnitPrice from %1 order by ProductCode").arg(lineTable)),
              (QStringList{QStringLiteral("GADGET|3|12.35"), QStringLiteral("TOOLKIT|") + kept + QStringLiteral("|4.5")}));
+}
+
+
+void TestRoadSalesGridTyping::noticeOfEachLine_data()
+{
+    // What the person does, in turn: "cell <row> item|quantity" (a click on
+    // that cell), "type <text>", "key Tab|F2|F8|F9|Return", "look" (for the
+    // box the save shows).
+    QTest::addColumn<int>("toolKits");       // received at the shop
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("strip");      // the notice strip before the save
+    QTest::addColumn<QStringList>("box");    // the box at the save
+    QTest::addColumn<QStringList>("stored"); // "item|quantity"
+    const QStringList save{"key F9", "look", "key Return"};
+    QTest::newRow("a quantity corrected to the stock withdraws its notice")
+        << 1
+        << QStringList{"cell 0 item", "type TOOLKIT", "key Tab", "type 2", "key Tab", "cell 0 quantity", "type 1", "key Tab",
+                       "key F2", "type GADGET", "key Tab", "type 3", "key Tab", "key F9"}
+        << "" << QStringList() << QStringList{"GADGET|3", "TOOLKIT|1"};
+    QTest::newRow("a short line deleted takes its notice along")
+        << 0
+        << QStringList{"cell 0 item", "type TOOLKIT", "key Tab", "type 2", "key Tab", "cell 0 item", "key F8", "key F2",
+                       "type GADGET", "key Tab", "type 3", "key Tab", "key F9"}
+        << "" << QStringList() << QStringList{"GADGET|3"};
+    // Ten of each left for the lines: the same words, each line named.
+    QTest::newRow("two short lines named apart")
+        << 10
+        << QStringList{"cell 0 item", "type TOOLKIT", "key Tab", "type 12", "key Tab", "key F2", "type WIDGET", "key Tab",
+                       "type 12", "key Tab"} + save
+        << "Product is absent!  WIDGET: We have only   10 units of this product"
+        << QStringList{"TOOLKIT: We have only   10 units of this product\nWIDGET: We have only   10 units of this product"}
+        << QStringList{"TOOLKIT|12", "WIDGET|12"};
+    QTest::newRow("a corrected line still short, told as it is now")
+        << 1
+        << QStringList{"cell 0 item", "type TOOLKIT", "key Tab", "type 5", "key Tab", "cell 0 quantity", "type 3", "key Tab"}
+               + save
+        << "Product is absent!  " + absentText(1) << QStringList{absentText(1)} << QStringList{"TOOLKIT|3"};
+}
+
+// Lines typed into an invoice as a person types them. A line's stock notice
+// belongs to the line: the quantity corrected to what the shop holds, or
+// the line deleted, withdraws it from the strip and from the box at the
+// save; corrected but still short, the line is told once, as it is now; two
+// short lines are told in one box, each named by its item, though their
+// words are the same.
+void TestRoadSalesGridTyping::noticeOfEachLine()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(int, toolKits);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, strip);
+    QFETCH(QStringList, box);
+    QFETCH(QStringList, stored);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("OrderSale"),
+                                                              QStringLiteral("OrderSale0"), QStringLiteral("ShippedOrder"),
+                                                              QStringLiteral("CustomerBalance"), QStringLiteral("Stock")}));
+    fx.script(QString::fromLatin1(shopRows) + QString::fromLatin1(toolKitRows)
+              + (toolKits > 0 ? toolKitsReceived(toolKits) : QString()));
+    setNegativeStock(QStringLiteral("0"));
+    Answers boxes;
+    boxes.byHand << QStringLiteral("units of this product");
+    boxes.byText.insert(QStringLiteral("Are you sure you want to delete this row?"), Dialogs::Yes);
+    Invoice w;
+    w.pbRegim = QStringLiteral("Invoice");
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    typeBox(w.txtCustomNomer, QStringLiteral("C0004"), Qt::Key_Return);
+    settle();
+    QTableView *grid = w.grdDataGrid;
+
+    QString shownBeforeTheSave;
+    Person person;
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList f = step.split(u' ');
+        if (f[0] == QLatin1String("cell")) {
+            person.clickCell(grid, f[1].toInt(), f[2] == QLatin1String("item") ? LineCol::ProductCode : LineCol::Quantity);
+        } else if (f[0] == QLatin1String("type")) {
+            person.type(f[1]);
+        } else if (f[0] == QLatin1String("look")) {
+            person.looksFor<QMessageBox>();
+        } else if (f[0] == QLatin1String("key")) {
+            if (f[1] == QLatin1String("F9"))
+                person.then([&] {
+                    shownBeforeTheSave = shownNotice(&w);
+                    saveWindowShot(&w, QStringLiteral("notices-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+                });
+            const QHash<QString, Qt::Key> keys{{"Tab", Qt::Key_Tab}, {"F2", Qt::Key_F2}, {"F8", Qt::Key_F8},
+                                               {"F9", Qt::Key_F9}, {"Return", Qt::Key_Return}};
+            QVERIFY2(keys.contains(f[1]), qPrintable(step));
+            person.key(keys.value(f[1]));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no such step: ") + step));
+        }
+    }
+    person.act();
+    settle();
+
+    QCOMPARE(shownBeforeTheSave, strip);
+    QCOMPARE(boxes.asked.filter(QStringLiteral("units of this product")), box);
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join(u'|')));
+    QVERIFY2(!w.doc.changed, qPrintable(QStringLiteral("not saved: ") + boxes.asked.join(u'|')));
+    QCOMPARE(shownNotice(&w), QString());
+    QCOMPARE(fx.rows(QStringLiteral("select ProductCode, Quantity from InvoiceDetail order by ProductCode")), stored);
 }
 
 }

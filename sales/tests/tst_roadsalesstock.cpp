@@ -17,7 +17,6 @@
 #include "sales/ui/SalesLineModel.h"
 #include "templates/store/TemplateStore.h"
 #include "testsupport/EngineClient.h"
-#include "testsupport/PacedKeys.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestMain.h"
@@ -91,7 +90,8 @@ void TestRoadSalesStock::stockOfTheLocationShown_data()
 // typed, Enter › Save. The stock warning reads the location the screen
 // shows, or every location when it shows none, but an invoice always reads
 // the location it takes its lines out of; with "Don't allow negative
-// stocks" the line is cut to that stock.
+// stocks" the line is cut to that stock. The warning shows in the window's
+// notice strip, and in the box at the save, the widget's line named.
 void TestRoadSalesStock::stockOfTheLocationShown()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
@@ -116,7 +116,7 @@ void TestRoadSalesStock::stockOfTheLocationShown()
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
     const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString absent = QStringLiteral("We have only   %1 units of this product").arg(notice);
+    const QString absent = QStringLiteral("WIDGET: We have only   %1 units of this product").arg(notice);
     Answers answers;
     if (!notice.isEmpty())
         answers.byText.insert(absent, Dialogs::Ok);
@@ -131,17 +131,27 @@ void TestRoadSalesStock::stockOfTheLocationShown()
         if (boxShown)
             QCOMPARE(w->cmbWarehouse->currentText(), QStringLiteral("_Company"));
         QCOMPARE(QApplication::focusWidget(), w->txtCustomNomer);
-        typePaced(w, QStringLiteral("C0004"));
-        keyPaced(w, Qt::Key_Tab);
-        QCOMPARE(w->doc.headerNumber(QStringLiteral("Customer")), 4.0);
-        clickCell(w->grdDataGrid, 0, LineCol::ProductCode);
-        typePaced(w->grdDataGrid, QStringLiteral("WIDGET"));
-        keyPaced(w->grdDataGrid, Qt::Key_Return);
-        typePaced(w->grdDataGrid, quantity);
-        keyPaced(w->grdDataGrid, Qt::Key_Return);
-        QCOMPARE(cell(w->grdDataGrid, 0, LineCol::Quantity), stored);
-        saveWindowShot(w, QStringLiteral("sales-stock-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
-        clickPaced(w->cmdUpdate);
+        double customer = 0;
+        QString shownQuantity, shownBeforeTheSave;
+        Person()
+            .type(QStringLiteral("C0004"))
+            .key(Qt::Key_Tab)
+            .then([&] { customer = w->doc.headerNumber(QStringLiteral("Customer")); })
+            .clickCell(w->grdDataGrid, 0, LineCol::ProductCode)
+            .type(QStringLiteral("WIDGET"))
+            .key(Qt::Key_Return)
+            .type(quantity)
+            .key(Qt::Key_Return)
+            .then([&] {
+                shownQuantity = cell(w->grdDataGrid, 0, LineCol::Quantity);
+                shownBeforeTheSave = shownNotice(w);
+                saveWindowShot(w, QStringLiteral("sales-stock-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+            })
+            .click(w->cmdUpdate)
+            .act();
+        QCOMPARE(customer, 4.0);
+        QCOMPARE(shownQuantity, stored);
+        QCOMPARE(shownBeforeTheSave, notice.isEmpty() ? QString() : QStringLiteral("Product is absent!  ") + absent);
         QVERIFY2(!w->doc.changed, qPrintable(answers.asked.join(u'|')));
         saved = w->pbInvKey;
         click(w->cmdClose);

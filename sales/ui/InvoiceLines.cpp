@@ -107,9 +107,7 @@ void Invoice::wireLineCommands()
     // A check runs when a cell is left, inside the key that left it: what it
     // finds shows in the window's notice strip, and the keys typed behind
     // that key go on into the grid.
-    doc.lineNotice = [this](const QString &text, int style, const QString &title) {
-        m_lineNotices->add(text, style, title);
-    };
+    doc.lineNotices = m_lineNotices;
 
     connect(cmdInsert, &QPushButton::clicked, this, &Invoice::cmdInsert_Click);
     connect(cmdFind, &QPushButton::clicked, this, &Invoice::cmdFind_Click);

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -836,7 +837,8 @@ void TestRoadWorkOrders::componentsFromTheCompositionCheckedAgainstStock()
                     {shop.key(QLatin1String(code)), QLatin1String(code)});
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   %1 units of this product").arg(warned);
+    // The short line named before the warning's words.
+    const QString absent = shortOf + QStringLiteral(": We have only   %1 units of this product").arg(warned);
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::Yes);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -899,7 +901,7 @@ void TestRoadWorkOrders::keysTypedAfterTheQuantityKept()
     shop.load();
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   8 units of this product");
+    const QString absent = QStringLiteral("LEG: We have only   8 units of this product");
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::No);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -972,7 +974,7 @@ void TestRoadWorkOrders::linesTypedAtAPersonsPace()
     shop.load();
     modINI::WriteIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")), QStringLiteral("CompanyForm"),
                           QStringLiteral("NegativeStock"), negativeStock);
-    const QString absent = QStringLiteral("We have only   8 units of this product");
+    const QString absent = QStringLiteral("LEG: We have only   8 units of this product");
     Answers answers;
     answers.byText.insert(kComposition, Dialogs::No);
     answers.byText.insert(kSaveComposition, Dialogs::No);
@@ -1007,6 +1009,7 @@ void TestRoadWorkOrders::linesTypedAtAPersonsPace()
                 saveWindowShot(w, QStringLiteral("wo-notice-") + negativeStock);
             })
             .key(Qt::Key_F9)
+            .looksFor<QMessageBox>()
             .key(Qt::Key_Return);
         person.act();
         RoadSteps::settle();

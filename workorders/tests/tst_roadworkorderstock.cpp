@@ -5,10 +5,12 @@
 // work-order screen hides the work order's own location, so the components
 // leave the Assembly Location chosen. Whether the assembly is typed before
 // or after that location is chosen, two benches end up checked against the
-// workshop: the top is one short, and is warned of once; with "Don't allow
-// negative stocks" it is cut to the one there, and the cut is never taken
-// for a change of the bench's composition. Typed at a person's pace, on
-// both engines.
+// workshop: the top is one short, and is warned of once, its line named;
+// what the lines were told of Main while they were checked there is
+// withdrawn once the workshop holds enough of them. With "Don't allow
+// negative stocks" the top is cut to the one there, and the cut is never
+// taken for a change of the bench's composition. Typed at a person's pace,
+// on both engines.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/EditorRequests.h"
@@ -19,7 +21,6 @@
 #include "platform/Ini.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/EngineClient.h"
-#include "testsupport/PacedKeys.h"
 #include "testsupport/RoadItemSteps.h"
 #include "testsupport/RoadSteps.h"
 #include "testsupport/SharedConnectionFixture.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -61,9 +63,23 @@ INSERT INTO ReceiverDetail (ReceiverNomer, ProductKey, ProductCode, ToDayReceiv,
 const QString kComposition = QStringLiteral("Do you want to use composition of the inventory assembly");
 const QString kSaveComposition = QStringLiteral("Do you want to save composition of the inventory assembly?");
 
-QString absent(int left)
+// The stock notice of a line of `item` with `left` of it at the location.
+QString absent(const QString &item, int left)
 {
-    return QStringLiteral("We have only   %1 units of this product").arg(left);
+    return item + QStringLiteral(": We have only   %1 units of this product").arg(left);
+}
+
+QString inTheStrip(const QString &notice)
+{
+    return QStringLiteral("Product is absent!  ") + notice;
+}
+
+// The notices a window's notice strip holds (all of them, as its tool tip
+// lists them), in the order of the lines.
+QStringList heldNotices(const QWidget *window)
+{
+    const auto *strip = window->findChild<QLabel *>(QStringLiteral("lblNotice"));
+    return strip && strip->isVisible() ? strip->toolTip().split(u'\n') : QStringList();
 }
 
 // "code|quantity" of every line with an item.
@@ -100,17 +116,15 @@ void TestRoadWorkOrderStock::componentsCheckedWhereTheyLeave_data()
 {
     QTest::addColumn<bool>("assemblyFirst"); // the assembly typed before the Assembly Location is chosen
     QTest::addColumn<QString>("negativeStock");
-    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QStringList>("atMain"); // the notices the strip holds before the location is chosen
     QTest::addColumn<QString>("tops");       // the top's line as shown and saved
     QTest::addColumn<QStringList>("topsLeft"); // the tops per location after the save
-    const QStringList atMain = {absent(0), absent(0), absent(0)};
-    QTest::newRow("assembly first, cut to the stock") << true << "1" << (atMain + QStringList{absent(1)}) << "1"
-                                                      << QStringList();
-    QTest::newRow("assembly first") << true << "0" << (atMain + QStringList{absent(1)}) << "2"
-                                    << QStringList{QStringLiteral("Assembly Workshop|-1")};
-    QTest::newRow("Assembly Location first, cut to the stock") << false << "1" << QStringList{absent(1)} << "1"
-                                                               << QStringList();
-    QTest::newRow("Assembly Location first") << false << "0" << QStringList{absent(1)} << "2"
+    const QStringList atMain = {inTheStrip(absent(QStringLiteral("TOP"), 0)), inTheStrip(absent(QStringLiteral("LEG"), 0)),
+                                inTheStrip(absent(QStringLiteral("VISE"), 0))};
+    QTest::newRow("assembly first, cut to the stock") << true << "1" << atMain << "1" << QStringList();
+    QTest::newRow("assembly first") << true << "0" << atMain << "2" << QStringList{QStringLiteral("Assembly Workshop|-1")};
+    QTest::newRow("Assembly Location first, cut to the stock") << false << "1" << QStringList() << "1" << QStringList();
+    QTest::newRow("Assembly Location first") << false << "0" << QStringList() << "2"
                                              << QStringList{QStringLiteral("Assembly Workshop|-1")};
 }
 
@@ -119,19 +133,20 @@ void TestRoadWorkOrderStock::componentsCheckedWhereTheyLeave_data()
 // as the quantity to build and Tab, the Assembly Location chosen with the
 // mouse, before the assembly or after the quantity; then F9. Typed first,
 // the assembly's components are checked at Main, where the work order
-// would take them from then, and each is warned of; the quantity to build
-// warns of none of them again; the Assembly Location chosen checks them
+// would take them from then, and the strip holds a notice of each line; the
+// quantity to build adds none; the Assembly Location chosen checks them
 // again at the workshop, each line cut before getting back its composition
-// quantity as far as the workshop holds it. The save asks nothing about the
-// composition, takes the components out of the workshop and builds the
-// benches there; the bench's composition stays one top, four legs and one
-// vise.
+// quantity as far as the workshop holds it, and what Main's check told of
+// the lines the workshop holds enough of is withdrawn. The box at the save
+// tells only the top, once; the save asks nothing about the composition,
+// takes the components out of the workshop and builds the benches there;
+// the bench's composition stays one top, four legs and one vise.
 void TestRoadWorkOrderStock::componentsCheckedWhereTheyLeave()
 {
     TRO_FETCH_GLOBAL_ENGINE(engine);
     QFETCH(bool, assemblyFirst);
     QFETCH(QString, negativeStock);
-    QFETCH(QStringList, notices);
+    QFETCH(QStringList, atMain);
     QFETCH(QString, tops);
     QFETCH(QStringList, topsLeft);
     TestSupport::ProgramDir dir;
@@ -144,44 +159,63 @@ void TestRoadWorkOrderStock::componentsCheckedWhereTheyLeave()
     answers.byText.insert(kComposition, Dialogs::Yes);
     // Asked, Yes would store what the lines hold as the composition.
     answers.byText.insert(kSaveComposition, Dialogs::Yes);
-    for (const QString &n : notices)
-        answers.byText.insert(n, Dialogs::Ok);
+    // The box of the notices at the save.
+    answers.byText.insert(QStringLiteral("units of this product"), Dialogs::Ok);
     const QStringList built = {QStringLiteral("TOP|") + tops, QStringLiteral("LEG|8"), QStringLiteral("VISE|2")};
+    const QString topShort = absent(QStringLiteral("TOP"), 1);
 
     InvoiceORequest r;
     r.pbRegim = QStringLiteral("WorkOrder");
     r.pbManufacture = true;
-    QStringList shownBeforeTheLocation;
+    QStringList shownBeforeTheLocation, heldBeforeTheLocation, shownBeforeTheSave, heldBeforeTheSave;
+    QString assemblyName;
     const bool shown = inModal<InvoiceO>([&] { CommandRegistry::instance().openEditor(r); }, [&](InvoiceO *w) {
         QVERIFY(!w->cmbWarehouse->isVisible());
-        if (!assemblyFirst) {
-            chooseEntry(w->cmbWarehouseD, QStringLiteral("Assembly Workshop"));
-            QTest::qWait(personPause(1));
-        }
-        typeBoxPaced(w->txtProductNomer, QStringLiteral("WB-60"), Qt::Key_Tab);
-        QCOMPARE(w->txtProductName->text(), QStringLiteral("Work bench"));
-        typeBoxPaced(w->txtQuantity, QStringLiteral("2"), Qt::Key_Tab);
-        if (assemblyFirst) {
-            shownBeforeTheLocation = lineQuantities(w->grdDataGrid);
-            chooseEntry(w->cmbWarehouseD, QStringLiteral("Assembly Workshop"));
-            QTest::qWait(personPause(1));
-        }
-        QCOMPARE(lineQuantities(w->grdDataGrid), built);
-        saveWindowShot(w, QStringLiteral("wo-stock-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
-        keyPaced(w, Qt::Key_F9);
+        Person person;
+        if (!assemblyFirst)
+            person.chooseEntry(w->cmbWarehouseD, QStringLiteral("Assembly Workshop"));
+        person.click(w->txtProductNomer)
+            .key(Qt::Key_A, Qt::ControlModifier)
+            .type(QStringLiteral("WB-60"))
+            .key(Qt::Key_Tab)
+            .then([&] { assemblyName = w->txtProductName->text(); })
+            .click(w->txtQuantity)
+            .key(Qt::Key_A, Qt::ControlModifier)
+            .type(QStringLiteral("2"))
+            .key(Qt::Key_Tab);
+        if (assemblyFirst)
+            person
+                .then([&] {
+                    shownBeforeTheLocation = lineQuantities(w->grdDataGrid);
+                    heldBeforeTheLocation = heldNotices(w);
+                })
+                .chooseEntry(w->cmbWarehouseD, QStringLiteral("Assembly Workshop"));
+        person
+            .then([&] {
+                shownBeforeTheSave = lineQuantities(w->grdDataGrid);
+                heldBeforeTheSave = heldNotices(w);
+                saveWindowShot(w, QStringLiteral("wo-stock-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+            })
+            .key(Qt::Key_F9)
+            .act();
         settle();
         QVERIFY2(!w->cmdUpdate->isEnabled(), qPrintable(answers.asked.join(u'|')));
         QCOMPARE(lineQuantities(w->grdDataGrid), built);
     });
     QVERIFY(shown);
-    if (assemblyFirst)
+    QCOMPARE(assemblyName, QStringLiteral("Work bench"));
+    if (assemblyFirst) {
         QCOMPARE(shownBeforeTheLocation, negativeStock == QLatin1String("1")
                                              ? (QStringList{QStringLiteral("TOP|0"), QStringLiteral("LEG|0"),
                                                             QStringLiteral("VISE|0")})
                                              : (QStringList{QStringLiteral("TOP|2"), QStringLiteral("LEG|8"),
                                                             QStringLiteral("VISE|2")}));
-    // One warning per short line and location, none of them at the save.
-    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), notices);
+        QCOMPARE(heldBeforeTheLocation, atMain);
+    }
+    QCOMPARE(shownBeforeTheSave, built);
+    // What is short where the components leave, once per line: the top.
+    QCOMPARE(heldBeforeTheSave, QStringList{inTheStrip(topShort)});
+    QCOMPARE(answers.asked.filter(QStringLiteral("units of this product")), QStringList{topShort});
     QVERIFY2(!answers.asked.contains(kSaveComposition), qPrintable(answers.asked.join(u'|')));
     QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
     // The components leave the workshop, where the benches are built.

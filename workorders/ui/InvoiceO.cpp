@@ -137,9 +137,7 @@ InvoiceO::InvoiceO(QWidget *parent) : QDialog(parent)
     // A check runs when a cell or box is left, inside the key that left it:
     // what it finds shows in the window's notice strip, and the keys typed
     // behind that key go on into the window.
-    doc.lineNotice = [this](const QString &text, const QString &title) {
-        m_lineNotices->add(text, Dialogs::OkOnly, title);
-    };
+    doc.lineNotices = m_lineNotices;
     doc.ask = [](const QString &text, const QString &title) {
         if (title == QLatin1String("Yes or not"))
             return Module1::AskYesNo(text, QString());
