@@ -142,6 +142,11 @@ QString FixedPreview::FixedNumberText(double value, bool withSign)
 
 // ---- start-up -----------------------------------------------------------------
 
+bool FixedPreview::laysOut(const QString &kind)
+{
+    return kind == QLatin1String("Label") || !fixedHeaderQuery(documentKindFromName(kind), kind).isEmpty();
+}
+
 void FixedPreview::Form_Load()
 {
     m_kind = documentKindFromName(pbRegim);

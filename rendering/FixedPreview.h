@@ -86,6 +86,10 @@ public:
     // A key without a row keeps its (empty) page. A renderer that fails stops
     // for that key; the next renderer and the next key go on.
     void Form_Load();
+    // Whether this preview has a layout of its own for the kind; a kind it
+    // has none for (estimates, sales receipts, work orders, transfers …) is
+    // laid out by its layout template instead.
+    static bool laysOut(const QString &kind);
 
     // Documents: header captions and rules, header values (then the lines),
     // the lines, the head of a continuation page, the footer's captions and

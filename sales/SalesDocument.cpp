@@ -308,7 +308,12 @@ QString SalesDocument::headerText(const QString &column) const
 
 int SalesDocument::stockLocation() const
 {
-    return locationShown ? int(headerNumber(QStringLiteral("Warehouse"))) : 0;
+    // An invoice or a sales receipt takes its lines out of its location,
+    // shown or not, and its save checks the stock there: the warning while
+    // a line is entered reads the same place.
+    const std::optional<DocumentKind> k = documentKindFromName(pbRegim);
+    const bool takesStock = k == DocumentKind::Invoice || k == DocumentKind::SaleReceipt;
+    return locationShown || takesStock ? int(headerNumber(QStringLiteral("Warehouse"))) : 0;
 }
 
 bool SalesDocument::pricesIncTax() const

@@ -138,8 +138,9 @@ public:
     // hide it; the estimate's default screen does).
     bool locationShown = true;
     // The location whose stock the stock check of a line reads: the header's
-    // where the screen shows it; 0, all locations, where it does not, so
-    // that a document never warns about a location it does not show.
+    // where the screen shows it or where the document takes its lines out
+    // of it (invoices, sales receipts); else 0, all locations, so that an
+    // estimate or an order never warns about a location it does not show.
     int stockLocation() const;
     QString customerNumber;      // what the customer box shows
     QString statusLine;

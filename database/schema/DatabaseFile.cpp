@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/FileInUseMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +77,24 @@ bool createFromTemplate(const QString &target, const QString &password, QString 
         setError(error, QStringLiteral("The template database file \"Tinvent.ddb\" is missing."));
         return false;
     }
-    if (!copyFile(source, target, error))
-        return false;
+    {
+        // No workstation may have the file open while it is replaced: one
+        // that had would go on with a file that is gone and could not save.
+        // The mark is held until the copy is in place, so that none opens
+        // the old file meanwhile; it is let go before the new file is opened.
+        ado::FileInUseMark inUse;
+        if (QFile::exists(target)
+            && inUse.take(target, ado::FileInUseMark::Mode::Exclusive, 0) == ado::FileInUseMark::Outcome::Held) {
+            setError(error, QStringLiteral("The database file %1 is open on another workstation (or in another window "
+                                           "of the program), so it was not replaced: the file is as it was. Close the "
+                                           "program there, or open another database there, and make the new database "
+                                           "file again.")
+                                .arg(QDir::toNativeSeparators(target)));
+            return false;
+        }
+        if (!copyFile(source, target, error))
+            return false;
+    }
     try {
         auto c = ado::Connection::create();
         c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=%2;")

@@ -23,7 +23,9 @@ bool copyFile(const QString &source, const QString &target, QString *error = nul
 // The core of "new database file": copies the template to target (0600) and
 // stores the hash of the given database password in the copy, with a fresh
 // salt. An empty templatePath means the shipped "Tinvent.ddb"; the template
-// opens with the default database password.
+// opens with the default database password. A target that a connection of
+// the program has open (on any workstation) is not replaced: false, and the
+// error says so.
 bool createFromTemplate(const QString &target, const QString &password, QString *error = nullptr,
                         const QString &templatePath = {});
 

@@ -1,4 +1,5 @@
 #include "database/admin/FileAdmin.h"
+#include "database/schema/DatabaseFile.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestDatabase.h"
@@ -54,6 +55,7 @@ private slots:
     void backupOfOpenDatabase();
     void restore_data();
     void restore();
+    void restoreOverAFileOpenElsewhere_data();
     void restoreOverAFileOpenElsewhere();
     void newFileName();
     void correctDatabase();
@@ -282,11 +284,23 @@ void tst_FileAdmin::restore()
 // that says so, and the file stays as it was, so that the other workstation
 // is never left with a file that is gone. Once it has closed the file, the
 // same restore goes through, and no mark of the file's use stays beside it.
+void tst_FileAdmin::restoreOverAFileOpenElsewhere_data()
+{
+    QTest::addColumn<bool>("restore"); // the restore of a backup; else a new database file made over it
+    QTest::newRow("restore") << true;
+    QTest::newRow("new database file") << false;
+}
+
+// Another workstation (a process of its own) has the database file open: a
+// restore over it, or a new database file made in its place, is refused and
+// leaves the file as it was; once that workstation has closed it, the file
+// is replaced.
 void tst_FileAdmin::restoreOverAFileOpenElsewhere()
 {
     QFETCH_GLOBAL(QString, engine);
     if (engine != QLatin1String("sqlite"))
         QSKIP("database files only");
+    QFETCH(bool, restore);
     QTemporaryDir dir;
     const QString templateFile = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
     QVERIFY2(!templateFile.isEmpty(), "Tinvent.ddb is not shipped");
@@ -301,6 +315,18 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
     makeDatabase(target, 3);
     const QByteArray before = contents(target);
     const QString work = dir.filePath(QStringLiteral("TMP"));
+    // Replaces the target; its refusal, "" when it was replaced.
+    const auto replace = [&]() -> QString {
+        if (restore) {
+            const FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(archive, target, work);
+            if (r.ok)
+                return {};
+            return r.message == archive + QStringLiteral(" Restored Not Successfull ") ? r.detail
+                                                                                       : r.message + r.detail;
+        }
+        QString why;
+        return DatabaseFile::createFromTemplate(target, DatabaseFile::defaultPassword(), &why) ? QString() : why;
+    };
 
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -311,13 +337,11 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
     QVERIFY2(other.waitForReadyRead(20000) && other.readLine().trimmed() == "ready",
              other.readAllStandardError().constData());
 
-    FileAdmin::RestoreResult r = FileAdmin::restoreDatabaseFile(archive, target, work);
-    QVERIFY(!r.ok);
-    QCOMPARE(r.message, archive + QStringLiteral(" Restored Not Successfull "));
-    QCOMPARE(r.detail, QStringLiteral("The database file %1 is open on another workstation (or in another window of "
-                                      "the program), so it was not replaced: the file is as it was. Close the program "
-                                      "there, or open another database there, and restore again.")
-                           .arg(target));
+    QCOMPARE(replace(), QStringLiteral("The database file %1 is open on another workstation (or in another window of "
+                                       "the program), so it was not replaced: the file is as it was. Close the program "
+                                       "there, or open another database there, and %2.")
+                            .arg(target, restore ? QStringLiteral("restore again")
+                                                 : QStringLiteral("make the new database file again")));
     QCOMPARE(contents(target), before);
     // The other workstation still reads its own rows.
     QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT count(*) FROM T;")).trimmed(), QStringLiteral("3"));
@@ -325,9 +349,12 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
     other.write("close\n");
     QVERIFY(other.waitForFinished(20000));
     QCOMPARE(other.exitCode(), 0);
-    r = FileAdmin::restoreDatabaseFile(archive, target, work);
-    QVERIFY2(r.ok, qPrintable(r.detail));
-    QCOMPARE(contents(target), program);
+    const QString refused = replace();
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    if (restore)
+        QCOMPARE(contents(target), program);
+    else
+        QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT count(*) FROM Warehouse;")).trimmed(), QStringLiteral("1"));
     QVERIFY(!QFile::exists(target + QStringLiteral("-inuse")));
 }
 

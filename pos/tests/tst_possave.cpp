@@ -3,6 +3,7 @@
 // till killed while saving, on both engines. This executable is also its own
 // worker for the process tests: started with TRO_POS_WORKER set it saves in a
 // loop.
+#include "core/LineNotices.h"
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
 #include "core/Session.h"
@@ -364,8 +365,18 @@ void TestPosSave::lastUnitsSoldByAnotherTill()
     loadPosRows(fx);
     SoundRecorder sounds;
     PosReceipt r;
-    QStringList notices;
-    r.lineNotice = [&](const QString &text, int, const QString &) { notices << text; };
+    // The notices the receipt's lines raise.
+    struct Recorder final : LineNotices
+    {
+        QStringList told;
+        void tell(int, Check, const QString &, const QString &text, int, const QString &) override { told << text; }
+        void withdraw(int, Check) override {}
+        void linesInserted(int, int) override {}
+        void linesRemoved(int, int) override {}
+        void withdrawAll() override {}
+    } recorder;
+    const QStringList &notices = recorder.told;
+    r.lineNotices = &recorder;
     openReceipt(r);
     double quantity = 2;
     int key = 1;

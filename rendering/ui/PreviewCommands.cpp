@@ -23,10 +23,22 @@ std::function<void(frmPreviewNew &)> &templatePreviewPrepared()
     return hook;
 }
 
+namespace {
+
+// The kind the pages are laid out for. A work order that builds an assembly
+// is handed over as "WorkOrderm"; it is laid out, titled and found in the
+// layout templates as the work order it is.
+QString laidOutKind(const QString &kind)
+{
+    return kind == QLatin1String("WorkOrderm") ? QStringLiteral("WorkOrder") : kind;
+}
+
+}
+
 bool openTemplatePreview(const PreviewRequest &request)
 {
     frmPreviewNew window(request.owner);
-    window.pbRegim = request.pbRegim;
+    window.pbRegim = laidOutKind(request.pbRegim);
     window.PrintKeys = request.PrintKeys;
     window.PrintNumbers = request.PrintNumbers;
     window.PrintQuantities = request.PrintQuantities;
@@ -58,8 +70,12 @@ bool openTemplatePreview(const PreviewRequest &request)
 
 bool openFixedPreview(const PreviewRequest &request)
 {
+    // A kind without a fixed layout would show empty pages: its layout
+    // template lays it out.
+    if (!FixedPreview::laysOut(laidOutKind(request.pbRegim)))
+        return openTemplatePreview(request);
     frmPreviewNew window(request.owner);
-    window.pbRegim = request.pbRegim;
+    window.pbRegim = laidOutKind(request.pbRegim);
     window.PrintKeys = request.PrintKeys;
     window.PrintNumbers = request.PrintNumbers;
     window.pbPrint = request.pbPrint;
@@ -92,7 +108,7 @@ frmPreviewNew *showTemplatePreview(const PreviewRequest &request)
 {
     auto *window = new frmPreviewNew(request.owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->pbRegim = request.pbRegim;
+    window->pbRegim = laidOutKind(request.pbRegim);
     window->PrintKeys = request.PrintKeys;
     window->PrintNumbers = request.PrintNumbers;
     window->PrintQuantities = request.PrintQuantities;

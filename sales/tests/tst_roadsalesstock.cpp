@@ -80,13 +80,16 @@ void TestRoadSalesStock::stockOfTheLocationShown_data()
     QTest::newRow("estimate, no location box, 8 of the 5 at Store") << "Estimate" << "" << "8" << "0" << "5" << "8";
     QTest::newRow("invoice from the company's own location, cut") << "Invoice" << "" << "3" << "1" << "0" << "0";
     QTest::newRow("estimate whose screen shows its location") << "Estimate" << "shown" << "3" << "0" << "0" << "3";
-    QTest::newRow("invoice whose screen hides its location") << "Invoice" << "hidden" << "3" << "1" << "" << "3";
+    // An invoice takes its lines out of its location whether its screen
+    // shows it or not, and its save checks the stock there.
+    QTest::newRow("invoice whose screen hides its location, cut") << "Invoice" << "hidden" << "3" << "1" << "0" << "0";
 }
 
 // A new document opened as the main window's New opens it › the customer's
 // number typed, Tab › WIDGET typed into the first line, Enter › the quantity
 // typed, Enter › Save. The stock warning reads the location the screen
-// shows, or every location when it shows none; with "Don't allow negative
+// shows, or every location when it shows none, but an invoice always reads
+// the location it takes its lines out of; with "Don't allow negative
 // stocks" the line is cut to that stock. The warning shows in the window's
 // notice strip, and in the box at the save, the widget's line named.
 void TestRoadSalesStock::stockOfTheLocationShown()

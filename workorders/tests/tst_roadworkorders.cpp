@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -169,6 +170,8 @@ private slots:
     void keysTypedAfterTheQuantityKept();
     void linesTypedAtAPersonsPace_data();
     void linesTypedAtAPersonsPace();
+    void previewShowsTheDocument_data();
+    void previewShowsTheDocument();
 };
 
 // The assembly typed, its composition taken: the lines carry the
@@ -353,6 +356,64 @@ void TestRoadWorkOrders::itemThatIsNoAssemblyCanBeCancelled()
     QCOMPARE(w.pbProductKey, 0);
     QCOMPARE(fx.count(QStringLiteral("Product")), qint64(items));
     QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
+}
+
+void TestRoadWorkOrders::previewShowsTheDocument_data()
+{
+    QTest::addColumn<QString>("regim");
+    QTest::addColumn<QString>("option"); // the window's Simple or Template option
+    for (const char *regim : {"WorkOrder", "Transfer"})
+        for (const char *option : {"optSimple", "optTemplate"})
+            QTest::addRow("%s, %s", regim, option) << QString::fromLatin1(regim) << QString::fromLatin1(option);
+}
+
+// A stored work order (building two benches) or transfer of a customer,
+// opened as its list opens it; the Simple or the Template option clicked,
+// then File > Preview: the preview shows the document's number and its
+// lines, and no box comes up. Work orders and transfers have no fixed
+// layout of their own, so both options lay them out by their template.
+void TestRoadWorkOrders::previewShowsTheDocument()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(QString, regim);
+    QFETCH(QString, option);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, roadViews());
+    Shop shop{fx};
+    shop.load();
+    const bool workOrder = regim == QLatin1String("WorkOrder");
+    fx.exec(QStringLiteral("INSERT INTO Customer (CustomNomer, FullName) VALUES ('C-7','Bench Buyers')"));
+    const int customer = fx.scalar(QStringLiteral("select CustomerKey from Customer where CustomNomer='C-7'")).toInt();
+    fx.exec(QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Customer, Date, Warehouse, TemplateKey, ItemLocation) "
+                           "VALUES ('D-77',?,0,?,'2024-03-04 00:00:00',1,0,0)"),
+            {workOrder ? 2 : 3, customer});
+    const int key = fx.scalar(QStringLiteral("select InvKey from Invoice where InvNomer='D-77'")).toInt();
+    fx.exec(QStringLiteral("INSERT INTO InvoiceDetail (InvKey, InvNomer, ProductKey, ProductCode, Description, Quantity, "
+                           "UnitPrice, Extention, Warehouse, ItemType) VALUES (?,'D-77',?,'LEG','Bench leg',8,10,80,1,2)"),
+            {key, shop.key(QStringLiteral("LEG"))});
+    Answers answers;
+
+    InvoiceO w;
+    w.pbRegim = regim;
+    w.pbInvKey = key;
+    w.pbNew = false;
+    w.pbManufacture = workOrder;
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    RoadSteps::activate(&w);
+    auto *choice = w.findChild<QRadioButton *>(option);
+    QVERIFY(choice);
+    RoadSteps::click(choice);
+    QVERIFY(choice->isChecked());
+    bool opened = false;
+    const QStringList page = PreviewPages::shownBy(
+        [&] { RoadSteps::menuCommand(&w, QStringLiteral("File"), QStringLiteral("Preview")); }, &opened);
+    QVERIFY2(opened, qPrintable(answers.asked.join(u'|')));
+    QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join(u'|')));
+    QVERIFY2(PreviewPages::inOrder(page, {QStringLiteral("D-77"), QStringLiteral("LEG"), QStringLiteral("Bench leg"),
+                                          QStringLiteral("8")}),
+             qPrintable(page.join(u'|')));
 }
 
 // Two legs moved from Main to Back: Main shows 6, Back 2.
