@@ -952,7 +952,7 @@ private:
 // The differences, "" when there are none.
 QString compareTables(const Rendered &file, const Rendered &before, const Rendered &after)
 {
-    QStringList problems;
+    QStringList summary, problems;
     for (const Schema::Table &t : Schema::tables()) {
         QStringList expected, actual;
         QSet<QString> naturals;
@@ -973,10 +973,13 @@ QString compareTables(const Rendered &file, const Rendered &before, const Render
         for (const QString &r : actual)
             if (!missing.removeOne(r))
                 extra << r;
+        summary << QStringLiteral("%1 (%2 rows not on the server, %3 only there)").arg(t.name).arg(missing.size()).arg(extra.size());
         problems << t.name + QStringLiteral(": not on the server: ") + missing.join(QStringLiteral(" ; "))
                         + QStringLiteral(" — only on the server: ") + extra.join(QStringLiteral(" ; "));
     }
-    return problems.join(u'\n');
+    if (summary.isEmpty())
+        return {};
+    return summary.join(QStringLiteral(", ")) + u'\n' + problems.join(u'\n');
 }
 
 // The figures a shop reads, as the saved views give them on each side (read
