@@ -78,7 +78,10 @@ void runMorlen(ado::Connection &destination, const SourceDatabase &source, const
 // unique there) is brought over under the next free number and named in the
 // list returned ("transfer 1001 as 1002"); a later run finds it again by its
 // kind, source key and date and updates it under that number.
+// Its progress reports give the step's place in the run (1 to kMergeSteps),
+// while an error names the step's marker.
 QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+inline constexpr int kMergeSteps = 20;
 
 // What the merge does with each table of the schema (every table is listed):
 // the natural key a row is found by on the server (for lines, their

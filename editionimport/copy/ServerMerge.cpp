@@ -249,6 +249,13 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
         throw RunError(QStringLiteral("The database in use is a database file. Open the MS SQL database to import into."), 0);
     RunOptions serverOptions = options;
     serverOptions.target = Target::ServerDatabase;
+    if (options.progress)
+        serverOptions.progress = [report = options.progress](int marker, const QString &text) {
+            // The markers in the order the steps run.
+            static constexpr int order[kMergeSteps] = {1, 2, 3, 13, 4, 5, 6, 14, 15, 16, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20};
+            const int *at = std::find(std::begin(order), std::end(order), marker);
+            report(at == std::end(order) ? marker : int(at - std::begin(order)) + 1, text);
+        };
     RunState s(destination, serverOptions);
     const auto now = options.now;
     KeyPairs locationPairs, itemPairs;
@@ -588,13 +595,16 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
             for (const QVariantList &row : src.rows) {
                 const int group = item(src.value(row, QStringLiteral("ProductGroup")));
                 const int component = item(src.value(row, QStringLiteral("Component")));
-                if (!group || composed.contains(group))
+                if (!group)
                     continue;
                 if (!component) {
-                    notBrought(QStringLiteral("a component of item %1 that is not in the file").arg(
-                        destination.scalar(QStringLiteral("select FullName from Product where ProductKey=?"), {group}).toString()));
+                    notBrought(QStringLiteral("item %1: a component that is not in the file")
+                                   .arg(destination.scalar(QStringLiteral("select FullName from Product where ProductKey=?"), {group})
+                                            .toString()));
                     continue;
                 }
+                if (composed.contains(group))
+                    continue;
                 r.clear();
                 w.copyColumns(src, row, r, true);
                 r.set(QStringLiteral("ProductGroup"), group);

@@ -189,6 +189,7 @@ private slots:
     void mergeRefusesDatabaseFile();
     void mergeErrorLeavesServerAsItWas();
     void mergeKeepsBarCodesOnce();
+    void mergeNamesWhatItCannotBring();
     void mergeCoversEveryTable();
     void mergeBringsTheWholeShop_data();
     void mergeBringsTheWholeShop();
@@ -706,6 +707,48 @@ void TestEditionImport::mergeKeepsBarCodesOnce()
                             "code belongs to one item only): Bolt (BOLT)"));
     QCOMPARE(fx.rows("select FullName, ProductCode from Product order by ProductKey"),
              (QStringList{QStringLiteral("Dest bolt|bolt"), QStringLiteral("Bolt|")}));
+}
+
+// A payment part paid on an invoice the file no longer holds, and a
+// component of a kit that is not in the file, cannot be brought over: the
+// payment comes, and the closing message names what did not, also on the
+// second run, which doubles nothing.
+void TestEditionImport::mergeNamesWhatItCannotBring()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+    {
+        ado::Connection c;
+        c.Open(Module1::BuildConnectionString("1", file, "", "", ""));
+        c.Execute("insert into Payment (PaymentNomer, Customer, Total, PaidAmount) values ('P1', 21, 42.5, 42.5)");
+        c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 41, 'Invoice', 30, '2001')");
+        c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 99, 'Invoice', 12.5, '0999')");
+        c.Execute("insert into Product (ProductKey, ProductCode, ProductName, FullName, ProdType) values (32, 'KIT', 'Kit', 'Kit', 7)");
+        c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 31, 2)");
+        c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 77, 1)");
+        c.Close();
+    }
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.answer(Dialogs::Ok, file);
+        QVERIFY2(importTarvikToServer(CommandHost{}), qPrintable(dialogs.texts().join(" / ")));
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Import finished\n\nNot brought over: item Kit: a component that is not in the file; "
+                                "payment P1: the part paid on invoice 0999, which is not in the file"));
+        QCOMPARE(fx.rows("select p.PaymentNomer, p.Total, d.InvNomer, d.PaidAmount, d.InvKey = (select InvKey from Invoice "
+                         "where InvNomer='2001') from Payment p join PaymentDetail d on d.PaymentNomer=p.PaymentNomer "
+                         "order by d.PayDetKey"),
+                 (QStringList{"P1|42.5|2001|30|true", "P1|42.5|0999|12.5|false"}));
+        QCOMPARE(fx.rows("select k.FullName, c.FullName, s.Quantity from ProductSet s join Product k on k.ProductKey=s.ProductGroup "
+                         "join Product c on c.ProductKey=s.Component"),
+                 QStringList{"Kit|Bolt|2"});
+    }
 }
 
 // Every table of the schema is either brought over by the merge or named
