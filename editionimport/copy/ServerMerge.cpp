@@ -497,15 +497,12 @@ QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &
                 s.row();
             }
         };
+        static const QStringList lists = {"Currencies", "PaymentMethod", "ShipMethod",  "SalesTaxCode", "CustomerType",
+                                          "VendorType", "JobType",       "JobStatus",   "Status",       "StatusRMA",
+                                          "Comments",   "ItemType",      "Account",     "Template",     "Location",
+                                          "Users"};
         for (const MergeTable &t : mergeTables())
-            if (t.table == QLatin1String("Users") || t.table == QLatin1String("Location")
-                || t.table == QLatin1String("PaymentMethod") || t.table == QLatin1String("ShipMethod")
-                || t.table == QLatin1String("SalesTaxCode") || t.table == QLatin1String("CustomerType")
-                || t.table == QLatin1String("VendorType") || t.table == QLatin1String("JobType")
-                || t.table == QLatin1String("JobStatus") || t.table == QLatin1String("Status")
-                || t.table == QLatin1String("StatusRMA") || t.table == QLatin1String("Comments")
-                || t.table == QLatin1String("ItemType") || t.table == QLatin1String("Currencies")
-                || t.table == QLatin1String("Account") || t.table == QLatin1String("Template"))
+            if (lists.contains(t.table))
                 lookup(t.table, t.natural);
 
         // 4 to 6 Vendors, customers and items: a new row is copied, a found
