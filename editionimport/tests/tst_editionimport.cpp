@@ -829,6 +829,58 @@ qint64 whole(const QVariant &v)
     return v.isNull() ? 0 : qint64(std::llround(v.toString().toDouble()));
 }
 
+// The columns that hold another row's key, and that row's table, as the
+// program's windows and views use them (written here on their own, so that
+// a link the merge leaves untranslated shows: the server's keys run apart
+// from the file's). Links whose table depends on the row are rendered where
+// the rows are.
+const QHash<QString, QString> kLinks = [] {
+    QHash<QString, QString> l;
+    auto add = [&](const QString &table, const QList<std::pair<QString, QString>> &columns) {
+        for (const auto &[column, target] : columns)
+            l.insert(table + u'.' + column, target);
+    };
+    for (const QString &party : {QStringLiteral("Customer"), QStringLiteral("Vendor")})
+        add(party, {{"CurrKey", "Currencies"}, {"CustomerType", party == QLatin1String("Customer") ? "CustomerType" : "VendorType"},
+                    {"Terms", "PaymentTerms"}, {"SalesTaxCode", "SalesTaxCode"}, {"ItemSalesTax", "Product"},
+                    {"Parent", party}, {"JobStatus", "JobStatus"}, {"JobType", "JobType"}, {"TemplateKey", "Template"}});
+    add("Product", {{"Parent", "Product"}, {"PrefVendorKey", "Vendor"}, {"TaxCode", "SalesTaxCode"},
+                    {"PaymentMethod", "PaymentMethod"}, {"TaxAgency", "Vendor"}, {"TemplateKey", "Template"},
+                    {"COGSAccount", "Account"}, {"IncomeAccount", "Account"}, {"AssetAccount", "Account"}});
+    add("ProductSet", {{"ProductGroup", "Product"}, {"Component", "Product"}});
+    add("ImageP", {{"ProductKey", "Product"}});
+    add("Warehouse", {{"Parent", "Warehouse"}});
+    for (const char *t : {"CustomerType", "VendorType", "JobType"})
+        add(QString::fromLatin1(t), {{"Parent", QString::fromLatin1(t)}});
+    add("ShipMethod", {{"TemplateKey", "Template"}});
+    add("LogEvent", {{"UserKey", "Users"}});
+    for (const char *h : {"Invoice", "SOrder", "Estimate"})
+        add(QString::fromLatin1(h), {{"Customer", "Customer"}, {"ShipMethod", "ShipMethod"}, {"TermPkey", "PaymentTerms"},
+                                     {"TaxCode", "Product"}, {"TaxCode2", "Product"}, {"TaxCodeCust", "SalesTaxCode"},
+                                     {"Warehouse", "Warehouse"}, {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    for (const char *d : {"InvoiceDetail", "OrderDetail", "EstimateDetail"})
+        add(QString::fromLatin1(d), {{"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"VendorK", "Vendor"}});
+    add("InvoiceDetail", {{"InvKey", "Invoice"}});
+    add("OrderDetail", {{"InvKey", "SOrder"}});
+    add("EstimateDetail", {{"InvKey", "Estimate"}});
+    add("POrder", {{"Vendor", "Vendor"}, {"ShipMethod", "ShipMethod"}, {"TermPkey", "PaymentTerms"}, {"TaxCode", "Product"},
+                   {"TaxCode2", "Product"}, {"Warehouse", "Warehouse"}, {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    add("POrderDetail", {{"POrdKey", "POrder"}, {"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"Customer", "Customer"}});
+    add("Receiver", {{"Vendor", "Vendor"}, {"POrdKey", "POrder"}, {"TermsKey", "PaymentTerms"}, {"Warehouse", "Warehouse"},
+                     {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    add("ReceiverDetail", {{"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"POrdDetKey", "POrderDetail"},
+                           {"Transfer", "Invoice"}, {"Customer", "Customer"}, {"POrdKey", "POrder"}});
+    add("Payment", {{"Customer", "Customer"}, {"PaymentMethod", "PaymentMethod"}, {"TemplateKey", "Template"},
+                    {"CurrKey", "Currencies"}});
+    add("PaymentVen", {{"Customer", "Vendor"}, {"PaymentMethod", "PaymentMethod"}, {"TemplateKey", "Template"},
+                       {"CurrKey", "Currencies"}});
+    add("CustomerRMA", {{"Customer", "Customer"}, {"Warehouse", "Warehouse"}});
+    add("CustomerRMAdocs", {{"RMAkey", "CustomerRMA"}, {"InvKey", "Invoice"}, {"SOrdKey", "SOrder"}, {"RecKey", "Receiver"},
+                            {"POrdKey", "POrder"}, {"EstKey", "Estimate"}, {"TraKey", "Invoice"}, {"WorKey", "Invoice"},
+                            {"PayKey", "Payment"}, {"PayVKey", "PaymentVen"}});
+    return l;
+}();
+
 // The rows of a database written with natural keys in place of keys: an
 // item, party, location, list row or document is named by what the merge
 // finds it by; a line by its document's number and its place among its
@@ -841,8 +893,8 @@ public:
     {
         for (const MergeTable &t : mergeTables())
             m_natural.insert(t.table.toLower(), t.natural);
-        for (const MergeReference &r : mergeReferences())
-            m_refs.insert(r.table.toLower() + u'.' + r.column.toLower(), r.target);
+        for (auto it = kLinks.cbegin(); it != kLinks.cend(); ++it)
+            m_refs.insert(it.key().toLower(), it.value());
     }
 
     // Each row of a table: its natural key and its rendering.
