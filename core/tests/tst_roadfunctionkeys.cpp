@@ -4,11 +4,14 @@
 // item and its quantity. The grid's own use of F2 (opening the current cell
 // for editing) must not take the key first: the new item would be typed
 // into the line above. Keys sent one at a time at a person's pace, on both
-// engines.
+// engines. The payment editor's grid as well.
 #include "core/AppContext.h"
 #include "core/CommandRegistry.h"
 #include "core/EditorRequests.h"
 #include "core/Module1.h"
+#include "payments/PaymentDocument.h"
+#include "payments/tests/PaymentFixture.h"
+#include "payments/ui/Payment.h"
 #include "platform/Dialogs.h"
 #include "purchasing/POrderDocument.h"
 #include "purchasing/ReceiverDocument.h"
@@ -38,6 +41,8 @@ using namespace RoadSteps;
 using namespace Sales;
 using namespace WorkOrders;
 using namespace Purchasing;
+using namespace PaymentTests;
+using namespace Payments;
 
 // WIDGET sells at 9.10 and is bought at 4.00; both items in stock.
 const char *const keyShopRows = R"SQL(
@@ -106,6 +111,7 @@ private slots:
 
     void addRowKeyAddsARow_data();
     void addRowKeyAddsARow();
+    void addRowKeyInThePaymentGrid();
 };
 
 void TestRoadFunctionKeys::addRowKeyAddsARow_data()
@@ -197,6 +203,40 @@ void TestRoadFunctionKeys::addRowKeyAddsARow()
     QCOMPARE(lines.value(0), QStringLiteral("WIDGET|2|") + price);
     QCOMPARE(lines.value(1).section(QLatin1Char('|'), 0, 1), QStringLiteral("GADGET|1"));
     QCOMPARE(currentRow, 1);
+}
+
+// A customer payment: F2 for a line, F4 applies an invoice (the picker
+// answered with invoice 8), a click on the line's paid amount, F2: the
+// window adds a second line, and no cell of the first is opened for typing.
+void TestRoadFunctionKeys::addRowKeyInThePaymentGrid()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::ProgramDir dir;
+    SharedConnectionFixture fx(engine, paymentViews());
+    loadPaymentRows(fx);
+    const TestSupport::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    Answers answers;
+    Payment w;
+    w.pbCustomer = 12;
+    w.documentPicker = [](QWidget *, const QString &, int) { return 8; };
+    QVERIFY(w.Form_Load());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    activate(&w);
+    int linesBefore = 0;
+    Person()
+        .key(Qt::Key_F2)
+        .key(Qt::Key_F4)
+        .then([&] { linesBefore = w.doc.lineCount(); })
+        .clickCell(w.grdDataGrid, 0, PayCol::PaidAmount)
+        .key(Qt::Key_F2)
+        .act();
+    settle();
+    QCOMPARE(linesBefore, 1);
+    QCOMPARE(w.doc.lineCount(), 2);
+    QCOMPARE(w.grdDataGrid->currentIndex().row(), 1);
+    QVERIFY(!w.grdDataGrid->indexWidget(w.grdDataGrid->model()->index(0, PayCol::PaidAmount)));
+    QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(u'|')));
 }
 
 }
