@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
+#include "core/RecordWrite.h"
 #include "core/modFunctions.h"
 #include "items/BarCodes.h"
 #include "items/Departments.h"
@@ -117,7 +118,9 @@ void ProductEditor::setValue(const QString &column, const QVariant &v)
 {
     if (!m_item || m_item->fieldIndex(column) < 0)
         return;
-    if (!sameValue(m_item->value(column), v))
+    // A box that shows what the row holds changes nothing (an empty box over
+    // a Null field is no edit).
+    if (!RecordWrite::sameAsShown(m_item->value(column), v))
         m_item->setValue(column, v);
 }
 
@@ -557,6 +560,12 @@ void ProductEditor::writeItem()
     }
     if (names.isEmpty())
         return;
+    // Each field changed here only while it still holds what was loaded
+    // (the user and date of the edit are this save's own).
+    const QString loaded = Module1::NzText(rs.Fields(QStringLiteral("FullName")).OriginalValue()).toString();
+    RecordWrite::checkStored(*conn, rs, QStringLiteral("Product"), kKey, pbInvKey,
+                             loaded.isEmpty() ? QStringLiteral("The item") : QStringLiteral("Item \"%1\"").arg(loaded),
+                             {QStringLiteral("UserKey"), QStringLiteral("DateEdit")});
     QStringList sets;
     for (const QString &n : std::as_const(names))
         sets << n + QStringLiteral("=?");
