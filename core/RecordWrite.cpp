@@ -93,13 +93,14 @@ void checkStored(ado::Connection &connection, ado::Recordset &rs, const QString 
         if (valueNull == originalNull && (valueNull || equal(value, original)))
             continue;
         changed << i;
-        // Column names come from the table itself, never from input.
-        names << connection.quoteName(name);
+        // Column names come from the table itself, never from input; they
+        // are written as the schema's statements write them, unquoted.
+        names << name;
     }
     if (changed.isEmpty())
         return;
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                      .arg(names.join(u','), connection.quoteName(table), connection.quoteName(keyColumn));
+                      .arg(names.join(u','), table, keyColumn);
     // On a server the row stays locked until the caller's write; a database
     // file's transaction holds the whole file from its beginning.
     if (connection.engine() == ado::Engine::PostgreSQL)

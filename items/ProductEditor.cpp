@@ -236,6 +236,7 @@ void ProductEditor::copyFrom(const ado::RecordsetPtr &source, int fromField)
 void ProductEditor::openComponents(int groupKey)
 {
     m_components.clear();
+    m_loadedComponents.clear();
     const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("SELECT ProductSet.Pkey, ProductSet.Component,Product.ProductCode,Product.FullName, "
                        "Product.InvDescription, ProductSet.Quantity,ProductSet.ProductGroup FROM ProductSet "
@@ -251,6 +252,7 @@ void ProductEditor::openComponents(int groupKey)
         c.description = r.value(row, 4).toString();
         c.quantity = Module1::NzDouble(r.value(row, 5));
         m_components.append(c);
+        m_loadedComponents.append({c.component, c.quantity});
     }
 }
 
@@ -592,10 +594,34 @@ void ProductEditor::writePicture()
 // added when the stored ones are used up; stored rows left over are deleted.
 void ProductEditor::writeComponents(const QList<ComponentRow> &rows)
 {
+    // Components left as they were read are not written: what another
+    // workstation stored meanwhile stays.
+    QList<QPair<int, double>> wanted;
+    for (const ComponentRow &c : rows)
+        if (!c.fullName.isEmpty())
+            wanted.append({c.component, c.quantity});
+    if (!pbNew && wanted == m_loadedComponents)
+        return;
     ado::ConnectionPtr conn = Module1::RequireConnection();
+    // On a server the item's row is locked first, so that two saves of its
+    // components take turns; a database file's transaction holds the file.
+    if (!pbNew && conn->engine() == ado::Engine::PostgreSQL)
+        conn->query(QStringLiteral("SELECT ProductKey FROM Product WHERE ProductKey=? FOR UPDATE"), {pbInvKey});
     const ado::QueryResult stored = conn->query(
         QStringLiteral("SELECT PKey, ProductGroup, Component, Quantity from ProductSet where ProductGroup=? ORDER BY PKey"),
         {pbInvKey});
+    if (!pbNew) {
+        QList<QPair<int, double>> now;
+        for (qsizetype s = 0; s < stored.rows; ++s)
+            now.append({int(Module1::NzDouble(stored.value(s, 2))), Module1::NzDouble(stored.value(s, 3))});
+        // Changed here and on another workstation since it was read.
+        if (now != m_loadedComponents) {
+            const QString loaded = Module1::NzText(m_item->Fields(QStringLiteral("FullName")).OriginalValue()).toString();
+            throw ado::Error(RecordWrite::changedText(loaded.isEmpty() ? QStringLiteral("The item")
+                                                                       : QStringLiteral("Item \"%1\"").arg(loaded)),
+                             QStringLiteral("Record"));
+        }
+    }
     qsizetype next = 0;
     for (const ComponentRow &c : rows) {
         if (c.fullName.isEmpty())

@@ -162,10 +162,10 @@ ado::RecordsetPtr Overview::emptyGrid(Grid grid)
          QStringLiteral("BalanceDue")}};
     auto r = ado::Recordset::create();
     for (const QString &c : columns.at(grid))
-        r->appendField(c, c == u"Date" ? ado::adDate
-                          : c == u"InvKey" ? ado::adInteger
-                          : (c == u"ItemName" || c.startsWith(u"Inv") || c.endsWith(u"Name") || c == u"PrefVendor"
-                             || c == u"PODescription")
+        r->appendField(c, c == QLatin1String("Date") ? ado::adDate
+                          : c == QLatin1String("InvKey") ? ado::adInteger
+                          : (c == QLatin1String("ItemName") || c.startsWith(QLatin1String("Inv")) || c.endsWith(QLatin1String("Name")) || c == QLatin1String("PrefVendor")
+                             || c == QLatin1String("PODescription"))
                               ? ado::adVarWChar
                               : ado::adDouble,
                        255);

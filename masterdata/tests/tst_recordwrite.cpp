@@ -49,21 +49,21 @@ public:
 
     void load()
     {
-        if (m_kind == u"company") {
+        if (m_kind == QLatin1String("company")) {
             m_company.emplace();
             m_company->Load();
-        } else if (m_kind == u"customer" || m_kind == u"vendor") {
+        } else if (m_kind == QLatin1String("customer") || m_kind == QLatin1String("vendor")) {
             m_customer.emplace();
-            m_customer->pbRegim = m_kind == u"vendor" ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+            m_customer->pbRegim = m_kind == QLatin1String("vendor") ? QStringLiteral("Vendor") : QStringLiteral("Customer");
             m_customer->pbInvKey = 1;
             m_customer->Load();
-        } else if (m_kind == u"terms" || m_kind == u"location") {
-            m_reference.emplace(m_kind == u"terms" ? ReferenceKind::PaymentTerms : ReferenceKind::Warehouse);
-            m_reference->pbKey = m_kind == u"terms" ? 1 : 2;
+        } else if (m_kind == QLatin1String("terms") || m_kind == QLatin1String("location")) {
+            m_reference.emplace(m_kind == QLatin1String("terms") ? ReferenceKind::PaymentTerms : ReferenceKind::Warehouse);
+            m_reference->pbKey = m_kind == QLatin1String("terms") ? 1 : 2;
             m_reference->Load();
-        } else if (m_kind == u"item") {
+        } else if (m_kind == QLatin1String("item") || m_kind == QLatin1String("assembly")) {
             m_item.emplace();
-            m_item->pbInvKey = 1;
+            m_item->pbInvKey = m_kind == QLatin1String("item") ? 1 : 2;
             m_item->Load();
         } else {
             m_users.emplace();
@@ -93,13 +93,15 @@ public:
             m_customer->setValue(column, value);
         else if (m_reference)
             m_reference->setValue(column, value);
+        else if (m_item && column == QLatin1String("ComponentQuantity"))
+            m_item->components()[0].quantity = value.toDouble();
         else if (m_item)
             m_item->setValue(column, value);
         else
             m_users->users()->setValue(column, value);
     }
 
-    QString text(const QString &column) const
+    QString text(const QString &column)
     {
         QVariant v;
         if (m_company)
@@ -108,6 +110,8 @@ public:
             v = m_customer->value(column);
         else if (m_reference)
             v = m_reference->value(column);
+        else if (m_item && column == QLatin1String("ComponentQuantity"))
+            v = QString::number(m_item->components().value(0).quantity);
         else if (m_item)
             v = m_item->value(column);
         else
@@ -134,7 +138,7 @@ public:
         if (m_item) {
             ProductEditor::SaveInput in;
             in.itemCode = text(QStringLiteral("ProductName"));
-            in.kind = 2;
+            in.kind = m_kind == QLatin1String("item") ? 2 : 12;
             const auto out = m_item->SaveItem(in);
             return out.saved ? QString() : out.message;
         }
@@ -154,7 +158,7 @@ void fillRecords(const SharedConnectionFixture &fx)
 {
     fx.exec(QStringLiteral("INSERT INTO Company (CompanyNomer, TaxHead, BarCode, DataProvider, DecimalQty, TaxRate, "
                            "AdminName) VALUES ('01', '4.1.80', 2, 2, 0, 0, 'Admin')"));
-    fx.exec(QStringLiteral("INSERT INTO Customer (CustomerNomer, FullName, Email, CurrKey, TemplateKey, Sublevel, "
+    fx.exec(QStringLiteral("INSERT INTO Customer (CustomNomer, FullName, Email, CurrKey, TemplateKey, Sublevel, "
                            "Parent) VALUES ('Smith', 'Smith', 'smith@example.com', 1, 0, 0, 0)"));
     fx.exec(QStringLiteral("INSERT INTO Vendor (VendorNomer, FullName, CurrKey, TemplateKey, Sublevel, Parent) "
                            "VALUES ('Supplies', 'Supplies', 1, 0, 0, 0)"));
@@ -163,6 +167,9 @@ void fillRecords(const SharedConnectionFixture &fx)
     fx.exec(QStringLiteral("INSERT INTO Warehouse (WarehouseName, FullName, Parent) VALUES ('Back', 'Back', 0)"));
     fx.exec(QStringLiteral("INSERT INTO Product (ProductName, FullName, ProdType, Sublevel, Parent, ListPrice, Weight, "
                            "IncomeAccount, COGSAccount, AssetAccount) VALUES ('W', 'W', 2, 0, 0, 1, 0, 0, 0, 0)"));
+    fx.exec(QStringLiteral("INSERT INTO Product (ProductName, FullName, ProdType, Sublevel, Parent, ListPrice, Weight, "
+                           "IncomeAccount, COGSAccount, AssetAccount) VALUES ('KIT', 'KIT', 12, 0, 0, 1, 0, 0, 0, 0)"));
+    fx.exec(QStringLiteral("INSERT INTO ProductSet (ProductGroup, Component, Quantity) VALUES (2, 1, 1)"));
     fx.exec(QStringLiteral("INSERT INTO Users (UserName, SalesPerson, CustomerList) VALUES ('Clerk', NULL, 0)"));
 }
 
@@ -193,7 +200,7 @@ int recordWorkerMain(const QString &job)
     Module1::mConn = ado::Connection::create();
     Module1::mConn->Open(qEnvironmentVariable("TRO_REC_CONN"));
     const QStringList parts = job.split(QLatin1Char('|'));
-    if (parts.value(0) == u"company window") {
+    if (parts.value(0) == QLatin1String("company window")) {
         out << companyNameTypedAndSaved(parts.value(1)) << Qt::endl;
         Module1::mConn.reset();
         return 0;
@@ -245,6 +252,7 @@ void TestRecordWrite::twoWorkstationsEditOneRecord_data()
     cases("terms", "PaymentTerms", "PKey=1", "StdDueDays", "45", "DiscountPct", "2", "60");
     cases("location", "Warehouse", "PKey=2", "Phone", "111", "Comments", "Side door", "333");
     cases("item", "Product", "ProductKey=1", "ListPrice", "5", "Weight", "2", "7");
+    cases("assembly", "Product", "ProductKey=2", "ComponentQuantity", "3", "Weight", "2", "5");
     cases("user", "Users", "UserKey=1", "SalesPerson", "Ann", "CustomerList", "1", "Bob");
 }
 
@@ -266,8 +274,10 @@ void TestRecordWrite::twoWorkstationsEditOneRecord()
     fillRecords(fx);
     // A stored value as text, a number without trailing zeros.
     const auto stored = [&](const QString &column) {
-        const QString t =
-            Module1::NzText(fx.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, table, where))).toString();
+        const QString t = Module1::NzText(
+            fx.scalar(column == QLatin1String("ComponentQuantity")
+                          ? QStringLiteral("SELECT Quantity FROM ProductSet WHERE ProductGroup=2")
+                          : QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, table, where))).toString();
         bool ok = false;
         const double d = t.toDouble(&ok);
         return ok ? QString::number(d) : t;
