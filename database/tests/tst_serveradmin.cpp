@@ -1,6 +1,8 @@
 #include "database/admin/ServerAdmin.h"
+#include "database/schema/Schema.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewCatalogue.h"
+#include "database/views/ViewInstaller.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
@@ -102,6 +104,10 @@ void tst_ServerAdmin::createDatabase()
     std::optional<TestSupport::TestDatabase> other;
     if (afterAnother) {
         other.emplace(QStringLiteral("postgres"));
+        other->exec(Schema::ddlScript(ado::Engine::PostgreSQL)
+                        .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+        QString error;
+        QVERIFY2(ViewInstaller::installAllViews(*other->connection(), &error), qPrintable(error));
         ModuleSQL::UpgradeSchemaOn(other->connection());
     }
     TestSupport::TestDatabase probe(QStringLiteral("postgres"), TestSupport::TestDatabase::Bare);
