@@ -118,9 +118,10 @@ void ProductEditor::setValue(const QString &column, const QVariant &v)
 {
     if (!m_item || m_item->fieldIndex(column) < 0)
         return;
-    // A box that shows what the row holds changes nothing (an empty box over
-    // a Null field is no edit).
-    if (!RecordWrite::sameAsShown(m_item->value(column), v))
+    // A box that shows what a stored row holds changes nothing (an empty box
+    // over a Null field is no edit); a new row takes every value given.
+    const QVariant old = m_item->value(column);
+    if (pbNew ? !sameValue(old, v) : !RecordWrite::sameAsShown(old, v))
         m_item->setValue(column, v);
 }
 

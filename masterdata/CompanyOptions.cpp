@@ -153,7 +153,9 @@ void CompanyRecord::setValue(const QString &column, const QVariant &value)
     // A box that shows what the row holds changes nothing: an empty box over
     // a Null field is no edit, and is not written over what another
     // workstation stores meanwhile.
-    if (RecordWrite::sameAsShown(m_row->value(column), value))
+    // A new row takes every value given.
+    const QVariant old = m_row->value(column);
+    if (m_new ? old == value && !value.isNull() : RecordWrite::sameAsShown(old, value))
         return;
     m_row->setValue(column, value);
 }

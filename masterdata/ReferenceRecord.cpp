@@ -117,9 +117,10 @@ void ReferenceRecord::setValue(const QString &column, const QVariant &v)
 {
     if (!m_row || m_row->fieldIndex(column) < 0)
         return;
-    // A box that shows what the row holds changes nothing (an empty box over
-    // a Null field is no edit).
-    if (RecordWrite::sameAsShown(m_row->value(column), v))
+    // A box that shows what a stored row holds changes nothing (an empty box
+    // over a Null field is no edit); a new row takes every value given.
+    const QVariant old = m_row->value(column);
+    if (pbNew ? old.isValid() == v.isValid() && old == v : RecordWrite::sameAsShown(old, v))
         return;
     m_row->setValue(column, v);
 }
