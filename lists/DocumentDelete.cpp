@@ -186,9 +186,10 @@ Outcome run(ado::Connection &c, const Row &row, const Dialog &dialog)
                 dialog.inform(message);
                 return Outcome::Refused;
             }
+            // The payments the question names, read with it.
+            agreed = payingNumbers(c, *applied, row.key);
             if (!dialog.askYesNo(message + QStringLiteral("\r\n Do you want delete all payments associated  with this invoice?")))
                 return Outcome::Cancelled;
-            agreed = payingNumbers(c, *applied, row.key);
         }
     }
 
