@@ -255,7 +255,6 @@ private slots:
     void appliedDocumentDeleted();
     void deletedWhileAskedAndPaid();
     void payAndDeleteAtOnce();
-    void deletedPaymentsNumberTaken();
 };
 
 void TestPayment::newPayment_data()
@@ -655,6 +654,11 @@ void TestPayment::overtakenPaymentIsRefused_data()
     QTest::newRow("deleted") << "DELETE FROM Payment WHERE PaymentKey = 1; DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'"
                              << "Payment P-1 was deleted on another workstation after you opened it. Nothing was saved. "
                                 "Close it; if it is still needed, enter it again as a new document.";
+    QTest::newRow("deleted, its number taken by a new payment")
+        << "DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'; DELETE FROM Payment WHERE PaymentKey = 1; INSERT INTO "
+           "Payment (PaymentKey, PaymentNomer, Customer, Status) VALUES (2, 'P-1', 12, 0)"
+        << "Payment P-1 was deleted on another workstation after you opened it. Nothing was saved. "
+           "Close it; if it is still needed, enter it again as a new document.";
 }
 
 // Payment P-1 open, its amount typed as 30; another workstation (the
@@ -1147,33 +1151,6 @@ void TestPayment::payAndDeleteAtOnce()
         QCOMPARE(cli(fx, "select count(*) from PaymentDetail where InvKey = 7"),
                  QStringList{deleted == QLatin1String("deleted") ? "0" : paid == QLatin1String("saved") && payer == QLatin1String("new payment") ? "2" : "1"});
     }
-}
-
-// Payment P-1 open; another workstation deletes it and stores a new payment
-// under its number: the save says the payment was deleted, not that its
-// number is in use.
-void TestPayment::deletedPaymentsNumberTaken()
-{
-    TRO_FETCH_GLOBAL_ENGINE(engine);
-    TestSupport::ProgramDir dir;
-    SharedConnectionFixture fx(engine, paymentViews());
-    loadPaymentRows(fx);
-    Doc doc(QStringLiteral("Payment"), 1);
-    QVERIFY(doc.d.Form_Load());
-    doc.d.setLineValue(0, PayCol::PaidAmount, 30.0);
-    doc.d.CalculateTotals();
-    const QStringList written = cli(fx, "DELETE FROM PaymentDetail WHERE PaymentNomer = 'P-1'; DELETE FROM Payment WHERE "
-                                        "PaymentKey = 1; INSERT INTO Payment (PaymentKey, PaymentNomer, Customer, Status) "
-                                        "VALUES (2, 'P-1', 12, 0)");
-    QVERIFY2(written.isEmpty() || !written[0].startsWith(QLatin1String("error")), qPrintable(written.join(u' ')));
-    const QStringList before = snapshot(fx);
-    QCOMPARE(doc.save(), PaymentSave::Outcome::Refused);
-    QCOMPARE(doc.messages, QStringList{QStringLiteral("Payment P-1 was deleted on another workstation after you opened it. "
-                                                      "Nothing was saved. Close it; if it is still needed, enter it again as "
-                                                      "a new document.")});
-    QCOMPARE(doc.titles, QStringList{QStringLiteral("Payment Update")});
-    QCOMPARE(snapshot(fx), before);
-    QCOMPARE(doc.d.lineNumber(0, PayCol::PaidAmount), 30.0);
 }
 
 namespace {
