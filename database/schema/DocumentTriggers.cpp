@@ -1,5 +1,6 @@
 // The triggers that keep the document counters (DocumentRevision) and refuse
-// a line without its document. Their texts are made from the schema's own
+// a line without its document, and a payment line that applies a document
+// that is not stored. Their texts are made from the schema's own
 // description, so a database file's triggers compare every column its table
 // has; the schema upgrade makes a database file's trigger again when its text
 // differs from the one made here.
