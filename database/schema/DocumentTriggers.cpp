@@ -307,7 +307,7 @@ QList<Trigger> serverTriggers()
 
 QList<Trigger> triggers(ado::Engine engine)
 {
-    return engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers();
+    return (engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers()) + appliedDocumentTriggers(engine);
 }
 
 QList<Trigger> lineTriggers(ado::Engine engine)
