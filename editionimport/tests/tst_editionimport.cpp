@@ -729,7 +729,10 @@ void TestEditionImport::mergeNamesWhatItCannotBring()
         c.Open(Module1::BuildConnectionString("1", file, "", "", ""));
         c.Execute("insert into Payment (PaymentNomer, Customer, Total, PaidAmount) values ('P1', 21, 42.5, 42.5)");
         c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 41, 'Invoice', 30, '2001')");
+        // A line stored while its invoice was there; the invoice went later.
+        c.Execute("insert into Invoice (InvKey, InvNomer, TxnType, Customer, Warehouse, Total) values (99, '0999', 0, 21, 5, 12.5)");
         c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 99, 'Invoice', 12.5, '0999')");
+        c.Execute("delete from Invoice where InvKey = 99");
         c.Execute("insert into Product (ProductKey, ProductCode, ProductName, FullName, ProdType) values (32, 'KIT', 'Kit', 'Kit', 7)");
         c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 31, 2)");
         c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 77, 1)");
