@@ -24,8 +24,13 @@
 //            6 SOrder  7 OrderDetail  8 Invoice  9 InvoiceDetail  10 POrder
 //            11 POrderDetail  12 Receiver  13 ReceiverDetail  14 PaymentVen
 //            15 PaymentDetailVen  16 Payment  17 PaymentDetail
-//   Merge    markers 1 to 12 (company, locations, terms, vendors, customers,
-//            items, invoices and their lines, transfers, item receipts)
+//   Merge    markers in the order they run: 1 company, 2 locations, 3 terms,
+//            13 the shop's lists and users, 4 vendors, 5 customers, 6 items
+//            (with compositions and pictures), 14 estimates, 15 sales orders,
+//            16 purchase orders (each with its lines), 7 to 10 invoices,
+//            sales receipts, work orders, transfers and their lines,
+//            11 item receipts, 17 payments, 18 vendor payments, 19 return
+//            tickets and their links, 20 last numbers and the log
 namespace EditionImport {
 
 enum class Target {
@@ -46,6 +51,10 @@ struct RunOptions
     // ("full name (code)"; a bar code belongs to one item only), added to
     // as the run goes; what it holds counts once the run has succeeded.
     QStringList *barCodesLeftOut = nullptr;
+    // When given: what the merge into a server database could not bring
+    // over whole, in the program's words (a payment's part paid on a
+    // document the file does not hold …), added to as the run goes.
+    QStringList *notBroughtOver = nullptr;
 };
 
 // The error of a run, with the step (or merge marker) it stopped at.
@@ -69,7 +78,30 @@ void runMorlen(ado::Connection &destination, const SourceDatabase &source, const
 // unique there) is brought over under the next free number and named in the
 // list returned ("transfer 1001 as 1002"); a later run finds it again by its
 // kind, source key and date and updates it under that number.
+// Its progress reports give the step's place in the run (1 to kMergeSteps),
+// while an error names the step's marker.
 QStringList mergeIntoServer(ado::Connection &destination, const SourceDatabase &source, const RunOptions &options);
+inline constexpr int kMergeSteps = 20;
+
+// What the merge does with each table of the schema (every table is listed):
+// the natural key a row is found by on the server (for lines, their
+// document's number or key) and how the table is brought over.
+struct MergeTable
+{
+    QString table;
+    QStringList natural;
+    QString how;
+};
+const QList<MergeTable> &mergeTables();
+// The columns holding another row's key (table, column, the table whose key
+// it is): the merge writes them with the server's keys. Links whose table
+// depends on the row (an invoice's OrdKey, a payment line's InvKey) are not
+// listed; the merge translates them where it writes the row.
+struct MergeReference
+{
+    QString table, column, target;
+};
+const QList<MergeReference> &mergeReferences();
 
 // The Morlen rule for numeric vendor and customer numbers: the trimmed number,
 // one blank and as much of the company name as fits in `width` characters.

@@ -369,13 +369,14 @@ bool importTarvikToServer(const CommandHost &host)
     if (!source)
         return false;
     writeSetting(QStringLiteral("DatabasePelura"), u'\'' + path + u'\'');
-    QStringList skipped, leftOut;
+    QStringList skipped, leftOut, notBrought;
     try {
         Busy busy(host);
         RunOptions options;
         options.target = Target::ServerDatabase;
         options.progress = host.progress;
         options.barCodesLeftOut = &leftOut;
+        options.notBroughtOver = &notBrought;
         skipped = mergeIntoServer(*Module1::mConn, *source, options);
     } catch (const RunError &e) {
         Dialogs::MsgBox(mergeErrorText(e.description(), e.step()), Dialogs::Information, QStringLiteral("Import to MS SQL"));
@@ -385,12 +386,15 @@ bool importTarvikToServer(const CommandHost &host)
         return false;
     }
     notifyAll();
-    if (skipped.isEmpty())
-        Dialogs::MsgBox(QStringLiteral("Import finished") + barCodesLeftOutText(leftOut));
-    else
-        Dialogs::MsgBox(QStringLiteral("Import finished") + QStringLiteral("\n\nBrought over under new numbers, because "
-                                                                          "documents of another kind here have their numbers: ")
-                        + skipped.join(QStringLiteral(", ")) + barCodesLeftOutText(leftOut));
+    QString text = QStringLiteral("Import finished");
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\n\nBrought over under new numbers, because documents of another kind here have their "
+                               "numbers: ")
+              + skipped.join(QStringLiteral(", "));
+    text += barCodesLeftOutText(leftOut);
+    if (!notBrought.isEmpty())
+        text += QStringLiteral("\n\nNot brought over: ") + notBrought.join(QStringLiteral("; "));
+    Dialogs::MsgBox(text);
     return true;
 }
 

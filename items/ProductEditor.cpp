@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/Numbering.h"
+#include "core/RecordWrite.h"
 #include "core/modFunctions.h"
 #include "items/BarCodes.h"
 #include "items/Departments.h"
@@ -117,7 +118,10 @@ void ProductEditor::setValue(const QString &column, const QVariant &v)
 {
     if (!m_item || m_item->fieldIndex(column) < 0)
         return;
-    if (!sameValue(m_item->value(column), v))
+    // A box that shows what a stored row holds changes nothing (an empty box
+    // over a Null field is no edit); a new row takes every value given.
+    const QVariant old = m_item->value(column);
+    if (pbNew ? !sameValue(old, v) : !RecordWrite::sameAsShown(old, v))
         m_item->setValue(column, v);
 }
 
@@ -233,6 +237,7 @@ void ProductEditor::copyFrom(const ado::RecordsetPtr &source, int fromField)
 void ProductEditor::openComponents(int groupKey)
 {
     m_components.clear();
+    m_loadedComponents.clear();
     const ado::QueryResult r = Module1::RequireConnection()->query(
         QStringLiteral("SELECT ProductSet.Pkey, ProductSet.Component,Product.ProductCode,Product.FullName, "
                        "Product.InvDescription, ProductSet.Quantity,ProductSet.ProductGroup FROM ProductSet "
@@ -248,6 +253,7 @@ void ProductEditor::openComponents(int groupKey)
         c.description = r.value(row, 4).toString();
         c.quantity = Module1::NzDouble(r.value(row, 5));
         m_components.append(c);
+        m_loadedComponents.append({c.component, c.quantity});
     }
 }
 
@@ -557,6 +563,12 @@ void ProductEditor::writeItem()
     }
     if (names.isEmpty())
         return;
+    // Each field changed here only while it still holds what was loaded
+    // (the user and date of the edit are this save's own).
+    const QString loaded = Module1::NzText(rs.Fields(QStringLiteral("FullName")).OriginalValue()).toString();
+    RecordWrite::checkStored(*conn, rs, QStringLiteral("Product"), kKey, pbInvKey,
+                             loaded.isEmpty() ? QStringLiteral("The item") : QStringLiteral("Item \"%1\"").arg(loaded),
+                             {QStringLiteral("UserKey"), QStringLiteral("DateEdit")});
     QStringList sets;
     for (const QString &n : std::as_const(names))
         sets << n + QStringLiteral("=?");
@@ -583,10 +595,34 @@ void ProductEditor::writePicture()
 // added when the stored ones are used up; stored rows left over are deleted.
 void ProductEditor::writeComponents(const QList<ComponentRow> &rows)
 {
+    // Components left as they were read are not written: what another
+    // workstation stored meanwhile stays.
+    QList<QPair<int, double>> wanted;
+    for (const ComponentRow &c : rows)
+        if (!c.fullName.isEmpty())
+            wanted.append({c.component, c.quantity});
+    if (!pbNew && wanted == m_loadedComponents)
+        return;
     ado::ConnectionPtr conn = Module1::RequireConnection();
+    // On a server the item's row is locked first, so that two saves of its
+    // components take turns; a database file's transaction holds the file.
+    if (!pbNew && conn->engine() == ado::Engine::PostgreSQL)
+        conn->query(QStringLiteral("SELECT ProductKey FROM Product WHERE ProductKey=? FOR UPDATE"), {pbInvKey});
     const ado::QueryResult stored = conn->query(
         QStringLiteral("SELECT PKey, ProductGroup, Component, Quantity from ProductSet where ProductGroup=? ORDER BY PKey"),
         {pbInvKey});
+    if (!pbNew) {
+        QList<QPair<int, double>> now;
+        for (qsizetype s = 0; s < stored.rows; ++s)
+            now.append({int(Module1::NzDouble(stored.value(s, 2))), Module1::NzDouble(stored.value(s, 3))});
+        // Changed here and on another workstation since it was read.
+        if (now != m_loadedComponents) {
+            const QString loaded = Module1::NzText(m_item->Fields(QStringLiteral("FullName")).OriginalValue()).toString();
+            throw ado::Error(RecordWrite::changedText(loaded.isEmpty() ? QStringLiteral("The item")
+                                                                       : QStringLiteral("Item \"%1\"").arg(loaded)),
+                             QStringLiteral("Record"));
+        }
+    }
     qsizetype next = 0;
     for (const ComponentRow &c : rows) {
         if (c.fullName.isEmpty())

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -178,6 +179,10 @@ private:
     int m_kind = 0;
     bool m_componentsOpen = false;
     QList<ComponentRow> m_components;
+    // The stored components (component, quantity) as the editor read them:
+    // a save that changes the components writes them only while they are
+    // still so.
+    QList<QPair<int, double>> m_loadedComponents;
 };
 
 // Captions the item list's column options give the editor: the screen

@@ -102,32 +102,82 @@ QString Overview::invoicesFromOrdersQuery()
 void Overview::ShowOverview()
 {
     setCurrent(this);
+    // Nothing of the database read before stays: a grid that cannot be read
+    // now is shown empty, and the others are read all the same.
+    for (ado::RecordsetPtr &r : rs)
+        r.reset();
     if (Module1::ConnString.isEmpty() && !Module1::mConn)
         return;
+    QStringList failures;
     for (int g = 0; g < 4; ++g) {
         const Grid grid = Grid(g);
-        if (!isShown(grid)) {
-            rs[g].reset();
+        if (!isShown(grid))
             continue;
+        try {
+            auto r = ado::Recordset::create();
+            r->Open(query(grid, Module1::DbKind), Module1::mConn, ado::adOpenStatic,
+                    grid == SalesOrders ? ado::adLockBatchOptimistic : ado::adLockReadOnly);
+            if (grid == SalesOrders && !r->EOF_()) {
+                auto invoices = ado::Recordset::create();
+                invoices->Open(invoicesFromOrdersQuery(), Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic);
+                removeCoveredOrders(*r, *invoices);
+                if (r->RecordCount() > 0)
+                    r->MoveFirst();
+            }
+            rs[g] = r;
+        } catch (const ado::Error &e) {
+            rs[g] = emptyGrid(grid);
+            failures << QStringLiteral("\"%1\": %2").arg(caption(grid), e.description());
         }
-        auto r = ado::Recordset::create();
-        r->Open(query(grid, Module1::DbKind), Module1::mConn, ado::adOpenStatic,
-                grid == SalesOrders ? ado::adLockBatchOptimistic : ado::adLockReadOnly);
-        if (grid == SalesOrders && !r->EOF_()) {
-            auto invoices = ado::Recordset::create();
-            invoices->Open(invoicesFromOrdersQuery(), Module1::mConn, ado::adOpenStatic, ado::adLockBatchOptimistic);
-            removeCoveredOrders(*r, *invoices);
-            if (r->RecordCount() > 0)
-                r->MoveFirst();
-        }
-        rs[g] = r;
     }
+    if (!failures.isEmpty())
+        throw ado::Error(QStringLiteral("The overview could not read these lists from the database, so they are shown "
+                                        "empty:\n%1")
+                             .arg(failures.join(u'\n')),
+                         QStringLiteral("Overview"));
+}
+
+QString Overview::caption(Grid grid)
+{
+    switch (grid) {
+    case Reorder: return QStringLiteral("Inventory to Reorder");
+    case Bills: return QStringLiteral("Bills to Pay");
+    case SalesOrders: return QStringLiteral("Unclosed Sales Orders");
+    case Invoices: return QStringLiteral("Unpaid invoices");
+    }
+    return {};
+}
+
+ado::RecordsetPtr Overview::emptyGrid(Grid grid)
+{
+    // The grid's columns without a row, so that the grid keeps its heading.
+    static const QList<QStringList> columns = {
+        {QStringLiteral("ItemName"), QStringLiteral("ListPrice"), QStringLiteral("Reord"), QStringLiteral("PrefVendor"),
+         QStringLiteral("PODescription"), QStringLiteral("OnHand"), QStringLiteral("OnOrdered")},
+        {QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Date"), QStringLiteral("FullName"),
+         QStringLiteral("BalanceDue")},
+        {QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Date"), QStringLiteral("FullName"),
+         QStringLiteral("Allocated")},
+        {QStringLiteral("InvKey"), QStringLiteral("InvNomer"), QStringLiteral("Date"), QStringLiteral("CustomerName"),
+         QStringLiteral("BalanceDue")}};
+    auto r = ado::Recordset::create();
+    for (const QString &c : columns.at(grid))
+        r->appendField(c, c == QLatin1String("Date") ? ado::adDate
+                          : c == QLatin1String("InvKey") ? ado::adInteger
+                          : (c == QLatin1String("ItemName") || c.startsWith(QLatin1String("Inv")) || c.endsWith(QLatin1String("Name")) || c == QLatin1String("PrefVendor")
+                             || c == QLatin1String("PODescription"))
+                              ? ado::adVarWChar
+                              : ado::adDouble,
+                       255);
+    r->Open();
+    return r;
 }
 
 void Overview::requery(Grid grid)
 {
     if (!rs[grid])
         return;
+    rs[grid] = emptyGrid(grid);
     auto r = ado::Recordset::create();
     r->Open(query(grid, Module1::DbKind), Module1::mConn, ado::adOpenStatic,
             grid == SalesOrders ? ado::adLockBatchOptimistic : ado::adLockReadOnly);

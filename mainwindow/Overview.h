@@ -26,14 +26,21 @@ public:
     static QString fileReorderQuery();
 
     // Loads the shown grids (releasing the others); stops when no connection
-    // string is configured. Throws on a database error; the grids loaded
-    // before the error keep their new rows.
+    // string is configured. A grid the database cannot give is left empty
+    // (never with rows read before, perhaps of another database) and the
+    // others are loaded all the same; then an ado::Error names the grids
+    // that failed and why.
     void ShowOverview();
     // Runs the grid's query again (sales orders: without removing the orders
     // invoices cover, as the first load does).
     void requery(Grid grid);
 
     ado::RecordsetPtr rs[4];
+
+    // The grid's caption in the panel.
+    static QString caption(Grid grid);
+    // A grid's columns without a row.
+    static ado::RecordsetPtr emptyGrid(Grid grid);
 
     // Removes from the sales orders the rows an invoice covers: an invoice
     // whose OrdNomer names the order as its second comma-separated part and

@@ -3,6 +3,7 @@
 
 #include "core/Encryption.h"
 #include "core/Module1.h"
+#include "core/RecordWrite.h"
 #include "database/schema/Schema.h"
 #include "platform/Desktop.h"
 #include "platform/Ini.h"
@@ -149,7 +150,12 @@ QString CompanyRecord::text(const QString &column) const
 
 void CompanyRecord::setValue(const QString &column, const QVariant &value)
 {
-    if (m_row->value(column) == value && !value.isNull())
+    // A box that shows what the row holds changes nothing: an empty box over
+    // a Null field is no edit, and is not written over what another
+    // workstation stores meanwhile.
+    // A new row takes every value given.
+    const QVariant old = m_row->value(column);
+    if (m_new ? old == value && !value.isNull() : RecordWrite::sameAsShown(old, value))
         return;
     m_row->setValue(column, value);
 }
@@ -193,9 +199,15 @@ CompanyRecord::Outcome CompanyRecord::Save(bool fifo)
         if (!m_newPassword.isEmpty())
             setValue(QStringLiteral("Type"), Module1::EncipherSetting(m_newPassword, Encryption::SettingsKey()));
         ado::Transaction transaction(cn);
-        m_row->UpdateBatch();
+        // Only the fields changed here, each while it still holds what was
+        // loaded; a new row is added whole.
+        RecordWrite::writeChanged(*m_row, QStringLiteral("Company"), QStringLiteral("CompanyKey"),
+                                  QStringLiteral("The company's data"));
+        // Location 1 takes the company's name as it is stored now: another
+        // workstation's name where this one left the name alone.
+        const QVariant stored = cn->scalar(QStringLiteral("select CompanyName from Company order by CompanyKey"));
         cn->Execute(QStringLiteral("Update Warehouse Set WarehouseName=?,FullName=? where PKey=1"),
-                    {text(QStringLiteral("CompanyName")), QStringLiteral("_Company")});
+                    {Module1::NzText(stored).toString(), QStringLiteral("_Company")});
         transaction.commit();
     } catch (const ado::Error &e) {
         out.message = e.description();
@@ -204,6 +216,13 @@ CompanyRecord::Outcome CompanyRecord::Save(bool fifo)
     m_new = false;
     m_newPassword.clear();
     out.saved = true;
+    // The row is read again: the fields this workstation left alone show
+    // what another one stored meanwhile.
+    try {
+        m_row->Requery();
+    } catch (const ado::Error &e) {
+        qWarning("Company: the row was not read again after its save: %s", e.what());
+    }
     return out;
 }
 

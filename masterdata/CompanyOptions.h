@@ -33,8 +33,8 @@ inline constexpr int SmtpPasswordMaxLength = 120;
 
 // The Company row being edited. Load opens it, seeding a missing row (written
 // only by Save) or a row of an older program (written back at once); the
-// window's boxes read and write its columns; Save writes the row and names
-// location 1 after the company in one transaction.
+// window's boxes read and write its columns; Save writes the fields changed
+// and names location 1 after the company in one transaction.
 class CompanyRecord
 {
 public:
@@ -61,8 +61,11 @@ public:
         bool saved = false;
         QString message;
     };
-    // Writes the row (TaxRate 1 for FIFO) and renames location 1; a failure
-    // leaves the database as it was and keeps the edits.
+    // Writes the fields changed here (TaxRate 1 for FIFO), each only while
+    // it still holds what was loaded, and names location 1 after the
+    // company's stored name; then reads the row again. A failure, or a field
+    // another workstation changed meanwhile, leaves the database as it was
+    // and keeps the edits.
     Outcome Save(bool fifo);
     // Forgets the edits not saved.
     void Cancel();

@@ -2,6 +2,7 @@
 
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
+#include "core/RecordWrite.h"
 #include "core/Session.h"
 
 #include <QDateTime>
@@ -135,8 +136,10 @@ void CustomerEditor::setValue(const QString &column, const QVariant &v)
 {
     if (!hasColumn(column))
         return;
+    // A box that shows what a stored row holds changes nothing (an empty box
+    // over a Null field is no edit); a new row takes every value given.
     const QVariant old = m_row->value(column);
-    if (old.isValid() == v.isValid() && old == v)
+    if (pbNew ? old.isValid() == v.isValid() && old == v : RecordWrite::sameAsShown(old, v))
         return;
     m_row->setValue(column, v);
 }
@@ -242,7 +245,14 @@ MasterData::SaveOutcome CustomerEditor::Save(const SaveInput &in)
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         setValue(QStringLiteral("DateEdit"), now);
 
-        m_row->UpdateBatch();
+        // Only the fields changed here, each while it still holds what was
+        // loaded (the user and date of the edit are this save's own); a new
+        // row is added whole.
+        const QString loaded = Module1::NzText(m_row->Fields(QStringLiteral("FullName")).OriginalValue()).toString();
+        RecordWrite::writeChanged(*m_row, table(), keyColumn(),
+                                  loaded.trimmed().isEmpty() ? QStringLiteral("The ") + mode().toLower()
+                                                             : mode() + QStringLiteral(" \"") + loaded + QLatin1Char('"'),
+                                  {QStringLiteral("UserKey"), QStringLiteral("DateEdit")});
     } catch (const ado::Error &e) {
         pbNeedSave = false;
         out.message = e.description();

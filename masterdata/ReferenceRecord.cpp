@@ -2,6 +2,7 @@
 
 #include "core/DocumentChanges.h"
 #include "core/Module1.h"
+#include "core/RecordWrite.h"
 #include "core/TextRoutines.h"
 
 #include <QLocale>
@@ -116,8 +117,10 @@ void ReferenceRecord::setValue(const QString &column, const QVariant &v)
 {
     if (!m_row || m_row->fieldIndex(column) < 0)
         return;
+    // A box that shows what a stored row holds changes nothing (an empty box
+    // over a Null field is no edit); a new row takes every value given.
     const QVariant old = m_row->value(column);
-    if (old.isValid() == v.isValid() && old == v)
+    if (pbNew ? old.isValid() == v.isValid() && old == v : RecordWrite::sameAsShown(old, v))
         return;
     m_row->setValue(column, v);
 }
@@ -154,6 +157,14 @@ QString ReferenceRecord::fullName(const Parent &parent) const
     if (parent.chosen && parent.key > 0)
         return parent.fullName.trimmed() + QLatin1Char(':') + name;
     return name;
+}
+
+QString ReferenceRecord::recordName() const
+{
+    // The name as loaded: the one the other workstation's list shows too.
+    const QString name = Module1::NzText(m_row->Fields(spec().nameColumn).OriginalValue()).toString().trimmed();
+    return name.isEmpty() ? QStringLiteral("The ") + spec().title.toLower()
+                          : spec().title + QStringLiteral(" \"") + name + QLatin1Char('"');
 }
 
 bool ReferenceRecord::taken(const QString &column, const QString &value) const
@@ -217,7 +228,9 @@ SaveOutcome ReferenceRecord::Save(const Parent &parent, const Extra &extra)
             }
         }
 
-        m_row->UpdateBatch();
+        // Only the fields changed here, each while it still holds what was
+        // loaded; a new row is added whole.
+        RecordWrite::writeChanged(*m_row, s.table, QStringLiteral("PKey"), recordName());
     } catch (const ado::Error &e) {
         // A failed batch writes nothing and keeps the edits pending, so the
         // user can put the fault right and press OK again.

@@ -13,7 +13,9 @@
 // methods, currencies and accounts. Each edits one row of its table; the
 // window binds its boxes to the row held here (value/setValue) and calls
 // Save, which checks the name, builds the full name of a hierarchical record,
-// refuses a name another row already has, and stores the row. Texts are
+// refuses a name another row already has, and stores the fields changed
+// (each only while it still holds what was loaded: a field another
+// workstation changed meanwhile refuses the save, nothing written). Texts are
 // trimmed before they are stored, and a new row's key is the one its insert
 // produced, so the record is always found again.
 namespace MasterData {
@@ -117,6 +119,8 @@ public:
 private:
     void newRow();
     bool taken(const QString &column, const QString &value) const;
+    // The record as its refusals name it.
+    QString recordName() const;
 
     ReferenceKind m_kind;
     ado::RecordsetPtr m_row;

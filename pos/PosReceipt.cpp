@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/modFunctions.h"
 #include "core/Money.h"
+#include "items/LineStockCut.h"
 #include "items/SaveStockCheck.h"
 #include "items/StockQuantities.h"
 #include "lists/FilterConditions.h"
@@ -308,12 +309,8 @@ double PosReceipt::checkStock(int row, double quantity)
                           QStringLiteral("Product is absent!"));
     else
         Dialogs::MsgBox(absent, Dialogs::Information, QStringLiteral("Product is absent!"));
-    const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
-                                                  QStringLiteral("CompanyForm"), QStringLiteral("NegativeStock"), {});
-    if (modFunctions::IsNumeric(negative) && modFunctions::NumericValue(negative) != 0)
-        // What the location holds, and never a negative sale (a return) when it holds less than nothing.
-        return std::max(onHand, std::min(quantity, 0.0));
-    return quantity;
+    // "Don't allow negative stocks": what the location holds, never below 0.
+    return LineStockCut::kept(quantity, onHand);
 }
 
 void PosReceipt::AddItem(double &quantity, int &key)

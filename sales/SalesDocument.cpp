@@ -806,9 +806,13 @@ void SalesDocument::quantityEdited(int row, double previous)
         }
         reacting = true;
     }
+    // The cell's editor stored again the quantity the line holds (a
+    // command, a click elsewhere): the user changed nothing, and what the
+    // stock check told of it (a cut to the stock above all) stands.
+    const bool unchanged = q == previous && stockCheckWaiting != row;
     if (stockCheckWaiting == row)
         stockCheckWaiting = -1;
-    if (productAbsent)
+    if (productAbsent && !unchanged)
         productAbsent(row, LineCol::Quantity);
     if (!Module1::NzBool(header(QStringLiteral("ItemLocation"))))
         setLineValue(row, QStringLiteral("Warehouse"), headerNumber(QStringLiteral("Warehouse")));

@@ -4,11 +4,10 @@
 #include "core/Lookups.h"
 #include "core/Module1.h"
 #include "core/modFunctions.h"
+#include "items/LineStockCut.h"
 #include "items/SerialStock.h"
 #include "items/StockQuantities.h"
 #include "platform/Dialogs.h"
-#include "platform/Ini.h"
-#include "platform/ProgramFolder.h"
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/Connection.h"
 #include "sales/SalesValues.h"
@@ -342,12 +341,12 @@ bool LineCommands::ProductAbsent(int row, int column, int location)
                                   QStringLiteral("Product is absent!"));
         else
             Dialogs::MsgBox(absentMessage(available), Dialogs::Information, QStringLiteral("Product is absent!"));
-        const QString negative = modINI::ReadIniValue(ProgramFolder::file(QStringLiteral("Kestrova.ini")),
-                                                      QStringLiteral("CompanyForm"), QStringLiteral("NegativeStock"), {});
-        if (modFunctions::IsNumeric(negative) && modFunctions::NumericValue(negative) != 0) {
-            doc.setLineValue(row, QStringLiteral("Quantity"), available);
+        // "Don't allow negative stocks": the line keeps what it may take, never below 0.
+        if (LineStockCut::active()) {
+            const double kept = LineStockCut::kept(asked, available, true);
+            doc.setLineValue(row, QStringLiteral("Quantity"), kept);
             doc.setLineValue(row, QStringLiteral("Extention"),
-                             available * number(doc.lineValue(row, QStringLiteral("UnitPrice"))));
+                             kept * number(doc.lineValue(row, QStringLiteral("UnitPrice"))));
         }
         return true;
     } catch (const std::exception &e) {

@@ -9,6 +9,7 @@
 #include "core/Numbering.h"
 #include "core/Session.h"
 #include "core/modFunctions.h"
+#include "items/LineStockCut.h"
 #include "items/SerialStock.h"
 #include "items/StockQuantities.h"
 #include "platform/Dialogs.h"
@@ -107,7 +108,7 @@ double WorkOrderItem::priceByName(const QString &name) const
 
 bool isNegativeStockOn()
 {
-    return companyFlag("NegativeStock");
+    return LineStockCut::active();
 }
 
 bool isExistedProductOn()
@@ -736,6 +737,15 @@ void WorkOrderDocument::quantityEdited(int row, double before)
     if (row < 0 || row >= lineCount())
         return;
     groupQuantityEdited(row, before);
+    // The cell's editor stored again the quantity the stock check cut the
+    // line to (a command, a click elsewhere): the user changed nothing, the
+    // cut stands and stays told.
+    if (const auto mark = stockMarks.constFind(row); mark != stockMarks.cend() && mark->cutFrom
+        && stockCheckWaiting != row && lineNumber(row, QStringLiteral("Quantity")) == before) {
+        CalculateTotals();
+        currentRow = row;
+        return;
+    }
     if (stockCheckWaiting == row)
         stockCheckWaiting = -1;
     // The quantity typed is the user's: no cut of the stock check stands.
@@ -1239,9 +1249,11 @@ void WorkOrderDocument::checkLineStock(int row, int location, bool quietRepeat)
         if (!(quietRepeat && told))
             tellAboutLine(row, LineNotices::Check::Stock, notice, QStringLiteral("Product is absent!"));
         if (cut) {
-            setLineValue(row, QStringLiteral("Quantity"), available);
+            // What the line may take, never below 0.
+            const double kept = LineStockCut::kept(wanted, available, true);
+            setLineValue(row, QStringLiteral("Quantity"), kept);
             setLineValue(row, QStringLiteral("Extention"),
-                         Money::roundHalfEven(available * lineNumber(row, QStringLiteral("UnitPrice")), Module1::AmountDecimals));
+                         Money::roundHalfEven(kept * lineNumber(row, QStringLiteral("UnitPrice")), Module1::AmountDecimals));
         }
     } catch (const std::exception &e) {
         if (message)

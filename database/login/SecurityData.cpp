@@ -1,6 +1,7 @@
 #include "database/login/SecurityData.h"
 
 #include "core/Module1.h"
+#include "core/RecordWrite.h"
 #include "database/login/PasswordHash.h"
 #include "database/login/UserNames.h"
 #include "platform/ado/Transaction.h"
@@ -293,6 +294,26 @@ SecurityData::NameProblem SecurityData::checkedWrite(bool withUsers)
     const NameProblem problem = storedNameProblem(connection, withUsers);
     if (!problem.message.isEmpty())
         return problem;
+    // Only the fields changed here are written, each while it still holds
+    // what was loaded: a field another workstation changed meanwhile refuses
+    // the save, nothing written and the edits kept.
+    try {
+        const QVariant companyKey = m_company->Fields(QStringLiteral("CompanyKey")).OriginalValue();
+        if (companyKey.isValid() && !companyKey.isNull())
+            RecordWrite::checkStored(connection, *m_company, QStringLiteral("Company"), QStringLiteral("CompanyKey"),
+                                     companyKey, QStringLiteral("The administrator's name or password"));
+        if (withUsers)
+            RecordWrite::checkStoredRows(connection, *m_users, QStringLiteral("Users"), QStringLiteral("UserKey"),
+                                         [](ado::Recordset &row) {
+                                             const QString name = Module1::NzText(
+                                                 row.Fields(QStringLiteral("UserName")).OriginalValue()).toString();
+                                             return QStringLiteral("User \"%1\"").arg(name.trimmed());
+                                         });
+    } catch (const ado::Error &e) {
+        if (e.source() != QLatin1String("Record"))
+            throw;
+        return {-1, false, e.description()};
+    }
     m_company->UpdateBatch();
     if (withUsers)
         m_users->UpdateBatch();

@@ -625,7 +625,7 @@ QString raisedMarksTable()
 
 QList<Trigger> triggers(ado::Engine engine)
 {
-    return engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers();
+    return (engine == ado::Engine::PostgreSQL ? serverTriggers() : fileTriggers()) + appliedDocumentTriggers(engine);
 }
 
 QList<Trigger> lineTriggers(ado::Engine engine)

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -287,8 +289,13 @@ void tst_FileAdmin::restore()
 void tst_FileAdmin::restoreOverAFileOpenElsewhere_data()
 {
     QTest::addColumn<bool>("restore"); // the restore of a backup; else a new database file made over it
-    QTest::newRow("restore") << true;
-    QTest::newRow("new database file") << false;
+    // How the other workstation names the file: by the same path, by a
+    // symbolic link to it, or by another name of the same file (a hard link).
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"same path", "symbolic link", "hard link"}) {
+        QTest::addRow("restore, %s", name) << true << QString::fromLatin1(name);
+        QTest::addRow("new database file, %s", name) << false << QString::fromLatin1(name);
+    }
 }
 
 // Another workstation (a process of its own) has the database file open: a
@@ -301,6 +308,7 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
     if (engine != QLatin1String("sqlite"))
         QSKIP("database files only");
     QFETCH(bool, restore);
+    QFETCH(QString, name);
     QTemporaryDir dir;
     const QString templateFile = ProgramFolder::shippedFile(QStringLiteral("Tinvent.ddb"));
     QVERIFY2(!templateFile.isEmpty(), "Tinvent.ddb is not shipped");
@@ -328,9 +336,19 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
         return DatabaseFile::createFromTemplate(target, DatabaseFile::defaultPassword(), &why) ? QString() : why;
     };
 
+    QString opened = target;
+    if (name != QLatin1String("same path")) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other"))));
+        opened = dir.filePath(name == QLatin1String("hard link") ? QStringLiteral("Shop.idb")
+                                                                  : QStringLiteral("other/Shop.idb"));
+        const QByteArray from = QFile::encodeName(target), to = QFile::encodeName(opened);
+        QCOMPARE(name == QLatin1String("hard link") ? ::link(from.constData(), to.constData())
+                                                    : ::symlink(from.constData(), to.constData()),
+                 0);
+    }
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TRO_FILEADMIN_HOLDER"), target);
+    env.insert(QStringLiteral("TRO_FILEADMIN_HOLDER"), opened);
     other.setProcessEnvironment(env);
     other.start(QCoreApplication::applicationFilePath(), TestSupport::testSelector());
     QVERIFY(other.waitForStarted(10000));
@@ -355,7 +373,10 @@ void tst_FileAdmin::restoreOverAFileOpenElsewhere()
         QCOMPARE(contents(target), program);
     else
         QCOMPARE(TestSupport::sqlite3(target, QStringLiteral("SELECT count(*) FROM Warehouse;")).trimmed(), QStringLiteral("1"));
-    QVERIFY(!QFile::exists(target + QStringLiteral("-inuse")));
+    // No mark of the file's use stays beside it, under any name.
+    QStringList marks = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    marks += QDir(dir.filePath(QStringLiteral("other"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QVERIFY2(marks.filter(QStringLiteral("inuse")).isEmpty(), qPrintable(marks.join(u',')));
 }
 
 void tst_FileAdmin::newFileName()

@@ -249,6 +249,7 @@ private slots:
     void emptyCompany();
     void oldDatabase();
     void triggersOfAnEarlierVersion();
+    void everyDatabaseOfARunUpgraded();
     void unguardedFailure();
     void guardedFailure();
     void gatedReplacements_data();
@@ -585,6 +586,36 @@ void tst_SchemaUpgrade::viewColumnsAdded()
     for (const auto &[view, column] : views)
         QVERIFY2(columnsOf(c, view).contains(column), qPrintable(view));
     verifyCurrent(c);
+}
+
+// A run upgrades every database it connects to, not only its first: an
+// older database opened after another one was upgraded (another file or
+// server database opened, a new one made, one restored) gets every table,
+// column, view and trigger too; the first is not upgraded twice.
+void tst_SchemaUpgrade::everyDatabaseOfARunUpgraded()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    TestSupport::TestDatabase first(engine);
+    makeCurrent(first);
+    ModuleSQL::UpgradeSchemaOn(first.connection());
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+
+    TestSupport::TestDatabase second(engine);
+    makeOld(second);
+    if (QTest::currentTestFailed())
+        return;
+    ado::ConnectionPtr c = second.connection();
+    ModuleSQL::UpgradeSchemaOn(c);
+    QVERIFY(ModuleSQL::SchemaUpgraded());
+    verifyCurrent(c);
+    QCOMPARE(c->scalar(QStringLiteral("SELECT TaxHead FROM Company")).toString(), ModuleSQL::ProgramVersion());
+
+    // Back on the first: nothing is run on it again.
+    QStringList log;
+    first.connection()->setStatementLog([&](const QString &sql) { log << sql; });
+    ModuleSQL::UpgradeSchemaOn(first.connection());
+    first.connection()->setStatementLog({});
+    QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
 }
 
 void tst_SchemaUpgrade::unguardedFailure()

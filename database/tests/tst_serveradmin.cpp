@@ -1,6 +1,8 @@
 #include "database/admin/ServerAdmin.h"
+#include "database/schema/Schema.h"
 #include "database/upgrade/SchemaUpgrade.h"
 #include "database/views/ViewCatalogue.h"
+#include "database/views/ViewInstaller.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestSupport.h"
@@ -12,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -75,15 +79,37 @@ private slots:
         if (!TestSupport::TestDatabase::serverAvailable())
             QSKIP("TRO_PG_CONNINFO is not set");
     }
+    void createDatabase_data();
     void createDatabase();
     void backupAndRestore();
     void refusedArchives();
 };
 
-// A new server database from the shipped table script: its views all run,
-// the upgrade finds it complete, and it holds the home currency once.
+void tst_ServerAdmin::createDatabase_data()
+{
+    // Made as the first database of the run, or after the run has connected
+    // to (and upgraded) another one, as when a database file is open.
+    QTest::addColumn<bool>("afterAnother");
+    QTest::newRow("first of the run") << false;
+    QTest::newRow("after another database") << true;
+}
+
+// A new server database from the shipped table script holds every view the
+// program reads, each of which runs; its first connection upgrades it to
+// this version; it holds the home currency once.
 void tst_ServerAdmin::createDatabase()
 {
+    QFETCH(bool, afterAnother);
+    ModuleSQL::ClearSchemaUpgraded();
+    std::optional<TestSupport::TestDatabase> other;
+    if (afterAnother) {
+        other.emplace(QStringLiteral("postgres"));
+        other->exec(Schema::ddlScript(ado::Engine::PostgreSQL)
+                        .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+        QString error;
+        QVERIFY2(ViewInstaller::installAllViews(*other->connection(), &error), qPrintable(error));
+        ModuleSQL::UpgradeSchemaOn(other->connection());
+    }
     TestSupport::TestDatabase probe(QStringLiteral("postgres"), TestSupport::TestDatabase::Bare);
     ServerAdmin::Login login = ServerAdmin::fromConnectionString(probe.connectionString());
     login.database = uniqueName(QStringLiteral("tro_new_"));
@@ -100,19 +126,29 @@ void tst_ServerAdmin::createDatabase()
     QVERIFY(ServerAdmin::databaseExists(login, login.database));
     QVERIFY(stages.size() > 50);
 
+    // Every view runs: one psql run reads them all (a failing one prints its
+    // error and the run goes on to the next). Made by the command itself,
+    // and again after the upgrade.
+    const auto everyViewRuns = [&] {
+        QStringList reads;
+        for (const QString &view : ModuleSQL::viewNames())
+            reads << QStringLiteral("SELECT '%1|' || (count(*) >= 0)::text FROM %1;").arg(view);
+        const QStringList answers = psqlScript(login.database, reads.join(QLatin1Char('\n'))).split(QLatin1Char('\n'));
+        for (const QString &view : ModuleSQL::viewNames())
+            QVERIFY2(answers.contains(view + QStringLiteral("|true")),
+                     qPrintable(view + QStringLiteral(" does not run:\n") + answers.join(QLatin1Char('\n'))));
+    };
+    everyViewRuns();
+    if (QTest::currentTestFailed())
+        return;
+
     auto c = ado::Connection::create();
     c->Open(ServerAdmin::connectionString(login, login.database));
     // The first connection upgrades it (as the command's connection does).
     ModuleSQL::UpgradeSchemaOn(c);
-    // Every view runs: one psql run reads them all (a failing one prints its
-    // error and the run goes on to the next).
-    QStringList reads;
-    for (const QString &view : ModuleSQL::viewNames())
-        reads << QStringLiteral("SELECT '%1|' || (count(*) >= 0)::text FROM %1;").arg(view);
-    const QStringList answers = psqlScript(login.database, reads.join(QLatin1Char('\n'))).split(QLatin1Char('\n'));
-    for (const QString &view : ModuleSQL::viewNames())
-        QVERIFY2(answers.contains(view + QStringLiteral("|true")), qPrintable(view + QStringLiteral(" does not run:\n")
-                                                                             + answers.join(QLatin1Char('\n'))));
+    QCOMPARE(psql(login.database, QStringLiteral("SELECT CompanyNomer || '|' || TaxHead FROM Company")),
+             QStringLiteral("01|") + ModuleSQL::ProgramVersion());
+    everyViewRuns();
     QCOMPARE(psql(login.database, QStringLiteral("SELECT CurrCode || '|' || ExchangeRate FROM Currencies")),
              QStringLiteral("USD|1"));
     c->Close();

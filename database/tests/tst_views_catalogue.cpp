@@ -69,7 +69,7 @@ void tst_ViewsCatalogue::creationListsAreCatalogueNames_data()
 {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<int>("size");
-    QTest::newRow("new server database") << newServerDatabaseViews() << 58;
+    QTest::newRow("new server database") << newServerDatabaseViews() << int(viewNames().size());
     QTest::newRow("update old database, connected") << updateOldDatabaseConnectedViews() << 5;
     QTest::newRow("update old database, always") << updateOldDatabaseAlwaysViews() << 3;
     QTest::newRow("upgrade below 2.5.5") << upgradeRecreateBelow255Views() << 23;

@@ -21,7 +21,15 @@
 
 namespace {
 
-bool s_upgraded = false; // the run flag
+// The databases upgraded in this run, by engine and connection string, and
+// the one asked for last.
+QSet<QString> s_upgraded;
+QString s_last;
+
+QString databaseOf(const ado::ConnectionPtr &conn)
+{
+    return QString::number(int(conn->engine())) + QLatin1Char('|') + conn->ConnectionString();
+}
 
 using ado::ConnectionPtr;
 
@@ -1191,12 +1199,16 @@ void UpgradeSchemaOn(const ado::ConnectionPtr &conn)
     // server's result columns the spelling of the schema and the views.
     Schema::registerTextSizes();
     ViewInstaller::registerViewNames();
-    if (s_upgraded)
-        return;
     if (!conn || conn->State() != ado::adStateOpen)
         throw ado::Error(QStringLiteral("The database connection is not open."), QStringLiteral("ModuleSQL"));
+    // Every database the run connects to is upgraded once: a new database
+    // file or server database, another one opened, a restored one (its
+    // command forgets the databases upgraded).
+    s_last = databaseOf(conn);
+    if (s_upgraded.contains(s_last))
+        return;
     Upgrader(conn).run();
-    s_upgraded = true;
+    s_upgraded.insert(s_last);
 }
 
 void UpgradeSchema()
@@ -1204,8 +1216,8 @@ void UpgradeSchema()
     UpgradeSchemaOn(Module1::mConn);
 }
 
-bool SchemaUpgraded() { return s_upgraded; }
-void ClearSchemaUpgraded() { s_upgraded = false; }
+bool SchemaUpgraded() { return !s_last.isEmpty() && s_upgraded.contains(s_last); }
+void ClearSchemaUpgraded() { s_upgraded.clear(); }
 
 bool IndexExists(const ado::ConnectionPtr &conn, const QString &table, const QString &indexName)
 {

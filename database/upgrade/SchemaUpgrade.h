@@ -7,7 +7,8 @@
 // The schema upgrade: brings whatever database the program is connected to
 // (a new database file, a new server database, or one written by an older
 // version of the program) to the schema every other part of the program
-// expects, once per program run, right after the shared connection opens.
+// expects, once per database in a program run, right after the shared
+// connection opens it.
 //
 // The upgrade is one fixed sequence of steps. Every step first probes (a
 // missing column, a table or view that cannot be opened, the stored schema
@@ -18,8 +19,8 @@
 // a step that fails leaves no half-made table, column or view behind.
 //   guarded step    its failure is passed over silently; the next step runs
 //   unguarded step  its failure ends the upgrade with the error; the version
-//                   is not written and the run flag stays clear, so the next
-//                   connection runs the whole upgrade again
+//                   is not written and the database is not counted upgraded,
+//                   so the next connection runs the whole upgrade again
 // The edits of the one Company row (a new row, DecimalQty, ListID and the
 // version in TaxHead) are written by one batch update at the very end.
 namespace ModuleSQL {
@@ -44,8 +45,9 @@ struct SchemaVersion
 SchemaVersion ParseVersion(const QString &text);
 
 // The whole upgrade on the shared connection (Module1::mConn). Does nothing
-// once it has completed in this run. Throws ado::Error when an unguarded step
-// fails; the connection routine reports it.
+// once it has completed on that database (engine and connection string) in
+// this run; every other database the run connects to is upgraded. Throws
+// ado::Error when an unguarded step fails; the connection routine reports it.
 void UpgradeSchema();
 // The same on a given connection (the new server database command, tests).
 void UpgradeSchemaOn(const ado::ConnectionPtr &conn);
@@ -58,10 +60,13 @@ inline QStringList DuplicateNumbers;
 // full names of its items: "\"4006381\": NAILS, NAILS-2"); empty when none.
 inline QStringList DuplicateBarCodes;
 
-// The run flag: true once an upgrade has completed in this run.
+// True once the upgrade of the database asked for last has completed in
+// this run.
 bool SchemaUpgraded();
-// Clears the run flag so that the next connection upgrades again (the new
-// database file command calls it before it connects to the new file).
+// Forgets the databases upgraded in this run, so that the next connection
+// upgrades again: the commands that put another database under a name
+// already upgraded (a new database file or server database made over one,
+// a restore) call it before they connect to it.
 void ClearSchemaUpgraded();
 
 // True when the table has an index of that name (server databases).

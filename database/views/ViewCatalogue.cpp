@@ -237,15 +237,9 @@ QStringList inCreationOrder(const QStringList &names)
 
 QStringList newServerDatabaseViews()
 {
-    return split("CustomerTotal PaymentDetailO2 ShippedOrder CustomerPaid CustomerBalance CustomerBalance0 "
-                 "CustomerBalance1 PaymentDetaili PaymentDetaili2 PaymentDetailO PaymentDetailVenO "
-                 "PaymentDetailVenR InvPay InvPay0 InvPay2 SrecPay PaymentApply PaymentApply0 PaymentApply02 "
-                 "OnOrdered1 OnOrder OrderSale OrderSale0 pAllocated1 pAllocated PaymentAppVen PaymentAppVen0 "
-                 "PaymentAppVen02 POrderPay POrderReport PurchasePr SalePr ProdOnHand Stock Stock2 "
-                 "InvoiceDetailq OrderDetailq ReceiverDetailq Profit ReceivListReport ReceivPay ReceivReport "
-                 "ReceivReport2 SalesReport ReorderReport VendorTotal VendorPaid VendorBalance0 VendorBalance "
-                 "VendorBalance1 ExpReceiving ExpInvoice TransferWarehouse SOrderReport InvReport TransferReport "
-                 "Expiration WorkOrderReport");
+    // Every view the program reads, in creation order: the one list of the
+    // catalogue, so that a new server database lacks none of them.
+    return viewNames();
 }
 
 QStringList updateOldDatabaseConnectedViews()

@@ -77,7 +77,7 @@ QStringList dependants(const QString &name);
 QStringList inCreationOrder(const QStringList &names);
 
 // Creation-order lists.
-// New server database, in the order of its steps (58 views).
+// New server database: every view of the catalogue, in creation order.
 QStringList newServerDatabaseViews();
 // "Update old Database " command: the views recreated after a successful
 // connection, then those recreated whether connected or not.

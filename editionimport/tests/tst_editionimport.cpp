@@ -10,6 +10,8 @@
 #include "database/login/Login.h"
 #include "database/login/PasswordHash.h"
 #include "database/schema/DatabaseFile.h"
+#include "database/schema/Schema.h"
+#include "database/schema/Seeds.h"
 #include "editionimport/EditionImport.h"
 #include "editionimport/ImportCommands.h"
 #include "editionimport/source/SourceConnections.h"
@@ -20,8 +22,11 @@
 #include "testsupport/TestMain.h"
 #include "testsupport/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace EditionImport;
 
@@ -184,6 +189,10 @@ private slots:
     void mergeRefusesDatabaseFile();
     void mergeErrorLeavesServerAsItWas();
     void mergeKeepsBarCodesOnce();
+    void mergeNamesWhatItCannotBring();
+    void mergeCoversEveryTable();
+    void mergeBringsTheWholeShop_data();
+    void mergeBringsTheWholeShop();
 
     void failedFileImportReopensPreviousDatabase();
     void damagedSourceRefused();
@@ -698,6 +707,570 @@ void TestEditionImport::mergeKeepsBarCodesOnce()
                             "code belongs to one item only): Bolt (BOLT)"));
     QCOMPARE(fx.rows("select FullName, ProductCode from Product order by ProductKey"),
              (QStringList{QStringLiteral("Dest bolt|bolt"), QStringLiteral("Bolt|")}));
+}
+
+// A payment part paid on an invoice the file no longer holds, and a
+// component of a kit that is not in the file, cannot be brought over: the
+// payment comes, and the closing message names what did not, also on the
+// second run, which doubles nothing.
+void TestEditionImport::mergeNamesWhatItCannotBring()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine);
+    fx.exec("insert into Warehouse (WarehouseName, FullName) values ('_Company', '_Company')");
+    const QString file = dir.file("Own.idb");
+    QCOMPARE(makeOwnFile(file), QString());
+    {
+        ado::Connection c;
+        c.Open(Module1::BuildConnectionString("1", file, "", "", ""));
+        c.Execute("insert into Payment (PaymentNomer, Customer, Total, PaidAmount) values ('P1', 21, 42.5, 42.5)");
+        c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 41, 'Invoice', 30, '2001')");
+        c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('P1', 99, 'Invoice', 12.5, '0999')");
+        c.Execute("insert into Product (ProductKey, ProductCode, ProductName, FullName, ProdType) values (32, 'KIT', 'Kit', 'Kit', 7)");
+        c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 31, 2)");
+        c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (32, 77, 1)");
+        c.Close();
+    }
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.answer(Dialogs::Ok, file);
+        QVERIFY2(importTarvikToServer(CommandHost{}), qPrintable(dialogs.texts().join(" / ")));
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Import finished\n\nNot brought over: item Kit: a component that is not in the file; "
+                                "payment P1: the part paid on invoice 0999, which is not in the file"));
+        QCOMPARE(fx.rows("select p.PaymentNomer, p.Total, d.InvNomer, d.PaidAmount, d.InvKey = (select InvKey from Invoice "
+                         "where InvNomer='2001') from Payment p join PaymentDetail d on d.PaymentNomer=p.PaymentNomer "
+                         "order by d.PayDetKey"),
+                 (QStringList{"P1|42.5|2001|30|true", "P1|42.5|0999|12.5|false"}));
+        QCOMPARE(fx.rows("select k.FullName, c.FullName, s.Quantity from ProductSet s join Product k on k.ProductKey=s.ProductGroup "
+                         "join Product c on c.ProductKey=s.Component"),
+                 QStringList{"Kit|Bolt|2"});
+    }
+}
+
+// Every table of the schema is either brought over by the merge or named
+// there with the reason, and every link column the merge translates is a
+// column of the schema pointing at a table of the schema.
+void TestEditionImport::mergeCoversEveryTable()
+{
+    QStringList schemaTables, listed;
+    for (const Schema::Table &t : Schema::tables())
+        schemaTables << t.name;
+    for (const MergeTable &t : mergeTables()) {
+        QVERIFY2(Schema::table(t.table), qPrintable(t.table + " is not a table of the schema"));
+        QVERIFY2(!t.how.isEmpty(), qPrintable(t.table + " says nothing of how it is brought over"));
+        for (const QString &c : t.natural)
+            QVERIFY2(Schema::table(t.table)->column(c), qPrintable(t.table + "." + c + " is no column"));
+        listed << t.table;
+    }
+    QStringList forgotten;
+    for (const QString &t : schemaTables)
+        if (!listed.contains(t))
+            forgotten << t;
+    QVERIFY2(forgotten.isEmpty(), qPrintable("tables the merge does not name: " + forgotten.join(", ")));
+    for (const MergeReference &r : mergeReferences()) {
+        const Schema::Table *t = Schema::table(r.table);
+        QVERIFY2(t && t->column(r.column), qPrintable(r.table + "." + r.column + " is no column"));
+        QVERIFY2(Schema::table(r.target), qPrintable(r.target + " is not a table"));
+    }
+}
+
+namespace {
+
+// Every table of the schema as one database holds it.
+struct TableRows
+{
+    QStringList columns;
+    std::vector<QVariantList> rows;
+    int column(const QString &name) const
+    {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+};
+using Tables = QHash<QString, TableRows>; // by lower-case name
+
+Tables readAll(ado::Connection &c)
+{
+    Tables out;
+    for (const Schema::Table &t : Schema::tables()) {
+        const ado::QueryResult r = c.query(QStringLiteral("select * from ") + t.name);
+        TableRows rows;
+        for (const ado::ColumnInfo &col : r.columns)
+            rows.columns << col.name;
+        for (qsizetype i = 0; i < r.rows; ++i) {
+            QVariantList row;
+            for (int k = 0; k < int(r.columns.size()); ++k)
+                row << r.value(i, k);
+            rows.rows.push_back(row);
+        }
+        out.insert(t.name.toLower(), rows);
+    }
+    return out;
+}
+
+QString dateCell(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
+    if (!d.isValid())
+        d = QDateTime::fromString(v.toString().trimmed().left(19).replace(u'T', u' '), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : v.toString();
+}
+
+qint64 whole(const QVariant &v)
+{
+    return v.isNull() ? 0 : qint64(std::llround(v.toString().toDouble()));
+}
+
+// The columns that hold another row's key, and that row's table, as the
+// program's windows and views use them (written here on their own, so that
+// a link the merge leaves untranslated shows: the server's keys run apart
+// from the file's). Links whose table depends on the row are rendered where
+// the rows are.
+const QHash<QString, QString> kLinks = [] {
+    QHash<QString, QString> l;
+    auto add = [&](const QString &table, const QList<std::pair<QString, QString>> &columns) {
+        for (const auto &[column, target] : columns)
+            l.insert(table + u'.' + column, target);
+    };
+    for (const QString &party : {QStringLiteral("Customer"), QStringLiteral("Vendor")})
+        add(party, {{"CurrKey", "Currencies"}, {"CustomerType", party == QLatin1String("Customer") ? "CustomerType" : "VendorType"},
+                    {"Terms", "PaymentTerms"}, {"SalesTaxCode", "SalesTaxCode"}, {"ItemSalesTax", "Product"},
+                    {"Parent", party}, {"JobStatus", "JobStatus"}, {"JobType", "JobType"}, {"TemplateKey", "Template"}});
+    add("Product", {{"Parent", "Product"}, {"PrefVendorKey", "Vendor"}, {"TaxCode", "SalesTaxCode"},
+                    {"PaymentMethod", "PaymentMethod"}, {"TaxAgency", "Vendor"}, {"TemplateKey", "Template"},
+                    {"COGSAccount", "Account"}, {"IncomeAccount", "Account"}, {"AssetAccount", "Account"}});
+    add("ProductSet", {{"ProductGroup", "Product"}, {"Component", "Product"}});
+    add("ImageP", {{"ProductKey", "Product"}});
+    add("Warehouse", {{"Parent", "Warehouse"}});
+    for (const char *t : {"CustomerType", "VendorType", "JobType"})
+        add(QString::fromLatin1(t), {{"Parent", QString::fromLatin1(t)}});
+    add("ShipMethod", {{"TemplateKey", "Template"}});
+    add("LogEvent", {{"UserKey", "Users"}});
+    for (const char *h : {"Invoice", "SOrder", "Estimate"})
+        add(QString::fromLatin1(h), {{"Customer", "Customer"}, {"ShipMethod", "ShipMethod"}, {"TermPkey", "PaymentTerms"},
+                                     {"TaxCode", "Product"}, {"TaxCode2", "Product"}, {"TaxCodeCust", "SalesTaxCode"},
+                                     {"Warehouse", "Warehouse"}, {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    for (const char *d : {"InvoiceDetail", "OrderDetail", "EstimateDetail"})
+        add(QString::fromLatin1(d), {{"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"VendorK", "Vendor"}});
+    add("InvoiceDetail", {{"InvKey", "Invoice"}});
+    add("OrderDetail", {{"InvKey", "SOrder"}});
+    add("EstimateDetail", {{"InvKey", "Estimate"}});
+    add("POrder", {{"Vendor", "Vendor"}, {"ShipMethod", "ShipMethod"}, {"TermPkey", "PaymentTerms"}, {"TaxCode", "Product"},
+                   {"TaxCode2", "Product"}, {"Warehouse", "Warehouse"}, {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    add("POrderDetail", {{"POrdKey", "POrder"}, {"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"Customer", "Customer"}});
+    add("Receiver", {{"Vendor", "Vendor"}, {"POrdKey", "POrder"}, {"TermsKey", "PaymentTerms"}, {"Warehouse", "Warehouse"},
+                     {"TemplateKey", "Template"}, {"CurrKey", "Currencies"}});
+    add("ReceiverDetail", {{"ProductKey", "Product"}, {"Warehouse", "Warehouse"}, {"POrdDetKey", "POrderDetail"},
+                           {"Transfer", "Invoice"}, {"Customer", "Customer"}, {"POrdKey", "POrder"}});
+    add("Payment", {{"Customer", "Customer"}, {"PaymentMethod", "PaymentMethod"}, {"TemplateKey", "Template"},
+                    {"CurrKey", "Currencies"}});
+    add("PaymentVen", {{"Customer", "Vendor"}, {"PaymentMethod", "PaymentMethod"}, {"TemplateKey", "Template"},
+                       {"CurrKey", "Currencies"}});
+    add("CustomerRMA", {{"Customer", "Customer"}, {"Warehouse", "Warehouse"}});
+    add("CustomerRMAdocs", {{"RMAkey", "CustomerRMA"}, {"InvKey", "Invoice"}, {"SOrdKey", "SOrder"}, {"RecKey", "Receiver"},
+                            {"POrdKey", "POrder"}, {"EstKey", "Estimate"}, {"TraKey", "Invoice"}, {"WorKey", "Invoice"},
+                            {"PayKey", "Payment"}, {"PayVKey", "PaymentVen"}});
+    return l;
+}();
+
+// The rows of a database written with natural keys in place of keys: an
+// item, party, location, list row or document is named by what the merge
+// finds it by; a line by its document's number and its place among its
+// lines. Columns the merge sets itself (the source key it keeps, the time of
+// the run, the change counters) are left out.
+class Rendered
+{
+public:
+    explicit Rendered(Tables tables) : m_t(std::move(tables))
+    {
+        for (const MergeTable &t : mergeTables())
+            m_natural.insert(t.table.toLower(), t.natural);
+        for (auto it = kLinks.cbegin(); it != kLinks.cend(); ++it)
+            m_refs.insert(it.key().toLower(), it.value());
+    }
+
+    // Each row of a table: its natural key and its rendering.
+    QList<std::pair<QString, QString>> rows(const QString &table) const
+    {
+        QList<std::pair<QString, QString>> out;
+        const TableRows &t = tab(table);
+        for (const QVariantList &row : t.rows)
+            out.append({natural(table, row), render(table, row)});
+        return out;
+    }
+    qsizetype count(const QString &table) const { return tab(table).rows.size(); }
+
+private:
+    const TableRows &tab(const QString &table) const
+    {
+        static const TableRows none;
+        const auto it = m_t.constFind(table.toLower());
+        return it == m_t.constEnd() ? none : *it;
+    }
+    static bool isLineTable(const QString &t)
+    {
+        static const QStringList lines = {"invoicedetail", "orderdetail", "estimatedetail", "porderdetail", "receiverdetail",
+                                          "paymentdetail", "paymentdetailven", "customerrmadocs"};
+        return lines.contains(t.toLower());
+    }
+    const QVariantList *byKey(const QString &table, qint64 key) const
+    {
+        const TableRows &t = tab(table);
+        const int k = t.column(Schema::table(table)->keyColumn());
+        for (const QVariantList &row : t.rows)
+            if (whole(row.at(k)) == key)
+                return &row;
+        return nullptr;
+    }
+    QString ownParts(const QString &table, const QVariantList &row) const
+    {
+        const TableRows &t = tab(table);
+        QStringList parts;
+        for (const QString &c : m_natural.value(table.toLower())) {
+            const QVariant v = row.at(t.column(c));
+            const Schema::Column *col = Schema::table(table)->column(c);
+            QString text = col->type == Schema::Type::Date ? dateCell(v) : v.isNull() ? QString() : v.toString();
+            if (m_refs.contains(table.toLower() + u'.' + c.toLower()))
+                text = reference(m_refs.value(table.toLower() + u'.' + c.toLower()), v);
+            parts << text.trimmed().toLower();
+        }
+        return parts.join(u'/');
+    }
+    QString natural(const QString &table, const QVariantList &row) const
+    {
+        const QString own = ownParts(table, row);
+        if (!isLineTable(table))
+            return own;
+        // A line: its place among the lines of its document.
+        const TableRows &t = tab(table);
+        const int k = t.column(Schema::table(table)->keyColumn());
+        int place = 0;
+        for (const QVariantList &other : t.rows)
+            if (whole(other.at(k)) < whole(row.at(k)) && ownParts(table, other) == own)
+                ++place;
+        return own + u'/' + QString::number(place);
+    }
+    QString reference(const QString &target, const QVariant &v) const
+    {
+        const qint64 key = whole(v);
+        if (target == QLatin1String("Warehouse")) {
+            const QVariantList *row = key > 1 ? byKey(target, key) : nullptr;
+            return row ? natural(target, *row) : QStringLiteral("_company");
+        }
+        if (key <= 0)
+            return QString::number(key);
+        const QVariantList *row = byKey(target, key);
+        return row ? target + u' ' + natural(target, *row) : QStringLiteral("missing ") + target + u' ' + QString::number(key);
+    }
+    // A work order's assembly row: its item and quantity.
+    QString assembly(qint64 key) const
+    {
+        const QVariantList *row = byKey(QStringLiteral("ReceiverDetail"), key);
+        if (!row)
+            return QStringLiteral("missing assembly ") + QString::number(key);
+        const TableRows &t = tab(QStringLiteral("receiverdetail"));
+        return reference(QStringLiteral("Product"), row->at(t.column(QStringLiteral("ProductKey")))) + QStringLiteral(" x ")
+             + QString::number(row->at(t.column(QStringLiteral("Quantity"))).toDouble());
+    }
+    QString render(const QString &table, const QVariantList &row) const
+    {
+        static const QStringList carriers = {"customer", "vendor", "product", "invoice", "sorder", "estimate",
+                                             "porder",   "receiver", "payment", "paymentven"};
+        const QString lt = table.toLower();
+        const Schema::Table *schema = Schema::table(table);
+        const TableRows &t = tab(lt);
+        QStringList cells;
+        const qint64 type = lt == QLatin1String("invoice") ? whole(row.at(t.column(QStringLiteral("TxnType")))) : -1;
+        for (const Schema::Column &c : schema->columns) {
+            const QString lc = c.name.toLower();
+            if (c.type == Schema::Type::Key || lc == QLatin1String("revision") || lc == QLatin1String("paidrevision")
+                || (lc == QLatin1String("dateedit") && lt != QLatin1String("logevent"))
+                || (lc == QLatin1String("userkey") && carriers.contains(lt))
+                || (lc == QLatin1String("listid") && (lt == QLatin1String("warehouse") || lt == QLatin1String("paymentterms")))
+                || (lt == QLatin1String("company")
+                    && (lc == QLatin1String("adminname") || lc == QLatin1String("adminpwd") || lc == QLatin1String("taxhead"))))
+                continue;
+            const int i = t.column(c.name);
+            const QVariant v = i < 0 ? QVariant() : row.at(i);
+            QString target = m_refs.value(lt + u'.' + lc);
+            if (type == 3 && lc == QLatin1String("termpkey"))
+                target = QStringLiteral("Warehouse"); // a transfer's receiving location
+            if (lt == QLatin1String("invoice") && lc == QLatin1String("ordkey"))
+                target = type == 2 ? QString() : QStringLiteral("SOrder");
+            if (lc == QLatin1String("orddetkey"))
+                target = lt == QLatin1String("invoicedetail") && byKey(QStringLiteral("OrderDetail"), whole(v))
+                             ? QStringLiteral("OrderDetail")
+                             : QStringLiteral("EstimateDetail");
+            if ((lt == QLatin1String("paymentdetail") || lt == QLatin1String("paymentdetailven")) && lc == QLatin1String("invkey")) {
+                const QString kind = row.at(t.column(QStringLiteral("Payment"))).toString().trimmed().toLower();
+                target = kind == QLatin1String("invoice") ? QStringLiteral("Invoice")
+                       : kind == QLatin1String("order")   ? QStringLiteral("SOrder")
+                       : kind == QLatin1String("receive") ? QStringLiteral("Receiver")
+                       : kind == QLatin1String("porder")  ? QStringLiteral("POrder")
+                                                          : QString();
+            }
+            QString text;
+            if (type == 2 && lc == QLatin1String("ordkey"))
+                text = assembly(whole(v));
+            else if (type == 2 && lc == QLatin1String("customer") && whole(v) < 0)
+                text = QStringLiteral("-") + assembly(-whole(v));
+            else if (!target.isEmpty())
+                text = reference(target, v);
+            else if (c.type == Schema::Type::Date)
+                text = dateCell(v);
+            else if (c.type == Schema::Type::Picture)
+                text = v.isNull() ? QString() : QString::fromLatin1(QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Md5).toHex());
+            else if (c.type == Schema::Type::Integer || c.type == Schema::Type::Money || c.type == Schema::Type::Flag)
+                text = QString::number(v.isNull() ? 0.0 : v.toString().toDouble(), 'g', 15);
+            else
+                text = v.isNull() ? QString() : v.toString();
+            cells << c.name + u'=' + text;
+        }
+        return cells.join(u'|');
+    }
+
+    Tables m_t;
+    QHash<QString, QStringList> m_natural;
+    QHash<QString, QString> m_refs;
+};
+
+// What the server should hold after the merge: every row of the file, and
+// the server's own rows of before whose natural key the file does not have.
+// The differences, "" when there are none.
+QString compareTables(const Rendered &file, const Rendered &before, const Rendered &after)
+{
+    QStringList summary, problems;
+    for (const Schema::Table &t : Schema::tables()) {
+        QStringList expected, actual;
+        QSet<QString> naturals;
+        for (const auto &[natural, row] : file.rows(t.name)) {
+            expected << row;
+            naturals.insert(natural);
+        }
+        for (const auto &[natural, row] : before.rows(t.name))
+            if (!naturals.contains(natural))
+                expected << row;
+        for (const auto &[natural, row] : after.rows(t.name))
+            actual << row;
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        if (expected == actual)
+            continue;
+        QStringList missing = expected, extra;
+        for (const QString &r : actual)
+            if (!missing.removeOne(r))
+                extra << r;
+        summary << QStringLiteral("%1 (%2 rows not on the server, %3 only there)").arg(t.name).arg(missing.size()).arg(extra.size());
+        problems << t.name + QStringLiteral(": not on the server: ") + missing.join(QStringLiteral(" ; "))
+                        + QStringLiteral(" — only on the server: ") + extra.join(QStringLiteral(" ; "));
+    }
+    if (summary.isEmpty())
+        return {};
+    return summary.join(QStringLiteral(", ")) + u'\n' + problems.join(u'\n');
+}
+
+// The figures a shop reads, as the saved views give them on each side (read
+// with sqlite3 on the file and psql on the server), sorted.
+const QStringList kFigures = {
+    "select c.CustomNomer, cast(round(coalesce(v.Sum_Total,0)*100) as integer), "
+    "cast(round(coalesce(v.Sum_PaidAmount,0)*100) as integer), cast(round(coalesce(v.BalanceDue,0)*100) as integer) "
+    "from CustomerBalance v join Customer c on c.CustomerKey=v.CustomerKey",
+    "select c.VendorNomer, cast(round(coalesce(v.Sum_Total,0)*100) as integer), "
+    "cast(round(coalesce(v.Sum_PaidAmount,0)*100) as integer), cast(round(coalesce(v.BalanceDue,0)*100) as integer) "
+    "from VendorBalance v join Vendor c on c.VendorKey=v.CustomerKey",
+    "select p.FullName, cast(round(coalesce(v.OnHand,0)*1000) as integer) from ProdOnHand v "
+    "join Product p on p.ProductKey=v.ProductKey",
+    "select FullName, cast(round(coalesce(On_Hand,0)*1000) as integer), cast(round(coalesce(Allocated,0)*1000) as integer) "
+    "from Stock",
+    "select p.FullName, cast(round(coalesce(v.OnOrde,0)*1000) as integer) from OnOrder v join Product p on p.ProductKey=v.ProductKey",
+    "select p.FullName, cast(round(coalesce(v.sAllocated,0)*1000) as integer) from pAllocated v "
+    "join Product p on p.ProductKey=v.ProductKey",
+};
+const QStringList kFigureViews = {"CustomerBalance", "VendorBalance", "ProdOnHand", "Stock", "OnOrder", "pAllocated"};
+
+QStringList toolRows(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+QStringList fileFigures(const QString &file, const QString &sql)
+{
+    return toolRows(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-separator"), QStringLiteral("|"), file, sql});
+}
+QStringList serverFigures(const QString &database, const QString &sql)
+{
+    return toolRows(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-At"), QStringLiteral("-F"), QStringLiteral("|"),
+                                             QStringLiteral("-c"), sql,
+                                             qEnvironmentVariable("TRO_PG_CONNINFO") + QStringLiteral(" dbname=") + database});
+}
+
+// Rows a shop adds to the demo database itself: its own currency, ship
+// method, customer type, comment, a location within another, a user and his
+// log, a customer in that currency, an open order partly invoiced, a payment
+// over several invoices, a purchase order paid ahead, a kit with a picture.
+void addShopRows(const QString &path)
+{
+    ado::Connection c;
+    c.Open(Module1::BuildConnectionString("1", path, "", "", ""));
+    auto key = [&](const QString &sql) { return c.scalar(sql).toInt(); };
+    c.Execute("insert into Currencies (CurrCode, CurrName, CurrSymbol, SymbolPos, ExchangeRate, Comments) "
+              "values ('EUR', 'Euro', 'EUR', 1, 1.08, 'Second currency')");
+    const int eur = key("select PKey from Currencies where CurrCode='EUR'");
+    c.Execute("insert into ShipMethod (ShippingMethod, Inactive) values ('Courier North', 0)");
+    const int courier = key("select PKey from ShipMethod where ShippingMethod='Courier North'");
+    c.Execute("insert into CustomerType (CustomerType, FullName, Parent, Inactive) values ('Wholesale', 'Wholesale', 0, 0)");
+    const int wholesale = key("select PKey from CustomerType where CustomerType='Wholesale'");
+    c.Execute("insert into Comments (Comments, Inactive) values ('Deliver to the back door', 0)");
+    c.Execute("insert into Warehouse (WarehouseName, FullName, Parent, Address1) "
+              "values ('Back room', 'Downtown Shop:Back room', 2, '15 Main Street, rear')");
+    c.Execute("insert into Users (UserName, UserPwd) values ('Clerk', '')");
+    const int clerk = key("select UserKey from Users where UserName='Clerk'");
+    c.Execute("insert into LogEvent (DocType, DocNumber, UserAction, UserName, UserKey, DateEdit) "
+              "values ('Invoice', '000010', 'New', 'Clerk', ?, '2026-03-12 10:00:00')", {clerk});
+    c.Execute("insert into Customer (CustomNomer, FullName, CompanyName, CurrKey, CustomerType, Terms, PaymentTerm) "
+              "values ('C0006', 'Northwind Traders', 'Northwind Traders', ?, ?, 5, 'Net 30')", {eur, wholesale});
+    const int northwind = key("select CustomerKey from Customer where CustomNomer='C0006'");
+    // A kit of a hammer and two boxes of screws, with a picture.
+    c.Execute("insert into Product (ProductCode, ProductName, FullName, ProdType, SalesPrice) "
+              "values ('KIT-PRO', 'KIT-PRO', 'KIT-PRO', 7, 29.9)");
+    const int kit = key("select ProductKey from Product where FullName='KIT-PRO'");
+    c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (?, 1, 1)", {kit});
+    c.Execute("insert into ProductSet (ProductGroup, Component, Quantity) values (?, 4, 2)", {kit});
+    c.Execute("insert into ImageP (ProductKey, ImageI) values (?, ?)", {kit, QByteArray("\x89PNG kit picture")});
+    // An open order of Greenfield Builders, partly invoiced.
+    c.Execute("insert into SOrder (InvNomer, Customer, TxnType, Status, Date, OrdKey, Warehouse, SubTotal, Total, BalanceDue) "
+              "values ('000010', 1, 0, 0, '2026-03-01 00:00:00', -1, 1, 441.75, 441.75, 441.75)");
+    const int order = key("select InvKey from SOrder where InvNomer='000010'");
+    c.Execute("insert into OrderDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse) "
+              "values ('000010', ?, 1, 5, 16.95, 84.75, 1)", {order});
+    const int line1 = key("select max(InvDetKey) from OrderDetail");
+    c.Execute("insert into OrderDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse) "
+              "values ('000010', ?, 2, 3, 119, 357, 1)", {order});
+    const int line2 = key("select max(InvDetKey) from OrderDetail");
+    c.Execute("insert into Invoice (InvNomer, Customer, TxnType, Status, Date, OrdKey, OrdNomer, Warehouse, SubTotal, Total, "
+              "PaidAmount, BalanceDue) values ('000011', 1, 0, 0, '2026-03-02 00:00:00', ?, '000010', 1, 152.9, 152.9, 100, 52.9)",
+              {order});
+    const int inv11 = key("select InvKey from Invoice where InvNomer='000011'");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse, OrdDetKey) "
+              "values ('000011', ?, 1, 2, 16.95, 33.9, 1, ?)", {inv11, line1});
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse, OrdDetKey) "
+              "values ('000011', ?, 2, 1, 119, 119, 1, ?)", {inv11, line2});
+    // Two invoices of Northwind Traders in euros, shipped by the courier,
+    // and one payment over both.
+    c.Execute("insert into Invoice (InvNomer, Customer, TxnType, Status, Date, OrdKey, Warehouse, ShipMethod, CurrKey, ExchangeRate, "
+              "SubTotal, Total, PaidAmount, BalanceDue) values ('000010', ?, 0, 0, '2026-03-03 00:00:00', -1, 1, ?, ?, 1.08, "
+              "100, 100, 100, 0)", {northwind, courier, eur});
+    const int inv10 = key("select InvKey from Invoice where InvNomer='000010'");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse) "
+              "values ('000010', ?, 4, 10, 10, 100, 1)", {inv10});
+    c.Execute("insert into Invoice (InvNomer, Customer, TxnType, Status, Date, OrdKey, Warehouse, CurrKey, ExchangeRate, SubTotal, "
+              "Total, PaidAmount, BalanceDue) values ('000012', ?, 0, 0, '2026-03-04 00:00:00', -1, 1, ?, 1.08, 80, 80, 50, 30)",
+              {northwind, eur});
+    const int inv12 = key("select InvKey from Invoice where InvNomer='000012'");
+    c.Execute("insert into InvoiceDetail (InvNomer, InvKey, ProductKey, Quantity, UnitPrice, Extention, Warehouse) "
+              "values ('000012', ?, 3, 2, 40, 80, 1)", {inv12});
+    c.Execute("insert into Payment (PaymentNomer, Date, Customer, PaidAmount, Total, PaymentMethod, CurrKey, ExchangeRate, Status) "
+              "values ('000010', '2026-03-10 00:00:00', ?, 150, 150, 3, ?, 1.08, 0)", {northwind, eur});
+    c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('000010', ?, 'Invoice', 100, '000010')",
+              {inv10});
+    c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('000010', ?, 'Invoice', 50, '000012')",
+              {inv12});
+    c.Execute("insert into Payment (PaymentNomer, Date, Customer, PaidAmount, Total, PaymentMethod, Status) "
+              "values ('000011', '2026-03-11 00:00:00', 1, 100, 100, 3, 0)");
+    c.Execute("insert into PaymentDetail (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('000011', ?, 'Invoice', 100, '000011')",
+              {inv11});
+    // A purchase order paid ahead.
+    const int po = key("select POrdKey from POrder where POrdNomer='000002'");
+    const int poVendor = key("select Vendor from POrder where POrdNomer='000002'");
+    c.Execute("insert into PaymentVen (PaymentNomer, Date, Customer, PaidAmount, Total, PaymentMethod, Status) "
+              "values ('000002', '2026-03-12 00:00:00', ?, 50, 50, 3, 0)", {poVendor});
+    c.Execute("insert into PaymentDetailVen (PaymentNomer, InvKey, Payment, PaidAmount, InvNomer) values ('000002', ?, 'POrder', 50, '000002')",
+              {po});
+    c.Close();
+}
+
+}
+
+void TestEditionImport::mergeBringsTheWholeShop_data()
+{
+    QTest::addColumn<bool>("shopRows");
+    QTest::newRow("demo database") << false;
+    QTest::newRow("with the shop's own rows") << true;
+}
+
+// A shop moves its database file to a new server database: afterwards the
+// server holds every row of every table (by natural key, links included),
+// and every balance, stock, on-order and allocated figure reads as in the
+// file; a second run changes nothing.
+void TestEditionImport::mergeBringsTheWholeShop()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    QFETCH(bool, shopRows);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("the merge writes into a server database");
+    TestSupport::ProgramDir dir;
+    TestSupport::DialogRecorder dialogs;
+    SharedConnectionFixture fx(engine, viewsWithTheirSources(kFigureViews));
+    DocumentTriggers triggers(fx);
+    // A new server database: its standard rows, and keys that run apart
+    // from the file's, so that a link left untranslated shows.
+    ado::Connection &server = *fx.connection();
+    Seeds::SeedItemTypes(server);
+    Seeds::seedReferenceTables(server);
+    Seeds::writeUpgradeRows(server);
+    for (const Schema::Table &t : Schema::tables())
+        if (!t.keyColumn().isEmpty())
+            fx.scalar(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), 700)")
+                          .arg(t.name.toLower(), t.keyColumn().toLower()));
+
+    const QString demo = ProgramFolder::shippedFile(QStringLiteral("Dinvent.ddb"));
+    QVERIFY2(!demo.isEmpty(), "Dinvent.ddb is not shipped");
+    const QString file = dir.file(QStringLiteral("Shop.idb"));
+    QVERIFY(DatabaseFile::copyFile(demo, file));
+    if (shopRows)
+        addShopRows(file);
+    ado::Connection fileConnection;
+    fileConnection.Open(Module1::BuildConnectionString("1", file, "", "", ""));
+    const Rendered source(readAll(fileConnection));
+    fileConnection.Close();
+    const Rendered before(readAll(server));
+
+    std::unique_ptr<Rendered> first;
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.answer(Dialogs::Ok, file);
+        QVERIFY2(importTarvikToServer(CommandHost{}), qPrintable(dialogs.texts().join(" / ")));
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Import finished"));
+        auto after = std::make_unique<Rendered>(readAll(server));
+        const QString differences = compareTables(source, before, *after);
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("run %1:\n").arg(run) + differences));
+        for (const QString &sql : kFigures)
+            QCOMPARE(serverFigures(fx.db.databaseName(), sql), fileFigures(file, sql));
+        if (run == 2)
+            for (const Schema::Table &t : Schema::tables())
+                QVERIFY2(after->count(t.name) == first->count(t.name), qPrintable(t.name + " doubled"));
+        first = std::move(after);
+    }
+    // What the shop reads, in its own words: Greenfield Builders owes
+    // nothing, the order's batteries and drills stay allocated, the company
+    // location keeps its name.
+    QCOMPARE(serverFigures(fx.db.databaseName(),
+                           "select cast(round(BalanceDue*100) as integer) from CustomerBalance v join Customer c "
+                           "on c.CustomerKey=v.CustomerKey where c.CustomNomer='C0001'"),
+             QStringList{shopRows ? QStringLiteral("5290") : QStringLiteral("0")});
+    QCOMPARE(fx.rows("select WarehouseName from Warehouse where PKey=1"), QStringList{"Harbor Lane Tools & Benches"});
 }
 
 void TestEditionImport::failedFileImportReopensPreviousDatabase()

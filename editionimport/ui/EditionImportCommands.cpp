@@ -126,7 +126,7 @@ void registerEditionImportCommands(CommandRegistry &registry, AppContext &)
         EditionImport::importToServerDatabase(Edition::Morlen, EditionImport::windowHost());
     });
     command("mnuImportTarvikToSqlDb", "database file merged into the server database", [] {
-        EditionImport::g_lastSteps = 12;
+        EditionImport::g_lastSteps = EditionImport::kMergeSteps;
         EditionImport::importTarvikToServer(EditionImport::windowHost());
     });
 }

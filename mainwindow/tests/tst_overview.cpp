@@ -6,7 +6,10 @@
 #include "core/CommandRegistry.h"
 #include "mainwindow/Overview.h"
 #include "mainwindow/ui/OverviewPanel.h"
+#include "testsupport/SharedConnectionFixture.h"
 #include "testsupport/TestSupport.h"
+#include "database/views/ViewInstaller.h"
+#include "database/schema/Schema.h"
 #include "testsupport/TestMain.h"
 
 #include <QHeaderView>
@@ -60,6 +63,7 @@ private slots:
     void gridsSwitchedOff();
     void registration();
     void listDatesAsTheEditorsShowThem();
+    void anotherDatabaseReadWhole();
 };
 
 void TestOverview::initTestCase_data()
@@ -346,6 +350,63 @@ void TestOverview::listDatesAsTheEditorsShowThem()
     QCOMPARE(RecordsetModel::formatValue(QDateTime(QDate(2026, 12, 14), QTime(9, 30)), RecordsetModel::Date), expected);
     QCOMPARE(RecordsetModel::formatValue(QVariant(), RecordsetModel::Date), QString());
     QLocale::setDefault(before);
+}
+
+
+// The program connects to another database (a new server database, another
+// file opened) that cannot give one of the lists (a view missing): the
+// overview shows that database's rows in every list it can read, the one it
+// cannot read empty, never rows of the database before; and it says which
+// list failed in its own words.
+void TestOverview::anotherDatabaseReadWhole()
+{
+    QFETCH_GLOBAL(QString, engine);
+    SKIP_WITHOUT_SERVER(engine);
+    TestSupport::ProgramDir dir;
+    ViewsFixture db(engine, tables);
+    db.exec(R"SQL(
+INSERT INTO Customer (CustomerKey, FullName) VALUES (5,'Ann');
+INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) VALUES
+ (1,'I-A',0,'2024-02-01 00:00:00',5,0,60,1);
+INSERT INTO SOrder (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) VALUES
+ (1,'SO-A',0,'2024-02-01 00:00:00',5,0,40,1);
+)SQL");
+    Overview o;
+    o.ShowOverview();
+    QCOMPARE(rowsOf(o.rs[Overview::Invoices], {"InvNomer", "BalanceDue"}), QStringList{"I-A|60"});
+    QCOMPARE(rowsOf(o.rs[Overview::SalesOrders], {"InvNomer"}), QStringList{"SO-A"});
+
+    // The other database: every view the overview reads but the sales orders'.
+    TestSupport::TestDatabase other(engine);
+    other.exec(Schema::ddlScript(other.isServer() ? ado::Engine::PostgreSQL : ado::Engine::SQLite)
+                   .remove(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext;")));
+    QStringList views = viewsWithTheirSources({QStringLiteral("InvPay"), QStringLiteral("ReceivPay")});
+    if (other.isServer())
+        views = viewsWithTheirSources(views + QStringList{QStringLiteral("ReorderReport")});
+    QString error;
+    QVERIFY2(ViewInstaller::createViews(*other.connection(), views, &error), qPrintable(error));
+    other.exec(QStringLiteral(
+        "INSERT INTO Customer (CustomerKey, FullName) VALUES (7,'Bob');"
+        "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Total, ExchangeRate) VALUES "
+        "(1,'I-B',0,'2024-03-01 00:00:00',7,0,76,1);"));
+    const ado::ConnectionPtr before = Module1::mConn;
+    Module1::mConn = other.connection();
+    QString message;
+    try {
+        o.ShowOverview();
+    } catch (const ado::Error &e) {
+        message = e.description();
+    }
+    Module1::mConn = before;
+    QVERIFY2(message.startsWith(QLatin1String("The overview could not read these lists from the database, so they "
+                                              "are shown empty:\n\"Unclosed Sales Orders\": ")),
+             qPrintable(message));
+    QCOMPARE(message.count(u'\n'), 1);
+    QCOMPARE(rowsOf(o.rs[Overview::Invoices], {"InvNomer", "BalanceDue"}), QStringList{"I-B|76"});
+    QVERIFY(o.rs[Overview::SalesOrders]);
+    QCOMPARE(o.rs[Overview::SalesOrders]->RecordCount(), 0);
+    QVERIFY(o.rs[Overview::Bills]);
+    QCOMPARE(o.rs[Overview::Bills]->RecordCount(), 0);
 }
 
 TRO_TEST_MAIN(TestOverview)

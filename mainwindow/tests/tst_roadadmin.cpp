@@ -19,6 +19,7 @@
 #include "masterdata/ui/CustDet.h"
 #include "masterdata/ui/CustomData.h"
 #include "mainwindow/ui/frmMain.h"
+#include "mainwindow/ui/OverviewPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "testsupport/ControlWalk.h"
@@ -290,6 +291,7 @@ private slots:
     void usersNamedInSecurity();
     void itemListKeepsWhatTheRightsHide();
     void newCommandsFollowTheRights();
+    void newServerDatabaseAfterAFile();
 };
 
 // The Invoices list open; File › Backup twice (the second time over the same
@@ -752,6 +754,107 @@ void tst_RoadAdmin::newCommandsFollowTheRights()
     QVERIFY(vendor.shown);
     QVERIFY2(saves, "the new vendor's editor has no OK");
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'|')));
+}
+
+namespace roadadmin {
+
+// A click on the navigation's "Overview" entry.
+void showOverviewFromNavigation(frmMain &w)
+{
+    for (QListWidget *list : w.List1)
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == ListKind::Overview && list->isVisible()) {
+                list->scrollToItem(list->item(i));
+                RoadSteps::click(list->viewport(), list->visualItemRect(list->item(i)).center());
+                return;
+            }
+    QFAIL("no Overview entry in the navigation");
+}
+
+// The invoices grid of the overview: "number|balance due" per row.
+QStringList overviewInvoices(frmMain &w)
+{
+    auto *panel = w.findChild<OverviewPanel *>();
+    if (!panel)
+        return {QStringLiteral("no overview")};
+    QStringList rows;
+    QAbstractItemModel *m = panel->DataGrid[Overview::Invoices]->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows << m->index(r, 1).data().toString() + u'|' + m->index(r, 4).data().toString();
+    return rows;
+}
+
+}
+
+// With a database file open (as at every start) and its overview shown,
+// File › "New MS SQL database", the server login typed, "Yes": the program
+// connects to the new database and the overview shows it, without an error
+// and without the file's rows; an invoice stored there is in the overview
+// the next time it is shown.
+void tst_RoadAdmin::newServerDatabaseAfterAFile()
+{
+    TRO_FETCH_GLOBAL_ENGINE(engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("starts on a database file");
+    if (!TestSupport::TestDatabase::serverAvailable())
+        QSKIP("TRO_PG_CONNINFO is not set");
+    Program program(engine);
+    if (QTest::currentTestFailed())
+        return;
+    frmMain &w = program.main();
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Date, Total, BalanceDue) "
+                       "VALUES ('FILE-1', 0, 0, '2026-01-04 00:00:00', 60, 60)"));
+    showOverviewFromNavigation(w);
+    QCOMPARE(shownKind(w), int(ListKind::Overview));
+    QVERIFY2(overviewInvoices(w).contains(QStringLiteral("FILE-1|60.00")), qPrintable(overviewInvoices(w).join(u',')));
+
+    // The server as the last login stored it; the new database's name typed.
+    TestSupport::TestDatabase probe(QStringLiteral("postgres"), TestSupport::TestDatabase::Bare);
+    ServerAdmin::Login login = ServerAdmin::fromConnectionString(probe.connectionString());
+    const QString name = QStringLiteral("tro_new_%1").arg(QRandomGenerator::global()->generate64() % 1000000000ULL);
+    const QString server = login.port.isEmpty() ? login.host : login.host + u',' + login.port;
+    LoginSqlSettings::save({login.user, QStringLiteral("inventory"), server}, login.password);
+    struct Drop
+    {
+        ServerAdmin::Login login;
+        QString name;
+        ~Drop()
+        {
+            try {
+                AppContext::current().database.closeConnection();
+                auto c = ado::Connection::create();
+                c->Open(ServerAdmin::connectionString(login, QStringLiteral("postgres")));
+                c->executeScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            } catch (const ado::Error &e) {
+                qWarning("The test database %s was not dropped: %s", qPrintable(name), e.what());
+            }
+        }
+    } drop{login, name};
+
+    Boxes boxes(w);
+    boxes.answer(Dialogs::Yes); // "Are you sure you want to create Database …?"
+    OnceShown<frmLoginSQL> typed([&](frmLoginSQL *d) {
+        RoadSteps::typeInto(d->txtDatabase, name);
+        RoadSteps::click(d->cmdOK);
+    });
+    QVERIFY(ControlWalk::clickMenuItem(&w, QStringLiteral("File › New MS SQL database")));
+    QVERIFY(typed.shown);
+    QCOMPARE(boxes.texts, (QStringList{QStringLiteral("Are you sure you want to create Database %1?").arg(name),
+                                       QStringLiteral("The Database is created")}));
+    QVERIFY(Module1::mConn && Module1::mConn->engine() == ado::Engine::PostgreSQL);
+    QCOMPARE(shownKind(w), int(ListKind::Overview));
+    QCOMPARE(overviewInvoices(w), QStringList());
+
+    // Work in it: an invoice stored there is in the overview shown next.
+    Module1::RequireConnection()->Execute(
+        QStringLiteral("INSERT INTO Invoice (InvNomer, TxnType, Status, Date, Total, BalanceDue) "
+                       "VALUES ('SERVER-1', 0, 0, '2026-01-05 00:00:00', 76, 76)"));
+    ControlWalk::clickMenuItem(&w, QStringLiteral("Actions › Invoices"));
+    showOverviewFromNavigation(w);
+    QCOMPARE(shownKind(w), int(ListKind::Overview));
+    QCOMPARE(overviewInvoices(w), QStringList{QStringLiteral("SERVER-1|76.00")});
+    QCOMPARE(boxes.texts.size(), 2);
 }
 
 TRO_TEST_MAIN(tst_RoadAdmin)

@@ -7,10 +7,11 @@
 // work order and the till, each with a line short of stock: the stock notice
 // shows in the window, its line's item named, and takes neither key nor
 // click; every line typed or clicked is stored, and the notice is shown once,
-// in the box before the save or the tender. A key meant for a window that
-// opens goes once xdotool finds that window shown and holding the keyboard
-// on the server, and each case ends within its limit whatever the window
-// does. The database is read back here.
+// in the box before the save or the tender. F2 adds a line whatever cell of
+// the grid is current, also right after a quantity entered with Return. A
+// key meant for a window that opens goes once xdotool finds that window
+// shown and holding the keyboard on the server, and each case ends within
+// its limit whatever the window does. The database is read back here.
 //
 // This executable is also the window's process: started with
 // TRO_NOTICES_WORKER set, it opens that window on the display, tells where
@@ -417,6 +418,14 @@ void TestRoadNoticesOnX::typedAtAPersonsPace_data()
                                 << workOrderQuery << QStringList{"LEG|9", "TOP|1"};
     QTest::newRow("work order, cut to the stock") << "WorkOrder" << "1" << assembly + lines("LEG", "9", "TOP", "1")
                                                   << QStringList{fewLegs} << workOrderQuery << QStringList{"LEG|8", "TOP|1"};
+    // F2 right after the first line's quantity was entered with Return, the
+    // grid's cell left current: a new line all the same.
+    const QList<Step> afterReturn{{"click", "item"}, {"type", "TOP"}, {"key", "Tab"},    {"type", "1"},
+                                  {"key", "Return"}, {"key", "F2"},   {"type", "LEG"},   {"key", "Tab"},
+                                  {"type", "9"},     {"key", "Tab"},  {"key", "F9"},
+                                  {"see", "focus: QMessageBox", "Product is absent!"},   {"key", "Return"}};
+    QTest::newRow("work order, F2 after Return") << "WorkOrder" << "0" << assembly + afterReturn << QStringList{fewLegs}
+                                                 << workOrderQuery << QStringList{"LEG|9", "TOP|1"};
     // The till: the bolt (two in stock) double clicked three times, the nut
     // twice; Alt+R for the receipt, Enter for the box, 20 paid and Enter.
     const QList<Step> till{{"double", "bolt"},

@@ -305,6 +305,8 @@ void RestoreDatabaseFile()
             },
             &error);
         restoreCursor();
+        // The file now in place is upgraded when it is connected.
+        ModuleSQL::ClearSchemaUpgraded();
         if (!ran)
             Dialogs::MsgBox(error);
         else if (result.ok || result.detail.isEmpty())
@@ -436,23 +438,17 @@ void NewServerDatabase()
         closeConnection();
         AppContext::current().database.ConfigureConnection(QStringLiteral("2"));
         lists.takeOff();
+        // The new database is upgraded when it is connected, also when a
+        // database of that name was upgraded earlier in the run; the upgrade
+        // adds its Company row (number "01", the decimals) and brings it to
+        // this version.
+        ModuleSQL::ClearSchemaUpgraded();
         const bool connected = AppContext::current().database.OpenConnection() && Module1::mConn;
         // Connected, the overview shows; not connected, Home stays (the
         // connection routine has said why).
         lists.leave();
-        if (connected) {
+        if (connected)
             showOverview();
-            ado::Recordset rs;
-            rs.Open(QStringLiteral("select * from Company"), Module1::mConn, ado::adOpenKeyset, ado::adLockOptimistic);
-            if (rs.EOF_())
-                rs.AddNew();
-            rs.setValue(QStringLiteral("CompanyNomer"), QStringLiteral("01"));
-            rs.setValue(QStringLiteral("BarCode"), 2);
-            rs.setValue(QStringLiteral("DataProvider"), 2);
-            rs.setValue(QStringLiteral("TaxHead"), QStringLiteral("2.3.10"));
-            rs.Update();
-            ModuleSQL::UpgradeSchema();
-        }
     } catch (const std::exception &e) {
         restoreCursor();
         Dialogs::MsgBox(QString::fromUtf8(e.what()) + QStringLiteral("  Not connect with Database"));
@@ -558,6 +554,8 @@ void RestoreServerDatabase()
             },
             &error);
         restoreCursor();
+        // The database now in place is upgraded when it is connected.
+        ModuleSQL::ClearSchemaUpgraded();
         Dialogs::MsgBox(ran ? result.message : error);
         // The lists are read again from the database now in place, once the
         // navigation has connected to it.

@@ -542,8 +542,6 @@ void Company::cmdOK_Click()
     m_record.setValue(QStringLiteral("DecimalQty"), cmbDecimalQty->currentIndex());
     m_record.setNewPassword(txtFields1[2]->text());
 
-    const QString name = m_record.text(QStringLiteral("CompanyName"));
-    Module1::SetMainCaption(QStringLiteral("Reredodid Orozev of Company: ") + name);
     const MasterData::CompanyRecord::Outcome out = m_record.Save(Option1[1]->isChecked());
     if (!out.saved) {
         pbNeedSave = false;
@@ -551,6 +549,10 @@ void Company::cmdOK_Click()
         Dialogs::MsgBox(out.message, Dialogs::Critical, QStringLiteral("Company options"));
         return;
     }
+    // The row as stored now, with what another workstation saved in the
+    // fields this one left alone.
+    const QString name = m_record.text(QStringLiteral("CompanyName"));
+    Module1::SetMainCaption(QStringLiteral("Reredodid Orozev of Company: ") + name);
     Module1::CompanyName = name;
     Module1::CompanyEmail = m_record.text(QStringLiteral("Email"));
     Module1::CompanySMTP = m_record.text(QStringLiteral("Smtp"));

@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "core/Twips.h"
 #include "core/modFunctions.h"
+#include "core/ui/FunctionKeys.h"
 #include "core/ui/Calendar.h"
 #include "core/ui/FontSettings.h"
 #include "core/ui/HelpFile.h"
@@ -274,6 +275,8 @@ void Payment::build()
     grdDataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
+    // The window's function keys do what its buttons say, in any cell.
+    FunctionKeys::windowFirst(grdDataGrid, this);
     grdDataGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     grdDataGrid->setMinimumHeight(Twips::toPixels(1200));
     SetupGridColumns();

@@ -1,5 +1,6 @@
 #include "purchasing/ui/POrder.h"
 #include "core/ui/CellEditing.h"
+#include "core/ui/FunctionKeys.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/ScreenFit.h"
 
@@ -241,6 +242,8 @@ void POrder::build()
                                  | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
     grdDataGrid->horizontalHeader()->setHighlightSections(false);
+    // The window's function keys do what its buttons say, in any cell.
+    FunctionKeys::windowFirst(grdDataGrid, this);
     grdDataGrid->installEventFilter(this);
     grdDataGrid->viewport()->installEventFilter(this);
     // Room for the head and six lines whatever the window's size.

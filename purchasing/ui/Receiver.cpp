@@ -1,5 +1,6 @@
 #include "purchasing/ui/Receiver.h"
 #include "core/ui/CellEditing.h"
+#include "core/ui/FunctionKeys.h"
 #include "payments/ui/PaymentInv.h"
 
 #include "core/Lookups.h"
@@ -541,6 +542,8 @@ void Receiver::build()
         pad->frmDigit->hide();
         pad->setPadOpenColour(false);
     });
+    // The window's function keys do what its buttons say, in any cell.
+    FunctionKeys::windowFirst(grdDataGrid, this);
     grdDataGrid->installEventFilter(this);
     grdDataGrid->viewport()->installEventFilter(this);
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {

@@ -1,6 +1,7 @@
 #include "sales/ui/Invoice.h"
 #include "core/DocumentRevision.h"
 #include "core/ui/CellEditing.h"
+#include "core/ui/FunctionKeys.h"
 #include "sales/ui/LinePickLists.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/ScreenFit.h"
@@ -418,6 +419,8 @@ void Invoice::build()
     // and digits typed straight after the click would be lost meanwhile.
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->verticalHeader()->setDefaultSectionSize(Twips::toPixels(250) + 4);
+    // The window's function keys do what its buttons say, in any cell.
+    FunctionKeys::windowFirst(grdDataGrid, this);
     grdDataGrid->installEventFilter(this);
     grdDataGrid->viewport()->installEventFilter(this);
     grdDataGrid->setMinimumHeight(Twips::toPixels(200));

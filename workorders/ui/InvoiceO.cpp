@@ -1,5 +1,6 @@
 #include "workorders/ui/InvoiceO.h"
 #include "core/ui/CellEditing.h"
+#include "core/ui/FunctionKeys.h"
 #include "workorders/ui/WorkOrdersListKinds.h"
 
 #include "core/AppContext.h"
@@ -403,6 +404,8 @@ void InvoiceO::build()
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
     grdDataGrid->horizontalHeader()->setStretchLastSection(true);
+    // The window's function keys do what its buttons say, in any cell.
+    FunctionKeys::windowFirst(grdDataGrid, this);
     grdDataGrid->installEventFilter(this);
     outer->addWidget(grdDataGrid, 1);
     connect(m_model, &WorkOrderLineModel::edited, this, [this] {
