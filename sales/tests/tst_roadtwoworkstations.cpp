@@ -108,6 +108,18 @@ QString otherWork(const QString &change, const QString &kind)
 {
     const KindInfo &k = kindInfo(kind);
     const Stored s = storedOf(kind);
+    if (change == QLatin1String("invoiced"))
+        // An invoice made from the order, as the invoice's save writes it:
+        // its header names the order, each line the order line it took.
+        return QStringLiteral(
+                   "INSERT INTO Invoice (InvKey, InvNomer, TxnType, Date, Customer, Status, Warehouse, OrdKey, OrdNomer, "
+                   "SubTotal, Total, BalanceDue) VALUES (9, '000009', 0, '2026-02-03 00:00:00', 4, 0, 1, %1, '%2', 100, 100, "
+                   "100); INSERT INTO InvoiceDetail (InvNomer, InvKey, ProductKey, ProductCode, Description, Quantity, "
+                   "UnitPrice, Extention, ItemType, Warehouse, Status, OrdDetKey) SELECT '000009', 9, ProductKey, "
+                   "ProductCode, Description, Quantity, UnitPrice, Extention, ItemType, Warehouse, Status, InvDetKey FROM "
+                   "%3 WHERE InvNomer = '%2';")
+            .arg(s.key)
+            .arg(s.number, k.lineTable);
     if (change == QLatin1String("quantity"))
         return QStringLiteral("UPDATE %1 SET Quantity = 5, Extention = 100 WHERE InvNomer = '%2' AND ProductCode = 'WIDB';")
             .arg(k.lineTable, s.number);
@@ -151,6 +163,7 @@ void TestRoadTwoWorkstations::saveAfterAnotherWorkstation_data()
     QTest::newRow("invoice, a line added") << "Invoice" << "line added";
     QTest::newRow("invoice, deleted") << "Invoice" << "deleted";
     QTest::newRow("sales order, a quantity changed") << "Order" << "quantity";
+    QTest::newRow("sales order, invoiced") << "Order" << "invoiced";
     QTest::newRow("estimate, deleted") << "Estimate" << "deleted";
     QTest::newRow("sales receipt, deleted") << "SaleReceipt" << "deleted";
 }
